@@ -1,0 +1,262 @@
+#include "data/database.h"
+#include "data/collation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUrl>
+#include <map>
+#include <memory>
+#include <sqlite3.h>
+
+namespace lum::data {
+namespace {
+
+QString &folderValue()
+{
+    static QString folder;
+    return folder;
+}
+
+// Prepared statements per connection name, dropped with the connection.
+std::map<QString, QHash<QString, std::shared_ptr<QSqlQuery>>> &statementCache()
+{
+    static std::map<QString, QHash<QString, std::shared_ptr<QSqlQuery>>> cache;
+    return cache;
+}
+
+QString connectionName(DbFile file)
+{
+    return QStringLiteral("lum:") + fileName(file);
+}
+
+QSqlDatabase openExisting(const QString &path, const QString &name)
+{
+    if (!QFileInfo::exists(path))
+        throw DbError(QStringLiteral("Nem található a(z) %1 állomány!").arg(QFileInfo(path).fileName()), 53);
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    // mode=rw: never create a file that is not there.
+    database.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                             + QStringLiteral("?mode=rw"));
+    database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!database.open()) {
+        const QString text = database.lastError().text();
+        database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw DbError(text, 75);
+    }
+    const QVariant handle = database.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        if (sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData()))
+            registerSqliteFunctions(h);
+    }
+    QSqlQuery pragma(database);
+    pragma.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    return database;
+}
+
+} // namespace
+
+QString fileName(DbFile file)
+{
+    switch (file) {
+    case DbFile::Lumdata: return QStringLiteral("lumdata.mdb");
+    case DbFile::Lummod: return QStringLiteral("lummod.mdb");
+    case DbFile::Beav: return QStringLiteral("beav.mdb");
+    case DbFile::Diagnos: return QStringLiteral("diagnos.mdb");
+    case DbFile::Gyogysz: return QStringLiteral("gyogysz.mdb");
+    case DbFile::Gyogysz2: return QStringLiteral("gyogysz2.mdb");
+    case DbFile::Lumseged: return QStringLiteral("lumseged.mdb");
+    case DbFile::Biztell: return QStringLiteral("Biztell.mdb");
+    case DbFile::Osszedata: return QStringLiteral("osszedata.mdb");
+    case DbFile::Ld2: return QStringLiteral("ld2.mdb");
+    case DbFile::Akvo: return QStringLiteral("AKVO.mdb");
+    }
+    return {};
+}
+
+DbError::DbError(const QString &m, int n) : std::runtime_error(m.toStdString()), message(m), number(n) {}
+
+void setWorkingFolder(const QString &folder)
+{
+    closeAll();
+    folderValue() = QDir(folder).absolutePath();
+}
+
+QString workingFolder()
+{
+    if (folderValue().isEmpty())
+        folderValue() = QDir::currentPath();
+    return folderValue();
+}
+
+QString pathInWorkingFolder(const QString &name)
+{
+    return QDir(workingFolder()).absoluteFilePath(name);
+}
+
+bool fileExists(DbFile file)
+{
+    return QFileInfo::exists(pathInWorkingFolder(fileName(file)));
+}
+
+QSqlDatabase db(DbFile file)
+{
+    const QString name = connectionName(file);
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase database = QSqlDatabase::database(name, false);
+        if (database.isOpen())
+            return database;
+    }
+    return openExisting(pathInWorkingFolder(fileName(file)), name);
+}
+
+QSqlDatabase openPath(const QString &path, const QString &name)
+{
+    closePath(name);
+    return openExisting(path, name);
+}
+
+void closePath(const QString &name)
+{
+    statementCache().erase(name);
+    if (!QSqlDatabase::contains(name))
+        return;
+    {
+        QSqlDatabase database = QSqlDatabase::database(name, false);
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void closeAll()
+{
+    statementCache().clear();
+    for (const QString &name : QSqlDatabase::connectionNames())
+        if (name.startsWith(QStringLiteral("lum:")))
+            closePath(name);
+}
+
+QSqlQuery &prepared(QSqlDatabase database, const QString &sql)
+{
+    auto &perConnection = statementCache()[database.connectionName()];
+    auto it = perConnection.find(sql);
+    if (it == perConnection.end()) {
+        auto query = std::make_shared<QSqlQuery>(database);
+        if (!query->prepare(sql))
+            throw DbError(query->lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'));
+        it = perConnection.insert(sql, query);
+    }
+    (*it)->finish();
+    return **it;
+}
+
+QSqlQuery &prepared(DbFile file, const QString &sql)
+{
+    return prepared(db(file), sql);
+}
+
+void exec(QSqlQuery &query)
+{
+    if (!query.exec())
+        throw DbError(query.lastError().text() + QStringLiteral(" [") + query.lastQuery() + QLatin1Char(']'));
+}
+
+QSqlQuery exec(QSqlDatabase database, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw DbError(query.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'));
+    for (const QVariant &v : values)
+        query.addBindValue(v);
+    exec(query);
+    return query;
+}
+
+QSqlQuery exec(DbFile file, const QString &sql, const QVariantList &values)
+{
+    return exec(db(file), sql, values);
+}
+
+QVariant scalar(DbFile file, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query = exec(file, sql, values);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+bool hasRow(DbFile file, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query = exec(file, sql, values);
+    return query.next();
+}
+
+Transaction::Transaction(DbFile file) : Transaction(db(file)) {}
+
+Transaction::Transaction(QSqlDatabase database) : m_db(database)
+{
+    if (!m_db.transaction())
+        throw DbError(m_db.lastError().text());
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done)
+        m_db.rollback();
+}
+
+void Transaction::commit()
+{
+    if (!m_db.commit()) {
+        const QString text = m_db.lastError().text();
+        m_db.rollback();
+        m_done = true;
+        throw DbError(text);
+    }
+    m_done = true;
+}
+
+QString schemaSql(DbFile file)
+{
+    QString base = fileName(file).toLower();
+    base.chop(4); // ".mdb"
+    QFile f(QStringLiteral(":/lumaren/schema/%1.sql").arg(base));
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("missing schema for %1").arg(fileName(file)));
+    return QString::fromUtf8(f.readAll());
+}
+
+void createFile(DbFile file, const QString &path)
+{
+    if (QFileInfo::exists(path))
+        throw DbError(QStringLiteral("%1 already exists").arg(path), 58);
+    const QString name = QStringLiteral("lum-create:") + path;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        database.setDatabaseName(path);
+        if (!database.open())
+            throw DbError(database.lastError().text(), 75);
+        const QVariant handle = database.driver()->handle();
+        sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
+        registerSqliteFunctions(h);
+        // The schema is our own text: run it whole, statement by statement.
+        const QByteArray sql = schemaSql(file).toUtf8();
+        char *error = nullptr;
+        if (sqlite3_exec(h, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+            const QString text = QString::fromUtf8(error ? error : "schema error");
+            sqlite3_free(error);
+            database.close();
+            database = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            QFile::remove(path);
+            throw DbError(text);
+        }
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace lum::data

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <stdexcept>
+
+// The database files of the working folder. Each is an SQLite file with the
+// name the program has always used ("lumdata.mdb", ...). One connection per
+// file is opened on first use and kept for the run; prepared statements are
+// cached per connection.
+//
+// Text compares as the Access engine compared it: without regard to case,
+// Hungarian letters included. Every text column is declared COLLATE HU (see
+// collation.h), and the SQL function HUFOLD(x) folds a text for searching.
+namespace lum::data {
+
+enum class DbFile {
+    Lumdata,   // lumdata.mdb: patients, sheets, counters, settings tables
+    Lummod,    // lummod.mdb: code tables
+    Beav,      // beav.mdb: interventions
+    Diagnos,   // diagnos.mdb: BNO codes
+    Gyogysz,   // gyogysz.mdb: drug-list date
+    Gyogysz2,  // gyogysz2.mdb: drug tables
+    Lumseged,  // lumseged.mdb: working tables of reports and statistics
+    Biztell,   // Biztell.mdb: online check log
+    Osszedata, // osszedata.mdb: exchange database
+    Ld2,       // ld2.mdb: conversion template
+    Akvo,      // AKVO.mdb: the practice system's database (not ours; stand-in for tests)
+};
+
+inline constexpr DbFile kSuppliedFiles[] = {
+    DbFile::Lumdata, DbFile::Lummod,   DbFile::Beav,    DbFile::Diagnos, DbFile::Gyogysz,
+    DbFile::Gyogysz2, DbFile::Lumseged, DbFile::Biztell, DbFile::Osszedata, DbFile::Ld2,
+};
+
+QString fileName(DbFile file);
+
+// A database error, with the original's error number where one applies
+// (53 for a missing file) and the driver's text.
+class DbError : public std::runtime_error {
+public:
+    DbError(const QString &message, int number = 0);
+    QString message;
+    int number;
+};
+
+// The working folder: the current directory at start unless set otherwise.
+void setWorkingFolder(const QString &folder);
+QString workingFolder();
+QString pathInWorkingFolder(const QString &name);
+
+bool fileExists(DbFile file);
+// The open connection of a file of the working folder. Never creates a file:
+// a missing file throws DbError with number 53.
+QSqlDatabase db(DbFile file);
+// Opens a database file outside the fixed set (an exchange database picked by
+// the user, the practice system's database) under its own connection name.
+QSqlDatabase openPath(const QString &path, const QString &connectionName);
+void closePath(const QString &connectionName);
+// Closes every connection (before the working folder changes, at exit, in tests).
+void closeAll();
+
+// A cached prepared statement of the connection; bind, then run with exec().
+QSqlQuery &prepared(QSqlDatabase database, const QString &sql);
+QSqlQuery &prepared(DbFile file, const QString &sql);
+// Runs a prepared or plain statement; throws DbError on failure.
+void exec(QSqlQuery &query);
+QSqlQuery exec(QSqlDatabase database, const QString &sql, const QVariantList &values = {});
+QSqlQuery exec(DbFile file, const QString &sql, const QVariantList &values = {});
+// The first column of the first row, or an invalid QVariant when there is no row.
+QVariant scalar(DbFile file, const QString &sql, const QVariantList &values = {});
+bool hasRow(DbFile file, const QString &sql, const QVariantList &values = {});
+
+// Writes that must agree: commits when commit() is called, rolls back when the
+// object is destroyed without it (an exception, an early return).
+class Transaction {
+public:
+    explicit Transaction(DbFile file);
+    explicit Transaction(QSqlDatabase database);
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+private:
+    QSqlDatabase m_db;
+    bool m_done = false;
+};
+
+// Creates a database file with the schema of its tables; fails when it exists.
+void createFile(DbFile file, const QString &path);
+// The schema (CREATE statements) of a file.
+QString schemaSql(DbFile file);
+
+} // namespace lum::data

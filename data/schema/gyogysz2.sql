@@ -1,0 +1,1 @@
+-- schema of gyogysz2.mdb

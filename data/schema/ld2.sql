@@ -1,0 +1,1 @@
+-- schema of ld2.mdb

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QFileDevice>
+#include <QString>
+
+// The error numbers that the report, exchange and print handlers test,
+// mapped from what the file system and the printer tell us.
+namespace lum::err {
+
+enum Number : int {
+    None = 0,
+    FileNotFound = 53,
+    DeviceUnavailable = 68,
+    PermissionDenied = 70,
+    DiskNotReady = 71,
+    PathFileAccess = 75,
+    PathNotFound = 76,
+    PrinterError = 482,
+};
+
+// From a C errno value (ENOENT, EACCES, ...).
+int fromErrno(int errnoValue, bool pathExpectedToExist = true);
+// From a Qt file error; the path tells a missing file from a missing folder.
+int errorNumberFor(QFileDevice::FileError error, const QString &path);
+
+} // namespace lum::err
+
+namespace lum::text {
+using lum::err::errorNumberFor;
+}

@@ -1,0 +1,54 @@
+#include "platform/maskededit.h"
+
+namespace lum::ui {
+
+MaskedEdit::MaskedEdit(const QString &mask, QChar prompt, QWidget *parent) : QLineEdit(parent)
+{
+    if (!mask.isEmpty())
+        setMask(mask, prompt);
+}
+
+void MaskedEdit::setMask(const QString &mask, QChar prompt)
+{
+    m_mask = mask;
+    m_prompt = prompt;
+    QString qtMask;
+    for (const QChar c : mask) {
+        if (c == QLatin1Char('#'))
+            qtMask += QLatin1Char('0');
+        else if (QStringLiteral("AaNnXx90Dd#HhBb><!;\\[]{}").contains(c))
+            qtMask += QLatin1Char('\\') + c;
+        else
+            qtMask += c;
+    }
+    setInputMask(qtMask + QLatin1Char(';') + prompt);
+}
+
+QString MaskedEdit::maskText() const
+{
+    return displayText();
+}
+
+void MaskedEdit::setMaskText(const QString &text)
+{
+    QString digits;
+    for (int i = 0; i < text.size() && i < m_mask.size(); ++i)
+        if (m_mask.at(i) == QLatin1Char('#'))
+            digits += text.at(i) == m_prompt ? QLatin1Char(' ') : text.at(i);
+    setText(digits);
+}
+
+bool MaskedEdit::isEmptyMask() const
+{
+    for (int i = 0; i < m_mask.size(); ++i)
+        if (m_mask.at(i) == QLatin1Char('#') && i < displayText().size() && displayText().at(i) != m_prompt)
+            return false;
+    return true;
+}
+
+void MaskedEdit::clearMask()
+{
+    setText(QString());
+}
+
+} // namespace lum::ui

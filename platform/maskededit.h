@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QLineEdit>
+
+namespace lum::ui {
+
+// A masked field like the original's: "#" is an optional digit, every other
+// character of the mask a literal. maskText() is what the original's Text
+// property gave: the literals with the prompt character in every unfilled
+// place, so an empty "####.##.##." mask reads "    .  .  .".
+class MaskedEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit MaskedEdit(const QString &mask = QString(), QChar prompt = QLatin1Char(' '), QWidget *parent = nullptr);
+    void setMask(const QString &mask, QChar prompt = QLatin1Char(' '));
+    QString mask() const { return m_mask; }
+    QString maskText() const;
+    // Writes a text that has the mask's literals in place ("2026.12.14.").
+    void setMaskText(const QString &text);
+    bool isEmptyMask() const;
+    void clearMask();
+
+private:
+    QString m_mask;
+    QChar m_prompt;
+};
+
+} // namespace lum::ui

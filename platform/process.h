@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Starting external programs (the archiver, the converters). A program is
+// always started by absolute path with an argument list, never through a
+// shell, so no text from a sheet or a setting can turn into a command.
+namespace lum::process {
+
+// Starts the program without waiting for it. False when it could not be started.
+bool startDetached(const QString &absoluteProgram, const QStringList &arguments,
+                   const QString &workingDirectory = QString());
+
+// The absolute path of a helper program that is shipped beside the executable.
+QString besideExecutable(const QString &fileName);
+
+// Replaces the starter while the object lives (tests record the calls instead).
+struct StartRequest {
+    QString program;
+    QStringList arguments;
+    QString workingDirectory;
+};
+class StarterOverride {
+public:
+    using Starter = std::function<bool(const StartRequest &)>;
+    explicit StarterOverride(Starter starter);
+    ~StarterOverride();
+    StarterOverride(const StarterOverride &) = delete;
+    StarterOverride &operator=(const StarterOverride &) = delete;
+
+private:
+    Starter m_previous;
+};
+
+} // namespace lum::process
