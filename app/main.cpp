@@ -1,6 +1,53 @@
+// lumaren                       start in the current folder (the working folder)
+// lumaren --init-folder DIR     make DIR a fresh working folder (empty databases)
+// lumaren --init-folder DIR --sample   the same, with the invented sample data
+#include "data/database.h"
+#include "data/workfolder.h"
+#include "shell/lumindul.h"
+
 #include <QApplication>
+#include <QDir>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+int initFolder(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int at = int(args.indexOf(QStringLiteral("--init-folder")));
+    if (at + 1 >= args.size()) {
+        std::fprintf(stderr, "usage: lumaren --init-folder DIR [--sample]\n");
+        return 2;
+    }
+    const QString folder = args.at(at + 1);
+    const QString error = lum::data::initWorkingFolder(folder, args.contains(QStringLiteral("--sample")));
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "lumaren: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("lumaren: working folder ready: %s\n", qPrintable(QDir(folder).absolutePath()));
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--init-folder") == 0)
+            return initFolder(argc, argv);
+
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("lumaren"));
+    // The working folder is the current directory at start; nothing is ever
+    // written beside the executable.
+    lum::data::setWorkingFolder(QDir::currentPath());
+
+    lum::shell::lumindul window;
+    window.show();
+    const int code = app.exec();
+    lum::data::closeAll();
+    return code;
 }

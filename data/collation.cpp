@@ -89,6 +89,10 @@ QString huFold(QStringView text)
 
 void registerSqliteFunctions(sqlite3 *handle)
 {
+    // A double-quoted name is always an identifier: a misspelt column name
+    // must fail rather than silently compare with a text constant.
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_create_collation_v2(handle, "HU", SQLITE_UTF16, nullptr, &collate, nullptr);
     sqlite3_create_function_v2(handle, "HUFOLD", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, &hufold,
                                nullptr, nullptr, nullptr);

@@ -33,6 +33,28 @@ QString connectionName(DbFile file)
     return QStringLiteral("lum:") + fileName(file);
 }
 
+sqlite3 *handleOf(const QSqlDatabase &database)
+{
+    const QVariant handle = database.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(handle.constData());
+    return nullptr;
+}
+
+void registerOn(const QSqlDatabase &database)
+{
+    if (sqlite3 *h = handleOf(database))
+        registerSqliteFunctions(h);
+}
+
+QString resourceText(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("missing resource %1").arg(path));
+    return QString::fromUtf8(f.readAll());
+}
+
 QSqlDatabase openExisting(const QString &path, const QString &name)
 {
     if (!QFileInfo::exists(path))
@@ -48,11 +70,7 @@ QSqlDatabase openExisting(const QString &path, const QString &name)
         QSqlDatabase::removeDatabase(name);
         throw DbError(text, 75);
     }
-    const QVariant handle = database.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        if (sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData()))
-            registerSqliteFunctions(h);
-    }
+    registerOn(database);
     QSqlQuery pragma(database);
     pragma.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
     return database;
@@ -221,12 +239,24 @@ void Transaction::commit()
 
 QString schemaSql(DbFile file)
 {
-    QString base = fileName(file).toLower();
+    // The conversion template has the tables of lumdata.mdb, without its starting rows.
+    QString base = fileName(file == DbFile::Ld2 ? DbFile::Lumdata : file).toLower();
     base.chop(4); // ".mdb"
-    QFile f(QStringLiteral(":/lumaren/schema/%1.sql").arg(base));
-    if (!f.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("missing schema for %1").arg(fileName(file)));
-    return QString::fromUtf8(f.readAll());
+    return resourceText(QStringLiteral(":/lumaren/schema/%1.sql").arg(base));
+}
+
+void execScript(QSqlDatabase database, const QString &sql)
+{
+    sqlite3 *h = handleOf(database);
+    if (!h)
+        throw DbError(QStringLiteral("not an SQLite connection"));
+    const QByteArray text = sql.toUtf8();
+    char *error = nullptr;
+    if (sqlite3_exec(h, text.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : "script error");
+        sqlite3_free(error);
+        throw DbError(message);
+    }
 }
 
 void createFile(DbFile file, const QString &path)
@@ -239,20 +269,19 @@ void createFile(DbFile file, const QString &path)
         database.setDatabaseName(path);
         if (!database.open())
             throw DbError(database.lastError().text(), 75);
-        const QVariant handle = database.driver()->handle();
-        sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
-        registerSqliteFunctions(h);
-        // The schema is our own text: run it whole, statement by statement.
-        const QByteArray sql = schemaSql(file).toUtf8();
-        char *error = nullptr;
-        if (sqlite3_exec(h, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-            const QString text = QString::fromUtf8(error ? error : "schema error");
-            sqlite3_free(error);
+        registerOn(database);
+        try {
+            // One transaction: a file is created whole or not at all, and quickly.
+            QString script = QStringLiteral("BEGIN;\n") + schemaSql(file);
+            if (file == DbFile::Lumdata)
+                script += resourceText(QStringLiteral(":/lumaren/schema/lumdata-seed.sql"));
+            execScript(database, script + QStringLiteral("\nCOMMIT;"));
+        } catch (const DbError &) {
             database.close();
             database = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
             QFile::remove(path);
-            throw DbError(text);
+            throw;
         }
         database.close();
     }

@@ -89,6 +89,10 @@ private:
     bool m_done = false;
 };
 
+// Runs a script of several statements written by the program (schema,
+// sample data); never for text that holds typed values.
+void execScript(QSqlDatabase database, const QString &sql);
+
 // Creates a database file with the schema of its tables; fails when it exists.
 void createFile(DbFile file, const QString &path);
 // The schema (CREATE statements) of a file.

@@ -93,7 +93,9 @@ int writeBytesFile(const QString &path, const QByteArray &bytes)
         return errorNumberFor(file.error(), path);
     if (file.write(bytes) != bytes.size())
         return errorNumberFor(file.error(), path);
-    if (!file.commit())
+    // QSaveFile::commit() does not check its final flush (a full disk would
+    // leave a short file in place): flush first and check.
+    if (!file.flush() || !file.commit())
         return errorNumberFor(file.error(), path);
     return 0;
 }

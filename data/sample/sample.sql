@@ -1,0 +1,201 @@
+-- Lumaren sample data set.
+--
+-- INVENTED SAMPLE DATA. Every name, institution, town, doctor, referrer,
+-- intervention name, point value, price and code list below is made up for
+-- development and tests; none of it is taken from a real provider, a real
+-- person or an official code list (the BNO codes follow the form of the
+-- classification, with descriptions of our own). Do not ship it as data.
+--
+-- Layout: the statements of each database file follow a marker line
+-- "-- @file <file name>"; a loader splits the text on these markers and runs
+-- each part on the named file of a working folder created from the schemas in
+-- data/schema/. Nothing here creates tables.
+--
+-- Key values that tests and fixtures may rely on:
+--   workstation identifier (Gepazonosito.Gepazon)  "A01"
+--   last sheet identifier (AZONOSIT.End_azon)      "A010000000": the next sheet is A010000001
+--   last patient identifier (Utolsok.UTPaciens)    0 (no patients, no sheets)
+--   first-start flag (Beallitasok.Elso_inditas)    0 (cleared)
+--   institution: fund code (Kvf_kod) "1201", provider code "120100000"
+--   units (SZAKREND.REND_KOD, multiplier SZORZO):
+--     "120101001" Belgyógyászat 1.25, "120104001" Sebészet 1.4,
+--     "120114001" Szemészet 1.1,     "120150001" Fizioterápia 0.95
+--   doctors (ORVOSOK.ORVKOD): "51234", "52345", "53456", "54567", "55678"
+--   referrers (BEKULDO.KOD): "H00101", "H00102", "H00205", "120101001",
+--     "KH0010", "U00001"
+--   function keys: F2 11010, F3 11020, F4 12110, F5 13010
+--   citizenships: "HUN" (EU code HU) and nine others; UKR and SRB have no EU code
+--   postcodes: 7300 to 7361; 7311 names two places
+
+-- @file lumdata.mdb
+UPDATE "AZONOSIT" SET "End_azon" = 'A010000000', "Tp_naplo" = 0;
+UPDATE "Utolsok" SET "UTPaciens" = 0;
+INSERT INTO "Gepazonosito" ("Gepazon") VALUES ('A01');
+UPDATE "Beallitasok" SET "Elso_inditas" = 0;
+INSERT INTO "EGYEBPAR" ("Amb_ert", "Felh1_nev", "Felh2_nev", "Felh3_nev", "Felh4_nev", "Felh5_nev",
+    "Felh1_hossz", "Felh2_hossz", "Felh3_hossz", "Felh4_hossz", "Felh5_hossz", "Attunes")
+    VALUES ('I', 'Szoba', 'Kezelő', ' ', ' ', ' ', 10, 20, NULL, NULL, NULL, 1);
+INSERT INTO "intezet" ("Int_nev", "Gyogyi_kod", "Orv_kod", "Szakrend_kod", "irsz", "City", "cim",
+    "Bankszamla", "Adoig_szam", "Kvf_kod")
+    VALUES ('Kékfalvi Járóbeteg Szakellátó Központ', '12010', '50001', '120100000', '7300', 'Kékfalva',
+    'Gesztenyés utca 12.', '11700000-20012345-00000000', '18123456-2-02', '1201');
+INSERT INTO "Verziok" ("beav", "diagnos", "gyogysz") VALUES ('2009.11', '2009.10', '2009.12');
+
+-- @file lummod.mdb
+INSERT INTO "IRSZ" ("IRSZ", "Nev") VALUES
+    ('7300', 'Kékfalva'),
+    ('7301', 'Kékfalva'),
+    ('7302', 'Kékfalva'),
+    ('7311', 'Nyírmező'),
+    ('7311', 'Kisnyírmező'),
+    ('7312', 'Somkút'),
+    ('7313', 'Tölgyesd'),
+    ('7320', 'Hárspatak'),
+    ('7321', 'Rétszőlős'),
+    ('7322', 'Diósliget'),
+    ('7331', 'Fenyvesvölgy'),
+    ('7332', 'Almáskert'),
+    ('7333', 'Csillagrét'),
+    ('7341', 'Bükkháza'),
+    ('7342', 'Nádasfő'),
+    ('7343', 'Ürgemező'),
+    ('7351', 'Őrhegy'),
+    ('7352', 'Égerpuszta'),
+    ('7353', 'Öregbükk'),
+    ('7361', 'Szilvásd');
+INSERT INTO "SZAKREND" ("REND_KOD", "REND_NEV", "SZORZO", "S", "ST", "ORVOSKOD", "NORV", "GOND", "NGOND") VALUES
+    ('120101001', 'Belgyógyászat', 1.25, NULL, '0', '0', '0', '0', '0'),
+    ('120104001', 'Sebészet', 1.4, NULL, '0', '0', '0', '0', '0'),
+    ('120114001', 'Szemészet', 1.1, NULL, '0', '0', '0', '0', '0'),
+    ('120150001', 'Fizioterápia', 0.95, NULL, '0', '0', '0', '0', '0');
+INSERT INTO "ORVOSOK" ("ORVKOD", "NEV", "KOD", "BEOSZTAS", "RANG") VALUES
+    ('51234', 'Dr. Bárdos Emőke', 1, 'főorvos', 'belgyógyász szakorvos'),
+    ('52345', 'Dr. Fenyvesi Tamás', 2, 'adjunktus', 'sebész szakorvos'),
+    ('53456', 'Dr. Hajnal Kristóf', 3, 'szakorvos', 'szemész szakorvos'),
+    ('54567', 'Dr. Mérő Zsófia', 4, 'szakorvos', 'rehabilitációs szakorvos'),
+    ('55678', 'Dr. Szirtes Ábel', 5, 'osztályvezető főorvos', 'belgyógyász szakorvos');
+INSERT INTO "ALLAMPOL" ("ORSZAG", "ROV", "EUKOD") VALUES
+    ('Magyarország', 'HUN', 'HU'),
+    ('Ausztria', 'AUT', 'AT'),
+    ('Németország', 'DEU', 'DE'),
+    ('Szlovákia', 'SVK', 'SK'),
+    ('Románia', 'ROU', 'RO'),
+    ('Horvátország', 'HRV', 'HR'),
+    ('Szlovénia', 'SVN', 'SI'),
+    ('Olaszország', 'ITA', 'IT'),
+    ('Ukrajna', 'UKR', NULL),
+    ('Szerbia', 'SRB', NULL);
+INSERT INTO "BEKULDO" ("KOD", "NEV") VALUES
+    ('H00101', 'Dr. Pásztor Gyula háziorvos, Kékfalva'),
+    ('H00102', 'Dr. Rozgonyi Edit háziorvos, Kékfalva'),
+    ('H00205', 'Dr. Vadas Levente háziorvos, Somkút'),
+    ('120101001', 'Belgyógyászati szakrendelés (saját)'),
+    ('KH0010', 'Kékfalvi Városi Kórház, sürgősségi osztály'),
+    ('U00001', 'Üzemorvosi szolgálat, Nyírmező');
+INSERT INTO "FUNKCIO" ("FUNKCIO", "BEAVKOD") VALUES
+    ('F2 - 113', '11010'),
+    ('F3 - 114', '11020'),
+    ('F4 - 115', '12110'),
+    ('F5 - 116', '13010');
+
+-- @file beav.mdb
+INSERT INTO "BEAV" ("BEAV_KOD", "BEAV_NEV", "NEMET_PONT", "SPACE19", "SPACE20", "TIPUS") VALUES
+    ('11010', 'Szakorvosi vizsgálat, első megjelenés', 1100, '0', '0', 'J'),
+    ('11020', 'Szakorvosi vizsgálat, ismételt megjelenés', 600, '0', '0', 'J'),
+    ('11030', 'Szakorvosi konzílium, írásos véleménnyel', 800, '0', '0', 'J'),
+    ('11040', 'Gondozási vizit', 500, '0', '0', 'J'),
+    ('12010', 'Vérnyomásmérés, ismételt', 120, '0', '0', 'J'),
+    ('12020', 'Testsúly- és testmagasság-mérés', 60, '0', '0', 'J'),
+    ('12110', 'Nyugalmi EKG, 12 elvezetéses', 650, '0', '0', 'J'),
+    ('12120', 'Terheléses EKG', 2400, '0', '0', 'J'),
+    ('12210', 'Holter-monitorozás, 24 órás', 3900, '0', '0', 'J'),
+    ('13010', 'Vénás vérvétel', 150, '0', '0', 'J'),
+    ('13020', 'Kapilláris vérvétel', 90, '0', '0', 'J'),
+    ('13110', 'Vércukor-meghatározás gyorsteszttel', 180, '0', '0', 'J'),
+    ('14010', 'Injekció beadása, izomba', 110, '0', '0', 'J'),
+    ('14020', 'Injekció beadása, vénába', 200, '0', '0', 'J'),
+    ('14030', 'Infúzió bekötése és felügyelete', 450, '0', '0', 'J'),
+    ('15010', 'Sebellátás, egyszerű', 350, '0', '0', 'J'),
+    ('15020', 'Sebellátás, varrattal', 900, '0', '0', 'J'),
+    ('15030', 'Kötéscsere', 250, '0', '0', 'J'),
+    ('15040', 'Varratszedés', 200, '0', '0', 'J'),
+    ('15110', 'Gipszsín felhelyezése', 1100, '0', '0', 'J'),
+    ('16010', 'Szemnyomásmérés', 300, '0', '0', 'J'),
+    ('16020', 'Látásélesség-vizsgálat', 150, '0', '0', 'J'),
+    ('16030', 'Réslámpás vizsgálat', 400, '0', '0', 'J'),
+    ('16040', 'Szemfenékvizsgálat tágított pupillán', 550, '0', '0', 'J'),
+    ('17010', 'Hallásvizsgálat, tisztahang-küszöb', 700, '0', '0', 'J'),
+    ('17020', 'Fülkimosás', 250, '0', '0', 'J'),
+    ('18010', 'Hasi ultrahangvizsgálat', 2800, '0', '0', 'J'),
+    ('18020', 'Pajzsmirigy ultrahangvizsgálata', 1900, '0', '0', 'J'),
+    ('18030', 'Ízületi ultrahangvizsgálat', 1700, '0', '0', 'J'),
+    ('19010', 'Légzésfunkciós vizsgálat', 900, '0', '0', 'J'),
+    ('19020', 'Bőrpróba, tesztenként', 80, '0', '0', 'J'),
+    ('19110', 'Gyógytorna, egyéni, 30 perc', 600, '0', '0', 'J'),
+    ('19120', 'Elektroterápia', 300, '0', '0', 'J'),
+    ('19130', 'Ultrahang-terápia', 280, '0', '0', 'J'),
+    ('19210', 'Dietetikai tanácsadás', 400, '0', '0', 'J'),
+    ('19310', 'Betegoktatás, egyéni', 350, '0', '0', 'J');
+INSERT INTO "Kizarva" ("BEAV_KOD1", "BEAV_KOD2") VALUES
+    ('11010', '11020'),
+    ('14010', '14020');
+INSERT INTO "Egyutt" ("BEAV_KOD1", "BEAV_KOD2") VALUES
+    ('12120', '12110'),
+    ('15020', '15010');
+INSERT INTO "KozlonySzam" ("Kozlonyszam") VALUES ('2009/88');
+
+-- @file diagnos.mdb
+INSERT INTO "DIAGNOS" ("D_KOD", "D_NEV", "D_NEM", "D_ALSO", "D_FELSO", "FLAG", "D_JEL") VALUES
+    ('E0390', 'Pajzsmirigy-alulműködés, k.m.n.', '0', 0, 120, '0', '0'),
+    ('E0500', 'Pajzsmirigy-túlműködés diffúz golyvával', '0', 0, 120, '0', '0'),
+    ('E1090', 'Inzulinfüggő cukorbetegség, szövődmény nélkül', '0', 0, 120, '0', '0'),
+    ('E1190', 'Nem inzulinfüggő cukorbetegség, szövődmény nélkül', '0', 0, 120, '0', '0'),
+    ('E6690', 'Elhízás, k.m.n.', '0', 0, 120, '0', '0'),
+    ('E7800', 'Tiszta hypercholesterinaemia', '0', 0, 120, '0', '0'),
+    ('H2590', 'Időskori szürkehályog, k.m.n.', '0', 40, 120, '0', '0'),
+    ('H4010', 'Nyitott zugú zöldhályog', '0', 0, 120, '0', '0'),
+    ('H5200', 'Távollátás', '0', 0, 120, '0', '0'),
+    ('H5210', 'Rövidlátás', '0', 0, 120, '0', '0'),
+    ('H6120', 'Fülzsírdugó', '0', 0, 120, '0', '0'),
+    ('H9190', 'Halláscsökkenés, k.m.n.', '0', 0, 120, '0', '0'),
+    ('I10H0', 'Elsődleges magasvérnyomás-betegség', '0', 0, 120, '0', '0'),
+    ('I2090', 'Angina pectoris, k.m.n.', '0', 0, 120, '0', '0'),
+    ('I2510', 'Érelmeszesedéses szívbetegség', '0', 0, 120, '0', '0'),
+    ('I4800', 'Pitvarfibrilláció', '0', 0, 120, '0', '0'),
+    ('I5000', 'Pangásos szívelégtelenség', '0', 0, 120, '0', '0'),
+    ('I8390', 'Alsó végtagi visszértágulat, fekély és gyulladás nélkül', '0', 0, 120, '0', '0'),
+    ('J0690', 'Akut felső légúti fertőzés, k.m.n.', '0', 0, 120, '0', '0'),
+    ('J2090', 'Akut hörghurut, k.m.n.', '0', 0, 120, '0', '0'),
+    ('J4490', 'Idült obstruktív tüdőbetegség, k.m.n.', '0', 0, 120, '0', '0'),
+    ('J4590', 'Asztma, k.m.n.', '0', 0, 120, '0', '0'),
+    ('K2100', 'Nyelőcső-visszafolyás nyelőcsőgyulladással', '0', 0, 120, '0', '0'),
+    ('K2950', 'Idült gyomorhurut, k.m.n.', '0', 0, 120, '0', '0'),
+    ('K5900', 'Székrekedés', '0', 0, 120, '0', '0'),
+    ('K8020', 'Epehólyagkő epehólyag-gyulladás nélkül', '0', 0, 120, '0', '0'),
+    ('L2090', 'Atópiás bőrgyulladás, k.m.n.', '0', 0, 120, '0', '0'),
+    ('L4090', 'Pikkelysömör, k.m.n.', '0', 0, 120, '0', '0'),
+    ('M1690', 'Csípőízületi kopás, k.m.n.', '0', 0, 120, '0', '0'),
+    ('M1790', 'Térdízületi kopás, k.m.n.', '0', 0, 120, '0', '0'),
+    ('M5420', 'Nyaki fájdalom', '0', 0, 120, '0', '0'),
+    ('M5450', 'Deréktáji fájdalom', '0', 0, 120, '0', '0'),
+    ('M7910', 'Izomfájdalom', '0', 0, 120, '0', '0'),
+    ('M8190', 'Csontritkulás, k.m.n.', '0', 0, 120, '0', '0'),
+    ('N3900', 'Húgyúti fertőzés, helye nem meghatározott', '0', 0, 120, '0', '0'),
+    ('N4000', 'Prosztata-megnagyobbodás', '1', 30, 120, '0', '0'),
+    ('S0100', 'A fejbőr nyílt sebe', '0', 0, 120, '0', '0'),
+    ('S6100', 'Ujj nyílt sebe, a köröm sérülése nélkül', '0', 0, 120, '0', '0'),
+    ('S9340', 'A boka ficama és rándulása', '0', 0, 120, '0', '0'),
+    ('T1400', 'Felületes sérülés, testtáj nem meghatározott', '0', 0, 120, '0', '0'),
+    ('Z0000', 'Általános orvosi vizsgálat', '0', 0, 120, '0', '0'),
+    ('Z0100', 'A szem és a látás vizsgálata', '0', 0, 120, '0', '0');
+
+-- @file gyogysz.mdb
+INSERT INTO "Frissites" ("FrissitesDatuma") VALUES ('2009.12.01.');
+
+-- @file gyogysz2.mdb
+INSERT INTO "gyogysz" ("TTT", "NEV", "KISZ", "ATC", "HATOANYAG", "KIADHAT", "FOGYAR") VALUES
+    ('900000011', 'KÉKFALVIN 10 mg tabletta', '30x buborékcsomagolásban', 'C09AA99', 'kékfalvinum', 'V', 1250),
+    ('900000028', 'KÉKFALVIN 20 mg tabletta', '30x buborékcsomagolásban', 'C09AA99', 'kékfalvinum', 'V', 1980),
+    ('900000035', 'SOMKUTOL 500 mg filmtabletta', '20x buborékcsomagolásban', 'N02BE99', 'somkutolum', 'VN', 640),
+    ('900000042', 'RÉTOFEN 5% krém', '1x50 g tubusban', 'M02AA99', 'rétofenum', 'VN', 1390),
+    ('900000059', 'DIÓSLIN szemcsepp', '1x10 ml tartályban', 'S01ED99', 'dióslinum', 'V', 2310);

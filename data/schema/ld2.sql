@@ -1,1 +1,0 @@
--- schema of ld2.mdb

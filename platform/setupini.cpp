@@ -1,0 +1,60 @@
+#include "platform/setupini.h"
+#include "platform/profilefile.h"
+#include "platform/secret.h"
+
+#include <QDir>
+
+namespace lum::settings {
+namespace {
+QString &storedPath()
+{
+    static QString path;
+    return path;
+}
+} // namespace
+
+QString iniPath()
+{
+    QString &path = storedPath();
+    if (path.isEmpty())
+        path = QDir::current().absoluteFilePath(QStringLiteral("setup.ini"));
+    return path;
+}
+
+void setIniPath(const QString &path)
+{
+    storedPath() = path;
+}
+
+QString readValue(const QString &section, const QString &key)
+{
+    return profile::readString(iniPath(), section, key, QString());
+}
+
+QString readSecretValue(const QString &section, const QString &key)
+{
+    return secret::revealSecret(readValue(section, key));
+}
+
+bool saveSection(const QString &section, const QList<Value> &values)
+{
+    QList<profile::Entry> entries;
+    entries.reserve(values.size());
+    for (const Value &v : values) {
+        if (!v.secret) {
+            entries.append({v.key, v.value});
+            continue;
+        }
+        const std::optional<QString> stored = secret::protectSecret(v.value);
+        if (!stored)
+            return false;
+        entries.append({v.key, *stored});
+    }
+    const QString path = iniPath();
+    if (!entries.isEmpty()
+        && !profile::writeString(path, section, entries.first().key, entries.first().value))
+        return false;
+    return profile::writeSection(path, section, entries);
+}
+
+} // namespace lum::settings

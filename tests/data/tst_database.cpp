@@ -1,0 +1,180 @@
+// Connections, the Hungarian case-insensitive collation, literal search and
+// transactions of the data layer.
+#include "data/collation.h"
+#include "data/database.h"
+#include "data/workfolder.h"
+#include "tests/support/workfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace lum::data;
+
+namespace {
+// A scratch database with one text column declared like every text column of the schema.
+QSqlDatabase scratch(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(QStringLiteral("scratch.mdb"));
+    QFile touch(path);
+    touch.open(QIODevice::WriteOnly);
+    touch.close();
+    QSqlDatabase database = openPath(path, QStringLiteral("lum:scratch"));
+    exec(database, QStringLiteral(R"(CREATE TABLE "NEVEK" ("NEV" TEXT(40) COLLATE HU))"));
+    exec(database, QStringLiteral(R"(CREATE INDEX "NEVEK_NEV" ON "NEVEK" ("NEV"))"));
+    return database;
+}
+
+QStringList column(QSqlQuery q)
+{
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+} // namespace
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { closeAll(); }
+
+    void comparisonIgnoresCaseOfHungarianLetters_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("order");
+        QTest::newRow("accented capital") << QStringLiteral("Árvíz") << QStringLiteral("árvíz") << 0;
+        QTest::newRow("double acute") << QStringLiteral("ŐRSÉG") << QStringLiteral("őrség") << 0;
+        QTest::newRow("ascii case") << QStringLiteral("KISS") << QStringLiteral("kiss") << 0;
+        QTest::newRow("accent matters") << QStringLiteral("a") << QStringLiteral("á") << -1;
+        QTest::newRow("accented after base") << QStringLiteral("á") << QStringLiteral("b") << -1;
+        QTest::newRow("o family") << QStringLiteral("ó") << QStringLiteral("ö") << -1;
+        QTest::newRow("o family 2") << QStringLiteral("ö") << QStringLiteral("ő") << -1;
+        QTest::newRow("o before p") << QStringLiteral("ő") << QStringLiteral("p") << -1;
+        QTest::newRow("u family") << QStringLiteral("ü") << QStringLiteral("Ű") << -1;
+        QTest::newRow("prefix first") << QStringLiteral("Kis") << QStringLiteral("kiss") << -1;
+        QTest::newRow("digits before letters") << QStringLiteral("9") << QStringLiteral("a") << -1;
+    }
+    void comparisonIgnoresCaseOfHungarianLetters()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, order);
+        QCOMPARE(huCompare(a, b), order);
+        QCOMPARE(huCompare(b, a), -order);
+    }
+
+    void sqlUsesTheCollation()
+    {
+        QTemporaryDir dir;
+        QSqlDatabase database = scratch(dir);
+        for (const char *name : {"Zoltán", "árvíz", "Ábel", "abc", "Öröm", "Ödön", "Orsós", "Őri"})
+            exec(database, QStringLiteral(R"(INSERT INTO "NEVEK" VALUES (?))"), {QString::fromUtf8(name)});
+        // equality through the index, any case
+        QCOMPARE(column(exec(database, QStringLiteral(R"(SELECT "NEV" FROM "NEVEK" WHERE "NEV" = ?)"),
+                             {QStringLiteral("ÁRVÍZ")})),
+                 QStringList{QStringLiteral("árvíz")});
+        // Hungarian order: a < á < ... < o < ö < ő < ... < z
+        QCOMPARE(column(exec(database, QStringLiteral(R"(SELECT "NEV" FROM "NEVEK" ORDER BY "NEV")"))),
+                 (QStringList{QStringLiteral("abc"), QStringLiteral("Ábel"), QStringLiteral("árvíz"),
+                              QStringLiteral("Orsós"), QStringLiteral("Ödön"), QStringLiteral("Öröm"),
+                              QStringLiteral("Őri"), QStringLiteral("Zoltán")}));
+    }
+
+    void typedSearchTextIsLiteral_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("contains");
+        QTest::addColumn<QStringList>("prefix");
+        QTest::newRow("case and accents") << QStringLiteral("KOVÁ") << QStringList{QStringLiteral("Kovács Éva")}
+                                          << QStringList{QStringLiteral("Kovács Éva")};
+        QTest::newRow("percent is a percent") << QStringLiteral("%") << QStringList{QStringLiteral("50% kedv")}
+                                              << QStringList{};
+        QTest::newRow("underscore") << QStringLiteral("_") << QStringList{QStringLiteral("a_b")} << QStringList{};
+        QTest::newRow("star") << QStringLiteral("*") << QStringList{QStringLiteral("x*")} << QStringList{};
+        QTest::newRow("bracket") << QStringLiteral("[a") << QStringList{QStringLiteral("[abc]")}
+                                 << QStringList{QStringLiteral("[abc]")};
+        QTest::newRow("quote") << QStringLiteral("O'N") << QStringList{QStringLiteral("O'Neil")}
+                               << QStringList{QStringLiteral("O'Neil")};
+        QTest::newRow("injection stays text") << QStringLiteral("' OR 1=1 --") << QStringList{} << QStringList{};
+    }
+    void typedSearchTextIsLiteral()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, contains);
+        QFETCH(QStringList, prefix);
+        QTemporaryDir dir;
+        QSqlDatabase database = scratch(dir);
+        for (const char *name : {"Kovács Éva", "50% kedv", "a_b", "axb", "x*", "[abc]", "O'Neil", "abc"})
+            exec(database, QStringLiteral(R"(INSERT INTO "NEVEK" VALUES (?))"), {QString::fromUtf8(name)});
+        const QString base = QStringLiteral(R"(SELECT "NEV" FROM "NEVEK" WHERE )");
+        QCOMPARE(column(exec(database, base + containsClause(QStringLiteral(R"("NEV")")), {typed})), contains);
+        QCOMPARE(column(exec(database, base + prefixClause(QStringLiteral(R"("NEV")")), {typed})), prefix);
+    }
+
+    void missingFileIsNeverCreated()
+    {
+        lum::test::WorkFolder folder(lum::test::WorkFolder::Empty);
+        try {
+            db(DbFile::Biztell);
+            QFAIL("opened a missing file");
+        } catch (const DbError &e) {
+            QCOMPARE(e.number, 53);
+        }
+        QVERIFY(!QFile::exists(folder.file(QStringLiteral("Biztell.mdb"))));
+    }
+
+    void transactionRollsBackUnlessCommitted()
+    {
+        QTemporaryDir dir;
+        QSqlDatabase database = scratch(dir);
+        try {
+            Transaction tx(database);
+            exec(database, QStringLiteral(R"(INSERT INTO "NEVEK" VALUES ('egy'))"));
+            throw DbError(QStringLiteral("forced failure between two writes"));
+        } catch (const DbError &) {
+        }
+        QCOMPARE(column(exec(database, QStringLiteral(R"(SELECT COUNT(*) FROM "NEVEK")"))), QStringList{QStringLiteral("0")});
+        {
+            Transaction tx(database);
+            exec(database, QStringLiteral(R"(INSERT INTO "NEVEK" VALUES ('kettő'))"));
+            tx.commit();
+        }
+        QCOMPARE(column(exec(database, QStringLiteral(R"(SELECT COUNT(*) FROM "NEVEK")"))), QStringList{QStringLiteral("1")});
+    }
+
+    void preparedStatementsAreReused()
+    {
+        QTemporaryDir dir;
+        QSqlDatabase database = scratch(dir);
+        const QString sql = QStringLiteral(R"(SELECT COUNT(*) FROM "NEVEK" WHERE "NEV" = ?)");
+        QSqlQuery &first = prepared(database, sql);
+        first.addBindValue(QStringLiteral("x"));
+        exec(first);
+        QSqlQuery &second = prepared(database, sql);
+        QCOMPARE(&first, &second);
+        second.addBindValue(QStringLiteral("y"));
+        exec(second);
+        QVERIFY(second.next());
+        QCOMPARE(second.value(0).toInt(), 0);
+    }
+
+    void initFolderCreatesEveryFileAndRefusesToOverwrite()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("uj"));
+        QCOMPARE(initWorkingFolder(folder, false), QString());
+        for (const DbFile f : kSuppliedFiles)
+            QVERIFY2(QFile::exists(QDir(folder).filePath(fileName(f))), qPrintable(fileName(f)));
+        // The practice system's database belongs to another program.
+        QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("AKVO.mdb"))));
+        QVERIFY(!initWorkingFolder(folder, false).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "tst_database.moc"

@@ -1,0 +1,125 @@
+// Byte-exact text files for the fund: Windows-1250, CR LF, fixed-width fields.
+#include "platform/ansitext.h"
+#include "platform/fileerrors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace lum::text;
+
+class TestAnsiText : public QObject {
+    Q_OBJECT
+private slots:
+    void hungarianLettersMapToTheirCodePageBytes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("o double acute") << QStringLiteral("ő") << QByteArray("\xF5");
+        QTest::newRow("O double acute") << QStringLiteral("Ő") << QByteArray("\xD5");
+        QTest::newRow("u double acute") << QStringLiteral("ű") << QByteArray("\xFB");
+        QTest::newRow("U double acute") << QStringLiteral("Ű") << QByteArray("\xDB");
+        QTest::newRow("a acute") << QStringLiteral("á") << QByteArray("\xE1");
+        QTest::newRow("E acute") << QStringLiteral("É") << QByteArray("\xC9");
+        QTest::newRow("o umlaut") << QStringLiteral("ö") << QByteArray("\xF6");
+        QTest::newRow("ascii") << QStringLiteral("TAJ 123") << QByteArray("TAJ 123");
+        QTest::newRow("euro sign") << QStringLiteral("€") << QByteArray("\x80");
+        QTest::newRow("outside the code page") << QStringLiteral("ñ中") << QByteArray("??");
+    }
+    void hungarianLettersMapToTheirCodePageBytes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(toCp1250(text), bytes);
+    }
+
+    void everyCodePageByteRoundTrips()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const QByteArray one(1, char(b));
+            const QString decoded = fromCp1250(one);
+            if (decoded == QString(QChar(0xFFFD)))
+                continue; // the five bytes the code page leaves undefined
+            QCOMPARE(toCp1250(decoded), one);
+        }
+    }
+
+    void linesEndWithCrLfIncludingTheLast()
+    {
+        QCOMPARE(crlfLines({QStringLiteral("első"), QString(), QStringLiteral("x")}),
+                 QByteArray("els\xF5\r\n\r\nx\r\n"));
+    }
+
+    void fileIsWrittenByteExact()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("kuldo.txt"));
+        QCOMPARE(writeAnsiFile(path, {QStringLiteral("Őrház u. 1."), QStringLiteral("Győr")}), 0);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("\xD5rh\xE1z u. 1.\r\nGy\xF5r\r\n"));
+    }
+
+    void writeIntoMissingFolderGivesPathNotFound()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(writeAnsiFile(dir.filePath(QStringLiteral("nope/x.txt")), {QStringLiteral("a")}),
+                 int(lum::err::PathNotFound));
+    }
+
+    void failedWriteIsReportedAndKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lum123.amb"));
+        QCOMPARE(writeAnsiFile(path, {QStringLiteral("regi")}), 0);
+        // A file-size limit makes the write fail half way (a full disk), whoever runs the test.
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 16;
+        auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const int result = writeAnsiFile(path, QStringList(20, QStringLiteral("uj sor")));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QVERIFY(result != 0);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("regi\r\n"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("lum123.amb")});
+    }
+
+    void fixedWidthFields()
+    {
+        QCOMPARE(fixedRight(QStringLiteral("12"), 5), QStringLiteral("   12"));
+        QCOMPARE(fixedZero(QStringLiteral("12"), 5), QStringLiteral("00012"));
+        QCOMPARE(fixedZero(7, 3), QStringLiteral("007"));
+        QCOMPARE(fixedLeft(QStringLiteral("Kiss"), 6), QStringLiteral("Kiss  "));
+        QCOMPARE(blankField(4), QStringLiteral("    "));
+        // exactly full
+        QCOMPARE(fixedRight(QStringLiteral("12345"), 5), QStringLiteral("12345"));
+        // measured in characters, not in bytes of some encoding
+        QCOMPARE(fixedRight(QStringLiteral("Győr"), 5), QStringLiteral(" Győr"));
+        QCOMPARE(toCp1250(fixedRight(QStringLiteral("Győr"), 5)).size(), 5);
+    }
+
+    void tooLongValueIsAnErrorNotATruncation()
+    {
+        QVERIFY_THROWS_EXCEPTION(FieldOverflow, fixedRight(QStringLiteral("123456"), 5));
+        QVERIFY_THROWS_EXCEPTION(FieldOverflow, fixedZero(QStringLiteral("123456"), 5));
+        QVERIFY_THROWS_EXCEPTION(FieldOverflow, fixedLeft(QStringLiteral("123456"), 5));
+        try {
+            fixedRight(QStringLiteral("abcdef"), 3);
+            QFAIL("no exception");
+        } catch (const FieldOverflow &e) {
+            QCOMPARE(e.value, QStringLiteral("abcdef"));
+            QCOMPARE(e.width, 3);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAnsiText)
+#include "tst_ansitext.moc"

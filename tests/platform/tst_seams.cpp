@@ -1,0 +1,176 @@
+// The seams tests control: clock, message and input boxes, starting programs,
+// plus the small platform services (date text, masks, error numbers, lock).
+#include "platform/clock.h"
+#include "platform/datetext.h"
+#include "platform/dialogs.h"
+#include "platform/fileerrors.h"
+#include "platform/maskededit.h"
+#include "platform/process.h"
+#include "platform/screen.h"
+#include "platform/singleinstance.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtTest>
+#include <cerrno>
+
+class TestSeams : public QObject {
+    Q_OBJECT
+private slots:
+    void clockCanBePinnedAndRestored()
+    {
+        const QDateTime moment(QDate(2026, 12, 27), QTime(9, 30, 0));
+        {
+            lum::clock::FixedClock pin(moment);
+            QCOMPARE(lum::clock::today(), QDate(2026, 12, 27));
+            QCOMPARE(lum::clock::time(), QTime(9, 30, 0));
+            {
+                lum::clock::FixedClock inner(moment.addDays(1));
+                QCOMPARE(lum::clock::today(), QDate(2026, 12, 28));
+            }
+            QCOMPARE(lum::clock::today(), QDate(2026, 12, 27));
+        }
+        QVERIFY(qAbs(lum::clock::now().secsTo(QDateTime::currentDateTime())) < 5);
+    }
+
+    void dateTextIsBuiltFromDateParts()
+    {
+        QCOMPARE(lum::dates::toText(QDate(2026, 1, 5)), QStringLiteral("2026.01.05."));
+        QCOMPARE(lum::dates::toText(QDate()), lum::dates::kEmptyDate);
+        QCOMPARE(lum::dates::kEmptyDate.size(), 11);
+        QCOMPARE(lum::dates::fromText(QStringLiteral("2024.02.29.")), QDate(2024, 2, 29));
+        QVERIFY(!lum::dates::fromText(QStringLiteral("2023.02.29.")).isValid());
+        QVERIFY(!lum::dates::fromText(lum::dates::kEmptyDate).isValid());
+        QVERIFY(!lum::dates::fromText(QStringLiteral("2024.1.5.")).isValid());
+        QVERIFY(lum::dates::isEmptyDate(QStringLiteral("    .  .  .")));
+        QVERIFY(lum::dates::isEmptyDate(QStringLiteral("____.__.__.")));
+        QCOMPARE(lum::dates::compactDate(QStringLiteral("2026.12.14.")), QStringLiteral("20261214"));
+        QCOMPARE(lum::dates::compactTime(QStringLiteral("09:30:00")), QStringLiteral("0930"));
+        QCOMPARE(lum::dates::visitTime(QStringLiteral("09:30")), QStringLiteral("09:30:00"));
+        QCOMPARE(lum::dates::period(2026, 3), QStringLiteral("202603"));
+    }
+
+    void maskedDateFieldReadsLikeTheOriginal()
+    {
+        lum::ui::MaskedEdit date(QStringLiteral("####.##.##."));
+        QCOMPARE(date.maskText(), QStringLiteral("    .  .  ."));
+        QVERIFY(date.isEmptyMask());
+        date.setMaskText(QStringLiteral("2026.12.14."));
+        QCOMPARE(date.maskText(), QStringLiteral("2026.12.14."));
+        QVERIFY(!date.isEmptyMask());
+        date.clearMask();
+        QCOMPARE(date.maskText(), lum::dates::kEmptyDate);
+
+        lum::ui::MaskedEdit underscored(QStringLiteral("####.##.##."), QLatin1Char('_'));
+        QCOMPARE(underscored.maskText(), QStringLiteral("____.__.__."));
+
+        lum::ui::MaskedEdit time(QStringLiteral("##:##:##"));
+        QTest::keyClicks(&time, QStringLiteral("0930"));
+        QCOMPARE(time.maskText(), QStringLiteral("09:30:  "));
+        // letters are refused by the mask
+        lum::ui::MaskedEdit typed(QStringLiteral("####.##.##."));
+        QTest::keyClicks(&typed, QStringLiteral("20x26"));
+        QCOMPARE(typed.maskText(), QStringLiteral("2026.  .  ."));
+    }
+
+    void scriptedMessageBoxesRecordAndAnswer()
+    {
+        lum::ui::Script script;
+        script.answer(lum::ui::No);
+        QCOMPARE(lum::ui::msgBox(QStringLiteral("Valóban ki akar lépni?"), lum::ui::YesNo | lum::ui::Question,
+                                 QStringLiteral("Kilép")),
+                 int(lum::ui::No));
+        // no title: the program's own
+        QCOMPARE(lum::ui::msgBox(QStringLiteral("Adatok eltárolása megtörtént!"), lum::ui::Information),
+                 int(lum::ui::Ok));
+        // unscripted Yes/No answers with its first button and is counted
+        QCOMPARE(lum::ui::msgBox(QStringLiteral("?"), lum::ui::YesNo), int(lum::ui::Yes));
+        QCOMPARE(script.shown().size(), 3);
+        QCOMPARE(script.shown()[0].title, QStringLiteral("Kilép"));
+        QCOMPARE(script.shown()[0].icon(), int(lum::ui::Question));
+        QCOMPARE(script.shown()[0].buttons(), int(lum::ui::YesNo));
+        QCOMPARE(script.shown()[1].title, QStringLiteral("lumaren"));
+        QCOMPARE(script.unscripted(), 2);
+    }
+
+    void scriptedInputBox()
+    {
+        lum::ui::Script script;
+        script.input(QStringLiteral("Kovács"));
+        script.input(QStringLiteral("ignored"), false);
+        bool ok = false;
+        QCOMPARE(lum::ui::inputBox(QStringLiteral("Név:"), QString(), QString(), &ok), QStringLiteral("Kovács"));
+        QVERIFY(ok);
+        QCOMPARE(lum::ui::inputBox(QStringLiteral("Név:"), QString(), QString(), &ok), QString());
+        QVERIFY(!ok);
+        QCOMPARE(script.texts(), QStringList({QStringLiteral("Név:"), QStringLiteral("Név:")}));
+    }
+
+    void withoutAScriptOffscreenNeverBlocks()
+    {
+        // The offscreen platform cannot show a dialog: the first button answers.
+        QCOMPARE(lum::ui::msgBox(QStringLiteral("x"), lum::ui::YesNo | lum::ui::Critical), int(lum::ui::Yes));
+        bool ok = true;
+        QCOMPARE(lum::ui::inputBox(QStringLiteral("x"), QString(), QString(), &ok), QString());
+        QVERIFY(!ok);
+    }
+
+    void programsStartByAbsolutePathOnly()
+    {
+        QVERIFY(!lum::process::startDetached(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("true")}));
+        QList<lum::process::StartRequest> started;
+        {
+            lum::process::StarterOverride record([&](const lum::process::StartRequest &r) {
+                started.append(r);
+                return true;
+            });
+            QVERIFY(lum::process::startDetached(QStringLiteral("/opt/x/arj"), {QStringLiteral("a"), QStringLiteral("x y.arj")}));
+        }
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started[0].arguments, QStringList({QStringLiteral("a"), QStringLiteral("x y.arj")}));
+        QVERIFY(lum::process::besideExecutable(QStringLiteral("konvertal221.exe")).startsWith(QLatin1Char('/')));
+    }
+
+    void errorNumbers()
+    {
+        QCOMPARE(lum::err::fromErrno(ENOENT), 53);
+        QCOMPARE(lum::err::fromErrno(ENOENT, false), 76);
+        QCOMPARE(lum::err::fromErrno(EACCES), 70);
+        QCOMPARE(lum::err::fromErrno(ENODEV), 68);
+        QCOMPARE(lum::err::fromErrno(EIO), 71);
+        QCOMPARE(lum::err::fromErrno(EINVAL), 75);
+        QTemporaryDir dir;
+        QCOMPARE(lum::err::errorNumberFor(QFileDevice::OpenError, dir.filePath(QStringLiteral("missing/x"))), 76);
+        QCOMPARE(lum::err::errorNumberFor(QFileDevice::OpenError, dir.filePath(QStringLiteral("x"))), 53);
+    }
+
+    void twipsFollowTheLogicalDpi()
+    {
+        const int px = lum::screen::twipsToPixelsX(1440);
+        QCOMPARE(px, qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchX()));
+        QCOMPARE(lum::screen::pixelsToTwipsX(px), 1440);
+        QWidget w;
+        lum::screen::setGeometryTwips(&w, 0, 0, 2880, 1440);
+        QCOMPARE(w.width(), 2 * px);
+        QVERIFY(lum::screen::setWindowAlpha(&w, 150));
+        QCOMPARE(qRound(w.windowOpacity() * 255), 150);
+    }
+
+    void secondCopyInTheSameFolderIsDetected()
+    {
+        QTemporaryDir dir;
+        lum::SingleInstance first(dir.path());
+        QVERIFY(!first.anotherWasRunning());
+        // A live holder of the lock (here: this process) counts as a running copy.
+        lum::SingleInstance second(dir.path());
+        QVERIFY(second.anotherWasRunning());
+        // A copy in another working folder is a separate installation.
+        QTemporaryDir other;
+        lum::SingleInstance elsewhere(other.path());
+        QVERIFY(!elsewhere.anotherWasRunning());
+    }
+};
+
+QTEST_MAIN(TestSeams)
+#include "tst_seams.moc"
