@@ -45,9 +45,8 @@ int main(int argc, char **argv)
     // written beside the executable.
     lum::data::setWorkingFolder(QDir::currentPath());
 
-    lum::shell::lumindul window;
-    window.show();
-    const int code = app.exec();
+    // The single-instance lock, the main window with its format check, the event loop.
+    const int code = lum::shell::runProgram();
     lum::data::closeAll();
     return code;
 }

@@ -1,20 +1,510 @@
 #include "shell/lumindul.h"
 
+#include "data/database.h"
+#include "platform/clock.h"
+#include "platform/datetext.h"
+#include "platform/dialogs.h"
+#include "platform/maskededit.h"
+#include "platform/process.h"
 #include "platform/screen.h"
+#include "platform/singleinstance.h"
+#include "shell/boxreturn.h"
+#include "shell/childwindows.h"
+#include "shell/frmabout.h"
+#include "shell/openform.h"
+#include "shell/openings.h"
+#include "shell/programvalues.h"
+#include "shell/startchecks.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QShowEvent>
+#include <QWindow>
 
 namespace lum::shell {
+namespace {
+
+// Message-box style: buttons plus icon, as the message box numbers them.
+constexpr int box(int buttons, int icon) { return buttons | icon; }
+
+const QColor kWhite(255, 255, 255);
+const QColor kLightGrey(224, 224, 224);
+
+// The window's picture: the program's name over a colour gradient.
+class Picture : public QWidget {
+public:
+    explicit Picture(QWidget *parent) : QWidget(parent) { setMouseTracking(true); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QLinearGradient g(0, 0, width(), height());
+        g.setColorAt(0.0, QColor(22, 74, 112));
+        g.setColorAt(1.0, QColor(40, 140, 150));
+        p.fillRect(rect(), g);
+        p.setPen(QColor(255, 255, 255, 230));
+        QFont big(QStringLiteral("Arial"));
+        big.setPixelSize(qMax(24, height() / 9));
+        big.setBold(true);
+        p.setFont(big);
+        const QRect top(0, height() / 8, width(), height() / 4);
+        p.drawText(top, Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("Lumaren"));
+        QFont small(QStringLiteral("Arial"));
+        small.setPixelSize(qMax(12, height() / 30));
+        p.setFont(small);
+        p.drawText(QRect(0, top.bottom(), width(), height() / 10), Qt::AlignHCenter | Qt::AlignTop,
+                   QStringLiteral("Járóbeteg program ") + kVersion);
+    }
+};
+
+void setTextColour(QLabel *label, const QColor &colour)
+{
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    label->setPalette(pal);
+}
+
+} // namespace
 
 lumindul::lumindul(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("lumindul"));
+    registerShellWindows();
+    setMainWindow(this);
+
+    buildMenus();
+    buildToolbar();
+    buildClientArea();
+
+    // Load steps 1 to 3; VerzioEllenorzesek (step 4) runs from runProgram().
     lum::screen::resizeTwips(this, 10580, 8655);
     lum::screen::centre(this);
     setWindowTitle(caption());
+
+    // Activation must not repeat when the focus comes back from one of the
+    // program's own message or input boxes.
+    m_boxReturn = new BoxReturn(this);
 }
+
+lumindul::~lumindul() = default;
 
 QString lumindul::caption()
 {
-    return QStringLiteral("Lumaren Járóbeteg program v2.25 - járóbeteg-szakellátás adminisztrációja");
+    return QStringLiteral("Lumaren Járóbeteg program ") + kVersion
+        + QStringLiteral(" - járóbeteg-szakellátás adminisztrációja");
+}
+
+void lumindul::buildMenus()
+{
+    QList<QMenu *> open; // the menu of each level being filled
+    const QList<MenuEntry> &tree = menuTree();
+    for (qsizetype i = 0; i < tree.size(); ++i) {
+        const MenuEntry &e = tree.at(i);
+        const bool hasChildren = i + 1 < tree.size() && tree.at(i + 1).level > e.level;
+        while (open.size() >= e.level)
+            open.removeLast();
+        QAction *action = nullptr;
+        if (hasChildren) {
+            QMenu *menu = e.level == 1 ? menuBar()->addMenu(e.caption) : open.last()->addMenu(e.caption);
+            menu->setObjectName(e.name);
+            action = menu->menuAction();
+            open.append(menu);
+        } else {
+            action = e.level == 1 ? menuBar()->addAction(e.caption) : open.last()->addAction(e.caption);
+            const QString name = e.name;
+            connect(action, &QAction::triggered, this, [this, name] { runItem(name); });
+        }
+        action->setObjectName(e.name);
+        action->setEnabled(e.enabled);
+        m_items.insert(e.name, action);
+    }
+}
+
+void lumindul::buildToolbar()
+{
+    m_toolbar = addToolBar(QStringLiteral("Toolbar1"));
+    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    m_toolbar->setMovable(false);
+    const struct {
+        QStyle::StandardPixmap icon;
+        const char16_t *tip;
+    } buttons[] = {
+        {QStyle::SP_FileIcon, u"Új beteg felvétele"},
+        {QStyle::SP_FileDialogDetailedView, u"Beteg módosítása"},
+        {QStyle::SP_DriveFDIcon, u"Eredeti formátumú jelentés floppy előállítása"},
+        {QStyle::SP_DialogSaveButton, u"Javított formátumú jelentés floppy előállítása"},
+        {QStyle::SP_MessageBoxInformation, u"Névjegy"},
+        {QStyle::SP_DialogCloseButton, u"Kilépés"},
+    };
+    int index = 1;
+    for (const auto &b : buttons) {
+        QAction *a = m_toolbar->addAction(style()->standardIcon(b.icon), QString());
+        a->setToolTip(QString::fromUtf16(b.tip));
+        a->setObjectName(QStringLiteral("Toolbar1_%1").arg(index));
+        connect(a, &QAction::triggered, this, [this, index] { runToolbarButton(index); });
+        ++index;
+    }
+    m_toolbar->setMouseTracking(true);
+    m_toolbar->installEventFilter(this);
+    for (QToolButton *b : m_toolbar->findChildren<QToolButton *>()) {
+        b->setMouseTracking(true);
+        b->installEventFilter(this);
+    }
+}
+
+void lumindul::buildClientArea()
+{
+    m_image1 = new Picture(this);
+    m_image1->setObjectName(QStringLiteral("Image1"));
+    m_image1->installEventFilter(this);
+    setCentralWidget(m_image1);
+
+    auto hover = [this](const QString &name, const QString &text, int top) {
+        auto *l = new QLabel(text, m_image1);
+        l->setObjectName(name);
+        QFont f(QStringLiteral("Arial"));
+        f.setPointSize(10);
+        f.setBold(true);
+        f.setUnderline(true);
+        l->setFont(f);
+        l->setCursor(Qt::PointingHandCursor);
+        l->setMouseTracking(true);
+        l->installEventFilter(this);
+        setTextColour(l, kWhite);
+        lum::screen::setGeometryTwips(l, 8640, top, 1620, 285);
+        return l;
+    };
+    m_label1 = hover(QStringLiteral("Label1"), QStringLiteral("Verziókövetés"), 180);
+    m_label3 = hover(QStringLiteral("Label3"), QStringLiteral("Frissítés"), 480);
+
+    m_label2 = new QLabel(QStringLiteral(" ! Első indítás utáni figyelmeztetések:"), m_image1);
+    m_label2->setObjectName(QStringLiteral("Label2"));
+    QFont headingFont(QStringLiteral("Arial"));
+    headingFont.setBold(true);
+    m_label2->setFont(headingFont);
+    m_label2->setAutoFillBackground(true);
+    lum::screen::setGeometryTwips(m_label2, 240, 4080, 9960, 285);
+
+    m_list1 = new QListWidget(m_image1);
+    m_list1->setObjectName(QStringLiteral("List1"));
+    m_list1->setFont(QFont(QStringLiteral("Arial")));
+    lum::screen::setGeometryTwips(m_list1, 240, 4365, 9960, 1440);
+    m_label2->hide();
+    m_list1->hide();
+
+    m_maskEdBox5 = new lum::ui::MaskedEdit(QStringLiteral("####.##.##."), QLatin1Char(' '), m_image1);
+    m_maskEdBox5->setObjectName(QStringLiteral("MaskEdBox5"));
+    m_maskEdBox5->setReadOnly(true);
+    m_maskEdBox5->setFocusPolicy(Qt::NoFocus);
+    lum::screen::setGeometryTwips(m_maskEdBox5, 7920, 6240, 1260, 315);
+    m_maskEdBox6 = new lum::ui::MaskedEdit(QStringLiteral("##:##:##"), QLatin1Char(' '), m_image1);
+    m_maskEdBox6->setObjectName(QStringLiteral("MaskEdBox6"));
+    m_maskEdBox6->setReadOnly(true);
+    m_maskEdBox6->setFocusPolicy(Qt::NoFocus);
+    lum::screen::setGeometryTwips(m_maskEdBox6, 9240, 6240, 1020, 315);
+}
+
+QAction *lumindul::toolbarButton(int index) const
+{
+    const QList<QAction *> actions = m_toolbar->actions();
+    return index >= 1 && index <= actions.size() ? actions.at(index - 1) : nullptr;
+}
+
+bool lumindul::VerzioEllenorzesek()
+{
+    switch (checks::databaseFormat()) {
+    case checks::Format::Current:
+    case checks::Format::Unreadable:
+        return true;
+    case checks::Format::BiztellMissing:
+        lum::ui::msgBox(QStringLiteral("Nem található a Biztell.mdb állomány!"), box(lum::ui::OkOnly, lum::ui::Critical),
+                        QString(), this);
+        endProgram();
+        return false;
+    case checks::Format::NeedsConversion:
+        lum::ui::msgBox(QStringLiteral("Az Ön adatbázis formátuma a 2.21-es verziónak nem felel meg, ezért konvertálásra "
+                                       "van szükség, mely kevesebb, mint 1 perc alatt lezajlik.\r\n"
+                                       "A konvertálás megkezdéséhez a Szerviz tevékenységek->Konvertálás->Vondara "
+                                       "2.21-re menüpontot kell elindítani!"),
+                        box(lum::ui::OkOnly, lum::ui::Exclamation), QString(), this);
+        for (const char *name : {"adkez", "leval", "osszemasol"})
+            m_items.value(QString::fromLatin1(name))->setEnabled(false);
+        return true;
+    }
+    return true;
+}
+
+void lumindul::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        const bool fromBox = m_boxReturn->fromBox();
+        // A disabled main window has a window of the program open over it.
+        if (!fromBox && isEnabled() && !m_activating && !m_ended)
+            runActivation();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void lumindul::reportActivationFailure(const QString &text)
+{
+    // Each failure is told once per run, not at every activation.
+    if (m_reportedFailures.contains(text))
+        return;
+    m_reportedFailures.insert(text);
+    lum::ui::msgBox(text, box(lum::ui::OkOnly, lum::ui::Critical), QStringLiteral("Hiba"), this);
+}
+
+void lumindul::runActivation()
+{
+    if (m_activating || m_ended)
+        return;
+    m_activating = true;
+    struct Reset {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{m_activating};
+
+    // 1. Date and time from the clock.
+    const QDateTime now = lum::clock::now();
+
+    // 2. Transparency option.
+    try {
+        setAttunesBe(checks::transparencyOption());
+    } catch (const lum::data::DbError &e) {
+        setAttunesBe(false);
+        reportActivationFailure(QStringLiteral("Az egyéb paraméterek nem olvashatók! ") + e.message);
+    }
+
+    // 3. Full opacity; a window system without opacity switches the option off for good.
+    if (attunesBe() && !lum::screen::setWindowAlpha(this, 255)) {
+        try {
+            checks::switchTransparencyOff();
+        } catch (const lum::data::DbError &) {
+            // nothing stored: the option is off for this activation anyway
+        }
+        setAttunesBe(false);
+    }
+
+    // 4. Date and time shown.
+    m_maskEdBox5->setMaskText(lum::dates::toText(now.date()));
+    m_maskEdBox6->setMaskText(lum::dates::timeText(now.time()));
+
+    // 5. Single instance.
+    if (m_anotherInstance) {
+        lum::ui::msgBox(QStringLiteral("A program már fut egy példányban!"), box(lum::ui::YesNo, lum::ui::Critical),
+                        QStringLiteral("Figyelmeztetés"), this);
+        endProgram();
+        return;
+    }
+
+    // 6. Centre again.
+    lum::screen::centre(this);
+
+    // 7. to 10.
+    m_list1->clear();
+    activationStep8();
+    activationStep9();
+    const bool warnings = m_list1->count() > 0;
+    m_label2->setVisible(warnings);
+    m_list1->setVisible(warnings);
+}
+
+void lumindul::activationStep8()
+{
+    bool missing = false;
+    try {
+        missing = checks::institutionMissing();
+    } catch (const lum::data::DbError &e) {
+        reportActivationFailure(QStringLiteral("Az intézeti adatok nem olvashatók! ") + e.message);
+        return;
+    }
+    if (!missing)
+        return;
+    const int answer = lum::ui::msgBox(QStringLiteral("Az intézeti adatok nincsenek kitöltve!Kívánja most kitölteni?"),
+                                       box(lum::ui::YesNo, lum::ui::Question), QString(), this);
+    if (answer == lum::ui::Yes) {
+        m_list1->addItem(QStringLiteral("Az intézeti adatok nincsenek kitöltve!"));
+        openChild(institutionQuestionOpening());
+    } else {
+        m_list1->addItem(QStringLiteral("Az intézeti adatok nincsenek kitöltve! Kitöltés: Szerviz tevékenységek->Intézmény"));
+        for (const char *name : {"adkez", "stati", "leval", "szerviz", "napiment", "nevj", "kil"})
+            m_items.value(QString::fromLatin1(name))->setEnabled(false);
+    }
+}
+
+void lumindul::activationStep9()
+{
+    try {
+        const std::optional<bool> firstStart = checks::firstStartFlag();
+        if (!firstStart) {
+            reportActivationFailure(QStringLiteral("Az első indítás jelzője nem olvasható: a Beallitasok táblában nincs sor!"));
+            return;
+        }
+        if (!*firstStart)
+            return;
+        // Both tables are read before the flag is cleared, so that a missing
+        // lummod.mdb leaves the warnings for the next activation.
+        const bool noDoctors = checks::doctorsEmpty();
+        const bool noUnits = checks::unitsEmpty();
+        if (noDoctors)
+            m_list1->addItem(QStringLiteral("Orvoskódok nincsenek kitöltve! Kitöltés: Szerviz "
+                                            "tevékenységek->Adatbázisok karbantartása->Orvoskódok"));
+        if (noUnits)
+            m_list1->addItem(QStringLiteral("Szakrendelő kódok nincsenek kitöltve! Kitöltés: Szerviz "
+                                            "tevékenységek->Adatbázisok karbantartása->Szakrendelő kódszótár"));
+        checks::clearFirstStartFlag();
+    } catch (const lum::data::DbError &e) {
+        reportActivationFailure(QStringLiteral("Az első indítás ellenőrzése nem végezhető el! ") + e.message);
+    }
+}
+
+void lumindul::runItem(const QString &name)
+{
+    if (name == u"adfelv") {
+        runOperation(QStringLiteral("Uj"));
+        return;
+    }
+    if (name == u"kil") {
+        exitQuestion();
+        return;
+    }
+    if (name == u"konv221") {
+        startConverter(QStringLiteral("konvertal221.exe"));
+        return;
+    }
+    if (name == u"konv28menu") {
+        startConverter(QStringLiteral("konvertal28.exe"));
+        return;
+    }
+    openChild(openingForItem(name, lum::clock::today()));
+}
+
+void lumindul::runToolbarButton(int index)
+{
+    switch (index) {
+    case 1: runItem(QStringLiteral("adfelv")); break;
+    case 2: runItem(QStringLiteral("admod")); break;
+    case 3: runItem(QStringLiteral("er")); break;
+    case 4: runItem(QStringLiteral("jav")); break;
+    case 6: runItem(QStringLiteral("kil")); break;
+    default: break; // 5 ("Névjegy") has no operation
+    }
+}
+
+void lumindul::exitQuestion()
+{
+    if (lum::ui::msgBox(QStringLiteral("Valóban ki akar lépni?"), box(lum::ui::YesNo, lum::ui::Question),
+                        QStringLiteral("Kilép"), this)
+        == lum::ui::Yes)
+        Minden_Bezar();
+}
+
+void lumindul::startConverter(const QString &fileName)
+{
+    // Started from the program's folder by absolute path, in the working
+    // folder whose databases it converts; the program ends right after.
+    const QString program = lum::process::besideExecutable(fileName);
+    if (!lum::process::startDetached(program, {}, lum::data::workingFolder()))
+        lum::ui::msgBox(QStringLiteral("A konvertáló program (%1) nem indítható el!").arg(fileName),
+                        box(lum::ui::OkOnly, lum::ui::Critical), QString(), this);
+    endProgram();
+}
+
+void lumindul::endProgram()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    // exit(), not quit(): no other window gets to run its closing handling.
+    QCoreApplication::exit(0);
+}
+
+void lumindul::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // The size in twips is the outer size: once shown, the frame is known.
+    if (!m_sizedWithFrame && !event->spontaneous()) {
+        m_sizedWithFrame = true;
+        lum::screen::resizeTwips(this, 10580, 8655);
+        lum::screen::centre(this);
+    }
+}
+
+void lumindul::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    endProgram();
+}
+
+bool lumindul::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type t = event->type();
+    const bool moving = t == QEvent::MouseMove || t == QEvent::HoverMove || t == QEvent::Enter;
+    if (moving) {
+        // A label's own mouse moves must not reach the picture under it.
+        if (watched == m_label1 || watched == m_label3) {
+            setTextColour(static_cast<QLabel *>(watched), kLightGrey);
+            return t != QEvent::Enter;
+        }
+        if (watched == m_image1) {
+            setTextColour(m_label1, kWhite);
+            setTextColour(m_label3, kWhite);
+        } else if (watched == m_toolbar || (watched->parent() == m_toolbar)) {
+            setTextColour(m_label1, kWhite);
+        }
+    } else if (t == QEvent::MouseButtonRelease) {
+        if (watched == m_label1) {
+            runItem(QStringLiteral("nevj"));
+            return true;
+        }
+        if (watched == m_label3) {
+            runItem(QStringLiteral("prfrissmenu"));
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Minden_Bezar()
+{
+    QWidget *main = mainWindow();
+    for (QWidget *w : loadedWindows()) {
+        if (!w)
+            continue;
+        w->close();
+        if (w == main)
+            return; // closing the main window has ended the program
+    }
+}
+
+void registerShellWindows()
+{
+    if (!isRegistered(QStringLiteral("frmAbout")))
+        registerWindow(QStringLiteral("frmAbout"), [] { return new frmAbout; }, false);
+    if (!isRegistered(QStringLiteral("openform")))
+        registerWindow(QStringLiteral("openform"), [] { return new openform; }, false);
+}
+
+int runProgram()
+{
+    // The lock is taken before the window loads and held for the whole run.
+    lum::SingleInstance instance(lum::data::workingFolder());
+    lumindul window;
+    window.setAnotherInstanceRunning(instance.anotherWasRunning());
+    if (!window.VerzioEllenorzesek())
+        return 0;
+    window.show();
+    window.activateWindow();
+    return QApplication::exec();
 }
 
 } // namespace lum::shell

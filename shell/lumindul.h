@@ -1,16 +1,108 @@
 #pragma once
 
+#include <QHash>
 #include <QMainWindow>
+#include <QSet>
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QToolBar;
+class QWidget;
+
+namespace lum::ui {
+class MaskedEdit;
+}
 
 namespace lum::shell {
 
+class BoxReturn;
+
 // The main window: the program's start-up window, open for the whole run.
+// Loading sizes, centres and titles it; VerzioEllenorzesek() is the last load
+// step and runs separately (see runProgram()). Every activation runs the
+// activation checks; its menus, toolbar and hover labels open the other
+// windows through the child-window protocol (childwindows.h).
 class lumindul : public QMainWindow {
     Q_OBJECT
 public:
     explicit lumindul(QWidget *parent = nullptr);
+    ~lumindul() override;
 
     static QString caption();
+
+    // The database-format check, the last step of loading. False when the
+    // program must end (Biztell.mdb is missing).
+    bool VerzioEllenorzesek();
+
+    // Whether another copy of the program was running when this one started
+    // (the activation ends the program then).
+    void setAnotherInstanceRunning(bool another) { m_anotherInstance = another; }
+
+    // The activation checks; run by every activation of the window.
+    void runActivation();
+
+    // Runs what a menu item, toolbar button or label does, by item name.
+    void runItem(const QString &item);
+    // Toolbar button 1 to 6.
+    void runToolbarButton(int index);
+    // The exit menu item: the question, then Minden_Bezar().
+    void exitQuestion();
+
+    // Ends the program at once (closing the main window does the same).
+    void endProgram();
+    bool programEnded() const { return m_ended; }
+
+    // The menu item (a submenu's menu action for items with children).
+    QAction *item(const QString &name) const { return m_items.value(name); }
+    QAction *toolbarButton(int index) const;
+    QLabel *hoverLabel1() const { return m_label1; }
+    QLabel *hoverLabel3() const { return m_label3; }
+    QListWidget *warningList() const { return m_list1; }
+    QLabel *warningHeading() const { return m_label2; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    void buildClientArea();
+    void startConverter(const QString &fileName);
+    void reportActivationFailure(const QString &text);
+    void activationStep8();
+    void activationStep9();
+
+    QHash<QString, QAction *> m_items;
+    QToolBar *m_toolbar = nullptr;
+    QWidget *m_image1 = nullptr;
+    QLabel *m_label1 = nullptr;
+    QLabel *m_label3 = nullptr;
+    QLabel *m_label2 = nullptr;
+    QListWidget *m_list1 = nullptr;
+    lum::ui::MaskedEdit *m_maskEdBox5 = nullptr;
+    lum::ui::MaskedEdit *m_maskEdBox6 = nullptr;
+    bool m_anotherInstance = false;
+    bool m_ended = false;
+    bool m_activating = false;
+    bool m_sizedWithFrame = false;
+    BoxReturn *m_boxReturn = nullptr;
+    QSet<QString> m_reportedFailures;
 };
+
+// Closes every loaded window in load order; reaching the main window, which
+// was loaded first, ends the program.
+void Minden_Bezar();
+
+// The program's start: the single-instance lock, the main window, its format
+// check and the event loop. Returns the exit code. Call with a QApplication.
+int runProgram();
+
+// Registers the shell's own windows (about box) with the child-window
+// registry; the main window does it when it is created.
+void registerShellWindows();
 
 } // namespace lum::shell

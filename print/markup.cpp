@@ -1,0 +1,296 @@
+#include "print/markup.h"
+
+#include "print/units.h"
+
+#include <cmath>
+
+namespace lum::print {
+
+double leadingNumber(const QString &text, bool *found)
+{
+    int i = 0;
+    const int n = int(text.size());
+    while (i < n && text.at(i) == QLatin1Char(' '))
+        ++i;
+    const int begin = i;
+    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
+        ++i;
+    int digits = 0;
+    while (i < n && text.at(i).isDigit() && text.at(i).unicode() < 128) {
+        ++i;
+        ++digits;
+    }
+    if (i < n && text.at(i) == QLatin1Char('.')) {
+        ++i;
+        while (i < n && text.at(i).isDigit() && text.at(i).unicode() < 128) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (found)
+        *found = digits > 0;
+    if (digits == 0)
+        return 0;
+    return text.mid(begin, i - begin).toDouble();
+}
+
+QString TagParameter(const QString &body)
+{
+    const int eq = int(body.indexOf(QLatin1Char('=')));
+    if (eq < 0)
+        return QString();
+    QString p = body.mid(eq + 1);
+    if (p.startsWith(QLatin1Char('#')))
+        p = QString::number(ParseColour(p));
+    return p;
+}
+
+Tag parseTag(const QString &text, int pos)
+{
+    Tag tag;
+    const int close = int(text.indexOf(QLatin1Char('>'), pos + 1));
+    if (close < 0)
+        return tag;
+    const QString body = text.mid(pos + 1, close - pos - 1).toUpper();
+    Tag::Kind k = Tag::None;
+    if (body.size() < 3 || body.startsWith(QLatin1Char('/'))) {
+        static const struct {
+            const char *name;
+            Tag::Kind kind;
+        } shortTags[] = {
+            {"B", Tag::Bold}, {"I", Tag::Italic}, {"U", Tag::Underline},
+            {"/B", Tag::BoldOff}, {"/I", Tag::ItalicOff}, {"/U", Tag::UnderlineOff},
+            {"/FONT", Tag::FontOff}, {"/SIZE", Tag::SizeOff}, {"/COLOR", Tag::ColourOff},
+            {"/ALIGN", Tag::AlignOff}, {"/LINDENT", Tag::LIndentOff}, {"/RINDENT", Tag::RIndentOff},
+        };
+        for (const auto &s : shortTags)
+            if (body == QLatin1String(s.name)) {
+                k = s.kind;
+                break;
+            }
+    } else {
+        static const struct {
+            const char *prefix;
+            Tag::Kind kind;
+        } longTags[] = {
+            {"FONT=", Tag::Font}, {"COLOR=", Tag::Colour}, {"SIZE=", Tag::Size}, {"ALIGN=", Tag::Align},
+            {"LINDENT=", Tag::LIndent}, {"RINDENT=", Tag::RIndent}, {"FORCE", Tag::Force},
+        };
+        for (const auto &l : longTags)
+            if (body.startsWith(QLatin1String(l.prefix))) {
+                k = l.kind;
+                break;
+            }
+    }
+    if (k == Tag::None)
+        return tag;
+    tag.kind = k;
+    tag.end = close;
+    if (k == Tag::Font || k == Tag::Colour || k == Tag::Size || k == Tag::Align || k == Tag::LIndent
+        || k == Tag::RIndent)
+        tag.parameter = TagParameter(body);
+    return tag;
+}
+
+bool applyTag(const Tag &tag, RunState &s, const qcTextItem &item)
+{
+    switch (tag.kind) {
+    case Tag::None: return false;
+    case Tag::Bold: s.font.bold = true; break;
+    case Tag::Italic: s.font.italic = true; break;
+    case Tag::Underline: s.font.underline = true; break;
+    case Tag::BoldOff: s.font.bold = false; break;
+    case Tag::ItalicOff: s.font.italic = false; break;
+    case Tag::UnderlineOff: s.font.underline = false; break;
+    case Tag::Font: s.font.name = tag.parameter; break;
+    case Tag::FontOff: s.font.name = item.FontName(); break;
+    case Tag::Size: {
+        // A size the font cannot take (none, zero, negative) leaves the size.
+        const double v = leadingNumber(tag.parameter);
+        if (v > 0)
+            s.font.size = v;
+        break;
+    }
+    case Tag::SizeOff: s.font.size = item.FontSize(); break;
+    case Tag::Colour: {
+        // A value that is no colour leaves the colour as it was.
+        bool ok = false;
+        const double v = tag.parameter.trimmed().toDouble(&ok);
+        if (ok && v >= -2147483648.0 && v <= 2147483647.0)
+            s.colour = qint32(std::nearbyint(v));
+        break;
+    }
+    case Tag::ColourOff: s.colour = item.FontColor(); break;
+    case Tag::Align:
+        if (tag.parameter == u"LEFT")
+            s.align = 0;
+        else if (tag.parameter == u"CENTRE" || tag.parameter == u"CENTER")
+            s.align = 1;
+        else if (tag.parameter == u"RIGHT")
+            s.align = 2;
+        else if (tag.parameter == u"JUSTIFY")
+            s.align = 3;
+        break;
+    case Tag::AlignOff: s.align = item.Alignment(); break;
+    case Tag::LIndent: s.indentLeft = ToTwips(item.ScaleMode(), leadingNumber(tag.parameter), true); return true;
+    case Tag::RIndent: s.indentRight = ToTwips(item.ScaleMode(), leadingNumber(tag.parameter), true); return true;
+    case Tag::LIndentOff: s.indentLeft = 0; return true;
+    case Tag::RIndentOff: s.indentRight = 0; return true;
+    case Tag::Force: return true;
+    }
+    return false;
+}
+
+void replayTags(const QString &text, int from, int to, RunState &state, const qcTextItem &item)
+{
+    int i = from;
+    while (i < to) {
+        i = int(text.indexOf(QLatin1Char('<'), i));
+        if (i < 0 || i >= to)
+            break;
+        const Tag t = parseTag(text, i);
+        if (t.kind != Tag::None) {
+            applyTag(t, state, item);
+            i = t.end + 1;
+        } else {
+            ++i;
+        }
+    }
+}
+
+LineBreaker::LineBreaker(const QString &text, const qcTextItem &item, FontMetricsSource &metrics, double baseWidth,
+                         int startIndex, const RunState &s)
+    : state(s), m_text(text), m_item(item), m_metrics(metrics), m_base(baseWidth), m_pos(startIndex),
+      m_lineStart(startIndex), m_lineBegin(startIndex)
+{
+}
+
+bool LineBreaker::next(BrokenLine &line)
+{
+    const int n = int(m_text.size());
+    // The first read always happens (an empty text is one line); later lines
+    // only while characters remain.
+    if (!m_first && m_pos >= n)
+        return false;
+    m_first = false;
+
+    enum { None, Blank, Hyphen, LineBreak, Overflow } kind;
+    for (;;) {
+        kind = None;
+        bool segPending = false;
+        int breakChar = -1;     // index of a LF / CR that ended the line
+        int afterBreak = -1;    // index after the line-break character(s)
+        int overflowAt = -1;
+        do {
+            if (m_pos >= n) { // empty text
+                break;
+            }
+            const QChar c = m_text.at(m_pos);
+            Tag tag;
+            if (c == QLatin1Char('<'))
+                tag = parseTag(m_text, m_pos);
+            if (tag.kind != Tag::None) {
+                segPending = applyTag(tag, state, m_item);
+                m_pos = tag.end;
+            } else if (c == QLatin1Char(' ')) {
+                kind = Blank;
+            } else if (c == QLatin1Char('-')) {
+                const double w = m_metrics.charWidth(state.font, c);
+                m_tallest = std::max(m_tallest, m_metrics.textHeight(state.font));
+                kind = (w + m_wordWidth + m_lineWidth <= availableWidth()) ? Hyphen : Overflow;
+                if (kind == Overflow)
+                    overflowAt = m_pos;
+            } else if (c == QLatin1Char('\n')) {
+                kind = LineBreak;
+                breakChar = m_pos;
+                afterBreak = m_pos + 1;
+            } else if (c == QLatin1Char('\r')) {
+                breakChar = m_pos;
+                if (m_pos + 1 < n && m_text.at(m_pos + 1) == QLatin1Char('\n'))
+                    ++m_pos;
+                afterBreak = m_pos + 1;
+                kind = LineBreak;
+            } else {
+                const double w = m_metrics.charWidth(state.font, c);
+                m_tallest = std::max(m_tallest, m_metrics.textHeight(state.font));
+                if (w + m_wordWidth + m_lineWidth <= availableWidth()) {
+                    m_wordWidth += w;
+                } else {
+                    kind = Overflow;
+                    overflowAt = m_pos;
+                }
+            }
+            ++m_pos;
+        } while (m_pos < n && kind == None && !segPending);
+
+        const bool exhausted = m_pos >= n;
+        BrokenLine::End end;
+        if (kind == LineBreak) {
+            end = BrokenLine::LineEnd;
+        } else if (segPending) {
+            end = BrokenLine::Segment;
+            kind = LineBreak;
+        } else if (exhausted) {
+            end = BrokenLine::TextEnd;
+            kind = LineBreak;
+        } else {
+            end = BrokenLine::TextEnd; // not used
+        }
+
+        if (kind == Blank || kind == Hyphen) {
+            const int at = m_pos - 1;
+            m_lineWidth += m_wordWidth + m_metrics.charWidth(state.font, m_text.at(at));
+            m_wordWidth = 0;
+            m_breakSeen = true;
+            m_lastBreak = at;
+            continue;
+        }
+
+        line.start = m_lineStart;
+        line.lineBegin = m_lineBegin;
+        if (kind == LineBreak) {
+            if (m_tallest == 0)
+                m_tallest = m_metrics.textHeight(state.font);
+            m_lineWidth += m_wordWidth;
+            m_wordWidth = 0;
+            line.end = end;
+            if (end == BrokenLine::LineEnd) {
+                line.runEnd = breakChar - 1;
+                line.nextStart = afterBreak;
+            } else if (end == BrokenLine::Segment) {
+                line.runEnd = m_pos - 1; // the tag's ">"
+                line.nextStart = m_pos;
+            } else {
+                line.runEnd = n - 1;
+                line.nextStart = n;
+            }
+        } else { // Overflow
+            const double w = m_metrics.charWidth(state.font, m_text.at(overflowAt));
+            if (m_breakSeen) {
+                line.end = BrokenLine::OverflowAfterBreak;
+                line.runEnd = m_lastBreak;
+                line.nextStart = m_lastBreak + 1;
+                m_wordWidth += w;
+            } else {
+                line.end = BrokenLine::OverflowNoBreak;
+                m_lineWidth += m_wordWidth;
+                m_wordWidth = w;
+                line.runEnd = overflowAt - 1;
+                line.nextStart = overflowAt;
+            }
+        }
+        line.width = m_lineWidth;
+        line.tallest = m_tallest;
+        if (line.end != BrokenLine::Segment)
+            m_tallest = 0; // kept across a segment end
+        m_lineWidth = 0;
+        m_breakSeen = false;
+        m_lastBreak = -1;
+        m_lineStart = line.nextStart;
+        if (line.end != BrokenLine::Segment)
+            m_lineBegin = line.nextStart;
+        return true;
+    }
+}
+
+} // namespace lum::print

@@ -1,0 +1,230 @@
+#pragma once
+
+#include "print/surface.h"
+
+#include <QHash>
+#include <QString>
+#include <QVarLengthArray>
+#include <memory>
+#include <vector>
+
+namespace lum::print {
+
+class qcTextItem;
+
+// What an item needs of the document that holds it.
+class ItemOwner {
+public:
+    virtual ~ItemOwner() = default;
+    virtual void itemChanged() = 0;                     // layout must be computed again
+    virtual double horizontalMarginsTw() const = 0;     // left + right margin
+};
+
+// The state that mark-up tags change while a text is read.
+struct RunState {
+    FontSpec font;
+    qint32 colour = 0;
+    int align = 0;
+    double indentLeft = 0;  // running indents, twips
+    double indentRight = 0;
+};
+
+// One block of a printed document: a text with inline mark-up and its format.
+// Lengths are taken and given in the item's ScaleMode and kept in twips.
+class qcTextItem {
+public:
+    qcTextItem();
+
+    // ---- public properties
+    double MaxHeight() const;
+    void setMaxHeight(double v);
+    double LineSpacing() const;
+    void setLineSpacing(double v);
+    int Underline() const { return m_underline; }
+    void setUnderline(int px) { m_underline = qint16(px); }
+    int UnderlineAll() const { return m_underlineAll; }
+    void setUnderlineAll(int px) { m_underlineAll = qint16(px); }
+    double PositionStart() const;
+    double PositionEnd() const;
+    int StartPage() const { return m_startPage; }
+    int EndPage() const { return m_endPage; }
+    int NewPage() const { return m_newPage; }
+    void setNewPage(int v);
+    bool ShowBorder() const { return m_showBorder; }
+    void setShowBorder(bool v) { m_showBorder = v; }
+    int BorderLine() const { return m_borderLine; }
+    void setBorderLine(int px) { m_borderLine = qint16(px); }
+    qint32 BorderShading() const { return m_borderShading; }
+    void setBorderShading(qint32 c) { m_borderShading = c; }
+    qint32 BorderColor() const { return m_borderColor; }
+    void setBorderColor(qint32 c) { m_borderColor = c; }
+    int AbsPage() const { return m_absPage; }
+    void setAbsPage(int page) { m_absPage = qint16(page); }
+    bool Absolute() const { return m_absolute; }
+    void setAbsolute(bool v);
+    double Left() const;
+    void setLeft(double v);
+    double Top() const;
+    void setTop(double v);
+    double Height() const;
+    double Width() const;
+    int ScaleMode() const { return m_scaleMode; }
+    void setScaleMode(int code) { m_scaleMode = code; }
+    void GetSize();
+    int Alignment() const { return m_alignment; }
+    void setAlignment(int a) { m_alignment = a; }
+    double IndentLeft() const;
+    void setIndentLeft(double v);
+    double IndentRight() const;
+    void setIndentRight(double v);
+    QString FontName() const { return m_fontName; }
+    void setFontName(const QString &name);
+    double FontSize() const { return m_fontSize; }
+    void setFontSize(double points);
+    qint32 FontColor() const { return m_fontColor; }
+    void setFontColor(qint32 c) { m_fontColor = c; }
+    bool FontBold() const { return m_fontBold; }
+    void setFontBold(bool v);
+    bool FontItalic() const { return m_fontItalic; }
+    void setFontItalic(bool v);
+    bool FontUnderline() const { return m_fontUnderline; }
+    void setFontUnderline(bool v);
+    QString Text() const { return m_text; }
+    void setText(const QString &text);
+
+    // ---- engine-internal members (twips, no conversion)
+    double TopShift() const { return m_topShift; }
+    void setTopShift(double tw) { m_topShift = float(tw); }
+    double ControlHeight() const { return m_controlHeight; }
+    void setControlHeight(double tw) { m_controlHeight = float(tw); }
+    double MaxHeightTw() const { return m_maxHeight; }
+    double LineSpacingTw() const { return m_lineSpacing; }
+    double SegIndentLeft() const { return m_segIndentLeft; }
+    void setSegIndentLeft(double tw) { m_segIndentLeft = float(tw); }
+    double SegIndentRight() const { return m_segIndentRight; }
+    void setSegIndentRight(double tw) { m_segIndentRight = float(tw); }
+    double RunIndentLeft() const { return m_runIndentLeft; }
+    void setRunIndentLeft(double tw) { m_runIndentLeft = float(tw); }
+    double RunIndentRight() const { return m_runIndentRight; }
+    void setRunIndentRight(double tw) { m_runIndentRight = float(tw); }
+    double PositionStartTw() const { return m_positionStart; }
+    void setPositionStartTw(double tw) { m_positionStart = float(tw); }
+    double PositionEndTw() const { return m_positionEnd; }
+    void setPositionEndTw(double tw) { m_positionEnd = float(tw); }
+    int RunAlignment() const { return m_runAlignment; }
+    void setRunAlignment(int a) { m_runAlignment = a; }
+    bool HeaderFooter() const { return m_headerFooter; }
+    void setHeaderFooter(bool v) { m_headerFooter = v; }
+    void ReplacePageTokens(int pageNumber, int pageTotal, const QString &appName);
+    QString TokenText() const { return m_tokenText; }
+    void setStartPage(int p) { m_startPage = p; }
+    void setEndPage(int p) { m_endPage = p; }
+    double TopTw() const { return m_top; }
+    double HeightTw() const { return m_height; }
+    double WidthTw() const { return m_width; }
+    double IndentLeftTw() const { return m_indentLeft; }
+    double IndentRightTw() const { return m_indentRight; }
+    int LineCount() const { return m_lineCount; }
+    // Height of measured line n (1 to LineCount; 0 gives 0). PrintError 9 outside.
+    double LineHeight(int n) const;
+
+    // ---- engine use
+    // The text that is measured and drawn.
+    const QString &source() const { return m_headerFooter ? m_tokenText : m_text; }
+    RunState baseState() const;
+    // Tallest character of measured line n (0-based) and the index of its first
+    // character in source().
+    double lineTallest(int n) const { return m_lines[n].tallest; }
+    int lineStart(int n) const { return m_lines[n].start; }
+    // Measures again only when the text, format, page width or printer changed
+    // since the last measurement.
+    void ensureMeasured();
+    void setOwner(ItemOwner *owner) { m_owner = owner; }
+    ItemOwner *owner() const { return m_owner; }
+    double baseWidthTw() const; // page width - margins - indents
+
+private:
+    void changed();
+    struct Line {
+        float tallest;
+        qint32 start;
+    };
+
+    QString m_text;
+    QString m_fontName;
+    QString m_tokenText;
+    QVarLengthArray<Line, 1> m_lines;
+    ItemOwner *m_owner = nullptr;
+    quint64 m_measuredFor = 0; // printer generation of the last measurement
+    float m_measuredWidth = -1;
+    float m_fontSize = 0;
+    qint32 m_fontColor = 0;
+    float m_indentRight = 0;
+    float m_indentLeft = 0;
+    qint32 m_alignment = 0;
+    float m_top = 0;
+    float m_left = 0;
+    float m_width = 0;
+    float m_height = 0;
+    qint32 m_borderColor = 0;
+    qint32 m_borderShading = -1;
+    qint32 m_newPage = 0;
+    qint32 m_scaleMode = 0;
+    float m_positionStart = 0;
+    float m_positionEnd = 0;
+    qint32 m_runAlignment = 0;
+    float m_runIndentLeft = 0;
+    float m_runIndentRight = 0;
+    float m_segIndentLeft = 0;
+    float m_segIndentRight = 0;
+    float m_lineSpacing = 0;
+    float m_maxHeight = 0;
+    float m_controlHeight = 0;
+    float m_topShift = 0;
+    float m_lastLineExtra = 0; // border line added to the last line's height
+    qint32 m_startPage = 0;     // pages may pass 32767 in long lists
+    qint32 m_endPage = 0;
+    qint16 m_lineCount = 0;
+    qint16 m_borderLine = 0;
+    qint16 m_absPage = 0;
+    qint16 m_underline = 0;
+    qint16 m_underlineAll = 0;
+    bool m_fontBold = false;
+    bool m_fontItalic = false;
+    bool m_fontUnderline = false;
+    bool m_absolute = false;
+    bool m_showBorder = false;
+    bool m_headerFooter = false;
+    bool m_measureValid = false;
+};
+
+// A keyed, ordered collection of items. Positions count from 1; keys are
+// compared without regard to case. The collection owns its items.
+class qcTextItemCol {
+public:
+    qcTextItemCol();
+    ~qcTextItemCol();
+    qcTextItemCol(const qcTextItemCol &) = delete;
+    qcTextItemCol &operator=(const qcTextItemCol &) = delete;
+
+    qcTextItem *Item(int position) const;        // PrintError 9 outside 1..Count
+    qcTextItem *Item(const QString &key) const;  // PrintError 5 for a missing key
+    int Count() const { return int(m_items.size()); }
+    void Remove(int position);
+    void Remove(const QString &key);
+    // Appends; under the key when it is not empty. PrintError 457 for a key
+    // already in use (nothing is added).
+    qcTextItem *Add(std::unique_ptr<qcTextItem> item, const QString &key = QString());
+
+    // Iteration in order (the collection's enumerator).
+    auto begin() const { return m_items.begin(); }
+    auto end() const { return m_items.end(); }
+    qcTextItem *at(int index0) const { return m_items[size_t(index0)].get(); }
+
+private:
+    std::vector<std::unique_ptr<qcTextItem>> m_items;
+    QHash<QString, qcTextItem *> m_byKey;   // lower-cased key -> item
+    QHash<qcTextItem *, QString> m_keyOf;   // only items that have a key
+};
+
+} // namespace lum::print

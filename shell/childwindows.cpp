@@ -1,0 +1,259 @@
+#include "shell/childwindows.h"
+
+#include "platform/screen.h"
+#include "shell/programvalues.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+namespace lum::shell {
+namespace {
+
+struct WindowClass {
+    WindowFactory create;
+    bool focusMainOnClose = true;
+};
+
+struct Registry {
+    QHash<QString, WindowClass> classes;
+    QHash<QString, QPointer<QWidget>> live;
+    QList<QPointer<QWidget>> loadOrder;
+    QPointer<QWidget> main;
+    QHash<QString, std::function<void()>> operations;
+};
+
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+
+const char *const kProtocolProperty = "lumOpenedFromMain";
+
+QWidget *control(QWidget *window, const QString &name)
+{
+    if (window->objectName() == name)
+        return window;
+    return window->findChild<QWidget *>(name);
+}
+
+void apply(QWidget *window, const FieldSetting &s)
+{
+    if (s.kind == FieldSetting::SetCaption) {
+        window->setWindowTitle(s.text);
+        return;
+    }
+    if (s.kind == FieldSetting::AppendCaption) {
+        window->setWindowTitle(window->windowTitle() + s.text);
+        return;
+    }
+    QWidget *w = control(window, s.field);
+    if (!w) {
+        qWarning("lumaren: window %s has no control %s", qPrintable(window->objectName()), qPrintable(s.field));
+        return;
+    }
+    switch (s.kind) {
+    case FieldSetting::SetText: w->setProperty("text", s.text); break;
+    case FieldSetting::AppendText: w->setProperty("text", w->property("text").toString() + s.text); break;
+    case FieldSetting::Show: w->setVisible(true); break;
+    case FieldSetting::Hide: w->setVisible(false); break;
+    case FieldSetting::MoveUp: w->move(w->x(), w->y() - lum::screen::twipsToPixelsY(s.twips)); break;
+    case FieldSetting::Focus: w->setFocus(Qt::OtherFocusReason); break;
+    default: break;
+    }
+}
+
+void prune()
+{
+    auto &r = registry();
+    r.loadOrder.removeAll(QPointer<QWidget>());
+    for (auto it = r.live.begin(); it != r.live.end();)
+        it = it.value().isNull() ? r.live.erase(it) : std::next(it);
+}
+
+} // namespace
+
+void registerWindow(const QString &name, WindowFactory factory, bool focusMainOnClose)
+{
+    registry().classes.insert(name, WindowClass{std::move(factory), focusMainOnClose});
+}
+
+void unregisterWindow(const QString &name)
+{
+    registry().classes.remove(name);
+}
+
+bool isRegistered(const QString &name)
+{
+    return registry().classes.contains(name);
+}
+
+QWidget *loadedWindow(const QString &name)
+{
+    return registry().live.value(name).data();
+}
+
+QWidget *loadWindow(const QString &name)
+{
+    auto &r = registry();
+    if (QWidget *w = r.live.value(name).data())
+        return w;
+    const auto it = r.classes.constFind(name);
+    if (it == r.classes.constEnd() || !it->create)
+        return nullptr;
+    QWidget *w = it->create();
+    if (!w)
+        return nullptr;
+    if (w->objectName().isEmpty())
+        w->setObjectName(name);
+    // Closing a window unloads it: the next opening starts from its design state.
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    prune();
+    r.live.insert(name, w);
+    r.loadOrder.append(w);
+    return w;
+}
+
+QList<QWidget *> loadedWindows()
+{
+    prune();
+    QList<QWidget *> out;
+    for (const auto &w : registry().loadOrder)
+        out.append(w.data());
+    return out;
+}
+
+void setMainWindow(QWidget *window)
+{
+    auto &r = registry();
+    r.main = window;
+    prune();
+    r.loadOrder.removeAll(QPointer<QWidget>(window));
+    r.loadOrder.prepend(window);
+}
+
+QWidget *mainWindow()
+{
+    return registry().main.data();
+}
+
+void enableMainWindow(bool giveFocus)
+{
+    QWidget *main = mainWindow();
+    if (!main)
+        return;
+    main->setEnabled(true);
+    if (giveFocus) {
+        main->activateWindow();
+        main->raise();
+    }
+}
+
+QWidget *openChild(const Opening &opening)
+{
+    QWidget *main = mainWindow();
+    if (!opening.isValid() || !isRegistered(opening.window))
+        return nullptr;
+    QWidget *child = loadWindow(opening.window);
+    if (!child)
+        return nullptr;
+
+    // The window enables the main window again when it closes, however it closes.
+    if (!child->property(kProtocolProperty).toBool()) {
+        child->setProperty(kProtocolProperty, true);
+        const bool focus = registry().classes.value(opening.window).focusMainOnClose;
+        QObject::connect(child, &QObject::destroyed, [focus] { enableMainWindow(focus); });
+    }
+
+    int group = 0;
+    bool sized = false;
+    for (const QChar step : opening.steps) {
+        switch (step.toLatin1()) {
+        case 'D':
+            if (main)
+                main->setEnabled(false);
+            break;
+        case 'Z':
+            sized = opening.widthTwips > 0 && opening.heightTwips > 0;
+            if (sized)
+                lum::screen::resizeTwips(child, opening.widthTwips, opening.heightTwips);
+            lum::screen::centre(child);
+            break;
+        case 'S':
+            child->show();
+            child->raise();
+            child->activateWindow();
+            // The twips size is the outer size; the frame is known once shown.
+            if (sized) {
+                lum::screen::resizeTwips(child, opening.widthTwips, opening.heightTwips);
+                lum::screen::centre(child);
+            }
+            break;
+        case 'M':
+            if (!setControlText(child, opening.modeField, opening.mode))
+                qWarning("lumaren: window %s has no mode field %s", qPrintable(opening.window),
+                         qPrintable(opening.modeField));
+            break;
+        case 'T':
+            if (group < opening.settings.size())
+                for (const FieldSetting &s : opening.settings.at(group))
+                    apply(child, s);
+            ++group;
+            break;
+        case 'A':
+            if (main && attunesBe())
+                lum::screen::setWindowAlpha(main, 150);
+            break;
+        default:
+            break;
+        }
+    }
+    return child;
+}
+
+QString modeOf(const QWidget *window, const QString &modeField)
+{
+    return controlText(window, modeField);
+}
+
+bool setControlText(QWidget *window, const QString &name, const QString &text)
+{
+    if (!window)
+        return false;
+    QWidget *w = control(window, name);
+    if (!w)
+        return false;
+    w->setProperty("text", text);
+    return true;
+}
+
+QString controlText(const QWidget *window, const QString &name)
+{
+    if (!window)
+        return {};
+    const QWidget *w = window->findChild<QWidget *>(name);
+    return w ? w->property("text").toString() : QString();
+}
+
+void registerOperation(const QString &name, std::function<void()> operation)
+{
+    registry().operations.insert(name, std::move(operation));
+}
+
+void unregisterOperation(const QString &name)
+{
+    registry().operations.remove(name);
+}
+
+bool runOperation(const QString &name)
+{
+    const auto op = registry().operations.value(name);
+    if (!op)
+        return false;
+    op();
+    return true;
+}
+
+} // namespace lum::shell

@@ -1,0 +1,150 @@
+#pragma once
+
+// The child-window protocol: how the main window opens every other window.
+//
+// Every working window of the program (table browser, statistics, reports,
+// exchange, conversion, settings windows, about box ...) is opened from the
+// main window `lumindul` in the same way:
+//
+//   D  the main window is disabled;
+//   Z  the window gets its size in twips, where one is given, and is centred;
+//   S  the window is shown modeless, created first when it is not loaded;
+//   M  the window's mode is written into its hidden mode field (a QLabel
+//      whose object name the opening gives, e.g. "Label9" of `karbform`);
+//   T  captions and fields of the window are set (a window may have two T
+//      groups, before and after M);
+//   A  only when the transparency switch attunesBe() is on: the main window is
+//      dimmed to alpha 150.
+//
+// The order of the letters differs per menu item and is kept in the table of
+// openings (shell/openings.cpp). The mode is always written AFTER the window
+// is shown: a window must not read it while it loads (constructor, showEvent)
+// but when it is activated or used.
+//
+// When a window opened this way closes, the main window is enabled again (and
+// given the focus unless registered otherwise); the main window's next
+// activation restores its full opacity. Windows close by unloading: the
+// registry sets Qt::WA_DeleteOnClose on every window it creates.
+//
+// How a later window joins:
+//
+//   1. Give the window its name and its controls their names as object names
+//      (setObjectName), the hidden mode field included, e.g. a hidden QLabel
+//      "Label1" in `statisztForm`. Text settings of the openings write the
+//      widget's "text" property (QLabel, QAbstractButton, QLineEdit).
+//   2. Register the class once at start-up, from an explicit function of the
+//      subsystem that app/main.cpp calls (not from a static initialiser,
+//      which a static library may drop):
+//
+//          void lum::statistics::registerWindows() {
+//              lum::shell::registerWindow(QStringLiteral("statisztForm"),
+//                                         [] { return new statisztForm; });
+//          }
+//
+//      The menu items are already wired to their openings; once the name is
+//      registered they open the window. Until then they do nothing visible.
+//   3. Read the mode when the window is activated:
+//
+//          void statisztForm::changeEvent(QEvent *e) {
+//              if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+//                  const QString mode = lum::shell::modeOf(this, QStringLiteral("Label1"));
+//                  ...
+//              }
+//              QWidget::changeEvent(e);
+//          }
+//
+//   4. Close with close(); nothing else is needed to enable the main window.
+//
+// Procedures of later subsystems that the main window calls directly (`Uj`,
+// the new sheet of "Adatok felvitele") are registered with
+// registerOperation() in the same way.
+//
+// Windows are single instances addressed by name: loadedWindow() finds the
+// live one, loadWindow() creates it without showing it.
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace lum::shell {
+
+using WindowFactory = std::function<QWidget *()>;
+
+// Registers a window class under its window name. The factory creates the
+// window as a top-level widget without a parent and without showing it.
+// focusMainOnClose: the window gives the main window the focus when it closes.
+void registerWindow(const QString &name, WindowFactory factory, bool focusMainOnClose = true);
+void unregisterWindow(const QString &name);
+bool isRegistered(const QString &name);
+
+// The live instance of a window, or nullptr when it is not loaded.
+QWidget *loadedWindow(const QString &name);
+// The live instance, created (not shown) when needed; nullptr when no class
+// is registered under the name.
+QWidget *loadWindow(const QString &name);
+// Every loaded window in load order, the main window first.
+QList<QWidget *> loadedWindows();
+
+// The main window; set once by lumindul.
+void setMainWindow(QWidget *window);
+QWidget *mainWindow();
+
+// One setting of a T step, on a control of the opened window found by its
+// object name (or on the window itself for the caption kinds).
+struct FieldSetting {
+    enum Kind { SetText, AppendText, Show, Hide, MoveUp, Focus, SetCaption, AppendCaption };
+    Kind kind = SetText;
+    QString field;
+    QString text;
+    int twips = 0;
+
+    static FieldSetting setText(const QString &field, const QString &text) { return {SetText, field, text, 0}; }
+    static FieldSetting append(const QString &field, const QString &text) { return {AppendText, field, text, 0}; }
+    static FieldSetting show(const QString &field) { return {Show, field, {}, 0}; }
+    static FieldSetting hide(const QString &field) { return {Hide, field, {}, 0}; }
+    static FieldSetting moveUp(const QString &field, int twips) { return {MoveUp, field, {}, twips}; }
+    static FieldSetting focus(const QString &field) { return {Focus, field, {}, 0}; }
+    static FieldSetting caption(const QString &text) { return {SetCaption, {}, text, 0}; }
+    static FieldSetting appendCaption(const QString &text) { return {AppendCaption, {}, text, 0}; }
+};
+
+// How one menu item opens its window.
+struct Opening {
+    QString window;                          // registered window name
+    QString steps;                           // the order of D, Z, S, M, T, A
+    QString modeField;                       // object name of the hidden mode field (M)
+    QString mode;                            // the mode written there
+    int widthTwips = 0;                      // Z: 0 keeps the design size
+    int heightTwips = 0;
+    QList<QList<FieldSetting>> settings;     // one group per T letter, in order
+
+    bool isValid() const { return !window.isEmpty(); }
+    bool dims() const { return steps.contains(QLatin1Char('A')); }
+};
+
+// Runs an opening on the main window. When the window's class is not
+// registered nothing happens (the main window stays enabled) and the result
+// is nullptr; otherwise the result is the shown window.
+QWidget *openChild(const Opening &opening);
+
+// Enables the main window again; what every closing window of the protocol
+// does (called automatically when such a window is destroyed).
+void enableMainWindow(bool giveFocus);
+
+// The mode written into a window's hidden mode field; empty before it is written.
+QString modeOf(const QWidget *window, const QString &modeField);
+
+// Writes the "text" property of a named control of a window (labels, panels,
+// buttons, fields); false when the window has no such control.
+bool setControlText(QWidget *window, const QString &control, const QString &text);
+QString controlText(const QWidget *window, const QString &control);
+
+// Procedures of other subsystems that the main window calls by name ("Uj").
+void registerOperation(const QString &name, std::function<void()> operation);
+void unregisterOperation(const QString &name);
+// Runs the operation; false (and nothing happens) when none is registered.
+bool runOperation(const QString &name);
+
+} // namespace lum::shell

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace lum::shell {
+
+// The message window: one line of text and an OK button, shown modeless while
+// the window that asked for it waits disabled. One instance, loaded on demand
+// and unloaded when it closes.
+class nemform : public QWidget {
+    Q_OBJECT
+public:
+    explicit nemform(QWidget *parent = nullptr);
+    ~nemform() override;
+
+    // The loaded instance, or nullptr.
+    static nemform *instance();
+
+    // The caller may rewrite the text and switch the OK button while it works.
+    QLabel *SSPanel1 = nullptr;
+    QPushButton *SSCommand1 = nullptr;
+
+    QWidget *caller() const { return m_caller; }
+    void setCaller(QWidget *caller) { m_caller = caller; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QPointer<QWidget> m_caller;
+};
+
+// Shows text in the message window and disables the calling window until the
+// message window closes. Returns at once; a second call replaces the text and
+// the caller.
+void Uzenet_Mutat(const QString &text, QWidget *caller);
+
+// "Környezet": today's date and the time at every activation.
+class kornyform : public QWidget {
+    Q_OBJECT
+public:
+    explicit kornyform(QWidget *parent = nullptr);
+    QLabel *SSPanel3 = nullptr;
+    QLabel *SSPanel4 = nullptr;
+
+protected:
+    void changeEvent(QEvent *event) override;
+};
+
+} // namespace lum::shell

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// Program-wide values of the shell that other windows read or write.
+namespace lum::shell {
+
+// The program's version, shown in the main window's caption and as the first
+// entry of the about box's history.
+inline const QString kVersion = QStringLiteral("v2.25");
+
+// AttunesBe: the transparency switch of the current activation of the main
+// window. While it is on, the main window is dimmed while a window opened from
+// it is open. False until the first activation.
+bool attunesBe();
+void setAttunesBe(bool on);
+
+// KimenetiUtvonal: the output folder of the fund and sick-pay reports. The
+// report windows set it when they load (see defaultOutputFolder()) and the
+// path picker sets it to the chosen folder followed by "/".
+QString kimenetiUtvonal();
+void setKimenetiUtvonal(const QString &folder);
+
+// The folder the report windows start from (the diskette drive of old): the
+// mount point of the first mounted removable medium, followed by "/"; the
+// empty text when there is none, and the caller shows kNincsFloppy where it
+// would show the diskette.
+QString defaultOutputFolder();
+inline const QString kNincsFloppy = QStringLiteral("Nincs floppy!");
+
+} // namespace lum::shell

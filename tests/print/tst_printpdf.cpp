@@ -1,0 +1,242 @@
+// Real documents printed to PDF (the real fonts and metrics) and read back
+// with poppler's tools; one test prints through the CUPS queue "LumarenPDF"
+// (scripts/setup-cups-pdf.sh).
+#include "print/document.h"
+#include "print/printer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFontInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+#include <cmath>
+
+using namespace lum::print;
+
+namespace {
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString pageText(const QString &pdf, int page)
+{
+    return run(QStringLiteral("/usr/bin/pdftotext"),
+               {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                QString::number(page), pdf, QStringLiteral("-")});
+}
+
+struct Word {
+    QString text;
+    double xMin, yMin;
+};
+// Words of one page with their positions in points.
+QList<Word> pageWords(const QString &pdf, int page)
+{
+    const QString html = run(QStringLiteral("/usr/bin/pdftotext"),
+                             {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                              QString::number(page), pdf, QStringLiteral("-")});
+    static const QRegularExpression re(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+    QList<Word> out;
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        out.append({m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
+    }
+    return out;
+}
+
+QString info(const QString &pdf, const QString &key)
+{
+    const QString out = run(QStringLiteral("/usr/bin/pdfinfo"), {pdf});
+    for (const QString &line : out.split(QLatin1Char('\n')))
+        if (line.startsWith(key + QLatin1Char(':')))
+            return line.mid(key.size() + 1).trimmed();
+    return QString();
+}
+
+// A document composed in the order every caller uses.
+void compose(qcPrinter &doc, int rows)
+{
+    doc.ResetItems();
+    doc.setAppName(QString());
+    doc.setScaleMode(6);
+    doc.setMarginBottom(20);
+    doc.setMarginTop(10);
+    doc.setMarginLeft(10);
+    doc.setMarginRight(10);
+    doc.Header(3)->setText(QStringLiteral("#pagenumber# / #pagetotal# .oldal"));
+    doc.Header(3)->setFontName(QStringLiteral("Arial"));
+    doc.Header(3)->setFontSize(10);
+    doc.Header(3)->setAlignment(2);
+    doc.Header(3)->setFontBold(true);
+    doc.HeaderCopy(3, 2);
+    doc.HeaderCopy(3, 0);
+    doc.SetHeader(3, true);
+    doc.SetHeader(2, true);
+    doc.AddText(QStringLiteral("<b>Elvégzett beavatkozások:</b><LINDENT=90>Mennyiség</LINDENT><LINDENT=120>Pontszám"
+                               "</LINDENT><LINDENT=150>Összeg</LINDENT>\r"),
+                QStringLiteral("Times New Roman"), 12);
+    for (int i = 1; i <= rows; ++i)
+        doc.AddText(QStringLiteral("Sor%1 %2<LINDENT=90>%3</LINDENT><LINDENT=120>%4</LINDENT>\r")
+                        .arg(i)
+                        .arg(escapeMarkup(QStringLiteral("Kovács <b>Éva</b>")))
+                        .arg(i % 7)
+                        .arg(i * 10),
+                    QStringLiteral("Times New Roman"), 12);
+}
+} // namespace
+
+class tst_PrintPdf : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fontsAreTheMetricCompatibleFaces()
+    {
+        QCOMPARE(QFontInfo(qtFont({QStringLiteral("Arial"), 12})).family(), QStringLiteral("Liberation Sans"));
+        QCOMPARE(QFontInfo(qtFont({QStringLiteral("Times New Roman"), 12})).family(), QStringLiteral("Liberation Serif"));
+        QCOMPARE(QFontInfo(qtFont({QStringLiteral("TIMES NEW ROMAN"), 12})).family(), QStringLiteral("Liberation Serif"));
+        // Widths come from the font design, the same on every machine: an
+        // Arial-compatible "H" is 0.722 em.
+        QtFontMetrics m;
+        QVERIFY(std::abs(m.charWidth({QStringLiteral("Arial"), 10}, QLatin1Char('H')) - 144.4) < 0.2);
+    }
+
+    void documentToPdf()
+    {
+        QTemporaryDir dir;
+        const QString pdf = qEnvironmentVariableIsSet("KEEP_PDF") ? QStringLiteral("/tmp/doc.pdf") : dir.filePath(QStringLiteral("doc.pdf"));
+        PdfPrinterBackend backend(pdf);
+        PrinterBackendOverride o(&backend);
+        qcPrinter doc;
+        compose(doc, 80);
+        const int pages = doc.Pages();
+        QCOMPARE(pages, 2);
+        doc.PrintDoc(1, pages);
+
+        QCOMPARE(info(pdf, QStringLiteral("Pages")), QString::number(pages));
+        QVERIFY2(info(pdf, QStringLiteral("Page size")).contains(QStringLiteral("(A4)")),
+                 qPrintable(info(pdf, QStringLiteral("Page size"))));
+
+        const QString p1 = pageText(pdf, 1);
+        const QString p2 = pageText(pdf, 2);
+        QVERIFY2(p1.contains(QStringLiteral("1 / 2 .oldal")), qPrintable(p1));
+        QVERIFY(p2.contains(QStringLiteral("2 / 2 .oldal")));
+        QVERIFY(p1.contains(QStringLiteral("Elvégzett beavatkozások:")));
+        QVERIFY(p1.contains(QStringLiteral("Kovács <b>Éva</b>"))); // user data is never mark-up
+        QVERIFY(p1.contains(QStringLiteral("Sor1 ")));
+        QVERIFY(!p1.contains(QStringLiteral("Sor80 ")));
+        QVERIFY(p2.contains(QStringLiteral("Sor80 ")));
+        // every row on exactly one page
+        for (int i = 1; i <= 80; ++i) {
+            const QString row = QStringLiteral("Sor%1 ").arg(i);
+            QVERIFY2(p1.contains(row) != p2.contains(row), qPrintable(row));
+        }
+
+        // Tab stops: 90, 120 and 150 mm from the left margin of 10 mm.
+        const auto words = pageWords(pdf, 1);
+        auto x = [&](const QString &w) {
+            for (const Word &word : words)
+                if (word.text == w)
+                    return word.xMin;
+            return -1.0;
+        };
+        const double mm = 72 / 25.4;
+        QVERIFY(std::abs(x(QStringLiteral("Mennyiség")) - 100 * mm) < 0.5);
+        QVERIFY(std::abs(x(QStringLiteral("Pontszám")) - 130 * mm) < 0.5);
+        QVERIFY(std::abs(x(QStringLiteral("Összeg")) - 160 * mm) < 0.5);
+        QVERIFY(std::abs(x(QStringLiteral("Elvégzett")) - 10 * mm) < 0.5);
+        // The header is right-aligned at the right margin.
+        double headerRight = 0;
+        for (const Word &w : words)
+            if (w.text == u".oldal")
+                headerRight = w.xMin;
+        QVERIFY(headerRight > 500 && headerRight < 595 - 10 * mm);
+    }
+
+    void directPrintOfPageOne()
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("one.pdf"));
+        PdfPrinterBackend backend(pdf);
+        PrinterBackendOverride o(&backend);
+        qcPrinter doc;
+        compose(doc, 80);
+        doc.PrintDoc(1, 1, 1, true, 0); // without a count first
+        QCOMPARE(info(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
+        QVERIFY(pageText(pdf, 1).contains(QStringLiteral("1 / 2 .oldal")));
+    }
+
+    void uncollatedCopiesToPdf()
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("copies.pdf"));
+        PdfPrinterBackend backend(pdf);
+        PrinterBackendOverride o(&backend);
+        qcPrinter doc;
+        compose(doc, 80);
+        doc.PrintDoc(1, 2, 2, false, 0);
+        QCOMPARE(info(pdf, QStringLiteral("Pages")), QStringLiteral("4"));
+        QVERIFY(pageText(pdf, 2).contains(QStringLiteral("1 / 2 .oldal")));
+        QVERIFY(pageText(pdf, 3).contains(QStringLiteral("2 / 2 .oldal")));
+    }
+
+    void printThroughCupsQueue()
+    {
+        const QString outDir = qEnvironmentVariable("LUMAREN_CUPS_PDF_DIR", QStringLiteral("/var/spool/cups-pdf/lumaren"));
+        Printer::instance().setBackend(nullptr); // the system's queues
+        const QList<PrinterEntry> list = Printer::instance().printers();
+        int index = -1;
+        for (int i = 0; i < list.size(); ++i)
+            if (list.at(i).deviceName == u"LumarenPDF")
+                index = i;
+        if (index < 0)
+            QSKIP("No CUPS queue \"LumarenPDF\": run scripts/setup-cups-pdf.sh as root to test real printing.");
+        if (!QDir(outDir).exists())
+            QSKIP("The cups-pdf output folder is missing: run scripts/setup-cups-pdf.sh.");
+
+        const QString title = QStringLiteral("lumtest%1").arg(QDateTime::currentMSecsSinceEpoch());
+        {
+            qcPrinter doc;
+            compose(doc, 10);
+            doc.setAppName(title); // the job's title
+            doc.PrintDoc(1, 1, 1, true, index);
+        }
+        QString found;
+        QElapsedTimer t;
+        t.start();
+        while (found.isEmpty() && t.elapsed() < 60000) {
+            const QStringList files = QDir(outDir).entryList({title + QStringLiteral("*.pdf")}, QDir::Files);
+            if (!files.isEmpty()) {
+                const QString path = QDir(outDir).filePath(files.first());
+                if (!info(path, QStringLiteral("Pages")).isEmpty())
+                    found = path;
+            }
+            if (found.isEmpty())
+                QThread::msleep(200);
+        }
+        Printer::instance().setBackend(nullptr);
+        QVERIFY2(!found.isEmpty(), "the queue produced no PDF within a minute");
+        QCOMPARE(info(found, QStringLiteral("Pages")), QStringLiteral("1"));
+        // The queue's filter re-renders the glyphs (no text to read back): check the sheet.
+        QVERIFY(info(found, QStringLiteral("Page size")).contains(QStringLiteral("(A4)")));
+        QFile::remove(found);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    tst_PrintPdf t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_printpdf.moc"
