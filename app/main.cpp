@@ -3,6 +3,7 @@
 // lumaren --init-folder DIR --sample   the same, with the invented sample data
 #include "data/database.h"
 #include "data/workfolder.h"
+#include "app/windows.h"
 #include "shell/lumindul.h"
 
 #include <QApplication>
@@ -44,6 +45,8 @@ int main(int argc, char **argv)
     // The working folder is the current directory at start; nothing is ever
     // written beside the executable.
     lum::data::setWorkingFolder(QDir::currentPath());
+
+    lum::app::registerAllWindows();
 
     // The single-instance lock, the main window with its format check, the event loop.
     const int code = lum::shell::runProgram();

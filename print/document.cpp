@@ -147,18 +147,10 @@ qcTextItem *qcPrinter::AddText(const QString &text, const QString &fontName, dou
                                double indentLeft, double indentRight, const QString &key)
 {
     auto item = std::make_unique<qcTextItem>();
-    // Long lists add the same face thousands of times: share one copy.
-    if (fontName != m_lastFontName)
-        m_lastFontName = fontName;
     item->setText(text);
-    item->setFontName(m_lastFontName);
-    item->setFontSize(fontSize);
-    item->setFontBold(fontBold);
-    item->setFontItalic(fontItalic);
-    item->setFontUnderline(fontUnderline);
-    item->setFontColor(fontColor);
-    item->setAlignment(alignment);
-    item->setScaleMode(m_scaleMode);
+    // One step: long lists add the same format thousands of times, and the
+    // items share it.
+    item->setBaseFormat(fontName, fontSize, fontBold, fontItalic, fontUnderline, fontColor, alignment, m_scaleMode);
     item->setIndentLeft(indentLeft);
     item->setIndentRight(indentRight);
     qcTextItem *raw = m_items->Add(std::move(item), key);

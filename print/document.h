@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+class QWidget;
+
 namespace lum::print {
 
 // A print document: body text items in order, ten header and footer items,
@@ -74,6 +76,26 @@ public:
     void setOrientation(int orientation);
     bool OrientOkay() const { return m_orientation != 0; }
 
+    // ---- form printing
+    // Makes this a one-page document that looks like the window form (or
+    // only the controls inside container, placed relative to it): every text
+    // box, label, combo box, list box and check box becomes an absolute item
+    // of page 1 at the control's place, every group of option buttons one
+    // item with the chosen caption. placement: 0 left, 1 centred, 2 right,
+    // 3 scaled to the printable width (set to 3 when the window is wider than
+    // that). topOffset is in the document's unit and reads twips afterwards.
+    // The keys of controls left out by their containers are appended to
+    // excludeList ("*" + key each). See formprint.h for control keys.
+    void FormPrint(QWidget *form, QWidget *container, int &placement, bool borders, double &topOffset, bool grow,
+                   QString &excludeList);
+    // Refreshes the item texts from the same window. PrintError
+    // ErrFormNotInitialised before any FormPrint, ErrFormDifferent for
+    // another window; nothing changes then.
+    void FormPrint_Update(QWidget *form);
+    QString FormExcludeList() const { return m_formExcludeList; }
+    QString FormName() const { return m_formName; }
+    bool FormGrow() const { return m_formGrow; }
+
     // ---- engine (used by the preview window, the dialog and tests)
     int PageTotal() const { return m_pageTotal; }
     bool LayoutDirty() const;
@@ -117,6 +139,7 @@ private:
     void layoutPage(Surface &target, int page);
     void drawHeaderFooter(Surface &target, int page, bool header);
     void adopt(qcTextItem *item) { item->setOwner(this); }
+    void GrowFormItems();
 
     bool m_footerUsed[5] = {false, false, false, false, false};
     bool m_headerUsed[5] = {false, false, false, false, false};
@@ -136,7 +159,9 @@ private:
     quint64 m_countedFor = 0; // printer state the last count was made for
     std::vector<PageStart> m_pageStarts;
     int m_headerIndex = -1, m_footerIndex = -1; // chosen by SelectHeaderFooter
-    QString m_lastFontName;                     // shared copy of the last font name
+    QString m_formExcludeList;                  // what FormPrint built from
+    QString m_formName;
+    bool m_formGrow = false;
 };
 
 } // namespace lum::print

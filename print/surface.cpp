@@ -27,7 +27,25 @@ QString mappedFamily(const QString &faceName)
         return QStringLiteral("Liberation Mono");
     if (f.isEmpty())
         return QStringLiteral("Liberation Sans");
+    if (isSymbolFace(f))
+        return QStringLiteral("DejaVu Sans");
     return f;
+}
+
+bool isSymbolFace(const QString &faceName) { return faceName.trimmed().compare(u"Wingdings", Qt::CaseInsensitive) == 0; }
+
+QChar shownChar(const FontSpec &font, QChar c)
+{
+    const QChar p = printedChar(c);
+    if (!isSymbolFace(font.name))
+        return p;
+    // The box glyphs of the Wingdings face, which this system has not: the
+    // same boxes from Unicode.
+    switch (p.unicode()) {
+    case 111: return QChar(0x25A1); // empty box
+    case 254: return QChar(0x2611); // ticked box
+    default: return p;
+    }
 }
 
 QFont qtFont(const FontSpec &spec)
@@ -104,7 +122,7 @@ QtFontMetrics::Entry &QtFontMetrics::entry(const FontSpec &font)
 double QtFontMetrics::charWidth(const FontSpec &font, QChar c)
 {
     Entry &e = entry(font);
-    const QChar p = printedChar(c);
+    const QChar p = shownChar(font, c);
     const char16_t u = p.unicode();
     if (u < 128) {
         if (e.ascii[u] < 0)
@@ -224,7 +242,7 @@ void PainterSurface::drawChar(double x, double y, QChar c)
     }
     m_painter->setPen(toQColor(textColour));
     const double base = y + m_metrics->ascent(font);
-    m_painter->drawText(QPointF(px(x), py(base)), QString(printedChar(c)));
+    m_painter->drawText(QPointF(px(x), py(base)), QString(shownChar(font, c)));
 }
 
 void PainterSurface::drawLine(double x1, double y1, double x2, double y2, int widthPx, qint32 colour)

@@ -42,6 +42,10 @@ public:
 // The face names the documents use, on the metric-compatible free fonts.
 QString mappedFamily(const QString &faceName);
 QFont qtFont(const FontSpec &font); // point size, mapped family, no hinting
+// The Wingdings face (check boxes): drawn with the same glyphs from Unicode.
+bool isSymbolFace(const QString &faceName);
+// The character drawn for c in the font (escaped mark-up, symbol glyphs).
+QChar shownChar(const FontSpec &font, QChar c);
 
 // Metrics of the real fonts, device independent (design metrics at twip
 // resolution), cached per font.

@@ -6,10 +6,193 @@
 #include "print/units.h"
 
 #include <QLocale>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
 
 namespace lum::print {
 
-qcTextItem::qcTextItem() { }
+// ---------------------------------------------------------------- shared formats
+
+bool ItemFormat::sameAs(const ItemFormat &o) const
+{
+    return fontSize == o.fontSize && lineSpacing == o.lineSpacing && fontColor == o.fontColor
+        && alignment == o.alignment && borderColor == o.borderColor && borderShading == o.borderShading
+        && newPage == o.newPage && scaleMode == o.scaleMode && borderLine == o.borderLine && underline == o.underline
+        && underlineAll == o.underlineAll && bold == o.bold && italic == o.italic && fontUnderline == o.fontUnderline
+        && showBorder == o.showBorder && fontName == o.fontName;
+}
+
+namespace {
+// Every format in use, once. Items are built and changed on the program's
+// one thread, like the printer they measure on.
+class FormatPool {
+public:
+    static FormatPool &instance()
+    {
+        static FormatPool *pool = new FormatPool; // outlives static items
+        return *pool;
+    }
+    const ItemFormat *intern(const ItemFormat &f)
+    {
+        if (m_last && m_last->sameAs(f)) {
+            ++m_last->users;
+            return m_last;
+        }
+        const size_t h = hashOf(f);
+        auto range = m_formats.equal_range(h);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second->sameAs(f)) {
+                ++it->second->users;
+                m_last = it->second;
+                return it->second;
+            }
+        auto *copy = new ItemFormat(f);
+        copy->users = 1;
+        m_formats.emplace(h, copy);
+        m_last = copy;
+        return copy;
+    }
+    void release(const ItemFormat *f)
+    {
+        if (--f->users > 0)
+            return;
+        auto range = m_formats.equal_range(hashOf(*f));
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second == f) {
+                m_formats.erase(it);
+                break;
+            }
+        if (m_last == f)
+            m_last = nullptr;
+        delete f;
+    }
+    const ItemFormat *defaultFormat() { return intern(ItemFormat()); }
+
+private:
+    static size_t hashOf(const ItemFormat &f)
+    {
+        size_t h = qHash(f.fontName);
+        for (qint64 v : {qint64(f.fontColor), qint64(f.alignment), qint64(f.borderColor), qint64(f.borderShading),
+                         qint64(f.newPage), qint64(f.scaleMode), qint64(f.borderLine), qint64(f.underline),
+                         qint64(f.underlineAll),
+                         qint64(f.bold | f.italic << 1 | f.fontUnderline << 2 | f.showBorder << 3)})
+            h = h * 1000003u ^ size_t(v);
+        h = h * 1000003u ^ qHash(f.fontSize);
+        h = h * 1000003u ^ qHash(f.lineSpacing);
+        return h;
+    }
+    std::unordered_multimap<size_t, const ItemFormat *> m_formats;
+    const ItemFormat *m_last = nullptr;
+};
+} // namespace
+
+// ---------------------------------------------------------------- packed text
+
+PackedText::~PackedText() { std::free(m_data); }
+
+void PackedText::set(const QString &text)
+{
+    std::free(m_data);
+    m_data = nullptr;
+    if (text.isEmpty())
+        return;
+    const bool wide = !QStringView(text).isValidUtf16();
+    const QByteArray utf8 = wide ? QByteArray() : text.toUtf8();
+    const char *bytes = wide ? reinterpret_cast<const char *>(text.constData()) : utf8.constData();
+    const quint32 size = quint32(wide ? text.size() * qsizetype(sizeof(QChar)) : utf8.size());
+    m_data = static_cast<char *>(std::malloc(sizeof(quint32) + 1 + size));
+    if (!m_data)
+        throw std::bad_alloc();
+    std::memcpy(m_data, &size, sizeof(quint32));
+    m_data[sizeof(quint32)] = wide ? 1 : 0;
+    std::memcpy(m_data + sizeof(quint32) + 1, bytes, size);
+}
+
+QString PackedText::toString() const
+{
+    if (!m_data)
+        return QString();
+    quint32 size;
+    std::memcpy(&size, m_data, sizeof(quint32));
+    const char *bytes = m_data + sizeof(quint32) + 1;
+    if (m_data[sizeof(quint32)])
+        return QString(reinterpret_cast<const QChar *>(bytes), qsizetype(size / sizeof(QChar)));
+    return QString::fromUtf8(bytes, qsizetype(size));
+}
+
+// ---------------------------------------------------------------- qcTextItem
+
+qcTextItem::qcTextItem() : m_format(FormatPool::instance().defaultFormat()) { }
+
+qcTextItem::~qcTextItem() { FormatPool::instance().release(m_format); }
+
+template <class Edit>
+void qcTextItem::editFormat(Edit edit)
+{
+    ItemFormat f = *m_format;
+    f.users = 0;
+    edit(f);
+    if (f.sameAs(*m_format))
+        return;
+    FormatPool &pool = FormatPool::instance();
+    const ItemFormat *shared = pool.intern(f);
+    pool.release(m_format);
+    m_format = shared;
+}
+
+void qcTextItem::setBaseFormat(const QString &fontName, double fontSize, bool bold, bool italic, bool underline,
+                               qint32 colour, int alignment, int scaleMode)
+{
+    editFormat([&](ItemFormat &f) {
+        f.fontName = fontName;
+        f.fontSize = float(fontSize);
+        f.fontColor = colour;
+        f.bold = bold;
+        f.italic = italic;
+        f.fontUnderline = underline;
+        f.alignment = alignment;
+        f.scaleMode = scaleMode;
+    });
+    changed();
+}
+
+void qcTextItem::setUnderline(int px)
+{
+    editFormat([px](ItemFormat &f) { f.underline = qint16(px); });
+}
+void qcTextItem::setUnderlineAll(int px)
+{
+    editFormat([px](ItemFormat &f) { f.underlineAll = qint16(px); });
+}
+void qcTextItem::setShowBorder(bool v)
+{
+    editFormat([v](ItemFormat &f) { f.showBorder = v; });
+}
+void qcTextItem::setBorderLine(int px)
+{
+    editFormat([px](ItemFormat &f) { f.borderLine = qint16(px); });
+}
+void qcTextItem::setBorderShading(qint32 c)
+{
+    editFormat([c](ItemFormat &f) { f.borderShading = c; });
+}
+void qcTextItem::setBorderColor(qint32 c)
+{
+    editFormat([c](ItemFormat &f) { f.borderColor = c; });
+}
+void qcTextItem::setScaleMode(int code)
+{
+    editFormat([code](ItemFormat &f) { f.scaleMode = code; });
+}
+void qcTextItem::setAlignment(int a)
+{
+    editFormat([a](ItemFormat &f) { f.alignment = a; });
+}
+void qcTextItem::setFontColor(qint32 c)
+{
+    editFormat([c](ItemFormat &f) { f.fontColor = c; });
+}
 
 void qcTextItem::changed()
 {
@@ -18,23 +201,24 @@ void qcTextItem::changed()
         m_owner->itemChanged();
 }
 
-double qcTextItem::MaxHeight() const { return FromTwips(m_scaleMode, m_maxHeight, false); }
+double qcTextItem::MaxHeight() const { return FromTwips(ScaleMode(), m_maxHeight, false); }
 void qcTextItem::setMaxHeight(double v)
 {
-    m_maxHeight = float(ToTwips(m_scaleMode, v, false));
+    m_maxHeight = float(ToTwips(ScaleMode(), v, false));
     changed();
 }
-double qcTextItem::LineSpacing() const { return FromTwips(m_scaleMode, m_lineSpacing, false); }
+double qcTextItem::LineSpacing() const { return FromTwips(ScaleMode(), m_format->lineSpacing, false); }
 void qcTextItem::setLineSpacing(double v)
 {
-    m_lineSpacing = float(ToTwips(m_scaleMode, v, false));
+    const float tw = float(ToTwips(ScaleMode(), v, false));
+    editFormat([tw](ItemFormat &f) { f.lineSpacing = tw; });
     changed();
 }
-double qcTextItem::PositionStart() const { return FromTwips(m_scaleMode, m_positionStart, false); }
-double qcTextItem::PositionEnd() const { return FromTwips(m_scaleMode, m_positionEnd, false); }
+double qcTextItem::PositionStart() const { return FromTwips(ScaleMode(), m_positionStart, false); }
+double qcTextItem::PositionEnd() const { return FromTwips(ScaleMode(), m_positionEnd, false); }
 void qcTextItem::setNewPage(int v)
 {
-    m_newPage = v;
+    editFormat([v](ItemFormat &f) { f.newPage = v; });
     changed();
 }
 void qcTextItem::setAbsolute(bool v)
@@ -42,67 +226,69 @@ void qcTextItem::setAbsolute(bool v)
     m_absolute = v;
     changed();
 }
-double qcTextItem::Left() const { return FromTwips(m_scaleMode, m_left, true); }
-void qcTextItem::setLeft(double v) { m_left = float(ToTwips(m_scaleMode, v, true)); }
-double qcTextItem::Top() const { return FromTwips(m_scaleMode, m_top, false); }
+double qcTextItem::Left() const { return FromTwips(ScaleMode(), m_left, true); }
+void qcTextItem::setLeft(double v) { m_left = float(ToTwips(ScaleMode(), v, true)); }
+double qcTextItem::Top() const { return FromTwips(ScaleMode(), m_top, false); }
 void qcTextItem::setTop(double v)
 {
-    m_top = float(ToTwips(m_scaleMode, v, false));
+    m_top = float(ToTwips(ScaleMode(), v, false));
     changed();
 }
-double qcTextItem::Height() const { return FromTwips(m_scaleMode, m_height, false); }
-double qcTextItem::Width() const { return FromTwips(m_scaleMode, m_width, true); }
-double qcTextItem::IndentLeft() const { return FromTwips(m_scaleMode, m_indentLeft, true); }
+double qcTextItem::Height() const { return FromTwips(ScaleMode(), m_height, false); }
+double qcTextItem::Width() const { return FromTwips(ScaleMode(), m_width, true); }
+double qcTextItem::IndentLeft() const { return FromTwips(ScaleMode(), m_indentLeft, true); }
 void qcTextItem::setIndentLeft(double v)
 {
-    m_indentLeft = float(ToTwips(m_scaleMode, v, true));
+    m_indentLeft = float(ToTwips(ScaleMode(), v, true));
     changed();
 }
-double qcTextItem::IndentRight() const { return FromTwips(m_scaleMode, m_indentRight, true); }
+double qcTextItem::IndentRight() const { return FromTwips(ScaleMode(), m_indentRight, true); }
 void qcTextItem::setIndentRight(double v)
 {
-    m_indentRight = float(ToTwips(m_scaleMode, v, true));
+    m_indentRight = float(ToTwips(ScaleMode(), v, true));
     changed();
 }
 void qcTextItem::setFontName(const QString &name)
 {
-    m_fontName = name;
+    editFormat([&name](ItemFormat &f) { f.fontName = name; });
     changed();
 }
 void qcTextItem::setFontSize(double points)
 {
-    m_fontSize = float(points);
+    const float size = float(points);
+    editFormat([size](ItemFormat &f) { f.fontSize = size; });
     changed();
 }
 void qcTextItem::setFontBold(bool v)
 {
-    m_fontBold = v;
+    editFormat([v](ItemFormat &f) { f.bold = v; });
     changed();
 }
 void qcTextItem::setFontItalic(bool v)
 {
-    m_fontItalic = v;
+    editFormat([v](ItemFormat &f) { f.italic = v; });
     changed();
 }
 void qcTextItem::setFontUnderline(bool v)
 {
-    m_fontUnderline = v;
+    editFormat([v](ItemFormat &f) { f.fontUnderline = v; });
     changed();
 }
 void qcTextItem::setText(const QString &text)
 {
-    m_text = text;
+    m_text.set(text);
     changed();
 }
 
 double qcTextItem::LineHeight(int n) const
 {
-    if (n < 0 || n > m_lineCount)
+    const int count = LineCount();
+    if (n < 0 || n > count)
         throw PrintError(ErrSubscript, QStringLiteral("Subscript out of range"));
     if (n == 0)
         return 0;
-    double h = m_lines[n - 1].tallest + m_lineSpacing;
-    if (n == m_lineCount)
+    double h = line(n - 1).tallest + m_format->lineSpacing;
+    if (n == count)
         h += m_lastLineExtra;
     return h;
 }
@@ -111,9 +297,10 @@ RunState qcTextItem::baseState() const
 {
     RunState s;
     // A font size the device cannot take is drawn at 1 point.
-    s.font = FontSpec{m_fontName, m_fontSize > 0 ? double(m_fontSize) : 1.0, m_fontBold, m_fontItalic, m_fontUnderline};
-    s.colour = m_fontColor;
-    s.align = m_alignment;
+    const ItemFormat &f = *m_format;
+    s.font = FontSpec{f.fontName, f.fontSize > 0 ? double(f.fontSize) : 1.0, f.bold, f.italic, f.fontUnderline};
+    s.colour = f.fontColor;
+    s.align = f.alignment;
     return s;
 }
 
@@ -127,7 +314,8 @@ void qcTextItem::GetSize()
 {
     Printer &printer = Printer::instance();
     const double base = baseWidthTw();
-    m_lines.clear();
+    m_firstLine = Line{0, 0};
+    m_moreLines.reset();
     m_lastLineExtra = 0;
     m_measuredFor = printer.generation();
     m_measuredWidth = float(base);
@@ -142,22 +330,33 @@ void qcTextItem::GetSize()
     double running = m_absolute ? 0 : m_top;
     double width = 0;
     int count = 0;
-    LineBreaker breaker(source(), *this, printer.metrics(), base, 0, baseState());
+    const float spacing = m_format->lineSpacing;
+    const QString text = source();
+    static std::vector<Line> more; // lines after the first, reused
+    more.clear();
+    LineBreaker breaker(text, *this, printer.metrics(), base, 0, baseState());
     BrokenLine line;
     while (breaker.next(line)) {
         if (line.segment())
             continue;
-        ++count;
-        m_lines.append(Line{float(line.tallest), qint32(line.lineBegin)});
-        running += float(line.tallest) + m_lineSpacing;
+        const Line l{float(line.tallest), qint32(line.lineBegin)};
+        if (count++ == 0)
+            m_firstLine = l;
+        else
+            more.push_back(l);
+        running += float(line.tallest) + spacing;
         width = std::max(width, line.width);
+    }
+    if (!more.empty()) {
+        m_moreLines.reset(new Line[more.size()]);
+        std::copy(more.begin(), more.end(), m_moreLines.get());
     }
     const double avail = breaker.availableWidth();
     m_width = float(count <= 1 ? std::min(width, avail) : avail);
-    if (m_showBorder && m_borderLine >= 1 && count > 0)
-        m_lastLineExtra = float(m_borderLine * printer.twipsPerPixel());
+    if (m_format->showBorder && m_format->borderLine >= 1 && count > 0)
+        m_lastLineExtra = float(m_format->borderLine * printer.twipsPerPixel());
     m_height = float(running);
-    m_lineCount = qint16(std::min(count, 32767));
+    m_lineCount = count;
 }
 
 void qcTextItem::ensureMeasured()
@@ -171,7 +370,7 @@ void qcTextItem::ReplacePageTokens(int pageNumber, int pageTotal, const QString 
 {
     const QDateTime now = lum::clock::now();
     const QLocale loc = QLocale::system();
-    QString t = m_text;
+    QString t = Text();
     t.replace(QLatin1String("#pagenumber#"), QString::number(pageNumber));
     t.replace(QLatin1String("#pagetotal#"), QString::number(pageTotal));
     t.replace(QLatin1String("#longdate#"), loc.toString(now.date(), QLocale::LongFormat));
@@ -179,8 +378,8 @@ void qcTextItem::ReplacePageTokens(int pageNumber, int pageTotal, const QString 
     t.replace(QLatin1String("#longtime#"), loc.toString(now.time(), QLocale::LongFormat));
     t.replace(QLatin1String("#shorttime#"), loc.toString(now.time(), QLocale::ShortFormat));
     t.replace(QLatin1String("#appname#"), appName);
-    if (t != m_tokenText) {
-        m_tokenText = t;
+    if (t != TokenText()) {
+        m_tokenText = std::make_unique<QString>(t);
         m_measureValid = false;
     }
 }

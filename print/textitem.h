@@ -4,13 +4,51 @@
 
 #include <QHash>
 #include <QString>
-#include <QVarLengthArray>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 namespace lum::print {
 
 class qcTextItem;
+
+// The format of a text item that many items share: equal formats are one
+// object (see qcTextItem). Lengths in twips.
+struct ItemFormat {
+    QString fontName;
+    float fontSize = 0;
+    float lineSpacing = 0;
+    qint32 fontColor = 0;
+    qint32 alignment = 0;
+    qint32 borderColor = 0;
+    qint32 borderShading = -1;
+    qint32 newPage = 0;
+    qint32 scaleMode = 0;
+    qint16 borderLine = 0;
+    qint16 underline = 0;
+    qint16 underlineAll = 0;
+    bool bold = false;
+    bool italic = false;
+    bool fontUnderline = false;
+    bool showBorder = false;
+    mutable qint32 users = 0; // items using it (the pool's count)
+    bool sameAs(const ItemFormat &o) const;
+};
+
+// A text kept in one allocation, UTF-8 (or UTF-16 when the text is not valid
+// UTF-16 and would not survive the round trip).
+class PackedText {
+public:
+    PackedText() = default;
+    ~PackedText();
+    PackedText(const PackedText &) = delete;
+    PackedText &operator=(const PackedText &) = delete;
+    void set(const QString &text);
+    QString toString() const;
+
+private:
+    char *m_data = nullptr; // [quint32 bytes][char wide][bytes]
+};
 
 // What an item needs of the document that holds it.
 class ItemOwner {
@@ -34,30 +72,33 @@ struct RunState {
 class qcTextItem {
 public:
     qcTextItem();
+    ~qcTextItem();
+    qcTextItem(const qcTextItem &) = delete;
+    qcTextItem &operator=(const qcTextItem &) = delete;
 
     // ---- public properties
     double MaxHeight() const;
     void setMaxHeight(double v);
     double LineSpacing() const;
     void setLineSpacing(double v);
-    int Underline() const { return m_underline; }
-    void setUnderline(int px) { m_underline = qint16(px); }
-    int UnderlineAll() const { return m_underlineAll; }
-    void setUnderlineAll(int px) { m_underlineAll = qint16(px); }
+    int Underline() const { return m_format->underline; }
+    void setUnderline(int px);
+    int UnderlineAll() const { return m_format->underlineAll; }
+    void setUnderlineAll(int px);
     double PositionStart() const;
     double PositionEnd() const;
     int StartPage() const { return m_startPage; }
     int EndPage() const { return m_endPage; }
-    int NewPage() const { return m_newPage; }
+    int NewPage() const { return m_format->newPage; }
     void setNewPage(int v);
-    bool ShowBorder() const { return m_showBorder; }
-    void setShowBorder(bool v) { m_showBorder = v; }
-    int BorderLine() const { return m_borderLine; }
-    void setBorderLine(int px) { m_borderLine = qint16(px); }
-    qint32 BorderShading() const { return m_borderShading; }
-    void setBorderShading(qint32 c) { m_borderShading = c; }
-    qint32 BorderColor() const { return m_borderColor; }
-    void setBorderColor(qint32 c) { m_borderColor = c; }
+    bool ShowBorder() const { return m_format->showBorder; }
+    void setShowBorder(bool v);
+    int BorderLine() const { return m_format->borderLine; }
+    void setBorderLine(int px);
+    qint32 BorderShading() const { return m_format->borderShading; }
+    void setBorderShading(qint32 c);
+    qint32 BorderColor() const { return m_format->borderColor; }
+    void setBorderColor(qint32 c);
     int AbsPage() const { return m_absPage; }
     void setAbsPage(int page) { m_absPage = qint16(page); }
     bool Absolute() const { return m_absolute; }
@@ -68,28 +109,28 @@ public:
     void setTop(double v);
     double Height() const;
     double Width() const;
-    int ScaleMode() const { return m_scaleMode; }
-    void setScaleMode(int code) { m_scaleMode = code; }
+    int ScaleMode() const { return m_format->scaleMode; }
+    void setScaleMode(int code);
     void GetSize();
-    int Alignment() const { return m_alignment; }
-    void setAlignment(int a) { m_alignment = a; }
+    int Alignment() const { return m_format->alignment; }
+    void setAlignment(int a);
     double IndentLeft() const;
     void setIndentLeft(double v);
     double IndentRight() const;
     void setIndentRight(double v);
-    QString FontName() const { return m_fontName; }
+    QString FontName() const { return m_format->fontName; }
     void setFontName(const QString &name);
-    double FontSize() const { return m_fontSize; }
+    double FontSize() const { return m_format->fontSize; }
     void setFontSize(double points);
-    qint32 FontColor() const { return m_fontColor; }
-    void setFontColor(qint32 c) { m_fontColor = c; }
-    bool FontBold() const { return m_fontBold; }
+    qint32 FontColor() const { return m_format->fontColor; }
+    void setFontColor(qint32 c);
+    bool FontBold() const { return m_format->bold; }
     void setFontBold(bool v);
-    bool FontItalic() const { return m_fontItalic; }
+    bool FontItalic() const { return m_format->italic; }
     void setFontItalic(bool v);
-    bool FontUnderline() const { return m_fontUnderline; }
+    bool FontUnderline() const { return m_format->fontUnderline; }
     void setFontUnderline(bool v);
-    QString Text() const { return m_text; }
+    QString Text() const { return m_text.toString(); }
     void setText(const QString &text);
 
     // ---- engine-internal members (twips, no conversion)
@@ -98,7 +139,7 @@ public:
     double ControlHeight() const { return m_controlHeight; }
     void setControlHeight(double tw) { m_controlHeight = float(tw); }
     double MaxHeightTw() const { return m_maxHeight; }
-    double LineSpacingTw() const { return m_lineSpacing; }
+    double LineSpacingTw() const { return m_format->lineSpacing; }
     double SegIndentLeft() const { return m_segIndentLeft; }
     void setSegIndentLeft(double tw) { m_segIndentLeft = float(tw); }
     double SegIndentRight() const { return m_segIndentRight; }
@@ -116,7 +157,7 @@ public:
     bool HeaderFooter() const { return m_headerFooter; }
     void setHeaderFooter(bool v) { m_headerFooter = v; }
     void ReplacePageTokens(int pageNumber, int pageTotal, const QString &appName);
-    QString TokenText() const { return m_tokenText; }
+    QString TokenText() const { return m_tokenText ? *m_tokenText : QString(); }
     void setStartPage(int p) { m_startPage = p; }
     void setEndPage(int p) { m_endPage = p; }
     double TopTw() const { return m_top; }
@@ -124,18 +165,21 @@ public:
     double WidthTw() const { return m_width; }
     double IndentLeftTw() const { return m_indentLeft; }
     double IndentRightTw() const { return m_indentRight; }
-    int LineCount() const { return m_lineCount; }
+    int LineCount() const { return std::min(m_lineCount, 32767); }
     // Height of measured line n (1 to LineCount; 0 gives 0). PrintError 9 outside.
     double LineHeight(int n) const;
 
     // ---- engine use
     // The text that is measured and drawn.
-    const QString &source() const { return m_headerFooter ? m_tokenText : m_text; }
+    QString source() const { return m_headerFooter ? TokenText() : Text(); }
     RunState baseState() const;
     // Tallest character of measured line n (0-based) and the index of its first
     // character in source().
-    double lineTallest(int n) const { return m_lines[n].tallest; }
-    int lineStart(int n) const { return m_lines[n].start; }
+    double lineTallest(int n) const { return line(n).tallest; }
+    int lineStart(int n) const { return line(n).start; }
+    // Sets the font, colour, alignment and unit at once (a new item's format).
+    void setBaseFormat(const QString &fontName, double fontSize, bool bold, bool italic, bool underline, qint32 colour,
+                       int alignment, int scaleMode);
     // Measures again only when the text, format, page width or printer changed
     // since the last measurement.
     void ensureMeasured();
@@ -149,27 +193,27 @@ private:
         float tallest;
         qint32 start;
     };
+    const Line &line(int n) const { return n == 0 ? m_firstLine : m_moreLines[size_t(n - 1)]; }
+    template <class Edit>
+    void editFormat(Edit edit);
 
-    QString m_text;
-    QString m_fontName;
-    QString m_tokenText;
-    QVarLengthArray<Line, 1> m_lines;
+    // Long documents hold a million items: the format is shared between the
+    // items that have the same one, the text is kept packed, and a line
+    // beyond the first costs 8 bytes.
+    const ItemFormat *m_format;
+    PackedText m_text;
+    std::unique_ptr<QString> m_tokenText; // header and footer items only
+    Line m_firstLine{0, 0};
+    std::unique_ptr<Line[]> m_moreLines;
     ItemOwner *m_owner = nullptr;
     quint64 m_measuredFor = 0; // printer generation of the last measurement
     float m_measuredWidth = -1;
-    float m_fontSize = 0;
-    qint32 m_fontColor = 0;
     float m_indentRight = 0;
     float m_indentLeft = 0;
-    qint32 m_alignment = 0;
     float m_top = 0;
     float m_left = 0;
     float m_width = 0;
     float m_height = 0;
-    qint32 m_borderColor = 0;
-    qint32 m_borderShading = -1;
-    qint32 m_newPage = 0;
-    qint32 m_scaleMode = 0;
     float m_positionStart = 0;
     float m_positionEnd = 0;
     qint32 m_runAlignment = 0;
@@ -177,23 +221,15 @@ private:
     float m_runIndentRight = 0;
     float m_segIndentLeft = 0;
     float m_segIndentRight = 0;
-    float m_lineSpacing = 0;
     float m_maxHeight = 0;
     float m_controlHeight = 0;
     float m_topShift = 0;
     float m_lastLineExtra = 0; // border line added to the last line's height
     qint32 m_startPage = 0;     // pages may pass 32767 in long lists
     qint32 m_endPage = 0;
-    qint16 m_lineCount = 0;
-    qint16 m_borderLine = 0;
+    qint32 m_lineCount = 0;     // lines measured (LineCount() stops at 32767)
     qint16 m_absPage = 0;
-    qint16 m_underline = 0;
-    qint16 m_underlineAll = 0;
-    bool m_fontBold = false;
-    bool m_fontItalic = false;
-    bool m_fontUnderline = false;
     bool m_absolute = false;
-    bool m_showBorder = false;
     bool m_headerFooter = false;
     bool m_measureValid = false;
 };

@@ -4,8 +4,8 @@
 
 namespace lum::print {
 
-PrintError::PrintError(int number, const QString &description)
-    : std::runtime_error(description.toStdString()), number(number), description(description)
+PrintError::PrintError(int number, const QString &description, const QString &source)
+    : std::runtime_error(description.toStdString()), number(number), description(description), source(source)
 {
 }
 

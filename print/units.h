@@ -51,9 +51,10 @@ struct PageMetrics {
 // 457 duplicate key, 482 printer error).
 class PrintError : public std::runtime_error {
 public:
-    PrintError(int number, const QString &description);
+    PrintError(int number, const QString &description, const QString &source = QString());
     int number;
     QString description;
+    QString source; // the raising component, where the callers show it
 };
 
 enum ErrorNumber : int {

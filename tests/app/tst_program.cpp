@@ -1,6 +1,7 @@
 // The whole program: started in a fresh sample working folder on the
 // offscreen platform, it shows its main window and quits cleanly by its exit
 // menu, releasing the folder for the next start.
+#include "app/windows.h"
 #include "data/workfolder.h"
 #include "platform/dialogs.h"
 #include "platform/singleinstance.h"
@@ -19,6 +20,7 @@ private slots:
         lum::test::WorkFolder folder(lum::test::WorkFolder::Empty);
         QCOMPARE(lum::data::initWorkingFolder(folder.path(), true), QString());
 
+        lum::app::registerAllWindows();
         lum::ui::Script script;
         script.answer(lum::ui::Yes); // "Valóban ki akar lépni?"
         bool sawMainWindow = false;

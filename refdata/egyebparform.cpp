@@ -1,0 +1,427 @@
+#include "refdata/egyebparform.h"
+#include "refdata/fieldkeys.h"
+
+#include "platform/screen.h"
+#include "shell/openform.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace lum::refdata {
+
+namespace {
+
+QLineEdit *edit(QWidget *parent, const QString &name, int maxLength = 0)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+
+QLabel *caption(QWidget *parent, const QString &text, int left, int top, int width)
+{
+    auto *l = new QLabel(text, parent);
+    screen::setGeometryTwips(l, left, top, width, 300);
+    return l;
+}
+
+void onOffCaption(QCheckBox *box)
+{
+    box->setText(box->isChecked() ? QStringLiteral("BE") : QStringLiteral("KI"));
+}
+
+} // namespace
+
+Egyebparform::Egyebparform(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Egyebparform"));
+    m_boxReturn = new shell::BoxReturn(this);
+    setWindowTitle(QStringLiteral("Egyéb paraméterek"));
+
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    screen::setGeometryTwips(SSTab1, 60, 60, 6700, 5865);
+    auto *adatlapok = new QWidget;
+    auto *felhasznaloi = new QWidget;
+    auto *frissites = new QWidget;
+    auto *recept = new QWidget;
+    auto *egyeb = new QWidget;
+    SSTab1->addTab(adatlapok, QStringLiteral("Adatlapok"));
+    SSTab1->addTab(felhasznaloi, QStringLiteral("Felhasználói mezők"));
+    SSTab1->addTab(frissites, QStringLiteral("Frissítés"));
+    SSTab1->addTab(recept, QStringLiteral("Recept nyomtatás"));
+    SSTab1->addTab(egyeb, QStringLiteral("Egyéb"));
+
+    // "Adatlapok"
+    caption(adatlapok, QStringLiteral("Ambuláns értesítés:"), 120, 240, 2700);
+    Combo1 = new QComboBox(adatlapok);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    Combo1->setEditable(true);
+    Combo1->addItems({QStringLiteral("Igen"), QStringLiteral("Nem")});
+    Combo1->setCurrentIndex(-1);
+    Combo1->setEditText(QString());
+    screen::setGeometryTwips(Combo1, 2900, 210, 1200, 330);
+    const QStringList disabledCaptions = {QStringLiteral("  példányszáma:"), QStringLiteral("Szabad szöveg eltárolása:"),
+                                          QStringLiteral("Szabad szöveg összefűzés:"), QStringLiteral("Ft megjelenítés:")};
+    QList<QLineEdit **> disabled = {&Text2, &Text3, &Text4, &Text5};
+    for (int i = 0; i < 4; ++i) {
+        caption(adatlapok, disabledCaptions.at(i), 120, 640 + i * 400, 2700);
+        *disabled.at(i) = edit(adatlapok, QStringLiteral("Text%1").arg(i + 2), 1);
+        (*disabled.at(i))->setEnabled(false);
+        screen::setGeometryTwips(*disabled.at(i), 2900, 610 + i * 400, 400, 330);
+    }
+    Text6 = edit(adatlapok, QStringLiteral("Text6"), 50);
+    Text6->hide();
+    caption(adatlapok, QStringLiteral("Ambuláns adatlap beállításai"), 120, 2300, 4000);
+    caption(adatlapok, QStringLiteral(" alapértelmezett beavatkozás jelleg:"), 120, 2700, 3600);
+    def_beavtip = edit(adatlapok, QStringLiteral("def_beavtip"), 1);
+    def_beavtip->setAlignment(Qt::AlignCenter);
+    screen::setGeometryTwips(def_beavtip, 3800, 2670, 400, 330);
+    caption(adatlapok, QStringLiteral(" nyomtatásnál forintérték elrejtése:"), 120, 3100, 3600);
+    amblapFteltunt = new QCheckBox(adatlapok);
+    amblapFteltunt->setObjectName(QStringLiteral("amblapFteltunt"));
+    screen::setGeometryTwips(amblapFteltunt, 3800, 3090, 400, 300);
+    caption(adatlapok, QStringLiteral("Elszámolási nyilatkozat beállításai"), 120, 3700, 4000);
+    caption(adatlapok, QStringLiteral("nyomtatási méret:"), 120, 4100, 3600);
+    elsznyilnyom = new QComboBox(adatlapok);
+    elsznyilnyom->setObjectName(QStringLiteral("elsznyilnyom"));
+    elsznyilnyom->addItems({QStringLiteral("A4"), QStringLiteral("A5")});
+    screen::setGeometryTwips(elsznyilnyom, 3800, 4070, 900, 330);
+
+    // "Felhasználói mezők"
+    caption(felhasznaloi, QStringLiteral("Felhasználói mezők nevei:"), 600, 240, 2600);
+    caption(felhasznaloi, QStringLiteral("Hossz:"), 3400, 240, 900);
+    QList<QLineEdit **> nameFields = {&Text7, &Text8, &Text9, &Text10, &Text11};
+    QList<QLineEdit **> lengthFields = {&Text12, &Text13, &Text14, &Text15, &Text16};
+    for (int i = 0; i < 5; ++i) {
+        caption(felhasznaloi, QStringLiteral("%1:").arg(i + 1), 240, 640 + i * 420, 300);
+        *nameFields.at(i) = edit(felhasznaloi, QStringLiteral("Text%1").arg(7 + i), 10);
+        screen::setGeometryTwips(*nameFields.at(i), 600, 610 + i * 420, 2600, 330);
+        *lengthFields.at(i) = edit(felhasznaloi, QStringLiteral("Text%1").arg(12 + i), 2);
+        (*lengthFields.at(i))->setAlignment(Qt::AlignCenter);
+        makeNumeric(*lengthFields.at(i));
+        screen::setGeometryTwips(*lengthFields.at(i), 3400, 610 + i * 420, 600, 330);
+    }
+    auto *note = caption(felhasznaloi,
+                         QStringLiteral("Figyelem! A Felhasználói mezők hossza nem haladhatja meg a 35 karaktert!"),
+                         240, 2900, 6200);
+    note->setWordWrap(true);
+    note->resize(note->width(), screen::twipsToPixelsY(600));
+
+    // "Frissítés"
+    ProxyHasznalat = new QCheckBox(QStringLiteral("Proxykiszolgáló használata"), frissites);
+    ProxyHasznalat->setObjectName(QStringLiteral("ProxyHasznalat"));
+    screen::setGeometryTwips(ProxyHasznalat, 240, 240, 4000, 300);
+    caption(frissites, QStringLiteral(" Cím:"), 240, 700, 900);
+    ProxyCim = edit(frissites, QStringLiteral("ProxyCim"));
+    screen::setGeometryTwips(ProxyCim, 1200, 670, 4000, 330);
+    caption(frissites, QStringLiteral(" Port:"), 240, 1100, 900);
+    ProxyPort = edit(frissites, QStringLiteral("ProxyPort"));
+    screen::setGeometryTwips(ProxyPort, 1200, 1070, 1200, 330);
+    caption(frissites, QStringLiteral(" Webcím:"), 240, 1700, 900);
+    webcim = edit(frissites, QStringLiteral("webcim"));
+    screen::setGeometryTwips(webcim, 1200, 1670, 5200, 330);
+
+    // "Recept nyomtatás"
+    caption(recept, QStringLiteral("Recept nyomtatás beállításai"), 240, 240, 4000);
+    caption(recept, QStringLiteral(" felső margó:"), 240, 700, 1500);
+    rect = edit(recept, QStringLiteral("rect"), 4);
+    makeNumeric(rect);
+    screen::setGeometryTwips(rect, 1800, 670, 800, 330);
+    caption(recept, QStringLiteral(" bal margó:"), 240, 1100, 1500);
+    recb = edit(recept, QStringLiteral("recb"), 4);
+    makeNumeric(recb);
+    screen::setGeometryTwips(recb, 1800, 1070, 800, 330);
+
+    // "Egyéb"
+    caption(egyeb, QStringLiteral("Ablakáttűnés be-,kikapcsolás:"), 240, 240, 3000);
+    Check1 = new QCheckBox(egyeb);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    screen::setGeometryTwips(Check1, 3400, 230, 900, 300);
+    auto *win98 = caption(egyeb, QStringLiteral("Figyelem! Win98 felhasználók kapcsolják ki ezt az opciót!"), 240, 600, 6200);
+    win98->setWordWrap(true);
+    caption(egyeb, QStringLiteral("AKVO beállítások és funkciók:"), 240, 1200, 4000);
+    caption(egyeb, QStringLiteral("Adatszinkronizáció be-, kikapcsolás:"), 240, 1600, 3200);
+    Akvo_szink = new QCheckBox(egyeb);
+    Akvo_szink->setObjectName(QStringLiteral("Akvo_szink"));
+    screen::setGeometryTwips(Akvo_szink, 3400, 1590, 900, 300);
+    caption(egyeb, QStringLiteral("Adatbázis elérési út:"), 240, 2000, 2200);
+    Akvo_eleresi_ut = edit(egyeb, QStringLiteral("Akvo_eleresi_ut"));
+    screen::setGeometryTwips(Akvo_eleresi_ut, 2500, 1970, 3500, 330);
+    Command3 = new QPushButton(QStringLiteral("..."), egyeb);
+    Command3->setObjectName(QStringLiteral("Command3"));
+    screen::setGeometryTwips(Command3, 6050, 1970, 450, 330);
+    caption(egyeb, QStringLiteral("Alapért. szolgáltató:"), 240, 2400, 2200);
+    AKVO_szolg_sel = new QComboBox(egyeb);
+    AKVO_szolg_sel->setObjectName(QStringLiteral("AKVO_szolg_sel"));
+    AKVO_szolg_sel->setEditable(true);
+    screen::setGeometryTwips(AKVO_szolg_sel, 2500, 2370, 4000, 330);
+    Command2 = new QPushButton(QStringLiteral("Szolgáltató lista frissítése"), egyeb);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    screen::setGeometryTwips(Command2, 240, 2900, 6200, 400);
+    Command1 = new QPushButton(QStringLiteral("Páciensek átadása az AKVO rendszernek"), egyeb);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    screen::setGeometryTwips(Command1, 240, 3400, 6200, 400);
+    Akvo_foly = new QProgressBar(egyeb);
+    Akvo_foly->setObjectName(QStringLiteral("Akvo_foly"));
+    screen::setGeometryTwips(Akvo_foly, 240, 3900, 6200, 300);
+    Akvo_foly->hide();
+
+    frissuljone = new QCheckBox(this);
+    frissuljone->setObjectName(QStringLiteral("frissuljone"));
+    frissuljone->hide();
+    SSCommand1 = new QPushButton(QStringLiteral("Tárol"), this);
+    SSCommand1->setObjectName(QStringLiteral("SSCommand1"));
+    screen::setGeometryTwips(SSCommand1, 2000, 6000, 1300, 420);
+    SSCommand2 = new QPushButton(QStringLiteral("Kilép"), this);
+    SSCommand2->setObjectName(QStringLiteral("SSCommand2"));
+    screen::setGeometryTwips(SSCommand2, 3500, 6000, 1300, 420);
+    screen::resizeTwips(this, 6900, 6645);
+
+    // As created: transparency ticked, synchronisation not.
+    Check1->setChecked(true);
+    onOffCaption(Check1);
+    onOffCaption(Akvo_szink);
+    connect(Check1, &QCheckBox::toggled, this, [this] { onOffCaption(Check1); });
+    connect(Akvo_szink, &QCheckBox::toggled, this, [this] { onOffCaption(Akvo_szink); });
+
+    // Focus colours and keys.
+    applyFocusStyle(Combo1, {true, false, true});
+    applyFocusStyle(AKVO_szolg_sel, {true, false, true});
+    for (QLineEdit *e : {def_beavtip, Akvo_eleresi_ut})
+        applyFocusStyle(e);
+    for (QLineEdit *e : names() + lengths())
+        applyFocusStyle(e);
+    applyFocusStyle(rect, {true, true, false});
+    applyFocusStyle(recb, {true, true, false});
+    const QList<QWidget *> chain = {Combo1, Text7, Text12, Text8, Text13, Text9, Text14, Text10, Text15, Text11, Text16};
+    for (int i = 0; i < chain.size(); ++i) {
+        FieldKeys keys;
+        keys.enter = i + 1 < chain.size() ? focusTo(chain.at(i + 1)) : noMove();
+        keys.down = keys.enter;
+        if (i > 0)
+            keys.up = focusTo(chain.at(i - 1));
+        setFieldKeys(chain.at(i), keys);
+    }
+    Combo1->installEventFilter(this);
+    def_beavtip->installEventFilter(this);
+
+    connect(SSCommand1, &QPushButton::clicked, this, &Egyebparform::SSCommand1_Click);
+    connect(SSCommand2, &QPushButton::clicked, this, &Egyebparform::SSCommand2_Click);
+    connect(Command3, &QPushButton::clicked, this, &Egyebparform::Command3_Click);
+    connect(Command2, &QPushButton::clicked, this, &Egyebparform::Command2_Click);
+    connect(Command1, &QPushButton::clicked, this, &Egyebparform::Command1_Click);
+}
+
+QList<QLineEdit *> Egyebparform::names() const
+{
+    return {Text7, Text8, Text9, Text10, Text11};
+}
+
+QList<QLineEdit *> Egyebparform::lengths() const
+{
+    return {Text12, Text13, Text14, Text15, Text16};
+}
+
+bool Egyebparform::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == Combo1)
+            Combo1_LostFocus();
+        else if (watched == def_beavtip)
+            def_beavtip_LostFocus();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Egyebparform::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_boxReturn->fromBox())
+        Form_Activate();
+    QWidget::changeEvent(event);
+}
+
+void Egyebparform::Form_Activate()
+{
+    if (frissuljone->isChecked()) {
+        // Back from the folder picker: the chosen folder stays on the screen.
+        frissuljone->setChecked(false);
+        return;
+    }
+    screen::centre(this);
+    if (const std::optional<EgyebparRow> row = loadEgyebpar()) {
+        if (row->ambErt.isNull())
+            Combo1->setEditText(QString());
+        else
+            Combo1->setEditText(row->ambErt.toString() == QLatin1String("I") ? QStringLiteral("Igen")
+                                                                               : QStringLiteral("Nem"));
+        for (int i = 0; i < 5; ++i) {
+            const QVariant name = row->felhNev[i];
+            if (!name.isNull() && !name.toString().trimmed().isEmpty()) {
+                setLimitedText(names().at(i), name.toString(), 10);
+                setLimitedText(lengths().at(i), row->felhHossz[i].isNull() ? QString() : row->felhHossz[i].toString(), 2);
+            } else {
+                names().at(i)->clear();
+                lengths().at(i)->clear();
+            }
+        }
+        Check1->setChecked(row->attunes);
+    } else {
+        for (QLineEdit *e : names() + lengths())
+            e->clear();
+        Check1->setChecked(true);
+    }
+    for (QLineEdit *e : {Text2, Text3, Text4, Text5, Text6, def_beavtip})
+        e->clear();
+
+    OtherParams p;
+    p.amblapFteltunt = amblapFteltunt->isChecked();
+    QString defSzolg;
+    readIniParams(p, &defSzolg);
+    setLimitedText(rect, p.rect, 4);
+    setLimitedText(recb, p.recb, 4);
+    setLimitedText(def_beavtip, p.defBeavtip, 1);
+    amblapFteltunt->setChecked(p.amblapFteltunt);
+    elsznyilnyom->setCurrentIndex(elsznyilnyom->findText(p.elsznyilnyom));
+    webcim->setText(p.webcim);
+    ProxyHasznalat->setChecked(p.proxyHasznalat);
+    ProxyCim->setText(p.proxyCim);
+    ProxyPort->setText(p.proxyPort);
+    Akvo_szink->setChecked(p.akvoSzink);
+    Akvo_eleresi_ut->setText(p.akvoEleresiUt);
+    AKVO_szolg_sel->setCurrentIndex(-1);
+    AKVO_szolg_sel->setEditText(defSzolg);
+    if (Akvo_szink->isChecked() && !Akvo_eleresi_ut->text().trimmed().isEmpty()) {
+        AKVO_Szolg_friss();
+        if (AKVO_szolg_sel->count() > 0)
+            AKVO_szolg_sel->setCurrentIndex(0);
+    }
+    if (elsznyilnyom->currentText().trimmed().isEmpty())
+        elsznyilnyom->setCurrentIndex(0);
+    Combo1->setFocus();
+}
+
+void Egyebparform::Combo1_LostFocus()
+{
+    const QString normal = normalizeAmbErt(Combo1->currentText());
+    if (Combo1->currentText() != normal)
+        Combo1->setEditText(normal);
+}
+
+void Egyebparform::def_beavtip_LostFocus()
+{
+    const QString capitals = beavTipCapitals(def_beavtip->text());
+    if (capitals != def_beavtip->text())
+        def_beavtip->setText(capitals);
+    if (!isBeavTip(capitals))
+        ui::msgBox(QStringLiteral("Ilyen beavatkozás típus nincs!"), ui::Critical, QString(), this);
+}
+
+OtherParams Egyebparform::params() const
+{
+    OtherParams p;
+    p.combo1 = Combo1->currentText();
+    for (int i = 0; i < 5; ++i) {
+        p.felhNev[i] = names().at(i)->text();
+        p.felhHossz[i] = lengths().at(i)->text();
+    }
+    p.check1 = Check1->isChecked();
+    p.rect = rect->text();
+    p.recb = recb->text();
+    p.defBeavtip = def_beavtip->text();
+    p.amblapFteltunt = amblapFteltunt->isChecked();
+    p.elsznyilnyom = elsznyilnyom->currentText();
+    p.webcim = webcim->text();
+    p.proxyCim = ProxyCim->text();
+    p.proxyPort = ProxyPort->text();
+    p.proxyHasznalat = ProxyHasznalat->isChecked();
+    p.akvoSzink = Akvo_szink->isChecked();
+    p.akvoEleresiUt = Akvo_eleresi_ut->text();
+    const int selected = AKVO_szolg_sel->currentIndex();
+    // An entry counts as chosen while the list's text is that entry's.
+    p.defSzolg = selected >= 0 && AKVO_szolg_sel->currentText() == AKVO_szolg_sel->itemText(selected)
+        ? AKVO_szolg_sel->itemData(selected).toString()
+        : QStringLiteral("0");
+    return p;
+}
+
+void Egyebparform::SSCommand1_Click()
+{
+    const Outcome outcome = storeOtherParams(params());
+    ui::msgBox(outcome.message, outcome.style, outcome.title, this);
+    switch (outcome.focus) {
+    case FieldRect: rect->setFocus(); break;
+    case FieldRecb: recb->setFocus(); break;
+    case FieldDefBeavtip: def_beavtip->setFocus(); break;
+    default: break;
+    }
+}
+
+void Egyebparform::SSCommand2_Click()
+{
+    close();
+}
+
+void Egyebparform::Command3_Click()
+{
+    frissuljone->setChecked(true);
+    if (!shell::showOpenform(this, QStringLiteral("5")))
+        frissuljone->setChecked(false);
+}
+
+void Egyebparform::AKVO_Szolg_friss()
+{
+    QList<AkvoProvider> providers;
+    const Outcome outcome = akvoProviders(Akvo_eleresi_ut->text(), &providers);
+    if (!outcome.ok()) {
+        showOutcome(outcome, this);
+        return;
+    }
+    if (providers.isEmpty())
+        return;
+    AKVO_szolg_sel->clear();
+    for (const AkvoProvider &p : providers) {
+        AKVO_szolg_sel->addItem(p.text, QString::number(p.id));
+        QCoreApplication::processEvents();
+    }
+    AKVO_szolg_sel->setCurrentIndex(0);
+}
+
+void Egyebparform::Command2_Click()
+{
+    AKVO_Szolg_friss();
+    if (AKVO_szolg_sel->count() > 0)
+        AKVO_szolg_sel->setCurrentIndex(0);
+}
+
+void Egyebparform::AKVO_atadas()
+{
+    const int selected = AKVO_szolg_sel->currentIndex();
+    const qint64 provider = selected >= 0 ? AKVO_szolg_sel->itemData(selected).toLongLong() : 0;
+    const Outcome outcome = akvoTransfer(Akvo_szink->isChecked(), Akvo_eleresi_ut->text(), provider,
+                                         [this](int done, int total) {
+                                             if (!Akvo_foly->isVisible() || Akvo_foly->maximum() != total) {
+                                                 Akvo_foly->setMaximum(total);
+                                                 Akvo_foly->show();
+                                             }
+                                             Akvo_foly->setValue(done);
+                                             QCoreApplication::processEvents();
+                                         });
+    showOutcome(outcome, this);
+}
+
+void Egyebparform::Command1_Click()
+{
+    AKVO_atadas();
+}
+
+} // namespace lum::refdata

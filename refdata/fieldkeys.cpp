@@ -1,0 +1,197 @@
+#include "refdata/fieldkeys.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWidget>
+
+namespace lum::refdata {
+namespace {
+
+const QColor kFocusBack(255, 255, 255);
+const QColor kFocusText(192, 0, 0);
+const QColor kLeftBack(192, 192, 192);
+const QColor kLeftText(128, 0, 0);
+
+void setColours(QWidget *field, const QColor &back, const QColor &text)
+{
+    QPalette p = field->palette();
+    p.setColor(QPalette::Base, back);
+    p.setColor(QPalette::Text, text);
+    field->setPalette(p);
+}
+
+class FocusFilter : public QObject {
+public:
+    FocusFilter(QObject *parent, FocusStyle style) : QObject(parent), m_style(style) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (!w)
+            return false;
+        if (event->type() == QEvent::FocusIn) {
+            if (m_style.colours)
+                setColours(w, kFocusBack, kFocusText);
+            if (m_style.selectAll) {
+                // After the click that gave the focus has placed the cursor.
+                QPointer<QWidget> guard(w);
+                QTimer::singleShot(0, w, [guard] {
+                    if (guard)
+                        Szoveg_Kijelol(guard);
+                });
+                Szoveg_Kijelol(w);
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            if (m_style.colours && m_style.leaveColours)
+                setColours(w, kLeftBack, kLeftText);
+        }
+        return false;
+    }
+
+private:
+    FocusStyle m_style;
+};
+
+class KeysFilter : public QObject {
+public:
+    KeysFilter(QObject *parent, FieldKeys keys) : QObject(parent), m_keys(std::move(keys)) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            return false;
+        const std::function<void()> *action = nullptr;
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: action = &m_keys.enter; break;
+        case Qt::Key_Down: action = &m_keys.down; break;
+        case Qt::Key_Up: action = &m_keys.up; break;
+        default: break;
+        }
+        if (action && *action) {
+            (*action)();
+            return true;
+        }
+        if (m_keys.other)
+            return m_keys.other(key);
+        return false;
+    }
+
+private:
+    FieldKeys m_keys;
+};
+
+class NumericFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = key->text();
+        if (text.isEmpty() || key->key() == Qt::Key_Backspace)
+            return false; // navigation and editing keys
+        const QChar c = text.at(0);
+        if (c.isPrint())
+            return !(c.isDigit() || c == QLatin1Char(','));
+        return false;
+    }
+};
+
+class PreviewFilter : public QObject {
+public:
+    PreviewFilter(QObject *parent, std::function<bool(QKeyEvent *)> handler)
+        : QObject(parent), m_handler(std::move(handler))
+    {
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *w = qobject_cast<QWidget *>(watched);
+        auto *window = qobject_cast<QWidget *>(parent());
+        if (!w || !window || !window->isEnabled() || (w != window && !window->isAncestorOf(w)))
+            return false;
+        return m_handler(static_cast<QKeyEvent *>(event));
+    }
+
+private:
+    std::function<bool(QKeyEvent *)> m_handler;
+};
+
+} // namespace
+
+void applyFocusStyle(QWidget *field, FocusStyle style)
+{
+    field->installEventFilter(new FocusFilter(field, style));
+    if (style.colours)
+        setLeftColours(field);
+}
+
+void setLeftColours(QWidget *field)
+{
+    setColours(field, kLeftBack, kLeftText);
+}
+
+void Szoveg_Kijelol(QWidget *field)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(field)) {
+        line->setSelection(0, int(line->text().size()));
+    } else if (auto *combo = qobject_cast<QComboBox *>(field)) {
+        if (combo->lineEdit())
+            combo->lineEdit()->selectAll();
+    } else if (auto *plain = qobject_cast<QPlainTextEdit *>(field)) {
+        plain->selectAll();
+    } else if (auto *rich = qobject_cast<QTextEdit *>(field)) {
+        rich->selectAll();
+    }
+}
+
+void setLimitedText(QLineEdit *field, const QString &text, int limit)
+{
+    field->setMaxLength(std::max(limit, int(text.size())));
+    field->setText(text);
+}
+
+void makeNumeric(QWidget *field)
+{
+    field->installEventFilter(new NumericFilter(field));
+}
+
+void setFieldKeys(QWidget *field, const FieldKeys &keys)
+{
+    field->installEventFilter(new KeysFilter(field, keys));
+}
+
+std::function<void()> noMove()
+{
+    return [] {};
+}
+
+std::function<void()> focusTo(QWidget *field)
+{
+    QPointer<QWidget> guard(field);
+    return [guard] {
+        if (guard)
+            guard->setFocus(Qt::OtherFocusReason);
+    };
+}
+
+void installKeyPreview(QWidget *window, std::function<bool(QKeyEvent *)> handler)
+{
+    // The application sees every event first, so the window's handler comes
+    // before any control of the window, as a key preview does.
+    qApp->installEventFilter(new PreviewFilter(window, std::move(handler)));
+}
+
+} // namespace lum::refdata
+

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QKeyEvent;
+class QLineEdit;
+class QWidget;
+
+// The keys and focus colours that the maintenance windows share.
+namespace lum::refdata {
+
+// The text-field convention: on focus a white background, text RGB 192,0,0 and
+// the whole text selected; on leaving a silver background and text RGB 128,0,0.
+struct FocusStyle {
+    bool colours = true;       // take the focus colours
+    bool selectAll = true;     // select the whole text on focus
+    bool leaveColours = true;  // take the leaving colours (false: keep the focus colours)
+};
+void applyFocusStyle(QWidget *field, FocusStyle style = {});
+// The leaving colours, as a field shows them before it had the focus.
+void setLeftColours(QWidget *field);
+// Selects a text field's whole text (line edits, combo boxes with a line edit).
+void Szoveg_Kijelol(QWidget *field);
+
+// Writes a stored value into a field whose typing is limited to limit
+// characters: the value is shown whole even when it is longer, so that storing
+// the field again does not cut it.
+void setLimitedText(QLineEdit *field, const QString &text, int limit);
+
+// A numeric field: only digits, the comma and Backspace are typed.
+void makeNumeric(QWidget *field);
+
+// Key handling of one field: what Enter, Down and Up do. An empty function
+// lets the key have its ordinary meaning in the control; noMove swallows it.
+struct FieldKeys {
+    std::function<void()> enter;
+    std::function<void()> down;
+    std::function<void()> up;
+    // Any other key press; return true when it was handled.
+    std::function<bool(QKeyEvent *)> other;
+};
+void setFieldKeys(QWidget *field, const FieldKeys &keys);
+// A key that does nothing at all (neither moves nor reaches the control).
+std::function<void()> noMove();
+// Moves the focus to a field.
+std::function<void()> focusTo(QWidget *field);
+
+// Key preview: keys typed anywhere in the window reach the handler first;
+// a handler that returns true keeps the key from the control.
+void installKeyPreview(QWidget *window, std::function<bool(QKeyEvent *)> handler);
+
+} // namespace lum::refdata
+

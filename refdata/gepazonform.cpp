@@ -1,0 +1,66 @@
+#include "refdata/gepazonform.h"
+#include "refdata/fieldkeys.h"
+#include "refdata/workstation.h"
+
+#include "data/database.h"
+#include "platform/screen.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace lum::refdata {
+
+gepazonform::gepazonform(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("gepazonform"));
+    m_boxReturn = new shell::BoxReturn(this);
+    setWindowTitle(QStringLiteral("Gépazonosító "));
+    Label1 = new QLabel(QStringLiteral("Gépazonosító"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setMaxLength(3);
+    SSCommand1 = new QPushButton(QStringLiteral("Tárol"), this);
+    SSCommand1->setObjectName(QStringLiteral("SSCommand1"));
+
+    screen::setGeometryTwips(Label1, 240, 300, 1400, 300);
+    screen::setGeometryTwips(Text1, 1700, 260, 900, 360);
+    screen::setGeometryTwips(SSCommand1, 1700, 800, 900, 400);
+    screen::resizeTwips(this, 3300, 1700);
+
+    // The field keeps its focus colours when the focus leaves it.
+    applyFocusStyle(Text1, {true, true, false});
+    setFieldKeys(Text1, {[this] { SSCommand1_Click(); }, {}, {}, {}});
+    connect(SSCommand1, &QPushButton::clicked, this, &gepazonform::SSCommand1_Click);
+}
+
+void gepazonform::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_boxReturn->fromBox())
+        Form_Activate();
+    QWidget::changeEvent(event);
+}
+
+void gepazonform::Form_Activate()
+{
+    try {
+        Text1->setText(loadGepazon());
+    } catch (const data::DbError &e) {
+        Text1->clear();
+        ui::msgBox(e.message, ui::Critical, QStringLiteral("Hiba"), this);
+    }
+}
+
+void gepazonform::SSCommand1_Click()
+{
+    const Outcome outcome = storeGepazon(Text1->text());
+    if (!showOutcome(outcome, this)) {
+        Text1->setFocus();
+        return;
+    }
+    close();
+}
+
+} // namespace lum::refdata

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "refdata/fieldkeys.h"
+
+#include "shell/boxreturn.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace lum::ui {
+class MaskedEdit;
+}
+
+namespace lum::refdata {
+
+struct Institution;
+
+// The institution record window: the provider's name, codes, address, bank
+// account and tax number (table intezet), and the login of the online
+// insurance-status check (section ZUDAK of setup.ini).
+class intad : public QWidget {
+    Q_OBJECT
+public:
+    explicit intad(QWidget *parent = nullptr);
+
+    QLineEdit *Text1;    // name
+    QLineEdit *Text2;    // GYÓGYINFOK code
+    QLineEdit *Text3;    // doctor code
+    QLineEdit *Text4;    // provider code
+    QLineEdit *Irsz;     // postcode
+    QLineEdit *Text5;    // place name
+    QLineEdit *Cim;      // street address
+    ui::MaskedEdit *MaskEdBox1; // bank account
+    ui::MaskedEdit *MaskEdBox2; // tax number
+    QLineEdit *Text8;    // KVF code
+    QLineEdit *Text6;    // login
+    QLineEdit *Text7;    // password
+    QCheckBox *SSCheck1; // hidden: the fields have been loaded
+    QLabel *SSPanel9;    // status line
+    QPushButton *SSCommand1; // "Tárol"
+    QPushButton *SSCommand2; // "Kilépés"
+
+    void Form_Activate();
+    void SSCommand1_Click();
+    void SSCommand2_Click();
+    // The record as the fields hold it.
+    Institution fields() const;
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void Irsz_Change();
+    QWidget *field(int number) const;
+    QList<QWidget *> m_order;
+    shell::BoxReturn *m_boxReturn = nullptr;
+};
+
+} // namespace lum::refdata

@@ -1,0 +1,108 @@
+#include "refdata/patients.h"
+#include "refdata/browsemodel.h"
+
+#include <QSqlQuery>
+
+namespace lum::refdata {
+
+using data::DbFile;
+
+Outcome checkPatient(const PatientFields &f)
+{
+    auto missing = [](const QString &what) {
+        return Outcome::fail(QStringLiteral("Kitöltetlen: ") + what, ui::Critical, QStringLiteral("Hiba"));
+    };
+    if (f.szulDat == kUnfilledDate || f.szulDat.trimmed().isEmpty())
+        return missing(QStringLiteral("Születési dátum!"));
+    if (f.neve.trimmed().isEmpty())
+        return missing(QStringLiteral("Név!"));
+    if (f.irszam.trimmed().isEmpty())
+        return missing(QStringLiteral("Irányitószám!"));
+    if (f.city.trimmed().isEmpty())
+        return missing(QStringLiteral("Lakhely!"));
+    if (f.cim.trimmed().isEmpty())
+        return missing(QStringLiteral("Cim!"));
+    if (f.anyjaNeve.trimmed().isEmpty())
+        return missing(QStringLiteral("Anyja neve!"));
+    if (f.allampolRov.trimmed().isEmpty())
+        return missing(QStringLiteral("Állampolgárság!"));
+    return {};
+}
+
+Outcome storePatient(const RowTarget &target, const PatientFields &f, qint64 *newId)
+{
+    if (const Outcome c = checkPatient(f); !c.ok())
+        return c;
+    const QStringList columns = {
+        QStringLiteral("TAJ"),       QStringLiteral("Azon_tipus"),     QStringLiteral("Nem"),
+        QStringLiteral("Szul_dat"),  QStringLiteral("Neve"),           QStringLiteral("Irszam"),
+        QStringLiteral("City"),      QStringLiteral("Cim"),            QStringLiteral("Anyja_neve"),
+        QStringLiteral("Leanykori_neve"), QStringLiteral("Allampol_rov"), QStringLiteral("KgySzam"),
+        QStringLiteral("KgyLe")};
+    const QVariantList values = {f.taj,       f.azonTipus, f.nem,           f.szulDat,     f.neve,
+                                 f.irszam,    f.city,      f.cim,           f.anyjaNeve,   f.leanykoriNeve,
+                                 f.allampolRov, f.kgySzam, f.kgyLe};
+    try {
+        data::Transaction tx(target.file);
+        if (target.isNew()) {
+            const QVariant last = data::scalar(target.file,
+                                               QStringLiteral(R"(SELECT "UTPaciens" FROM "Utolsok" ORDER BY rowid LIMIT 1)"));
+            const bool hasCounter = last.isValid();
+            qint64 id = (last.isNull() ? 0 : last.toLongLong()) + 1;
+            // Never an identifier that a patient holds already (a counter
+            // behind the table, after a merge or a restore).
+            if (data::hasRow(target.file, QStringLiteral(R"(SELECT 1 FROM "Paciensek" WHERE "ID" = ?)"), {id}))
+                id = data::scalar(target.file, QStringLiteral(R"(SELECT MAX("ID") FROM "Paciensek")")).toLongLong() + 1;
+            QStringList names = {QStringLiteral("\"ID\"")};
+            QStringList marks = {QStringLiteral("?")};
+            for (const QString &c : columns) {
+                names << BrowseModel::quoted(c);
+                marks << QStringLiteral("?");
+            }
+            data::exec(target.file, QStringLiteral(R"(INSERT INTO %1 (%2) VALUES (%3))")
+                                        .arg(BrowseModel::quoted(target.table), names.join(QStringLiteral(", ")),
+                                             marks.join(QStringLiteral(", "))),
+                       QVariantList{id} + values);
+            if (hasCounter)
+                data::exec(target.file,
+                           QStringLiteral(R"(UPDATE "Utolsok" SET "UTPaciens" = ? WHERE rowid = (SELECT rowid FROM "Utolsok" ORDER BY rowid LIMIT 1))"),
+                           {id});
+            else
+                data::exec(target.file, QStringLiteral(R"(INSERT INTO "Utolsok" ("UTPaciens") VALUES (?))"), {id});
+            tx.commit();
+            if (newId)
+                *newId = id;
+        } else {
+            QStringList parts;
+            for (const QString &c : columns)
+                parts << BrowseModel::quoted(c) + QStringLiteral(" = ?");
+            QSqlQuery q = data::exec(target.file, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                                                      .arg(BrowseModel::quoted(target.table), parts.join(QStringLiteral(", "))),
+                                     values + QVariantList{target.rowId});
+            if (q.numRowsAffected() != 1)
+                throw data::DbError(QStringLiteral("A módosítandó sor már nincs meg."));
+            tx.commit();
+        }
+    } catch (const data::DbError &e) {
+        return Outcome::fail(QStringLiteral("Az adatok tárolása nem sikerült!\r\n") + e.message, ui::Critical,
+                             QStringLiteral("Hiba"));
+    }
+    return {};
+}
+
+std::optional<QString> countryOf(const QString &rov)
+{
+    if (rov.trimmed().isEmpty())
+        return std::nullopt;
+    try {
+        QSqlQuery q = data::exec(DbFile::Lummod,
+                                 QStringLiteral(R"(SELECT "ORSZAG" FROM "ALLAMPOL" WHERE "ROV" = ? ORDER BY rowid LIMIT 1)"),
+                                 {rov});
+        if (q.next())
+            return q.value(0).toString();
+    } catch (const data::DbError &) {
+    }
+    return std::nullopt;
+}
+
+} // namespace lum::refdata

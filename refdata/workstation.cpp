@@ -1,0 +1,42 @@
+#include "refdata/workstation.h"
+
+#include "data/database.h"
+
+namespace lum::refdata {
+
+using data::DbFile;
+
+QString loadGepazon()
+{
+    const QVariant v = data::scalar(DbFile::Lumdata, QStringLiteral(R"(SELECT "Gepazon" FROM "Gepazonosito" ORDER BY rowid LIMIT 1)"));
+    return v.isNull() ? QString() : v.toString();
+}
+
+Outcome storeGepazon(const QString &typed)
+{
+    const QString title = QStringLiteral("Figyelmeztetés");
+    if (typed.trimmed().isEmpty())
+        return Outcome::fail(QStringLiteral("Nem maradhat üresen a gépazonosító mező!"), ui::OkOnly, title);
+    bool blankInside = false;
+    for (const QChar c : typed)
+        blankInside = blankInside || c.isSpace();
+    if (typed.size() != 3 || blankInside)
+        return Outcome::fail(QStringLiteral("A gépazonosító pontosan 3 karakter legyen, szóköz nélkül!"), ui::OkOnly,
+                             title);
+    try {
+        data::Transaction tx(DbFile::Lumdata);
+        if (data::hasRow(DbFile::Lumdata, QStringLiteral(R"(SELECT 1 FROM "Gepazonosito" LIMIT 1)")))
+            data::exec(DbFile::Lumdata,
+                       QStringLiteral(R"(UPDATE "Gepazonosito" SET "Gepazon" = ? WHERE rowid = (SELECT rowid FROM "Gepazonosito" ORDER BY rowid LIMIT 1))"),
+                       {typed});
+        else
+            data::exec(DbFile::Lumdata, QStringLiteral(R"(INSERT INTO "Gepazonosito" ("Gepazon") VALUES (?))"), {typed});
+        tx.commit();
+    } catch (const data::DbError &e) {
+        return Outcome::fail(QStringLiteral("Az adatok tárolása nem sikerült!\r\n") + e.message, ui::Critical,
+                             QStringLiteral("Hiba"));
+    }
+    return {};
+}
+
+} // namespace lum::refdata

@@ -1,0 +1,406 @@
+#include "sheet/kortortenet.h"
+
+#include "data/database.h"
+#include "platform/maskededit.h"
+#include "platform/screen.h"
+#include "shell/gridroutines.h"
+#include "sheet/companions.h"
+#include "sheet/lumad_links.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTimer>
+
+namespace lum::sheet {
+
+namespace {
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QPointer<KortortenetForm> g_window;
+
+const QString kAmblap = QStringLiteral("AMBLAP");
+// An identifier that no sheet has: the intervention list of "no sheet".
+const QString kNincsLap = QStringLiteral("XXXXXXXXXX");
+
+// The 52 columns of the sheet list and their captions.
+const QList<QPair<QString, QString>> &listaOszlopok()
+{
+    static const QList<QPair<QString, QString>> cols = [] {
+        QList<QPair<QString, QString>> c;
+        const char *names[] = {"SZEM_SZAM", "PaciensId", "SZAKREND", "IGENYLO", "ORVKOD", "NAPLO", "TERITES",
+                               "DIAG1", "DIAG2", "DIAG3", "DIAG4", "DIAG5", "F_DATUM", "F_IDO", "AZONOSITO",
+                               "FLOPPY", "TIPUS", "ELL_TIP", "BALESET1", "BALESET2", "TOVA", "LABOR", "RTG", "CTMR",
+                               "FIZIO", "K_KEP", "UTKLTG", "RECEPT", "GYOGYSEG", "GYOGYFURD", "FELH1", "FELH2",
+                               "FELH3", "FELH4", "FELH5", "JAV", "ER_AZON", "ENAPLO", "EDATUM", "FLOPPY2",
+                               "T_DATUM", "T_IDO", "BEUT_BNO", "NOTE", "EU_LAP", "BeutOrvos", "BeutIndok",
+                               "TerReszlDij", "ElszNyil", "Termen", "Vizitdij", "VizitdijFizMod"};
+        const QHash<QString, QString> captions = {
+            {QStringLiteral("SZAKREND"), u("Szakrendelő")}, {QStringLiteral("ORVKOD"), QStringLiteral("Orvos ")},
+            {QStringLiteral("NAPLO"), u("Naplószám")},      {QStringLiteral("DIAG1"), QStringLiteral("BNO 1")},
+            {QStringLiteral("DIAG2"), QStringLiteral("BNO 2")}, {QStringLiteral("DIAG3"), QStringLiteral("BNO 3")},
+            {QStringLiteral("DIAG4"), QStringLiteral("BNO 4")}, {QStringLiteral("DIAG5"), QStringLiteral("BNO 5")},
+            {QStringLiteral("F_DATUM"), u("Dátum")},         {QStringLiteral("F_IDO"), u("Idő")},
+            {QStringLiteral("NOTE"), u("Megjegyzés")},
+        };
+        for (const char *n : names) {
+            const QString name = QString::fromLatin1(n);
+            c.append({name, captions.value(name, name)});
+        }
+        return c;
+    }();
+    return cols;
+}
+
+const QString kFeltetel = QStringLiteral(
+    " FROM BETEG WHERE Szem_szam = ? AND substr(F_datum, 1, 11) >= ? AND substr(F_datum, 1, 11) <= ?");
+
+const QStringList kMezoSorrend = {QStringLiteral("TAJ"),       QStringLiteral("All"), QStringLiteral("Nev"),
+                                  QStringLiteral("Irsz"),      QStringLiteral("Telepules"),
+                                  QStringLiteral("Cim"),       QStringLiteral("Anyja"),
+                                  QStringLiteral("Tol"),       QStringLiteral("Ig")};
+
+} // namespace
+
+KortortenetLekerdezes kortortenetLekerdezes(const QString &taj, const QString &tol, const QString &ig)
+{
+    QStringList select;
+    for (const auto &[column, caption] : listaOszlopok())
+        select << QStringLiteral("\"%1\" AS \"%2\"").arg(column, caption);
+    // The record source must begin with "select" to be taken as a statement.
+    return {QStringLiteral("select ") + select.join(QStringLiteral(", ")) + kFeltetel
+                + QStringLiteral(" ORDER BY F_datum DESC"),
+            {taj, tol, ig}};
+}
+
+int kortortenetDarab(const QString &taj, const QString &tol, const QString &ig)
+{
+    return lum::data::scalar(lum::data::DbFile::Lumdata, QStringLiteral("SELECT COUNT(*)") + kFeltetel, {taj, tol, ig})
+        .toInt();
+}
+
+KortortenetForm::KortortenetForm(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("KortortenetForm"));
+    setWindowTitle(u("Kórtörténet"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    g_window = this;
+    namespace sc = lum::screen;
+
+    PaciensFrame = new QGroupBox(u("Páciens"), this);
+    PaciensFrame->setObjectName(QStringLiteral("PaciensFrame"));
+    sc::setGeometryTwips(PaciensFrame, 30, 30, 8805, 1695);
+    const auto label = [](QWidget *parent, const QString &text, int left, int top) {
+        auto *l = new QLabel(text, parent);
+        lum::screen::setGeometryTwips(l, left, top + 30, 1400, 255);
+        l->adjustSize();
+        return l;
+    };
+    const auto textField = [this](QWidget *parent, const char *name, int maxLength, int left, int top, int width) {
+        auto *e = new QLineEdit(parent);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setMaxLength(maxLength);
+        lum::screen::setGeometryTwips(e, left, top, width, 285);
+        companionui::fieldLook(e, false);
+        e->installEventFilter(this);
+        m_controls.insert(e->objectName(), e);
+        return e;
+    };
+    label(PaciensFrame, QStringLiteral("TAJ:"), 150, 285);
+    textField(PaciensFrame, "TAJ", 9, 1590, 285, 1245);
+    label(PaciensFrame, u("Állampol.:"), 3540, 285);
+    textField(PaciensFrame, "All", 3, 5010, 285, 645);
+    label(PaciensFrame, u("A beteg neve:"), 180, 600);
+    textField(PaciensFrame, "Nev", 30, 1590, 600, 2055);
+    label(PaciensFrame, u("Lakcíme:"), 180, 930);
+    textField(PaciensFrame, "Irsz", 4, 1590, 930, 705);
+    textField(PaciensFrame, "Telepules", 30, 2430, 930, 1695);
+    textField(PaciensFrame, "Cim", 44, 4290, 930, 4095);
+    label(PaciensFrame, u("Anyja neve:"), 180, 1260);
+    textField(PaciensFrame, "Anyja", 30, 1590, 1260, 2745);
+
+    IdoszakFrame = new QGroupBox(u("Időszak"), this);
+    IdoszakFrame->setObjectName(QStringLiteral("IdoszakFrame"));
+    sc::setGeometryTwips(IdoszakFrame, 30, 1740, 10365, 795);
+    label(IdoszakFrame, u("Dátum intervallum:"), 90, 330);
+    const auto dateField = [this](const char *name, int left) {
+        auto *m = new lum::ui::MaskedEdit(QStringLiteral("####.##.##."), QLatin1Char(' '), IdoszakFrame);
+        m->setObjectName(QString::fromLatin1(name));
+        lum::screen::setGeometryTwips(m, left, 330, 1215, 285);
+        companionui::fieldLook(m, false);
+        m->installEventFilter(this);
+        m_controls.insert(m->objectName(), m);
+        return m;
+    };
+    dateField("Tol", 1800);
+    label(IdoszakFrame, u("- tól"), 3060, 330);
+    dateField("Ig", 3810);
+    label(IdoszakFrame, u("- ig"), 5070, 330);
+    auto *command4 = new QPushButton(u("Feldolgozás"), IdoszakFrame);
+    command4->setObjectName(QStringLiteral("Command4"));
+    sc::setGeometryTwips(command4, 5700, 300, 1395, 345);
+    connect(command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+    label(IdoszakFrame, u("Találatok száma:"), 7290, 330);
+    auto *db = new QLabel(IdoszakFrame);
+    db->setObjectName(QStringLiteral("db"));
+    companionui::panelLook(db);
+    sc::setGeometryTwips(db, 8820, 330, 1185, 285);
+    m_controls.insert(QStringLiteral("db"), db);
+
+    Vonal1 = new QFrame(this);
+    Vonal1->setObjectName(QStringLiteral("Vonal1"));
+    Vonal1->setFrameShape(QFrame::HLine);
+    sc::setGeometryTwips(Vonal1, 0, 2610, 11535, 60);
+
+    auto *honnan = new QLabel(QStringLiteral("honnan"), this);
+    honnan->setObjectName(QStringLiteral("honnan"));
+    honnan->hide();
+    m_controls.insert(QStringLiteral("honnan"), honnan);
+
+    const auto grid = [this](const char *name, const QString &caption, int left, int top, int width, int height,
+                             QLabel **captionLabel) {
+        auto *c = new QLabel(caption, this);
+        c->setAlignment(Qt::AlignCenter);
+        c->setAutoFillBackground(true);
+        lum::screen::setGeometryTwips(c, left, top, width, 255);
+        *captionLabel = c;
+        auto *g = new QTableView(this);
+        g->setObjectName(QString::fromLatin1(name));
+        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        g->setSelectionBehavior(QAbstractItemView::SelectRows);
+        g->setSelectionMode(QAbstractItemView::SingleSelection);
+        g->verticalHeader()->setDefaultSectionSize(lum::screen::twipsToPixelsY(255));
+        lum::screen::setGeometryTwips(g, left, top + 255, width, height - 255);
+        return g;
+    };
+    m_lista = grid("Lista", u("Megjelenések"), 30, 2760, 10305, 3795, &m_listaCaption);
+    m_dbgrid1 = grid("DBGrid1", u("Végzett egészségügyi beavatkozások"), 0, 6570, 4605, 1275, &m_gridCaption);
+    auto *beavnev = new QLabel(this);
+    beavnev->setObjectName(QStringLiteral("beavnev"));
+    beavnev->setWordWrap(true);
+    companionui::panelLook(beavnev);
+    sc::setGeometryTwips(beavnev, 4770, 6810, 5355, 1035);
+    m_controls.insert(QStringLiteral("beavnev"), beavnev);
+
+    QSqlDatabase lumdata;
+    try {
+        lumdata = lum::data::db(lum::data::DbFile::Lumdata);
+    } catch (const std::exception &) {
+        // no database: the lists stay empty
+    }
+    Beteg_Data = new lum::shell::DataSource(lumdata, QStringLiteral("BETEG"), this);
+    Euszolg_Data = new lum::shell::DataSource(lumdata, QStringLiteral("EUSZOLG"), this);
+    m_lista->setModel(Beteg_Data->model());
+    m_dbgrid1->setModel(Euszolg_Data->model());
+    connect(m_lista->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { Beteg_Data_Reposition(); });
+    connect(m_dbgrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { Euszolg_Data_Reposition(); });
+    sc::resizeTwips(this, 11535, 8270);
+}
+
+KortortenetForm::~KortortenetForm() = default;
+
+KortortenetForm *KortortenetForm::instance()
+{
+    return g_window;
+}
+
+void KortortenetForm::setOpener(QWidget *opener)
+{
+    m_opener = opener;
+}
+
+QLineEdit *KortortenetForm::field(const QString &name) const
+{
+    return qobject_cast<QLineEdit *>(m_controls.value(name));
+}
+
+QString KortortenetForm::text(const QString &name) const
+{
+    QWidget *w = m_controls.value(name);
+    if (auto *m = qobject_cast<lum::ui::MaskedEdit *>(w))
+        return m->maskText();
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        return e->text();
+    if (auto *l = qobject_cast<QLabel *>(w))
+        return l->text();
+    return {};
+}
+
+void KortortenetForm::setText(const QString &name, const QString &text)
+{
+    QWidget *w = m_controls.value(name);
+    if (auto *m = qobject_cast<lum::ui::MaskedEdit *>(w))
+        m->setMaskText(text);
+    else if (auto *e = qobject_cast<QLineEdit *>(w))
+        e->setText(text);
+    else if (auto *l = qobject_cast<QLabel *>(w))
+        l->setText(text);
+}
+
+void KortortenetForm::Command4_Click()
+{
+    const QString taj = text(QStringLiteral("TAJ"));
+    const QString tol = text(QStringLiteral("Tol"));
+    const QString ig = text(QStringLiteral("Ig"));
+    const KortortenetLekerdezes q = kortortenetLekerdezes(taj, tol, ig);
+    int darab = 0;
+    try {
+        Beteg_Data->setRecordSource(q.sql, q.values);
+        Beteg_Data->refresh();
+        darab = kortortenetDarab(taj, tol, ig);
+    } catch (const std::exception &) {
+        darab = 0;
+    }
+    setText(QStringLiteral("db"), QString::number(darab));
+    // The newest sheet becomes current.
+    QAbstractItemModel *m = m_lista->model();
+    if (m->rowCount() > 0)
+        m_lista->setCurrentIndex(m->index(0, 0));
+    Beteg_Data_Reposition();
+}
+
+void KortortenetForm::Beteg_Data_Reposition()
+{
+    const int row = m_lista->currentIndex().isValid() ? m_lista->currentIndex().row() : -1;
+    const QString azon = row >= 0 && Beteg_Data->model()->rowCount() > 0
+                             ? Beteg_Data->model()->record(row).value(QStringLiteral("AZONOSITO")).toString()
+                             : kNincsLap;
+    try {
+        Euszolg_Data->setRecordSource(
+            QStringLiteral("select Azonosito AS \"AZONOSITO\", Beav AS \"%1\", Menny AS \"%2\" FROM EUSZOLG "
+                           "WHERE Azonosito = ?")
+                .arg(u("Kód"), u("Mennyiség")),
+            {azon});
+        Euszolg_Data->refresh();
+    } catch (const std::exception &) {
+        // the list keeps its rows
+    }
+    QAbstractItemModel *m = m_dbgrid1->model();
+    if (m->rowCount() > 0)
+        m_dbgrid1->setCurrentIndex(m->index(0, 0));
+    Euszolg_Data_Reposition();
+}
+
+void KortortenetForm::Euszolg_Data_Reposition()
+{
+    QString nev;
+    try {
+        const int row = m_dbgrid1->currentIndex().isValid() ? m_dbgrid1->currentIndex().row() : -1;
+        if (row >= 0) {
+            const QString kod = Euszolg_Data->model()->record(row).value(u("Kód")).toString().trimmed();
+            QSqlQuery q = lum::data::exec(
+                lum::data::DbFile::Beav,
+                QStringLiteral("SELECT BEAV_NEV FROM BEAV WHERE BEAV_KOD = ? ORDER BY rowid LIMIT 1"), {kod});
+            if (q.next())
+                nev = q.value(0).toString();
+        }
+    } catch (const std::exception &) {
+        nev.clear();
+    }
+    setText(QStringLiteral("beavnev"), nev);
+}
+
+void KortortenetForm::Form_Activate()
+{
+    namespace sc = lum::screen;
+    sc::resizeTwips(this, 11535, 8270);
+    const int w = width();
+    PaciensFrame->resize(std::max(0, w - sc::twipsToPixelsX(150)), PaciensFrame->height());
+    IdoszakFrame->resize(std::max(0, w - sc::twipsToPixelsX(150)), IdoszakFrame->height());
+    m_lista->resize(std::max(0, w - sc::twipsToPixelsX(175)), m_lista->height());
+    m_listaCaption->resize(m_lista->width(), m_listaCaption->height());
+    Vonal1->resize(w - Vonal1->x(), Vonal1->height());
+    sc::centre(this);
+}
+
+bool KortortenetForm::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *w = qobject_cast<QWidget *>(watched);
+    const QString name = w ? w->objectName() : QString();
+    const int at = int(kMezoSorrend.indexOf(name));
+    if (at < 0 || m_controls.value(name) != w)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        companionui::fieldLook(w, true);
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            QTimer::singleShot(0, e, [e] { e->selectAll(); });
+    } else if (event->type() == QEvent::FocusOut) {
+        companionui::fieldLook(w, false);
+    } else if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        const bool down = key == Qt::Key_Down;
+        const bool up = key == Qt::Key_Up;
+        if (name == QStringLiteral("Ig")) {
+            if (enter)
+                Command4_Click();
+            else if (up)
+                m_controls.value(QStringLiteral("Tol"))->setFocus(Qt::BacktabFocusReason);
+            if (enter || up || down)
+                return true;
+        } else if (enter || down) {
+            m_controls.value(kMezoSorrend.at(at + 1))->setFocus(Qt::TabFocusReason);
+            return true;
+        } else if (up) {
+            if (at > 0)
+                m_controls.value(kMezoSorrend.at(at - 1))->setFocus(Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void KortortenetForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Form_Activate();
+}
+
+void KortortenetForm::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (text(QStringLiteral("honnan")) == kAmblap && m_opener) {
+        m_opener->setEnabled(true);
+        if (m_opener->isVisible()) {
+            m_opener->activateWindow();
+        }
+    }
+}
+
+KortortenetForm *openPatientHistory(EntryWindow &entry, const PatientHistoryRequest &r)
+{
+    KortortenetForm *w = KortortenetForm::instance();
+    if (!w)
+        w = new KortortenetForm;
+    w->setOpener(entry.widget());
+    w->show();
+    w->setText(QStringLiteral("honnan"), kAmblap);
+    w->setText(QStringLiteral("TAJ"), r.TAJ);
+    w->setText(QStringLiteral("All"), r.All);
+    w->setText(QStringLiteral("Nev"), r.Nev);
+    w->setText(QStringLiteral("Irsz"), r.Irsz);
+    w->setText(QStringLiteral("Telepules"), r.Telepules);
+    w->setText(QStringLiteral("Cim"), r.Cim);
+    w->setText(QStringLiteral("Anyja"), r.Anyja);
+    w->setText(QStringLiteral("Tol"), r.Tol);
+    w->setText(QStringLiteral("Ig"), r.Ig);
+    w->Command4_Click();
+    w->activateWindow();
+    return w;
+}
+
+} // namespace lum::sheet

@@ -1,0 +1,212 @@
+#pragma once
+
+#include "sheet/sheetrecord.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QCalendarWidget;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+class QCheckBox;
+
+namespace lum::ui {
+class MaskedEdit;
+}
+
+namespace lum::sheet {
+
+// The entry window "Ambuláns adatlap": one ambulatory sheet while it is entered
+// or corrected. Its fields are the sheet's working record; setRecord() writes a
+// prepared or loaded record into them (running each field's change rule as any
+// write does), record() reads them back for the save and the documents.
+//
+// Field rules: a change rule runs on every change of a field's text; a leave
+// rule runs when the field loses the focus to another field of the window (not
+// when the window itself loses the focus) and, when it refuses, shows its
+// message and gives the field the focus again. The leave rule runs right after
+// the focus has moved (queued), so the field that took the focus meanwhile sees
+// it come back without running its own leave rule.
+class lumad : public QWidget {
+    Q_OBJECT
+public:
+    explicit lumad(QWidget *parent = nullptr);
+    ~lumad() override;
+
+    // The single instance while the window is open (nullptr otherwise).
+    static lumad *instance();
+
+    // The main window, enabled again when this window closes.
+    void setMainWindow(QWidget *mainWindow);
+
+    // Writes every field of the record, in the order of the new-sheet preparation.
+    void setRecord(const SheetRecord &record);
+    SheetRecord record() const;
+    // The sheet's EU data, which the EU-sheet window edits in place.
+    EuSheet &euSheet() { return m_eu; }
+
+    // Fields and panels by object name (nullptr for an unknown name).
+    QLineEdit *edit(const QString &name) const;
+    lum::ui::MaskedEdit *mask(const QString &name) const;
+    QLabel *panel(const QString &name) const;
+    // Text of a text field, masked field or panel by name.
+    QString text(const QString &name) const;
+    // Writes a field as the program does (its change rule runs).
+    void setText(const QString &name, const QString &text);
+
+    // Window-level values.
+    QString AmbErt() const { return m_ambErt; }
+    int FokuszVissza() const { return m_fokuszVissza; }
+    int FtEl() const { return m_ftEl; }
+    QString AlapBeavJelleg() const { return m_alapBeavJelleg; }
+    int ListaNyitva() const { return m_listaNyitva; }
+    // Alt_eng, the window's general enabling flag: the new-sheet preparation,
+    // the correction loader and the F1 actions set it, nothing clears it.
+    bool Alt_eng() const { return true; }
+    // Setting copies taken at every activation.
+    static QString ZudakLogin();
+    static QString ZudakJelszo();
+    static QString ElszNyilMeret();
+    static int AkvoSzinkBe();
+    static QString AkvoUtvonal();
+
+    // The activation steps (settings, frames placed, focus by FokuszVissza).
+    // Runs by itself whenever the window becomes active.
+    void Form_Activate();
+
+    // Companion write-backs.
+    void pickIntervention(const QString &code, const QString &name);
+    void cancelInterventionPick();
+    void pickDiagnosis(int field, const QString &code, const QString &name);
+    void cancelDiagnosisPick(int field);
+    void pickCitizenship(const QString &rov, const QString &orszag);
+    void setOnlineCheckResult(const QString &tranzkod, const QString &jogviszony, const QString &vizDijKot);
+
+    // The intervention lines of the sheet: reloads the grid from EUSZOLG.
+    void refreshInterventions();
+    int interventionRowCount() const;
+    QString getFunkcBeavKod(int keyCode) const;
+
+    // Actions of buttons and key panels (click handlers).
+    void SSCommand5_Click();      // add the intervention line
+    void SSCommand6_Click();      // delete the current line
+    void Command1_Click();        // online check
+    void SSCommand3_Click();      // EU sheet
+    void SSPanel38_Click();       // patient history
+    void OsszElszNyilButton_Click();
+    void SSCommand1_Click();      // prescription header
+    void SSPanel41_Click();        // other-data frame
+    void SSPanel42_Click();        // note frame
+    void SSPanel44_Click();        // store
+    void SSPanel45_Click();        // exit
+    void Command2_Click();         // close the pick list
+    void Command6_Click();         // sick-pay frame "Tárol"
+    void List7_DblClick();         // pick
+    void openCalendar(const QString &button);
+    void MonthView1_DateClick(const QDate &date);
+
+    // The leave rule of a field, run directly (the save runs the one of the
+    // field that holds the focus). False when it refused the value.
+    bool runLeaveRule(const QString &field);
+    // Name of the field that holds the focus, or the empty text.
+    QString focusedField() const;
+
+    // The function that stores the sheet; the default calls the save of the
+    // sheet and, for a new sheet, asks for the next one.
+    using StoreHandler = std::function<void(lumad &)>;
+    static void setStoreHandler(StoreHandler handler);
+    // The function that prepares the next new sheet (Uj), called after the
+    // save when the user asks for a new patient.
+    using NewSheetHandler = std::function<void()>;
+    static void setNewSheetHandler(NewSheetHandler handler);
+    static void startNewSheet();
+
+signals:
+    void closed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    friend class LumadBuilder;
+    void build();
+    void loadForm();
+    void connectRules();
+
+    // focus handling
+    void focusIn(QWidget *field, Qt::FocusReason reason);
+    void focusOut(QWidget *field, Qt::FocusReason reason);
+    void refuse(const QString &field, const QString &message, const QString &title, int icon);
+    void giveFocus(const QString &field);  // a move made by the program
+    void refocus(const QString &field);    // back to a field whose value was refused
+    void moveFocus(const QString &field, bool refusal);
+    void setLook(QWidget *field, bool focused);
+    bool fieldKey(QWidget *field, QKeyEvent *event);
+    bool windowKey(QKeyEvent *event);
+    void moveTo(const QString &field);
+    bool shown(const QString &name) const;
+
+    // change rules
+    void Text15_Change();
+    void Text5_Change();
+    void Text19_Change();
+    void Text52_Change();
+    void diagnosisChange(int n);
+
+    // leave rules
+    bool Text15_Leave();
+    bool Text5_Leave();
+    bool Text11_Leave();
+    bool Text25_Leave();
+    bool diagnosisLeave(int n);
+    bool Text36_Leave();
+    bool BeavJelleg_Leave();
+
+    // F1
+    void openList(const QString &field);
+    void fillList(int valasztoKod, const QString &title, const QStringList &entries);
+    void openCodePicker(int mode, int fokusz);
+    void functionKey(int keyCode);
+
+    void Tappenz_Eset();
+    void gridRowChanged();
+    void setKeyPanelColours(QLabel *hovered);
+
+    QHash<QString, QWidget *> m_widgets;
+    QListWidget *m_list7 = nullptr;
+    QTableWidget *m_grid = nullptr;
+    QCalendarWidget *m_monthView = nullptr;
+    QPlainTextEdit *m_note = nullptr;
+    QCheckBox *m_check1 = nullptr;
+    QList<QLabel *> m_keyPanels;
+    QList<qint64> m_gridRows;
+
+    EuSheet m_eu;
+    QString m_ambErt;
+    int m_fokuszVissza = 0;
+    int m_ftEl = 0;
+    QString m_alapBeavJelleg;
+    int m_listaNyitva = 0;
+    int m_betegKor = 0;
+    bool m_tappenzHiba = false;
+
+    // focus bookkeeping
+    QString m_refocusing;     // field that a refused leave rule sends the focus back to
+    bool m_inLeaveRule = false;
+    bool m_loaded = false;
+    bool m_stored = false;
+    bool m_closing = false;
+    QPointer<QWidget> m_mainWindow;
+};
+
+} // namespace lum::sheet

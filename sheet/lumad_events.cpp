@@ -1,0 +1,1121 @@
+// The field rules of the entry window: keys, change rules, leave rules, the
+// F1 pick list, the calendar, the intervention lines, the companion actions and
+// the save, and the binding of the fields to the sheet record.
+#include "sheet/lumad.h"
+
+#include "data/database.h"
+#include "platform/clock.h"
+#include "platform/screen.h"
+#include "sheet/newsheet.h"
+#include "platform/datetext.h"
+#include "platform/dialogs.h"
+#include "sheet/interventions.h"
+#include "sheet/kodlistak.h"
+#include "sheet/lookups.h"
+#include "sheet/lumad_data.h"
+#include "sheet/lumad_links.h"
+#include "sheet/lumad_rules.h"
+#include "sheet/lumad_widgets.h"
+#include "sheet/save.h"
+#include "sheet/sickpay.h"
+#include "sheet/tajcheck.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace lum::sheet {
+
+using lumadui::MaskField;
+using lumadui::NoteField;
+using lumadui::Panel;
+using lumadui::TextField;
+namespace ui = lum::ui;
+
+lumad::StoreHandler &currentStoreHandler();
+
+namespace {
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+const QString kHiba = QStringLiteral("Hiba");
+const QString kHibaFelkialto = QStringLiteral("Hiba!");
+
+bool isEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Guards a database read of a field rule: a failing read must not take the
+// window down; it counts as "nothing found".
+template <class F>
+auto guarded(F &&f, decltype(f()) fallback) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (const std::exception &) {
+        return fallback;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Wiring
+// ---------------------------------------------------------------------------
+
+void lumad::connectRules()
+{
+    lumadui::FocusHooks hooks;
+    hooks.in = [this](QWidget *w, Qt::FocusReason r) { focusIn(w, r); };
+    hooks.out = [this](QWidget *w, Qt::FocusReason r) { focusOut(w, r); };
+    for (QWidget *w : std::as_const(m_widgets)) {
+        if (auto *t = dynamic_cast<TextField *>(w))
+            t->hooks = hooks;
+        else if (auto *m = dynamic_cast<MaskField *>(w))
+            m->hooks = hooks;
+        else if (auto *n = dynamic_cast<NoteField *>(w))
+            n->hooks = hooks;
+        w->installEventFilter(this);
+    }
+    for (QWidget *child : findChildren<QWidget *>())
+        child->installEventFilter(this);
+
+    const auto onChange = [this](const char *name, auto handler) {
+        connect(edit(QString::fromLatin1(name)), &QLineEdit::textChanged, this, handler);
+    };
+    onChange("Text15", [this] { Text15_Change(); });
+    onChange("Text5", [this] { Text5_Change(); });
+    onChange("Text19", [this] { Text19_Change(); });
+    onChange("Text52", [this] { Text52_Change(); });
+    for (int n = 1; n <= 5; ++n)
+        connect(edit(QStringLiteral("Text%1").arg(30 + n)), &QLineEdit::textChanged, this,
+                [this, n] { diagnosisChange(n); });
+
+    const auto onClick = [this](const char *name, auto handler) {
+        connect(qobject_cast<QPushButton *>(m_widgets.value(QString::fromLatin1(name))), &QPushButton::clicked, this,
+                handler);
+    };
+    onClick("SSCommand5", [this] { SSCommand5_Click(); });
+    onClick("SSCommand6", [this] { SSCommand6_Click(); });
+    onClick("Command1", [this] { Command1_Click(); });
+    onClick("SSCommand3", [this] { SSCommand3_Click(); });
+    onClick("OsszElszNyilButton", [this] { OsszElszNyilButton_Click(); });
+    onClick("SSCommand1", [this] { SSCommand1_Click(); });
+    onClick("Command2", [this] { Command2_Click(); });
+    onClick("Command8", [this] { m_widgets.value(QStringLiteral("SSFrame2"))->hide(); });
+    onClick("Command5", [this] { m_widgets.value(QStringLiteral("SSFrame7"))->hide(); });
+    onClick("Command4", [this] { m_widgets.value(QStringLiteral("SSFrame6"))->hide(); });
+    onClick("SSCommand2", [this] { m_widgets.value(QStringLiteral("SSFrame6"))->hide(); });
+    onClick("Command6", [this] { Command6_Click(); });
+    onClick("Command9", [this] { openCalendar(QStringLiteral("Command9")); });
+    onClick("Command10", [this] { openCalendar(QStringLiteral("Command10")); });
+    onClick("Command11", [this] { openCalendar(QStringLiteral("Command11")); });
+    onClick("Command3", [this] { openCalendar(QStringLiteral("Command3")); });
+    onClick("tappenz_command", [this] {
+        const bool javitas = text(QStringLiteral("SSPanel55")).trimmed() == kJavitas;
+        for (const char *n : {"SSPanel62_1", "SSPanel62_2", "Text50", "Text51"})
+            m_widgets.value(QString::fromLatin1(n))->setVisible(javitas);
+        m_widgets.value(QStringLiteral("SSFrame6"))->show();
+    });
+    onClick("VizDijNyomtat", [this] {
+        if (companionLinks().visitFeeReceipt)
+            companionLinks().visitFeeReceipt(*this);
+    });
+    onClick("ElszNyilButton", [this] {
+        if (companionLinks().settlementStatement)
+            companionLinks().settlementStatement(*this);
+    });
+
+    const auto onPanel = [this](const char *name, std::function<void()> handler) {
+        auto *p = static_cast<Panel *>(panel(QString::fromLatin1(name)));
+        p->onClick = std::move(handler);
+        p->onHover = [this, p] { setKeyPanelColours(p); };
+    };
+    onPanel("SSPanel38", [this] { SSPanel38_Click(); });
+    onPanel("SSPanel40", nullptr);
+    onPanel("SSPanel41", [this] { SSPanel41_Click(); });
+    onPanel("SSPanel42", [this] { SSPanel42_Click(); });
+    onPanel("SSPanel43", nullptr);
+    onPanel("SSPanel44", [this] { SSPanel44_Click(); });
+    onPanel("SSPanel45", [this] { SSPanel45_Click(); });
+
+    connect(m_list7, &QListWidget::itemDoubleClicked, this, [this] { List7_DblClick(); });
+    connect(m_monthView, &QCalendarWidget::clicked, this, [this](const QDate &d) { MonthView1_DateClick(d); });
+    connect(m_grid, &QTableWidget::currentCellChanged, this, [this] { gridRowChanged(); });
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+// ---------------------------------------------------------------------------
+
+bool lumad::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto *ke = static_cast<QKeyEvent *>(event);
+    if (windowKey(ke))
+        return true;
+    if (watched == m_list7) {
+        if (isEnter(ke->key())) {
+            List7_DblClick();
+            return true;
+        }
+        if (ke->key() == Qt::Key_Escape) {
+            Command2_Click();
+            return true;
+        }
+        return false;
+    }
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (w && m_widgets.value(w->objectName()) == w && (qobject_cast<QLineEdit *>(w) || w == m_note))
+        return fieldKey(w, ke);
+    return QWidget::eventFilter(watched, event);
+}
+
+bool lumad::windowKey(QKeyEvent *e)
+{
+    // The window's key preview: Ctrl-E, K, N, W and X act as a click on their panel.
+    if (!(e->modifiers() & Qt::ControlModifier) || (e->modifiers() & (Qt::AltModifier | Qt::ShiftModifier)))
+        return false;
+    switch (e->key()) {
+    case Qt::Key_E:
+        SSPanel41_Click();
+        return true;
+    case Qt::Key_K:
+        SSPanel38_Click();
+        return true;
+    case Qt::Key_N:
+        SSPanel42_Click();
+        return true;
+    case Qt::Key_W:
+        SSPanel44_Click();
+        return true;
+    case Qt::Key_X:
+        SSPanel45_Click();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool lumad::fieldKey(QWidget *field, QKeyEvent *e)
+{
+    const QString name = field->objectName();
+    const int key = e->key();
+    if (field == m_note)
+        return false;
+
+    if (key == Qt::Key_F1 && e->modifiers() == Qt::NoModifier) {
+        openList(name);
+        return true;
+    }
+    if (name == QStringLiteral("Text36") && key >= Qt::Key_F2 && key <= Qt::Key_F9) {
+        functionKey(113 + (key - Qt::Key_F2));
+        return true;
+    }
+    static const QStringList egyebFields = {
+        QStringLiteral("Text18"), QStringLiteral("Text23"), QStringLiteral("Text24"),
+        QStringLiteral("Text25"), QStringLiteral("Text26"), QStringLiteral("Text27"),
+        QStringLiteral("Text28"), QStringLiteral("Text29"), QStringLiteral("Text30")};
+    if (key == Qt::Key_Escape && egyebFields.contains(name)) {
+        m_widgets.value(QStringLiteral("SSFrame2"))->hide();
+        return true;
+    }
+
+    const bool enter = isEnter(key);
+    const bool down = key == Qt::Key_Down;
+    const bool up = key == Qt::Key_Up;
+    if (enter || down || up) {
+        // Moves that depend on the window.
+        if (name == QStringLiteral("Text19") && (enter || down)) {
+            moveTo(shown(QStringLiteral("Text71")) ? QStringLiteral("Text71") : QStringLiteral("Text20"));
+            return true;
+        }
+        if (name == QStringLiteral("Text32") || name == QStringLiteral("Text33") || name == QStringLiteral("Text34")) {
+            const int n = name.mid(4).toInt();
+            if (up)
+                moveTo(QStringLiteral("Text%1").arg(n - 1));
+            else
+                moveTo(edit(name)->text().trimmed().isEmpty() ? QStringLiteral("Text36")
+                                                               : QStringLiteral("Text%1").arg(n + 1));
+            return true;
+        }
+        if (name.startsWith(QStringLiteral("Text")) && name.mid(4).toInt() >= 65 && name.mid(4).toInt() <= 69) {
+            const int n = name.mid(4).toInt();
+            if ((enter || down) && n < 69 && shown(QStringLiteral("Text%1").arg(n + 1)))
+                moveTo(QStringLiteral("Text%1").arg(n + 1));
+            else if (up && n > 65 && shown(QStringLiteral("Text%1").arg(n - 1)))
+                moveTo(QStringLiteral("Text%1").arg(n - 1));
+            return true;
+        }
+        if (name == QStringLiteral("Text36") && enter) {
+            SSCommand5_Click();
+            return true;
+        }
+        if (name == QStringLiteral("Text37") && enter) {
+            moveTo(QStringLiteral("BeavJelleg"));
+            SSCommand5_Click();
+            return true;
+        }
+        if (const auto nav = lumadrules::navigation(name)) {
+            moveTo(enter ? nav->enter : (down ? nav->down : nav->up));
+            return true;
+        }
+        return enter; // Enter never reaches a field that has no move
+    }
+
+    // Key filter of the numeric fields: digits, comma and Backspace.
+    const QString t = e->text();
+    if (!t.isEmpty() && t.at(0).unicode() >= 32 && !(e->modifiers() & Qt::ControlModifier)) {
+        if (!lumadrules::keyPassesFilter(name, t.at(0)))
+            return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// F1: pick list, code picker, calendar
+// ---------------------------------------------------------------------------
+
+void lumad::fillList(int valasztoKod, const QString &title, const QStringList &entries)
+{
+    QWidget *frame = m_widgets.value(QStringLiteral("SSFrame3"));
+    frame->show();
+    frame->raise();
+    m_list7->clear();
+    m_list7->addItems(entries);
+    m_list7->show();
+    setText(QStringLiteral("Label3"), QString::number(valasztoKod));
+    setText(QStringLiteral("SSPanel35"), title);
+    m_list7->setFocus(Qt::OtherFocusReason);
+}
+
+void lumad::openList(const QString &field)
+{
+    if (field == QStringLiteral("Text11")) {
+        m_listaNyitva = 1;
+        fillList(7, u("Szakrendelő kódszótár"), guarded([] { return lumaddata::unitListEntries(); }, {}));
+        return;
+    }
+    if (field == QStringLiteral("Text13")) {
+        fillList(8, QStringLiteral("Orvosok"), guarded([] { return lumaddata::doctorListEntries(); }, {}));
+        return;
+    }
+    if (field == QStringLiteral("Text15")) {
+        fillList(18, u("Páciensek"), guarded([] { return lumaddata::patientListEntries(); }, {}));
+        return;
+    }
+    if (field.startsWith(QStringLiteral("Text")) && field.mid(4).toInt() >= 31 && field.mid(4).toInt() <= 35) {
+        const int n = field.mid(4).toInt() - 30;
+        openCodePicker(n + 1, n);
+        return;
+    }
+    if (field == QStringLiteral("Text36")) {
+        openCodePicker(1, 7);
+        return;
+    }
+    if (field == QStringLiteral("Text8")) {
+        openCodePicker(7, 6);
+        return;
+    }
+    if (field == QStringLiteral("MaskEdBox2")) {
+        openCalendar(QStringLiteral("Command9"));
+        return;
+    }
+    if (field == QStringLiteral("MaskEdBox4")) {
+        openCalendar(QStringLiteral("Command10"));
+        return;
+    }
+    if (field == QStringLiteral("MaskEdBox1")) {
+        openCalendar(QStringLiteral("Command11"));
+        return;
+    }
+    if (const ValasztoLista *l = valasztoListaMezohoz(field); l && l->kodlistas)
+        fillList(l->valasztoKod, l->cim, kodlista(l->lista));
+}
+
+void lumad::openCodePicker(int mode, int fokusz)
+{
+    if (!companionLinks().codePicker)
+        return;
+    m_fokuszVissza = fokusz;
+    companionLinks().codePicker(*this, mode);
+}
+
+void lumad::List7_DblClick()
+{
+    m_widgets.value(QStringLiteral("SSFrame3"))->hide();
+    bool ok = false;
+    const int code = text(QStringLiteral("Label3")).toInt(&ok);
+    const ValasztoLista *l = ok ? valasztoLista(code) : nullptr;
+    if (!l)
+        return;
+    QListWidgetItem *item = m_list7->currentItem();
+    const QString entry = item && item->isSelected() ? item->text() : QString();
+    setText(l->celMezo, valasztas(code, entry));
+    giveFocus(l->celMezo);
+}
+
+void lumad::Command2_Click()
+{
+    m_widgets.value(QStringLiteral("SSFrame3"))->hide();
+    m_list7->hide();
+    static const char *targets[] = {nullptr,  "Text18", "Text23", "Text24", "Text25", "Text26",
+                                    "Text27", "Text11", "Text13", "Text17", "Text16", "Text19",
+                                    "Text20", "Text21", "Text22", "Text52", "Text40", "Text39"};
+    bool ok = false;
+    const int code = text(QStringLiteral("Label3")).toInt(&ok);
+    if (ok && code >= 1 && code <= 17)
+        giveFocus(QString::fromLatin1(targets[code]));
+}
+
+void lumad::openCalendar(const QString &button)
+{
+    struct Cal {
+        const char *button, *target;
+        int left, top;
+        bool today;
+    };
+    static const Cal cals[] = {
+        {"Command9", "1", 1830, 4170, true},
+        {"Command10", "2", 8340, 2220, true},
+        {"Command11", "3", 4230, 1030, false},
+        {"Command3", "4", 4920, 3840, true},
+    };
+    for (const Cal &c : cals) {
+        if (button != QLatin1String(c.button))
+            continue;
+        if (c.today)
+            m_monthView->setSelectedDate(lum::clock::today());
+        lum::screen::setGeometryTwips(m_monthView, c.left, c.top, 3600, 2700);
+        m_monthView->show();
+        m_monthView->raise();
+        setText(QStringLiteral("Label2"), QString::fromLatin1(c.target));
+    }
+}
+
+void lumad::MonthView1_DateClick(const QDate &date)
+{
+    static const QHash<QString, QString> targets = {
+        {QStringLiteral("1"), QStringLiteral("MaskEdBox2")},
+        {QStringLiteral("2"), QStringLiteral("MaskEdBox4")},
+        {QStringLiteral("3"), QStringLiteral("MaskEdBox1")},
+        {QStringLiteral("4"), QStringLiteral("KGYLe")},
+    };
+    const QString target = targets.value(text(QStringLiteral("Label2")));
+    if (!target.isEmpty()) {
+        setText(target, lum::dates::toText(date));
+        giveFocus(target);
+    }
+    m_monthView->hide();
+}
+
+// ---------------------------------------------------------------------------
+// Change rules
+// ---------------------------------------------------------------------------
+
+void lumad::Text15_Change()
+{
+    const auto clearCheck = [this] {
+        for (const char *n : {"jogviszony", "VizDijKot"}) {
+            QLabel *p = panel(QString::fromLatin1(n));
+            p->setText(QString());
+            p->setAutoFillBackground(true);
+            QPalette pal = p->palette();
+            pal.setColor(QPalette::Window, QColor(212, 208, 200));
+            p->setPalette(pal);
+        }
+    };
+    const auto emptyBlock = [this] {
+        for (const char *n : {"Text4", "Text5", "Text7", "Text9", "Text10", "KGYSzam", "Text16", "Text17"})
+            setText(QString::fromLatin1(n), QString());
+        setText(QStringLiteral("Text8"), QStringLiteral("HUN"));
+        setText(QStringLiteral("MaskEdBox4"), lum::dates::kEmptyDate);
+        setText(QStringLiteral("KGYLe"), lum::dates::kEmptyDate);
+        setText(QStringLiteral("jogviszony"), QString());
+        setText(QStringLiteral("VizDijKot"), QString());
+    };
+
+    clearCheck();
+    QLineEdit *taj = edit(QStringLiteral("Text15"));
+    const QString typed = taj->text().trimmed();
+    if (typed.isEmpty()) {
+        emptyBlock();
+        return;
+    }
+    if (guarded([] { return lumaddata::patientsEmpty(); }, true))
+        return;
+    const auto row = guarded([&] { return lumaddata::patientByTajPrefix(typed); },
+                             std::optional<lumaddata::PatientRow>());
+    if (!row) {
+        emptyBlock();
+        return;
+    }
+    setText(QStringLiteral("Text4"), row->Neve);
+    setText(QStringLiteral("Text5"), row->Irszam);
+    setText(QStringLiteral("Text7"), row->Cim);
+    setText(QStringLiteral("Text8"), row->Allampol_rov);
+    setText(QStringLiteral("Text9"), row->Anyja_neve);
+    setText(QStringLiteral("Text10"), row->Leanykori_neve);
+    setText(QStringLiteral("KGYSzam"), row->KgySzam);
+    setText(QStringLiteral("KGYLe"), row->kgyLeNull || row->KgyLe == lum::dates::kEmptyDateUnderscore
+                                         ? lum::dates::kEmptyDate
+                                         : row->KgyLe);
+    const int n = int(typed.size());
+    taj->setText(row->TAJ); // runs this rule once more for the whole number
+    taj->setSelection(n, std::max(0, int(taj->text().size()) - n));
+    setText(QStringLiteral("Text16"), row->Azon_tipus.left(1));
+    setText(QStringLiteral("Text17"), row->Nem.left(1));
+    setText(QStringLiteral("MaskEdBox4"), row->Szul_dat);
+}
+
+void lumad::Text5_Change()
+{
+    const QString typed = text(QStringLiteral("Text5")).trimmed();
+    if (typed.isEmpty()) {
+        setText(QStringLiteral("Text6"), QString());
+        return;
+    }
+    if (guarded([] { return lumaddata::irszEmpty(); }, true))
+        return;
+    const auto place = guarded([&] { return lumaddata::placeByPostcodePrefix(typed); }, std::optional<QString>());
+    setText(QStringLiteral("Text6"), place.value_or(QString()));
+}
+
+void lumad::Text19_Change()
+{
+    const bool reszleges = text(QStringLiteral("Text19")).trimmed() == QStringLiteral("0R");
+    setText(QStringLiteral("SSPanel20"), reszleges ? u("Térítési kategória/Részl. té. díj:") : u("Térítési kategória:"));
+    m_widgets.value(QStringLiteral("Label10"))->setVisible(reszleges);
+    m_widgets.value(QStringLiteral("Text71"))->setVisible(reszleges);
+    if (!reszleges)
+        setText(QStringLiteral("Text71"), QString());
+}
+
+void lumad::Text52_Change()
+{
+    m_widgets.value(QStringLiteral("SSCommand3"))->setVisible(text(QStringLiteral("Text52")).trimmed() != QStringLiteral("0"));
+}
+
+void lumad::diagnosisChange(int n)
+{
+    static const char *panels[] = {"SSPanel36", "SSPanel39", "SSPanel57", "SSPanel58", "SSPanel59"};
+    const QString code = text(QStringLiteral("Text%1").arg(30 + n)).trimmed();
+    const auto name = code.isEmpty() ? std::optional<QString>()
+                                     : guarded([&] { return lumaddata::diagnosisName(code); }, std::optional<QString>());
+    setText(QString::fromLatin1(panels[n - 1]), name.value_or(QString()));
+}
+
+// ---------------------------------------------------------------------------
+// Leave rules
+// ---------------------------------------------------------------------------
+
+bool lumad::runLeaveRule(const QString &field)
+{
+    if (m_inLeaveRule)
+        return true;
+    struct Guard {
+        bool &flag;
+        explicit Guard(bool &f) : flag(f) { flag = true; }
+        ~Guard() { flag = false; }
+    } guard(m_inLeaveRule);
+
+    if (field == QStringLiteral("Text15"))
+        return Text15_Leave();
+    if (field == QStringLiteral("Text5"))
+        return Text5_Leave();
+    if (field == QStringLiteral("Text11"))
+        return Text11_Leave();
+    if (field == QStringLiteral("Text25"))
+        return Text25_Leave();
+    if (field == QStringLiteral("Text36"))
+        return Text36_Leave();
+    if (field == QStringLiteral("BeavJelleg"))
+        return BeavJelleg_Leave();
+    if (field.startsWith(QStringLiteral("Text")) && field.mid(4).toInt() >= 31 && field.mid(4).toInt() <= 35)
+        return diagnosisLeave(field.mid(4).toInt() - 30);
+    if (field == QStringLiteral("Text9")) {
+        if (text(field).trimmed().isEmpty()) {
+            refuse(field, u("Kötelezően kitöltendő adat!"), kHiba, ui::Critical);
+            return false;
+        }
+        return true;
+    }
+    if (field == QStringLiteral("Text3") || field == QStringLiteral("Text28") || field == QStringLiteral("Text29")
+        || field == QStringLiteral("Text30") || field == QStringLiteral("Text71")) {
+        if (text(field).trimmed().isEmpty())
+            setText(field, QStringLiteral("0"));
+        return true;
+    }
+    if (lumadrules::codedCheck(field)) {
+        const lumadrules::LeaveResult r = lumadrules::leaveCoded(field, text(field));
+        if (r.newText)
+            setText(field, *r.newText);
+        if (!r.accepted) {
+            ui::msgBox(r.message, ui::Critical, kHiba, this);
+            if (field == QStringLiteral("Text48"))
+                setText(field, QStringLiteral("10"));
+            refocus(field);
+            return false;
+        }
+        return true;
+    }
+    if (const auto message = lumadrules::leaveDate(field, text(field))) {
+        refuse(field, *message, kHibaFelkialto, ui::Critical);
+        return false;
+    }
+    return true;
+}
+
+bool lumad::Text15_Leave()
+{
+    const QString taj = text(QStringLiteral("Text15"));
+    if (taj.trimmed().isEmpty())
+        return true;
+    TAJ_Ellenor(taj);
+    if (text(QStringLiteral("jogviszony")).trimmed().isEmpty()) {
+        if (ui::msgBox(u("Akarja a TAJ jogviszonyt leellenőrizni most?"), int(ui::YesNo) | ui::Question, QString(), this)
+            == ui::Yes)
+            Command1_Click();
+    }
+    return true;
+}
+
+bool lumad::Text5_Leave()
+{
+    if (guarded([] { return lumaddata::irszEmpty(); }, true))
+        return true;
+    const auto place = guarded([&] { return lumaddata::placeByPostcode(text(QStringLiteral("Text5"))); },
+                               std::optional<QString>());
+    setText(QStringLiteral("Text6"), place.value_or(QString()));
+    return true;
+}
+
+bool lumad::Text11_Leave()
+{
+    if (m_listaNyitva == 1)
+        return true;
+    if (text(QStringLiteral("SSPanel55")).trimmed() == kJavitas)
+        return true;
+    const QString unit = text(QStringLiteral("Text11"));
+    if (unit.trimmed().isEmpty())
+        return true;
+    if (!guarded([] { return lumaddata::szakrendEmpty(); }, true)
+        && !guarded([&] { return lumaddata::szakrendHas(unit); }, false)) {
+        ui::msgBox(u("Ilyen 'Szakrendelőkód' nincs!Írjon be másikat!"), ui::Critical, kHiba, this);
+        setText(QStringLiteral("Text11"), QString());
+        refocus(QStringLiteral("Text11"));
+        return false;
+    }
+    const auto ajanlat = guarded([&] { return egysegAjanlat(unit.trimmed()); }, EgysegAjanlat{QStringLiteral("1"), {}});
+    if (ajanlat.orvos)
+        setText(QStringLiteral("Text13"), *ajanlat.orvos);
+    setText(QStringLiteral("Text14"), ajanlat.naplo);
+    return true;
+}
+
+bool lumad::diagnosisLeave(int n)
+{
+    const QString field = QStringLiteral("Text%1").arg(30 + n);
+    const QString code = text(field);
+    if (code.trimmed().isEmpty())
+        return true;
+    const QString nev = guarded([&] { return Visszaad_Diagnos(code); }, QStringLiteral(" "));
+    if (nev.trimmed().isEmpty()) {
+        ui::msgBox(u("Nincs ilyen 'BNO kód'!"), ui::Critical, kHiba, this);
+        setText(field, QString());
+        refocus(field);
+        return false;
+    }
+    return true;
+}
+
+bool lumad::Text36_Leave()
+{
+    const QString code = text(QStringLiteral("Text36"));
+    if (code.trimmed().isEmpty())
+        return true;
+    const QString nev = guarded([&] { return Visszaad_beav(code); }, QStringLiteral(" "));
+    if (nev.trimmed().isEmpty()) {
+        ui::msgBox(u("Nincs ilyen 'Beavatkozás kód'!"), ui::Critical, kHiba, this);
+        setText(QStringLiteral("Text36"), QString());
+        refocus(QStringLiteral("Text36"));
+        return false;
+    }
+    return true;
+}
+
+bool lumad::BeavJelleg_Leave()
+{
+    const QString kind = text(QStringLiteral("BeavJelleg"));
+    static const QStringList kinds = {QStringLiteral("A"), QStringLiteral("V"), QStringLiteral("C"), QStringLiteral("D")};
+    if (kind.trimmed().isEmpty() || kinds.contains(kind))
+        return true;
+    ui::msgBox(u("Nincs ilyen típusú 'Beavatkozás jelleg'!"), ui::Critical, kHiba, this);
+    setText(QStringLiteral("BeavJelleg"), QStringLiteral("A"));
+    refocus(QStringLiteral("BeavJelleg"));
+    return false;
+}
+
+bool lumad::Text25_Leave()
+{
+    if (text(QStringLiteral("Text15")).trimmed().isEmpty()) {
+        ui::msgBox(u("A táppénzes adatok kitöltéséhez meg kell adni a páciens adatokat!"), ui::Critical, kHiba, this);
+        refocus(QStringLiteral("Text15"));
+        return false;
+    }
+    if (text(QStringLiteral("Text31")).trimmed().isEmpty()) {
+        ui::msgBox(u("A táppénzes adatok kitöltéséhez meg kell a fődiagnózist!"), ui::Critical, kHiba, this);
+        refocus(QStringLiteral("Text31"));
+        return false;
+    }
+    Tappenz_Eset();
+    const int k = keresokepessegKod(text(QStringLiteral("Text25")));
+    if (k > 0 && !m_tappenzHiba)
+        m_widgets.value(QStringLiteral("SSFrame6"))->show();
+    else
+        m_widgets.value(QStringLiteral("tappenz_command"))->hide();
+    if (m_tappenzHiba) {
+        refocus(QStringLiteral("Text25"));
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Sick-pay frame
+// ---------------------------------------------------------------------------
+
+void lumad::Tappenz_Eset()
+{
+    SheetRecord rec = record();
+    TappenzElokeszites e;
+    try {
+        e = sheet::Tappenz_Eset(rec);
+    } catch (const std::exception &) {
+        e = {};
+    }
+    // Write back the frame.
+    setText(QStringLiteral("SSPanel63"), rec.SSPanel63);
+    setText(QStringLiteral("SSPanel65"), rec.SSPanel65);
+    setText(QStringLiteral("SSPanel87"), rec.SSPanel87);
+    setText(QStringLiteral("SSPanel88"), rec.SSPanel88);
+    setText(QStringLiteral("SSPanel89"), rec.SSPanel89);
+    setText(QStringLiteral("SSPanel90"), rec.SSPanel90);
+    setText(QStringLiteral("SSPanel91"), rec.SSPanel91);
+    setText(QStringLiteral("SSPanel92"), rec.SSPanel92);
+    setText(QStringLiteral("SSPanel93"), rec.SSPanel93);
+    setText(QStringLiteral("Text38"), rec.Text38);
+    setText(QStringLiteral("Text39"), rec.Text39);
+    setText(QStringLiteral("Text40"), rec.Text40);
+    setText(QStringLiteral("Text41"), rec.Text41);
+    setText(QStringLiteral("Text42"), rec.Text42);
+    setText(QStringLiteral("Text43"), rec.Text43);
+    setText(QStringLiteral("Text44"), rec.Text44);
+    setText(QStringLiteral("Text45"), rec.Text45);
+    setText(QStringLiteral("Text46"), rec.Text46);
+    setText(QStringLiteral("Text47"), rec.Text47);
+    setText(QStringLiteral("MaskEdBox5"), rec.MaskEdBox5);
+    setText(QStringLiteral("MaskEdBox6"), rec.MaskEdBox6);
+    setText(QStringLiteral("Text50"), rec.Text50);
+    setText(QStringLiteral("Text51"), rec.Text51);
+
+    m_tappenzHiba = e.hiba;
+    if (e.mod == TappenzElokeszites::Nyitas)
+        m_betegKor = e.betegKor;
+    for (const char *n : {"Text42", "Text46", "Text47"})
+        m_widgets.value(QString::fromLatin1(n))->setVisible(e.szuloMezok);
+    for (const char *n : {"SSPanel62_1", "SSPanel62_2", "Text50", "Text51"})
+        m_widgets.value(QString::fromLatin1(n))->setVisible(e.javitasMezok);
+    if (e.mod == TappenzElokeszites::Nyitas || e.mod == TappenzElokeszites::Zaras) {
+        for (const char *n : {"Text40", "Text41", "MaskEdBox5", "Text43", "Text44"})
+            m_widgets.value(QString::fromLatin1(n))->setEnabled(e.nyitoMezok);
+        for (const char *n : {"Text39", "Text45", "MaskEdBox6"})
+            m_widgets.value(QString::fromLatin1(n))->setEnabled(e.zaroMezok);
+    }
+    if (e.mod == TappenzElokeszites::Nyitas)
+        m_widgets.value(QStringLiteral("SSFrame6"))->show();
+}
+
+void lumad::Command6_Click()
+{
+    const SheetRecord rec = record();
+    const auto hiany = Tappenz_Tarol_Ellenoriz(rec, shown(QStringLiteral("Text46")));
+    if (hiany) {
+        ui::msgBox(hiany->uzenet, ui::Critical, kHiba, this);
+        giveFocus(hiany->mezo);
+        return;
+    }
+    m_widgets.value(QStringLiteral("SSFrame6"))->hide();
+    m_widgets.value(QStringLiteral("tappenz_command"))->show();
+}
+
+// ---------------------------------------------------------------------------
+// Interventions
+// ---------------------------------------------------------------------------
+
+QString lumad::getFunkcBeavKod(int keyCode) const
+{
+    return guarded([&] { return lumaddata::getFunkcBeavKod(keyCode); }, QString());
+}
+
+void lumad::functionKey(int keyCode)
+{
+    setText(QStringLiteral("Text36"), getFunkcBeavKod(keyCode));
+    const QString code = text(QStringLiteral("Text36")).trimmed();
+    if (code.isEmpty()) {
+        setText(QStringLiteral("SSPanel96"), QString());
+        return;
+    }
+    if (const auto nev = guarded([&] { return lumaddata::beavNameByPrefix(code); }, std::optional<QString>()))
+        setText(QStringLiteral("SSPanel96"), *nev);
+}
+
+void lumad::refreshInterventions()
+{
+    const QString id = text(QStringLiteral("SSPanel54"));
+    const QList<BeavSor> rows = guarded([&] { return beavatkozasok(id); }, QList<BeavSor>());
+    QSignalBlocker block(m_grid);
+    m_grid->setRowCount(0);
+    m_gridRows.clear();
+    m_grid->setRowCount(int(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) {
+        const BeavSor &r = rows.at(i);
+        const QStringList cells = {r.Azonosito, r.Beav, r.Menny, r.BeavJelleg};
+        for (int c = 0; c < 4; ++c)
+            m_grid->setItem(i, c, new QTableWidgetItem(cells.at(c)));
+        m_gridRows << r.rowid;
+    }
+    if (!rows.isEmpty())
+        m_grid->setCurrentCell(0, 0);
+    block.unblock();
+    gridRowChanged();
+}
+
+int lumad::interventionRowCount() const
+{
+    return m_grid->rowCount();
+}
+
+void lumad::gridRowChanged()
+{
+    const int row = m_grid->currentRow();
+    QTableWidgetItem *item = row >= 0 ? m_grid->item(row, 1) : nullptr;
+    if (!item) {
+        setText(QStringLiteral("beavnev"), QString());
+        return;
+    }
+    const auto nev =
+        guarded([&] { return lumaddata::beavNameExact(item->text().trimmed()); }, std::optional<QString>());
+    setText(QStringLiteral("beavnev"), nev.value_or(QString()));
+}
+
+void lumad::SSCommand5_Click()
+{
+    const bool javitas = text(QStringLiteral("SSPanel55")).trimmed() == kJavitas;
+    Felvetel f = Felvetel::NincsKod;
+    try {
+        f = Beavatkozas_Felvesz(text(QStringLiteral("SSPanel54")), text(QStringLiteral("Text36")),
+                                text(QStringLiteral("Text37")), text(QStringLiteral("BeavJelleg")), javitas);
+    } catch (const std::exception &e) {
+        ui::msgBox(QString::fromUtf8(e.what()), ui::Critical, kHiba, this);
+        return;
+    }
+    if (f == Felvetel::NincsMennyiseg || f == Felvetel::NincsJelleg || f == Felvetel::HibasMennyiseg)
+        return; // the line keeps what was typed, the focus stays
+    if (f == Felvetel::Felveve) {
+        refreshInterventions();
+        setText(QStringLiteral("Text36"), QString());
+        setText(QStringLiteral("Text37"), QStringLiteral("1"));
+        setText(QStringLiteral("BeavJelleg"), m_alapBeavJelleg);
+        setText(QStringLiteral("SSPanel96"), QString());
+    }
+    giveFocus(QStringLiteral("Text36"));
+}
+
+void lumad::SSCommand6_Click()
+{
+    const int row = m_grid->currentRow();
+    std::optional<qint64> rowid;
+    if (row >= 0 && row < m_gridRows.size())
+        rowid = m_gridRows.at(row);
+    const bool javitas = text(QStringLiteral("SSPanel55")).trimmed() == kJavitas;
+    bool deleted = false;
+    try {
+        deleted = Beavatkozas_Torol(rowid, text(QStringLiteral("SSPanel54")), javitas);
+    } catch (const std::exception &e) {
+        ui::msgBox(QString::fromUtf8(e.what()), ui::Critical, kHiba, this);
+        return;
+    }
+    if (deleted) {
+        setText(QStringLiteral("beavnev"), QString());
+        refreshInterventions();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Companion buttons and panels
+// ---------------------------------------------------------------------------
+
+void lumad::Command1_Click()
+{
+    if (text(QStringLiteral("Text15")).trimmed().isEmpty()) {
+        ui::msgBox(u("Nincs kitöltve a TAJ szám!"), ui::Critical, QString(), this);
+        return;
+    }
+    if (companionLinks().onlineCheck)
+        companionLinks().onlineCheck(*this);
+}
+
+void lumad::setOnlineCheckResult(const QString &tranzkod, const QString &jogviszony, const QString &vizDijKot)
+{
+    setText(QStringLiteral("tranzkod"), tranzkod);
+    const auto colour = [](const QString &code) {
+        if (code == QStringLiteral("N"))
+            return QColor(245, 118, 131);
+        if (code == QStringLiteral("I"))
+            return QColor(133, 190, 163);
+        return QColor(212, 208, 200);
+    };
+    for (const auto &[name, value] : {std::pair{QStringLiteral("jogviszony"), jogviszony},
+                                      std::pair{QStringLiteral("VizDijKot"), vizDijKot}}) {
+        QLabel *p = panel(name);
+        p->setText(value);
+        QPalette pal = p->palette();
+        pal.setColor(QPalette::Window, colour(value));
+        p->setPalette(pal);
+    }
+}
+
+void lumad::SSCommand3_Click()
+{
+    const bool javitas = text(QStringLiteral("SSPanel55")).trimmed() == kJavitas;
+    if (!companionLinks().euSheet)
+        return;
+    bool elozo = false;
+    if (javitas)
+        elozo = guarded(
+            [&] {
+                return lum::data::hasRow(lum::data::DbFile::Lumdata,
+                                         QStringLiteral("SELECT 1 FROM EU_ADATL WHERE EU_AZON = ? LIMIT 1"),
+                                         {text(QStringLiteral("SSPanel54"))});
+            },
+            false);
+    if (!javitas || !elozo) {
+        const QString rov = text(QStringLiteral("Text8"));
+        if (!rov.trimmed().isEmpty()) {
+            const auto eu = guarded([&] { return lumaddata::allampolEukod(rov); }, std::optional<QString>());
+            m_eu.Text53 = eu.value_or(QString());
+        }
+        if (rov.trimmed() == QStringLiteral("HUN"))
+            m_eu.Text53 = QStringLiteral("HU");
+        const QString nev = text(QStringLiteral("Text4")).trimmed();
+        if (!nev.isEmpty()) {
+            const int blank = int(nev.indexOf(QLatin1Char(' ')));
+            m_eu.Text55 = blank < 0 ? nev : nev.left(blank);
+            m_eu.Text56 = blank < 0 ? QString() : nev.mid(blank + 1);
+        }
+        m_eu.MaskEdBox7 = text(QStringLiteral("MaskEdBox4"));
+        m_eu.Text63 = text(QStringLiteral("Text11"));
+    }
+    setEnabled(false);
+    companionLinks().euSheet(*this, m_eu);
+}
+
+void lumad::SSPanel38_Click()
+{
+    const QString taj = text(QStringLiteral("Text15"));
+    if (taj.trimmed().isEmpty()) {
+        ui::msgBox(u("Nem adott meg TAJ számot!"), ui::Exclamation, QString(), this);
+        return;
+    }
+    if (!companionLinks().patientHistory)
+        return;
+    PatientHistoryRequest r;
+    r.TAJ = taj;
+    r.All = text(QStringLiteral("Text8"));
+    r.Nev = text(QStringLiteral("Text4"));
+    r.Irsz = text(QStringLiteral("Text5"));
+    r.Telepules = text(QStringLiteral("Text6"));
+    r.Cim = text(QStringLiteral("Text7"));
+    r.Anyja = text(QStringLiteral("Text9"));
+    const QString today = lum::dates::toText(lum::clock::today());
+    r.Tol = QString::number(lum::clock::today().year() - 1) + QLatin1Char('.') + today.mid(5, 2) + QLatin1Char('.')
+            + today.mid(8, 2) + QLatin1Char('.');
+    r.Ig = today;
+    companionLinks().patientHistory(*this, r);
+    setEnabled(false);
+}
+
+void lumad::OsszElszNyilButton_Click()
+{
+    const QString taj = text(QStringLiteral("Text15"));
+    if (taj.trimmed().isEmpty()) {
+        ui::msgBox(u("Nincs kitöltve a TAJ szám!"), ui::Critical, QString(), this);
+        return;
+    }
+    if (!companionLinks().combinedStatement)
+        return;
+    CombinedStatementRequest r;
+    r.taj = taj.trimmed();
+    r.paciens = taj + QLatin1Char(' ') + text(QStringLiteral("Text4")) + QLatin1Char(' ') + text(QStringLiteral("Text5"))
+                + QStringLiteral(" - ") + text(QStringLiteral("Text6")) + QStringLiteral(", ")
+                + text(QStringLiteral("Text7"));
+    companionLinks().combinedStatement(*this, r);
+    setEnabled(false);
+}
+
+void lumad::SSCommand1_Click()
+{
+    struct Check {
+        bool failed;
+        const char *message;
+        const char *field;
+    };
+    const Check checks[] = {
+        {text(QStringLiteral("Text4")).trimmed().isEmpty(), "Név nincs kitöltve!", "Text4"},
+        {text(QStringLiteral("Text5")).trimmed().isEmpty() || text(QStringLiteral("Text6")).trimmed().isEmpty()
+             || text(QStringLiteral("Text7")).trimmed().isEmpty(),
+         "Lakóhely kitöltése helytelen!", "Text5"},
+        {text(QStringLiteral("Text15")).trimmed().isEmpty(), "TAJ nincs kitöltve!", "Text15"},
+        {text(QStringLiteral("MaskEdBox4")) == lum::dates::kEmptyDate, "Születési dátum nincs kitöltve!", "MaskEdBox4"},
+    };
+    for (const Check &c : checks) {
+        if (c.failed) {
+            ui::msgBox(u(c.message), ui::Critical, QString(), this);
+            giveFocus(QString::fromLatin1(c.field));
+            return;
+        }
+    }
+    if (!companionLinks().prescription)
+        return;
+    PrescriptionHeader h;
+    h.RNev = text(QStringLiteral("Text4"));
+    h.RCime = text(QStringLiteral("Text5")) + QStringLiteral(" - ") + text(QStringLiteral("Text6")) + QStringLiteral(", ")
+              + text(QStringLiteral("Text7"));
+    for (const QChar c : text(QStringLiteral("MaskEdBox4")))
+        if (c != QLatin1Char('.'))
+            h.RSzuletesiIdo += QString(c) + QStringLiteral("  ");
+    h.RSzuletesiIdo = h.RSzuletesiIdo.trimmed();
+    h.RTajSzam = text(QStringLiteral("Text15"));
+    h.BNO_1 = text(QStringLiteral("Text31"));
+    h.Rmenny2 = QStringLiteral("1");
+    h.RDatum = lum::dates::toText(lum::clock::today()).trimmed();
+    // A log number longer than eight characters is passed whole.
+    const QString naplo = text(QStringLiteral("Text14"));
+    h.Naploszam = QString(std::max(0, 8 - int(naplo.size())), QLatin1Char('0')) + naplo.trimmed();
+    companionLinks().prescription(*this, h);
+    setEnabled(false);
+}
+
+void lumad::SSPanel41_Click()
+{
+    QWidget *f = m_widgets.value(QStringLiteral("SSFrame2"));
+    f->show();
+    f->raise();
+    giveFocus(QStringLiteral("Text18"));
+}
+
+void lumad::SSPanel42_Click()
+{
+    QWidget *f = m_widgets.value(QStringLiteral("SSFrame7"));
+    f->show();
+    f->raise();
+    m_note->setFocus(Qt::OtherFocusReason);
+}
+
+void lumad::SSPanel45_Click()
+{
+    close();
+}
+
+void lumad::pickIntervention(const QString &code, const QString &name)
+{
+    setText(QStringLiteral("Text36"), code);
+    setText(QStringLiteral("SSPanel96"), name);
+    giveFocus(QStringLiteral("Text37"));
+}
+
+void lumad::cancelInterventionPick()
+{
+    giveFocus(QStringLiteral("Text37"));
+}
+
+void lumad::pickDiagnosis(int field, const QString &code, const QString &name)
+{
+    static const char *panels[] = {"SSPanel36", "SSPanel39", "SSPanel57", "SSPanel58", "SSPanel59"};
+    if (field < 1 || field > 5)
+        return;
+    setText(QStringLiteral("Text%1").arg(30 + field), code);
+    setText(QString::fromLatin1(panels[field - 1]), name);
+    giveFocus(QStringLiteral("Text%1").arg(30 + field));
+}
+
+void lumad::cancelDiagnosisPick(int field)
+{
+    if (field < 1 || field > 5)
+        return;
+    setText(QStringLiteral("Text%1").arg(30 + field), QString());
+    giveFocus(QStringLiteral("Text%1").arg(30 + field));
+}
+
+void lumad::pickCitizenship(const QString &rov, const QString &orszag)
+{
+    setText(QStringLiteral("Text8"), rov);
+    edit(QStringLiteral("Text8"))->setToolTip(orszag);
+    giveFocus(QStringLiteral("Text8"));
+}
+
+// ---------------------------------------------------------------------------
+// The save
+// ---------------------------------------------------------------------------
+
+void lumad::SSPanel44_Click()
+{
+    // Ctrl-W and a click on the panel leave the focus where it is, so the
+    // leave check of that field runs first; a refused value stops the save.
+    const QString focused = focusedField();
+    if (!focused.isEmpty() && !runLeaveRule(focused))
+        return;
+    if (currentStoreHandler()) {
+        currentStoreHandler()(*this);
+        return;
+    }
+    SheetRecord rec = record();
+    SaveContext context;
+    context.ambErt = m_ambErt;
+    context.hooks = companionLinks().saveHooks;
+    TarolasValasz v;
+    try {
+        v = Adatlap_Tarol(rec, context);
+    } catch (const std::exception &e) {
+        ui::msgBox(QString::fromUtf8(e.what()), ui::Critical, kHiba, this);
+        return;
+    }
+    if (v.eredmeny == TarolasEredmeny::Elutasitva) {
+        if (v.elutasitas && !v.elutasitas->mezo.isEmpty())
+            giveFocus(v.elutasitas->mezo);
+        return;
+    }
+    if (v.eredmeny != TarolasEredmeny::Tarolva)
+        return;
+    // The save may have filled a field (the child's TAJ of a parent's case).
+    setText(QStringLiteral("Text42"), rec.Text42);
+    m_stored = true;
+    if (v.bezar) {
+        close();
+        if (v.ujLap)
+            startNewSheet();
+    }
+}
+
+} // namespace lum::sheet

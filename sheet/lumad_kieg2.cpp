@@ -1,0 +1,375 @@
+#include "sheet/lumad_kieg2.h"
+
+#include "data/database.h"
+#include "platform/datetext.h"
+#include "platform/maskededit.h"
+#include "platform/screen.h"
+#include "sheet/companions.h"
+#include "sheet/sheetrecord.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTimer>
+
+namespace lum::sheet {
+
+namespace {
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QPointer<lumad_kieg2> g_window;
+
+struct EuField {
+    const char *name;
+    const char *label; // empty: no label of its own
+    int limit;         // 0: a date field
+    QString EuSheet::*member;
+};
+
+const EuField kFields[] = {
+    {"Text53", "Érvényes biztosítás országa:", 2, &EuSheet::Text53},
+    {"Text54", "Formanyomtatvány betű és számjele:", 6, &EuSheet::Text54},
+    {"Text55", "Családnév:", 31, &EuSheet::Text55},
+    {"Text56", "Keresztnév:", 26, &EuSheet::Text56},
+    {"MaskEdBox7", "Születési dátum:", 0, &EuSheet::MaskEdBox7},
+    {"Text57", "Külföldi biztosítási szám:", 20, &EuSheet::Text57},
+    {"Text58", "Külf. bizt. azonosító száma:", 26, &EuSheet::Text58},
+    {"Text59", "Elektronikus kártya száma:", 20, &EuSheet::Text59},
+    {"MaskEdBox8", "Elektr. kártya lejárata:", 0, &EuSheet::MaskEdBox8},
+    {"MaskEdBox9", "Formanyomt. érvényessége:", 0, &EuSheet::MaskEdBox9},
+    {"MaskEdBox10", "", 0, &EuSheet::MaskEdBox10},
+    {"Text60", "Külf. bizt. neve:", 30, &EuSheet::Text60},
+    {"Text61", "Külf. bizt. címe - IRSZ,VÁROS :", 30, &EuSheet::Text61},
+    {"Text62", "Külf. bizt. címe - UTCA,HSZ. :", 44, &EuSheet::Text62},
+    {"Text63", "Munkahely azonosító:", 9, &EuSheet::Text63},
+    {"Text64", "Ellátás azonosító(naplósz.):", 8, &EuSheet::Text64},
+};
+
+const EuField *euField(const QString &name)
+{
+    for (const EuField &f : kFields)
+        if (name == QLatin1String(f.name))
+            return &f;
+    return nullptr;
+}
+
+bool isEmptyDate(const QString &text)
+{
+    return text.trimmed().isEmpty() || lum::dates::isEmptyDate(text);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Pre-fill
+// ---------------------------------------------------------------------------
+
+std::optional<QString> allampolEukod(const QString &rov)
+{
+    QSqlQuery q = lum::data::exec(lum::data::DbFile::Lummod,
+                                  QStringLiteral("SELECT EUKOD FROM ALLAMPOL WHERE ROV = ? ORDER BY rowid LIMIT 1"),
+                                  {rov});
+    if (!q.next())
+        return std::nullopt;
+    return q.value(0).isNull() ? QString() : q.value(0).toString();
+}
+
+void euElotoltes(EuSheet &eu, const QString &text8, const QString &text4, const QString &maskEdBox4,
+                 const QString &text11, const std::optional<QString> &euKod)
+{
+    if (eu.Text53.trimmed().isEmpty()) {
+        if (!text8.trimmed().isEmpty())
+            eu.Text53 = euKod.value_or(QString());
+        if (text8.trimmed() == QStringLiteral("HUN"))
+            eu.Text53 = QStringLiteral("HU");
+    }
+    const QString nev = text4.trimmed();
+    if (!nev.isEmpty()) {
+        const int blank = int(nev.indexOf(QLatin1Char(' ')));
+        if (eu.Text55.trimmed().isEmpty())
+            eu.Text55 = blank < 0 ? nev : nev.left(blank);
+        if (eu.Text56.trimmed().isEmpty())
+            eu.Text56 = blank < 0 ? QString() : nev.mid(blank + 1);
+    }
+    if (isEmptyDate(eu.MaskEdBox7))
+        eu.MaskEdBox7 = maskEdBox4;
+    if (eu.Text63.trimmed().isEmpty())
+        eu.Text63 = text11;
+}
+
+bool euElotoltesKell(const QString &ssPanel55, const QString &ssPanel54)
+{
+    if (ssPanel55.trimmed() != kJavitas)
+        return true;
+    return !lum::data::hasRow(lum::data::DbFile::Lumdata,
+                              QStringLiteral("SELECT 1 FROM EU_ADATL WHERE EU_AZON = ? LIMIT 1"), {ssPanel54});
+}
+
+// ---------------------------------------------------------------------------
+// Window
+// ---------------------------------------------------------------------------
+
+lumad_kieg2::lumad_kieg2(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("lumad_kieg2"));
+    setWindowTitle(QStringLiteral("E-lap"));
+    namespace sc = lum::screen;
+
+    SSFrame8 = new QFrame(this);
+    SSFrame8->setObjectName(QStringLiteral("SSFrame8"));
+    SSFrame8->setFrameShape(QFrame::Box);
+    sc::setGeometryTwips(SSFrame8, 0, 0, 11535, 8250);
+    SSFrame8->hide(); // the design state; the opener shows it
+
+    QWidget *strip = companionui::titleStrip(
+        SSFrame8, QStringLiteral("SSPanel60"),
+        u(" \"E\" térítési kategória alapján történő ellátás"), QStringLiteral("Command7"), 11535);
+    Command7 = strip->findChild<QPushButton *>(QStringLiteral("Command7"));
+
+    int top = 600;
+    for (const EuField &f : kFields) {
+        const QString name = QString::fromLatin1(f.name);
+        QWidget *w = nullptr;
+        int left = 3600;
+        int rowTop = top;
+        if (name == QStringLiteral("Text54")) {
+            rowTop = top - 450; // beside field 1
+            auto *l = new QLabel(u(f.label), SSFrame8);
+            sc::setGeometryTwips(l, 4500, rowTop + 30, 3500, 285);
+            left = 8050;
+        } else if (name == QStringLiteral("MaskEdBox10")) {
+            rowTop = top - 450; // after a "-" beside field 10
+            auto *l = new QLabel(QStringLiteral("-"), SSFrame8);
+            sc::setGeometryTwips(l, 4980, rowTop + 30, 150, 285);
+            left = 5160;
+        } else {
+            auto *l = new QLabel(u(f.label), SSFrame8);
+            sc::setGeometryTwips(l, 120, rowTop + 30, 3400, 285);
+            top += 450;
+        }
+        int width = 0;
+        if (f.limit == 0) {
+            auto *m = new lum::ui::MaskedEdit(QStringLiteral("####.##.##."), QLatin1Char(' '), SSFrame8);
+            w = m;
+            width = 1300;
+            connect(m, &QLineEdit::textChanged, this, [this, name] { store(name); });
+        } else {
+            auto *e = new QLineEdit(SSFrame8);
+            e->setMaxLength(f.limit);
+            w = e;
+            width = std::min(6000, 200 + 130 * f.limit);
+            connect(e, &QLineEdit::textChanged, this, [this, name] { store(name); });
+        }
+        w->setObjectName(name);
+        companionui::fieldLook(w, false);
+        w->installEventFilter(this);
+        sc::setGeometryTwips(w, left, rowTop, width, 315);
+        m_fields.insert(name, w);
+    }
+    SSCommand5 = new QPushButton(QStringLiteral("OK"), SSFrame8);
+    SSCommand5->setObjectName(QStringLiteral("SSCommand5"));
+    sc::setGeometryTwips(SSCommand5, 5000, top + 150, 1400, 420);
+
+    connect(SSCommand5, &QPushButton::clicked, this, [this] { SSCommand5_Click(); });
+    connect(Command7, &QPushButton::clicked, this, [this] { SSCommand5_Click(); });
+    sc::resizeTwips(this, 11535, 8300);
+}
+
+lumad_kieg2::~lumad_kieg2() = default;
+
+lumad_kieg2 *lumad_kieg2::instance()
+{
+    if (!g_window)
+        g_window = new lumad_kieg2;
+    return g_window;
+}
+
+const QStringList &lumad_kieg2::fieldOrder()
+{
+    static const QStringList order = [] {
+        QStringList o;
+        for (const EuField &f : kFields)
+            o << QString::fromLatin1(f.name);
+        return o;
+    }();
+    return order;
+}
+
+QLineEdit *lumad_kieg2::field(const QString &name) const
+{
+    return qobject_cast<QLineEdit *>(m_fields.value(name));
+}
+
+lum::ui::MaskedEdit *lumad_kieg2::dateField(const QString &name) const
+{
+    return qobject_cast<lum::ui::MaskedEdit *>(m_fields.value(name));
+}
+
+EntryWindow *lumad_kieg2::boundEntry() const
+{
+    return m_entryWidget ? m_entry : nullptr;
+}
+
+void lumad_kieg2::bind(EntryWindow *entry)
+{
+    if (m_entryWidget != entry->widget()) {
+        if (m_entryWidget)
+            disconnect(m_entryWidget, nullptr, this, nullptr);
+        connect(entry->widget(), &QObject::destroyed, this, [this] {
+            // The sheet is gone: its data can no longer be edited here.
+            m_entry = nullptr;
+            hide();
+        });
+    }
+    m_entry = entry;
+    m_entryWidget = entry->widget();
+    m_sheet = entry->text(QStringLiteral("SSPanel54"));
+    load();
+}
+
+void lumad_kieg2::keepTyped(EuSheet &eu) const
+{
+    for (const EuField &f : kFields) {
+        const QString name = QString::fromLatin1(f.name);
+        if (auto *m = dateField(name)) {
+            if (!isEmptyDate(m->maskText()))
+                eu.*(f.member) = m->maskText();
+        } else if (auto *e = field(name)) {
+            if (!e->text().trimmed().isEmpty())
+                eu.*(f.member) = e->text();
+        }
+    }
+}
+
+void lumad_kieg2::load()
+{
+    EntryWindow *entry = boundEntry();
+    if (!entry)
+        return;
+    const EuSheet eu = entry->euSheet();
+    m_loading = true;
+    for (const EuField &f : kFields) {
+        const QString name = QString::fromLatin1(f.name);
+        if (auto *m = dateField(name))
+            m->setMaskText(eu.*(f.member));
+        else if (auto *e = field(name))
+            e->setText(eu.*(f.member));
+    }
+    m_loading = false;
+}
+
+void lumad_kieg2::store(const QString &name)
+{
+    EntryWindow *entry = boundEntry();
+    const EuField *f = euField(name);
+    if (m_loading || !entry || !f)
+        return;
+    if (auto *m = dateField(name))
+        entry->euSheet().*(f->member) = m->maskText();
+    else if (auto *e = field(name))
+        entry->euSheet().*(f->member) = e->text();
+}
+
+void lumad_kieg2::SSCommand5_Click()
+{
+    QWidget *entry = m_entryWidget;
+    if (entry)
+        entry->setEnabled(true);
+    hide();
+    if (entry && entry->isVisible()) {
+        entry->activateWindow();
+    }
+}
+
+bool lumad_kieg2::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *w = qobject_cast<QWidget *>(watched);
+    const QString name = w ? w->objectName() : QString();
+    if (!w || m_fields.value(name) != w)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        companionui::fieldLook(w, true);
+        if (!dateField(name))
+            if (auto *e = field(name))
+                QTimer::singleShot(0, e, [e] { e->selectAll(); });
+        break;
+    case QEvent::FocusOut:
+        companionui::fieldLook(w, false);
+        break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const int at = int(fieldOrder().indexOf(name));
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down) {
+            if (at + 1 < fieldOrder().size())
+                m_fields.value(fieldOrder().at(at + 1))->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        if (key == Qt::Key_Up) {
+            if (at > 0)
+                m_fields.value(fieldOrder().at(at - 1))->setFocus(Qt::BacktabFocusReason);
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void lumad_kieg2::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        SSFrame8->resize(width(), std::max(0, height() - lum::screen::twipsToPixelsY(50)));
+}
+
+lumad_kieg2 *openEuSheet(EntryWindow &entry)
+{
+    QWidget *w = entry.widget();
+    bool elotolt = true;
+    try {
+        elotolt = euElotoltesKell(entry.text(QStringLiteral("SSPanel55")), entry.text(QStringLiteral("SSPanel54")));
+    } catch (const std::exception &) {
+        elotolt = true;
+    }
+    w->setEnabled(false);
+    lumad_kieg2 *eu = lumad_kieg2::instance();
+    // Opened again for the same sheet: what the user typed stays, also when
+    // the entry window has pre-filled over it before calling.
+    if (eu->boundEntry() == &entry && eu->boundSheet() == entry.text(QStringLiteral("SSPanel54")))
+        eu->keepTyped(entry.euSheet());
+    if (elotolt) {
+        const QString rov = entry.text(QStringLiteral("Text8"));
+        std::optional<QString> kod;
+        if (!rov.trimmed().isEmpty()) {
+            try {
+                kod = allampolEukod(rov);
+            } catch (const std::exception &) {
+                kod.reset();
+            }
+        }
+        euElotoltes(entry.euSheet(), rov, entry.text(QStringLiteral("Text4")),
+                    entry.text(QStringLiteral("MaskEdBox4")), entry.text(QStringLiteral("Text11")), kod);
+    }
+    eu->bind(&entry);
+    eu->findChild<QFrame *>(QStringLiteral("SSFrame8"))->show();
+    eu->show();
+    lum::screen::resizeTwips(eu, 11535, 8300);
+    lum::screen::centre(eu);
+    eu->move(eu->x(), w->y() + lum::screen::twipsToPixelsY(400));
+    eu->activateWindow();
+    eu->field(QStringLiteral("Text53"))->setFocus(Qt::OtherFocusReason);
+    return eu;
+}
+
+} // namespace lum::sheet

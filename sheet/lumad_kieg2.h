@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class QFrame;
+class QLineEdit;
+class QPushButton;
+
+namespace lum::ui {
+class MaskedEdit;
+}
+
+// The EU insurance-document sheet "E-lap": the sixteen EU fields of the sheet
+// being entered. The fields are the sheet's EU data (EuSheet of the entry
+// window): every edit goes straight into it, so the save always stores what
+// the window shows.
+namespace lum::sheet {
+
+class EntryWindow;
+struct EuSheet;
+
+// The EU code of a citizenship: EUKOD of the ALLAMPOL row whose ROV equals
+// the code as typed; the empty text when the row has none; nullopt when there
+// is no such row. Throws lum::data::DbError.
+std::optional<QString> allampolEukod(const QString &rov);
+
+// The pre-fill of the EU data from the sheet (citizenship Text8, name Text4,
+// birth date MaskEdBox4, unit Text11). Only empty fields are filled, so a
+// second opening for the same sheet keeps what the user typed:
+//  - Text53: for a citizenship that is not blank, its EU code (empty when the
+//    citizenship has none or is unknown); "HU" for "HUN";
+//  - Text55, Text56: the trimmed name split at its first blank (a name without
+//    a blank goes whole into Text55 and leaves Text56 empty);
+//  - MaskEdBox7: the birth date; Text63: the unit code.
+// euKod is the EU code looked up for the citizenship (allampolEukod).
+void euElotoltes(EuSheet &eu, const QString &text8, const QString &text4, const QString &maskEdBox4,
+                 const QString &text11, const std::optional<QString> &euKod);
+
+// Whether the opening pre-fills: always for a new sheet; for a sheet being
+// corrected only when it has no stored EU_ADATL row (identifier SSPanel54).
+bool euElotoltesKell(const QString &ssPanel55, const QString &ssPanel54);
+
+class lumad_kieg2 : public QWidget {
+    Q_OBJECT
+public:
+    explicit lumad_kieg2(QWidget *parent = nullptr);
+    ~lumad_kieg2() override;
+
+    // The window of the program: created on first use, then only hidden and
+    // shown again.
+    static lumad_kieg2 *instance();
+
+    // Shows the EU data of the entry window's sheet; edits go into it.
+    void bind(EntryWindow *entry);
+    EntryWindow *boundEntry() const;
+    // The sheet identifier (SSPanel54) of the last binding.
+    QString boundSheet() const { return m_sheet; }
+    // Writes every field that is not empty in the window back into the EU
+    // data: what the user typed for this sheet survives a pre-fill made over
+    // it before the window was shown again.
+    void keepTyped(EuSheet &eu) const;
+
+    // OK and "X": the entry window enabled again, this window hidden.
+    void SSCommand5_Click();
+
+    QLineEdit *field(const QString &name) const;
+    lum::ui::MaskedEdit *dateField(const QString &name) const;
+    // The field order of Enter, Down and Up.
+    static const QStringList &fieldOrder();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void load();
+    void store(const QString &name);
+
+    QFrame *SSFrame8 = nullptr;
+    QPushButton *Command7 = nullptr;
+    QPushButton *SSCommand5 = nullptr;
+    QHash<QString, QWidget *> m_fields;
+    EntryWindow *m_entry = nullptr;
+    QPointer<QWidget> m_entryWidget;
+    QString m_sheet;
+    bool m_loading = false;
+};
+
+// The entry window's button "EU adatlap...": the entry window disabled, the
+// EU data pre-filled where euElotoltesKell() says so, the window shown
+// 11535 x 8300 twips, 400 twips below the entry window's top and centred
+// across the screen, and Text53 given the focus.
+lumad_kieg2 *openEuSheet(EntryWindow &entry);
+
+} // namespace lum::sheet

@@ -1,0 +1,47 @@
+#include "sheet/lumad_open.h"
+
+#include "platform/screen.h"
+#include "shell/childwindows.h"
+#include "sheet/lumad.h"
+#include "sheet/newsheet.h"
+
+namespace lum::sheet {
+
+lumad *openNewSheet()
+{
+    std::optional<SheetRecord> rec;
+    try {
+        rec = Uj();
+    } catch (const std::exception &) {
+        rec.reset();
+    }
+    if (!rec)
+        return nullptr;
+    return openSheet(*rec);
+}
+
+lumad *openSheet(const SheetRecord &record)
+{
+    if (lumad *old = lumad::instance())
+        old->close();
+    auto *window = new lumad;
+    window->setMainWindow(lum::shell::mainWindow());
+    window->setRecord(record);
+    lum::screen::resizeTwips(window, 11535, 8700);
+    lum::screen::centre(window);
+    window->show();
+    // The frame is known once the window is shown: size and centre it again.
+    lum::screen::resizeTwips(window, 11535, 8700);
+    lum::screen::centre(window);
+    if (QWidget *main = lum::shell::mainWindow())
+        main->setEnabled(false);
+    return window;
+}
+
+void registerWindows()
+{
+    lum::shell::registerOperation(QStringLiteral("Uj"), [] { openNewSheet(); });
+    lumad::setNewSheetHandler([] { openNewSheet(); });
+}
+
+} // namespace lum::sheet

@@ -1,0 +1,140 @@
+#include "sheet/newsheet.h"
+
+#include "data/database.h"
+#include "platform/clock.h"
+#include "platform/datetext.h"
+#include "platform/dialogs.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace lum::sheet {
+namespace {
+
+using lum::data::DbFile;
+
+QString textOf(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+} // namespace
+
+Azonosito kovetkezoAzonosito(const QString &gepazon, const QString &endAzon)
+{
+    Azonosito out;
+    if (gepazon.trimmed().isEmpty()) {
+        out.hiba = QStringLiteral("Üres a gépazonosító!");
+        return out;
+    }
+    // The running number is read back from characters 4 to 10, so the
+    // workstation identifier must fill characters 1 to 3 exactly.
+    if (gepazon.size() != 3) {
+        out.hiba = QStringLiteral("A gépazonosítónak pontosan három karakterből kell állnia!");
+        return out;
+    }
+    qint64 last = 0;
+    const QString digits = endAzon.mid(3, 7).trimmed();
+    if (!digits.isEmpty()) {
+        bool ok = false;
+        last = digits.toLongLong(&ok);
+        if (!ok || last < 0) {
+            out.hiba = QStringLiteral("Hibás az utoljára kiadott adatlap-azonosító: %1").arg(endAzon);
+            return out;
+        }
+    }
+    out.szamlalo = last + 1;
+    if (out.szamlalo > 9999999) {
+        out.hiba = QStringLiteral("Elfogyott az adatlap-azonosítók sorszáma!");
+        return out;
+    }
+    out.azonosito = gepazon + QStringLiteral("%1").arg(out.szamlalo, 7, 10, QLatin1Char('0'));
+    return out;
+}
+
+EgysegAjanlat egysegAjanlat(const QString &szakrend)
+{
+    EgysegAjanlat out;
+    QSqlQuery &q = lum::data::prepared(
+        DbFile::Lumdata,
+        QStringLiteral("SELECT ORVKOD, NAPLO FROM \"DEFAULT\" WHERE SZAKREND = ? ORDER BY rowid LIMIT 1"));
+    q.addBindValue(szakrend.trimmed());
+    lum::data::exec(q);
+    if (q.next()) {
+        out.orvos = textOf(q.value(0));
+        out.naplo = QString::number(q.value(1).toLongLong() + 1);
+    } else {
+        out.naplo = QStringLiteral("1");
+    }
+    q.finish();
+    return out;
+}
+
+std::optional<SheetRecord> Uj()
+{
+    SheetRecord rec; // the start values of a new sheet
+    rec.BeavJelleg = QStringLiteral("A");
+    rec.MaskEdBox2 = lum::dates::toText(lum::clock::today());
+    rec.MaskEdBox3 = lum::clock::time().toString(QStringLiteral("HH:mm"));
+
+    // Unit and doctor of the stored sheet with the greatest identifier.
+    {
+        QSqlQuery &q = lum::data::prepared(
+            DbFile::Lumdata, QStringLiteral("SELECT Szakrend, Orvkod FROM BETEG ORDER BY Azonosito DESC LIMIT 1"));
+        lum::data::exec(q);
+        if (q.next()) {
+            rec.Text11 = textOf(q.value(0));
+            rec.Text13 = textOf(q.value(1));
+        }
+        q.finish();
+    }
+
+    const EgysegAjanlat ajanlat = egysegAjanlat(rec.Text11);
+    if (ajanlat.orvos)
+        rec.Text13 = *ajanlat.orvos;
+    rec.Text14 = ajanlat.naplo;
+
+    const QString endAzon =
+        textOf(lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT End_azon FROM AZONOSIT ORDER BY rowid LIMIT 1")));
+    const QString gepazon = textOf(
+        lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT Gepazon FROM Gepazonosito ORDER BY rowid LIMIT 1")));
+    const Azonosito azon = kovetkezoAzonosito(gepazon, endAzon);
+    if (!azon.hiba.isEmpty()) {
+        if (gepazon.trimmed().isEmpty())
+            ui::msgBox(azon.hiba, ui::OkOnly);
+        else
+            ui::msgBox(azon.hiba, ui::Critical, QStringLiteral("Hiba"));
+        return std::nullopt;
+    }
+    rec.SSPanel54 = azon.azonosito;
+    rec.SSPanel63 = azon.azonosito;
+
+    {
+        QSqlQuery q = lum::data::exec(DbFile::Lumdata,
+                                      QStringLiteral("SELECT Int_nev, Irsz, City, cim FROM intezet ORDER BY rowid LIMIT 1"));
+        if (q.next()) {
+            rec.SSPanel2 = textOf(q.value(0));
+            const QString irsz = textOf(q.value(1));
+            const QString city = textOf(q.value(2));
+            const QString cim = textOf(q.value(3));
+            if (!irsz.isEmpty())
+                rec.intcim = irsz;
+            if (!city.isEmpty())
+                rec.intcim += QStringLiteral(" - ") + city;
+            if (!cim.isEmpty())
+                rec.intcim += QStringLiteral(", ") + cim;
+        }
+    }
+
+    {
+        QSqlQuery q = lum::data::exec(
+            DbFile::Lumdata,
+            QStringLiteral("SELECT Felh1_nev, Felh2_nev, Felh3_nev, Felh4_nev, Felh5_nev FROM EGYEBPAR ORDER BY rowid LIMIT 1"));
+        if (q.next())
+            for (int i = 0; i < 5; ++i)
+                rec.felhHasznalt[size_t(i)] = !textOf(q.value(i)).trimmed().isEmpty();
+    }
+    return rec;
+}
+
+} // namespace lum::sheet

@@ -1,0 +1,246 @@
+#include "sheet/sickpay.h"
+
+#include "data/database.h"
+#include "platform/clock.h"
+#include "platform/datetext.h"
+#include "platform/dialogs.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace lum::sheet {
+namespace {
+
+using lum::data::DbFile;
+
+QString textOf(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+const QString kEsetOszlopok = QStringLiteral(
+    "rowid, TAZON, TTAJSZAM, Tnem, Tszuldat, Tirszam, Tcity, Tutca, Tdiag, Tszakrend, Tnaploszam, Eletkor, "
+    "Kkallkezd, Kezdorvkod, ELOZONAPLO, Jav, Trl, Felvmod, Tapjell, Tbetnev, Gyertaj");
+
+TappenzEset esetSorbol(const QSqlQuery &q)
+{
+    TappenzEset e;
+    e.rowid = q.value(0).toLongLong();
+    QString *fields[] = {&e.TAZON,     &e.TTAJSZAM,   &e.Tnem,       &e.Tszuldat, &e.Tirszam, &e.Tcity,
+                         &e.Tutca,     &e.Tdiag,      &e.Tszakrend,  &e.Tnaploszam, &e.Eletkor, &e.Kkallkezd,
+                         &e.Kezdorvkod, &e.ELOZONAPLO, &e.Jav,       &e.Trl,      &e.Felvmod, &e.Tapjell,
+                         &e.Tbetnev,   &e.Gyertaj};
+    int i = 1;
+    for (QString *f : fields)
+        *f = textOf(q.value(i++));
+    return e;
+}
+
+std::optional<TappenzEset> egyEset(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery &q = lum::data::prepared(DbFile::Lumdata, sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    lum::data::exec(q);
+    std::optional<TappenzEset> out;
+    if (q.next())
+        out = esetSorbol(q);
+    q.finish();
+    return out;
+}
+
+QString cim(const QString &irsz, const QString &city, const QString &utca)
+{
+    return irsz + QStringLiteral(" ") + city + QStringLiteral(", ") + utca;
+}
+
+// The age by the parts of the birth date text, as the preparation has
+// always counted it (a part that is no number counts as 0).
+int eletkorSzovegbol(const QString &szulDat, const QDate &ma)
+{
+    const int ev = szulDat.mid(0, 4).trimmed().toInt();
+    const int ho = szulDat.mid(5, 2).trimmed().toInt();
+    const int nap = szulDat.mid(8, 2).trimmed().toInt();
+    int kor = ma.year() - ev;
+    if (ma.month() < ho || (ma.month() == ho && ma.day() < nap))
+        --kor;
+    return kor;
+}
+
+} // namespace
+
+std::optional<TappenzEset> nyitottEset(const QString &taj, const QString &kiveve)
+{
+    const QString feltetel = QStringLiteral(
+        " FROM TAPPENZ WHERE (TTAJSZAM = ? OR Gyertaj = ?) AND (Megszmod IS NULL OR TRIM(Megszmod) = '') "
+        "AND Trl = '0'");
+    if (kiveve.isEmpty())
+        return egyEset(QStringLiteral("SELECT ") + kEsetOszlopok + feltetel + QStringLiteral(" ORDER BY rowid LIMIT 1"),
+                       {taj, taj});
+    return egyEset(QStringLiteral("SELECT ") + kEsetOszlopok + feltetel +
+                       QStringLiteral(" AND TAZON <> ? ORDER BY rowid LIMIT 1"),
+                   {taj, taj, kiveve});
+}
+
+std::optional<TappenzEset> esetAzonositoval(const QString &tazon)
+{
+    return egyEset(QStringLiteral("SELECT ") + kEsetOszlopok +
+                       QStringLiteral(" FROM TAPPENZ WHERE TAZON = ? ORDER BY rowid LIMIT 1"),
+                   {tazon});
+}
+
+int eletkor(const QDate &szuletes, const QDate &nap)
+{
+    int kor = nap.year() - szuletes.year();
+    if (nap.month() < szuletes.month() || (nap.month() == szuletes.month() && nap.day() < szuletes.day()))
+        --kor;
+    return kor;
+}
+
+int keresokepessegKod(const QString &text25)
+{
+    bool ok = false;
+    const int k = text25.trimmed().toInt(&ok);
+    return ok ? k : 0;
+}
+
+void Tappenz_Mezok_Torol(SheetRecord &rec)
+{
+    for (QString *p : {&rec.SSPanel65, &rec.SSPanel87, &rec.SSPanel88, &rec.SSPanel89, &rec.SSPanel90,
+                       &rec.SSPanel91, &rec.SSPanel92, &rec.SSPanel93, &rec.Text38, &rec.Text40, &rec.Text41,
+                       &rec.Text42, &rec.Text43, &rec.Text44, &rec.Text46, &rec.Text47})
+        p->clear();
+    rec.MaskEdBox5 = lum::dates::kEmptyDate;
+    rec.Text50 = QStringLiteral("0");
+    rec.Text51 = QStringLiteral("0");
+}
+
+TappenzElokeszites Tappenz_Eset(SheetRecord &rec)
+{
+    TappenzElokeszites out;
+    Tappenz_Mezok_Torol(rec);
+    out.javitasMezok = rec.isCorrection();
+    const int k = keresokepessegKod(rec.Text25);
+    const bool nyitas = k == 1 || k == 2;
+    const bool zaras = k >= 3 && k <= 5;
+
+    // In correction mode the sheet's own case is no other open case.
+    const auto nyitott = nyitottEset(rec.Text15, nyitas && rec.isCorrection() ? rec.SSPanel54 : QString());
+    if (!nyitott) {
+        QSqlQuery &q = lum::data::prepared(
+            DbFile::Lumdata, QStringLiteral("SELECT TN FROM \"DEFAULT\" WHERE SZAKREND = ? ORDER BY rowid LIMIT 1"));
+        q.addBindValue(rec.Text11.trimmed());
+        lum::data::exec(q);
+        rec.Text38 = q.next() ? QString::number(q.value(0).toLongLong() + 1) : QStringLiteral("1");
+        q.finish();
+    }
+    if (zaras && !nyitott) {
+        ui::msgBox(QStringLiteral("Ez az eset nem zárható le, mert nem került még kiírásra!"), ui::Critical);
+        out.hiba = true;
+        return out;
+    }
+    if (nyitas && nyitott) {
+        ui::msgBox(QStringLiteral("A páciens táppénzes állománya már nyitott!"), ui::Critical);
+        out.hiba = true;
+        return out;
+    }
+
+    if (nyitas) {
+        out.mod = TappenzElokeszites::Nyitas;
+        out.betegKor = eletkorSzovegbol(rec.MaskEdBox4, lum::clock::today());
+        out.szuloMezok = out.betegKor < 12;
+        rec.SSPanel87 = rec.Text4;
+        rec.SSPanel88 = rec.MaskEdBox4;
+        rec.SSPanel89 = cim(rec.Text5, rec.Text6, rec.Text7);
+        rec.SSPanel93 = rec.Text15;
+        rec.SSPanel90 = rec.Text31;
+        rec.SSPanel91 = QString::number(out.betegKor);
+        rec.SSPanel92 = rec.Text17;
+        rec.SSPanel65 = rec.Text11;
+        const QVariant tpNaplo = lum::data::scalar(
+            DbFile::Lumdata, QStringLiteral("SELECT Tp_naplo FROM AZONOSIT ORDER BY rowid LIMIT 1"));
+        rec.Text38 = QString::number(tpNaplo.toLongLong() + 1);
+        // A stored sheet being corrected shows its own case's typed values again.
+        if (rec.isCorrection()) {
+            if (const auto sajat = esetAzonositoval(rec.SSPanel54)) {
+                rec.Text38 = sajat->Tnaploszam;
+                rec.Text40 = sajat->Felvmod;
+                rec.Text41 = sajat->Tapjell;
+                rec.MaskEdBox5 = sajat->Kkallkezd.isEmpty() ? lum::dates::kEmptyDate : sajat->Kkallkezd;
+                rec.Text43 = sajat->Kezdorvkod;
+                rec.Text44 = sajat->ELOZONAPLO;
+                rec.Text50 = sajat->Jav;
+                rec.Text51 = sajat->Trl;
+                if (out.szuloMezok) {
+                    rec.Text46 = sajat->Tbetnev;
+                    rec.Text47 = sajat->TTAJSZAM;
+                    rec.Text42 = sajat->Gyertaj;
+                }
+            }
+        }
+        out.nyitoMezok = true;
+        out.zaroMezok = false;
+        return out;
+    }
+
+    if (zaras) {
+        const TappenzEset &e = *nyitott;
+        out.mod = TappenzElokeszites::Zaras;
+        rec.SSPanel63 = e.TAZON;
+        rec.SSPanel65 = e.Tszakrend;
+        rec.SSPanel93 = e.TTAJSZAM;
+        rec.SSPanel92 = e.Tnem;
+        rec.SSPanel91 = e.Eletkor;
+        rec.SSPanel87 = e.Tbetnev;
+        rec.SSPanel88 = e.Tszuldat;
+        rec.SSPanel89 = cim(e.Tirszam, e.Tcity, e.Tutca);
+        rec.SSPanel90 = e.Tdiag;
+        rec.Text38 = e.Tnaploszam;
+        rec.MaskEdBox5 = e.Kkallkezd;
+        rec.Text43 = e.Kezdorvkod;
+        rec.Text50 = e.Jav;
+        rec.Text51 = e.Trl;
+        rec.Text40 = e.Felvmod;
+        rec.Text41 = e.Tapjell;
+        rec.Text47 = e.TTAJSZAM;
+        rec.Text46 = e.Tbetnev;
+        rec.Text42 = e.Gyertaj;
+        rec.Text44 = e.ELOZONAPLO;
+        out.nyitoMezok = false;
+        out.zaroMezok = true;
+    }
+    return out;
+}
+
+std::optional<TappenzHiany> Tappenz_Tarol_Ellenoriz(const SheetRecord &rec, bool szuloMezokLathatok)
+{
+    const int k = keresokepessegKod(rec.Text25);
+    auto ures = [](const QString &s) { return s.trimmed().isEmpty(); };
+    if (k > 0 && k < 3) {
+        if (ures(rec.Text40))
+            return TappenzHiany{QStringLiteral("Kitöltetlen: FELVÉTELI MÓD!"), QStringLiteral("Text40")};
+        if (ures(rec.Text41))
+            return TappenzHiany{QStringLiteral("Kitöltetlen: TÁPPÉNZ JELLEG!"), QStringLiteral("Text41")};
+        if (ures(rec.Text43))
+            return TappenzHiany{QStringLiteral("Kitöltetlen: ORVOS PECSÉTSZÁM!"), QStringLiteral("Text43")};
+        if (rec.MaskEdBox5 == lum::dates::kEmptyDate)
+            return TappenzHiany{QStringLiteral("Kitöltetlen: KEZDŐ DÁTUM!"), QStringLiteral("MaskEdBox5")};
+    }
+    if (k > 2 && k < 6) {
+        if (ures(rec.Text39))
+            return TappenzHiany{QStringLiteral("Kitöltetlen: MEGSZÜNTETÉS MÓDJA!"), QStringLiteral("Text39")};
+        if (ures(rec.Text45))
+            return TappenzHiany{QStringLiteral("Kitöltetlen: ORVOS PECSÉTSZÁM!"), QStringLiteral("Text45")};
+        if (rec.MaskEdBox6 == lum::dates::kEmptyDate)
+            return TappenzHiany{QStringLiteral("Kitöltetlen: ZÁRÓ DÁTUM!"), QStringLiteral("MaskEdBox6")};
+    }
+    if (szuloMezokLathatok) {
+        if (ures(rec.Text46))
+            return TappenzHiany{QStringLiteral("Kitöltetlen: SZÜLŐ NEVE!"), QStringLiteral("Text46")};
+        if (ures(rec.Text47))
+            return TappenzHiany{QStringLiteral("Kitöltetlen: SZÜLŐ TAJ!"), QStringLiteral("Text47")};
+    }
+    return std::nullopt;
+}
+
+} // namespace lum::sheet

@@ -1,0 +1,125 @@
+#include "sheet/tappenzlista.h"
+
+#include "data/database.h"
+#include "platform/screen.h"
+#include "shell/gridroutines.h"
+#include "sheet/companions.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace lum::sheet {
+
+namespace {
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+QString tappenzListaSql()
+{
+    static const char *const cols[][2] = {
+        {"TAZON", "TAZON"},
+        {"TTAJSZAM", "Tajszám"},
+        {"TNEM", "TNEM"},
+        {"TSZULDAT", "Szül. dátum"},
+        {"TBETNEV", "Név"},
+        {"TIRSZAM", "Ir. szám"},
+        {"TCITY", "Település"},
+        {"TUTCA", "Utca"},
+        {"TSZAKREND", "Szakrendelő"},
+        {"TDIAG", "Diagn."},
+        {"TNAPLOSZAM", "Naplószám"},
+        {"ELOZONAPLO", "ELOZONAPLO"},
+        {"GYERTAJ", "Gyerm. Taj"},
+        {"FELVMOD", "Felv. mód"},
+        {"TAPJELL", "Tápp. jell."},
+        {"MEGSZMOD", "Megsz. mód"},
+        {"ELETKOR", "Életkor"},
+        {"KKALLKEZD", "Ker.képt.áll. kezdete"},
+        {"KKALLVEG", "Ker. képt. áll. vége"},
+        {"KEZDORVKOD", "Áll.-ba vételi orvos"},
+        {"ZAROORVKOD", "Áll.-ból kiíró orvos"},
+        {"THET", "Induló hét száma"},
+        {"JAV", "Jav."},
+        {"THETVEG", "Lezáró hét száma"},
+        {"TRL", "Törlés"},
+        {"ATV", "ATV"},
+    };
+    QStringList select;
+    for (const auto &c : cols)
+        select << QStringLiteral("\"%1\" AS \"%2\"").arg(QString::fromLatin1(c[0]), u(c[1]));
+    return QStringLiteral("select ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM TAPPENZ ORDER BY rowid");
+}
+
+TappenzListaForm::TappenzListaForm(EntryWindow *entry, QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("TappenzListaForm"));
+    setWindowTitle(u("Táppénzes esetek"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (entry) {
+        m_entry = entry;
+        m_entryWidget = entry->widget();
+    }
+
+    auto *layout = new QVBoxLayout(this);
+    auto *title = new QLabel(u("<Enter vagy dupla klikk> Kiválasztás"), this);
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->verticalHeader()->setDefaultSectionSize(lum::screen::twipsToPixelsY(255));
+    layout->addWidget(m_grid, 1);
+
+    auto *bottom = new QHBoxLayout;
+    auto *kereses = new QGroupBox(u("Keresés"), this);
+    kereses->setObjectName(QStringLiteral("Frame1"));
+    auto *kl = new QHBoxLayout(kereses);
+    auto *keres = new QPushButton(u("Keres"), kereses);
+    keres->setObjectName(QStringLiteral("Keres"));
+    kl->addWidget(keres);
+    bottom->addWidget(kereses);
+    bottom->addStretch(1);
+    auto *tovabb = new QPushButton(u("Tovább"), this);
+    tovabb->setObjectName(QStringLiteral("Tovabb"));
+    auto *kilep = new QPushButton(u("Kilép"), this);
+    kilep->setObjectName(QStringLiteral("Kilep"));
+    bottom->addWidget(tovabb);
+    bottom->addWidget(kilep);
+    layout->addLayout(bottom);
+    connect(tovabb, &QPushButton::clicked, this, [this] { Tovabb_Click(); });
+    // "Keres" and "Kilép" do nothing; Enter and a double click do nothing either.
+
+    QSqlDatabase lumdata;
+    try {
+        lumdata = lum::data::db(lum::data::DbFile::Lumdata);
+    } catch (const std::exception &) {
+    }
+    m_source = new lum::shell::DataSource(lumdata, tappenzListaSql(), this);
+    try {
+        m_source->refresh();
+    } catch (const std::exception &) {
+    }
+    m_grid->setModel(m_source->model());
+    lum::screen::resizeTwips(this, 11535, 6000);
+}
+
+TappenzListaForm::~TappenzListaForm() = default;
+
+void TappenzListaForm::Tovabb_Click()
+{
+    if (m_entryWidget && m_entry)
+        m_entry->sickPayContinue();
+}
+
+} // namespace lum::sheet

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "data/database.h"
+#include "sheet/sheetrecord.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+// Shared data of the sheet tests: a workstation "AB1" whose last identifier
+// is AB10000041, a few code-table rows, and a complete valid sheet.
+namespace lum::test::sheet {
+
+inline const QString kAzonosito = QStringLiteral("AB10000042");
+inline const QString kTaj = QStringLiteral("123456788"); // a valid TAJ
+
+void sql(lum::data::DbFile file, const QString &statement, const QVariantList &values = {});
+// The first row of a query as column name -> value (empty map when none).
+QVariantMap sor(lum::data::DbFile file, const QString &statement, const QVariantList &values = {});
+int darab(lum::data::DbFile file, const QString &table);
+
+// Counters, workstation, institution, parameters and code tables.
+void alapadatok();
+// A complete sheet that passes the validation (its intervention line is not
+// stored: call beavatkozas()).
+lum::sheet::SheetRecord teljesLap();
+void beavatkozas(const QString &azonosito = kAzonosito, const QString &kod = QStringLiteral("11042"));
+
+} // namespace lum::test::sheet

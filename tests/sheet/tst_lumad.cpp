@@ -1,0 +1,1017 @@
+// The entry window driven as a user drives it, under the offscreen platform.
+#include "data/database.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/maskededit.h"
+#include "platform/screen.h"
+#include "platform/setupini.h"
+#include "sheet/lumad.h"
+#include "sheet/lumad_links.h"
+#include "sheet/lumad_open.h"
+#include "tests/sheet/sheetfixture.h"
+#include "tests/support/workfolder.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QtTest>
+#include <memory>
+
+using lum::data::DbFile;
+using lum::sheet::lumad;
+using namespace lum::test::sheet;
+
+class TestLumad : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<lum::test::WorkFolder> m_folder;
+    std::unique_ptr<lum::clock::FixedClock> m_clock;
+    std::unique_ptr<lum::ui::Script> m_script;
+    QPointer<lumad> m_w;
+
+    lumad &w() { return *m_w; }
+
+    // keyClicks for any text: characters outside ASCII go as key events with
+    // their text, as a keyboard layout would send them.
+    static void keys(QWidget *target, const QString &text)
+    {
+        for (const QChar c : text) {
+            if (c.unicode() < 128)
+                QTest::keyClick(target, char(c.unicode()));
+            else
+                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    void open()
+    {
+        m_w = lum::sheet::openNewSheet();
+        QVERIFY(m_w);
+        QVERIFY(QTest::qWaitForWindowActive(m_w));
+        settle();
+    }
+    QString focused() const { return m_w->focusedField(); }
+    void focus(const QString &field)
+    {
+        QWidget *f = m_w->findChild<QWidget *>(field);
+        QVERIFY2(f, qPrintable(field));
+        f->setFocus(Qt::OtherFocusReason);
+        settle();
+    }
+    void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QWidget *f = QApplication::focusWidget();
+        QVERIFY(f);
+        QTest::keyClick(f, Qt::Key(k), mods);
+        settle();
+    }
+    // Types into the focused field over its whole text (selected on focus).
+    void type(const QString &text)
+    {
+        QWidget *f = QApplication::focusWidget();
+        QVERIFY(f);
+        if (auto *e = qobject_cast<QLineEdit *>(f))
+            e->selectAll();
+        keys(f, text);
+        settle();
+    }
+    void typeInto(const QString &field, const QString &text)
+    {
+        focus(field);
+        QCOMPARE(focused(), field);
+        type(text);
+    }
+    QColor base(const QString &field) const
+    {
+        return m_w->findChild<QWidget *>(field)->palette().color(QPalette::Base);
+    }
+    QColor textColour(const QString &field) const
+    {
+        return m_w->findChild<QWidget *>(field)->palette().color(QPalette::Text);
+    }
+    bool visible(const QString &name) const
+    {
+        QWidget *wd = m_w->findChild<QWidget *>(name);
+        return wd && wd->isVisible();
+    }
+
+private slots:
+    // One working folder for the whole run (creating every database file per
+    // test costs seconds); each test starts from emptied tables.
+    void initTestCase()
+    {
+        m_folder = std::make_unique<lum::test::WorkFolder>();
+    }
+    void cleanupTestCase()
+    {
+        m_folder.reset();
+    }
+    void emptyTables()
+    {
+        for (const DbFile f : {DbFile::Lumdata, DbFile::Lummod, DbFile::Beav, DbFile::Diagnos, DbFile::Biztell}) {
+            QSqlDatabase db = lum::data::db(f);
+            lum::data::exec(db, QStringLiteral("PRAGMA synchronous=OFF"));
+            QStringList tables;
+            QSqlQuery q = lum::data::exec(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+            while (q.next())
+                tables << q.value(0).toString();
+            lum::data::Transaction t(db);
+            for (const QString &table : std::as_const(tables))
+                lum::data::exec(db, QStringLiteral("DELETE FROM \"%1\"").arg(table));
+            t.commit();
+        }
+    }
+
+    void init()
+    {
+        emptyTables();
+        m_clock = std::make_unique<lum::clock::FixedClock>(QDateTime(QDate(2026, 12, 14), QTime(9, 30, 12)));
+        m_script = std::make_unique<lum::ui::Script>();
+        lum::settings::setIniPath(m_folder->file(QStringLiteral("setup.ini")));
+        QFile ini(m_folder->file(QStringLiteral("setup.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[ADATLAP_DEF]\r\nBEAV_TIP=A\r\n[AKVO]\r\nSZINK=  \r\n");
+        ini.close();
+        alapadatok();
+        sql(DbFile::Lummod, QStringLiteral("INSERT INTO FUNKCIO (FUNKCIO, BEAVKOD) VALUES ('F2 - 113', '11042'), "
+                                           "('F9 - 120', '23456')"));
+        sql(DbFile::Lummod, QStringLiteral("INSERT INTO IRSZ (IRSZ, Nev) VALUES ('1111', 'Budapest'), ('1112', 'Budapest XI')"));
+        lum::sheet::companionLinks() = {};
+        lumad::setStoreHandler(nullptr);
+        lumad::setNewSheetHandler(nullptr);
+    }
+
+    void cleanup()
+    {
+        if (m_w) {
+            m_w->close();
+            delete m_w;
+        }
+        settle();
+        m_script.reset();
+        m_clock.reset();
+        lum::settings::setIniPath(QString());
+    }
+
+    // A new sheet opens with its start values, the next identifier and the
+    // focus in the unit field; the default kind comes from setup.ini.
+    void newSheetStartValues()
+    {
+        open();
+        QCOMPARE(w().text(QStringLiteral("SSPanel54")), kAzonosito);
+        QCOMPARE(w().text(QStringLiteral("SSPanel63")), kAzonosito);
+        QCOMPARE(w().text(QStringLiteral("MaskEdBox2")), QStringLiteral("2026.12.14."));
+        QCOMPARE(w().text(QStringLiteral("MaskEdBox3")), QStringLiteral("09:30"));
+        QCOMPARE(w().text(QStringLiteral("MaskEdBox4")), QStringLiteral("    .  .  ."));
+        QCOMPARE(w().text(QStringLiteral("Text8")), QStringLiteral("HUN"));
+        QCOMPARE(w().text(QStringLiteral("Text19")), QStringLiteral("01"));
+        QCOMPARE(w().text(QStringLiteral("Text48")), QStringLiteral("10"));
+        QCOMPARE(w().text(QStringLiteral("Text14")), QStringLiteral("1"));
+        QCOMPARE(w().text(QStringLiteral("BeavJelleg")), QStringLiteral("A"));
+        QCOMPARE(w().text(QStringLiteral("SSPanel2")), QStringLiteral("Teszt Szakrendelő"));
+        QCOMPARE(w().text(QStringLiteral("intcim")), QStringLiteral("1111 - Budapest, Fő utca 1."));
+        QCOMPARE(w().text(QStringLiteral("SSPanel61")), QStringLiteral("2026.12.14. "));
+        QCOMPARE(focused(), QStringLiteral("Text11"));
+        QCOMPARE(lumad::AkvoSzinkBe(), 0);
+        // EGYEBPAR: user field 1 "Szoba" (10 characters), field 2 blank: hidden.
+        QVERIFY(visible(QStringLiteral("Text65")));
+        QCOMPARE(w().text(QStringLiteral("Label4")), QStringLiteral("Szoba"));
+        QCOMPARE(w().edit(QStringLiteral("Text65"))->maxLength(), 10);
+        QVERIFY(!visible(QStringLiteral("Text66")));
+        QVERIFY(!visible(QStringLiteral("Label5")));
+        QVERIFY(!visible(QStringLiteral("Text71")));
+        QVERIFY(!visible(QStringLiteral("SSCommand3")));
+        QVERIFY(!visible(QStringLiteral("SSFrame3")));
+    }
+
+    // The main road: every field typed, an intervention added with Enter,
+    // Ctrl-W stores the sheet and the patient, and the window closes.
+    void completeSheetTypedAndStored()
+    {
+        open();
+        QPointer<lumad> window = m_w;
+        typeInto(QStringLiteral("Text11"), QStringLiteral("0100"));
+        key(Qt::Key_Return);
+        QCOMPARE(focused(), QStringLiteral("Text13"));
+        type(QStringLiteral("12345"));
+        key(Qt::Key_Return);
+        QCOMPARE(focused(), QStringLiteral("Text12"));
+        type(QStringLiteral("BEK01"));
+        key(Qt::Key_Return);
+        type(QStringLiteral("54321"));
+        key(Qt::Key_Return);
+        type(QStringLiteral("R01"));
+        key(Qt::Key_Return);
+        QCOMPARE(focused(), QStringLiteral("BeutaloKelte"));
+        type(QStringLiteral("20261201"));
+        key(Qt::Key_Return);
+        QCOMPARE(focused(), QStringLiteral("Text14"));
+        type(QStringLiteral("42"));
+        key(Qt::Key_Return);
+        QCOMPARE(focused(), QStringLiteral("Text15"));
+        type(kTaj);
+        m_script->answer(lum::ui::No); // "Akarja a TAJ jogviszonyt leellenőrizni most?"
+        key(Qt::Key_Return);
+        QCOMPARE(m_script->texts(), QStringList{QStringLiteral("Akarja a TAJ jogviszonyt leellenőrizni most?")});
+        QCOMPARE(focused(), QStringLiteral("Text16"));
+        type(QStringLiteral("1"));
+        key(Qt::Key_Return);
+        QCOMPARE(focused(), QStringLiteral("Text4"));
+        type(QStringLiteral("Kovács János"));
+        key(Qt::Key_Return);
+        type(QStringLiteral("1111"));
+        QCOMPARE(w().text(QStringLiteral("Text6")), QStringLiteral("Budapest"));
+        key(Qt::Key_Return);
+        QCOMPARE(focused(), QStringLiteral("Text6"));
+        key(Qt::Key_Return);
+        type(QStringLiteral("Fő utca 2."));
+        key(Qt::Key_Return);
+        QCOMPARE(focused(), QStringLiteral("Text8"));
+        key(Qt::Key_Return);
+        type(QStringLiteral("Nagy Mária"));
+        key(Qt::Key_Return);
+        key(Qt::Key_Return);
+        QCOMPARE(focused(), QStringLiteral("KGYSzam"));
+        key(Qt::Key_Return);
+        key(Qt::Key_Return);
+        QCOMPARE(focused(), QStringLiteral("MaskEdBox2"));
+        key(Qt::Key_Return);
+        QCOMPARE(focused(), QStringLiteral("MaskEdBox3"));
+        key(Qt::Key_Return);
+        QCOMPARE(focused(), QStringLiteral("Text17"));
+        type(QStringLiteral("1"));
+        key(Qt::Key_Return);
+        QCOMPARE(focused(), QStringLiteral("MaskEdBox4"));
+        type(QStringLiteral("19801103"));
+        QCOMPARE(w().text(QStringLiteral("MaskEdBox4")), QStringLiteral("1980.11.03."));
+        for (const char *f : {"Text19", "Text20", "Text21", "Text22", "Text52", "Text48", "Text31"}) {
+            key(Qt::Key_Return);
+            QCOMPARE(focused(), QString::fromLatin1(f));
+        }
+        type(QStringLiteral("J0190"));
+        QCOMPARE(w().text(QStringLiteral("SSPanel36")), QStringLiteral("Arcüreg-gyulladás"));
+        key(Qt::Key_Return);
+        QCOMPARE(focused(), QStringLiteral("Text32"));
+        key(Qt::Key_Return); // an empty second diagnosis skips to the interventions
+        QCOMPARE(focused(), QStringLiteral("Text36"));
+        type(QStringLiteral("11042"));
+        key(Qt::Key_Return); // Enter in the code field adds the line
+        QCOMPARE(w().interventionRowCount(), 1);
+        QCOMPARE(w().text(QStringLiteral("beavnev")), QStringLiteral("Vizsgálat"));
+        QCOMPARE(w().text(QStringLiteral("Text37")), QStringLiteral("1"));
+        QCOMPARE(focused(), QStringLiteral("Text36"));
+        QCOMPARE(darab(DbFile::Lumdata, QStringLiteral("EUSZOLG")), 1);
+
+        m_script->clear();
+        m_script->answer(lum::ui::Yes); // record the new patient
+        m_script->answer(lum::ui::No);  // "Kíván új beteget rögzíteni?"
+        key(Qt::Key_W, Qt::ControlModifier);
+        QVERIFY2(m_script->texts().size() == 2, qPrintable(m_script->texts().join(QLatin1Char('|'))));
+        QVERIFY(m_script->texts().last().contains(QStringLiteral("Kíván új beteget rögzíteni?")));
+        settle();
+        QVERIFY(!window || !window->isVisible());
+
+        const QVariantMap beteg = sor(DbFile::Lumdata, QStringLiteral("SELECT * FROM BETEG WHERE Azonosito = ?"), {kAzonosito});
+        QVERIFY(!beteg.isEmpty());
+        QCOMPARE(beteg.value(QStringLiteral("Szakrend")).toString(), QStringLiteral("0100"));
+        QCOMPARE(beteg.value(QStringLiteral("Orvkod")).toString(), QStringLiteral("12345"));
+        QCOMPARE(beteg.value(QStringLiteral("Igenylo")).toString(), QStringLiteral("BEK01"));
+        QCOMPARE(beteg.value(QStringLiteral("Naplo")).toInt(), 42);
+        QCOMPARE(beteg.value(QStringLiteral("Szem_szam")).toString(), kTaj);
+        QCOMPARE(beteg.value(QStringLiteral("Diag1")).toString(), QStringLiteral("J0190"));
+        QCOMPARE(beteg.value(QStringLiteral("F_datum")).toString(), QStringLiteral("2026.12.14."));
+        QCOMPARE(beteg.value(QStringLiteral("F_ido")).toString(), QStringLiteral("09:30:00"));
+        const QVariantMap paciens = sor(DbFile::Lumdata, QStringLiteral("SELECT * FROM Paciensek WHERE TAJ = ?"), {kTaj});
+        QCOMPARE(paciens.value(QStringLiteral("Neve")).toString(), QStringLiteral("Kovács János"));
+        QCOMPARE(paciens.value(QStringLiteral("Anyja_neve")).toString(), QStringLiteral("Nagy Mária"));
+        QCOMPARE(paciens.value(QStringLiteral("Szul_dat")).toString(), QStringLiteral("1980.11.03."));
+        QCOMPARE(sor(DbFile::Lumdata, QStringLiteral("SELECT End_azon FROM AZONOSIT")).value(QStringLiteral("End_azon")).toString(),
+                 kAzonosito);
+        // A stored sheet keeps its intervention line after the window closed.
+        QCOMPARE(darab(DbFile::Lumdata, QStringLiteral("EUSZOLG")), 1);
+    }
+
+    // Yes to the last question closes the window and opens the next sheet.
+    void storeThenNextSheet()
+    {
+        lum::sheet::registerWindows();
+        open();
+        focus(QStringLiteral("Text4"));
+        lum::sheet::SheetRecord rec = teljesLap();
+        rec.SSPanel54 = w().text(QStringLiteral("SSPanel54"));
+        w().setRecord(rec);
+        beavatkozas(rec.SSPanel54);
+        w().refreshInterventions();
+        QPointer<lumad> first = m_w;
+        m_script->answer(lum::ui::Yes).answer(lum::ui::Yes);
+        w().SSPanel44_Click();
+        settle();
+        QVERIFY(lumad::instance());
+        QVERIFY(lumad::instance() != first.data());
+        QCOMPARE(lumad::instance()->text(QStringLiteral("SSPanel54")), QStringLiteral("AB10000043"));
+        QCOMPARE(lumad::instance()->text(QStringLiteral("Text11")), QStringLiteral("0100"));
+        QCOMPARE(lumad::instance()->text(QStringLiteral("Text14")), QStringLiteral("43"));
+        m_w = lumad::instance();
+        lumad::setNewSheetHandler(nullptr);
+    }
+
+    // Enter, Down and Up, where the move depends on nothing but the field.
+    void keyNavigation_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("unit up to correction kind") << "Text11" << int(Qt::Key_Up) << "Text1";
+        QTest::newRow("corrected log back to unit") << "Text3" << int(Qt::Key_Return) << "Text11";
+        QTest::newRow("log number up") << "Text14" << int(Qt::Key_Up) << "BeutaloKelte";
+        QTest::newRow("sex up to identifier type") << "Text17" << int(Qt::Key_Up) << "Text16";
+        QTest::newRow("payment without partial fee") << "Text19" << int(Qt::Key_Down) << "Text20";
+        QTest::newRow("accident up") << "Text20" << int(Qt::Key_Up) << "Text19";
+        QTest::newRow("statement down to BNO") << "Text48" << int(Qt::Key_Down) << "Text31";
+        QTest::newRow("BNO 1 up") << "Text31" << int(Qt::Key_Up) << "Text48";
+        QTest::newRow("empty BNO 3 skips") << "Text33" << int(Qt::Key_Return) << "Text36";
+        QTest::newRow("BNO 5 down") << "Text35" << int(Qt::Key_Down) << "Text36";
+        QTest::newRow("code down") << "Text36" << int(Qt::Key_Down) << "Text37";
+        QTest::newRow("code up") << "Text36" << int(Qt::Key_Up) << "Text35";
+        QTest::newRow("quantity down") << "Text37" << int(Qt::Key_Down) << "BeavJelleg";
+        QTest::newRow("kind up") << "BeavJelleg" << int(Qt::Key_Up) << "Text37";
+        QTest::newRow("kind enter stays") << "BeavJelleg" << int(Qt::Key_Return) << "BeavJelleg";
+        QTest::newRow("card number up") << "KGYSzam" << int(Qt::Key_Up) << "Text10";
+        QTest::newRow("visit time to sex") << "MaskEdBox3" << int(Qt::Key_Return) << "Text17";
+        QTest::newRow("referral reason") << "Text73" << int(Qt::Key_Return) << "BeutaloKelte";
+        QTest::newRow("user field 1, field 2 hidden") << "Text65" << int(Qt::Key_Down) << "Text65";
+        QTest::newRow("user field 1 up") << "Text65" << int(Qt::Key_Up) << "Text65";
+    }
+    void keyNavigation()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(QString, to);
+        open();
+        focus(from);
+        QCOMPARE(focused(), from);
+        this->key(key);
+        QCOMPARE(focused(), to);
+        QVERIFY2(m_script->shown().isEmpty(), qPrintable(m_script->texts().join(QLatin1Char('|'))));
+    }
+
+    void conditionalMoves()
+    {
+        open();
+        // "0R" shows the partial fee, which then takes the focus.
+        typeInto(QStringLiteral("Text19"), QStringLiteral("0R"));
+        QVERIFY(visible(QStringLiteral("Text71")));
+        QCOMPARE(w().text(QStringLiteral("SSPanel20")), QStringLiteral("Térítési kategória/Részl. té. díj:"));
+        key(Qt::Key_Return);
+        QCOMPARE(focused(), QStringLiteral("Text71"));
+        key(Qt::Key_Return); // leaving it empty writes 0
+        QCOMPARE(w().text(QStringLiteral("Text71")), QStringLiteral("0"));
+        QCOMPARE(focused(), QStringLiteral("Text20"));
+        w().setText(QStringLiteral("Text19"), QStringLiteral("01"));
+        QVERIFY(!visible(QStringLiteral("Text71")));
+        QCOMPARE(w().text(QStringLiteral("Text71")), QString());
+        // A filled BNO field goes on to the next one.
+        w().setText(QStringLiteral("Text32"), QStringLiteral("J0190"));
+        focus(QStringLiteral("Text32"));
+        key(Qt::Key_Return);
+        QCOMPARE(focused(), QStringLiteral("Text33"));
+        // Ctrl-E opens the other-data frame in its first field; Esc hides it.
+        key(Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(visible(QStringLiteral("SSFrame2")));
+        QCOMPARE(focused(), QStringLiteral("Text18"));
+        key(Qt::Key_Down);
+        QCOMPARE(focused(), QStringLiteral("Text23"));
+        key(Qt::Key_Escape);
+        QVERIFY(!visible(QStringLiteral("SSFrame2")));
+        key(Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(visible(QStringLiteral("SSFrame7")));
+        QCOMPARE(focused(), QStringLiteral("Text49"));
+        QCOMPARE(base(QStringLiteral("Text49")), QColor(255, 255, 192));
+    }
+
+    // The digits-only fields drop every other character.
+    void keyFilter()
+    {
+        open();
+        typeInto(QStringLiteral("Text13"), QStringLiteral("1a2,b3"));
+        QCOMPARE(w().text(QStringLiteral("Text13")), QStringLiteral("12,3"));
+        typeInto(QStringLiteral("Text12"), QStringLiteral("AB1"));
+        QCOMPARE(w().text(QStringLiteral("Text12")), QStringLiteral("AB1"));
+        typeInto(QStringLiteral("Text37"), QStringLiteral("x5"));
+        QCOMPARE(w().text(QStringLiteral("Text37")), QStringLiteral("5"));
+    }
+
+    void focusColours()
+    {
+        open();
+        const QColor silver(192, 192, 192);
+        QCOMPARE(base(QStringLiteral("Text4")), silver);
+        QCOMPARE(textColour(QStringLiteral("Text4")), QColor(128, 0, 0));
+        w().setText(QStringLiteral("Text4"), QStringLiteral("Kovács"));
+        focus(QStringLiteral("Text4"));
+        QCOMPARE(base(QStringLiteral("Text4")), QColor(Qt::white));
+        QCOMPARE(textColour(QStringLiteral("Text4")), QColor(192, 0, 0));
+        QCOMPARE(w().edit(QStringLiteral("Text4"))->selectedText(), QStringLiteral("Kovács"));
+        key(Qt::Key_Return);
+        QCOMPARE(base(QStringLiteral("Text4")), silver);
+        QCOMPARE(textColour(QStringLiteral("Text4")), QColor(128, 0, 0));
+        QCOMPARE(base(QStringLiteral("Text5")), QColor(Qt::white));
+        // The third diagnosis keeps the darker red while it has the focus.
+        focus(QStringLiteral("Text33"));
+        QCOMPARE(base(QStringLiteral("Text33")), QColor(Qt::white));
+        QCOMPARE(textColour(QStringLiteral("Text33")), QColor(128, 0, 0));
+        // The intervention code is not selected on focus.
+        w().setText(QStringLiteral("Text36"), QStringLiteral("110"));
+        focus(QStringLiteral("Text36"));
+        QVERIFY(w().edit(QStringLiteral("Text36"))->selectedText().isEmpty());
+    }
+
+    // F1 opens the field's list; a pick writes the entry's code.
+    void pickListWritesCode_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("label3");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("accident") << "Text20" << "12" << "Baleset minősítése" << 2 << "16";
+        QTest::newRow("payment 0R") << "Text19" << "11" << "Térítési kategória" << 13 << "0R";
+        QTest::newRow("sex") << "Text17" << "9" << "A beteg neme" << 1 << "2";
+        QTest::newRow("settlement") << "Text48" << "20" << "Elszámolási nyilatkozat" << 3 << "60";
+        QTest::newRow("kind") << "BeavJelleg" << "23" << "Beavatkozás jellege" << 1 << "V";
+        QTest::newRow("laboratory") << "Text18" << "1" << "Laborvizsgálat kérés" << 9 << "9";
+        QTest::newRow("unit table") << "Text11" << "7" << "Szakrendelő kódszótár" << 0 << "0100 - Be";
+    }
+    void pickListWritesCode()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, label3);
+        QFETCH(QString, title);
+        QFETCH(int, row);
+        QFETCH(QString, written);
+        open();
+        if (field == QStringLiteral("Text18"))
+            w().SSPanel41_Click();
+        focus(field);
+        key(Qt::Key_F1);
+        QVERIFY(visible(QStringLiteral("SSFrame3")));
+        QCOMPARE(w().text(QStringLiteral("Label3")), label3);
+        QCOMPARE(w().text(QStringLiteral("SSPanel35")), title);
+        auto *list = w().findChild<QListWidget *>(QStringLiteral("List7"));
+        QCOMPARE(QApplication::focusWidget(), list);
+        list->setCurrentRow(row);
+        key(Qt::Key_Return);
+        QVERIFY(!visible(QStringLiteral("SSFrame3")));
+        QCOMPARE(w().text(field), written);
+        QCOMPARE(focused(), field);
+        QVERIFY2(m_script->shown().isEmpty(), qPrintable(m_script->texts().join(QLatin1Char('|'))));
+        if (field == QStringLiteral("Text19"))
+            QVERIFY(visible(QStringLiteral("Text71")));
+    }
+
+    void pickListEscAndEmptyPick()
+    {
+        open();
+        focus(QStringLiteral("Text21"));
+        key(Qt::Key_F1);
+        QCOMPARE(w().findChild<QListWidget *>(QStringLiteral("List7"))->count(), 8);
+        key(Qt::Key_Escape);
+        QVERIFY(!visible(QStringLiteral("SSFrame3")));
+        QCOMPARE(focused(), QStringLiteral("Text21"));
+        QCOMPARE(w().text(QStringLiteral("Text21")), QStringLiteral("1"));
+        // A pick with nothing selected writes the empty text.
+        key(Qt::Key_F1);
+        w().findChild<QListWidget *>(QStringLiteral("List7"))->clearSelection();
+        w().List7_DblClick();
+        settle();
+        QCOMPARE(w().text(QStringLiteral("Text21")), QString());
+        QCOMPARE(focused(), QStringLiteral("Text21"));
+    }
+
+    // A code outside the field's list is refused when the field is left.
+    void codeOutsideListRefused_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("accident") << "Text20" << "99" << "Nincs ilyen típusú 'Baleset'!" << "99";
+        QTest::newRow("payment lower case") << "Text19" << "0r" << "Nincs ilyen típusú 'Térítési kategória'!" << "0r";
+        QTest::newRow("visit type") << "Text21" << "9" << "Nincs ilyen típusú 'Ellátás'!" << "9";
+        QTest::newRow("onward referral") << "Text22" << "9" << "Nincs ilyen típusú 'Továbbküldés kód'!" << "9";
+        QTest::newRow("EU flag") << "Text52" << "2" << "Nincs ilyen típusú 'EU adatlap kód'!" << "2";
+        QTest::newRow("settlement") << "Text48" << "x" << "Nincs ilyen típusú 'Elszámolási nyilatkozat'!" << "10";
+        QTest::newRow("kind") << "BeavJelleg" << "a" << "Nincs ilyen típusú 'Beavatkozás jelleg'!" << "A";
+        QTest::newRow("diagnosis") << "Text32" << "X'99" << "Nincs ilyen 'BNO kód'!" << "";
+        QTest::newRow("intervention") << "Text36" << "99999" << "Nincs ilyen 'Beavatkozás kód'!" << "";
+        QTest::newRow("unit") << "Text11" << "9999" << "Ilyen 'Szakrendelőkód' nincs!Írjon be másikat!" << "";
+    }
+    void codeOutsideListRefused()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, after);
+        open();
+        w().setText(QStringLiteral("Text48"), QStringLiteral("20"));
+        typeInto(field, typed);
+        QWidget *other = w().findChild<QWidget *>(QStringLiteral("Text4"));
+        other->setFocus(Qt::MouseFocusReason);
+        settle();
+        QCOMPARE(m_script->texts(), QStringList{message});
+        QCOMPARE(m_script->last().icon(), int(lum::ui::Critical));
+        QCOMPARE(m_script->last().title, QStringLiteral("Hiba"));
+        QCOMPARE(w().text(field), after);
+        QCOMPARE(focused(), field);
+        QCOMPARE(base(field), QColor(Qt::white));
+        QCOMPARE(base(QStringLiteral("Text4")), QColor(192, 192, 192));
+        // Only a refused settlement statement becomes "10".
+        if (field != QStringLiteral("Text48"))
+            QCOMPARE(w().text(QStringLiteral("Text48")), QStringLiteral("20"));
+    }
+
+    void emptyCodedFieldsTakeDefaults()
+    {
+        open();
+        const QList<std::pair<QString, QString>> rows = {
+            {QStringLiteral("Text19"), QStringLiteral("01")}, {QStringLiteral("Text20"), QStringLiteral("00")},
+            {QStringLiteral("Text21"), QStringLiteral("1")},  {QStringLiteral("Text22"), QStringLiteral("0")},
+            {QStringLiteral("Text52"), QStringLiteral("0")},  {QStringLiteral("Text48"), QString()},
+        };
+        for (const auto &[field, def] : rows) {
+            w().setText(field, QString());
+            focus(field);
+            focus(QStringLiteral("Text4"));
+            QCOMPARE(w().text(field), def);
+        }
+        QVERIFY(!visible(QStringLiteral("SSCommand3")));
+        QVERIFY(m_script->shown().isEmpty());
+        w().setText(QStringLiteral("Text52"), QStringLiteral("1"));
+        QVERIFY(visible(QStringLiteral("SSCommand3")));
+    }
+
+    void dateChecks_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("visit date empty") << "MaskEdBox2" << "" << "Hibás a felviteli dátum, kérem javítsa!";
+        QTest::newRow("visit date 29 Feb 2009") << "MaskEdBox2" << "20090229" << "Hibás a felviteli dátum, kérem javítsa!";
+        QTest::newRow("visit date 29 Feb 2008") << "MaskEdBox2" << "20080229" << "";
+        QTest::newRow("referral empty") << "BeutaloKelte" << "" << "";
+        QTest::newRow("referral 1859") << "BeutaloKelte" << "18591231" << "Hibás a beutaló kelte, kérem javítsa!";
+        QTest::newRow("referral 1860") << "BeutaloKelte" << "18600101" << "";
+        QTest::newRow("referral half year") << "BeutaloKelte" << "20" << "Hibás a beutaló kelte, kérem javítsa!";
+        QTest::newRow("birth empty") << "MaskEdBox4" << "" << "Hibás a születési dátum, kérem javítsa!";
+        QTest::newRow("card expiry empty") << "KGYLe" << "" << "";
+        QTest::newRow("corrected date half") << "MaskEdBox1" << "2026" << "";
+    }
+    void dateChecks()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        open();
+        focus(field);
+        auto *m = w().mask(field);
+        m->clearMask();
+        m->setCursorPosition(0);
+        keys(m, typed);
+        settle();
+        focus(QStringLiteral("Text4"));
+        if (message.isEmpty()) {
+            QVERIFY2(m_script->shown().isEmpty(), qPrintable(m_script->texts().join(QLatin1Char('|'))));
+            QCOMPARE(focused(), QStringLiteral("Text4"));
+        } else {
+            QCOMPARE(m_script->texts(), QStringList{message});
+            QCOMPARE(m_script->last().title, QStringLiteral("Hiba!"));
+            QCOMPARE(focused(), field);
+        }
+    }
+
+    void calendarPick()
+    {
+        open();
+        focus(QStringLiteral("MaskEdBox2"));
+        key(Qt::Key_F1);
+        QVERIFY(visible(QStringLiteral("MonthView1")));
+        QCOMPARE(w().text(QStringLiteral("Label2")), QStringLiteral("1"));
+        w().MonthView1_DateClick(QDate(2026, 12, 3));
+        settle();
+        QCOMPARE(w().text(QStringLiteral("MaskEdBox2")), QStringLiteral("2026.12.03."));
+        QCOMPARE(focused(), QStringLiteral("MaskEdBox2"));
+        QVERIFY(!visible(QStringLiteral("MonthView1")));
+    }
+
+    // F2 to F9 in the code field fetch the bound intervention code.
+    void functionKeys_data()
+    {
+        QTest::addColumn<int>("fkey");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("F2") << int(Qt::Key_F2) << "11042" << "Vizsgálat";
+        QTest::newRow("F9") << int(Qt::Key_F9) << "23456" << "Kötés";
+        QTest::newRow("F5 unbound") << int(Qt::Key_F5) << "" << "";
+    }
+    void functionKeys()
+    {
+        QFETCH(int, fkey);
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        open();
+        w().setText(QStringLiteral("SSPanel96"), QStringLiteral("régi"));
+        typeInto(QStringLiteral("Text36"), QStringLiteral("999"));
+        key(fkey);
+        QCOMPARE(w().text(QStringLiteral("Text36")), code);
+        QCOMPARE(w().text(QStringLiteral("SSPanel96")), name);
+        QCOMPARE(focused(), QStringLiteral("Text36"));
+        QCOMPARE(w().getFunkcBeavKod(113), QStringLiteral("11042"));
+    }
+
+    void interventionAddAndDelete()
+    {
+        open();
+        // Enter in the quantity field moves to the kind and adds the line.
+        typeInto(QStringLiteral("Text36"), QStringLiteral("23456"));
+        key(Qt::Key_Down);
+        type(QStringLiteral("3"));
+        key(Qt::Key_Return);
+        QCOMPARE(w().interventionRowCount(), 1);
+        QCOMPARE(focused(), QStringLiteral("Text36"));
+        QCOMPARE(w().text(QStringLiteral("Text37")), QStringLiteral("1"));
+        // An empty quantity is reported first; nothing is stored.
+        w().setText(QStringLiteral("Text36"), QStringLiteral("99999"));
+        w().setText(QStringLiteral("Text37"), QString());
+        w().SSCommand5_Click();
+        QCOMPARE(m_script->texts(), QStringList{QStringLiteral("Mennyiség kitöltése kötelező!")});
+        QCOMPARE(w().interventionRowCount(), 1);
+        QCOMPARE(w().text(QStringLiteral("Text36")), QStringLiteral("99999"));
+        // Delete the only line.
+        m_script->clear();
+        m_script->answer(lum::ui::Yes);
+        w().SSCommand6_Click();
+        QCOMPARE(m_script->texts(), QStringList{QStringLiteral("Tényleg törölni akarja?")});
+        QCOMPARE(w().interventionRowCount(), 0);
+        QCOMPARE(w().text(QStringLiteral("beavnev")), QString());
+        QCOMPARE(darab(DbFile::Lumdata, QStringLiteral("EUSZOLG")), 0);
+    }
+
+    // A new sheet closed without storing leaves no intervention rows behind.
+    void abandonedSheetDropsItsLines()
+    {
+        open();
+        typeInto(QStringLiteral("Text36"), QStringLiteral("11042"));
+        key(Qt::Key_Return);
+        QCOMPARE(darab(DbFile::Lumdata, QStringLiteral("EUSZOLG")), 1);
+        key(Qt::Key_X, Qt::ControlModifier);
+        settle();
+        QCOMPARE(darab(DbFile::Lumdata, QStringLiteral("EUSZOLG")), 0);
+    }
+
+    // The save first runs the leave check of the focused field.
+    void saveRunsLeaveCheckOfFocusedField()
+    {
+        open();
+        lum::sheet::SheetRecord rec = teljesLap();
+        w().setRecord(rec);
+        beavatkozas();
+        w().refreshInterventions();
+        typeInto(QStringLiteral("Text20"), QStringLiteral("99"));
+        key(Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(m_script->texts(), QStringList{QStringLiteral("Nincs ilyen típusú 'Baleset'!")});
+        QCOMPARE(focused(), QStringLiteral("Text20"));
+        QCOMPARE(darab(DbFile::Lumdata, QStringLiteral("BETEG")), 0);
+        // The save's own validation: its message, nothing written.
+        m_script->clear();
+        w().setText(QStringLiteral("Text20"), QStringLiteral("00"));
+        w().setText(QStringLiteral("Text9"), QString());
+        focus(QStringLiteral("Text4"));
+        key(Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(m_script->texts(), QStringList{QStringLiteral("Anyja neve nincs kitöltve!")});
+        QCOMPARE(darab(DbFile::Lumdata, QStringLiteral("BETEG")), 0);
+        QVERIFY(w().isVisible());
+    }
+
+    void unitLeaveProposesDoctorAndLog()
+    {
+        sql(DbFile::Lumdata, QStringLiteral("INSERT INTO \"DEFAULT\" (SZAKREND, ORVKOD, NAPLO, TN) VALUES ('0100', '12345', 41, 0)"));
+        open();
+        w().setText(QStringLiteral("Text13"), QStringLiteral("99999"));
+        w().setText(QStringLiteral("Text14"), QStringLiteral("7"));
+        typeInto(QStringLiteral("Text11"), QStringLiteral("0100"));
+        key(Qt::Key_Return);
+        QCOMPARE(w().text(QStringLiteral("Text13")), QStringLiteral("12345"));
+        QCOMPARE(w().text(QStringLiteral("Text14")), QStringLiteral("42"));
+        // F1 into the unit list makes no check.
+        focus(QStringLiteral("Text11"));
+        w().setText(QStringLiteral("Text11"), QStringLiteral("xx"));
+        key(Qt::Key_F1);
+        QVERIFY(m_script->shown().isEmpty());
+        QCOMPARE(w().ListaNyitva(), 1);
+        key(Qt::Key_Escape);
+        QCOMPARE(focused(), QStringLiteral("Text11"));
+        QCOMPARE(w().ListaNyitva(), 0);
+    }
+
+    // Typing a TAJ completes it from the patient master and fills the block.
+    void patientLookupWhileTyping()
+    {
+        sql(DbFile::Lumdata,
+            QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve, Irszam, City, Cim, Allampol_rov, Anyja_neve, "
+                           "Leanykori_neve, KgySzam, KgyLe, Azon_tipus, Nem, Szul_dat) VALUES (1, '812345671', "
+                           "'Szabó Éva', '1112', 'Régi hely', 'Kert u. 3.', 'HUN', 'Kiss Ilona', 'Tóth Éva', '', "
+                           "'____.__.__.', '1: TAJ', '2: Nő', '1975.03.12.')"));
+        open();
+        focus(QStringLiteral("Text15"));
+        type(QStringLiteral("8"));
+        QCOMPARE(w().text(QStringLiteral("Text15")), QStringLiteral("812345671"));
+        QCOMPARE(w().edit(QStringLiteral("Text15"))->selectedText(), QStringLiteral("12345671"));
+        QCOMPARE(w().text(QStringLiteral("Text4")), QStringLiteral("Szabó Éva"));
+        QCOMPARE(w().text(QStringLiteral("Text6")), QStringLiteral("Budapest XI")); // the place follows the postcode
+        QCOMPARE(w().text(QStringLiteral("Text16")), QStringLiteral("1"));
+        QCOMPARE(w().text(QStringLiteral("Text17")), QStringLiteral("2"));
+        QCOMPARE(w().text(QStringLiteral("MaskEdBox4")), QStringLiteral("1975.03.12."));
+        QCOMPARE(w().text(QStringLiteral("KGYLe")), QStringLiteral("    .  .  ."));
+        // The next digit replaces the completed part: "81" still matches.
+        keys(w().edit(QStringLiteral("Text15")), QStringLiteral("1"));
+        settle();
+        QCOMPARE(w().text(QStringLiteral("Text15")), QStringLiteral("812345671"));
+        // A prefix that begins no TAJ empties the block.
+        w().setText(QStringLiteral("Text15"), QStringLiteral("9"));
+        QCOMPARE(w().text(QStringLiteral("Text4")), QString());
+        QCOMPARE(w().text(QStringLiteral("Text8")), QStringLiteral("HUN"));
+        QCOMPARE(w().text(QStringLiteral("Text6")), QString());
+        QCOMPARE(w().text(QStringLiteral("MaskEdBox4")), QStringLiteral("    .  .  ."));
+    }
+
+    // The companion windows are reached through the registry; without an
+    // entry point the action does nothing visible and the window stays enabled.
+    void companionLinks()
+    {
+        open();
+        focus(QStringLiteral("Text4"));
+        w().setRecord(teljesLap());
+        w().SSPanel38_Click();
+        QVERIFY(w().isEnabled());
+        QVERIFY(m_script->shown().isEmpty());
+
+        lum::sheet::PatientHistoryRequest seen;
+        lum::sheet::companionLinks().patientHistory = [&](lumad &, const lum::sheet::PatientHistoryRequest &r) { seen = r; };
+        key(Qt::Key_K, Qt::ControlModifier);
+        QCOMPARE(seen.TAJ, kTaj);
+        QCOMPARE(seen.Tol, QStringLiteral("2025.12.14."));
+        QCOMPARE(seen.Ig, QStringLiteral("2026.12.14."));
+        QVERIFY(!w().isEnabled());
+        w().setEnabled(true);
+
+        lum::sheet::PrescriptionHeader header;
+        lum::sheet::companionLinks().prescription = [&](lumad &, const lum::sheet::PrescriptionHeader &h) { header = h; };
+        w().SSCommand1_Click();
+        QCOMPARE(header.RSzuletesiIdo, QStringLiteral("1  9  8  0  1  1  0  3"));
+        QCOMPARE(header.Naploszam, QStringLiteral("00000042"));
+        QCOMPARE(header.RCime, QStringLiteral("1111 - Budapest, Fő utca 2."));
+        w().setEnabled(true);
+
+        lum::sheet::EuSheet *eu = nullptr;
+        lum::sheet::companionLinks().euSheet = [&](lumad &, lum::sheet::EuSheet &e) { eu = &e; };
+        w().setText(QStringLiteral("Text52"), QStringLiteral("1"));
+        w().SSCommand3_Click();
+        QVERIFY(eu);
+        QCOMPARE(eu->Text53, QStringLiteral("HU"));
+        QCOMPARE(eu->Text55, QStringLiteral("Kovács"));
+        QCOMPARE(eu->Text56, QStringLiteral("János"));
+        QCOMPARE(eu->MaskEdBox7, QStringLiteral("1980.11.03."));
+        QCOMPARE(eu->Text63, QStringLiteral("0100"));
+        QCOMPARE(w().record().eu.Text55, QStringLiteral("Kovács"));
+
+        // The code picker writes back through the window.
+        int mode = 0;
+        lum::sheet::companionLinks().codePicker = [&](lumad &, int m) { mode = m; };
+        w().setEnabled(true);
+        focus(QStringLiteral("Text33"));
+        key(Qt::Key_F1);
+        QCOMPARE(mode, 4);
+        QCOMPARE(w().FokuszVissza(), 3);
+        w().pickDiagnosis(3, QStringLiteral("J0190"), QStringLiteral("Arcüreg-gyulladás"));
+        QCOMPARE(w().text(QStringLiteral("Text33")), QStringLiteral("J0190"));
+        QCOMPARE(w().text(QStringLiteral("SSPanel57")), QStringLiteral("Arcüreg-gyulladás"));
+        // The next activation returns the focus to the field the picker came from.
+        focus(QStringLiteral("Text4"));
+        w().Form_Activate();
+        QCOMPARE(focused(), QStringLiteral("Text33"));
+        lum::sheet::companionLinks() = {};
+    }
+
+    // The record round trip: what setRecord writes, record reads back.
+    void recordRoundTrip()
+    {
+        open();
+        lum::sheet::SheetRecord rec = teljesLap();
+        rec.Text49 = QStringLiteral("első sor\nmásodik sor");
+        rec.Text25 = QStringLiteral("0");
+        rec.Text65 = QStringLiteral("12");
+        rec.KGYLe = QStringLiteral("2027.01.31.");
+        w().setRecord(rec);
+        const lum::sheet::SheetRecord back = w().record();
+        QCOMPARE(back.Text4, rec.Text4);
+        QCOMPARE(back.Text6, rec.Text6);
+        QCOMPARE(back.Text15, rec.Text15);
+        QCOMPARE(back.MaskEdBox3, QStringLiteral("09:30"));
+        QCOMPARE(back.MaskEdBox4, rec.MaskEdBox4);
+        QCOMPARE(back.KGYLe, rec.KGYLe);
+        QCOMPARE(back.BeutaloKelte, QStringLiteral("    .  .  ."));
+        QCOMPARE(back.Text49, rec.Text49);
+        QCOMPARE(back.Text65, rec.Text65);
+        QCOMPARE(back.SSPanel54, rec.SSPanel54);
+        QCOMPARE(back.felhHasznalt[0], true);
+        QCOMPARE(back.felhHasznalt[1], false);
+    }
+
+    // The activation reads setup.ini every time: the default kind replaces a
+    // typed one, a long value is cut to 39 characters.
+    void activationSettings()
+    {
+        QFile ini(m_folder->file(QStringLiteral("setup.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[AKVO]\r\nSZINK=2\r\nELERES=" + QByteArray(45, 'x') + "\r\n[ADATLAP_DEF]\r\nFT_EL=1\r\n");
+        ini.close();
+        open();
+        QCOMPARE(w().text(QStringLiteral("BeavJelleg")), QString()); // no BEAV_TIP: empty, though Uj put "A"
+        QCOMPARE(lumad::AkvoSzinkBe(), 2);
+        QCOMPARE(lumad::AkvoUtvonal(), QString(39, QLatin1Char('x')));
+        QCOMPARE(w().FtEl(), 1);
+        w().setText(QStringLiteral("BeavJelleg"), QStringLiteral("V"));
+        w().Form_Activate();
+        QCOMPARE(w().text(QStringLiteral("BeavJelleg")), QString());
+        QCOMPARE(focused(), QStringLiteral("Text11"));
+    }
+
+    // Leaving the fitness-for-work field prepares the sick-pay case.
+    void fitnessForWorkOpensSickPayFrame()
+    {
+        open();
+        focus(QStringLiteral("Text4"));
+        lum::sheet::SheetRecord rec = teljesLap();
+        w().setRecord(rec);
+        w().SSPanel41_Click();
+        settle();
+        // Without the TAJ the case cannot be prepared.
+        const QString taj = w().text(QStringLiteral("Text15"));
+        w().setText(QStringLiteral("Text15"), QString());
+        focus(QStringLiteral("Text25"));
+        type(QStringLiteral("1"));
+        key(Qt::Key_Down);
+        QCOMPARE(m_script->texts(),
+                 QStringList{QStringLiteral("A táppénzes adatok kitöltéséhez meg kell adni a páciens adatokat!")});
+        QCOMPARE(focused(), QStringLiteral("Text15"));
+        m_script->clear();
+        // With the patient and the main diagnosis the frame opens, filled from the sheet.
+        w().setRecord(rec);
+        m_script->answer(lum::ui::No); // leaving the TAJ offers the online check
+        w().SSPanel41_Click();
+        settle();
+        QCOMPARE(m_script->texts(), QStringList{QStringLiteral("Akarja a TAJ jogviszonyt leellenőrizni most?")});
+        m_script->clear();
+        focus(QStringLiteral("Text25"));
+        type(QStringLiteral("1"));
+        key(Qt::Key_Down);
+        QVERIFY2(m_script->shown().isEmpty(), qPrintable(m_script->texts().join(QLatin1Char('|'))));
+        QVERIFY(visible(QStringLiteral("SSFrame6")));
+        QCOMPARE(w().text(QStringLiteral("SSPanel93")), taj);
+        QCOMPARE(w().text(QStringLiteral("SSPanel87")), QStringLiteral("Kovács János"));
+        QCOMPARE(w().text(QStringLiteral("SSPanel91")), QStringLiteral("46"));
+        QCOMPARE(w().text(QStringLiteral("Text38")), QStringLiteral("501"));
+        QVERIFY(!visible(QStringLiteral("Text46")));
+        // "Tárol" checks the frame.
+        w().Command6_Click();
+        QCOMPARE(m_script->texts(), QStringList{QStringLiteral("Kitöltetlen: FELVÉTELI MÓD!")});
+        QCOMPARE(focused(), QStringLiteral("Text40"));
+    }
+
+    // Hovering a key panel highlights it; the window background resets all.
+    void keyPanelHover()
+    {
+        open();
+        auto *save = w().findChild<QLabel *>(QStringLiteral("SSPanel44"));
+        auto *exit = w().findChild<QLabel *>(QStringLiteral("SSPanel45"));
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), save->mapToGlobal(QPointF(5, 5)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(save, &move);
+        QCOMPARE(save->palette().color(QPalette::WindowText), QColor(255, 192, 192));
+        QCOMPARE(exit->palette().color(QPalette::WindowText), QColor(Qt::white));
+        QMouseEvent back(QEvent::MouseMove, QPointF(2, 2), w().mapToGlobal(QPointF(2, 2)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&w(), &back);
+        QCOMPARE(save->palette().color(QPalette::WindowText), QColor(Qt::white));
+    }
+
+    // Closing the window enables the main window again.
+    void closingEnablesMainWindow()
+    {
+        QWidget main;
+        main.show();
+        open();
+        w().setMainWindow(&main);
+        main.setEnabled(false);
+        w().SSPanel45_Click();
+        settle();
+        QVERIFY(main.isEnabled());
+        QVERIFY(m_script->shown().isEmpty());
+    }
+
+    // The online check's answer stops the question until the TAJ changes.
+    void onlineCheckAnswerAndQuestion()
+    {
+        int checks = 0;
+        lum::sheet::companionLinks().onlineCheck = [&](lumad &win) {
+            ++checks;
+            win.setOnlineCheckResult(QStringLiteral("T42"), QStringLiteral("I"), QStringLiteral("N"));
+        };
+        open();
+        typeInto(QStringLiteral("Text15"), kTaj);
+        m_script->answer(lum::ui::Yes);
+        key(Qt::Key_Return);
+        QCOMPARE(checks, 1);
+        QCOMPARE(w().text(QStringLiteral("tranzkod")), QStringLiteral("T42"));
+        QCOMPARE(w().panel(QStringLiteral("jogviszony"))->palette().color(QPalette::Window), QColor(133, 190, 163));
+        QCOMPARE(w().panel(QStringLiteral("VizDijKot"))->palette().color(QPalette::Window), QColor(245, 118, 131));
+        // Leaving the TAJ again asks nothing.
+        m_script->clear();
+        focus(QStringLiteral("Text15"));
+        key(Qt::Key_Return);
+        QVERIFY(m_script->shown().isEmpty());
+        // A changed TAJ empties the answer; a wrong one is reported, then the question follows.
+        focus(QStringLiteral("Text15"));
+        type(QStringLiteral("123456789"));
+        QCOMPARE(w().text(QStringLiteral("jogviszony")), QString());
+        m_script->answer(lum::ui::Ok).answer(lum::ui::No);
+        key(Qt::Key_Return);
+        QCOMPARE(m_script->texts(), (QStringList{QStringLiteral("Hibás a TAJ szám, kérem javítsa!"),
+                                                 QStringLiteral("Akarja a TAJ jogviszonyt leellenőrizni most?")}));
+        QCOMPARE(checks, 1);
+        lum::sheet::companionLinks() = {};
+    }
+
+    // In correction mode the unit keeps its doctor and log number.
+    void correctionUnitLeave()
+    {
+        sql(DbFile::Lumdata, QStringLiteral("INSERT INTO \"DEFAULT\" (SZAKREND, ORVKOD, NAPLO, TN) VALUES ('0100', '12345', 41, 0)"));
+        open();
+        focus(QStringLiteral("Text4"));
+        lum::sheet::SheetRecord rec = teljesLap();
+        rec.SSPanel55 = lum::sheet::kJavitas;
+        rec.Text13 = QStringLiteral("11111");
+        rec.Text14 = QStringLiteral("7");
+        rec.Text11 = QStringLiteral("0200");
+        w().setRecord(rec);
+        typeInto(QStringLiteral("Text11"), QStringLiteral("0100"));
+        key(Qt::Key_Return);
+        QVERIFY(m_script->shown().isEmpty());
+        QCOMPARE(w().text(QStringLiteral("Text13")), QStringLiteral("11111"));
+        QCOMPARE(w().text(QStringLiteral("Text14")), QStringLiteral("7"));
+    }
+
+    // One look at the window: a sheet form at its twips size.
+    void screenshot()
+    {
+        open();
+        w().setRecord(teljesLap());
+        const QSize expected(lum::screen::twipsToPixelsX(11535), lum::screen::twipsToPixelsY(8700));
+        QVERIFY(qAbs(w().frameGeometry().width() - expected.width()) <= 2);
+        QVERIFY(qAbs(w().frameGeometry().height() - expected.height()) <= 2);
+        const QPixmap shot = w().grab();
+        QVERIFY(!shot.isNull());
+        shot.save(QDir::temp().filePath(QStringLiteral("lumad.png")));
+        // Every field lies inside the window.
+        for (QLineEdit *e : w().findChildren<QLineEdit *>()) {
+            if (!e->isVisible())
+                continue;
+            const QRect r(e->mapTo(&w(), QPoint(0, 0)), e->size());
+            QVERIFY2(w().rect().contains(r), qPrintable(e->objectName()));
+        }
+        // The pick list and the sick-pay frame lie inside the window too.
+        focus(QStringLiteral("Text20"));
+        key(Qt::Key_F1);
+        for (const char *name : {"SSFrame3", "List7"}) {
+            QWidget *f = w().findChild<QWidget *>(QString::fromLatin1(name));
+            QVERIFY(w().rect().contains(QRect(f->mapTo(&w(), QPoint(0, 0)), f->size())));
+        }
+        w().grab().save(QDir::temp().filePath(QStringLiteral("lumad_f1.png")));
+    }
+};
+
+QTEST_MAIN(TestLumad)
+#include "tst_lumad.moc"
