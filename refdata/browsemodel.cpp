@@ -1,3 +1,4 @@
+#include "platform/numbers.h"
 #include "refdata/browsemodel.h"
 
 #include "data/collation.h"
@@ -274,20 +275,6 @@ void Oszlop_Rendez(BrowseModel &model, int selectedColumn, const QString &mode, 
         model.refresh();
 }
 
-namespace {
-// A typed number as the system reads it: a decimal comma or point.
-std::optional<double> typedNumber(const QString &text)
-{
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
-} // namespace
-
 Narrowing narrowingFor(const BrowseModel::Column &column, const QString &mode, const QString &typed)
 {
     const QString value = typed.trimmed();
@@ -302,7 +289,7 @@ Narrowing narrowingFor(const BrowseModel::Column &column, const QString &mode, c
         if (!whole)
             return n;
         n.none = false;
-        if (const auto number = typedNumber(value)) {
+        if (const auto number = lum::text::typedNumber(value)) {
             double v = *number;
             if (column.type != Double)
                 v = std::nearbyint(v); // whole numbers round like a conversion does

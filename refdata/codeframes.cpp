@@ -1,3 +1,4 @@
+#include "platform/numbers.h"
 #include "refdata/codeframes.h"
 #include "refdata/browsemodel.h"
 
@@ -58,17 +59,6 @@ void writeRow(const RowTarget &target, const QStringList &columns, const QVarian
         throw data::DbError(QStringLiteral("A módosítandó sor már nincs meg."));
 }
 
-// A number typed with the system's decimal comma.
-std::optional<double> typedDouble(const QString &text)
-{
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
 
 } // namespace
 
@@ -129,7 +119,7 @@ Outcome storeSzakrend(const RowTarget &target, const QStringList &boxes)
         return missing(QStringLiteral("RENDELŐNÉV!"), 1);
     // The multiplier is always written; a box that holds no number (empty, or
     // only a comma) is refused rather than stored as something else.
-    const std::optional<double> szorzo = typedDouble(boxes.value(2));
+    const std::optional<double> szorzo = lum::text::typedNumber(boxes.value(2));
     if (!szorzo)
         return Outcome::fail(QStringLiteral("Hibás érték: SZORZÓ!"), ui::Critical, kHiba, 2);
     QStringList written;
@@ -178,7 +168,7 @@ Outcome storeOrvosok(const RowTarget &target, const QStringList &boxes, qint64 *
             }
         }
         // The numeric code is always written, rounded to a whole number.
-        const std::optional<double> kod = typedDouble(boxes.value(2));
+        const std::optional<double> kod = lum::text::typedNumber(boxes.value(2));
         if (!kod || std::fabs(*kod) > 2147483647.0)
             return Outcome::fail(QStringLiteral("Hibás érték: KÓD!"), ui::Critical, kHiba, 2);
         QStringList written;

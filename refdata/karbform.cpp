@@ -228,10 +228,11 @@ void karbform::buildBrowser()
     Command3 = newButton(this, QStringLiteral("Command3"), QStringLiteral("Ugrás az előzőre"));
     Command4 = newButton(this, QStringLiteral("Command4"), QStringLiteral("Ugrás a következőre"));
     Command1 = newButton(this, QStringLiteral("Command1"), QStringLiteral("Ugrás a végére"));
+    // "Ugrás a következőre" is the longest caption: its button is the widest.
     int x = 1250;
-    for (QPushButton *b : {Command2, Command3, Command4, Command1}) {
-        screen::setGeometryTwips(b, x, 6600, 1750, 420);
-        x += 1800;
+    for (const auto &[b, width] : {std::pair{Command2, 1700}, {Command3, 1700}, {Command4, 2150}, {Command1, 1700}}) {
+        screen::setGeometryTwips(b, x, 6600, width, 420);
+        x += width + 50;
     }
     connect(Command2, &QPushButton::clicked, this, &karbform::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &karbform::Command3_Click);
@@ -239,7 +240,7 @@ void karbform::buildBrowser()
     connect(Command1, &QPushButton::clicked, this, &karbform::Command1_Click);
 
     Label1 = newLabel(this, QStringLiteral("Label1"));
-    screen::setGeometryTwips(Label1, 8600, 6680, 1700, 300);
+    screen::setGeometryTwips(Label1, 8700, 6680, 1600, 300);
     Label10 = newLabel(this, QStringLiteral("Label10"));
     screen::setGeometryTwips(Label10, 10400, 6680, 1000, 300);
 

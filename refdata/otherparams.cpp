@@ -2,6 +2,7 @@
 #include "refdata/institution.h"
 
 #include "data/database.h"
+#include "platform/numbers.h"
 #include "platform/secret.h"
 #include "platform/setupini.h"
 
@@ -12,21 +13,6 @@
 namespace lum::refdata {
 
 using data::DbFile;
-
-namespace {
-
-std::optional<double> typedNumber(const QString &text)
-{
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
-
-} // namespace
 
 std::optional<EgyebparRow> loadEgyebpar()
 {
@@ -104,7 +90,7 @@ Outcome checkOtherParams(const OtherParams &p)
         if (p.felhNev[i].trimmed().isEmpty())
             continue;
         const QString length = p.felhHossz[i].trimmed();
-        const std::optional<double> n = typedNumber(length);
+        const std::optional<double> n = lum::text::typedNumber(length);
         const double rounded = n ? std::nearbyint(*n) : 0;
         if (length.isEmpty() || length == QLatin1String("0") || !n || rounded > 35 || rounded < 1)
             return Outcome::fail(QStringLiteral("Az %1. mező kitöltése helytelen!").arg(i + 1), ui::Critical,
@@ -113,7 +99,7 @@ Outcome checkOtherParams(const OtherParams &p)
     auto marginOk = [](const QString &text) {
         if (text.trimmed().isEmpty())
             return true;
-        const std::optional<double> n = typedNumber(text);
+        const std::optional<double> n = lum::text::typedNumber(text);
         return n && *n >= 0;
     };
     if (!marginOk(p.rect))
@@ -151,7 +137,7 @@ void storeEgyebparRow(const OtherParams &p)
         } else {
             values << name;
             sets << QStringLiteral("\"Felh%1_hossz\" = ?").arg(i + 1);
-            values << qlonglong(std::nearbyint(typedNumber(p.felhHossz[i]).value_or(0)));
+            values << qlonglong(std::nearbyint(lum::text::typedNumber(p.felhHossz[i]).value_or(0)));
         }
     }
     sets << QStringLiteral("\"Attunes\" = ?");
