@@ -1,5 +1,6 @@
 #include "data/workfolder.h"
 #include "data/database.h"
+#include "platform/profilefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,8 +21,14 @@ QString initWorkingFolder(const QString &folder, bool sample)
     try {
         for (const DbFile f : kSuppliedFiles)
             createFile(f, dir.absoluteFilePath(fileName(f)));
-        if (sample)
+        if (sample) {
             loadSampleData(folder);
+            // The sample workstation proposes kind "A" for new intervention lines.
+            if (!lum::profile::writeSection(dir.absoluteFilePath(QStringLiteral("setup.ini")), QStringLiteral("ADATLAP_DEF"),
+                                            {{QStringLiteral("BEAV_TIP"), QStringLiteral("A")},
+                                             {QStringLiteral("FT_EL"), QStringLiteral("0")}}))
+                return QStringLiteral("cannot write setup.ini in %1").arg(folder);
+        }
     } catch (const DbError &e) {
         return e.message;
     }

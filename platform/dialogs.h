@@ -12,8 +12,11 @@ class QWidget;
 namespace lum::ui {
 
 // Buttons, icon and answers, numbered as the original's message box was.
-enum Buttons : int { OkOnly = 0, OkCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5 };
-enum Icon : int { NoIcon = 0, Critical = 16, Question = 32, Exclamation = 48, Information = 64 };
+// Buttons and icon are one enumeration, so that a style is written YesNo | Question.
+enum Style : int {
+    OkOnly = 0, OkCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5,
+    NoIcon = 0, Critical = 16, Question = 32, Exclamation = 48, Information = 64,
+};
 enum Answer : int { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
 // The title a message box shows when it has none of its own.

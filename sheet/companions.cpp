@@ -6,6 +6,7 @@
 #include "sheet/lumad_kieg1.h"
 #include "sheet/lumad_kieg2.h"
 #include "sheet/lumad_links.h"
+#include "sheet/sickpayfields.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -78,9 +79,7 @@ public:
     EuSheet &euSheet() override { return m_w.euSheet(); }
     void sickPayContinue() override
     {
-        // The leave step of the fitness-for-work field runs the case
-        // preparation and shows the frame or hides "Táppénzes adatok...".
-        m_w.runLeaveRule(QStringLiteral("Text25"));
+        m_w.prepareSickPayCase();
     }
 
 private:
@@ -104,6 +103,11 @@ void registerCompanions()
     links.euSheet = [](lumad &w, EuSheet &) { openEuSheet(*entryWindowOf(w)); };
     links.patientHistory = [](lumad &w, const PatientHistoryRequest &r) {
         openPatientHistory(*entryWindowOf(w), r);
+    };
+    // The sick-pay frame's field rules; the entry window colours the fields
+    // on focus and on leaving itself.
+    links.windowCreated = [](lumad &w) {
+        new tappenzmezok::SickPayFieldRules(&w, [&w] { return w.Alt_eng(); }, false);
     };
 }
 

@@ -62,7 +62,8 @@ void panelLook(QWidget *panel);
 } // namespace companionui
 
 // Registers the code picker, the EU-sheet window and the patient history as
-// the entry window's companions. Called once at start-up.
+// the entry window's companions, and the sick-pay field rules as a part of
+// every new entry window. Called once at start-up.
 void registerCompanions();
 
 } // namespace lum::sheet

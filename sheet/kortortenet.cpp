@@ -6,6 +6,7 @@
 #include "shell/gridroutines.h"
 #include "sheet/companions.h"
 #include "sheet/lumad_links.h"
+#include "sheet/lumad_widgets.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -93,6 +94,7 @@ int kortortenetDarab(const QString &taj, const QString &tol, const QString &ig)
 KortortenetForm::KortortenetForm(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("KortortenetForm"));
+    lumadui::useFormFont(this);
     setWindowTitle(u("Kórtörténet"));
     setAttribute(Qt::WA_DeleteOnClose);
     g_window = this;
@@ -399,6 +401,7 @@ KortortenetForm *openPatientHistory(EntryWindow &entry, const PatientHistoryRequ
     w->setText(QStringLiteral("Tol"), r.Tol);
     w->setText(QStringLiteral("Ig"), r.Ig);
     w->Command4_Click();
+    w->raise();
     w->activateWindow();
     return w;
 }

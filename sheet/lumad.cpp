@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <tuple>
 
 namespace lum::sheet {
 
@@ -104,6 +105,7 @@ public:
     {
         auto *m = put(new MaskField(QString(), QLatin1Char(' '), m_parent), name, l, t, wd, 255);
         m->setMask(maskText);
+        m->setCursorPosition(0);
         return m;
     }
     QLabel *label(const QString &text, int l, int t, int wd, const QString &name = QString())
@@ -121,7 +123,7 @@ public:
     }
     QPushButton *button(const QString &name, const QString &caption, int l, int t, int wd, int h = 300)
     {
-        auto *b = put(new QPushButton(caption, m_parent), name, l, t, wd, h);
+        auto *b = put(new lumadui::Button(caption, m_parent), name, l, t, wd, h);
         b->setFocusPolicy(Qt::TabFocus);
         return b;
     }
@@ -147,10 +149,7 @@ lumad::lumad(QWidget *parent) : QWidget(parent, Qt::Window)
     pal.setColor(QPalette::Window, QColor(0xE0, 0xE0, 0xE0));
     setPalette(pal);
     setAutoFillBackground(true);
-    // The form was drawn for an 8-point sans-serif font.
-    QFont f = font();
-    f.setPointSizeF(8);
-    setFont(f);
+    lumadui::useFormFont(this);
 
     static bool tracking = false;
     if (!tracking) {
@@ -374,6 +373,8 @@ void lumad::build()
     b.label(QString(), -2000, -2000, 1000, QStringLiteral("tranzkod"))->hide();
     b.edit(QStringLiteral("Text77"), -2000, -2000, 1000, 0)->hide();
     b.label(QString(), 0, 0, 300, QStringLiteral("Label2"))->hide();
+    m_altEng = b.put(new QCheckBox(u("Általános engedélyező"), this), QStringLiteral("Alt_eng"), -2000, -2000, 2000, 255);
+    m_altEng->hide();
 
     // --- pop-up frames (placed on activation) ---
     auto *frame2x = b.frame(QStringLiteral("SSFrame2"), u("[ Egyéb adatok ]"), 180, 630, 6300, 3300);
@@ -411,44 +412,57 @@ void lumad::build()
     frame3x->hide();
 
     b.m_parent = this;
-    auto *frame6 = b.frame(QStringLiteral("SSFrame6"), QString(), 185, 550, 11100, 5000);
+    auto *frame6 = b.frame(QStringLiteral("SSFrame6"), u("  Keresőképtelen állományba vétel"), 185, 550, 11100, 5000);
     b.m_parent = frame6;
-    b.panel(QStringLiteral("SSPanel61"), QString(), 8800, 60, 2100, 255);
-    const std::pair<const char *, const char *> tpPanels[] = {
-        {"SSPanel63", "Azonosító:"},     {"SSPanel65", "Szakrendelő:"},     {"SSPanel87", "Neve:"},
-        {"SSPanel88", "Születési ideje:"}, {"SSPanel89", "Lakcíme:"},       {"SSPanel90", "Fődiagnózis(BNO):"},
-        {"SSPanel91", "Beteg életkora:"}, {"SSPanel92", "Beteg neme:"},     {"SSPanel93", "TAJ száma:"},
-    };
-    for (int i = 0; i < 9; ++i) {
-        b.label(u(tpPanels[i].second), 120, 360 + 300 * i, 1800);
-        b.panel(QString::fromLatin1(tpPanels[i].first), QString(), 1950, 360 + 300 * i, 3400);
-    }
     const auto tpRow = [](int i) { return 360 + 300 * i; };
+    b.panel(QStringLiteral("SSPanel61"), QString(), 8800, 60, 1750, 255);
+    // The case's identifier and unit along the top, the patient on the left;
+    // a parent's name and TAJ (the case of a child) beside the patient's.
+    b.label(u("Azonosító:"), 120, tpRow(0), 1000);
+    b.panel(QStringLiteral("SSPanel63"), QString(), 1150, tpRow(0), 1500);
+    b.label(u("Szakrendelő:"), 2850, tpRow(0), 1000);
+    b.panel(QStringLiteral("SSPanel65"), QString(), 3900, tpRow(0), 1450);
+    const std::tuple<const char *, const char *, int> tpPanels[] = {
+        {"SSPanel87", "Neve:", 2000},           {"SSPanel88", "Születési ideje:", 3450},
+        {"SSPanel89", "Lakcíme:", 3450},        {"SSPanel93", "TAJ száma:", 2000},
+        {"SSPanel90", "Fődiagnózis(BNO):", 3450}, {"SSPanel91", "Beteg életkora:", 3450},
+        {"SSPanel92", "Beteg neme:", 3450},
+    };
+    for (int i = 0; i < 7; ++i) {
+        const auto &[name, caption, width] = tpPanels[i];
+        b.label(u(caption), 120, tpRow(2 + i), 1700);
+        b.panel(QString::fromLatin1(name), QString(), 1900, tpRow(2 + i), width);
+    }
+    b.edit(QStringLiteral("Text46"), 3950, tpRow(2), 1400, 0)->hide();
+    b.edit(QStringLiteral("Text47"), 3950, tpRow(5), 1100, 9)->hide();
+    b.label(u("Gyermek TAJ száma:"), 120, tpRow(10), 1700);
+    b.edit(QStringLiteral("Text42"), 1900, tpRow(10), 1100, 9)->hide();
+
     b.label(u("Táppénzes naplósorszám:"), 5600, tpRow(0), 2000);
     b.edit(QStringLiteral("Text38"), 7650, tpRow(0), 1100, 0);
-    b.label(u("Felv. mód: Tp. jell:"), 5600, tpRow(1), 2000);
-    b.edit(QStringLiteral("Text40"), 7650, tpRow(1), 350, 1);
-    b.edit(QStringLiteral("Text41"), 8050, tpRow(1), 350, 1);
-    b.label(u("Kezdet:"), 5600, tpRow(2), 2000);
-    b.mask(QStringLiteral("MaskEdBox5"), QStringLiteral("####.##.##."), 7650, tpRow(2), 1300);
-    b.label(u("Orvos pecsétsz.:"), 5600, tpRow(3), 2000);
-    b.edit(QStringLiteral("Text43"), 7650, tpRow(3), 1100, 0);
-    b.label(u("Előző naplósz.:"), 5600, tpRow(4), 2000);
-    b.edit(QStringLiteral("Text44"), 7650, tpRow(4), 1100, 0);
-    b.label(u("Megszüntetés módja:"), 5600, tpRow(5), 2000);
-    b.edit(QStringLiteral("Text39"), 7650, tpRow(5), 350, 1);
-    b.label(u("K.k. áll. vége:"), 5600, tpRow(6), 2000);
-    b.mask(QStringLiteral("MaskEdBox6"), QStringLiteral("####.##.##."), 7650, tpRow(6), 1300);
-    b.label(u("Orvos pecsétszáma:"), 5600, tpRow(7), 2000);
-    b.edit(QStringLiteral("Text45"), 7650, tpRow(7), 1100, 0);
-    b.label(u("Gyermek TAJ száma:"), 5600, tpRow(8), 2000);
-    b.edit(QStringLiteral("Text42"), 7650, tpRow(8), 1100, 9)->hide();
-    b.edit(QStringLiteral("Text46"), 120, tpRow(10), 3400, 0)->hide();
-    b.edit(QStringLiteral("Text47"), 3600, tpRow(10), 1100, 9)->hide();
-    b.label(u("Javítás:"), 5600, tpRow(10), 900, QStringLiteral("SSPanel62_1"))->hide();
-    b.edit(QStringLiteral("Text50"), 6550, tpRow(10), 350, 1, QStringLiteral("0"))->hide();
-    b.label(u("Törlés:"), 7100, tpRow(10), 800, QStringLiteral("SSPanel62_2"))->hide();
-    b.edit(QStringLiteral("Text51"), 7950, tpRow(10), 350, 1, QStringLiteral("0"))->hide();
+    QFont groupFont = font();
+    groupFont.setBold(true);
+    b.label(u("Keresőképtelen állományba vétel"), 5600, tpRow(1) + 60, 4000)->setFont(groupFont);
+    b.label(u("Felv. mód: Tp. jell:"), 5600, tpRow(2) + 60, 2000);
+    b.edit(QStringLiteral("Text40"), 7650, tpRow(2) + 60, 350, 1);
+    b.edit(QStringLiteral("Text41"), 8050, tpRow(2) + 60, 350, 1);
+    b.label(u("Kezdet:"), 5600, tpRow(3) + 60, 2000);
+    b.mask(QStringLiteral("MaskEdBox5"), QStringLiteral("####.##.##."), 7650, tpRow(3) + 60, 1300);
+    b.label(u("Orvos pecsétsz.:"), 5600, tpRow(4) + 60, 2000);
+    b.edit(QStringLiteral("Text43"), 7650, tpRow(4) + 60, 1100, 0);
+    b.label(u("Előző naplósz.:"), 5600, tpRow(5) + 60, 2000);
+    b.edit(QStringLiteral("Text44"), 7650, tpRow(5) + 60, 1100, 0);
+    b.label(u("Keresőképtelen állományból kiír"), 5600, tpRow(6) + 120, 4000)->setFont(groupFont);
+    b.label(u("K.k. áll. vége:"), 5600, tpRow(7) + 120, 2000);
+    b.mask(QStringLiteral("MaskEdBox6"), QStringLiteral("####.##.##."), 7650, tpRow(7) + 120, 1300);
+    b.label(u("Megszüntetés módja:"), 5600, tpRow(8) + 120, 2000);
+    b.edit(QStringLiteral("Text39"), 7650, tpRow(8) + 120, 350, 1);
+    b.label(u("Orvos pecsétszáma:"), 5600, tpRow(9) + 120, 2000);
+    b.edit(QStringLiteral("Text45"), 7650, tpRow(9) + 120, 1100, 0);
+    b.label(u("Javítás:"), 5600, tpRow(10) + 120, 900, QStringLiteral("SSPanel62_1"))->hide();
+    b.edit(QStringLiteral("Text50"), 6550, tpRow(10) + 120, 350, 1, QStringLiteral("0"))->hide();
+    b.label(u("Törlés:"), 7100, tpRow(10) + 120, 800, QStringLiteral("SSPanel62_2"))->hide();
+    b.edit(QStringLiteral("Text51"), 7950, tpRow(10) + 120, 350, 1, QStringLiteral("0"))->hide();
     m_check1 = b.put(new QCheckBox(u("Lezárás most"), frame6), QStringLiteral("Check1"), 120, tpRow(12), 2000, 255);
     b.button(QStringLiteral("Command6"), u("Tárol"), 7650, tpRow(12) - 40, 1100, 360);
     b.button(QStringLiteral("SSCommand2"), u("Mégse"), 8850, tpRow(12) - 40, 1100, 360);
@@ -551,6 +565,10 @@ void lumad::setText(const QString &name, const QString &value)
             m->clearMask();
         else
             m->setMaskText(value);
+        // A written text leaves the caret at the start, as the original's
+        // masked fields did: the fields that keep their selection on focus
+        // (MaskEdBox5, MaskEdBox6) take typing from their first place.
+        m->setCursorPosition(0);
     } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
         e->setText(value);
     } else if (auto *l = qobject_cast<QLabel *>(w)) {
@@ -565,6 +583,16 @@ bool lumad::shown(const QString &name) const
 {
     QWidget *w = m_widgets.value(name);
     return w && !w->isHidden();
+}
+
+bool lumad::Alt_eng() const
+{
+    return m_altEng->isChecked();
+}
+
+void lumad::setAlt_eng(bool on)
+{
+    m_altEng->setChecked(on);
 }
 
 QString lumad::ZudakLogin() { return settingCopies().zudakLogin; }
@@ -645,10 +673,14 @@ void lumad::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         // Returning from one of the program's message boxes is not an
-        // activation: the rule that showed the box sets the focus itself.
+        // activation: the rule that showed the box sets the focus itself. A
+        // window shown for the first time is activated whatever was active
+        // before (the next sheet opens right after the save's question).
         const QString from = lastOtherWindowClass();
         lastOtherWindowClass().clear();
-        if (from == QStringLiteral("QMessageBox") || from == QStringLiteral("QInputDialog"))
+        const bool first = !m_activatedOnce;
+        m_activatedOnce = true;
+        if (!first && (from == QStringLiteral("QMessageBox") || from == QStringLiteral("QInputDialog")))
             return;
         Form_Activate();
     }
@@ -699,6 +731,12 @@ void lumad::setLook(QWidget *field, bool focused)
     }
     QPalette pal = field->palette();
     pal.setColor(QPalette::Base, focused ? QColor(Qt::white) : kSilver);
+    // The deletion marker of the sick-pay case keeps its text colour on focus
+    // (dark red after a change, see the frame's field rules).
+    if (focused && field->objectName() == QStringLiteral("Text51")) {
+        field->setPalette(pal);
+        return;
+    }
     QColor textColour = focused ? kFocusText : kLeaveText;
     // The third diagnosis keeps the darker red also while it has the focus.
     if (focused && field->objectName() == QStringLiteral("Text33"))
@@ -727,7 +765,8 @@ void lumad::focusIn(QWidget *field, Qt::FocusReason reason)
     const QString name = field->objectName();
     static const QStringList noSelect = {QStringLiteral("Text36"), QStringLiteral("Text37"),
                                          QStringLiteral("BeavJelleg"), QStringLiteral("MaskEdBox5"),
-                                         QStringLiteral("MaskEdBox6"), QStringLiteral("Text49")};
+                                         QStringLiteral("MaskEdBox6"), QStringLiteral("Text49"),
+                                         QStringLiteral("Text51")};
     if (auto *e = qobject_cast<QLineEdit *>(field)) {
         if (!noSelect.contains(name))
             e->selectAll();
@@ -784,7 +823,7 @@ void lumad::moveFocus(const QString &name, bool refusal)
     setLook(target, true);
     static const QStringList noSelect = {QStringLiteral("Text36"), QStringLiteral("Text37"),
                                          QStringLiteral("BeavJelleg"), QStringLiteral("MaskEdBox5"),
-                                         QStringLiteral("MaskEdBox6")};
+                                         QStringLiteral("MaskEdBox6"), QStringLiteral("Text51")};
     if (auto *e = qobject_cast<QLineEdit *>(target); e && !noSelect.contains(name))
         e->selectAll();
     if (name == QStringLiteral("Text11"))

@@ -67,9 +67,13 @@ public:
     int FtEl() const { return m_ftEl; }
     QString AlapBeavJelleg() const { return m_alapBeavJelleg; }
     int ListaNyitva() const { return m_listaNyitva; }
-    // Alt_eng, the window's general enabling flag: the new-sheet preparation,
-    // the correction loader and the F1 actions set it, nothing clears it.
-    bool Alt_eng() const { return true; }
+    // Alt_eng, the window's hidden general enabling flag ("Általános
+    // engedélyező"): showing a new or a stored sheet (openSheet) and F1 in
+    // Text31, Text8, Text39, Text40 and Text41 set it on; nothing turns it
+    // off. While it is off the sick-pay start mode and kind are checked on
+    // leaving.
+    bool Alt_eng() const;
+    void setAlt_eng(bool on);
     // Setting copies taken at every activation.
     static QString ZudakLogin();
     static QString ZudakJelszo();
@@ -112,8 +116,16 @@ public:
     void openCalendar(const QString &button);
     void MonthView1_DateClick(const QDate &date);
 
+    // The sick-pay case preparation for the current sheet (Tappenz_Eset), then
+    // the sick-pay frame shown when the fitness-for-work code is above 0 and
+    // the preparation refused nothing, else the button "Táppénzes adatok..."
+    // hidden. The fitness-for-work field runs it on leaving, the sick-pay
+    // case list's "Tovább" directly.
+    void prepareSickPayCase();
+
     // The leave rule of a field, run directly (the save runs the one of the
-    // field that holds the focus). False when it refused the value.
+    // field that holds the focus when the user has edited it since its last
+    // accepted check). False when it refused the value.
     bool runLeaveRule(const QString &field);
     // Name of the field that holds the focus, or the empty text.
     QString focusedField() const;
@@ -164,6 +176,7 @@ private:
     void diagnosisChange(int n);
 
     // leave rules
+    bool leaveRule(const QString &field);
     bool Text15_Leave();
     bool Text5_Leave();
     bool Text11_Leave();
@@ -188,6 +201,7 @@ private:
     QCalendarWidget *m_monthView = nullptr;
     QPlainTextEdit *m_note = nullptr;
     QCheckBox *m_check1 = nullptr;
+    QCheckBox *m_altEng = nullptr;
     QList<QLabel *> m_keyPanels;
     QList<qint64> m_gridRows;
 
@@ -206,6 +220,7 @@ private:
     bool m_loaded = false;
     bool m_stored = false;
     bool m_closing = false;
+    bool m_activatedOnce = false; // the first activation of a window always runs Form_Activate
     QPointer<QWidget> m_mainWindow;
 };
 

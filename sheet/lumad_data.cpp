@@ -196,15 +196,6 @@ std::optional<QString> diagnosisName(const QString &code)
     return v.isNull() ? QString() : v.toString();
 }
 
-std::optional<QString> allampolEukod(const QString &rov)
-{
-    QSqlQuery q =
-        lum::data::exec(DbFile::Lummod, QStringLiteral("SELECT EUKOD FROM ALLAMPOL WHERE ROV = ? LIMIT 1"), {rov});
-    if (!q.next())
-        return std::nullopt;
-    return text(q, 0);
-}
-
 OtherParams otherParams()
 {
     OtherParams p;

@@ -49,9 +49,6 @@ std::optional<QString> beavNameByPrefix(const QString &prefix);
 std::optional<QString> beavNameExact(const QString &code);
 std::optional<QString> diagnosisName(const QString &code);
 
-// EUKOD of the citizenship (empty when the column is empty); nullopt when ROV is not stored.
-std::optional<QString> allampolEukod(const QString &rov);
-
 // EGYEBPAR as the window reads it at load.
 struct UserField {
     QString name;   // untrimmed

@@ -3,7 +3,6 @@
 // the save, and the binding of the fields to the sheet record.
 #include "sheet/lumad.h"
 
-#include "data/database.h"
 #include "platform/clock.h"
 #include "platform/screen.h"
 #include "sheet/newsheet.h"
@@ -314,6 +313,13 @@ void lumad::openList(const QString &field)
         fillList(18, u("Páciensek"), guarded([] { return lumaddata::patientListEntries(); }, {}));
         return;
     }
+    // F1 in the main diagnosis, the citizenship and the sick-pay code fields
+    // turns the general flag on.
+    static const QStringList altEngFields = {QStringLiteral("Text31"), QStringLiteral("Text8"),
+                                             QStringLiteral("Text39"), QStringLiteral("Text40"),
+                                             QStringLiteral("Text41")};
+    if (altEngFields.contains(field))
+        setAlt_eng(true);
     if (field.startsWith(QStringLiteral("Text")) && field.mid(4).toInt() >= 31 && field.mid(4).toInt() <= 35) {
         const int n = field.mid(4).toInt() - 30;
         openCodePicker(n + 1, n);
@@ -529,6 +535,17 @@ bool lumad::runLeaveRule(const QString &field)
         ~Guard() { flag = false; }
     } guard(m_inLeaveRule);
 
+    const bool accepted = leaveRule(field);
+    // An accepted value needs no second check until the user edits it again
+    // (the save checks the focused field only when it was edited).
+    if (accepted)
+        if (QLineEdit *e = edit(field))
+            e->setModified(false);
+    return accepted;
+}
+
+bool lumad::leaveRule(const QString &field)
+{
     if (field == QStringLiteral("Text15"))
         return Text15_Leave();
     if (field == QStringLiteral("Text5"))
@@ -678,12 +695,7 @@ bool lumad::Text25_Leave()
         refocus(QStringLiteral("Text31"));
         return false;
     }
-    Tappenz_Eset();
-    const int k = keresokepessegKod(text(QStringLiteral("Text25")));
-    if (k > 0 && !m_tappenzHiba)
-        m_widgets.value(QStringLiteral("SSFrame6"))->show();
-    else
-        m_widgets.value(QStringLiteral("tappenz_command"))->hide();
+    prepareSickPayCase();
     if (m_tappenzHiba) {
         refocus(QStringLiteral("Text25"));
         return false;
@@ -694,6 +706,16 @@ bool lumad::Text25_Leave()
 // ---------------------------------------------------------------------------
 // Sick-pay frame
 // ---------------------------------------------------------------------------
+
+void lumad::prepareSickPayCase()
+{
+    Tappenz_Eset();
+    const int k = keresokepessegKod(text(QStringLiteral("Text25")));
+    if (k > 0 && !m_tappenzHiba)
+        m_widgets.value(QStringLiteral("SSFrame6"))->show();
+    else
+        m_widgets.value(QStringLiteral("tappenz_command"))->hide();
+}
 
 void lumad::Tappenz_Eset()
 {
@@ -898,35 +920,10 @@ void lumad::setOnlineCheckResult(const QString &tranzkod, const QString &jogvisz
 
 void lumad::SSCommand3_Click()
 {
-    const bool javitas = text(QStringLiteral("SSPanel55")).trimmed() == kJavitas;
+    // The EU-sheet window pre-fills the sheet's EU data itself (only the
+    // empty fields, so a second opening keeps what the user typed there).
     if (!companionLinks().euSheet)
         return;
-    bool elozo = false;
-    if (javitas)
-        elozo = guarded(
-            [&] {
-                return lum::data::hasRow(lum::data::DbFile::Lumdata,
-                                         QStringLiteral("SELECT 1 FROM EU_ADATL WHERE EU_AZON = ? LIMIT 1"),
-                                         {text(QStringLiteral("SSPanel54"))});
-            },
-            false);
-    if (!javitas || !elozo) {
-        const QString rov = text(QStringLiteral("Text8"));
-        if (!rov.trimmed().isEmpty()) {
-            const auto eu = guarded([&] { return lumaddata::allampolEukod(rov); }, std::optional<QString>());
-            m_eu.Text53 = eu.value_or(QString());
-        }
-        if (rov.trimmed() == QStringLiteral("HUN"))
-            m_eu.Text53 = QStringLiteral("HU");
-        const QString nev = text(QStringLiteral("Text4")).trimmed();
-        if (!nev.isEmpty()) {
-            const int blank = int(nev.indexOf(QLatin1Char(' ')));
-            m_eu.Text55 = blank < 0 ? nev : nev.left(blank);
-            m_eu.Text56 = blank < 0 ? QString() : nev.mid(blank + 1);
-        }
-        m_eu.MaskEdBox7 = text(QStringLiteral("MaskEdBox4"));
-        m_eu.Text63 = text(QStringLiteral("Text11"));
-    }
     setEnabled(false);
     companionLinks().euSheet(*this, m_eu);
 }
@@ -1082,9 +1079,14 @@ void lumad::pickCitizenship(const QString &rov, const QString &orszag)
 void lumad::SSPanel44_Click()
 {
     // Ctrl-W and a click on the panel leave the focus where it is, so the
-    // leave check of that field runs first; a refused value stops the save.
+    // leave check of that field runs first when the user has edited it since
+    // it was last checked; a refused value stops the save. A field that only
+    // holds the focus (the activation puts it into the unit field) is not
+    // left and runs nothing: the unit's proposal must not overwrite the
+    // doctor and log number at the save.
     const QString focused = focusedField();
-    if (!focused.isEmpty() && !runLeaveRule(focused))
+    QLineEdit *focusedEdit = focused.isEmpty() ? nullptr : edit(focused);
+    if (focusedEdit && focusedEdit->isModified() && !runLeaveRule(focused))
         return;
     if (currentStoreHandler()) {
         currentStoreHandler()(*this);

@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/screen.h"
 #include "sheet/companions.h"
+#include "sheet/lumad_widgets.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -248,6 +249,7 @@ QVariant KodTablaModel::value(int row, const QString &column) const
 lumad_kieg1::lumad_kieg1(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("lumad_kieg1"));
+    lumadui::useFormFont(this);
     setAttribute(Qt::WA_DeleteOnClose);
     g_picker = this;
     namespace sc = lum::screen;
@@ -307,6 +309,11 @@ lumad_kieg1::lumad_kieg1(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Fra
             auto *m = new KodTablaModel(db, *t, cachedIndex(db, *t), g);
             g->setModel(m);
             m_models.insert(g, m);
+            // Wide enough for the names; the other columns keep their width.
+            const QList<int> widths = mode == 7 ? QList<int>{4200, 900, 900}
+                                                : (mode == 1 ? QList<int>{900, 6600, 1200} : QList<int>{900, 6000});
+            for (int c = 0; c < widths.size() && c < m->columnCount(); ++c)
+                g->setColumnWidth(c, lum::screen::twipsToPixelsX(widths.at(c)));
         } catch (const std::exception &) {
             // A table that cannot be opened leaves its grid empty.
         }
@@ -439,10 +446,12 @@ void lumad_kieg1::setUp(EntryWindow *entry, int m)
         if (!g->currentIndex().isValid() && g->model() && g->model()->rowCount() > 0)
             g->setCurrentIndex(g->model()->index(0, 0));
         show();
+        raise(); // F1 again while the picker lies behind the sheet window
         activateWindow();
         g->setFocus(Qt::OtherFocusReason);
     } else {
         show();
+        raise();
     }
     showCurrent();
 }

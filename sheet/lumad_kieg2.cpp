@@ -5,6 +5,7 @@
 #include "platform/maskededit.h"
 #include "platform/screen.h"
 #include "sheet/companions.h"
+#include "sheet/lumad_widgets.h"
 #include "sheet/sheetrecord.h"
 
 #include <QApplication>
@@ -120,6 +121,7 @@ bool euElotoltesKell(const QString &ssPanel55, const QString &ssPanel54)
 lumad_kieg2::lumad_kieg2(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("lumad_kieg2"));
+    lumadui::useFormFont(this);
     setWindowTitle(QStringLiteral("E-lap"));
     namespace sc = lum::screen;
 
@@ -231,22 +233,7 @@ void lumad_kieg2::bind(EntryWindow *entry)
     }
     m_entry = entry;
     m_entryWidget = entry->widget();
-    m_sheet = entry->text(QStringLiteral("SSPanel54"));
     load();
-}
-
-void lumad_kieg2::keepTyped(EuSheet &eu) const
-{
-    for (const EuField &f : kFields) {
-        const QString name = QString::fromLatin1(f.name);
-        if (auto *m = dateField(name)) {
-            if (!isEmptyDate(m->maskText()))
-                eu.*(f.member) = m->maskText();
-        } else if (auto *e = field(name)) {
-            if (!e->text().trimmed().isEmpty())
-                eu.*(f.member) = e->text();
-        }
-    }
 }
 
 void lumad_kieg2::load()
@@ -258,10 +245,14 @@ void lumad_kieg2::load()
     m_loading = true;
     for (const EuField &f : kFields) {
         const QString name = QString::fromLatin1(f.name);
-        if (auto *m = dateField(name))
+        if (auto *m = dateField(name)) {
             m->setMaskText(eu.*(f.member));
-        else if (auto *e = field(name))
+            // The date fields keep their selection on focus: typing starts
+            // at the first place.
+            m->setCursorPosition(0);
+        } else if (auto *e = field(name)) {
             e->setText(eu.*(f.member));
+        }
     }
     m_loading = false;
 }
@@ -344,10 +335,8 @@ lumad_kieg2 *openEuSheet(EntryWindow &entry)
     }
     w->setEnabled(false);
     lumad_kieg2 *eu = lumad_kieg2::instance();
-    // Opened again for the same sheet: what the user typed stays, also when
-    // the entry window has pre-filled over it before calling.
-    if (eu->boundEntry() == &entry && eu->boundSheet() == entry.text(QStringLiteral("SSPanel54")))
-        eu->keepTyped(entry.euSheet());
+    // Every edit went straight into the sheet's EU data, and the pre-fill
+    // fills only empty fields: a second opening keeps what the user typed.
     if (elotolt) {
         const QString rov = entry.text(QStringLiteral("Text8"));
         std::optional<QString> kod;
@@ -367,6 +356,8 @@ lumad_kieg2 *openEuSheet(EntryWindow &entry)
     lum::screen::resizeTwips(eu, 11535, 8300);
     lum::screen::centre(eu);
     eu->move(eu->x(), w->y() + lum::screen::twipsToPixelsY(400));
+    // Shown again over a newer sheet window, it must come to the front.
+    eu->raise();
     eu->activateWindow();
     eu->field(QStringLiteral("Text53"))->setFocus(Qt::OtherFocusReason);
     return eu;

@@ -57,13 +57,6 @@ public:
     // Shows the EU data of the entry window's sheet; edits go into it.
     void bind(EntryWindow *entry);
     EntryWindow *boundEntry() const;
-    // The sheet identifier (SSPanel54) of the last binding.
-    QString boundSheet() const { return m_sheet; }
-    // Writes every field that is not empty in the window back into the EU
-    // data: what the user typed for this sheet survives a pre-fill made over
-    // it before the window was shown again.
-    void keepTyped(EuSheet &eu) const;
-
     // OK and "X": the entry window enabled again, this window hidden.
     void SSCommand5_Click();
 
@@ -86,7 +79,6 @@ private:
     QHash<QString, QWidget *> m_fields;
     EntryWindow *m_entry = nullptr;
     QPointer<QWidget> m_entryWidget;
-    QString m_sheet;
     bool m_loading = false;
 };
 

@@ -27,6 +27,7 @@ lumad *openSheet(const SheetRecord &record)
     auto *window = new lumad;
     window->setMainWindow(lum::shell::mainWindow());
     window->setRecord(record);
+    window->setAlt_eng(true);
     lum::screen::resizeTwips(window, 11535, 8700);
     lum::screen::centre(window);
     window->show();

@@ -15,8 +15,9 @@ lumad *openNewSheet();
 
 // Shows the entry window with a record: a new instance (the window is a
 // single instance; an open one is closed first), sized to 11535 x 8700 twips,
-// centred, with the main window disabled. The correction loader uses it with
-// a stored sheet's record (correction marker "Javítás" in SSPanel55).
+// centred, with the main window disabled and the general flag Alt_eng on. The
+// correction loader uses it with a stored sheet's record (correction marker
+// "Javítás" in SSPanel55).
 lumad *openSheet(const SheetRecord &record);
 
 // Registers the entry window's operations with the main window (the new

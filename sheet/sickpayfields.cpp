@@ -142,8 +142,8 @@ void applyLook(QWidget *field, const Look &look)
             QTimer::singleShot(0, e, [e] { e->selectAll(); });
 }
 
-SickPayFieldRules::SickPayFieldRules(QWidget *window, std::function<bool()> altEng)
-    : QObject(window), m_window(window), m_altEng(std::move(altEng))
+SickPayFieldRules::SickPayFieldRules(QWidget *window, std::function<bool()> altEng, bool focusLooks)
+    : QObject(window), m_window(window), m_altEng(std::move(altEng)), m_focusLooks(focusLooks)
 {
     setObjectName(QStringLiteral("SickPayFieldRules"));
     for (const QString &name : frameFields()) {
@@ -177,7 +177,8 @@ bool SickPayFieldRules::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::FocusOut: {
         // Runs after the window's own focus handling, so the leave colours stay.
-        QTimer::singleShot(0, field, [field, name] { applyLook(field, leaveLook(name)); });
+        if (m_focusLooks)
+            QTimer::singleShot(0, field, [field, name] { applyLook(field, leaveLook(name)); });
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (m_checking || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
             break;
@@ -192,7 +193,8 @@ bool SickPayFieldRules::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     case QEvent::FocusIn:
-        QTimer::singleShot(0, field, [field, name] { applyLook(field, focusLook(name)); });
+        if (m_focusLooks)
+            QTimer::singleShot(0, field, [field, name] { applyLook(field, focusLook(name)); });
         break;
     default:
         break;

@@ -62,14 +62,17 @@ Look changeLook(const QString &field);  // on a change of the text (Text51 only)
 void applyLook(QWidget *field, const Look &look);
 
 // Applies the rules to the frame's fields, found by object name among the
-// children of `window`: the key filter, the moves of Text39 to Text51 that
-// the window does not make itself, the leave checks (with altEng telling the
-// state of Alt_eng) and the colours. F1 stays the window's: it opens the
-// window's pick list with pickList() and sets Alt_eng on.
+// children of `window`: the key filter, the Enter that stays in the fields
+// without a move (the other moves are the window's), the leave checks (with
+// altEng telling the state of Alt_eng), the light yellow of Text51 on a
+// change and, with focusLooks, the focus and leave colours. A window that
+// colours its fields itself (the entry window) passes focusLooks false, so
+// that one rule colours a field. F1 stays the window's: it opens the window's
+// pick list and sets Alt_eng on.
 class SickPayFieldRules : public QObject {
     Q_OBJECT
 public:
-    SickPayFieldRules(QWidget *window, std::function<bool()> altEng);
+    SickPayFieldRules(QWidget *window, std::function<bool()> altEng, bool focusLooks = true);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -77,6 +80,7 @@ protected:
 private:
     QWidget *m_window;
     std::function<bool()> m_altEng;
+    bool m_focusLooks = true;
     bool m_checking = false;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/screen.h"
 #include "shell/gridroutines.h"
 #include "sheet/companions.h"
+#include "sheet/lumad_widgets.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -63,6 +64,7 @@ QString tappenzListaSql()
 TappenzListaForm::TappenzListaForm(EntryWindow *entry, QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("TappenzListaForm"));
+    lumadui::useFormFont(this);
     setWindowTitle(u("Táppénzes esetek"));
     setAttribute(Qt::WA_DeleteOnClose);
     if (entry) {

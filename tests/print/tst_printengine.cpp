@@ -25,8 +25,6 @@ void setUp(qcPrinter &doc)
     doc.setMarginBottom(1000);
 }
 
-QList<RecordingSurface::Run> runsOf(const RecordingSurface &s, int page = 0) { return s.runs(page); }
-
 QStringList pageHeads(const RecordingSurface &s)
 {
     QStringList out;

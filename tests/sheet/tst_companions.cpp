@@ -19,6 +19,8 @@
 #include "tests/support/workfolder.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QRegularExpression>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -526,6 +528,12 @@ private slots:
         QTest::keyClick(t64, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), t64);
         QCOMPARE(w->field(QStringLiteral("Text64"))->maxLength(), 8);
+        // A date field keeps no selection on focus; typed digits fill it
+        // from its first place.
+        QWidget *m8 = w->dateField(QStringLiteral("MaskEdBox8"));
+        m8->setFocus();
+        keys(m8, QStringLiteral("20270131"));
+        QCOMPARE(entry().eu.MaskEdBox8, QStringLiteral("2027.01.31."));
         QCOMPARE(w->field(QStringLiteral("Text55"))->maxLength(), 31);
         w->SSCommand5_Click();
     }
@@ -809,27 +817,45 @@ private slots:
         QCOMPARE(w->text(QStringLiteral("Text33")), QStringLiteral("J0190"));
         QCOMPARE(w->text(QStringLiteral("SSPanel57")), u"Arcüreg-gyulladás"_qs);
 
+        // "EU adatlap...": the EU-sheet window pre-fills the sheet's EU data
+        // from the entry window's fields.
         w->SSCommand3_Click();
         settle();
         lumad_kieg2 *eu = lumad_kieg2::instance();
         QVERIFY(eu->isVisible());
         QVERIFY(!w->isEnabled());
-        eu->field(QStringLiteral("Text57"))->setText(QStringLiteral("ABC"));
+        QCOMPARE(w->euSheet().Text53, QStringLiteral("HU"));
+        QCOMPARE(w->euSheet().Text55, u"Kovács"_qs);
+        QCOMPARE(w->euSheet().Text56, u"János"_qs);
+        QCOMPARE(w->euSheet().MaskEdBox7, QStringLiteral("1980.11.03."));
+        QCOMPARE(w->euSheet().Text63, QStringLiteral("0100"));
+        QCOMPARE(eu->field(QStringLiteral("Text55"))->text(), u"Kovács"_qs);
+        QCOMPARE(QApplication::focusWidget(), eu->field(QStringLiteral("Text53")));
+        // The user types over the family name and adds an insurance number.
+        QLineEdit *t55 = eu->field(QStringLiteral("Text55"));
+        t55->setFocus();
+        t55->selectAll();
+        keys(t55, QStringLiteral("Nagy"));
+        keys(eu->field(QStringLiteral("Text57")), QStringLiteral("ABC"));
         eu->SSCommand5_Click();
         QVERIFY(w->isEnabled());
-        QCOMPARE(w->record().eu.Text57, QStringLiteral("ABC"));
-        QCOMPARE(w->record().eu.Text55, u"Kovács"_qs);
-        // Opened again for the same sheet, the typed family name stays.
-        w->SSCommand3_Click();
-        settle();
-        eu->field(QStringLiteral("Text55"))->setText(QStringLiteral("Nagy"));
-        eu->SSCommand5_Click();
-        w->SSCommand3_Click();
-        settle();
-        QCOMPARE(eu->field(QStringLiteral("Text55"))->text(), QStringLiteral("Nagy"));
-        QCOMPARE(eu->field(QStringLiteral("Text56"))->text(), u"János"_qs);
-        eu->SSCommand5_Click();
         QCOMPARE(w->record().eu.Text55, QStringLiteral("Nagy"));
+        QCOMPARE(w->record().eu.Text57, QStringLiteral("ABC"));
+        // Opened twice more for the same sheet, the typed values stay and the
+        // pre-filled ones are as they were.
+        for (int i = 0; i < 2; ++i) {
+            w->SSCommand3_Click();
+            settle();
+            QVERIFY(eu->isVisible());
+            QCOMPARE(eu->field(QStringLiteral("Text55"))->text(), QStringLiteral("Nagy"));
+            QCOMPARE(eu->field(QStringLiteral("Text57"))->text(), QStringLiteral("ABC"));
+            QCOMPARE(eu->field(QStringLiteral("Text56"))->text(), u"János"_qs);
+            QCOMPARE(eu->field(QStringLiteral("Text53"))->text(), QStringLiteral("HU"));
+            eu->findChild<QPushButton *>(QStringLiteral("Command7"))->click();
+            QVERIFY(w->isEnabled());
+        }
+        QCOMPARE(w->record().eu.Text55, QStringLiteral("Nagy"));
+        QVERIFY(m_script->shown().isEmpty());
 
         w->SSPanel38_Click();
         settle();
@@ -844,6 +870,123 @@ private slots:
         lum::sheet::companionLinks() = {};
         w->close();
         delete w;
+        lum::settings::setIniPath(QString());
+    }
+
+    // The sick-pay frame of the real entry window: the field rules attached
+    // when the window is made, the general flag, and "Tovább" of the case list.
+    void realEntryWindowSickPay()
+    {
+        lum::clock::FixedClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 30)));
+        emptyTables();
+        lum::test::sheet::alapadatok();
+        lum::settings::setIniPath(m_folder->file(QStringLiteral("setup.ini")));
+        registerCompanions();
+
+        // A window made without a sheet has the hidden flag off, so the start
+        // mode is checked on leaving.
+        QPointer<lumad> bare = new lumad;
+        QVERIFY(bare->findChild<tappenzmezok::SickPayFieldRules *>());
+        auto *flag = bare->findChild<QCheckBox *>(QStringLiteral("Alt_eng"));
+        QVERIFY(flag);
+        QCOMPARE(flag->text(), u"Általános engedélyező"_qs);
+        QVERIFY(!bare->Alt_eng());
+        bare->show();
+        QVERIFY(QTest::qWaitForWindowActive(bare));
+        settle();
+        bare->findChild<QWidget *>(QStringLiteral("SSFrame6"))->show();
+        const auto field = [&](const char *name) { return bare->edit(QString::fromLatin1(name)); };
+        const auto focusOn = [&](const char *name) {
+            field(name)->setFocus(Qt::OtherFocusReason);
+            settle();
+        };
+        // Digits and the comma only (the kind takes one character).
+        for (const auto &[name, typed] : {std::pair{"Text41", "a1"}, std::pair{"Text43", "1a,b2"},
+                                           std::pair{"Text45", "x7,"}}) {
+            focusOn(name);
+            field(name)->clear();
+            keys(field(name), QString::fromLatin1(typed));
+            QCOMPARE(field(name)->text(), QString::fromLatin1(typed).remove(QRegularExpression(QStringLiteral("[a-z]"))));
+        }
+        // Enter stays in the fields without a move.
+        for (const char *name : {"Text44", "Text39", "Text45"}) {
+            focusOn(name);
+            QTest::keyClick(field(name), Qt::Key_Return);
+            settle();
+            QCOMPARE(bare->focusedField(), QString::fromLatin1(name));
+        }
+        // Leaving the start mode with a lower-case code: one message, the focus back.
+        field("Text41")->clear();
+        focusOn("Text40");
+        field("Text40")->setText(QStringLiteral("i"));
+        QTest::keyClick(field("Text40"), Qt::Key_Return);
+        settle();
+        QCOMPARE(m_script->texts(), QStringList{u"Nincs ilyen típusú 'Táppénzes felvételi mód'!"_qs});
+        QCOMPARE(m_script->last().title, QStringLiteral("Hiba"));
+        QCOMPARE(bare->focusedField(), QStringLiteral("Text40"));
+        // F1 there opens the pick list and turns the flag on; the check is off then.
+        QTest::keyClick(field("Text40"), Qt::Key_F1);
+        settle();
+        QVERIFY(bare->Alt_eng());
+        QCOMPARE(bare->text(QStringLiteral("Label3")), QStringLiteral("16"));
+        bare->Command2_Click();
+        settle();
+        QCOMPARE(bare->focusedField(), QStringLiteral("Text40"));
+        QTest::keyClick(field("Text40"), Qt::Key_Return);
+        settle();
+        QCOMPARE(bare->focusedField(), QStringLiteral("Text41"));
+        QCOMPARE(m_script->shown().size(), 1);
+        // The deletion marker turns light yellow on a change, only white on
+        // focus (its text colour stays), silver on leaving.
+        bare->setText(QStringLiteral("Text51"), QStringLiteral("1"));
+        QCOMPARE(field("Text51")->palette().color(QPalette::Base), QColor(255, 255, 192));
+        QCOMPARE(field("Text51")->palette().color(QPalette::Text), QColor(192, 0, 0));
+        bare->findChild<QWidget *>(QStringLiteral("Text51"))->show();
+        focusOn("Text51");
+        QCOMPARE(field("Text51")->palette().color(QPalette::Base), QColor(Qt::white));
+        QCOMPARE(field("Text51")->palette().color(QPalette::Text), QColor(192, 0, 0));
+        focusOn("Text44");
+        QCOMPARE(field("Text51")->palette().color(QPalette::Base), QColor(192, 192, 192));
+        QCOMPARE(field("Text51")->palette().color(QPalette::Text), QColor(128, 0, 0));
+        QCOMPARE(field("Text44")->palette().color(QPalette::Base), QColor(Qt::white));
+        bare->close();
+        delete bare;
+        settle();
+        m_script->clear();
+
+        // A new sheet has the flag on. "Tovább" of the case list prepares the
+        // case of the sheet and shows the frame; with code 0 it hides the button.
+        QPointer<lumad> w = lum::sheet::openNewSheet();
+        QVERIFY(w);
+        QVERIFY(w->Alt_eng());
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        lum::sheet::SheetRecord rec = lum::test::sheet::teljesLap();
+        rec.Text25 = QStringLiteral("1");
+        w->setRecord(rec);
+        settle();
+        auto *list = new TappenzListaForm(entryWindowOf(*w));
+        list->setAttribute(Qt::WA_DeleteOnClose);
+        list->show();
+        list->findChild<QPushButton *>(QStringLiteral("Tovabb"))->click();
+        settle();
+        QVERIFY(w->findChild<QWidget *>(QStringLiteral("SSFrame6"))->isVisible());
+        QCOMPARE(w->text(QStringLiteral("SSPanel87")), u"Kovács János"_qs);
+        QCOMPARE(w->text(QStringLiteral("SSPanel91")), QStringLiteral("46"));
+        QVERIFY(m_script->shown().isEmpty());
+        w->findChild<QPushButton *>(QStringLiteral("Command4"))->click();
+        w->findChild<QWidget *>(QStringLiteral("tappenz_command"))->show();
+        w->setText(QStringLiteral("Text25"), QStringLiteral("0"));
+        list->findChild<QPushButton *>(QStringLiteral("Tovabb"))->click();
+        settle();
+        QVERIFY(!w->findChild<QWidget *>(QStringLiteral("SSFrame6"))->isVisible());
+        QVERIFY(w->findChild<QWidget *>(QStringLiteral("tappenz_command"))->isHidden());
+        QVERIFY(m_script->shown().isEmpty());
+        list->close();
+
+        lum::sheet::companionLinks() = {};
+        w->close();
+        delete w;
+        settle();
         lum::settings::setIniPath(QString());
     }
 };

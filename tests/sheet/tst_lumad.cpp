@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -164,6 +165,31 @@ private slots:
         m_script.reset();
         m_clock.reset();
         lum::settings::setIniPath(QString());
+    }
+
+    // The next sheet opens right after the save's last question: its first
+    // activation still places the focus and takes the default kind.
+    void firstActivationAfterMessageBox()
+    {
+        open();
+        QMessageBox box;
+        box.setText(QStringLiteral("?"));
+        box.show();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        box.hide();
+        open();
+        QCOMPARE(focused(), QStringLiteral("Text11"));
+        QCOMPARE(w().text(QStringLiteral("BeavJelleg")), QStringLiteral("A"));
+        w().setText(QStringLiteral("BeavJelleg"), QStringLiteral("V"));
+        // Coming back from a message box later is no activation.
+        QMessageBox again;
+        again.show();
+        QVERIFY(QTest::qWaitForWindowActive(&again));
+        again.hide();
+        w().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_w));
+        settle();
+        QCOMPARE(w().text(QStringLiteral("BeavJelleg")), QStringLiteral("V"));
     }
 
     // A new sheet opens with its start values, the next identifier and the
@@ -705,6 +731,41 @@ private slots:
         QVERIFY(w().isVisible());
     }
 
+    // Coming back to the window puts the focus into the unit field; storing
+    // right then does not run the unit's proposal over a typed log number.
+    // A unit typed and stored at once is checked as on leaving.
+    void saveAfterActivationKeepsTypedLogNumber()
+    {
+        sql(DbFile::Lumdata, QStringLiteral("INSERT INTO \"DEFAULT\" (SZAKREND, ORVKOD, NAPLO, TN) VALUES ('0100', '12345', 41, 0)"));
+        open();
+        focus(QStringLiteral("Text4"));
+        lum::sheet::SheetRecord rec = teljesLap();
+        rec.Text13 = QStringLiteral("11111");
+        w().setRecord(rec);
+        typeInto(QStringLiteral("Text14"), QStringLiteral("7"));
+        w().Form_Activate();
+        settle();
+        QCOMPARE(focused(), QStringLiteral("Text11"));
+        QString naplo, orvos;
+        lumad::setStoreHandler([&](lumad &win) {
+            naplo = win.text(QStringLiteral("Text14"));
+            orvos = win.text(QStringLiteral("Text13"));
+        });
+        key(Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(naplo, QStringLiteral("7"));
+        QCOMPARE(orvos, QStringLiteral("11111"));
+        type(QStringLiteral("0100"));
+        key(Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(naplo, QStringLiteral("42"));
+        QCOMPARE(orvos, QStringLiteral("12345"));
+        type(QStringLiteral("9999"));
+        naplo.clear();
+        key(Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(m_script->texts(), QStringList{QStringLiteral("Ilyen 'Szakrendelőkód' nincs!Írjon be másikat!")});
+        QVERIFY(naplo.isEmpty());
+        lumad::setStoreHandler(nullptr);
+    }
+
     void unitLeaveProposesDoctorAndLog()
     {
         sql(DbFile::Lumdata, QStringLiteral("INSERT INTO \"DEFAULT\" (SZAKREND, ORVKOD, NAPLO, TN) VALUES ('0100', '12345', 41, 0)"));
@@ -785,17 +846,18 @@ private slots:
         QCOMPARE(header.RCime, QStringLiteral("1111 - Budapest, Fő utca 2."));
         w().setEnabled(true);
 
+        // "EU adatlap..." disables the window and hands the sheet's own EU
+        // data to the EU-sheet window, which does the pre-fill.
         lum::sheet::EuSheet *eu = nullptr;
         lum::sheet::companionLinks().euSheet = [&](lumad &, lum::sheet::EuSheet &e) { eu = &e; };
         w().setText(QStringLiteral("Text52"), QStringLiteral("1"));
         w().SSCommand3_Click();
-        QVERIFY(eu);
-        QCOMPARE(eu->Text53, QStringLiteral("HU"));
-        QCOMPARE(eu->Text55, QStringLiteral("Kovács"));
-        QCOMPARE(eu->Text56, QStringLiteral("János"));
-        QCOMPARE(eu->MaskEdBox7, QStringLiteral("1980.11.03."));
-        QCOMPARE(eu->Text63, QStringLiteral("0100"));
-        QCOMPARE(w().record().eu.Text55, QStringLiteral("Kovács"));
+        QCOMPARE(eu, &w().euSheet());
+        QVERIFY(!w().isEnabled());
+        QCOMPARE(eu->Text55, QString());
+        QCOMPARE(eu->Text53, QString());
+        eu->Text55 = QStringLiteral("Nagy");
+        QCOMPARE(w().record().eu.Text55, QStringLiteral("Nagy"));
 
         // The code picker writes back through the window.
         int mode = 0;
@@ -899,6 +961,14 @@ private slots:
         w().Command6_Click();
         QCOMPARE(m_script->texts(), QStringList{QStringLiteral("Kitöltetlen: FELVÉTELI MÓD!")});
         QCOMPARE(focused(), QStringLiteral("Text40"));
+        // The start date keeps no selection on focus; typed digits fill it
+        // from its first place.
+        key(Qt::Key_Return);
+        QCOMPARE(focused(), QStringLiteral("Text41"));
+        key(Qt::Key_Return);
+        QCOMPARE(focused(), QStringLiteral("MaskEdBox5"));
+        keys(QApplication::focusWidget(), QStringLiteral("20261214"));
+        QCOMPARE(w().text(QStringLiteral("MaskEdBox5")), QStringLiteral("2026.12.14."));
     }
 
     // Hovering a key panel highlights it; the window background resets all.
