@@ -1,4 +1,5 @@
 #include "sheet/newsheet.h"
+#include "sheet/interventions.h"
 
 #include "data/database.h"
 #include "platform/clock.h"
@@ -108,6 +109,9 @@ std::optional<SheetRecord> Uj()
     }
     rec.SSPanel54 = azon.azonosito;
     rec.SSPanel63 = azon.azonosito;
+    // Lines left under this identifier by a run that ended without storing its
+    // sheet (the program was killed) must not attach to the new sheet.
+    Beavatkozasok_Elvet(azon.azonosito);
 
     {
         QSqlQuery q = lum::data::exec(DbFile::Lumdata,

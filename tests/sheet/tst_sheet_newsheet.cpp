@@ -339,6 +339,13 @@ void TstSheetNewsheet::abandonedSheet()
     QCOMPARE(beavatkozasDb(QStringLiteral("AB10000041")), 1);
     QCOMPARE(Uj()->SSPanel54, kAzonosito);
     QCOMPARE(beavatkozasDb(kAzonosito), 0);
+
+    // A run that ended without closing its window (killed) left lines under the
+    // identifier: the next preparation of that identifier drops them.
+    beavatkozas(kAzonosito);
+    QCOMPARE(beavatkozasDb(kAzonosito), 1);
+    QCOMPARE(Uj()->SSPanel54, kAzonosito);
+    QCOMPARE(beavatkozasDb(kAzonosito), 0);
 }
 
 QTEST_GUILESS_MAIN(TstSheetNewsheet)
