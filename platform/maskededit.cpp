@@ -1,5 +1,8 @@
 #include "platform/maskededit.h"
 
+#include <QLabel>
+#include <QPlainTextEdit>
+
 namespace lum::ui {
 
 MaskedEdit::MaskedEdit(const QString &mask, QChar prompt, QWidget *parent) : QLineEdit(parent)
@@ -49,6 +52,19 @@ bool MaskedEdit::isEmptyMask() const
 void MaskedEdit::clearMask()
 {
     setText(QString());
+}
+
+QString fieldText(const QWidget *field)
+{
+    if (auto *m = qobject_cast<const MaskedEdit *>(field))
+        return m->maskText();
+    if (auto *e = qobject_cast<const QLineEdit *>(field))
+        return e->text();
+    if (auto *l = qobject_cast<const QLabel *>(field))
+        return l->text();
+    if (auto *p = qobject_cast<const QPlainTextEdit *>(field))
+        return p->toPlainText();
+    return QString();
 }
 
 } // namespace lum::ui

@@ -25,4 +25,8 @@ private:
     QChar m_prompt;
 };
 
+// The text of a field as the original's Text/Caption read it: a masked field
+// with its prompts, a text box, a label or a multi-line box; empty otherwise.
+QString fieldText(const QWidget *field);
+
 } // namespace lum::ui

@@ -231,14 +231,7 @@ QLineEdit *KortortenetForm::field(const QString &name) const
 
 QString KortortenetForm::text(const QString &name) const
 {
-    QWidget *w = m_controls.value(name);
-    if (auto *m = qobject_cast<lum::ui::MaskedEdit *>(w))
-        return m->maskText();
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        return e->text();
-    if (auto *l = qobject_cast<QLabel *>(w))
-        return l->text();
-    return {};
+    return lum::ui::fieldText(m_controls.value(name));
 }
 
 void KortortenetForm::setText(const QString &name, const QString &text)

@@ -545,16 +545,7 @@ QLabel *lumad::panel(const QString &name) const
 
 QString lumad::text(const QString &name) const
 {
-    QWidget *w = m_widgets.value(name);
-    if (auto *m = qobject_cast<lum::ui::MaskedEdit *>(w))
-        return m->maskText();
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        return e->text();
-    if (auto *l = qobject_cast<QLabel *>(w))
-        return l->text();
-    if (auto *p = qobject_cast<QPlainTextEdit *>(w))
-        return p->toPlainText();
-    return QString();
+    return lum::ui::fieldText(m_widgets.value(name));
 }
 
 void lumad::setText(const QString &name, const QString &value)

@@ -33,6 +33,26 @@ QStringList entries(DbFile file, const QString &sql)
     return out;
 }
 
+// The name of the first code that starts with the typed prefix. The range
+// condition lets the code's index find the rows; the literal prefix test
+// decides. Table and columns are the program's own names.
+std::optional<QString> firstNameByPrefix(DbFile file, const QString &table, const QString &code,
+                                         const QString &name, const QString &prefix)
+{
+    QSqlQuery &q = lum::data::prepared(
+        file, QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= ? AND %3 < ? AND ").arg(name, table, code)
+                  + lum::data::prefixClause(code) + QStringLiteral(" ORDER BY %1 LIMIT 1").arg(code));
+    q.addBindValue(prefix);
+    q.addBindValue(rangeEnd(prefix));
+    q.addBindValue(prefix);
+    lum::data::exec(q);
+    if (!q.next())
+        return std::nullopt;
+    const QString value = text(q, 0);
+    q.finish();
+    return value;
+}
+
 } // namespace
 
 bool patientsEmpty()
@@ -93,18 +113,7 @@ bool irszEmpty()
 
 std::optional<QString> placeByPostcodePrefix(const QString &prefix)
 {
-    QSqlQuery &q = lum::data::prepared(
-        DbFile::Lummod, QStringLiteral("SELECT Nev FROM IRSZ WHERE IRSZ >= ? AND IRSZ < ? AND ")
-                            + lum::data::prefixClause(QStringLiteral("IRSZ")) + QStringLiteral(" ORDER BY IRSZ LIMIT 1"));
-    q.addBindValue(prefix);
-    q.addBindValue(rangeEnd(prefix));
-    q.addBindValue(prefix);
-    lum::data::exec(q);
-    if (!q.next())
-        return std::nullopt;
-    const QString nev = text(q, 0);
-    q.finish();
-    return nev;
+    return firstNameByPrefix(DbFile::Lummod, QStringLiteral("IRSZ"), QStringLiteral("IRSZ"), QStringLiteral("Nev"), prefix);
 }
 
 std::optional<QString> placeByPostcode(const QString &postcode)
@@ -163,19 +172,8 @@ QString getFunkcBeavKod(int keyCode)
 
 std::optional<QString> beavNameByPrefix(const QString &prefix)
 {
-    QSqlQuery &q = lum::data::prepared(
-        DbFile::Beav, QStringLiteral("SELECT BEAV_NEV FROM BEAV WHERE BEAV_KOD >= ? AND BEAV_KOD < ? AND ")
-                          + lum::data::prefixClause(QStringLiteral("BEAV_KOD"))
-                          + QStringLiteral(" ORDER BY BEAV_KOD LIMIT 1"));
-    q.addBindValue(prefix);
-    q.addBindValue(rangeEnd(prefix));
-    q.addBindValue(prefix);
-    lum::data::exec(q);
-    if (!q.next())
-        return std::nullopt;
-    const QString nev = text(q, 0);
-    q.finish();
-    return nev;
+    return firstNameByPrefix(DbFile::Beav, QStringLiteral("BEAV"), QStringLiteral("BEAV_KOD"), QStringLiteral("BEAV_NEV"),
+                             prefix);
 }
 
 std::optional<QString> beavNameExact(const QString &code)
