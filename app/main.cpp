@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "data/workfolder.h"
 #include "app/windows.h"
+#include "platform/widgetdialogs.h"
 #include "shell/lumindul.h"
 
 #include <QApplication>
@@ -42,6 +43,7 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lumaren"));
+    lum::ui::installWidgetDialogs();
     // The working folder is the current directory at start; nothing is ever
     // written beside the executable.
     lum::data::setWorkingFolder(QDir::currentPath());

@@ -1,14 +1,12 @@
 #include "platform/dialogs.h"
 
-#include <QApplication>
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QPushButton>
 #include <cstdio>
+#include <utility>
 
 namespace lum::ui {
 namespace {
 Script *g_script = nullptr;
+DialogHandler g_handler;
 
 int firstButton(int buttons)
 {
@@ -21,69 +19,27 @@ int firstButton(int buttons)
     default: return Ok;
     }
 }
-
-QList<QPair<int, QString>> buttonSet(int buttons)
-{
-    switch (buttons) {
-    case OkCancel: return {{Ok, QStringLiteral("OK")}, {Cancel, QStringLiteral("Mégse")}};
-    case AbortRetryIgnore:
-        return {{Abort, QStringLiteral("Megszakítás")}, {Retry, QStringLiteral("Ismét")}, {Ignore, QStringLiteral("Kihagyás")}};
-    case YesNoCancel:
-        return {{Yes, QStringLiteral("Igen")}, {No, QStringLiteral("Nem")}, {Cancel, QStringLiteral("Mégse")}};
-    case YesNo: return {{Yes, QStringLiteral("Igen")}, {No, QStringLiteral("Nem")}};
-    case RetryCancel: return {{Retry, QStringLiteral("Ismét")}, {Cancel, QStringLiteral("Mégse")}};
-    default: return {{Ok, QStringLiteral("OK")}};
-    }
-}
-
-// Nobody can answer a dialog on the offscreen platform: never block there.
-bool cannotShowDialogs()
-{
-    return !qobject_cast<QApplication *>(QCoreApplication::instance())
-        || QGuiApplication::platformName() == QLatin1String("offscreen")
-        || QGuiApplication::platformName() == QLatin1String("minimal");
-}
 } // namespace
+
+int firstAnswer(int style)
+{
+    return firstButton(style & 7);
+}
+
+void setDialogHandler(DialogHandler handler)
+{
+    g_handler = std::move(handler);
+}
 
 int msgBox(const QString &text, int style, const QString &title, QWidget *parent)
 {
     Shown box{text, title.isEmpty() ? kProgramTitle : title, style, 0, {}};
     if (g_script)
         return g_script->takeAnswer(box);
-    const int buttons = style & 7;
-    if (cannotShowDialogs()) {
-        std::fprintf(stderr, "lumaren: unanswered message box: %s\n", qPrintable(text));
-        return firstButton(buttons);
-    }
-    QMessageBox mb(parent ? parent : QApplication::activeWindow());
-    mb.setWindowTitle(box.title);
-    mb.setText(text);
-    switch (style & 0x70) {
-    case Critical: mb.setIcon(QMessageBox::Critical); break;
-    case Question: mb.setIcon(QMessageBox::Question); break;
-    case Exclamation: mb.setIcon(QMessageBox::Warning); break;
-    case Information: mb.setIcon(QMessageBox::Information); break;
-    default: break;
-    }
-    QList<QPair<QAbstractButton *, int>> map;
-    const auto set = buttonSet(buttons);
-    for (const auto &[answer, caption] : set) {
-        const auto role = (answer == Cancel || answer == No) ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
-        QPushButton *b = mb.addButton(caption, role);
-        map.append({b, answer});
-        if (map.size() == 1)
-            mb.setDefaultButton(b);
-    }
-    // Esc answers Cancel where there is one, otherwise the box cannot be escaped
-    // (the original's Yes/No boxes had to be answered).
-    for (const auto &[b, answer] : map)
-        if (answer == Cancel || (buttons == OkOnly && answer == Ok))
-            mb.setEscapeButton(b);
-    mb.exec();
-    for (const auto &[b, answer] : map)
-        if (mb.clickedButton() == b)
-            return answer;
-    return buttons == OkOnly ? Ok : Cancel;
+    if (g_handler.message)
+        return g_handler.message(box, parent);
+    std::fprintf(stderr, "lumaren: unanswered message box: %s\n", qPrintable(text));
+    return firstButton(style & 7);
 }
 
 QString inputBox(const QString &prompt, const QString &title, const QString &defaultText,
@@ -92,18 +48,12 @@ QString inputBox(const QString &prompt, const QString &title, const QString &def
     Shown box{prompt, title.isEmpty() ? kProgramTitle : title, -1, 0, {}};
     if (g_script)
         return g_script->takeInput(box, accepted);
-    if (cannotShowDialogs()) {
-        std::fprintf(stderr, "lumaren: unanswered input box: %s\n", qPrintable(prompt));
-        if (accepted)
-            *accepted = false;
-        return {};
-    }
-    bool ok = false;
-    const QString text = QInputDialog::getText(parent ? parent : QApplication::activeWindow(), box.title,
-                                               prompt, QLineEdit::Normal, defaultText, &ok);
+    if (g_handler.input)
+        return g_handler.input(box, defaultText, accepted, parent);
+    std::fprintf(stderr, "lumaren: unanswered input box: %s\n", qPrintable(prompt));
     if (accepted)
-        *accepted = ok;
-    return ok ? text : QString();
+        *accepted = false;
+    return {};
 }
 
 Script::Script() : m_previous(g_script)

@@ -3,12 +3,16 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QWidget;
 
 // The program's message box and input box. Every message the user sees goes
 // through here, so tests can script the answers and read what was shown, and
-// no test ever waits on a modal dialog.
+// no test ever waits on a modal dialog. This part needs no widgets: the boxes
+// themselves are drawn by the handler that the UI library installs
+// (platform/widgetdialogs.h); without one, nothing is shown, a message box
+// answers with its first button and an input box is cancelled.
 namespace lum::ui {
 
 // Buttons, icon and answers, numbered as the original's message box was.
@@ -22,16 +26,6 @@ enum Answer : int { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 
 // The title a message box shows when it has none of its own.
 inline const QString kProgramTitle = QStringLiteral("lumaren");
 
-// style = buttons + icon (e.g. YesNo | Question). An empty title shows "lumaren".
-int msgBox(const QString &text, int style = OkOnly, const QString &title = QString(),
-           QWidget *parent = nullptr);
-
-// Returns the typed text, or the empty text when cancelled (like the original).
-// *accepted, when given, tells OK from Cancel.
-QString inputBox(const QString &prompt, const QString &title = QString(),
-                 const QString &defaultText = QString(), bool *accepted = nullptr,
-                 QWidget *parent = nullptr);
-
 // One message or input box that was shown.
 struct Shown {
     QString text;
@@ -42,6 +36,26 @@ struct Shown {
     int buttons() const { return style & 7; }
     int icon() const { return style & 0x70; }
 };
+
+// What shows the boxes when no script answers them.
+struct DialogHandler {
+    std::function<int(const Shown &box, QWidget *parent)> message;
+    std::function<QString(const Shown &box, const QString &defaultText, bool *accepted, QWidget *parent)> input;
+};
+void setDialogHandler(DialogHandler handler);
+// The answer of a box that nobody answers: its first button (OK, Abort, Yes or Retry).
+int firstAnswer(int style);
+
+// style = buttons + icon (e.g. YesNo | Question). An empty title shows "lumaren".
+int msgBox(const QString &text, int style = OkOnly, const QString &title = QString(),
+           QWidget *parent = nullptr);
+
+// Returns the typed text, or the empty text when cancelled (like the original).
+// *accepted, when given, tells OK from Cancel.
+QString inputBox(const QString &prompt, const QString &title = QString(),
+                 const QString &defaultText = QString(), bool *accepted = nullptr,
+                 QWidget *parent = nullptr);
+
 
 // While an object of this class lives, no dialog is shown: each box takes the
 // next scripted answer and is recorded in shown(). Without a scripted answer a

@@ -1,5 +1,5 @@
 #include "refdata/egyebparform.h"
-#include "refdata/fieldkeys.h"
+#include "platform/fieldkeys.h"
 
 #include "platform/screen.h"
 #include "shell/openform.h"
@@ -108,7 +108,7 @@ Egyebparform::Egyebparform(QWidget *parent) : QWidget(parent)
         screen::setGeometryTwips(*nameFields.at(i), 600, 610 + i * 420, 2600, 330);
         *lengthFields.at(i) = edit(felhasznaloi, QStringLiteral("Text%1").arg(12 + i), 2);
         (*lengthFields.at(i))->setAlignment(Qt::AlignCenter);
-        makeNumeric(*lengthFields.at(i));
+        ui::makeNumeric(*lengthFields.at(i));
         screen::setGeometryTwips(*lengthFields.at(i), 3400, 610 + i * 420, 600, 330);
     }
     auto *note = caption(felhasznaloi,
@@ -135,11 +135,11 @@ Egyebparform::Egyebparform(QWidget *parent) : QWidget(parent)
     caption(recept, QStringLiteral("Recept nyomtatás beállításai"), 240, 240, 4000);
     caption(recept, QStringLiteral(" felső margó:"), 240, 700, 1500);
     rect = edit(recept, QStringLiteral("rect"), 4);
-    makeNumeric(rect);
+    ui::makeNumeric(rect);
     screen::setGeometryTwips(rect, 1800, 670, 800, 330);
     caption(recept, QStringLiteral(" bal margó:"), 240, 1100, 1500);
     recb = edit(recept, QStringLiteral("recb"), 4);
-    makeNumeric(recb);
+    ui::makeNumeric(recb);
     screen::setGeometryTwips(recb, 1800, 1070, 800, 330);
 
     // "Egyéb"
@@ -195,22 +195,22 @@ Egyebparform::Egyebparform(QWidget *parent) : QWidget(parent)
     connect(Akvo_szink, &QCheckBox::toggled, this, [this] { onOffCaption(Akvo_szink); });
 
     // Focus colours and keys.
-    applyFocusStyle(Combo1, {true, false, true});
-    applyFocusStyle(AKVO_szolg_sel, {true, false, true});
+    ui::applyFocusStyle(Combo1, {true, false, true});
+    ui::applyFocusStyle(AKVO_szolg_sel, {true, false, true});
     for (QLineEdit *e : {def_beavtip, Akvo_eleresi_ut})
-        applyFocusStyle(e);
+        ui::applyFocusStyle(e);
     for (QLineEdit *e : names() + lengths())
-        applyFocusStyle(e);
-    applyFocusStyle(rect, {true, true, false});
-    applyFocusStyle(recb, {true, true, false});
+        ui::applyFocusStyle(e);
+    ui::applyFocusStyle(rect, {true, true, false});
+    ui::applyFocusStyle(recb, {true, true, false});
     const QList<QWidget *> chain = {Combo1, Text7, Text12, Text8, Text13, Text9, Text14, Text10, Text15, Text11, Text16};
     for (int i = 0; i < chain.size(); ++i) {
-        FieldKeys keys;
-        keys.enter = i + 1 < chain.size() ? focusTo(chain.at(i + 1)) : noMove();
+        ui::FieldKeys keys;
+        keys.enter = i + 1 < chain.size() ? ui::focusTo(chain.at(i + 1)) : ui::noMove();
         keys.down = keys.enter;
         if (i > 0)
-            keys.up = focusTo(chain.at(i - 1));
-        setFieldKeys(chain.at(i), keys);
+            keys.up = ui::focusTo(chain.at(i - 1));
+        ui::setFieldKeys(chain.at(i), keys);
     }
     Combo1->installEventFilter(this);
     def_beavtip->installEventFilter(this);
@@ -267,8 +267,8 @@ void Egyebparform::Form_Activate()
         for (int i = 0; i < 5; ++i) {
             const QVariant name = row->felhNev[i];
             if (!name.isNull() && !name.toString().trimmed().isEmpty()) {
-                setLimitedText(names().at(i), name.toString(), 10);
-                setLimitedText(lengths().at(i), row->felhHossz[i].isNull() ? QString() : row->felhHossz[i].toString(), 2);
+                ui::setLimitedText(names().at(i), name.toString(), 10);
+                ui::setLimitedText(lengths().at(i), row->felhHossz[i].isNull() ? QString() : row->felhHossz[i].toString(), 2);
             } else {
                 names().at(i)->clear();
                 lengths().at(i)->clear();
@@ -287,9 +287,9 @@ void Egyebparform::Form_Activate()
     p.amblapFteltunt = amblapFteltunt->isChecked();
     QString defSzolg;
     readIniParams(p, &defSzolg);
-    setLimitedText(rect, p.rect, 4);
-    setLimitedText(recb, p.recb, 4);
-    setLimitedText(def_beavtip, p.defBeavtip, 1);
+    ui::setLimitedText(rect, p.rect, 4);
+    ui::setLimitedText(recb, p.recb, 4);
+    ui::setLimitedText(def_beavtip, p.defBeavtip, 1);
     amblapFteltunt->setChecked(p.amblapFteltunt);
     elsznyilnyom->setCurrentIndex(elsznyilnyom->findText(p.elsznyilnyom));
     webcim->setText(p.webcim);

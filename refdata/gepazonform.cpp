@@ -1,5 +1,5 @@
 #include "refdata/gepazonform.h"
-#include "refdata/fieldkeys.h"
+#include "platform/fieldkeys.h"
 #include "refdata/workstation.h"
 
 #include "data/database.h"
@@ -31,8 +31,8 @@ gepazonform::gepazonform(QWidget *parent) : QWidget(parent)
     screen::resizeTwips(this, 3300, 1700);
 
     // The field keeps its focus colours when the focus leaves it.
-    applyFocusStyle(Text1, {true, true, false});
-    setFieldKeys(Text1, {[this] { SSCommand1_Click(); }, {}, {}, {}});
+    ui::applyFocusStyle(Text1, {true, true, false});
+    ui::setFieldKeys(Text1, {[this] { SSCommand1_Click(); }, {}, {}, {}});
     connect(SSCommand1, &QPushButton::clicked, this, &gepazonform::SSCommand1_Click);
 }
 

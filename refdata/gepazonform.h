@@ -1,6 +1,6 @@
 #pragma once
 
-#include "refdata/fieldkeys.h"
+#include "platform/fieldkeys.h"
 
 #include "shell/boxreturn.h"
 

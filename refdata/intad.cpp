@@ -103,19 +103,19 @@ intad::intad(QWidget *parent) : QWidget(parent)
     for (int i = 0; i < m_order.size(); ++i) {
         QWidget *w = m_order.at(i);
         const bool masked = w == MaskEdBox1 || w == MaskEdBox2;
-        applyFocusStyle(w, {true, !masked, true});
-        FieldKeys keys;
+        ui::applyFocusStyle(w, {true, !masked, true});
+        ui::FieldKeys keys;
         if (i + 1 < m_order.size()) {
-            keys.enter = focusTo(m_order.at(i + 1));
-            keys.down = focusTo(m_order.at(i + 1));
+            keys.enter = ui::focusTo(m_order.at(i + 1));
+            keys.down = ui::focusTo(m_order.at(i + 1));
         } else {
-            keys.enter = noMove();
+            keys.enter = ui::noMove();
         }
         if (i > 0)
-            keys.up = focusTo(m_order.at(i - 1));
+            keys.up = ui::focusTo(m_order.at(i - 1));
         if (w == Text8)
             keys.enter = [this] { SSCommand1_Click(); };
-        setFieldKeys(w, keys);
+        ui::setFieldKeys(w, keys);
     }
     connect(Irsz, &QLineEdit::textChanged, this, &intad::Irsz_Change);
     connect(SSCommand1, &QPushButton::clicked, this, &intad::SSCommand1_Click);
@@ -151,11 +151,11 @@ void intad::Form_Activate()
             MaskEdBox1->clearMask();
             MaskEdBox2->clearMask();
         } else {
-            setLimitedText(Text1, record->intNev, 120);
-            setLimitedText(Text2, record->gyogyiKod, 5);
-            setLimitedText(Text3, record->orvKod, 5);
-            setLimitedText(Text4, record->szakrendKod, 9);
-            setLimitedText(Text5, record->city, 50);
+            ui::setLimitedText(Text1, record->intNev, 120);
+            ui::setLimitedText(Text2, record->gyogyiKod, 5);
+            ui::setLimitedText(Text3, record->orvKod, 5);
+            ui::setLimitedText(Text4, record->szakrendKod, 9);
+            ui::setLimitedText(Text5, record->city, 50);
             if (meansNone(record->bankszamla))
                 MaskEdBox1->clearMask();
             else
@@ -164,10 +164,10 @@ void intad::Form_Activate()
                 MaskEdBox2->clearMask();
             else
                 MaskEdBox2->setMaskText(record->adoigSzam);
-            setLimitedText(Text8, record->kvfKod, 4);
+            ui::setLimitedText(Text8, record->kvfKod, 4);
             // The postcode's look-up sets the place name the postcode table gives.
-            setLimitedText(Irsz, record->irsz, 4);
-            setLimitedText(Cim, record->cim, 50);
+            ui::setLimitedText(Irsz, record->irsz, 4);
+            ui::setLimitedText(Cim, record->cim, 50);
         }
     }
     Text6->setText(zudakLogin());

@@ -4,7 +4,7 @@
 
 #include "platform/maskededit.h"
 #include "platform/screen.h"
-#include "sheet/kodlistak.h"
+#include "codes/kodlistak.h"
 
 #include <QAction>
 #include <QApplication>
@@ -128,7 +128,7 @@ karbform::karbform(QWidget *parent) : QWidget(parent)
 
     // The window sees Ctrl-O, Ctrl-U and Ctrl-X before its controls; they run
     // the panels' commands also while the panels are disabled.
-    installKeyPreview(this, [this](QKeyEvent *e) {
+    ui::installKeyPreview(this, [this](QKeyEvent *e) {
         if (!(e->modifiers() & Qt::ControlModifier) || (e->modifiers() & Qt::AltModifier))
             return false;
         switch (e->key()) {
@@ -297,7 +297,7 @@ void karbform::buildCodeFrames()
         Text14.append(e);
         frameRow(SSFrame6, unitCaptions.at(i), e, 450 + i * 420, 1700, i == 1 ? 3600 : 1500);
     }
-    makeNumeric(Text14.at(2));
+    ui::makeNumeric(Text14.at(2));
     SSCommand11 = newButton(SSFrame6, QStringLiteral("SSCommand11"), QStringLiteral("Rögzít"));
     SSCommand12 = newButton(SSFrame6, QStringLiteral("SSCommand12"), QStringLiteral("Kilép"));
     screen::setGeometryTwips(SSCommand11, 1700, 4320, 1300, 400);
@@ -315,7 +315,7 @@ void karbform::buildCodeFrames()
         Text3.append(e);
         frameRow(SSFrame2, doctorCaptions.at(i), e, 450 + i * 420, 1700, (i == 0 || i == 2) ? 1000 : 3600);
     }
-    makeNumeric(Text3.at(2));
+    ui::makeNumeric(Text3.at(2));
     SSCommand3 = newButton(SSFrame2, QStringLiteral("SSCommand3"), QStringLiteral("Rögzít"));
     SSCommand4 = newButton(SSFrame2, QStringLiteral("SSCommand4"), QStringLiteral("Kilép"));
     screen::setGeometryTwips(SSCommand3, 1700, 2400, 1300, 400);
@@ -401,8 +401,8 @@ void karbform::buildPatientFrame()
     Combo2->setObjectName(QStringLiteral("Combo2"));
     Combo2->setEditable(true);
     // The lists of the sheet's coded fields.
-    Combo3->addItems(sheet::kodlista(sheet::Kodlista::AzonTipus));
-    Combo2->addItems(sheet::kodlista(sheet::Kodlista::Nem));
+    Combo3->addItems(codes::kodlista(codes::Kodlista::AzonTipus));
+    Combo2->addItems(codes::kodlista(codes::Kodlista::Nem));
     MaskEdBox1 = new ui::MaskedEdit(QStringLiteral("####.##.##."), QLatin1Char('_'), SSFrame7);
     MaskEdBox1->setObjectName(QStringLiteral("MaskEdBox1"));
     MaskEdBox2 = new ui::MaskedEdit(QStringLiteral("####.##.##."), QLatin1Char('_'), SSFrame7);
@@ -477,7 +477,7 @@ void karbform::buildDrugFrame()
     connect(SSCommand15, &QPushButton::clicked, this, &karbform::SSCommand15_Click);
     // This frame keeps its colours: silver boxes with RGB 128,0,0 text.
     for (QWidget *w : std::initializer_list<QWidget *>{Forma, Nev, Sz, Mennyiseg, Alkalmazas, TTT})
-        setLeftColours(w);
+        ui::setLeftColours(w);
 }
 
 void karbform::buildPicker()
@@ -505,12 +505,12 @@ void karbform::buildPicker()
     DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid2->setSelectionMode(QAbstractItemView::SingleSelection);
     screen::setGeometryTwips(DBGrid2, 120, 1180, 10150, 3000);
-    applyFocusStyle(KerPar);
+    ui::applyFocusStyle(KerPar);
     connect(KerPar, &QLineEdit::textChanged, this, &karbform::KerPar_Change);
     connect(Command7, &QPushButton::clicked, this, &karbform::Command7_Click);
     connect(Command6, &QPushButton::clicked, beavFrame, &QWidget::hide);
     connect(DBGrid2, &QAbstractItemView::doubleClicked, this, &karbform::pickIntervention);
-    setFieldKeys(DBGrid2, {[this] { pickIntervention(); }, {}, {}, {}});
+    ui::setFieldKeys(DBGrid2, {[this] { pickIntervention(); }, {}, {}, {}});
 }
 
 void karbform::setupFrameKeys()
@@ -518,44 +518,44 @@ void karbform::setupFrameKeys()
     // A chain of boxes: Enter or Down to the next, Up to the previous (nothing
     // in the first box); the caller changes the departures before installing.
     auto chain = [](const QList<QLineEdit *> &boxes) {
-        QList<FieldKeys> keys(boxes.size());
+        QList<ui::FieldKeys> keys(boxes.size());
         for (int i = 0; i < boxes.size(); ++i) {
             if (i + 1 < boxes.size()) {
-                keys[i].enter = focusTo(boxes.at(i + 1));
-                keys[i].down = focusTo(boxes.at(i + 1));
+                keys[i].enter = ui::focusTo(boxes.at(i + 1));
+                keys[i].down = ui::focusTo(boxes.at(i + 1));
             }
-            keys[i].up = i > 0 ? focusTo(boxes.at(i - 1)) : noMove();
+            keys[i].up = i > 0 ? ui::focusTo(boxes.at(i - 1)) : ui::noMove();
         }
         return keys;
     };
-    auto install = [](const QList<QLineEdit *> &boxes, const QList<FieldKeys> &keys) {
+    auto install = [](const QList<QLineEdit *> &boxes, const QList<ui::FieldKeys> &keys) {
         for (int i = 0; i < boxes.size(); ++i)
-            setFieldKeys(boxes.at(i), keys.at(i));
+            ui::setFieldKeys(boxes.at(i), keys.at(i));
     };
     for (QWidget *w : std::initializer_list<QWidget *>{Text1, Text2, Text8, Text9, Text10, Text11, Text12, Text13})
-        applyFocusStyle(w);
+        ui::applyFocusStyle(w);
     for (QLineEdit *e : Text14)
-        applyFocusStyle(e);
+        ui::applyFocusStyle(e);
     for (QLineEdit *e : Text3)
-        applyFocusStyle(e);
+        ui::applyFocusStyle(e);
 
-    setFieldKeys(Text1, {focusTo(Text2), focusTo(Text2), noMove(), {}});
-    setFieldKeys(Text2, {[this] { SSCommand1_Click(); }, [this] { SSCommand1_Click(); }, focusTo(Text1), {}});
-    setFieldKeys(Text8, {focusTo(Text9), focusTo(Text9), noMove(), {}});
-    setFieldKeys(Text9, {[this] { SSCommand5_Click(); }, [this] { SSCommand5_Click(); }, focusTo(Text8), {}});
-    setFieldKeys(Text10, {focusTo(Text11), focusTo(Text11), noMove(), {}});
-    setFieldKeys(Text11, {[this] { SSCommand7_Click(); }, noMove(), focusTo(Text10), {}});
-    QList<FieldKeys> units = chain(Text14);
-    units[8].enter = noMove(); // the last unit box stores nothing and moves nowhere
-    units[8].down = noMove();
+    ui::setFieldKeys(Text1, {ui::focusTo(Text2), ui::focusTo(Text2), ui::noMove(), {}});
+    ui::setFieldKeys(Text2, {[this] { SSCommand1_Click(); }, [this] { SSCommand1_Click(); }, ui::focusTo(Text1), {}});
+    ui::setFieldKeys(Text8, {ui::focusTo(Text9), ui::focusTo(Text9), ui::noMove(), {}});
+    ui::setFieldKeys(Text9, {[this] { SSCommand5_Click(); }, [this] { SSCommand5_Click(); }, ui::focusTo(Text8), {}});
+    ui::setFieldKeys(Text10, {ui::focusTo(Text11), ui::focusTo(Text11), ui::noMove(), {}});
+    ui::setFieldKeys(Text11, {[this] { SSCommand7_Click(); }, ui::noMove(), ui::focusTo(Text10), {}});
+    QList<ui::FieldKeys> units = chain(Text14);
+    units[8].enter = ui::noMove(); // the last unit box stores nothing and moves nowhere
+    units[8].down = ui::noMove();
     install(Text14, units);
-    QList<FieldKeys> doctors = chain(Text3);
+    QList<ui::FieldKeys> doctors = chain(Text3);
     doctors[4].enter = [this] { SSCommand3_Click(); };
     doctors[4].down = [this] { SSCommand3_Click(); };
     install(Text3, doctors);
     // The key field takes no typed characters: F2 to F9 write their code.
-    setFieldKeys(Text12, {{}, {}, {}, [this](QKeyEvent *e) { return functionKeyPressed(e); }});
-    setFieldKeys(Text13, {noMove(), noMove(), focusTo(Text12), [this](QKeyEvent *e) {
+    ui::setFieldKeys(Text12, {{}, {}, {}, [this](QKeyEvent *e) { return functionKeyPressed(e); }});
+    ui::setFieldKeys(Text13, {ui::noMove(), ui::noMove(), ui::focusTo(Text12), [this](QKeyEvent *e) {
                               if (e->key() == Qt::Key_F1 && e->modifiers() == Qt::NoModifier) {
                                   Command5_Click();
                                   return true;
@@ -566,29 +566,29 @@ void karbform::setupFrameKeys()
     // Patients: TAJ, type, sex, birth date, name, postcode, place, address,
     // mother's name, maiden name, citizenship.
     for (QLineEdit *e : Text15)
-        applyFocusStyle(e);
-    applyFocusStyle(Combo3, {true, false, true});
-    applyFocusStyle(Combo2, {true, false, true});
-    applyFocusStyle(MaskEdBox1, {true, false, true});
+        ui::applyFocusStyle(e);
+    ui::applyFocusStyle(Combo3, {true, false, true});
+    ui::applyFocusStyle(Combo2, {true, false, true});
+    ui::applyFocusStyle(MaskEdBox1, {true, false, true});
     const QList<QWidget *> patientChain = {Text15.at(1), Text15.at(2), Text15.at(3), Text15.at(4), Text15.at(5),
                                            Text15.at(6), Text15.at(7)};
-    setFieldKeys(Text15.at(0), {focusTo(Combo3), focusTo(Combo3), noMove(), {}});
-    setFieldKeys(Combo3, {focusTo(Combo2), {}, {}, {}});
-    setFieldKeys(Combo2, {focusTo(MaskEdBox1), {}, {}, {}});
-    setFieldKeys(MaskEdBox1, {focusTo(Text15.at(1)), focusTo(Text15.at(1)), focusTo(Combo2), {}});
+    ui::setFieldKeys(Text15.at(0), {ui::focusTo(Combo3), ui::focusTo(Combo3), ui::noMove(), {}});
+    ui::setFieldKeys(Combo3, {ui::focusTo(Combo2), {}, {}, {}});
+    ui::setFieldKeys(Combo2, {ui::focusTo(MaskEdBox1), {}, {}, {}});
+    ui::setFieldKeys(MaskEdBox1, {ui::focusTo(Text15.at(1)), ui::focusTo(Text15.at(1)), ui::focusTo(Combo2), {}});
     for (int i = 0; i + 1 < patientChain.size(); ++i) {
         QWidget *previous = i == 0 ? static_cast<QWidget *>(MaskEdBox1) : patientChain.at(i - 1);
-        setFieldKeys(patientChain.at(i), {focusTo(patientChain.at(i + 1)), focusTo(patientChain.at(i + 1)),
-                                          focusTo(previous), {}});
+        ui::setFieldKeys(patientChain.at(i), {ui::focusTo(patientChain.at(i + 1)), ui::focusTo(patientChain.at(i + 1)),
+                                          ui::focusTo(previous), {}});
     }
-    setFieldKeys(Text15.at(7), {[this] { SSCommand14_Click(); }, noMove(), focusTo(Text15.at(6)), {}});
+    ui::setFieldKeys(Text15.at(7), {[this] { SSCommand14_Click(); }, ui::noMove(), ui::focusTo(Text15.at(6)), {}});
 
     // Own drugs: no colours of their own; Enter moves on, Enter in TTT stores.
-    setFieldKeys(Forma, {focusTo(Nev), {}, {}, {}});
-    setFieldKeys(Nev, {focusTo(Sz), focusTo(Sz), focusTo(Forma), {}});
-    setFieldKeys(Sz, {focusTo(Mennyiseg), focusTo(Mennyiseg), focusTo(Nev), {}});
-    setFieldKeys(Mennyiseg, {focusTo(Alkalmazas), focusTo(Alkalmazas), focusTo(Sz), {}});
-    setFieldKeys(TTT, {[this] { SSCommand16_Click(); }, noMove(), focusTo(Alkalmazas), {}});
+    ui::setFieldKeys(Forma, {ui::focusTo(Nev), {}, {}, {}});
+    ui::setFieldKeys(Nev, {ui::focusTo(Sz), ui::focusTo(Sz), ui::focusTo(Forma), {}});
+    ui::setFieldKeys(Sz, {ui::focusTo(Mennyiseg), ui::focusTo(Mennyiseg), ui::focusTo(Nev), {}});
+    ui::setFieldKeys(Mennyiseg, {ui::focusTo(Alkalmazas), ui::focusTo(Alkalmazas), ui::focusTo(Sz), {}});
+    ui::setFieldKeys(TTT, {[this] { SSCommand16_Click(); }, ui::noMove(), ui::focusTo(Alkalmazas), {}});
 }
 
 // ---------------------------------------------------------------------------
@@ -925,7 +925,7 @@ namespace {
 // A box filled from the table: the stored value whole, typing limited as designed.
 void put(QLineEdit *box, const QString &text)
 {
-    setLimitedText(box, text, box->property("limit").toInt());
+    ui::setLimitedText(box, text, box->property("limit").toInt());
 }
 } // namespace
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "refdata/codeframes.h"
-#include "refdata/fieldkeys.h"
+#include "platform/fieldkeys.h"
 #include "refdata/tables.h"
 
 #include <QLabel>

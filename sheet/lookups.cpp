@@ -1,7 +1,7 @@
 #include "sheet/lookups.h"
 
 #include "data/database.h"
-#include "sheet/kodlistak.h"
+#include "codes/kodlistak.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -126,12 +126,12 @@ QString Visszaad_orvos(const QString &code)
 
 QString Visszaad_VizDijNev(const QString &code)
 {
-    return leiras(Kodlista::Vizitdij, code);
+    return codes::leiras(codes::Kodlista::Vizitdij, code);
 }
 
 QString Visszaad_VizDijFizModNev(const QString &code)
 {
-    return leiras(Kodlista::VizitdijFizMod, code);
+    return codes::leiras(codes::Kodlista::VizitdijFizMod, code);
 }
 
 } // namespace lum::sheet

@@ -6,7 +6,7 @@
 #include "platform/screen.h"
 #include "platform/setupini.h"
 #include "sheet/interventions.h"
-#include "sheet/kodlistak.h"
+#include "codes/kodlistak.h"
 #include "sheet/lumad_data.h"
 #include "sheet/lumad_links.h"
 #include "sheet/lumad_widgets.h"

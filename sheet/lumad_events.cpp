@@ -9,7 +9,7 @@
 #include "platform/datetext.h"
 #include "platform/dialogs.h"
 #include "sheet/interventions.h"
-#include "sheet/kodlistak.h"
+#include "codes/kodlistak.h"
 #include "sheet/lookups.h"
 #include "sheet/lumad_data.h"
 #include "sheet/lumad_links.h"
@@ -345,8 +345,8 @@ void lumad::openList(const QString &field)
         openCalendar(QStringLiteral("Command11"));
         return;
     }
-    if (const ValasztoLista *l = valasztoListaMezohoz(field); l && l->kodlistas)
-        fillList(l->valasztoKod, l->cim, kodlista(l->lista));
+    if (const codes::ValasztoLista *l = codes::valasztoListaMezohoz(field); l && l->kodlistas)
+        fillList(l->valasztoKod, l->cim, codes::kodlista(l->lista));
 }
 
 void lumad::openCodePicker(int mode, int fokusz)
@@ -362,12 +362,12 @@ void lumad::List7_DblClick()
     m_widgets.value(QStringLiteral("SSFrame3"))->hide();
     bool ok = false;
     const int code = text(QStringLiteral("Label3")).toInt(&ok);
-    const ValasztoLista *l = ok ? valasztoLista(code) : nullptr;
+    const codes::ValasztoLista *l = ok ? codes::valasztoLista(code) : nullptr;
     if (!l)
         return;
     QListWidgetItem *item = m_list7->currentItem();
     const QString entry = item && item->isSelected() ? item->text() : QString();
-    setText(l->celMezo, valasztas(code, entry));
+    setText(l->celMezo, codes::valasztas(code, entry));
     giveFocus(l->celMezo);
 }
 

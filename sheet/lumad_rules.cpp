@@ -110,12 +110,12 @@ bool keyPassesFilter(const QString &field, QChar c)
 std::optional<CodedCheck> codedCheck(const QString &field)
 {
     static const QHash<QString, CodedCheck> table = {
-        {QStringLiteral("Text19"), {Kodlista::Terites, QStringLiteral("01"), s("Nincs ilyen típusú 'Térítési kategória'!")}},
-        {QStringLiteral("Text20"), {Kodlista::Baleset, QStringLiteral("00"), s("Nincs ilyen típusú 'Baleset'!")}},
-        {QStringLiteral("Text21"), {Kodlista::EllTipus, QStringLiteral("1"), s("Nincs ilyen típusú 'Ellátás'!")}},
-        {QStringLiteral("Text22"), {Kodlista::Tovakuldes, QStringLiteral("0"), s("Nincs ilyen típusú 'Továbbküldés kód'!")}},
-        {QStringLiteral("Text52"), {Kodlista::EuLap, QStringLiteral("0"), s("Nincs ilyen típusú 'EU adatlap kód'!")}},
-        {QStringLiteral("Text48"), {Kodlista::ElszNyil, QString(), s("Nincs ilyen típusú 'Elszámolási nyilatkozat'!")}},
+        {QStringLiteral("Text19"), {codes::Kodlista::Terites, QStringLiteral("01"), s("Nincs ilyen típusú 'Térítési kategória'!")}},
+        {QStringLiteral("Text20"), {codes::Kodlista::Baleset, QStringLiteral("00"), s("Nincs ilyen típusú 'Baleset'!")}},
+        {QStringLiteral("Text21"), {codes::Kodlista::EllTipus, QStringLiteral("1"), s("Nincs ilyen típusú 'Ellátás'!")}},
+        {QStringLiteral("Text22"), {codes::Kodlista::Tovakuldes, QStringLiteral("0"), s("Nincs ilyen típusú 'Továbbküldés kód'!")}},
+        {QStringLiteral("Text52"), {codes::Kodlista::EuLap, QStringLiteral("0"), s("Nincs ilyen típusú 'EU adatlap kód'!")}},
+        {QStringLiteral("Text48"), {codes::Kodlista::ElszNyil, QString(), s("Nincs ilyen típusú 'Elszámolási nyilatkozat'!")}},
     };
     const auto it = table.constFind(field);
     if (it == table.constEnd())
@@ -134,7 +134,7 @@ LeaveResult leaveCoded(const QString &field, const QString &text)
             r.newText = check->emptyBecomes;
         return r;
     }
-    if (kodListaban(check->lista, text))
+    if (codes::kodListaban(check->lista, text))
         return r;
     r.accepted = false;
     r.message = check->message;

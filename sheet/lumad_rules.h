@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sheet/kodlistak.h"
+#include "codes/kodlistak.h"
 
 #include <QString>
 #include <optional>
@@ -26,7 +26,7 @@ bool keyPassesFilter(const QString &field, QChar c);
 // Leave check of a coded visit field (payment category, accident, visit type,
 // onward referral, EU-sheet flag, settlement statement).
 struct CodedCheck {
-    Kodlista lista;
+    codes::Kodlista lista;
     QString emptyBecomes; // written when the trimmed text is empty ("" for Text48: stays empty)
     QString message;      // shown (critical, "Hiba") for a code outside the list
 };

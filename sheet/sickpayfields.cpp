@@ -35,18 +35,18 @@ const QStringList &frameFields()
 std::optional<PickList> pickList(const QString &field)
 {
     if (field == QStringLiteral("Text40"))
-        return PickList{16, u("Keresőképtelen állományba felvétel"), Kodlista::TpFelvMod};
+        return PickList{16, u("Keresőképtelen állományba felvétel"), codes::Kodlista::TpFelvMod};
     if (field == QStringLiteral("Text41"))
-        return PickList{24, u("Táppénz jellege"), Kodlista::TpJelleg};
+        return PickList{24, u("Táppénz jellege"), codes::Kodlista::TpJelleg};
     if (field == QStringLiteral("Text39"))
-        return PickList{17, u("Keresőképtelen állomány megszüntetése"), Kodlista::TpMegszMod};
+        return PickList{17, u("Keresőképtelen állomány megszüntetése"), codes::Kodlista::TpMegszMod};
     return std::nullopt;
 }
 
 QStringList pickEntries(const QString &field)
 {
     const auto l = pickList(field);
-    return l ? kodlista(l->lista) : QStringList();
+    return l ? codes::kodlista(l->lista) : QStringList();
 }
 
 QString pickValue(const QString &entry)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sheet/kodlistak.h"
+#include "codes/kodlistak.h"
 
 #include <QColor>
 #include <QObject>
@@ -21,7 +21,7 @@ namespace lum::sheet::tappenzmezok {
 struct PickList {
     int valasztoKod = 0;
     QString cim;
-    Kodlista lista = Kodlista::TpFelvMod;
+    codes::Kodlista lista = codes::Kodlista::TpFelvMod;
 };
 std::optional<PickList> pickList(const QString &field);
 // The entries of the field's list, in order (empty for no list).

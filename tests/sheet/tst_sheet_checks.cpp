@@ -1,12 +1,13 @@
 // The pure checks of the sheet: TAJ rule, week numbers, the coded-field lists.
 #include "platform/dialogs.h"
-#include "sheet/kodlistak.h"
+#include "codes/kodlistak.h"
 #include "sheet/sickpay.h"
 #include "sheet/tajcheck.h"
 
 #include <QtTest>
 
 using namespace lum::sheet;
+namespace codes = lum::codes;
 
 class TstSheetChecks : public QObject {
     Q_OBJECT
@@ -174,29 +175,29 @@ void TstSheetChecks::calendarDate()
 void TstSheetChecks::listsShape()
 {
     // Every entry: the code, a colon, a blank, the description; codes unique.
-    const int sizes[kKodlistaCount] = {10, 10, 5, 6, 9, 4, 2, 7, 16, 13, 8, 9, 2, 5, 8, 8, 4, 6, 5, 4};
-    for (int i = 0; i < kKodlistaCount; ++i) {
-        const auto list = static_cast<Kodlista>(i);
-        QCOMPARE(kodlista(list).size(), sizes[i]);
-        const int w = kodHossz(list);
-        QStringList codes = kodok(list);
+    const int sizes[codes::kKodlistaCount] = {10, 10, 5, 6, 9, 4, 2, 7, 16, 13, 8, 9, 2, 5, 8, 8, 4, 6, 5, 4};
+    for (int i = 0; i < codes::kKodlistaCount; ++i) {
+        const auto list = static_cast<codes::Kodlista>(i);
+        QCOMPARE(codes::kodlista(list).size(), sizes[i]);
+        const int w = codes::kodHossz(list);
+        QStringList codes = codes::kodok(list);
         codes.removeDuplicates();
         QCOMPARE(codes.size(), sizes[i]);
-        for (const QString &e : kodlista(list)) {
+        for (const QString &e : codes::kodlista(list)) {
             QCOMPARE(e.mid(w, 2), QStringLiteral(": "));
             QVERIFY(e.size() > w + 2);
         }
     }
     // the pick list writes exactly the code for every list it shows
     for (int code = 1; code <= 24; ++code) {
-        const ValasztoLista *row = valasztoLista(code);
+        const codes::ValasztoLista *row = codes::valasztoLista(code);
         QVERIFY(row);
         QCOMPARE(row->valasztoKod, code);
         if (row->kodlistas)
-            QCOMPARE(row->hossz, kodHossz(row->lista));
+            QCOMPARE(row->hossz, codes::kodHossz(row->lista));
     }
-    QVERIFY(!valasztoLista(0));
-    QVERIFY(!valasztoLista(25));
+    QVERIFY(!codes::valasztoLista(0));
+    QVERIFY(!codes::valasztoLista(25));
 }
 
 void TstSheetChecks::pickWritesCode_data()
@@ -218,42 +219,42 @@ void TstSheetChecks::pickWritesCode()
     QFETCH(QString, field);
     QFETCH(int, index);
     QFETCH(QString, written);
-    const ValasztoLista *row = valasztoListaMezohoz(field);
+    const codes::ValasztoLista *row = codes::valasztoListaMezohoz(field);
     QVERIFY(row);
     QVERIFY(row->kodlistas);
-    const QString entry = index < 0 ? QString() : kodlista(row->lista).at(index);
-    const QString picked = valasztas(row->valasztoKod, entry);
+    const QString entry = index < 0 ? QString() : codes::kodlista(row->lista).at(index);
+    const QString picked = codes::valasztas(row->valasztoKod, entry);
     QCOMPARE(picked, written);
     if (!picked.isEmpty())
-        QVERIFY(kodListaban(row->lista, picked)); // what a pick writes passes the field's check
+        QVERIFY(codes::kodListaban(row->lista, picked)); // what a pick writes passes the field's check
 }
 
 void TstSheetChecks::listLookups()
 {
-    QVERIFY(kodListaban(Kodlista::Terites, QStringLiteral("0R")));
-    QVERIFY(!kodListaban(Kodlista::Terites, QStringLiteral("0r"))); // case counts
-    QVERIFY(!kodListaban(Kodlista::Terites, QStringLiteral(" 01")));
-    QVERIFY(!kodListaban(Kodlista::EllTipus, QStringLiteral("9")));
-    QVERIFY(!kodListaban(Kodlista::EllTipus, QString()));
-    QVERIFY(kodListaban(Kodlista::Baleset, QStringLiteral("11")));
-    QVERIFY(!kodListaban(Kodlista::Baleset, QStringLiteral("01")));
-    QVERIFY(!kodListaban(Kodlista::BeavJelleg, QStringLiteral("a")));
-    QCOMPARE(bejegyzes(Kodlista::Baleset, QStringLiteral("16")),
+    QVERIFY(codes::kodListaban(codes::Kodlista::Terites, QStringLiteral("0R")));
+    QVERIFY(!codes::kodListaban(codes::Kodlista::Terites, QStringLiteral("0r"))); // case counts
+    QVERIFY(!codes::kodListaban(codes::Kodlista::Terites, QStringLiteral(" 01")));
+    QVERIFY(!codes::kodListaban(codes::Kodlista::EllTipus, QStringLiteral("9")));
+    QVERIFY(!codes::kodListaban(codes::Kodlista::EllTipus, QString()));
+    QVERIFY(codes::kodListaban(codes::Kodlista::Baleset, QStringLiteral("11")));
+    QVERIFY(!codes::kodListaban(codes::Kodlista::Baleset, QStringLiteral("01")));
+    QVERIFY(!codes::kodListaban(codes::Kodlista::BeavJelleg, QStringLiteral("a")));
+    QCOMPARE(codes::bejegyzes(codes::Kodlista::Baleset, QStringLiteral("16")),
              QStringLiteral("16: Ellátást nyújtó egészségügyi intézményben történt baleset"));
-    QCOMPARE(leiras(Kodlista::ElszNyil, QStringLiteral("60")).left(5), QStringLiteral(" a Vh"));
-    QCOMPARE(leiras(Kodlista::VizitdijFizMod, QStringLiteral("01")), QStringLiteral("készpénzzel"));
-    QCOMPARE(leiras(Kodlista::Vizitdij, QStringLiteral("07")), QString());
+    QCOMPARE(codes::leiras(codes::Kodlista::ElszNyil, QStringLiteral("60")).left(5), QStringLiteral(" a Vh"));
+    QCOMPARE(codes::leiras(codes::Kodlista::VizitdijFizMod, QStringLiteral("01")), QStringLiteral("készpénzzel"));
+    QCOMPARE(codes::leiras(codes::Kodlista::Vizitdij, QStringLiteral("07")), QString());
 }
 
 void TstSheetChecks::kategoria()
 {
-    QCOMPARE(Kategoria_Megnevez(QStringLiteral("0R")), QStringLiteral("magyar bizt. alapján részl. tér. ell. végzett ell."));
+    QCOMPARE(codes::Kategoria_Megnevez(QStringLiteral("0R")), QStringLiteral("magyar bizt. alapján részl. tér. ell. végzett ell."));
     // unknown, lower-case or padded codes leave the previous text
-    QCOMPARE(Kategoria_Megnevez(QStringLiteral("0r")), QStringLiteral("magyar bizt. alapján részl. tér. ell. végzett ell."));
-    QCOMPARE(Kategoria_Megnevez(QStringLiteral(" 01")), QStringLiteral("magyar bizt. alapján részl. tér. ell. végzett ell."));
-    QCOMPARE(Kategoria_Megnevez(QStringLiteral("0E")), QStringLiteral("magyar bizt. alapján részl. tér. ell. végzett ell."));
-    QCOMPARE(Kategoria_Megnevez(QStringLiteral("01")), QStringLiteral("biztosított járóbeteg"));
-    QCOMPARE(KategoriaSzoveg(), QStringLiteral("biztosított járóbeteg"));
+    QCOMPARE(codes::Kategoria_Megnevez(QStringLiteral("0r")), QStringLiteral("magyar bizt. alapján részl. tér. ell. végzett ell."));
+    QCOMPARE(codes::Kategoria_Megnevez(QStringLiteral(" 01")), QStringLiteral("magyar bizt. alapján részl. tér. ell. végzett ell."));
+    QCOMPARE(codes::Kategoria_Megnevez(QStringLiteral("0E")), QStringLiteral("magyar bizt. alapján részl. tér. ell. végzett ell."));
+    QCOMPARE(codes::Kategoria_Megnevez(QStringLiteral("01")), QStringLiteral("biztosított járóbeteg"));
+    QCOMPARE(codes::KategoriaSzoveg(), QStringLiteral("biztosított járóbeteg"));
 }
 
 void TstSheetChecks::sickPayFrame_data()

@@ -10,7 +10,7 @@ class QLineEdit;
 class QWidget;
 
 // The keys and focus colours that the maintenance windows share.
-namespace lum::refdata {
+namespace lum::ui {
 
 // The text-field convention: on focus a white background, text RGB 192,0,0 and
 // the whole text selected; on leaving a silver background and text RGB 128,0,0.
@@ -52,5 +52,5 @@ std::function<void()> focusTo(QWidget *field);
 // a handler that returns true keeps the key from the control.
 void installKeyPreview(QWidget *window, std::function<bool(QKeyEvent *)> handler);
 
-} // namespace lum::refdata
+} // namespace lum::ui
 

@@ -8,7 +8,7 @@
 // lists are the one source of the codes: the pick list shows them, a pick
 // writes the entry's code, and the field checks accept a code when it stands
 // in the field's list.
-namespace lum::sheet {
+namespace lum::codes {
 
 enum class Kodlista {
     Labor,          // laboratory request (Text18)
@@ -72,4 +72,4 @@ QString valasztas(int valasztoKod, const QString &entry);
 QString Kategoria_Megnevez(const QString &code);
 QString KategoriaSzoveg();
 
-} // namespace lum::sheet
+} // namespace lum::codes

@@ -1,4 +1,4 @@
-#include "refdata/fieldkeys.h"
+#include "platform/fieldkeys.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 
-namespace lum::refdata {
+namespace lum::ui {
 namespace {
 
 const QColor kFocusBack(255, 255, 255);
@@ -193,5 +193,5 @@ void installKeyPreview(QWidget *window, std::function<bool(QKeyEvent *)> handler
     qApp->installEventFilter(new PreviewFilter(window, std::move(handler)));
 }
 
-} // namespace lum::refdata
+} // namespace lum::ui
 

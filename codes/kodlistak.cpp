@@ -1,8 +1,8 @@
-#include "sheet/kodlistak.h"
+#include "codes/kodlistak.h"
 
 #include <array>
 
-namespace lum::sheet {
+namespace lum::codes {
 namespace {
 
 struct ListData {
@@ -311,4 +311,4 @@ QString KategoriaSzoveg()
     return kategoriaSzoveg();
 }
 
-} // namespace lum::sheet
+} // namespace lum::codes

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "platform/maskededit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+
+class QWidget;
+
+// Builds the controls of a window at their twips places. Every window builds
+// its controls through one FormBuilder and keeps each control in a typed
+// member named like the control, so code reaches a control by its member and
+// never looks one up by a string:
+//
+//     lum::ui::FormBuilder b(this);
+//     Text1 = b.edit(QStringLiteral("Text1"), {1200, 360, 615, 285}, 4);
+//     Label1 = b.label(QStringLiteral("Label1"), QStringLiteral("Kód:"), {120, 360, 1000, 255});
+//     auto f = b.in(SSFrame1 = b.frame(QStringLiteral("SSFrame1"), QString(), {120, 900, 5000, 2000}));
+//     Text2 = f.edit(QStringLiteral("Text2"), {120, 240, 3000, 285}, 30);
+//
+// The object name is the control's name in the window's definition (control
+// arrays as "Text14(3)"), so tests and form printing find controls by it.
+namespace lum::ui {
+
+// Left, top, width and height in twips.
+struct Twips {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The height the form designer gave single-line text boxes and labels.
+inline constexpr int kLineHeightTwips = 285;
+
+class FormBuilder {
+public:
+    explicit FormBuilder(QWidget *container) : m_container(container) {}
+
+    QWidget *container() const { return m_container; }
+    // A builder for the controls of a frame, panel or tab page.
+    FormBuilder in(QWidget *container) const { return FormBuilder(container); }
+
+    // Names an existing control and puts it into the container at its place.
+    template <class W>
+    W *place(W *control, const QString &name, Twips at) const
+    {
+        if (control->parentWidget() != m_container)
+            control->setParent(m_container);
+        setNameAndPlace(control, name, at);
+        return control;
+    }
+    // A control of class W (constructed with the container as its parent).
+    template <class W>
+    W *make(const QString &name, Twips at) const
+    {
+        return place(new W(m_container), name, at);
+    }
+
+    QLabel *label(const QString &name, const QString &text, Twips at,
+                  Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) const;
+
+    // A text box whose typing is limited to maxLength characters (0: no limit);
+    // a stored value longer than that is still shown whole (setTextWhole).
+    template <class E = QLineEdit>
+    E *edit(const QString &name, Twips at, int maxLength = 0, Qt::Alignment align = Qt::AlignLeft) const
+    {
+        E *e = make<E>(name, at);
+        setupEdit(e, maxLength, align);
+        return e;
+    }
+
+    // A masked field ("####.##.##." ...); the cursor goes to its first empty
+    // place when the field is entered.
+    template <class M = MaskedEdit>
+    M *masked(const QString &name, const QString &mask, Twips at) const
+    {
+        M *m = make<M>(name, at);
+        m->setMask(mask);
+        m->setCursorPosition(0);
+        return m;
+    }
+
+    QPushButton *button(const QString &name, const QString &caption, Twips at) const;
+    QCheckBox *check(const QString &name, const QString &caption, Twips at) const;
+    QComboBox *combo(const QString &name, Twips at, bool editable = false) const;
+    QGroupBox *frame(const QString &name, const QString &caption, Twips at) const;
+
+private:
+    void setNameAndPlace(QWidget *control, const QString &name, Twips at) const;
+    static void setupEdit(QLineEdit *edit, int maxLength, Qt::Alignment align);
+
+    QWidget *m_container;
+};
+
+// The typing limit of a text box: the user cannot type past it, but a value
+// written by the program is never cut (the original's MaxLength behaved so:
+// storing the field again must not shorten a longer stored value). Deleting
+// from an over-long value lowers the limit back towards the typing limit.
+void setTypingLimit(QLineEdit *field, int limit);
+int typingLimit(const QLineEdit *field); // 0: no limit
+// Writes a stored value into a field, whole, whatever its typing limit.
+void setTextWhole(QLineEdit *field, const QString &text);
+
+} // namespace lum::ui
