@@ -1,8 +1,11 @@
 #include "platform/ansitext.h"
 #include "platform/fileerrors.h"
 
+#include "platform/replacefile.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 namespace lum::text {
 namespace {
@@ -88,16 +91,21 @@ QByteArray crlfLines(const QStringList &lines)
 
 int writeBytesFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return errorNumberFor(file.error(), path);
-    if (file.write(bytes) != bytes.size())
-        return errorNumberFor(file.error(), path);
-    // QSaveFile::commit() does not check its final flush (a full disk would
-    // leave a short file in place): flush first and check.
-    if (!file.flush() || !file.commit())
-        return errorNumberFor(file.error(), path);
-    return 0;
+    const files::ReplaceResult r = files::replaceFile(path, bytes);
+    switch (r.step) {
+    case files::Step::None:
+        return err::None;
+    case files::Step::Open:
+        if (!QFileInfo(path).absoluteDir().exists())
+            return err::PathNotFound;
+        return err::fromErrno(r.error, QFileInfo::exists(path));
+    case files::Step::Write:
+        // A full disk or a size limit, found part way or at the flush.
+        return err::DiskNotReady;
+    case files::Step::Rename:
+        return err::fromErrno(r.error);
+    }
+    return err::PathFileAccess;
 }
 
 int writeAnsiFile(const QString &path, const QStringList &lines)

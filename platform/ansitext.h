@@ -19,8 +19,10 @@ QString fromCp1250(const QByteArray &bytes);
 // Joins the lines with CR LF, each line ended (also the last one).
 QByteArray crlfLines(const QStringList &lines);
 
-// Writes the text file in one go (through a temporary file, then renamed).
-// Returns 0 or the error number the report handlers test (see fileerrors.h).
+// Writes the text file in one go (through a temporary file, then renamed; see
+// replacefile.h). Returns 0 or the error number the report handlers test (see
+// fileerrors.h); a write that could not put every byte on the disk is never 0
+// and leaves the old file as it was.
 int writeAnsiFile(const QString &path, const QStringList &lines);
 // Writes bytes exactly as given, the same way.
 int writeBytesFile(const QString &path, const QByteArray &bytes);

@@ -1,19 +1,24 @@
 #include "platform/profilefile.h"
 #include "platform/ansitext.h"
 
+#include "platform/replacefile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QStringDecoder>
 
 #include <optional>
 
 namespace lum::profile {
 namespace {
 
-// One line of the file as it stands on disk: its bytes without the line end,
-// and the line end itself ("\r\n", "\n" or nothing for a last unended line).
+// One line of the file: its bytes as they will be written (without the line
+// end), the text they stand for, and the line end itself ("\r\n", "\n" or
+// nothing for a last unended line). Lines that no write changes keep their
+// bytes, so a Windows-1250 file stays byte for byte what it was.
 struct Line {
-    QByteArray text;
+    QByteArray bytes;
+    QString text;
     QByteArray end;
 };
 
@@ -46,7 +51,7 @@ bool sameName(const QString &a, const QString &b)
 // around it and around the name).
 std::optional<QString> headerName(const Line &line)
 {
-    const QString text = trimBlanks(text::fromCp1250(line.text));
+    const QString text = trimBlanks(line.text);
     if (!text.startsWith(u'['))
         return std::nullopt;
     const qsizetype close = text.lastIndexOf(u']');
@@ -57,15 +62,14 @@ std::optional<QString> headerName(const Line &line)
 
 bool isBlankLine(const Line &line)
 {
-    return trimBlanks(text::fromCp1250(line.text)).isEmpty();
+    return trimBlanks(line.text).isEmpty();
 }
 
 // Key name and value of a key line; false for comments and lines without '='.
 bool splitKey(const Line &line, QString *key, QString *value)
 {
-    const QString text = text::fromCp1250(line.text);
-    const QString trimmed = trimBlanks(text);
-    if (trimmed.startsWith(u';'))
+    const QString &text = line.text;
+    if (trimBlanks(text).startsWith(u';'))
         return false;
     const qsizetype eq = text.indexOf(u'=');
     if (eq < 0)
@@ -76,30 +80,30 @@ bool splitKey(const Line &line, QString *key, QString *value)
     return true;
 }
 
-// Where the section stands: the header line, and the line after its last line
+// Where one section stands: the header line, and the line after its last line
 // (the next header or the end of the file).
 struct Span {
     qsizetype header = -1;
     qsizetype end = -1;
 };
 
-Span findSection(const Document &doc, const QString &section)
+// Every section of the name, in file order: a name that stands twice (in any
+// letter case) is one section spread over two places.
+QList<Span> findSections(const Document &doc, const QString &section)
 {
-    Span span;
+    QList<Span> spans;
     for (qsizetype i = 0; i < doc.lines.size(); ++i) {
         const std::optional<QString> name = headerName(doc.lines[i]);
         if (!name)
             continue;
-        if (span.header >= 0) {
-            span.end = i;
-            return span;
-        }
+        if (!spans.isEmpty() && spans.last().end < 0)
+            spans.last().end = i;
         if (sameName(*name, section))
-            span.header = i;
+            spans.append(Span{i, -1});
     }
-    if (span.header >= 0)
-        span.end = doc.lines.size();
-    return span;
+    if (!spans.isEmpty() && spans.last().end < 0)
+        spans.last().end = doc.lines.size();
+    return spans;
 }
 
 // The end of the section's content: the blank lines that close the section
@@ -112,68 +116,87 @@ qsizetype contentEnd(const Document &doc, const Span &span)
     return end;
 }
 
+// Whether the bytes are UTF-8 that holds more than ASCII: such a file was
+// saved by an editor that does not know the code page, and its letters are
+// read as UTF-8. Windows-1250 text with accented letters is practically never
+// valid UTF-8 (a lone byte above 0x7F is not).
+bool isUtf8Text(QByteArrayView bytes)
+{
+    bool high = false;
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            high = true;
+            break;
+        }
+    if (!high)
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
 // Reads the file into lines; a missing file gives an empty document. False
-// when the file exists but cannot be read.
-bool load(const QString &path, Document *doc, bool *exists = nullptr)
+// when the file exists but cannot be read. A UTF-8 byte-order mark is
+// skipped; a UTF-8 file gets the Windows-1250 bytes of its text, so that the
+// next write puts it back into the code page.
+bool load(const QString &path, Document *doc)
 {
     doc->lines.clear();
     QFile file(path);
-    const bool present = QFileInfo::exists(path);
-    if (exists)
-        *exists = present;
-    if (!present)
+    if (!QFileInfo::exists(path))
         return true;
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return false;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    const bool utf8 = isUtf8Text(bytes);
     qsizetype from = 0;
     while (from < bytes.size()) {
         const qsizetype lf = bytes.indexOf('\n', from);
         Line line;
         if (lf < 0) {
-            line.text = bytes.mid(from);
+            line.bytes = bytes.mid(from);
             from = bytes.size();
         } else {
-            line.text = bytes.mid(from, lf - from);
+            line.bytes = bytes.mid(from, lf - from);
             line.end = "\n";
             from = lf + 1;
         }
-        if (line.text.endsWith('\r')) {
-            line.text.chop(1);
+        if (line.bytes.endsWith('\r')) {
+            line.bytes.chop(1);
             line.end.prepend('\r');
+        }
+        if (utf8) {
+            line.text = QString::fromUtf8(line.bytes);
+            line.bytes = text::toCp1250(line.text);
+        } else {
+            line.text = text::fromCp1250(line.bytes);
         }
         doc->lines.append(line);
     }
     return true;
 }
 
-bool save(const QString &path, Document doc, bool existed)
+bool save(const QString &path, const Document &doc)
 {
     QByteArray bytes;
     for (qsizetype i = 0; i < doc.lines.size(); ++i) {
-        bytes += doc.lines[i].text;
+        bytes += doc.lines[i].bytes;
         // A last line without a line end gets one when lines follow it now.
         bytes += doc.lines[i].end.isEmpty() && i + 1 < doc.lines.size() ? QByteArray("\r\n")
                                                                        : doc.lines[i].end;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!existed && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return false;
-    // QSaveFile::commit() does not see an error of the final flush of its
-    // buffer (a full disk, a size limit) and would put the short file in place:
-    // flush first and check.
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return false;
-    return file.commit();
+    // A created file is the owner's only; an existing one keeps its permissions.
+    return files::replaceFile(path, bytes, 0600).ok();
 }
 
 Line newLine(const QString &text)
 {
-    return Line{text::toCp1250(text), QByteArrayLiteral("\r\n")};
+    const QByteArray bytes = text::toCp1250(text);
+    return Line{bytes, text::fromCp1250(bytes), QByteArrayLiteral("\r\n")};
 }
 
 Line keyLine(const QString &key, const QString &value)
@@ -198,14 +221,14 @@ bool validKey(const QString &key)
         && !name.startsWith(u'[');
 }
 
-// The section's header index, appending the section at the end when missing.
-Span ensureSection(Document *doc, const QString &section)
+// The places of the section, appending the section at the end when missing.
+QList<Span> ensureSection(Document *doc, const QString &section)
 {
-    Span span = findSection(*doc, section);
-    if (span.header >= 0)
-        return span;
+    const QList<Span> spans = findSections(*doc, section);
+    if (!spans.isEmpty())
+        return spans;
     doc->lines.append(newLine(u'[' + section + u']'));
-    return Span{doc->lines.size() - 1, doc->lines.size()};
+    return {Span{doc->lines.size() - 1, doc->lines.size()}};
 }
 
 } // namespace
@@ -216,13 +239,12 @@ QString readString(const QString &file, const QString &section, const QString &k
     Document doc;
     if (!load(file, &doc))
         return defaultValue;
-    const Span span = findSection(doc, section);
-    if (span.header < 0)
-        return defaultValue;
-    for (qsizetype i = span.header + 1; i < span.end; ++i) {
-        QString name, value;
-        if (splitKey(doc.lines[i], &name, &value) && sameName(name, key))
-            return value;
+    for (const Span &span : findSections(doc, section)) {
+        for (qsizetype i = span.header + 1; i < span.end; ++i) {
+            QString name, value;
+            if (splitKey(doc.lines[i], &name, &value) && sameName(name, key))
+                return value;
+        }
     }
     return defaultValue;
 }
@@ -233,22 +255,23 @@ bool writeString(const QString &file, const QString &section, const QString &key
     if (!validSection(section) || !validKey(key) || hasLineBreak(value))
         return false;
     Document doc;
-    bool existed = false;
-    if (!load(file, &doc, &existed))
+    if (!load(file, &doc))
         return false;
-    const Span span = ensureSection(&doc, section);
-    for (qsizetype i = span.header + 1; i < span.end; ++i) {
-        QString name;
-        if (splitKey(doc.lines[i], &name, nullptr) && sameName(name, key)) {
-            Line line = keyLine(key, value);
-            if (!doc.lines[i].end.isEmpty())
-                line.end = doc.lines[i].end;
-            doc.lines[i] = line;
-            return save(file, doc, existed);
+    const QList<Span> spans = ensureSection(&doc, section);
+    for (const Span &span : spans) {
+        for (qsizetype i = span.header + 1; i < span.end; ++i) {
+            QString name;
+            if (splitKey(doc.lines[i], &name, nullptr) && sameName(name, key)) {
+                Line line = keyLine(key, value);
+                if (!doc.lines[i].end.isEmpty())
+                    line.end = doc.lines[i].end;
+                doc.lines[i] = line;
+                return save(file, doc);
+            }
         }
     }
-    doc.lines.insert(contentEnd(doc, span), keyLine(key, value));
-    return save(file, doc, existed);
+    doc.lines.insert(contentEnd(doc, spans.first()), keyLine(key, value));
+    return save(file, doc);
 }
 
 bool writeSection(const QString &file, const QString &section, const QList<Entry> &entries)
@@ -259,16 +282,21 @@ bool writeSection(const QString &file, const QString &section, const QList<Entry
         if (!validKey(e.key) || hasLineBreak(e.value))
             return false;
     Document doc;
-    bool existed = false;
-    if (!load(file, &doc, &existed))
+    if (!load(file, &doc))
         return false;
-    const Span span = ensureSection(&doc, section);
+    const QList<Span> spans = ensureSection(&doc, section);
+    // The later places of the section go whole, so that afterwards the file
+    // holds the section once, with exactly these keys (no value of an earlier
+    // copy, such as a password in clear text, stays behind).
+    for (qsizetype s = spans.size() - 1; s > 0; --s)
+        doc.lines.remove(spans[s].header, spans[s].end - spans[s].header);
+    const Span &span = spans.first();
     const qsizetype end = contentEnd(doc, span);
     doc.lines.remove(span.header + 1, end - span.header - 1);
     qsizetype at = span.header + 1;
     for (const Entry &e : entries)
         doc.lines.insert(at++, keyLine(e.key, e.value));
-    return save(file, doc, existed);
+    return save(file, doc);
 }
 
 } // namespace lum::profile

@@ -10,7 +10,9 @@
 // (QSettings would reorder keys and re-encode values).
 //
 // Reading rules:
-// - Section and key names match without regard to letter case.
+// - Section and key names match without regard to letter case. A section
+//   whose name stands more than once ("[ZUDAK]" and later "[zudak]") is one
+//   section: its keys are looked up in every place, the first place first.
 // - Blanks (spaces and tabs) around a section name inside its brackets, around
 //   a key name and around a value are not part of them, as with the Windows
 //   service: "  TOP = 120 " reads as key TOP with the value "120". A value
@@ -22,13 +24,18 @@
 //   section replacement removes those inside its section).
 // - Lines may end in CR LF or LF alone; a missing or unreadable file reads as
 //   having no sections.
+// - A UTF-8 byte-order mark at the start is skipped. A file that is valid
+//   UTF-8 and holds letters beyond ASCII (saved by an editor that does not
+//   know the code page) is read as UTF-8, and the next write puts the whole
+//   file back into Windows-1250.
 // - Values are returned whole, whatever their length.
 //
 // Writing rules:
 // - Every write reads the file anew, changes only the lines it has to and
 //   writes the whole file to a temporary file in the same folder that then
-//   replaces the old one, so a failed write never leaves half a file and every
-//   other line keeps its bytes (line ends included). New lines end in CR LF;
+//   replaces the old one (replacefile.h), so a failed write never leaves half a
+//   file and every other line keeps its bytes (line ends included); temporary
+//   files of an interrupted earlier write are removed. New lines end in CR LF;
 //   characters that Windows-1250 cannot hold are written as '?'.
 // - A file that is created gets the permissions rw------- (owner only); an
 //   existing file keeps its permissions.
@@ -57,7 +64,7 @@ bool writeString(const QString &file, const QString &section, const QString &key
 
 // Replaces the section's content: every line that the section holds (keys,
 // comments) is removed, and the entries are written in the given order where
-// the section stood. Blank lines at the end of the section stay, so the layout
+// the section first stood; later places of the same section are removed whole. Blank lines at the end of the section stay, so the layout
 // towards the next section does not change. Creates the file and the section
 // (at the end of the file) when they are missing. Other sections are untouched.
 bool writeSection(const QString &file, const QString &section, const QList<Entry> &entries);

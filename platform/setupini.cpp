@@ -33,7 +33,24 @@ QString readValue(const QString &section, const QString &key)
 
 QString readSecretValue(const QString &section, const QString &key)
 {
-    return secret::revealSecret(readValue(section, key));
+    return readSecret(section, key).text;
+}
+
+SecretValue readSecret(const QString &section, const QString &key)
+{
+    const secret::Revealed r = secret::reveal(readValue(section, key));
+    return {r.text, r.cannotOpen};
+}
+
+std::optional<Value> keptSecret(const QString &section, const QString &key)
+{
+    const QString stored = readValue(section, key);
+    if (stored.isEmpty())
+        return std::nullopt;
+    const secret::Revealed r = secret::reveal(stored);
+    if (r.cannotOpen)
+        return Value{key, stored, false};
+    return Value{key, r.text, true};
 }
 
 bool saveSection(const QString &section, const QList<Value> &values)

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // The workstation's settings file setup.ini: where it is, and how the windows
 // read and save its values (through the profile-file rules of profilefile.h).
 namespace lum::settings {
@@ -23,11 +25,25 @@ QString readValue(const QString &section, const QString &key);
 // one that cannot be opened reads as empty (see secret.h).
 QString readSecretValue(const QString &section, const QString &key);
 
+struct SecretValue {
+    QString text;            // the password; empty when it cannot be opened
+    bool cannotOpen = false; // then secret::cannotOpenMessage() tells the user
+};
+// The same, telling apart an empty password from one that cannot be opened.
+SecretValue readSecret(const QString &section, const QString &key);
+
 struct Value {
     QString key;
     QString value;
     bool secret = false; // stored in protected form (secret.h)
 };
+
+// A protected value that a section's store keeps without showing it (the
+// practice system's password in AKVO): its text, to be protected anew (so an
+// earlier form or a clear-text value comes out in the current form), or the
+// stored value as it stands when it cannot be opened (it may open again once
+// its key file is back). No value when the key is not in the file or empty.
+std::optional<Value> keptSecret(const QString &section, const QString &key);
 
 // Saves one section: first the section's first key alone, then the whole
 // section replaced by all the values in the given order, so that afterwards

@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6opengl6-dev
   libsqlite3-dev sqlite3
+  libsodium-dev
   libgl-dev
   arj poppler-utils fonts-liberation fonts-dejavu-core
   xvfb xauth

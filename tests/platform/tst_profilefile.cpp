@@ -104,6 +104,10 @@ private slots:
     void failedWriteIsReported();
     void failedWriteLeavesOldFileIntact();
     void unprotectablePasswordStoresNothing();
+    void sectionStandingTwiceIsOneSection();
+    void byteOrderMarkAndUtf8Files_data();
+    void byteOrderMarkAndUtf8Files();
+    void leftoversOfAnInterruptedWriteAreRemoved();
     void valueWithLineBreakIsRefused();
     void iniPathDefaultsToCurrentFolderOnce();
 
@@ -261,8 +265,8 @@ void TestProfileFile::plainPasswordAcceptedThenProtected()
     const QByteArray bytes = readBytes(ini());
     QVERIFY(!bytes.contains("jelsz"));
     const QString stored = settings::readValue(u"ZUDAK"_s, u"Password"_s);
-    QVERIFY(stored.startsWith(u"{lumaren-secret-1}"_s));
-    QVERIFY(bytes.startsWith("[ZUDAK]\r\nLogin=dr.kiss\r\nPassword={lumaren-secret-1}"));
+    QVERIFY(stored.startsWith(u"{lumaren-secret-2}"_s));
+    QVERIFY(bytes.startsWith("[ZUDAK]\r\nLogin=dr.kiss\r\nPassword={lumaren-secret-2}"));
     QCOMPARE(settings::readSecretValue(u"ZUDAK"_s, u"Password"_s), password);
     QCOMPARE(secret::keyFilePath(), m_dir->filePath(u"lumaren.key"_s));
     QCOMPARE(QFile::permissions(secret::keyFilePath()), kOwnerOnly);
@@ -299,7 +303,7 @@ void TestProfileFile::protectedValueThatCannotBeOpenedReadsEmpty()
     QString stored = settings::readValue(u"ZUDAK"_s, u"Password"_s);
     QCOMPARE(secret::revealSecret(stored), u"titkos123"_s);
 
-    const QString marker = u"{lumaren-secret-1}"_s;
+    const QString marker = u"{lumaren-secret-2}"_s;
     if (damage == u"remove key") {
         QVERIFY(QFile::remove(secret::keyFilePath()));
     } else if (damage == u"replace key") {
@@ -444,13 +448,95 @@ void TestProfileFile::unprotectablePasswordStoresNothing()
 {
     const QByteArray old = "[ZUDAK]\r\nLogin=a\r\nPassword=regi\r\n";
     writeBytes(ini(), old);
-    // A key file that holds no valid key is not overwritten: the password
-    // cannot be protected, so nothing is stored and the caller is told.
-    writeBytes(secret::keyFilePath(), "not a key");
+    // A key file that cannot be read is not replaced (values may depend on
+    // it): the password cannot be protected, so nothing is stored and the
+    // caller is told. A folder stops root too.
+    QVERIFY(QDir(m_dir->path()).mkdir(u"lumaren.key"_s));
     QVERIFY(!storeInstitution(u"b"_s, u"uj"_s));
     QCOMPARE(readBytes(ini()), old);
-    QCOMPARE(readBytes(secret::keyFilePath()), QByteArray("not a key"));
+    QVERIFY(QFileInfo(secret::keyFilePath()).isDir());
     QVERIFY(!secret::protectSecret(u"uj"_s));
+}
+
+void TestProfileFile::sectionStandingTwiceIsOneSection()
+{
+    // A hand-edited file with the section twice, in another case the second time.
+    writeBytes(ini(), "[ZUDAK]\r\nLogin=dr.kiss\r\n\r\n[VENY]\r\nTOP=1\r\n"
+                      "[zudak]\r\npassword=R\xE9gi\r\n; megjegyz\xE9s\r\n\r\n[AKVO]\r\nSZINK=1\r\n");
+    QCOMPARE(profile::readString(ini(), u"ZUDAK"_s, u"Login"_s), u"dr.kiss"_s);
+    QCOMPARE(profile::readString(ini(), u"ZUDAK"_s, u"PASSWORD"_s), u"Régi"_s);
+    const QString password = settings::readSecretValue(u"ZUDAK"_s, u"Password"_s);
+    QCOMPARE(password, u"Régi"_s);
+
+    // One key written goes where the key stands.
+    QVERIFY(profile::writeString(ini(), u"Zudak"_s, u"Password"_s, u"x"_s));
+    QVERIFY(readBytes(ini()).contains("[zudak]\r\nPassword=x\r\n"));
+
+    // The store leaves the section once, with exactly its keys, and the
+    // password protected: no clear text stays in the second place.
+    QVERIFY(storeInstitution(u"dr.kiss"_s, password));
+    const QByteArray bytes = readBytes(ini());
+    QVERIFY(!bytes.contains("R\xE9gi"));
+    QVERIFY(!bytes.contains("Password=x"));
+    const auto after = sections(bytes);
+    QCOMPARE(after.size(), 3);
+    QCOMPARE(after[0].first, QByteArray("ZUDAK"));
+    QCOMPARE(after[1].second, QByteArray("[VENY]\r\nTOP=1\r\n"));
+    QCOMPARE(after[2].second, QByteArray("[AKVO]\r\nSZINK=1\r\n"));
+    QVERIFY(after[0].second.startsWith("[ZUDAK]\r\nLogin=dr.kiss\r\nPassword={lumaren-secret-2}"));
+    QVERIFY(after[0].second.endsWith("\r\n\r\n"));
+    QCOMPARE(settings::readSecretValue(u"ZUDAK"_s, u"Password"_s), password);
+}
+
+void TestProfileFile::byteOrderMarkAndUtf8Files_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("eleres");
+    QTest::addColumn<QByteArray>("writtenBack");
+
+    const QByteArray cp1250 = "[AKVO]\r\nELERES=C:\\Rendel\xF5\\\xC1rv\xEDzt\xFBr\xF5\r\n[VENY]\r\nTOP=2\r\n";
+    const QByteArray utf8 = u"[AKVO]\r\nELERES=C:\\Rendelő\\Árvíztűrő\r\n[VENY]\r\nTOP=2\r\n"_s.toUtf8();
+    const QByteArray ascii = "[AKVO]\r\nELERES=C:\\A\r\n[VENY]\r\nTOP=2\r\n";
+    QTest::newRow("Windows-1250") << cp1250 << u"C:\\Rendelő\\Árvíztűrő"_s << cp1250;
+    QTest::newRow("UTF-8") << utf8 << u"C:\\Rendelő\\Árvíztűrő"_s << cp1250;
+    QTest::newRow("UTF-8 with byte-order mark")
+        << QByteArray("\xEF\xBB\xBF" + utf8) << u"C:\\Rendelő\\Árvíztűrő"_s << cp1250;
+    QTest::newRow("ASCII with byte-order mark") << QByteArray("\xEF\xBB\xBF" + ascii) << u"C:\\A"_s
+                                                << ascii;
+    // UTF-8 letters outside the code page read whole and are written as '?'.
+    QTest::newRow("UTF-8 beyond the code page")
+        << u"[AKVO]\r\nELERES=España 中\r\n[VENY]\r\nTOP=2\r\n"_s.toUtf8() << u"España 中"_s
+        << QByteArray("[AKVO]\r\nELERES=Espa?a ?\r\n[VENY]\r\nTOP=2\r\n");
+}
+
+void TestProfileFile::byteOrderMarkAndUtf8Files()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, eleres);
+    QFETCH(QByteArray, writtenBack);
+    writeBytes(ini(), file);
+    QCOMPARE(settings::readValue(u"AKVO"_s, u"ELERES"_s), eleres);
+    // The header right after the mark is a header.
+    QCOMPARE(profile::readString(ini(), u"AKVO"_s, u"ELERES"_s, u"(nincs)"_s), eleres);
+
+    QVERIFY(profile::writeString(ini(), u"VENY"_s, u"TOP"_s, u"2"_s));
+    QCOMPARE(readBytes(ini()), writtenBack);
+}
+
+void TestProfileFile::leftoversOfAnInterruptedWriteAreRemoved()
+{
+    writeBytes(ini(), "[VENY]\r\nTOP=1\r\n");
+    // What a write killed before its rename leaves, beside files that only look alike.
+    const QStringList leftovers = {u"setup.ini.lumaren-tmp-a1B2c3"_s, u"setup.ini.lumaren-tmp-ZZZZZZ"_s};
+    const QStringList kept = {u"setup.ini.bak"_s, u"setup.ini.lumaren-tmp-toolong1"_s,
+                              u"masik.ini.lumaren-tmp-a1B2c3"_s};
+    for (const QString &name : leftovers + kept)
+        writeBytes(m_dir->filePath(name), "[VENY]\r\nTOP=");
+    QVERIFY(profile::writeString(ini(), u"VENY"_s, u"TOP"_s, u"2"_s));
+    QStringList expected = kept + QStringList{u"setup.ini"_s};
+    expected.sort();
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    QCOMPARE(readBytes(ini()), QByteArray("[VENY]\r\nTOP=2\r\n"));
 }
 
 void TestProfileFile::valueWithLineBreakIsRefused()
