@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace lum::text;
 
@@ -90,6 +92,85 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("regi\r\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("lum123.amb")});
+    }
+
+    // Every real report is larger than a buffer: a write that stops part way
+    // through (a size limit here, a full disk in use) is a failure whatever
+    // the size, and the old file stays.
+    void partialWriteOfALargeFileIsAFailure_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("20 KB") << 20 * 1000;
+        QTest::newRow("50 KB") << 50 * 1000;
+        QTest::newRow("200 KB") << 200 * 1000;
+        QTest::newRow("600 KB") << 600 * 1000;
+    }
+    void partialWriteOfALargeFileIsAFailure()
+    {
+        QFETCH(int, size);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lum123.amb"));
+        QCOMPARE(writeAnsiFile(path, {QStringLiteral("regi")}), 0);
+        const QStringList lines(size / 40, QStringLiteral("%1").arg(QStringLiteral("sor"), 38, QLatin1Char('x')));
+
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit limit = saved;
+        limit.rlim_cur = 16 * 1024;
+        auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const int result = writeAnsiFile(path, lines);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+
+        QCOMPARE(result, int(lum::err::DiskNotReady));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("regi\r\n"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("lum123.amb")});
+        // Under no limit the same report is written whole.
+        QCOMPARE(writeAnsiFile(path, lines), 0);
+        QCOMPARE(QFileInfo(path).size(), qint64(lines.size()) * 40);
+    }
+
+    void fullFileSystemIsAFailure()
+    {
+        if (::geteuid() != 0)
+            QSKIP("mounting a small file system needs root");
+        QTemporaryDir dir;
+        const QString mountPoint = dir.filePath(QStringLiteral("kicsi"));
+        QVERIFY(QDir().mkpath(mountPoint));
+        if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP("no tmpfs can be mounted here");
+        const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH); });
+
+        const QString path = mountPoint + QStringLiteral("/lum123.amb");
+        QCOMPARE(writeAnsiFile(path, {QStringLiteral("regi")}), 0);
+        const QByteArray big(300 * 1000, 'x');
+        QCOMPARE(writeBytesFile(path, big), int(lum::err::DiskNotReady));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("regi\r\n"));
+        QCOMPARE(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("lum123.amb")});
+        // The space of the failed write is free again.
+        QCOMPARE(writeBytesFile(path, QByteArray(30 * 1000, 'y')), 0);
+        QCOMPARE(QFileInfo(path).size(), 30 * 1000);
+    }
+
+    void existingFileKeepsItsPermissions()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("kuldo.txt"));
+        QCOMPARE(writeAnsiFile(path, {QStringLiteral("a")}), 0);
+        const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+            | QFileDevice::WriteUser | QFileDevice::ReadGroup;
+        QVERIFY(QFile::setPermissions(path, mode));
+        QCOMPARE(writeAnsiFile(path, {QStringLiteral("b")}), 0);
+        QCOMPARE(QFile::permissions(path), mode);
+        // A folder in the file's place is an error, not replaced.
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("mappa")));
+        QVERIFY(writeAnsiFile(dir.filePath(QStringLiteral("mappa")), {QStringLiteral("c")}) != 0);
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("mappa"))).isDir());
     }
 
     void fixedWidthFields()
