@@ -8,16 +8,25 @@ namespace lum {
 
 // One copy of the program per working folder: a lock file held for the run.
 // A second copy learns that another one was already running when it started.
+// A folder in which the lock file cannot be made (read-only, missing, full) is
+// told apart: the program cannot work there, and must say so rather than
+// blame another copy.
 class SingleInstance {
 public:
     explicit SingleInstance(const QString &folder);
     ~SingleInstance();
     // True when another live copy held the lock when this one started.
     bool anotherWasRunning() const { return m_another; }
+    // True when the lock file could not be made in the folder.
+    bool folderNotWritable() const { return m_notWritable; }
+    // The message for a folder that cannot be written; names the folder.
+    QString folderNotWritableText() const;
 
 private:
+    QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
     bool m_another = false;
+    bool m_notWritable = false;
 };
 
 } // namespace lum

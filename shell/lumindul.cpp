@@ -498,6 +498,10 @@ int runProgram()
 {
     // The lock is taken before the window loads and held for the whole run.
     lum::SingleInstance instance(lum::data::workingFolder());
+    if (instance.folderNotWritable()) {
+        lum::ui::msgBox(instance.folderNotWritableText(), lum::ui::OkOnly | lum::ui::Critical, QStringLiteral("Hiba"));
+        return 1;
+    }
     lumindul window;
     window.setAnotherInstanceRunning(instance.anotherWasRunning());
     if (!window.VerzioEllenorzesek())

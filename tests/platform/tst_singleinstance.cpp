@@ -1,0 +1,76 @@
+// One copy per working folder, and a folder that cannot be written told apart
+// from another copy.
+#include "platform/singleinstance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+class TestSingleInstance : public QObject {
+    Q_OBJECT
+private slots:
+    void secondCopyIsToldAndLockIsFreedAfterwards()
+    {
+        QTemporaryDir dir;
+        {
+            lum::SingleInstance first(dir.path());
+            QVERIFY(!first.anotherWasRunning());
+            QVERIFY(!first.folderNotWritable());
+            lum::SingleInstance second(dir.path());
+            QVERIFY(second.anotherWasRunning());
+            QVERIFY(!second.folderNotWritable());
+        }
+        lum::SingleInstance again(dir.path());
+        QVERIFY(!again.anotherWasRunning());
+    }
+
+    void folderThatCannotBeWrittenIsNamed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("read-only") << QStringLiteral("read-only");
+        QTest::newRow("missing") << QStringLiteral("missing");
+        QTest::newRow("a file, not a folder") << QStringLiteral("file");
+    }
+    void folderThatCannotBeWrittenIsNamed()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("munka"));
+        QByteArray mounted;
+        if (kind == QStringLiteral("read-only")) {
+            QVERIFY(QDir().mkpath(folder));
+            if (::geteuid() == 0) {
+                // Permission bits do not stop root: a read-only file system does.
+                mounted = QFile::encodeName(folder);
+                if (::mount("tmpfs", mounted.constData(), "tmpfs", MS_RDONLY, "size=16k") != 0)
+                    QSKIP("no read-only file system can be mounted here");
+            } else {
+                QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            }
+        } else if (kind == QStringLiteral("file")) {
+            QFile f(folder);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const auto restore = qScopeGuard([&] {
+            if (!mounted.isEmpty())
+                ::umount2(mounted.constData(), MNT_DETACH);
+            else if (kind == QStringLiteral("read-only"))
+                QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        });
+
+        lum::SingleInstance instance(folder);
+        QVERIFY(instance.folderNotWritable());
+        QVERIFY(!instance.anotherWasRunning());
+        const QString text = instance.folderNotWritableText();
+        QVERIFY2(text.contains(folder), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("nem lehet írni")));
+        QVERIFY(!text.contains(QStringLiteral("példányban")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSingleInstance)
+#include "tst_singleinstance.moc"
