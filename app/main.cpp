@@ -1,5 +1,7 @@
 // lumaren                       start in the current folder (the working folder)
-// lumaren --init-folder DIR     make DIR a fresh working folder (empty databases)
+// lumaren --init-folder DIR     make DIR a working folder (empty databases); a
+//                               folder missing some of them is completed, a
+//                               complete one is left alone
 // lumaren --init-folder DIR --sample   the same, with the invented sample data
 #include "data/database.h"
 #include "data/workfolder.h"
@@ -24,12 +26,18 @@ int initFolder(int argc, char **argv)
         return 2;
     }
     const QString folder = args.at(at + 1);
-    const QString error = lum::data::initWorkingFolder(folder, args.contains(QStringLiteral("--sample")));
+    QStringList created;
+    const QString error = lum::data::initWorkingFolder(folder, args.contains(QStringLiteral("--sample")), &created);
     if (!error.isEmpty()) {
         std::fprintf(stderr, "lumaren: %s\n", qPrintable(error));
         return 1;
     }
-    std::printf("lumaren: working folder ready: %s\n", qPrintable(QDir(folder).absolutePath()));
+    const QString path = QDir(folder).absolutePath();
+    if (created.isEmpty())
+        std::printf("lumaren: %s already holds every database; nothing was changed\n", qPrintable(path));
+    else
+        std::printf("lumaren: working folder ready: %s (created: %s)\n", qPrintable(path),
+                    qPrintable(created.join(QStringLiteral(", "))));
     return 0;
 }
 

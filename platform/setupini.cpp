@@ -47,8 +47,10 @@ std::optional<Value> keptSecret(const QString &section, const QString &key)
     const QString stored = readValue(section, key);
     if (stored.isEmpty())
         return std::nullopt;
+    // A value of the current form stays byte for byte; so does one that cannot
+    // be opened (it may open again once its key file is back).
     const secret::Revealed r = secret::reveal(stored);
-    if (r.cannotOpen)
+    if (r.cannotOpen || (secret::isProtected(stored) && !secret::isEarlierForm(stored)))
         return Value{key, stored, false};
     return Value{key, r.text, true};
 }

@@ -2,8 +2,11 @@
 #include "refdata/institution.h"
 
 #include "data/database.h"
+#include "platform/dialogs.h"
 #include "platform/maskededit.h"
 #include "platform/screen.h"
+#include "platform/secret.h"
+#include "platform/setupini.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -172,6 +175,8 @@ void intad::Form_Activate()
     }
     Text6->setText(zudakLogin());
     Text7->setText(zudakPassword());
+    if (settings::readSecret(QStringLiteral("ZUDAK"), QStringLiteral("Password")).cannotOpen)
+        ui::msgBox(secret::cannotOpenMessage(), ui::OkOnly | ui::Exclamation, QStringLiteral("Figyelmeztetés"), this);
     SSCheck1->setChecked(true);
 }
 

@@ -154,10 +154,9 @@ QList<settings::Value> akvoSection(const OtherParams &p)
                                      {QStringLiteral("ELERES"), p.akvoEleresiUt},
                                      {QStringLiteral("DEF_SZOLG"), p.defSzolg}};
     // The practice system's database password lives in this section too; the
-    // save keeps it, in protected form.
-    const QString stored = settings::readValue(QStringLiteral("AKVO"), QStringLiteral("Password"));
-    if (!stored.isEmpty())
-        values.append({QStringLiteral("Password"), stored, !secret::isProtected(stored)});
+    // save keeps it, in the current protected form.
+    if (const std::optional<settings::Value> kept = settings::keptSecret(QStringLiteral("AKVO"), QStringLiteral("Password")))
+        values.append(*kept);
     return values;
 }
 

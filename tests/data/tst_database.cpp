@@ -172,7 +172,10 @@ private slots:
             QVERIFY2(QFile::exists(QDir(folder).filePath(fileName(f))), qPrintable(fileName(f)));
         // The practice system's database belongs to another program.
         QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("AKVO.mdb"))));
-        QVERIFY(!initWorkingFolder(folder, false).isEmpty());
+        // A complete folder is left alone (tst_workfolder).
+        QStringList created;
+        QCOMPARE(initWorkingFolder(folder, false, &created), QString());
+        QVERIFY(created.isEmpty());
     }
 };
 

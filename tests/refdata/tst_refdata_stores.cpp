@@ -412,7 +412,7 @@ private slots:
         QCOMPARE(zudakPassword(), QStringLiteral("clear"));
         QVERIFY(saveZudak("felhasznalo", "titok"));
         const QByteArray bytes = readFile(ini);
-        QVERIFY(bytes.startsWith("[VENY]\r\nTOP=10\r\n[ZUDAK]\r\nLogin=felhasznalo\r\nPassword={lumaren-secret-1}"));
+        QVERIFY(bytes.startsWith("[VENY]\r\nTOP=10\r\n[ZUDAK]\r\nLogin=felhasznalo\r\nPassword={lumaren-secret-2}"));
         QVERIFY(!bytes.contains("titok"));
         QVERIFY(!bytes.contains("Extra"));
         QCOMPARE(zudakLogin(), QStringLiteral("felhasznalo"));
@@ -576,7 +576,7 @@ private slots:
         QCOMPARE(storeOtherParams(p).message, kStoreSucceeded);
         const QByteArray bytes = readFile(ini);
         QVERIFY(!bytes.contains("jelszo"));
-        QVERIFY(bytes.contains("DEF_SZOLG=0\r\nPassword={lumaren-secret-1}"));
+        QVERIFY(bytes.contains("DEF_SZOLG=0\r\nPassword={lumaren-secret-2}"));
         QCOMPARE(lum::settings::readSecretValue("AKVO", "Password"), QStringLiteral("jelszo"));
         // Stored again: the protected value stays as it is.
         const QString stored = lum::settings::readValue("AKVO", "Password");

@@ -657,7 +657,7 @@ private slots:
         QCOMPARE(lum::data::scalar(DbFile::Lumdata, "SELECT Int_nev || '|' || Bankszamla || '|' || Adoig_szam || '|' || irsz FROM intezet").toString(),
                  QStringLiteral("Városi Rendelőintézet|        -        -        |        - -  |7621"));
         const QByteArray ini = readFile(folder.file("setup.ini"));
-        QVERIFY(ini.startsWith("[ZUDAK]\r\nLogin=login\r\nPassword={lumaren-secret-1}"));
+        QVERIFY(ini.startsWith("[ZUDAK]\r\nLogin=login\r\nPassword={lumaren-secret-2}"));
         QVERIFY(!ini.contains("jelszo"));
 
         // A new window shows the stored record and the login.
