@@ -9,9 +9,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 folder="$root/demo"
 init=(--sample)
+own=1
 case "${1:-}" in
   --empty) folder="$root/empty-install"; init=() ;;
-  --folder) folder=$(realpath -m "${2:?--folder needs a folder}"); init=() ;;
+  --folder) folder=$(realpath -m "${2:?--folder needs a folder}"); init=(); own=0 ;;
   "") ;;
   *) echo "usage: $0 [--empty | --folder DIR]" >&2; exit 2 ;;
 esac
@@ -20,7 +21,10 @@ bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
 cmake --build "$root/build" --target lumaren
 
-if [ ! -f "$folder/lumdata.mdb" ]; then
+# Our own folders are completed when an earlier set-up was interrupted (a
+# complete folder is left alone); another folder is only made when it holds
+# no databases, as the program never creates a missing database by itself.
+if [ "$own" = 1 ] || [ ! -f "$folder/lumdata.mdb" ]; then
   "$root/build/app/lumaren" --init-folder "$folder" "${init[@]}"
 fi
 cd "$folder"
