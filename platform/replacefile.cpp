@@ -38,6 +38,23 @@ void syncFolder(const QString &target)
     }
 }
 
+// The process's file-creation mask, read without changing it (umask() can
+// only be read by setting it, which would race with other threads).
+mode_t processUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask);
+            }
+    }
+    return 022;
+}
+
 } // namespace
 
 QString temporaryPrefix(const QString &path)
@@ -76,8 +93,13 @@ ReplaceResult replaceFile(const QString &path, const QByteArray &bytes, mode_t n
         return ReplaceResult{error, step};
     };
 
-    if (::fchmod(fd, existed ? (old.st_mode & 07777) : newMode) != 0)
-        return fail(Step::Open, true);
+    // The temporary file starts owner-only. A file system without
+    // permissions (a FAT stick for the reports) refuses the change; the file
+    // then simply stays owner-only, which is no reason to fail the write.
+    const mode_t mode = existed ? (old.st_mode & 07777) : (newMode & ~processUmask());
+    if (mode != 0600) {
+        [[maybe_unused]] const int ignored = ::fchmod(fd, mode);
+    }
     if (existed && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
         // Keep the owner where we may (as root); otherwise the file becomes ours.
         [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
@@ -96,7 +118,7 @@ ReplaceResult replaceFile(const QString &path, const QByteArray &bytes, mode_t n
         done += n;
     }
     errno = 0;
-    if (::fsync(fd) != 0)
+    if (::fsync(fd) != 0 && errno != EINVAL) // EINVAL: a file system that keeps nothing to flush
         return fail(Step::Write, true);
     if (::close(fd) != 0)
         return fail(Step::Write, false);

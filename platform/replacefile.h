@@ -30,10 +30,11 @@ struct ReplaceResult {
 };
 
 // Replaces the file's content by the bytes. An existing file keeps its
-// permissions; a created one gets newMode (e.g. 0600). An existing file that
-// may not be written is not replaced. A symbolic link is followed: the file it
-// points to is replaced.
-ReplaceResult replaceFile(const QString &path, const QByteArray &bytes, mode_t newMode = 0644);
+// permissions; a created one gets newMode less the process's umask (0600 for
+// owner-only files). On a file system without permissions the file stays
+// owner-only. An existing file that may not be written is not replaced. A
+// symbolic link is followed: the file it points to is replaced.
+ReplaceResult replaceFile(const QString &path, const QByteArray &bytes, mode_t newMode = 0666);
 
 // The start of the temporary files' names of the file (for the clean-up).
 QString temporaryPrefix(const QString &path);
