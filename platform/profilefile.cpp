@@ -1,6 +1,5 @@
 #include "platform/profilefile.h"
 #include "platform/ansitext.h"
-
 #include "platform/replacefile.h"
 
 #include <QFile>
