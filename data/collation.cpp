@@ -12,6 +12,7 @@ SQLITE_EXTENSION_INIT3
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace lum::data {
@@ -62,7 +63,7 @@ constexpr std::array<unsigned, 128> kAsciiWeights = [] {
     return w;
 }();
 
-inline unsigned weight(char16_t c)
+unsigned computeWeight(char16_t c)
 {
     if (c < 0x80)
         return kAsciiWeights[c];
@@ -72,6 +73,21 @@ inline unsigned weight(char16_t c)
     if (const unsigned w = accentedWeight(f))
         return w;
     return kOtherBase + f;
+}
+
+// The weights of the Latin letters of Hungarian and its neighbours, looked up
+// rather than folded at every comparison.
+constexpr char16_t kTabledUnits = 0x180;
+const std::array<unsigned, kTabledUnits> kLatinWeights = [] {
+    std::array<unsigned, kTabledUnits> w{};
+    for (char16_t c = 0; c < kTabledUnits; ++c)
+        w[c] = computeWeight(c);
+    return w;
+}();
+
+inline unsigned weight(char16_t c)
+{
+    return c < kTabledUnits ? kLatinWeights[c] : computeWeight(c);
 }
 
 // Reads UTF-8 bytes as the UTF-16 code units that SQLite's own conversion
@@ -189,6 +205,27 @@ void hufold(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_text(ctx, folded.data(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
+// The length of the common beginning of two byte strings.
+std::size_t commonPrefix(const unsigned char *a, const unsigned char *b, std::size_t n)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t wa, wb;
+        std::memcpy(&wa, a + i, 8);
+        std::memcpy(&wb, b + i, 8);
+        if (wa != wb)
+            break;
+    }
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+inline bool isContinuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
 } // namespace
 
 int huCompare(QStringView a, QStringView b)
@@ -207,8 +244,23 @@ int huCompare(QStringView a, QStringView b)
 
 int huCompareUtf8(const char *a, std::size_t lengthA, const char *b, std::size_t lengthB)
 {
-    Utf8Units ua(a, lengthA);
-    Utf8Units ub(b, lengthB);
+    // Equal bytes weigh alike: skip the common beginning, back to the start of
+    // the character in which the texts part (a lead byte takes every
+    // continuation byte after it, so a continuation byte where they part may
+    // belong to the character before).
+    const auto *ba = reinterpret_cast<const unsigned char *>(a);
+    const auto *bb = reinterpret_cast<const unsigned char *>(b);
+    std::size_t start = commonPrefix(ba, bb, std::min(lengthA, lengthB));
+    if ((start < lengthA && isContinuation(ba[start])) || (start < lengthB && isContinuation(bb[start]))) {
+        std::size_t k = start;
+        while (k > 0 && isContinuation(ba[k - 1]))
+            --k;
+        if (k > 0 && ba[k - 1] >= 0xC0)
+            start = k - 1;
+    }
+
+    Utf8Units ua(a + start, lengthA - start);
+    Utf8Units ub(b + start, lengthB - start);
     for (;;) {
         // Most stored texts are codes, numbers and dates: plain ASCII bytes.
         while (ua.atAscii() && ub.atAscii()) {

@@ -154,6 +154,13 @@ private slots:
                  "\xF4\x90\x80\x80", // above U+10FFFF
                  "\xF8\x88\x80\x80\x80", // five bytes
                  "\xC3\xA1\x80\x80", // á with extra continuation bytes
+                 "\xC3\xA1\x80",     // á with one extra continuation byte
+                 "\xC3\xA1" "A",      // á, then a letter
+                 "\x80\x80",         // two stray continuation bytes
+                 "a\x80\x80",        // the same after a letter
+                 "\xE2\x84",         // a three-byte character cut short
+                 "\xE2\x84\xAA",     // the Kelvin sign
+                 "\xE2\x84\xAA\x80", // the Kelvin sign with an extra continuation byte
              })
             texts << QByteArray(malformed);
 
