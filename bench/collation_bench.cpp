@@ -35,7 +35,7 @@ const char *const kGivenNames[] = {"Éva", "István", "Ödön", "Zoltán", "Anna
                                    "Péter", "Erzsébet", "László", "Katalin", "Ünige", "Őze", "Béla", "Júlia"};
 
 // The best of three runs, in milliseconds.
-template<typename Work>
+template <typename Work>
 double best(Work work)
 {
     double ms = 1e300;
