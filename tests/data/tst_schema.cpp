@@ -374,6 +374,7 @@ private slots:
         createOurFiles(folder);
         int textColumns = 0;
         for (const DbFile file : kOurFiles) {
+            Transaction scratch(file); // never committed: one rollback instead of a disk write per row
             for (const QString &table : tablesOf(file)) {
                 for (const ColumnInfo &col : columnInfo(file, table)) {
                     if (!col.type.startsWith(QLatin1String("TEXT")))
