@@ -53,6 +53,7 @@ double best(Work work)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures appear as they are measured
     const int sheets = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int linesPerSheet = argc > 2 ? std::atoi(argv[2]) : 5;
 
