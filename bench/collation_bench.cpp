@@ -34,18 +34,14 @@ const char *const kSurnames[] = {"Kovács", "Szabó", "Tóth", "Nagy", "Horváth
 const char *const kGivenNames[] = {"Éva", "István", "Ödön", "Zoltán", "Anna", "Ilona", "Gábor", "Ágnes",
                                    "Péter", "Erzsébet", "László", "Katalin", "Ünige", "Őze", "Béla", "Júlia"};
 
-// The best of three runs, in milliseconds.
+// One run, in milliseconds.
 template <typename Work>
-double best(Work work)
+double timed(Work work)
 {
-    double ms = 1e300;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        ms = std::min(ms, t.nsecsElapsed() / 1e6);
-    }
-    return ms;
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.nsecsElapsed() / 1e6;
 }
 
 } // namespace
@@ -65,7 +61,11 @@ int main(int argc, char **argv)
     QSqlDatabase db = lum::data::openPath(path, QStringLiteral("bench"));
     sqlite3 *handle = *static_cast<sqlite3 *const *>(db.driver()->handle().constData());
     sqlite3_create_collation_v2(handle, "HU16", SQLITE_UTF16, nullptr, &collateUtf16, nullptr);
-    exec(db, QStringLiteral("PRAGMA cache_size = -400000"));
+    // The figures are about comparisons, not the disk: no syncs, sorts in memory.
+    exec(db, QStringLiteral("PRAGMA cache_size = -800000"));
+    exec(db, QStringLiteral("PRAGMA synchronous = OFF"));
+    exec(db, QStringLiteral("PRAGMA journal_mode = OFF"));
+    exec(db, QStringLiteral("PRAGMA temp_store = MEMORY"));
 
     QElapsedTimer fillTime;
     fillTime.start();
@@ -101,45 +101,57 @@ int main(int argc, char **argv)
                 fillTime.elapsed() / 1000.0);
 
     const char *collations[] = {"BINARY", "NOCASE", "HU", "HU16"};
-    struct Row {
-        double lineIndex, nameIndex, join;
-    };
-    Row rows[std::size(collations)];
-    for (size_t c = 0; c < std::size(collations); ++c) {
-        const QString coll = QString::fromLatin1(collations[c]);
+    constexpr size_t kCollations = std::size(collations);
+    for (const char *c : collations) {
+        const QString coll = QString::fromLatin1(c);
         const QString s = QStringLiteral("sheets_") + coll;
         const QString l = QStringLiteral("lines_") + coll;
         exec(db, QStringLiteral("CREATE TABLE %1 (Azonosito TEXT COLLATE %2, F_datum TEXT COLLATE %2, "
-                                "Neve TEXT COLLATE %2)").arg(s, coll));
+                                "Neve TEXT COLLATE %2)")
+                     .arg(s, coll));
         exec(db, QStringLiteral("CREATE TABLE %1 (Azonosito TEXT COLLATE %2, Beav TEXT COLLATE %2, Menny INTEGER)")
                      .arg(l, coll));
         exec(db, QStringLiteral("INSERT INTO %1 SELECT * FROM src_sheets").arg(s));
         exec(db, QStringLiteral("INSERT INTO %1 SELECT * FROM src_lines").arg(l));
         exec(db, QStringLiteral("CREATE INDEX %1_F_datum ON %1 (F_datum)").arg(s));
-
-        Row &r = rows[c];
-        r.lineIndex = best([&] {
-            exec(db, QStringLiteral("DROP INDEX IF EXISTS %1_Azonosito").arg(l));
-            exec(db, QStringLiteral("CREATE INDEX %1_Azonosito ON %1 (Azonosito)").arg(l));
-        });
-        r.nameIndex = best([&] {
-            exec(db, QStringLiteral("DROP INDEX IF EXISTS %1_Neve").arg(s));
-            exec(db, QStringLiteral("CREATE INDEX %1_Neve ON %1 (Neve)").arg(s));
-        });
-        // One month's sheets with their lines, as the monthly report reads them.
-        const QString join = QStringLiteral("SELECT count(*), sum(e.Menny) FROM %1 b JOIN %2 e "
-                                            "ON e.Azonosito = b.Azonosito "
-                                            "WHERE b.F_datum >= '2026.03.' AND b.F_datum < '2026.04.'")
-                                 .arg(s, l);
-        qint64 count = 0;
-        r.join = best([&] {
-            QSqlQuery q = exec(db, join);
-            q.next();
-            count = q.value(0).toLongLong();
-        });
-        std::printf("%-7s lines' identifier index %9.1f ms   name index %9.1f ms   month join (%lld lines) %9.1f ms\n",
-                    collations[c], r.lineIndex, r.nameIndex, count, r.join);
     }
+
+    // Three rounds, each collation in turn, so that a busy machine slows all
+    // of them alike; the best of the rounds counts.
+    struct Row {
+        double lineIndex = 1e300, nameIndex = 1e300, join = 1e300;
+    };
+    Row rows[kCollations];
+    qint64 joined = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (size_t c = 0; c < kCollations; ++c) {
+            const QString coll = QString::fromLatin1(collations[c]);
+            const QString s = QStringLiteral("sheets_") + coll;
+            const QString l = QStringLiteral("lines_") + coll;
+            Row &r = rows[c];
+            r.lineIndex = std::min(r.lineIndex, timed([&] {
+                exec(db, QStringLiteral("DROP INDEX IF EXISTS %1_Azonosito").arg(l));
+                exec(db, QStringLiteral("CREATE INDEX %1_Azonosito ON %1 (Azonosito)").arg(l));
+            }));
+            r.nameIndex = std::min(r.nameIndex, timed([&] {
+                exec(db, QStringLiteral("DROP INDEX IF EXISTS %1_Neve").arg(s));
+                exec(db, QStringLiteral("CREATE INDEX %1_Neve ON %1 (Neve)").arg(s));
+            }));
+            // One month's sheets with their lines, as the monthly report reads them.
+            const QString join = QStringLiteral("SELECT count(*), sum(e.Menny) FROM %1 b JOIN %2 e "
+                                                "ON e.Azonosito = b.Azonosito "
+                                                "WHERE b.F_datum >= '2026.03.' AND b.F_datum < '2026.04.'")
+                                     .arg(s, l);
+            r.join = std::min(r.join, timed([&] {
+                QSqlQuery q = exec(db, join);
+                q.next();
+                joined = q.value(0).toLongLong();
+            }));
+        }
+    }
+    for (size_t c = 0; c < kCollations; ++c)
+        std::printf("%-7s lines' identifier index %9.1f ms   name index %9.1f ms   month join (%lld lines) %9.1f ms\n",
+                    collations[c], rows[c].lineIndex, rows[c].nameIndex, joined, rows[c].join);
     const Row &bin = rows[0], &nocase = rows[1], &hu = rows[2], &hu16 = rows[3];
     std::printf("\nHU / NOCASE: identifier index %.2fx, name index %.2fx, month join %.2fx\n",
                 hu.lineIndex / nocase.lineIndex, hu.nameIndex / nocase.nameIndex, hu.join / nocase.join);
