@@ -3,6 +3,7 @@
 // lines' identifiers and of patient names. The same tables with SQLite's own
 // collations (BINARY, NOCASE) give the yardstick; HU16 is the collation
 // registered for UTF-16 texts, as it was, for comparison.
+// Figures are processor time, the best of three rounds.
 // Run by hand: collation_bench [sheets] [lines per sheet]
 #include "data/collation.h"
 #include "data/database.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <sqlite3.h>
 
 using lum::data::exec;
@@ -34,14 +36,22 @@ const char *const kSurnames[] = {"Kovács", "Szabó", "Tóth", "Nagy", "Horváth
 const char *const kGivenNames[] = {"Éva", "István", "Ödön", "Zoltán", "Anna", "Ilona", "Gábor", "Ágnes",
                                    "Péter", "Erzsébet", "László", "Katalin", "Ünige", "Őze", "Béla", "Júlia"};
 
-// One run, in milliseconds.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// One run: the processor time of this thread in milliseconds (SQLite sorts
+// in the calling thread), so that other work on the machine does not blur
+// the ratios.
 template <typename Work>
 double timed(Work work)
 {
-    QElapsedTimer t;
-    t.start();
+    const double start = threadCpuMs();
     work();
-    return t.nsecsElapsed() / 1e6;
+    return threadCpuMs() - start;
 }
 
 } // namespace
