@@ -76,18 +76,23 @@ unsigned computeWeight(char16_t c)
 }
 
 // The weights of the Latin letters of Hungarian and its neighbours, looked up
-// rather than folded at every comparison.
+// rather than folded at every comparison. Made on first use, so that a
+// comparison during another file's static initialisation finds it ready.
 constexpr char16_t kTabledUnits = 0x180;
-const std::array<unsigned, kTabledUnits> kLatinWeights = [] {
-    std::array<unsigned, kTabledUnits> w{};
-    for (char16_t c = 0; c < kTabledUnits; ++c)
-        w[c] = computeWeight(c);
-    return w;
-}();
+const std::array<unsigned, kTabledUnits> &latinWeights()
+{
+    static const std::array<unsigned, kTabledUnits> table = [] {
+        std::array<unsigned, kTabledUnits> w{};
+        for (char16_t c = 0; c < kTabledUnits; ++c)
+            w[c] = computeWeight(c);
+        return w;
+    }();
+    return table;
+}
 
 inline unsigned weight(char16_t c)
 {
-    return c < kTabledUnits ? kLatinWeights[c] : computeWeight(c);
+    return c < kTabledUnits ? latinWeights()[c] : computeWeight(c);
 }
 
 // Reads UTF-8 bytes as the UTF-16 code units that SQLite's own conversion
