@@ -1,3 +1,32 @@
+# The layers, bottom to top: a folder (or a library named lumaren_<layer>)
+# uses only the layers before it. The layer check (cmake/CheckLayers.cmake,
+# test layer_check) reads this list; a new subsystem folder is one more name.
+set(LUMAREN_LAYERS
+  platform      # lumaren_platform: the platform core, no widgets
+  platform_ui   # lumaren_platform_ui: drawn dialogs, geometry, form builder
+  data
+  codes
+  print
+  shell
+  refdata
+  sheet
+  documents
+  search
+  reports
+  stats
+  network
+  exchange
+  app
+)
+# Libraries that must link no widget library and include no widget header.
+set(LUMAREN_WIDGET_FREE lumaren_platform lumaren_data lumaren_codes lumaren_sheet_core lumaren_hu)
+set(LUMAREN_WIDGET_LIBRARIES Qt6::Widgets Qt6::PrintSupport Qt6::OpenGLWidgets)
+
+# The check script reads only the lists above.
+if(CMAKE_SCRIPT_MODE_FILE)
+  return()
+endif()
+
 # Project functions: every library and every test is declared through these,
 # so that warnings, include rules and the test environment stay the same everywhere.
 
@@ -28,3 +57,67 @@ function(lumaren_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LUMAREN_SOURCE_DIR=${PROJECT_SOURCE_DIR};LC_ALL=C.UTF-8"
     TIMEOUT 300)
 endfunction()
+
+# Writes what the layer check needs to know about the build: every target of
+# every layer folder with its sources and link libraries, and the names of the
+# widget headers. Called once every folder has been read.
+function(_lumaren_write_layer_facts)
+  set(out "# Written by cmake/Lumaren.cmake for the layer check.\n")
+  set(targets "")
+  foreach(layer IN LISTS LUMAREN_LAYERS)
+    if(NOT EXISTS "${PROJECT_SOURCE_DIR}/${layer}/CMakeLists.txt")
+      continue()
+    endif()
+    get_property(dirTargets DIRECTORY "${PROJECT_SOURCE_DIR}/${layer}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t IN LISTS dirTargets)
+      get_target_property(type ${t} TYPE)
+      if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
+        continue()
+      endif()
+      list(APPEND targets ${t})
+      get_target_property(sources ${t} SOURCES)
+      set(files "")
+      foreach(f IN LISTS sources)
+        if(f MATCHES "\\.(h|cpp)$" AND NOT f MATCHES "^\\$<")
+          cmake_path(ABSOLUTE_PATH f BASE_DIRECTORY "${PROJECT_SOURCE_DIR}/${layer}" NORMALIZE OUTPUT_VARIABLE abs)
+          cmake_path(RELATIVE_PATH abs BASE_DIRECTORY "${PROJECT_SOURCE_DIR}")
+          list(APPEND files "${abs}")
+        endif()
+      endforeach()
+      get_target_property(links ${t} LINK_LIBRARIES)
+      if(NOT links)
+        set(links "")
+      endif()
+      string(REGEX REPLACE "\\$<LINK_ONLY:([^>]*)>" "\\1" links "${links}")
+      string(APPEND out "set(LUM_${t}_FOLDER \"${layer}\")\n"
+                        "set(LUM_${t}_SOURCES \"${files}\")\n"
+                        "set(LUM_${t}_LINKS \"${links}\")\n")
+    endforeach()
+  endforeach()
+  # Widget headers: every header of the widget libraries' own include folders.
+  set(headers "")
+  foreach(lib IN LISTS LUMAREN_WIDGET_LIBRARIES)
+    if(NOT TARGET ${lib})
+      continue()
+    endif()
+    string(REPLACE "Qt6::" "Qt" module "${lib}")
+    get_target_property(dirs ${lib} INTERFACE_INCLUDE_DIRECTORIES)
+    foreach(dir IN LISTS dirs)
+      if(dir MATCHES "/${module}$" AND IS_DIRECTORY "${dir}")
+        file(GLOB names RELATIVE "${dir}" "${dir}/*")
+        list(APPEND headers ${names})
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES headers)
+  string(APPEND out "set(LUM_TARGETS \"${targets}\")\n"
+                    "set(LUM_WIDGET_HEADERS \"${headers}\")\n")
+  file(WRITE "${PROJECT_BINARY_DIR}/layer-facts.cmake" "${out}")
+endfunction()
+
+cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL _lumaren_write_layer_facts)
+
+# No include and no link goes up the layers (see LUMAREN_LAYERS above).
+add_test(NAME layer_check
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DFACTS=${PROJECT_BINARY_DIR}/layer-facts.cmake
+          -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)

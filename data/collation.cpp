@@ -1,12 +1,27 @@
 #include "data/collation.h"
 
+// The same source builds the program's collation and the loadable extension
+// for the sqlite3 tool (huextension.cpp); the extension reaches SQLite through
+// the routines the tool hands over instead of linking a second copy.
+#ifdef LUMAREN_SQLITE_EXTENSION
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT3
+#else
 #include <sqlite3.h>
+#endif
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
 
 namespace lum::data {
 namespace {
 
 // Base letters step by 8, leaving room for their accented forms.
 constexpr unsigned kLetterBase = 1000;
+// Characters without a place of their own sort after every letter, by code unit.
+constexpr unsigned kOtherBase = 100000;
 
 unsigned accentedWeight(char16_t folded)
 {
@@ -32,23 +47,155 @@ inline char16_t fold(char16_t c)
     return QChar(c).toCaseFolded().unicode();
 }
 
-inline unsigned weight(char16_t c)
+constexpr unsigned asciiWeight(unsigned c)
 {
-    const char16_t f = fold(c);
-    if (f < 0x80) {
-        if (f >= u'a' && f <= u'z')
-            return kLetterBase + unsigned(f - u'a') * 8;
-        return f; // blanks, digits and punctuation come before letters
-    }
-    if (const unsigned w = accentedWeight(f))
-        return w;
-    return 100000u + f;
+    if (c >= 'A' && c <= 'Z')
+        c += 32;
+    if (c >= 'a' && c <= 'z')
+        return kLetterBase + (c - 'a') * 8;
+    return c; // blanks, digits and punctuation come before letters
 }
 
-int collate(void *, int lenA, const void *a, int lenB, const void *b)
+constexpr std::array<unsigned, 128> kAsciiWeights = [] {
+    std::array<unsigned, 128> w{};
+    for (unsigned c = 0; c < 128; ++c)
+        w[c] = asciiWeight(c);
+    return w;
+}();
+
+unsigned computeWeight(char16_t c)
 {
-    return huCompare(QStringView(static_cast<const char16_t *>(a), lenA / 2),
-                     QStringView(static_cast<const char16_t *>(b), lenB / 2));
+    if (c < 0x80)
+        return kAsciiWeights[c];
+    const char16_t f = fold(c);
+    if (f < 0x80)
+        return kAsciiWeights[f]; // e.g. the Kelvin sign folds to k
+    if (const unsigned w = accentedWeight(f))
+        return w;
+    return kOtherBase + f;
+}
+
+// The weights of the Latin letters of Hungarian and its neighbours, looked up
+// rather than folded at every comparison. Made on first use, so that a
+// comparison during another file's static initialisation finds it ready.
+constexpr char16_t kTabledUnits = 0x180;
+const std::array<unsigned, kTabledUnits> &latinWeights()
+{
+    static const std::array<unsigned, kTabledUnits> table = [] {
+        std::array<unsigned, kTabledUnits> w{};
+        for (char16_t c = 0; c < kTabledUnits; ++c)
+            w[c] = computeWeight(c);
+        return w;
+    }();
+    return table;
+}
+
+inline unsigned weight(char16_t c)
+{
+    return c < kTabledUnits ? latinWeights()[c] : computeWeight(c);
+}
+
+// Reads UTF-8 bytes as the UTF-16 code units that SQLite's own conversion
+// makes of them: a lead byte takes every continuation byte after it, an
+// overlong form, a surrogate or U+FFFE/U+FFFF becomes U+FFFD, a stray
+// continuation byte stands for itself, and a character above U+FFFF is a
+// surrogate pair.
+class Utf8Units {
+public:
+    Utf8Units(const char *text, std::size_t length)
+        : m_p(reinterpret_cast<const unsigned char *>(text)), m_end(m_p + length)
+    {
+    }
+
+    bool atEnd() const { return m_pending == 0 && m_p == m_end; }
+    // No unit half-read and the next byte is ASCII.
+    bool atAscii() const { return m_pending == 0 && m_p != m_end && *m_p < 0x80; }
+    unsigned char byte() const { return *m_p; }
+    void skipByte() { ++m_p; }
+
+    char16_t next()
+    {
+        if (m_pending != 0) {
+            const char16_t low = m_pending;
+            m_pending = 0;
+            return low;
+        }
+        std::uint32_t c = *m_p++;
+        if (c >= 0xC0) {
+            c = kLeadBits[c - 0xC0];
+            while (m_p != m_end && (*m_p & 0xC0) == 0x80)
+                c = (c << 6) + (0x3F & *m_p++);
+            if (c < 0x80 || (c & 0xFFFFF800) == 0xD800 || (c & 0xFFFFFFFE) == 0xFFFE)
+                c = 0xFFFD;
+        }
+        if (c <= 0xFFFF)
+            return char16_t(c);
+        m_pending = char16_t(0xDC00 | (c & 0x3FF));
+        return char16_t(0xD800 | (((c - 0x10000) >> 10) & 0x3FF));
+    }
+
+private:
+    // The value bits of a lead byte 0xC0..0xFF.
+    static constexpr unsigned char kLeadBits[64] = {
+        0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e, 0x0f,
+        0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1a, 0x1b, 0x1c, 0x1d, 0x1e, 0x1f,
+        0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e, 0x0f,
+        0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x00, 0x01, 0x02, 0x03, 0x00, 0x01, 0x00, 0x00,
+    };
+
+    const unsigned char *m_p;
+    const unsigned char *m_end;
+    char16_t m_pending = 0; // the low half of a surrogate pair, 0 when none
+};
+
+void appendUtf8(std::string &out, char32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// The UTF-8 form of huFold over the units of a stored text.
+std::string foldUtf8(const char *text, std::size_t length)
+{
+    std::string out;
+    out.reserve(length);
+    Utf8Units units(text, length);
+    while (!units.atEnd()) {
+        if (units.atAscii()) {
+            const unsigned char c = units.byte();
+            out += char((c >= 'A' && c <= 'Z') ? c + 32 : c);
+            units.skipByte();
+            continue;
+        }
+        const char16_t u = units.next();
+        if (QChar::isHighSurrogate(u)) {
+            // Not folded, as a lone unit never is: pass the character through.
+            const char16_t low = units.next();
+            appendUtf8(out, QChar::surrogateToUcs4(u, low));
+        } else {
+            appendUtf8(out, fold(u));
+        }
+    }
+    return out;
+}
+
+int collate(void *, int lengthA, const void *a, int lengthB, const void *b)
+{
+    return huCompareUtf8(static_cast<const char *>(a), std::size_t(lengthA), static_cast<const char *>(b),
+                         std::size_t(lengthB));
 }
 
 void hufold(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -57,10 +204,31 @@ void hufold(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_null(ctx);
         return;
     }
-    const auto *data = static_cast<const char16_t *>(sqlite3_value_text16(argv[0]));
-    const int bytes = sqlite3_value_bytes16(argv[0]);
-    const QString folded = huFold(QStringView(data, bytes / 2));
-    sqlite3_result_text16(ctx, folded.utf16(), int(folded.size() * 2), SQLITE_TRANSIENT);
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const int bytes = sqlite3_value_bytes(argv[0]);
+    const std::string folded = foldUtf8(text, std::size_t(bytes));
+    sqlite3_result_text(ctx, folded.data(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
+// The length of the common beginning of two byte strings.
+std::size_t commonPrefix(const unsigned char *a, const unsigned char *b, std::size_t n)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t wa, wb;
+        std::memcpy(&wa, a + i, 8);
+        std::memcpy(&wb, b + i, 8);
+        if (wa != wb)
+            break;
+    }
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+inline bool isContinuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
 }
 
 } // namespace
@@ -79,6 +247,50 @@ int huCompare(QStringView a, QStringView b)
     return a.size() < b.size() ? -1 : 1;
 }
 
+int huCompareUtf8(const char *a, std::size_t lengthA, const char *b, std::size_t lengthB)
+{
+    // Equal bytes weigh alike: skip the common beginning, back to the start of
+    // the character in which the texts part (a lead byte takes every
+    // continuation byte after it, so a continuation byte where they part may
+    // belong to the character before).
+    const auto *ba = reinterpret_cast<const unsigned char *>(a);
+    const auto *bb = reinterpret_cast<const unsigned char *>(b);
+    std::size_t start = commonPrefix(ba, bb, std::min(lengthA, lengthB));
+    if ((start < lengthA && isContinuation(ba[start])) || (start < lengthB && isContinuation(bb[start]))) {
+        std::size_t k = start;
+        while (k > 0 && isContinuation(ba[k - 1]))
+            --k;
+        if (k > 0 && ba[k - 1] >= 0xC0)
+            start = k - 1;
+    }
+
+    Utf8Units ua(a + start, lengthA - start);
+    Utf8Units ub(b + start, lengthB - start);
+    for (;;) {
+        // Most stored texts are codes, numbers and dates: plain ASCII bytes.
+        while (ua.atAscii() && ub.atAscii()) {
+            const unsigned char ca = ua.byte();
+            const unsigned char cb = ub.byte();
+            if (ca != cb) {
+                const unsigned wa = kAsciiWeights[ca];
+                const unsigned wb = kAsciiWeights[cb];
+                if (wa != wb)
+                    return wa < wb ? -1 : 1;
+            }
+            ua.skipByte();
+            ub.skipByte();
+        }
+        const bool endA = ua.atEnd();
+        const bool endB = ub.atEnd();
+        if (endA || endB)
+            return endA == endB ? 0 : (endA ? -1 : 1);
+        const unsigned wa = weight(ua.next());
+        const unsigned wb = weight(ub.next());
+        if (wa != wb)
+            return wa < wb ? -1 : 1;
+    }
+}
+
 QString huFold(QStringView text)
 {
     QString out(text.size(), Qt::Uninitialized);
@@ -87,15 +299,22 @@ QString huFold(QStringView text)
     return out;
 }
 
+int registerHuCollation(sqlite3 *handle)
+{
+    const int rc = sqlite3_create_collation_v2(handle, "HU", SQLITE_UTF8, nullptr, &collate, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    return sqlite3_create_function_v2(handle, "HUFOLD", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                      nullptr, &hufold, nullptr, nullptr, nullptr);
+}
+
 void registerSqliteFunctions(sqlite3 *handle)
 {
     // A double-quoted name is always an identifier: a misspelt column name
     // must fail rather than silently compare with a text constant.
     sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    sqlite3_create_collation_v2(handle, "HU", SQLITE_UTF16, nullptr, &collate, nullptr);
-    sqlite3_create_function_v2(handle, "HUFOLD", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, &hufold,
-                               nullptr, nullptr, nullptr);
+    registerHuCollation(handle);
 }
 
 QString containsClause(const QString &column, const QString &placeholder)

@@ -374,6 +374,7 @@ private slots:
         createOurFiles(folder);
         int textColumns = 0;
         for (const DbFile file : kOurFiles) {
+            Transaction scratch(file); // never committed: one rollback instead of a disk write per row
             for (const QString &table : tablesOf(file)) {
                 for (const ColumnInfo &col : columnInfo(file, table)) {
                     if (!col.type.startsWith(QLatin1String("TEXT")))
@@ -393,6 +394,20 @@ private slots:
             }
         }
         QVERIFY(textColumns > 150); // guards against a loop that checked nothing
+    }
+
+    // A new installation issues its first sheet and patient from these
+    // counters, and asks the first-start questions.
+    void newInstallationStartsWithItsCounters()
+    {
+        lum::test::WorkFolder folder;
+        QCOMPARE(count(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM AZONOSIT")), 1);
+        QCOMPARE(scalar(DbFile::Lumdata, QStringLiteral("SELECT End_azon FROM AZONOSIT")).toString(),
+                 QStringLiteral("0000000000"));
+        QCOMPARE(count(DbFile::Lumdata, QStringLiteral("SELECT Tp_naplo FROM AZONOSIT")), 0);
+        QCOMPARE(count(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM Utolsok")), 1);
+        QCOMPARE(count(DbFile::Lumdata, QStringLiteral("SELECT UTPaciens FROM Utolsok")), 0);
+        QVERIFY(scalar(DbFile::Lumdata, QStringLiteral("SELECT Elso_inditas FROM Beallitasok")).toBool());
     }
 
     void sampleDataLoadsIntoTheSchema()

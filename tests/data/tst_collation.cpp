@@ -1,0 +1,206 @@
+// The HU collation over the stored UTF-8 texts agrees with the rule over
+// UTF-16 units that the files' indexes were built with: order, equality and
+// HUFOLD, for valid text and for malformed bytes alike.
+#include "data/collation.h"
+#include "data/database.h"
+
+#include <QFile>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sqlite3.h>
+
+using namespace lum::data;
+
+namespace {
+
+int sign(int v)
+{
+    return (v > 0) - (v < 0);
+}
+
+// The rule as it was registered before: SQLite converts both texts to UTF-16
+// and the comparison walks their units.
+int collateUtf16(void *, int lengthA, const void *a, int lengthB, const void *b)
+{
+    return huCompare(QStringView(static_cast<const char16_t *>(a), lengthA / 2),
+                     QStringView(static_cast<const char16_t *>(b), lengthB / 2));
+}
+
+void hufoldUtf16(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto *text = static_cast<const char16_t *>(sqlite3_value_text16(argv[0]));
+    const QString folded = huFold(QStringView(text, sqlite3_value_bytes16(argv[0]) / 2));
+    sqlite3_result_text16(ctx, folded.utf16(), int(folded.size() * 2), SQLITE_TRANSIENT);
+}
+
+sqlite3 *handleOf(const QSqlDatabase &database)
+{
+    const QVariant v = database.driver()->handle();
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+QString hex(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex(' '));
+}
+
+} // namespace
+
+class TestCollation : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { closeAll(); }
+
+    void utf8OrderAgreesWithTheUnitRule_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("order");
+        const struct {
+            const char *name;
+            const char *a;
+            const char *b;
+            int order;
+        } cases[] = {
+            {"empty texts", "", "", 0},
+            {"empty first", "", "a", -1},
+            {"ascii case", "KOVACS", "kovacs", 0},
+            {"accented case", "KOVÁCS ÉVA", "kovács éva", 0},
+            {"double acute case", "ŐRSÉG ŰRLAP", "őrség űrlap", 0},
+            {"equal long prefix, case later", "ABCDEFGHIJ1", "abcdefghij2", -1},
+            {"prefix first", "Kis", "kiss", -1},
+            {"accented prefix first", "Kovács", "KOVÁCSNÉ", -1},
+            {"accent matters", "Kovacs", "Kovács", -1},
+            {"accented letter after its base", "á", "a", 1},
+            {"accented letter before the next", "Á", "b", -1},
+            {"o family", "o", "ó", -1},
+            {"ó before ö", "Ó", "ö", -1},
+            {"ö before ő", "ö", "Ő", -1},
+            {"ő before p", "ő", "P", -1},
+            {"u family", "ú", "Ü", -1},
+            {"ü before ű", "Ü", "ű", -1},
+            {"ű before v", "Ű", "v", -1},
+            // Byte order would put every ASCII letter first.
+            {"ascii letter after accented", "aZ", "aé", 1},
+            {"accented after ascii letter", "aé", "aF", -1},
+            {"digits before letters", "9", "a", -1},
+            {"punctuation before letters", "_", "A", -1},
+            {"tilde before letters", "~", "a", -1},
+            {"blank before letters", "Kis Pál", "KisPál", -1},
+            {"other accented after letters", "ä", "z", 1},
+            {"other accented case", "Ä", "ä", 0},
+            {"sharp s is no double s", "ß", "ss", 1},
+            {"kelvin sign is k", "\u212A", "k", 0},
+            {"long s is s", "\u017F", "S", 0},
+            {"greek case", "ΩMEGA", "ωmega", 0},
+            {"cyrillic case", "Я", "я", 0},
+            // Units, not code points: a surrogate pair sorts before U+E000..U+FFFF.
+            {"beyond the basic plane before U+FFFD", "\U0001F600", "\uFFFD", -1},
+            {"beyond the basic plane before a ligature", "\U0001D400", "\uFB00", -1},
+            {"two characters beyond the basic plane", "\U0001F600", "\U0001F601", -1},
+            {"surrogate pair after letters", "z", "\U0001F600", -1},
+        };
+        for (const auto &c : cases)
+            QTest::newRow(c.name) << QString::fromUtf8(c.a) << QString::fromUtf8(c.b) << c.order;
+        QTest::newRow("embedded zero") << QString::fromUtf16(u"a\0b", 3) << QStringLiteral("a") << 1;
+    }
+    void utf8OrderAgreesWithTheUnitRule()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, order);
+        QCOMPARE(sign(huCompare(a, b)), order);
+        QCOMPARE(sign(huCompare(b, a)), -order);
+        const QByteArray ua = a.toUtf8();
+        const QByteArray ub = b.toUtf8();
+        QCOMPARE(sign(huCompareUtf8(ua.constData(), ua.size(), ub.constData(), ub.size())), order);
+        QCOMPARE(sign(huCompareUtf8(ub.constData(), ub.size(), ua.constData(), ua.size())), -order);
+    }
+
+    // Through SQLite itself: every pair of a set of texts, malformed bytes
+    // included, compares under HU exactly as under the old UTF-16 rule, and
+    // HUFOLD gives the same bytes.
+    void sqliteComparisonAgreesWithTheOldRegistration()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("scratch.mdb"));
+        QFile touch(path);
+        QVERIFY(touch.open(QIODevice::WriteOnly));
+        touch.close();
+        QSqlDatabase database = openPath(path, QStringLiteral("lum:collation"));
+        sqlite3 *handle = handleOf(database);
+        QVERIFY(handle);
+        QCOMPARE(sqlite3_create_collation_v2(handle, "HU16", SQLITE_UTF16, nullptr, &collateUtf16, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_create_function_v2(handle, "HUFOLD16", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                                            &hufoldUtf16, nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+
+        QList<QByteArray> texts;
+        for (const char *valid : {"", "a", "A", "z", "Z", "á", "Á", "ő", "Ű", "ü", "ä", "ß", "Kovács", "KOVÁCSNÉ",
+                                  "\U0001F600", "\uFFFD", "\uFB00", "9", "_", "~"})
+            texts << QByteArray(valid);
+        for (const char *malformed : {
+                 "\xC3",             // lead byte at the end
+                 "\xC3" "A",         // lead byte without its continuation
+                 "\x80",             // stray continuation byte
+                 "a\xBF",            // stray continuation byte after a letter
+                 "\xC0\xAF",         // overlong '/'
+                 "\xED\xA0\x80",     // an encoded surrogate
+                 "\xEF\xBF\xBE",     // U+FFFE
+                 "\xF4\x90\x80\x80", // above U+10FFFF
+                 "\xF8\x88\x80\x80\x80", // five bytes
+                 "\xC3\xA1\x80\x80", // á with extra continuation bytes
+                 "\xC3\xA1\x80",     // á with one extra continuation byte
+                 "\xC3\xA1" "A",      // á, then a letter
+                 "\x80\x80",         // two stray continuation bytes
+                 "a\x80\x80",        // the same after a letter
+                 "\xE2\x84",         // a three-byte character cut short
+                 "\xE2\x84\xAA",     // the Kelvin sign
+                 "\xE2\x84\xAA\x80", // the Kelvin sign with an extra continuation byte
+             })
+            texts << QByteArray(malformed);
+
+        QSqlQuery compare(database);
+        QVERIFY(compare.prepare(QStringLiteral("SELECT (a > b COLLATE HU) - (a < b COLLATE HU), "
+                                               "(a > b COLLATE HU16) - (a < b COLLATE HU16), "
+                                               "CAST(HUFOLD(a) AS BLOB), CAST(HUFOLD16(a) AS BLOB) "
+                                               "FROM (SELECT CAST(? AS TEXT) AS a, CAST(? AS TEXT) AS b)")));
+        int checked = 0;
+        for (const QByteArray &a : texts) {
+            for (const QByteArray &b : texts) {
+                compare.bindValue(0, a); // bound as blobs: the bytes reach the text as they are
+                compare.bindValue(1, b);
+                QVERIFY2(compare.exec() && compare.next(), qPrintable(compare.lastError().text()));
+                const QString pair = hex(a) + QStringLiteral(" | ") + hex(b);
+                QVERIFY2(compare.value(0).toInt() == compare.value(1).toInt(), qPrintable(pair));
+                QVERIFY2(compare.value(2).toByteArray() == compare.value(3).toByteArray(),
+                         qPrintable(QStringLiteral("HUFOLD of ") + hex(a)));
+                ++checked;
+            }
+        }
+        QCOMPARE(checked, texts.size() * texts.size());
+    }
+
+    void hufoldFoldsCaseAndKeepsAccents()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("scratch.mdb"));
+        QFile touch(path);
+        QVERIFY(touch.open(QIODevice::WriteOnly));
+        touch.close();
+        QSqlDatabase database = openPath(path, QStringLiteral("lum:fold"));
+        QSqlQuery q = exec(database, QStringLiteral("SELECT HUFOLD(?), HUFOLD(NULL) IS NULL, HUFOLD(12)"),
+                           {QStringLiteral("ÁRVÍZTŰRŐ tükörfúrógép KOVÁCS Ä \U0001F600")});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("árvíztűrő tükörfúrógép kovács ä \U0001F600"));
+        QVERIFY(q.value(1).toBool());
+        QCOMPARE(q.value(2).toString(), QStringLiteral("12"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCollation)
+#include "tst_collation.moc"
