@@ -45,7 +45,7 @@ void karbform::buildCodeFrames()
     SSCommand12 = units.button(QStringLiteral("SSCommand12"), QStringLiteral("Kilép"), {3100, 4320, 1300, 400});
 
     // Doctors.
-    SSFrame2 = ui::FormBuilder(this).panel(QStringLiteral("SSFrame2"), {0, 0, 5600, 2900}, true);
+    SSFrame2 = ui::FormBuilder(this).panel(QStringLiteral("SSFrame2"), {0, 0, 5600, 3050}, true);
     const ui::FormBuilder doctors(SSFrame2);
     Label5 = doctors.label(QStringLiteral("Label5"), QString(), {3200, 90, 2300, 300});
     const QStringList doctorCaptions = {QStringLiteral("Orvoskód:"), QStringLiteral("Orvos neve:"),
@@ -56,8 +56,8 @@ void karbform::buildCodeFrames()
         frameRow(doctors, doctorCaptions.at(i), Text3.at(i), 450 + i * 420, 1700, (i == 0 || i == 2) ? 1000 : 3600);
     }
     ui::makeNumeric(Text3.at(2));
-    SSCommand3 = doctors.button(QStringLiteral("SSCommand3"), QStringLiteral("Rögzít"), {1700, 2400, 1300, 400});
-    SSCommand4 = doctors.button(QStringLiteral("SSCommand4"), QStringLiteral("Kilép"), {3100, 2400, 1300, 400});
+    SSCommand3 = doctors.button(QStringLiteral("SSCommand3"), QStringLiteral("Rögzít"), {1700, 2520, 1300, 400});
+    SSCommand4 = doctors.button(QStringLiteral("SSCommand4"), QStringLiteral("Kilép"), {3100, 2520, 1300, 400});
 
     // Citizenships.
     SSFrame3 = ui::FormBuilder(this).panel(QStringLiteral("SSFrame3"), {0, 0, 6000, 1900}, true);
