@@ -16,7 +16,6 @@ class QFrame;
 class QLineEdit;
 class QMenu;
 class QAction;
-class QPlainTextEdit;
 class QPushButton;
 class QTableView;
 
