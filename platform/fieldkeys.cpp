@@ -156,12 +156,6 @@ void Szoveg_Kijelol(QWidget *field)
     }
 }
 
-void setLimitedText(QLineEdit *field, const QString &text, int limit)
-{
-    field->setMaxLength(std::max(limit, int(text.size())));
-    field->setText(text);
-}
-
 void makeNumeric(QWidget *field)
 {
     field->installEventFilter(new NumericFilter(field));

@@ -25,11 +25,6 @@ void setLeftColours(QWidget *field);
 // Selects a text field's whole text (line edits, combo boxes with a line edit).
 void Szoveg_Kijelol(QWidget *field);
 
-// Writes a stored value into a field whose typing is limited to limit
-// characters: the value is shown whole even when it is longer, so that storing
-// the field again does not cut it.
-void setLimitedText(QLineEdit *field, const QString &text, int limit);
-
 // A numeric field: only digits, the comma and Backspace are typed.
 void makeNumeric(QWidget *field);
 

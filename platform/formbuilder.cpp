@@ -2,7 +2,12 @@
 
 #include "platform/screen.h"
 
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+
 #include <algorithm>
+#include <limits>
 
 namespace lum::ui {
 namespace {
@@ -55,6 +60,24 @@ QComboBox *FormBuilder::combo(const QString &name, Twips at, bool editable) cons
     return c;
 }
 
+QFrame *FormBuilder::panel(const QString &name, Twips at, bool hidden) const
+{
+    auto *f = make<QFrame>(name, at);
+    f->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    f->setLineWidth(2);
+    f->setAutoFillBackground(true);
+    if (hidden)
+        f->hide();
+    return f;
+}
+
+MultiLineEdit *FormBuilder::multiLine(const QString &name, Twips at, int maxLength) const
+{
+    auto *e = make<MultiLineEdit>(name, at);
+    e->setTypingLimit(maxLength);
+    return e;
+}
+
 QGroupBox *FormBuilder::frame(const QString &name, const QString &caption, Twips at) const
 {
     auto *f = make<QGroupBox>(name, at);
@@ -88,6 +111,45 @@ void setTextWhole(QLineEdit *field, const QString &text)
     else if (text.size() > field->maxLength())
         field->setMaxLength(int(text.size()));
     field->setText(text);
+}
+
+int MultiLineEdit::room() const
+{
+    if (m_limit <= 0)
+        return std::numeric_limits<int>::max();
+    const int selected = int(textCursor().selectedText().size());
+    return std::max(0, m_limit - int(toPlainText().size()) + selected);
+}
+
+void MultiLineEdit::keyPressEvent(QKeyEvent *event)
+{
+    const bool lineBreak = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool printable = !event->text().isEmpty() && event->text().at(0).isPrint()
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if ((lineBreak || printable) && room() < 1)
+        return; // past the limit: the key is dropped, as in a line edit
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void MultiLineEdit::insertFromMimeData(const QMimeData *source)
+{
+    if (m_limit <= 0 || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    // A paste is cut to what fits.
+    insertPlainText(source->text().left(room()));
+}
+
+void MultiLineEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (m_limit > 0 && int(event->commitString().size()) > room()) {
+        QInputMethodEvent cut(event->preeditString(), event->attributes());
+        cut.setCommitString(event->commitString().left(room()), event->replacementStart(), event->replacementLength());
+        QPlainTextEdit::inputMethodEvent(&cut);
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
 }
 
 } // namespace lum::ui

@@ -7,9 +7,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
 
+class QKeyEvent;
+class QInputMethodEvent;
+class QMimeData;
 class QWidget;
 
 // Builds the controls of a window at their twips places. Every window builds
@@ -26,6 +30,26 @@ class QWidget;
 // The object name is the control's name in the window's definition (control
 // arrays as "Text14(3)"), so tests and form printing find controls by it.
 namespace lum::ui {
+
+// A multi-line text box with a typing limit, as setTypingLimit gives a line
+// edit: typed and pasted text stops at the limit (a line break counts as a
+// character), a text set by the program (setPlainText) is kept whole.
+class MultiLineEdit : public QPlainTextEdit {
+public:
+    explicit MultiLineEdit(QWidget *parent = nullptr) : QPlainTextEdit(parent) {}
+    void setTypingLimit(int limit) { m_limit = limit; }
+    int typingLimit() const { return m_limit; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+
+private:
+    // How many characters may still be typed over the selection.
+    int room() const;
+    int m_limit = 0;
+};
 
 // Left, top, width and height in twips.
 struct Twips {
@@ -75,13 +99,13 @@ public:
         return e;
     }
 
-    // A masked field ("####.##.##." ...); the cursor goes to its first empty
-    // place when the field is entered.
+    // A masked field ("####.##.##." ...) with its prompt character; the
+    // cursor goes to its first empty place when the field is entered.
     template <class M = MaskedEdit>
-    M *masked(const QString &name, const QString &mask, Twips at) const
+    M *masked(const QString &name, const QString &mask, Twips at, QChar prompt = QLatin1Char(' ')) const
     {
         M *m = make<M>(name, at);
-        m->setMask(mask);
+        m->setMask(mask, prompt);
         m->setCursorPosition(0);
         return m;
     }
@@ -90,6 +114,12 @@ public:
     QCheckBox *check(const QString &name, const QString &caption, Twips at) const;
     QComboBox *combo(const QString &name, Twips at, bool editable = false) const;
     QGroupBox *frame(const QString &name, const QString &caption, Twips at) const;
+    // A raised three-dimensional panel without a caption; the frames that
+    // open over a window are built hidden.
+    QFrame *panel(const QString &name, Twips at, bool hidden = false) const;
+    // A multi-line text box whose typing is limited to maxLength characters
+    // (0: no limit); a stored value longer than that is still shown whole.
+    MultiLineEdit *multiLine(const QString &name, Twips at, int maxLength = 0) const;
 
 private:
     void setNameAndPlace(QWidget *control, const QString &name, Twips at) const;

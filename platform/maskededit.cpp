@@ -1,5 +1,6 @@
 #include "platform/maskededit.h"
 
+#include <QFocusEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 
@@ -52,6 +53,30 @@ bool MaskedEdit::isEmptyMask() const
 void MaskedEdit::clearMask()
 {
     setText(QString());
+}
+
+int MaskedEdit::firstEmptyPosition() const
+{
+    const QString shown = displayText();
+    for (int i = 0; i < m_mask.size(); ++i)
+        if (m_mask.at(i) == QLatin1Char('#') && (i >= shown.size() || shown.at(i) == m_prompt))
+            return i;
+    return 0;
+}
+
+void MaskedEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    switch (event->reason()) {
+    case Qt::MouseFocusReason:
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        break; // a click places the cursor; a window coming back keeps it
+    default:
+        if (!m_mask.isEmpty())
+            setCursorPosition(firstEmptyPosition());
+        break;
+    }
 }
 
 QString fieldText(const QWidget *field)

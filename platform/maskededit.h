@@ -12,6 +12,8 @@ class MaskedEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit MaskedEdit(const QString &mask = QString(), QChar prompt = QLatin1Char(' '), QWidget *parent = nullptr);
+    // Without a mask yet (the form builder sets it).
+    explicit MaskedEdit(QWidget *parent) : MaskedEdit(QString(), QLatin1Char(' '), parent) {}
     void setMask(const QString &mask, QChar prompt = QLatin1Char(' '));
     QString mask() const { return m_mask; }
     QString maskText() const;
@@ -19,6 +21,15 @@ public:
     void setMaskText(const QString &text);
     bool isEmptyMask() const;
     void clearMask();
+    // The first place of the mask that holds no digit yet (0 when every place
+    // is filled).
+    int firstEmptyPosition() const;
+
+protected:
+    // Entering the field by a key (Enter, Tab, an arrow) or by the program puts
+    // the cursor on its first empty place, so that typed digits land in the
+    // mask instead of being dropped past its end; a click places it as clicked.
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     QString m_mask;

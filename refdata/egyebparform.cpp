@@ -1,6 +1,6 @@
 #include "refdata/egyebparform.h"
 #include "platform/fieldkeys.h"
-
+#include "platform/formbuilder.h"
 #include "platform/screen.h"
 #include "shell/openform.h"
 
@@ -18,22 +18,6 @@ namespace lum::refdata {
 
 namespace {
 
-QLineEdit *edit(QWidget *parent, const QString &name, int maxLength = 0)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
-QLabel *caption(QWidget *parent, const QString &text, int left, int top, int width)
-{
-    auto *l = new QLabel(text, parent);
-    screen::setGeometryTwips(l, left, top, width, 300);
-    return l;
-}
-
 void onOffCaption(QCheckBox *box)
 {
     box->setText(box->isChecked() ? QStringLiteral("BE") : QStringLiteral("KI"));
@@ -47,55 +31,48 @@ Egyebparform::Egyebparform(QWidget *parent) : QWidget(parent)
     m_boxReturn = new shell::BoxReturn(this);
     setWindowTitle(QStringLiteral("Egyéb paraméterek"));
 
-    SSTab1 = new QTabWidget(this);
-    SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    screen::setGeometryTwips(SSTab1, 60, 60, 6700, 5865);
-    auto *adatlapok = new QWidget;
-    auto *felhasznaloi = new QWidget;
-    auto *frissites = new QWidget;
-    auto *recept = new QWidget;
-    auto *egyeb = new QWidget;
-    SSTab1->addTab(adatlapok, QStringLiteral("Adatlapok"));
-    SSTab1->addTab(felhasznaloi, QStringLiteral("Felhasználói mezők"));
-    SSTab1->addTab(frissites, QStringLiteral("Frissítés"));
-    SSTab1->addTab(recept, QStringLiteral("Recept nyomtatás"));
-    SSTab1->addTab(egyeb, QStringLiteral("Egyéb"));
+    const ui::FormBuilder b(this);
+    SSTab1 = b.make<QTabWidget>(QStringLiteral("SSTab1"), {60, 60, 6700, 5865});
+    auto page = [this](const QString &caption) {
+        auto *w = new QWidget;
+        SSTab1->addTab(w, caption);
+        return ui::FormBuilder(w);
+    };
+    const ui::FormBuilder adatlapok = page(QStringLiteral("Adatlapok"));
+    const ui::FormBuilder felhasznaloi = page(QStringLiteral("Felhasználói mezők"));
+    const ui::FormBuilder frissites = page(QStringLiteral("Frissítés"));
+    const ui::FormBuilder recept = page(QStringLiteral("Recept nyomtatás"));
+    const ui::FormBuilder egyeb = page(QStringLiteral("Egyéb"));
+    // A caption at the left of a field (no name of its own).
+    auto caption = [](const ui::FormBuilder &on, const QString &text, int left, int top, int width) {
+        return on.label(QString(), text, {left, top, width, 300});
+    };
 
     // "Adatlapok"
     caption(adatlapok, QStringLiteral("Ambuláns értesítés:"), 120, 240, 2700);
-    Combo1 = new QComboBox(adatlapok);
-    Combo1->setObjectName(QStringLiteral("Combo1"));
-    Combo1->setEditable(true);
+    Combo1 = adatlapok.combo(QStringLiteral("Combo1"), {2900, 210, 1200, 330}, true);
     Combo1->addItems({QStringLiteral("Igen"), QStringLiteral("Nem")});
     Combo1->setCurrentIndex(-1);
     Combo1->setEditText(QString());
-    screen::setGeometryTwips(Combo1, 2900, 210, 1200, 330);
     const QStringList disabledCaptions = {QStringLiteral("  példányszáma:"), QStringLiteral("Szabad szöveg eltárolása:"),
                                           QStringLiteral("Szabad szöveg összefűzés:"), QStringLiteral("Ft megjelenítés:")};
     QList<QLineEdit **> disabled = {&Text2, &Text3, &Text4, &Text5};
     for (int i = 0; i < 4; ++i) {
         caption(adatlapok, disabledCaptions.at(i), 120, 640 + i * 400, 2700);
-        *disabled.at(i) = edit(adatlapok, QStringLiteral("Text%1").arg(i + 2), 1);
+        *disabled.at(i) = adatlapok.edit(QStringLiteral("Text%1").arg(i + 2), {2900, 610 + i * 400, 400, 330}, 1);
         (*disabled.at(i))->setEnabled(false);
-        screen::setGeometryTwips(*disabled.at(i), 2900, 610 + i * 400, 400, 330);
     }
-    Text6 = edit(adatlapok, QStringLiteral("Text6"), 50);
+    Text6 = adatlapok.edit(QStringLiteral("Text6"), {}, 50);
     Text6->hide();
     caption(adatlapok, QStringLiteral("Ambuláns adatlap beállításai"), 120, 2300, 4000);
     caption(adatlapok, QStringLiteral(" alapértelmezett beavatkozás jelleg:"), 120, 2700, 3600);
-    def_beavtip = edit(adatlapok, QStringLiteral("def_beavtip"), 1);
-    def_beavtip->setAlignment(Qt::AlignCenter);
-    screen::setGeometryTwips(def_beavtip, 3800, 2670, 400, 330);
+    def_beavtip = adatlapok.edit(QStringLiteral("def_beavtip"), {3800, 2670, 400, 330}, 1, Qt::AlignCenter);
     caption(adatlapok, QStringLiteral(" nyomtatásnál forintérték elrejtése:"), 120, 3100, 3600);
-    amblapFteltunt = new QCheckBox(adatlapok);
-    amblapFteltunt->setObjectName(QStringLiteral("amblapFteltunt"));
-    screen::setGeometryTwips(amblapFteltunt, 3800, 3090, 400, 300);
+    amblapFteltunt = adatlapok.check(QStringLiteral("amblapFteltunt"), QString(), {3800, 3090, 400, 300});
     caption(adatlapok, QStringLiteral("Elszámolási nyilatkozat beállításai"), 120, 3700, 4000);
     caption(adatlapok, QStringLiteral("nyomtatási méret:"), 120, 4100, 3600);
-    elsznyilnyom = new QComboBox(adatlapok);
-    elsznyilnyom->setObjectName(QStringLiteral("elsznyilnyom"));
+    elsznyilnyom = adatlapok.combo(QStringLiteral("elsznyilnyom"), {3800, 4070, 900, 330});
     elsznyilnyom->addItems({QStringLiteral("A4"), QStringLiteral("A5")});
-    screen::setGeometryTwips(elsznyilnyom, 3800, 4070, 900, 330);
 
     // "Felhasználói mezők"
     caption(felhasznaloi, QStringLiteral("Felhasználói mezők nevei:"), 600, 240, 2600);
@@ -104,88 +81,63 @@ Egyebparform::Egyebparform(QWidget *parent) : QWidget(parent)
     QList<QLineEdit **> lengthFields = {&Text12, &Text13, &Text14, &Text15, &Text16};
     for (int i = 0; i < 5; ++i) {
         caption(felhasznaloi, QStringLiteral("%1:").arg(i + 1), 240, 640 + i * 420, 300);
-        *nameFields.at(i) = edit(felhasznaloi, QStringLiteral("Text%1").arg(7 + i), 10);
-        screen::setGeometryTwips(*nameFields.at(i), 600, 610 + i * 420, 2600, 330);
-        *lengthFields.at(i) = edit(felhasznaloi, QStringLiteral("Text%1").arg(12 + i), 2);
-        (*lengthFields.at(i))->setAlignment(Qt::AlignCenter);
+        *nameFields.at(i) = felhasznaloi.edit(QStringLiteral("Text%1").arg(7 + i), {600, 610 + i * 420, 2600, 330}, 10);
+        *lengthFields.at(i) = felhasznaloi.edit(QStringLiteral("Text%1").arg(12 + i), {3400, 610 + i * 420, 600, 330}, 2,
+                                                Qt::AlignCenter);
         ui::makeNumeric(*lengthFields.at(i));
-        screen::setGeometryTwips(*lengthFields.at(i), 3400, 610 + i * 420, 600, 330);
     }
-    auto *note = caption(felhasznaloi,
-                         QStringLiteral("Figyelem! A Felhasználói mezők hossza nem haladhatja meg a 35 karaktert!"),
-                         240, 2900, 6200);
+    auto *note = felhasznaloi.label(
+        QString(), QStringLiteral("Figyelem! A Felhasználói mezők hossza nem haladhatja meg a 35 karaktert!"),
+        {240, 2900, 6200, 600});
     note->setWordWrap(true);
-    note->resize(note->width(), screen::twipsToPixelsY(600));
 
     // "Frissítés"
-    ProxyHasznalat = new QCheckBox(QStringLiteral("Proxykiszolgáló használata"), frissites);
-    ProxyHasznalat->setObjectName(QStringLiteral("ProxyHasznalat"));
-    screen::setGeometryTwips(ProxyHasznalat, 240, 240, 4000, 300);
+    ProxyHasznalat = frissites.check(QStringLiteral("ProxyHasznalat"), QStringLiteral("Proxykiszolgáló használata"),
+                                     {240, 240, 4000, 300});
     caption(frissites, QStringLiteral(" Cím:"), 240, 700, 900);
-    ProxyCim = edit(frissites, QStringLiteral("ProxyCim"));
-    screen::setGeometryTwips(ProxyCim, 1200, 670, 4000, 330);
+    ProxyCim = frissites.edit(QStringLiteral("ProxyCim"), {1200, 670, 4000, 330});
     caption(frissites, QStringLiteral(" Port:"), 240, 1100, 900);
-    ProxyPort = edit(frissites, QStringLiteral("ProxyPort"));
-    screen::setGeometryTwips(ProxyPort, 1200, 1070, 1200, 330);
+    ProxyPort = frissites.edit(QStringLiteral("ProxyPort"), {1200, 1070, 1200, 330});
     caption(frissites, QStringLiteral(" Webcím:"), 240, 1700, 900);
-    webcim = edit(frissites, QStringLiteral("webcim"));
-    screen::setGeometryTwips(webcim, 1200, 1670, 5200, 330);
+    webcim = frissites.edit(QStringLiteral("webcim"), {1200, 1670, 5200, 330});
 
     // "Recept nyomtatás"
     caption(recept, QStringLiteral("Recept nyomtatás beállításai"), 240, 240, 4000);
     caption(recept, QStringLiteral(" felső margó:"), 240, 700, 1500);
-    rect = edit(recept, QStringLiteral("rect"), 4);
+    rect = recept.edit(QStringLiteral("rect"), {1800, 670, 800, 330}, 4);
     ui::makeNumeric(rect);
-    screen::setGeometryTwips(rect, 1800, 670, 800, 330);
     caption(recept, QStringLiteral(" bal margó:"), 240, 1100, 1500);
-    recb = edit(recept, QStringLiteral("recb"), 4);
+    recb = recept.edit(QStringLiteral("recb"), {1800, 1070, 800, 330}, 4);
     ui::makeNumeric(recb);
-    screen::setGeometryTwips(recb, 1800, 1070, 800, 330);
 
     // "Egyéb"
     caption(egyeb, QStringLiteral("Ablakáttűnés be-,kikapcsolás:"), 240, 240, 3000);
-    Check1 = new QCheckBox(egyeb);
-    Check1->setObjectName(QStringLiteral("Check1"));
-    screen::setGeometryTwips(Check1, 3400, 230, 900, 300);
-    auto *win98 = caption(egyeb, QStringLiteral("Figyelem! Win98 felhasználók kapcsolják ki ezt az opciót!"), 240, 600, 6200);
+    Check1 = egyeb.check(QStringLiteral("Check1"), QString(), {3400, 230, 900, 300});
+    auto *win98 = egyeb.label(QString(), QStringLiteral("Figyelem! Win98 felhasználók kapcsolják ki ezt az opciót!"),
+                              {240, 600, 6200, 300});
     win98->setWordWrap(true);
     caption(egyeb, QStringLiteral("AKVO beállítások és funkciók:"), 240, 1200, 4000);
     caption(egyeb, QStringLiteral("Adatszinkronizáció be-, kikapcsolás:"), 240, 1600, 3200);
-    Akvo_szink = new QCheckBox(egyeb);
-    Akvo_szink->setObjectName(QStringLiteral("Akvo_szink"));
-    screen::setGeometryTwips(Akvo_szink, 3400, 1590, 900, 300);
+    Akvo_szink = egyeb.check(QStringLiteral("Akvo_szink"), QString(), {3400, 1590, 900, 300});
     caption(egyeb, QStringLiteral("Adatbázis elérési út:"), 240, 2000, 2200);
-    Akvo_eleresi_ut = edit(egyeb, QStringLiteral("Akvo_eleresi_ut"));
-    screen::setGeometryTwips(Akvo_eleresi_ut, 2500, 1970, 3500, 330);
-    Command3 = new QPushButton(QStringLiteral("..."), egyeb);
-    Command3->setObjectName(QStringLiteral("Command3"));
-    screen::setGeometryTwips(Command3, 6050, 1970, 450, 330);
+    Akvo_eleresi_ut = egyeb.edit(QStringLiteral("Akvo_eleresi_ut"), {2500, 1970, 3500, 330});
+    Command3 = egyeb.button(QStringLiteral("Command3"), QStringLiteral("..."), {6050, 1970, 450, 330});
     caption(egyeb, QStringLiteral("Alapért. szolgáltató:"), 240, 2400, 2200);
-    AKVO_szolg_sel = new QComboBox(egyeb);
-    AKVO_szolg_sel->setObjectName(QStringLiteral("AKVO_szolg_sel"));
-    AKVO_szolg_sel->setEditable(true);
-    screen::setGeometryTwips(AKVO_szolg_sel, 2500, 2370, 4000, 330);
-    Command2 = new QPushButton(QStringLiteral("Szolgáltató lista frissítése"), egyeb);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    screen::setGeometryTwips(Command2, 240, 2900, 6200, 400);
-    Command1 = new QPushButton(QStringLiteral("Páciensek átadása az AKVO rendszernek"), egyeb);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    screen::setGeometryTwips(Command1, 240, 3400, 6200, 400);
-    Akvo_foly = new QProgressBar(egyeb);
-    Akvo_foly->setObjectName(QStringLiteral("Akvo_foly"));
-    screen::setGeometryTwips(Akvo_foly, 240, 3900, 6200, 300);
+    AKVO_szolg_sel = egyeb.combo(QStringLiteral("AKVO_szolg_sel"), {2500, 2370, 4000, 330}, true);
+    Command2 = egyeb.button(QStringLiteral("Command2"), QStringLiteral("Szolgáltató lista frissítése"), {240, 2900, 6200, 400});
+    Command1 = egyeb.button(QStringLiteral("Command1"), QStringLiteral("Páciensek átadása az AKVO rendszernek"),
+                            {240, 3400, 6200, 400});
+    Akvo_foly = egyeb.make<QProgressBar>(QStringLiteral("Akvo_foly"), {240, 3900, 6200, 300});
     Akvo_foly->hide();
 
-    frissuljone = new QCheckBox(this);
-    frissuljone->setObjectName(QStringLiteral("frissuljone"));
+    frissuljone = b.check(QStringLiteral("frissuljone"), QString(), {});
     frissuljone->hide();
-    SSCommand1 = new QPushButton(QStringLiteral("Tárol"), this);
-    SSCommand1->setObjectName(QStringLiteral("SSCommand1"));
-    screen::setGeometryTwips(SSCommand1, 2000, 6000, 1300, 420);
-    SSCommand2 = new QPushButton(QStringLiteral("Kilép"), this);
-    SSCommand2->setObjectName(QStringLiteral("SSCommand2"));
-    screen::setGeometryTwips(SSCommand2, 3500, 6000, 1300, 420);
+    SSCommand1 = b.button(QStringLiteral("SSCommand1"), QStringLiteral("Tárol"), {2000, 6000, 1300, 420});
+    SSCommand2 = b.button(QStringLiteral("SSCommand2"), QStringLiteral("Kilép"), {3500, 6000, 1300, 420});
     screen::resizeTwips(this, 6900, 6645);
+    // A click on a button takes the focus, so the field left runs its rule first.
+    for (QPushButton *button : {Command3, Command2, Command1, SSCommand1, SSCommand2})
+        button->setFocusPolicy(Qt::StrongFocus);
 
     // As created: transparency ticked, synchronisation not.
     Check1->setChecked(true);
@@ -267,8 +219,8 @@ void Egyebparform::Form_Activate()
         for (int i = 0; i < 5; ++i) {
             const QVariant name = row->felhNev[i];
             if (!name.isNull() && !name.toString().trimmed().isEmpty()) {
-                ui::setLimitedText(names().at(i), name.toString(), 10);
-                ui::setLimitedText(lengths().at(i), row->felhHossz[i].isNull() ? QString() : row->felhHossz[i].toString(), 2);
+                ui::setTextWhole(names().at(i), name.toString());
+                ui::setTextWhole(lengths().at(i), row->felhHossz[i].isNull() ? QString() : row->felhHossz[i].toString());
             } else {
                 names().at(i)->clear();
                 lengths().at(i)->clear();
@@ -287,9 +239,9 @@ void Egyebparform::Form_Activate()
     p.amblapFteltunt = amblapFteltunt->isChecked();
     QString defSzolg;
     readIniParams(p, &defSzolg);
-    ui::setLimitedText(rect, p.rect, 4);
-    ui::setLimitedText(recb, p.recb, 4);
-    ui::setLimitedText(def_beavtip, p.defBeavtip, 1);
+    ui::setTextWhole(rect, p.rect);
+    ui::setTextWhole(recb, p.recb);
+    ui::setTextWhole(def_beavtip, p.defBeavtip);
     amblapFteltunt->setChecked(p.amblapFteltunt);
     elsznyilnyom->setCurrentIndex(elsznyilnyom->findText(p.elsznyilnyom));
     webcim->setText(p.webcim);

@@ -3,6 +3,7 @@
 #include "refdata/workstation.h"
 
 #include "data/database.h"
+#include "platform/formbuilder.h"
 #include "platform/screen.h"
 
 #include <QEvent>
@@ -17,17 +18,11 @@ gepazonform::gepazonform(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("gepazonform"));
     m_boxReturn = new shell::BoxReturn(this);
     setWindowTitle(QStringLiteral("Gépazonosító "));
-    Label1 = new QLabel(QStringLiteral("Gépazonosító"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setMaxLength(3);
-    SSCommand1 = new QPushButton(QStringLiteral("Tárol"), this);
-    SSCommand1->setObjectName(QStringLiteral("SSCommand1"));
-
-    screen::setGeometryTwips(Label1, 240, 300, 1400, 300);
-    screen::setGeometryTwips(Text1, 1700, 260, 900, 360);
-    screen::setGeometryTwips(SSCommand1, 1700, 800, 900, 400);
+    const ui::FormBuilder b(this);
+    Label1 = b.label(QStringLiteral("Label1"), QStringLiteral("Gépazonosító"), {240, 300, 1400, 300});
+    Text1 = b.edit(QStringLiteral("Text1"), {1700, 260, 900, 360}, kGepazonLength);
+    SSCommand1 = b.button(QStringLiteral("SSCommand1"), QStringLiteral("Tárol"), {1700, 800, 900, 400});
+    SSCommand1->setFocusPolicy(Qt::StrongFocus);
     screen::resizeTwips(this, 3300, 1700);
 
     // The field keeps its focus colours when the focus leaves it.
@@ -46,7 +41,7 @@ void gepazonform::changeEvent(QEvent *event)
 void gepazonform::Form_Activate()
 {
     try {
-        Text1->setText(loadGepazon());
+        ui::setTextWhole(Text1, loadGepazon());
     } catch (const data::DbError &e) {
         Text1->clear();
         ui::msgBox(e.message, ui::Critical, QStringLiteral("Hiba"), this);

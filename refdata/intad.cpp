@@ -3,6 +3,7 @@
 
 #include "data/database.h"
 #include "platform/dialogs.h"
+#include "platform/formbuilder.h"
 #include "platform/maskededit.h"
 #include "platform/screen.h"
 #include "platform/secret.h"
@@ -16,24 +17,6 @@
 
 namespace lum::refdata {
 
-namespace {
-QLineEdit *lineEdit(QWidget *parent, const QString &name, int maxLength)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setMaxLength(maxLength);
-    return e;
-}
-
-QLabel *label(QWidget *parent, const QString &name, const QString &text, int left, int top, int width)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
-    screen::setGeometryTwips(l, left, top, width, 300);
-    return l;
-}
-} // namespace
-
 intad::intad(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("intad"));
@@ -42,62 +25,62 @@ intad::intad(QWidget *parent) : QWidget(parent)
     // Loading the window fixes where setup.ini is.
     setIniPathOnce();
 
-    Text1 = lineEdit(this, QStringLiteral("Text1"), 120);
-    Text2 = lineEdit(this, QStringLiteral("Text2"), 5);
-    Text3 = lineEdit(this, QStringLiteral("Text3"), 5);
-    Text4 = lineEdit(this, QStringLiteral("Text4"), 9);
-    Irsz = lineEdit(this, QStringLiteral("Irsz"), 4);
-    Text5 = lineEdit(this, QStringLiteral("Text5"), 50);
-    Cim = lineEdit(this, QStringLiteral("Cim"), 50);
-    MaskEdBox1 = new ui::MaskedEdit(kBankMask, QLatin1Char(' '), this);
-    MaskEdBox1->setObjectName(QStringLiteral("MaskEdBox1"));
-    MaskEdBox2 = new ui::MaskedEdit(kTaxMask, QLatin1Char(' '), this);
-    MaskEdBox2->setObjectName(QStringLiteral("MaskEdBox2"));
-    Text8 = lineEdit(this, QStringLiteral("Text8"), 4);
-    Text6 = lineEdit(this, QStringLiteral("Text6"), 20);
-    Text7 = lineEdit(this, QStringLiteral("Text7"), 20);
-    Text7->setEchoMode(QLineEdit::Password);
-    SSCheck1 = new QCheckBox(QStringLiteral("elso betöltődés-e"), this);
-    SSCheck1->setObjectName(QStringLiteral("SSCheck1"));
-    SSCheck1->hide();
-    SSPanel9 = new QLabel(this);
-    SSPanel9->setObjectName(QStringLiteral("SSPanel9"));
-    SSPanel9->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    SSCommand1 = new QPushButton(QStringLiteral("Tárol"), this);
-    SSCommand1->setObjectName(QStringLiteral("SSCommand1"));
-    SSCommand2 = new QPushButton(QStringLiteral("Kilépés"), this);
-    SSCommand2->setObjectName(QStringLiteral("SSCommand2"));
-
-    // Layout in twips: labels on the left, fields on the right.
+    // Labels on the left, fields on the right; every field label is followed
+    // by blanks and a colon.
+    const ui::FormBuilder b(this);
     const int lx = 240, fx = 3600, lw = 3300;
-    label(this, QStringLiteral("Label10"), QStringLiteral("Intézeti adatok:"), lx, 120, 4000);
+    Label10 = b.label(QStringLiteral("Label10"), QStringLiteral("Intézeti adatok:"), {lx, 120, 4000, 300});
     int y = 480;
-    auto row = [&](const QString &name, const QString &text, QWidget *w, int width) {
-        label(this, name, text, lx, y, lw);
-        screen::setGeometryTwips(w, fx, y - 30, width, 330);
-        y += 420;
-    };
-    row(QStringLiteral("Label1"), QStringLiteral("Az intézet neve           :"), Text1, 5400);
-    row(QStringLiteral("Label2"), QStringLiteral("Az intézet gyógyinfok kódja   :"), Text2, 900);
-    row(QStringLiteral("Label3"), QStringLiteral("Az ellátó orvos kódja     :"), Text3, 900);
-    row(QStringLiteral("Label4"), QStringLiteral("A szakrendelő kódja       :"), Text4, 1400);
-    label(this, QStringLiteral("Label5"), QStringLiteral("Az intézet címe           :"), lx, y, lw);
-    screen::setGeometryTwips(Irsz, fx, y - 30, 700, 330);
-    screen::setGeometryTwips(Text5, fx + 800, y - 30, 4600, 330);
+    auto label = [&](const QString &name, const QString &text) { return b.label(name, text, {lx, y, lw, 300}); };
+    auto at = [&](int width) { return ui::Twips{fx, y - 30, width, 330}; };
+    Label1 = label(QStringLiteral("Label1"), QStringLiteral("Az intézet neve           :"));
+    Text1 = b.edit(QStringLiteral("Text1"), at(5400), 120);
     y += 420;
-    screen::setGeometryTwips(Cim, fx, y - 30, 5400, 330);
+    Label2 = label(QStringLiteral("Label2"), QStringLiteral("Az intézet gyógyinfok kódja   :"));
+    Text2 = b.edit(QStringLiteral("Text2"), at(900), 5);
     y += 420;
-    row(QStringLiteral("Label6"), QStringLiteral("Bankszámlaszám            :"), MaskEdBox1, 3400);
-    row(QStringLiteral("Label7"), QStringLiteral("Adóigazgatási azon. szám  :"), MaskEdBox2, 2000);
-    row(QStringLiteral("Label8"), QStringLiteral("Az intézet KVF kódja      :"), Text8, 800);
-    label(this, QStringLiteral("Label11"),
-          QStringLiteral("On-line jogviszony ellenőrzéshez szükséges bejelentkező adatok:"), lx, y, 8000);
+    Label3 = label(QStringLiteral("Label3"), QStringLiteral("Az ellátó orvos kódja     :"));
+    Text3 = b.edit(QStringLiteral("Text3"), at(900), 5);
     y += 420;
-    row(QStringLiteral("Label12"), QStringLiteral("Bejelentkező név          :"), Text6, 3000);
-    row(QStringLiteral("Label13"), QStringLiteral("Jelszó:"), Text7, 3000);
-    screen::setGeometryTwips(SSCommand1, 3600, y + 100, 1500, 420);
-    screen::setGeometryTwips(SSCommand2, 5400, y + 100, 1500, 420);
-    screen::setGeometryTwips(SSPanel9, 0, y + 700, 9300, 360);
+    Label4 = label(QStringLiteral("Label4"), QStringLiteral("A szakrendelő kódja       :"));
+    Text4 = b.edit(QStringLiteral("Text4"), at(1400), 9);
+    y += 420;
+    Label5 = label(QStringLiteral("Label5"), QStringLiteral("Az intézet címe           :"));
+    Irsz = b.edit(QStringLiteral("Irsz"), at(700), 4);
+    Text5 = b.edit(QStringLiteral("Text5"), {fx + 800, y - 30, 4600, 330}, 50);
+    y += 420;
+    Cim = b.edit(QStringLiteral("Cim"), at(5400), 50);
+    y += 420;
+    Label6 = label(QStringLiteral("Label6"), QStringLiteral("Bankszámlaszám            :"));
+    MaskEdBox1 = b.masked(QStringLiteral("MaskEdBox1"), kBankMask, at(3400));
+    y += 420;
+    Label7 = label(QStringLiteral("Label7"), QStringLiteral("Adóigazgatási azon. szám  :"));
+    MaskEdBox2 = b.masked(QStringLiteral("MaskEdBox2"), kTaxMask, at(2000));
+    y += 420;
+    Label8 = label(QStringLiteral("Label8"), QStringLiteral("Az intézet KVF kódja      :"));
+    Text8 = b.edit(QStringLiteral("Text8"), at(800), 4);
+    y += 420;
+    Label11 = b.label(QStringLiteral("Label11"),
+                      QStringLiteral("On-line jogviszony ellenőrzéshez szükséges bejelentkező adatok:"), {lx, y, 8000, 300});
+    y += 420;
+    // The login and the password: typing stops at 20 characters, a longer
+    // value found in setup.ini is shown (and stored back) whole.
+    Label12 = label(QStringLiteral("Label12"), QStringLiteral("Bejelentkező név          :"));
+    Text6 = b.edit(QStringLiteral("Text6"), at(3000), 20);
+    y += 420;
+    Label13 = label(QStringLiteral("Label13"), QStringLiteral("Jelszó:"));
+    Text7 = b.edit(QStringLiteral("Text7"), at(3000), 20);
+    y += 420;
+    Text7->setEchoMode(QLineEdit::Password);
+    SSCommand1 = b.button(QStringLiteral("SSCommand1"), QStringLiteral("Tárol"), {3600, y + 100, 1500, 420});
+    SSCommand2 = b.button(QStringLiteral("SSCommand2"), QStringLiteral("Kilépés"), {5400, y + 100, 1500, 420});
+    // A click on a button takes the focus, as the fields' leave colours expect.
+    SSCommand1->setFocusPolicy(Qt::StrongFocus);
+    SSCommand2->setFocusPolicy(Qt::StrongFocus);
+    SSPanel9 = b.label(QStringLiteral("SSPanel9"), QString(), {0, y + 700, 9300, 360});
+    SSPanel9->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    SSCheck1 = b.check(QStringLiteral("SSCheck1"), QStringLiteral("elso betöltődés-e"), {});
+    SSCheck1->hide();
     screen::resizeTwips(this, 9300, y + 1500);
 
     // Enter and the arrow keys move along the fields; Enter in the KVF code
@@ -154,11 +137,11 @@ void intad::Form_Activate()
             MaskEdBox1->clearMask();
             MaskEdBox2->clearMask();
         } else {
-            ui::setLimitedText(Text1, record->intNev, 120);
-            ui::setLimitedText(Text2, record->gyogyiKod, 5);
-            ui::setLimitedText(Text3, record->orvKod, 5);
-            ui::setLimitedText(Text4, record->szakrendKod, 9);
-            ui::setLimitedText(Text5, record->city, 50);
+            ui::setTextWhole(Text1, record->intNev);
+            ui::setTextWhole(Text2, record->gyogyiKod);
+            ui::setTextWhole(Text3, record->orvKod);
+            ui::setTextWhole(Text4, record->szakrendKod);
+            ui::setTextWhole(Text5, record->city);
             if (meansNone(record->bankszamla))
                 MaskEdBox1->clearMask();
             else
@@ -167,14 +150,14 @@ void intad::Form_Activate()
                 MaskEdBox2->clearMask();
             else
                 MaskEdBox2->setMaskText(record->adoigSzam);
-            ui::setLimitedText(Text8, record->kvfKod, 4);
+            ui::setTextWhole(Text8, record->kvfKod);
             // The postcode's look-up sets the place name the postcode table gives.
-            ui::setLimitedText(Irsz, record->irsz, 4);
-            ui::setLimitedText(Cim, record->cim, 50);
+            ui::setTextWhole(Irsz, record->irsz);
+            ui::setTextWhole(Cim, record->cim);
         }
     }
-    Text6->setText(zudakLogin());
-    Text7->setText(zudakPassword());
+    ui::setTextWhole(Text6, zudakLogin());
+    ui::setTextWhole(Text7, zudakPassword());
     if (settings::readSecret(QStringLiteral("ZUDAK"), QStringLiteral("Password")).cannotOpen)
         ui::msgBox(secret::cannotOpenMessage(), ui::OkOnly | ui::Exclamation, QStringLiteral("Figyelmeztetés"), this);
     SSCheck1->setChecked(true);

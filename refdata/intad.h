@@ -39,6 +39,9 @@ public:
     QLineEdit *Text8;    // KVF code
     QLineEdit *Text6;    // login
     QLineEdit *Text7;    // password
+    // The headings and the field labels.
+    QLabel *Label10, *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label11, *Label12,
+        *Label13;
     QCheckBox *SSCheck1; // hidden: the fields have been loaded
     QLabel *SSPanel9;    // status line
     QPushButton *SSCommand1; // "Tárol"

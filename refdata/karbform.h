@@ -1,13 +1,13 @@
 #pragma once
 
-#include "refdata/codeframes.h"
 #include "platform/fieldkeys.h"
+#include "platform/formbuilder.h"
+#include "refdata/codeframes.h"
 #include "refdata/tables.h"
+#include "shell/boxreturn.h"
 
 #include <QLabel>
 #include <QList>
-#include "shell/boxreturn.h"
-
 #include <QWidget>
 #include <functional>
 
@@ -16,7 +16,6 @@ class QFrame;
 class QLineEdit;
 class QMenu;
 class QAction;
-class QPlainTextEdit;
 class QPushButton;
 class QTableView;
 
@@ -32,7 +31,7 @@ class BrowseModel;
 class CommandPanel : public QLabel {
     Q_OBJECT
 public:
-    CommandPanel(const QString &name, const QString &caption, QWidget *parent);
+    explicit CommandPanel(QWidget *parent = nullptr);
     void setTextColour(const QColor &colour);
     QColor textColour() const { return m_colour; }
 signals:
@@ -50,6 +49,11 @@ private:
 // frames of the tables that users maintain. The main window writes the table
 // index into the hidden label Label9 after showing the window; every
 // activation loads that table.
+//
+// The window's code lives in four files along its sections: the browser
+// (karbform.cpp), the code-table frames with the intervention picker
+// (karbform_codes.cpp), the patient frame (karbform_patient.cpp) and the own
+// drug frame (karbform_drugs.cpp).
 class karbform : public QWidget {
     Q_OBJECT
 public:
@@ -92,9 +96,11 @@ public:
     QFrame *SSFrame5;
     QLineEdit *Text12, *Text13;
     QLabel *Bill;
+    QLabel *Label16; // the hint beside the key field
     QPushButton *Command5, *SSCommand9, *SSCommand10;
     // The intervention picker of the function-key frame.
     QFrame *beavFrame;
+    QLabel *Label18, *Label19, *Label20; // title, "Keresés:", the hint
     QLineEdit *KerPar;
     QPushButton *Command7, *Command6;
     QTableView *DBGrid2;
@@ -111,7 +117,8 @@ public:
     QLabel *Label15;
     QComboBox *Forma;
     QLineEdit *Nev, *Sz, *Mennyiseg, *TTT;
-    QPlainTextEdit *Alkalmazas;
+    QLabel *Label17; // "Sz. :"
+    ui::MultiLineEdit *Alkalmazas;
     QPushButton *SSCommand16, *SSCommand15;
 
     // The window's operations, as the controls and keys run them.
@@ -173,16 +180,26 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
+    // The title label of a frame: "Módosítás" or "Új felvétele".
+    static QString frameTitle(bool modify);
+    // One row of a frame: its caption at the left, its box at x (twips).
+    static void frameRow(const ui::FormBuilder &frame, const QString &caption, QWidget *box, int y, int x, int width);
     void buildBrowser();
     void buildCodeFrames();
     void buildPatientFrame();
     void buildDrugFrame();
     void buildPicker();
-    void setupFrameKeys();
+    void setupCodeFrameKeys();
+    void setupPatientKeys();
+    void setupDrugKeys();
     void showRows(bool narrowed);
+    void fitColumns(QTableView *grid);
     void setNavigationLocked(bool locked);
     void openFrameFor(const BrowsedTable &table, bool modify);
     void fillFrame(EditFrame frame, bool modify, int row);
+    void fillCodeFrame(EditFrame frame, bool modify, int row);
+    void fillPatientFrame(bool modify, int row);
+    void fillDrugFrame(bool modify, int row);
     void placeFrame(QFrame *frame, bool functionKeyNew);
     QFrame *frameWidget(EditFrame frame) const;
     void closeFrame();

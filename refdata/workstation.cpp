@@ -6,6 +6,20 @@ namespace lum::refdata {
 
 using data::DbFile;
 
+GepazonFault gepazonFault(const QString &gepazon)
+{
+    if (gepazon.trimmed().isEmpty())
+        return GepazonFault::Empty;
+    if (gepazon.size() != kGepazonLength)
+        return GepazonFault::WrongLength;
+    return GepazonFault::None;
+}
+
+QString gepazonLengthMessage()
+{
+    return QStringLiteral("A gépazonosítónak pontosan három karakterből kell állnia!");
+}
+
 QString loadGepazon()
 {
     const QVariant v = data::scalar(DbFile::Lumdata, QStringLiteral(R"(SELECT "Gepazon" FROM "Gepazonosito" ORDER BY rowid LIMIT 1)"));
@@ -15,14 +29,12 @@ QString loadGepazon()
 Outcome storeGepazon(const QString &typed)
 {
     const QString title = QStringLiteral("Figyelmeztetés");
-    if (typed.trimmed().isEmpty())
+    switch (gepazonFault(typed)) {
+    case GepazonFault::Empty:
         return Outcome::fail(QStringLiteral("Nem maradhat üresen a gépazonosító mező!"), ui::OkOnly, title);
-    bool blankInside = false;
-    for (const QChar c : typed)
-        blankInside = blankInside || c.isSpace();
-    if (typed.size() != 3 || blankInside)
-        return Outcome::fail(QStringLiteral("A gépazonosító pontosan 3 karakter legyen, szóköz nélkül!"), ui::OkOnly,
-                             title);
+    case GepazonFault::WrongLength: return Outcome::fail(gepazonLengthMessage(), ui::OkOnly, title);
+    case GepazonFault::None: break;
+    }
     try {
         data::Transaction tx(DbFile::Lumdata);
         if (data::hasRow(DbFile::Lumdata, QStringLiteral(R"(SELECT 1 FROM "Gepazonosito" LIMIT 1)")))

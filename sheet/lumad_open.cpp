@@ -1,7 +1,9 @@
 #include "sheet/lumad_open.h"
 
+#include "platform/clock.h"
 #include "platform/screen.h"
 #include "shell/childwindows.h"
+#include "shell/openings.h"
 #include "sheet/lumad.h"
 #include "sheet/newsheet.h"
 
@@ -15,8 +17,12 @@ lumad *openNewSheet()
     } catch (const std::exception &) {
         rec.reset();
     }
-    if (!rec)
+    if (!rec) {
+        // After "Üres a gépazonosító!" the user sees where the identifier is set.
+        if (gepazonHibas())
+            lum::shell::openChild(lum::shell::openingForItem(QStringLiteral("gepazon"), lum::clock::today()));
         return nullptr;
+    }
     return openSheet(*rec);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/datetext.h"
 #include "platform/dialogs.h"
+#include "refdata/workstation.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -24,15 +25,12 @@ QString textOf(const QVariant &v)
 Azonosito kovetkezoAzonosito(const QString &gepazon, const QString &endAzon)
 {
     Azonosito out;
-    if (gepazon.trimmed().isEmpty()) {
-        out.hiba = QStringLiteral("Üres a gépazonosító!");
-        return out;
-    }
-    // The running number is read back from characters 4 to 10, so the
-    // workstation identifier must fill characters 1 to 3 exactly.
-    if (gepazon.size() != 3) {
-        out.hiba = QStringLiteral("A gépazonosítónak pontosan három karakterből kell állnia!");
-        return out;
+    // The workstation window's rule: three characters, not all blanks (the
+    // running number is read back from characters 4 to 10).
+    switch (lum::refdata::gepazonFault(gepazon)) {
+    case lum::refdata::GepazonFault::Empty: out.hiba = QStringLiteral("Üres a gépazonosító!"); return out;
+    case lum::refdata::GepazonFault::WrongLength: out.hiba = lum::refdata::gepazonLengthMessage(); return out;
+    case lum::refdata::GepazonFault::None: break;
     }
     qint64 last = 0;
     const QString digits = endAzon.mid(3, 7).trimmed();
@@ -101,7 +99,7 @@ std::optional<SheetRecord> Uj()
         lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT Gepazon FROM Gepazonosito ORDER BY rowid LIMIT 1")));
     const Azonosito azon = kovetkezoAzonosito(gepazon, endAzon);
     if (!azon.hiba.isEmpty()) {
-        if (gepazon.trimmed().isEmpty())
+        if (lum::refdata::gepazonFault(gepazon) != lum::refdata::GepazonFault::None)
             ui::msgBox(azon.hiba, ui::OkOnly);
         else
             ui::msgBox(azon.hiba, ui::Critical, QStringLiteral("Hiba"));
@@ -139,6 +137,15 @@ std::optional<SheetRecord> Uj()
                 rec.felhHasznalt[size_t(i)] = !textOf(q.value(i)).trimmed().isEmpty();
     }
     return rec;
+}
+
+bool gepazonHibas()
+{
+    try {
+        return lum::refdata::gepazonFault(lum::refdata::loadGepazon()) != lum::refdata::GepazonFault::None;
+    } catch (const lum::data::DbError &) {
+        return false;
+    }
 }
 
 } // namespace lum::sheet

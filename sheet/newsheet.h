@@ -34,4 +34,9 @@ EgysegAjanlat egysegAjanlat(const QString &szakrend);
 // returns nullopt when no identifier can be built (the window is not opened).
 std::optional<SheetRecord> Uj();
 
+// True when the stored workstation identifier breaks its rule (three
+// characters, not all blanks), so that Uj refuses every new sheet: whoever
+// opens the entry window then shows the workstation window, where it is set.
+bool gepazonHibas();
+
 } // namespace lum::sheet

@@ -327,8 +327,10 @@ void lumindul::activationStep8()
         reportActivationFailure(QStringLiteral("Az intézeti adatok nem olvashatók! ") + e.message);
         return;
     }
-    if (!missing)
+    if (!missing) {
+        askWorkstation();
         return;
+    }
     const int answer = lum::ui::msgBox(QStringLiteral("Az intézeti adatok nincsenek kitöltve!Kívánja most kitölteni?"),
                                        box(lum::ui::YesNo, lum::ui::Question), QString(), this);
     if (answer == lum::ui::Yes) {
@@ -339,6 +341,32 @@ void lumindul::activationStep8()
         for (const char *name : {"adkez", "stati", "leval", "szerviz", "napiment", "nevj", "kil"})
             m_items.value(QString::fromLatin1(name))->setEnabled(false);
     }
+}
+
+// Once the institution record is there, a missing workstation identifier is
+// asked for the same way (without it no sheet can be started); a No stands for
+// the rest of the run and leaves a line in the warning list.
+void lumindul::askWorkstation()
+{
+    bool missing = false;
+    try {
+        missing = checks::workstationMissing();
+    } catch (const lum::data::DbError &e) {
+        reportActivationFailure(QStringLiteral("A gépazonosító nem olvasható! ") + e.message);
+        return;
+    }
+    if (!missing)
+        return;
+    if (!m_workstationDeclined
+        && lum::ui::msgBox(QStringLiteral("A gépazonosító nincs kitöltve! Kívánja most kitölteni?"),
+                           box(lum::ui::YesNo, lum::ui::Question), QString(), this)
+            == lum::ui::Yes) {
+        m_list1->addItem(QStringLiteral("A gépazonosító nincs kitöltve!"));
+        openChild(openingForItem(QStringLiteral("gepazon"), lum::clock::today()));
+        return;
+    }
+    m_workstationDeclined = true;
+    m_list1->addItem(QStringLiteral("A gépazonosító nincs kitöltve! Kitöltés: Szerviz tevékenységek->Gépazonosító"));
 }
 
 void lumindul::activationStep9()

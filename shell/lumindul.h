@@ -74,6 +74,7 @@ private:
     void startConverter(const QString &fileName);
     void reportActivationFailure(const QString &text);
     void activationStep8();
+    void askWorkstation();
     void activationStep9();
 
     QHash<QString, QAction *> m_items;
@@ -86,6 +87,7 @@ private:
     lum::ui::MaskedEdit *m_maskEdBox5 = nullptr;
     lum::ui::MaskedEdit *m_maskEdBox6 = nullptr;
     bool m_anotherInstance = false;
+    bool m_workstationDeclined = false; // the user chose not to set it in this run
     bool m_ended = false;
     bool m_activating = false;
     bool m_sizedWithFrame = false;

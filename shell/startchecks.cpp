@@ -48,6 +48,12 @@ bool institutionMissing()
     return !lum::data::hasRow(DbFile::Lumdata, QStringLiteral("SELECT 1 FROM intezet LIMIT 1"));
 }
 
+bool workstationMissing()
+{
+    QSqlQuery q = lum::data::exec(DbFile::Lumdata, QStringLiteral("SELECT Gepazon FROM Gepazonosito ORDER BY rowid LIMIT 1"));
+    return !q.next() || q.value(0).toString().trimmed().isEmpty();
+}
+
 std::optional<bool> firstStartFlag()
 {
     QSqlQuery q = lum::data::exec(DbFile::Lumdata, QStringLiteral("SELECT Elso_inditas FROM Beallitasok ORDER BY rowid LIMIT 1"));

@@ -25,6 +25,10 @@ void switchTransparencyOff();
 
 // True when the institution table intezet has no row.
 bool institutionMissing();
+// True when no workstation identifier is stored (table Gepazonosito without a
+// row, or its identifier blank): a fresh installation is asked for it after
+// the institution record.
+bool workstationMissing();
 
 // Elso_inditas of the first row of Beallitasok; nullopt when there is no row.
 std::optional<bool> firstStartFlag();

@@ -430,10 +430,14 @@ private slots:
         QTest::newRow("three") << "AB1" << "";
         QTest::newRow("blanks") << "   " << "Nem maradhat üresen a gépazonosító mező!";
         QTest::newRow("empty") << "" << "Nem maradhat üresen a gépazonosító mező!";
-        QTest::newRow("two") << "AB" << "A gépazonosító pontosan 3 karakter legyen, szóköz nélkül!";
-        QTest::newRow("blank and letter") << " A" << "A gépazonosító pontosan 3 karakter legyen, szóköz nélkül!";
-        QTest::newRow("blank inside") << "A B" << "A gépazonosító pontosan 3 karakter legyen, szóköz nélkül!";
-        QTest::newRow("four") << "ABCD" << "A gépazonosító pontosan 3 karakter legyen, szóköz nélkül!";
+        // The new sheet's rule and message: three characters, not all blanks,
+        // stored as typed.
+        QTest::newRow("trailing blank") << "AB " << "";
+        QTest::newRow("blank inside") << "A B" << "";
+        QTest::newRow("leading blank") << " AB" << "";
+        QTest::newRow("two") << "AB" << "A gépazonosítónak pontosan három karakterből kell állnia!";
+        QTest::newRow("blank and letter") << " A" << "A gépazonosítónak pontosan három karakterből kell állnia!";
+        QTest::newRow("four") << "ABCD" << "A gépazonosítónak pontosan három karakterből kell állnia!";
     }
     void workstationIdentifier()
     {

@@ -10,8 +10,10 @@
 #include "refdata/egyebparform.h"
 #include "refdata/gepazonform.h"
 #include "refdata/intad.h"
+#include "refdata/institution.h"
 #include "refdata/karbform.h"
 #include "tests/support/workfolder.h"
+#include "platform/formbuilder.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -580,6 +582,64 @@ private slots:
                  QStringLiteral("Tabl.| |naponta\n3x1"));
     }
 
+    // The use of an own drug takes at most 50 typed characters (line breaks
+    // included), as the prescriptions' fixed fields hold; a longer stored use
+    // is shown and stored back whole.
+    void drugUseTypingLimit()
+    {
+        lum::test::WorkFolder folder;
+        lum::ui::Script script;
+        karbform w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        openOn(w, 15);
+        w.SSPanel4_Click();
+        w.Alkalmazas->setFocus();
+        QTest::keyClicks(w.Alkalmazas, QString(30, QLatin1Char('a')));
+        QTest::keyClick(w.Alkalmazas, Qt::Key_Return);
+        QTest::keyClicks(w.Alkalmazas, QString(30, QLatin1Char('b')));
+        QCOMPARE(w.Alkalmazas->toPlainText(), QString(30, QLatin1Char('a')) + QLatin1Char('\n') + QString(19, QLatin1Char('b')));
+        QTest::keyClick(w.Alkalmazas, Qt::Key_Return);
+        QCOMPARE(w.Alkalmazas->toPlainText().size(), 50);
+        // Deleting makes room again.
+        QTest::keyClick(w.Alkalmazas, Qt::Key_Backspace);
+        QTest::keyClicks(w.Alkalmazas, "cd");
+        QVERIFY(w.Alkalmazas->toPlainText().endsWith(QLatin1Char('c')));
+
+        const QString stored = QString(70, QLatin1Char('x'));
+        sql(DbFile::Lummod, "INSERT INTO Gyogyszer (Forma, Nev, Sz, Mennyiseg, Alkalmazas, TTT) VALUES ('Tabl.', 'Név', ' ', ' ', ?, '')",
+            {stored});
+        w.SSCommand15_Click();
+        openOn(w, 15);
+        w.SSPanel3_Click();
+        QCOMPARE(w.Alkalmazas->toPlainText(), stored);
+        QTest::keyClicks(w.Alkalmazas, "y");
+        QCOMPARE(w.Alkalmazas->toPlainText(), stored);
+        w.SSCommand16_Click();
+        QCOMPARE(lum::data::scalar(DbFile::Lummod, "SELECT Alkalmazas FROM Gyogyszer").toString(), stored);
+    }
+
+    // Columns take the width of their heading and values where the grid has
+    // room, so nothing ends in "..." beside empty space.
+    void browserColumnsFitTheirValues()
+    {
+        lum::test::WorkFolder folder;
+        lum::ui::Script script;
+        const QString name = QStringLiteral("Dr. Hosszúnevű Beküldő Kristóf Bálint Elemér");
+        sql(DbFile::Lummod, "INSERT INTO BEKULDO (KOD, NEV) VALUES ('123456789', ?)", {name});
+        karbform w;
+        w.show();
+        openOn(w, 8);
+        const QFontMetrics metrics = w.DBGrid1->fontMetrics();
+        QVERIFY(w.DBGrid1->columnWidth(1) > metrics.horizontalAdvance(name));
+        QVERIFY(w.DBGrid1->columnWidth(0) > metrics.horizontalAdvance(QStringLiteral("123456789")));
+        int total = 0;
+        for (int c = 0; c < w.Data1->columnCount(); ++c)
+            total += w.DBGrid1->columnWidth(c);
+        QVERIFY(total < w.DBGrid1->viewport()->width());
+    }
+
     void aMillionSheetsOpenCountSortAndNarrowQuickly()
     {
         lum::test::WorkFolder folder;
@@ -676,6 +736,92 @@ private slots:
         QCOMPARE(again.Text6->text(), QStringLiteral("login"));
     }
 
+    // A login or password in setup.ini longer than the 20 characters the
+    // fields take is shown whole and stored back whole; typing stays limited.
+    void institutionKeepsALongStoredLogin()
+    {
+        lum::test::WorkFolder folder;
+        lum::ui::Script script;
+        lum::settings::setIniPath(folder.file("setup.ini"));
+        const QString login = QStringLiteral("felhasznalo.nev.hosszabb.mint.husz");
+        const QString password = QStringLiteral("jelszó-ami-hosszabb-húsz-karakternél");
+        QVERIFY(saveZudak(login, password));
+        sql(DbFile::Lumdata, "INSERT INTO intezet (Int_nev, Gyogyi_kod, Orv_kod, Szakrend_kod, City, Kvf_kod) "
+                             "VALUES ('Rendelő', '1234', '12345', '123456789', 'Pécs', '0201')");
+        intad w;
+        w.show();
+        w.Form_Activate();
+        QCOMPARE(w.Text6->text(), login);
+        QCOMPARE(w.Text7->text(), password);
+        w.SSCommand1_Click();
+        QCOMPARE(w.SSPanel9->text(), QStringLiteral(" Adatok tárolása megtörtént!"));
+        QCOMPARE(zudakLogin(), login);
+        QCOMPARE(zudakPassword(), password);
+
+        w.Text6->clear();
+        QTest::keyClicks(w.Text6, QString(25, QLatin1Char('n')));
+        QCOMPARE(w.Text6->text(), QString(20, QLatin1Char('n')));
+    }
+
+    // A masked field reached by Enter or Tab takes the typed digits from its
+    // first empty place (they used to land past the mask and be dropped, and
+    // the account and tax number were stored blank).
+    void maskedFieldsTakeDigitsAfterAKeyMove_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Tab") << int(Qt::Key_Tab);
+    }
+    void maskedFieldsTakeDigitsAfterAKeyMove()
+    {
+        QFETCH(int, key);
+        lum::test::WorkFolder folder;
+        lum::ui::Script script;
+        lum::settings::setIniPath(folder.file("setup.ini"));
+        sql(DbFile::Lumdata, "INSERT INTO intezet (Int_nev, Gyogyi_kod, Orv_kod, Szakrend_kod, City, Kvf_kod, Bankszamla) "
+                             "VALUES ('Rendelő', '1234', '12345', '123456789', 'Pécs', '0201', '0')");
+        intad w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(w.MaskEdBox1->maskText(), QStringLiteral("        -        -        "));
+        w.Cim->setFocus();
+        QTest::keyClicks(w.Cim, "Kossuth utca 1.");
+        QTest::keyClick(w.Cim, Qt::Key(key));
+        QCOMPARE(QApplication::focusWidget(), w.MaskEdBox1);
+        QTest::keyClicks(w.MaskEdBox1, "117000161234567800000000");
+        QCOMPARE(w.MaskEdBox1->maskText(), QStringLiteral("11700016-12345678-00000000"));
+        QTest::keyClick(w.MaskEdBox1, Qt::Key(key));
+        QCOMPARE(QApplication::focusWidget(), w.MaskEdBox2);
+        QTest::keyClicks(w.MaskEdBox2, "12345678242");
+        QCOMPARE(w.MaskEdBox2->maskText(), QStringLiteral("12345678-2-42"));
+        w.SSCommand1_Click();
+        QCOMPARE(lum::data::scalar(DbFile::Lumdata, "SELECT Bankszamla || '|' || Adoig_szam FROM intezet").toString(),
+                 QStringLiteral("11700016-12345678-00000000|12345678-2-42"));
+    }
+
+    // A partly filled date: Enter from the sex list puts the cursor after the
+    // year, where the month goes.
+    void maskedFieldEnteredAtItsFirstEmptyPlace()
+    {
+        lum::test::WorkFolder folder;
+        lum::ui::Script script;
+        sql(DbFile::Lumdata, "INSERT INTO Paciensek (ID, TAJ, Neve, Szul_dat) VALUES (1, '123456788', 'Kiss Éva', '1980.__.__.')");
+        karbform w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        openOn(w, 14);
+        w.SSPanel3_Click();
+        QCOMPARE(w.MaskEdBox1->maskText(), QStringLiteral("1980.__.__."));
+        QCOMPARE(w.MaskEdBox1->firstEmptyPosition(), 5);
+        w.Combo2->setFocus();
+        QTest::keyClick(w.Combo2, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w.MaskEdBox1);
+        QTest::keyClicks(w.MaskEdBox1, "0512");
+        QCOMPARE(w.MaskEdBox1->maskText(), QStringLiteral("1980.05.12."));
+    }
+
     void institutionStoreReportsAFailedSettingsWrite()
     {
         lum::test::WorkFolder folder;
@@ -706,12 +852,18 @@ private slots:
         w.show();
         w.Form_Activate();
         QCOMPARE(w.Text1->text(), QString());
-        QCOMPARE(w.Text1->maxLength(), 3);
+        QCOMPARE(lum::ui::typingLimit(w.Text1), 3);
         w.Text1->setText("   ");
         w.SSCommand1_Click();
         QCOMPARE(script.texts(), QStringList{"Nem maradhat üresen a gépazonosító mező!"});
         QCOMPARE(script.last().title, QStringLiteral("Figyelmeztetés"));
         QCOMPARE(script.last().icon(), int(lum::ui::NoIcon));
+        QVERIFY(w.isVisible());
+        // The new sheet's rule and message for an identifier that is too short.
+        script.clear();
+        w.Text1->setText("K1");
+        w.SSCommand1_Click();
+        QCOMPARE(script.texts(), QStringList{"A gépazonosítónak pontosan három karakterből kell állnia!"});
         QVERIFY(w.isVisible());
         w.Text1->setText("K01");
         QTest::keyClick(w.Text1, Qt::Key_Return);

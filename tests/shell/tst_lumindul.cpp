@@ -124,6 +124,14 @@ void sql(DbFile file, const QString &statement)
 }
 
 // A fresh working folder ships one settings row with the flag set.
+// The institution record and the workstation identifier, which the main
+// window asks for while they are missing.
+void storeInstitution()
+{
+    sql(DbFile::Lumdata, QStringLiteral("INSERT INTO intezet (Int_nev) VALUES ('Rendelő')"));
+    sql(DbFile::Lumdata, QStringLiteral("INSERT INTO Gepazonosito (Gepazon) VALUES ('K01')"));
+}
+
 void setFirstStart(int value)
 {
     sql(DbFile::Lumdata, QStringLiteral("UPDATE Beallitasok SET Elso_inditas = %1").arg(value));
@@ -133,7 +141,7 @@ void setFirstStart(int value)
 // institution record, settings rows, a doctor and a unit.
 void settle(int attunes)
 {
-    sql(DbFile::Lumdata, QStringLiteral("INSERT INTO intezet (Int_nev) VALUES ('Rendelő')"));
+    storeInstitution();
     setFirstStart(0);
     sql(DbFile::Lumdata, QStringLiteral("INSERT INTO EGYEBPAR (Attunes) VALUES (%1)").arg(attunes));
 }
@@ -251,7 +259,7 @@ private slots:
         QFETCH(QString, row);
         QFETCH(bool, on);
         lum::test::WorkFolder folder;
-        sql(DbFile::Lumdata, QStringLiteral("INSERT INTO intezet (Int_nev) VALUES ('Rendelő')"));
+        storeInstitution();
         setFirstStart(0);
         if (!row.isEmpty())
             sql(DbFile::Lumdata, QStringLiteral("INSERT INTO EGYEBPAR (Attunes) VALUES (%1)").arg(row));
@@ -369,7 +377,7 @@ private slots:
         QVERIFY(w.warningList()->isVisibleTo(&w) && w.warningHeading()->isVisibleTo(&w));
 
         // The record stored, the window closed: the next activation asks nothing.
-        sql(DbFile::Lumdata, QStringLiteral("INSERT INTO intezet (Int_nev) VALUES ('Rendelő')"));
+        storeInstitution();
         intad->close();
         QCoreApplication::processEvents();
         QVERIFY(w.isEnabled());
@@ -378,6 +386,45 @@ private slots:
         QVERIFY(script.shown().isEmpty());
         QCOMPARE(w.warningList()->count(), 0);
         QVERIFY(!w.warningList()->isVisibleTo(&w) && !w.warningHeading()->isVisibleTo(&w));
+    }
+
+    // With the institution record there, a missing workstation identifier is
+    // asked for the same way: Yes opens its window; No leaves a warning line
+    // and is not asked again in the run; once stored, nothing is said.
+    void workstationIsAskedForAfterTheInstitution()
+    {
+        lum::test::WorkFolder folder;
+        setFirstStart(0);
+        sql(DbFile::Lumdata, QStringLiteral("INSERT INTO intezet (Int_nev) VALUES ('Rendelő')"));
+        lum::ui::Script script;
+        script.answer(lum::ui::Yes);
+        lumindul w;
+        w.runActivation();
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("A gépazonosító nincs kitöltve! Kívánja most kitölteni?")});
+        QCOMPARE(script.last().style, lum::ui::YesNo | lum::ui::Question);
+        QWidget *gepazon = lum::shell::loadedWindow(QStringLiteral("gepazonform"));
+        QVERIFY(gepazon && gepazon->isVisible());
+        QVERIFY(!w.isEnabled());
+        gepazon->close();
+        QCoreApplication::processEvents();
+        QVERIFY(w.isEnabled());
+
+        script.clear();
+        script.answer(lum::ui::No);
+        w.runActivation();
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(w.warningList()->count(), 1);
+        QCOMPARE(w.warningList()->item(0)->text(),
+                 QStringLiteral("A gépazonosító nincs kitöltve! Kitöltés: Szerviz tevékenységek->Gépazonosító"));
+        QVERIFY(w.isEnabled());
+        script.clear();
+        w.runActivation();
+        QVERIFY(script.shown().isEmpty());
+        QCOMPARE(w.warningList()->count(), 1);
+
+        sql(DbFile::Lumdata, QStringLiteral("INSERT INTO Gepazonosito (Gepazon) VALUES ('K01')"));
+        w.runActivation();
+        QCOMPARE(w.warningList()->count(), 0);
     }
 
     void institutionYesWithoutTheWindowLeavesTheMainWindowUsable()
@@ -429,7 +476,7 @@ private slots:
     void firstStartWarnsOnceAndClearsTheFlag()
     {
         lum::test::WorkFolder folder;
-        sql(DbFile::Lumdata, QStringLiteral("INSERT INTO intezet (Int_nev) VALUES ('Rendelő')"));
+        storeInstitution();
         setFirstStart(-1);
         lum::ui::Script script;
         lumindul w;
@@ -453,7 +500,7 @@ private slots:
     void firstStartWithFilledTablesWarnsNothing()
     {
         lum::test::WorkFolder folder;
-        sql(DbFile::Lumdata, QStringLiteral("INSERT INTO intezet (Int_nev) VALUES ('Rendelő')"));
+        storeInstitution();
         setFirstStart(-1);
         sql(DbFile::Lummod, QStringLiteral("INSERT INTO ORVOSOK (ORVKOD, NEV) VALUES ('12345', 'Dr. Kovács')"));
         sql(DbFile::Lummod, QStringLiteral("INSERT INTO SZAKREND (REND_KOD, REND_NEV) VALUES ('010000001', 'Belgyógyászat')"));
@@ -466,7 +513,7 @@ private slots:
     void failedStepsAreReportedOnceAndKeepTheTransparency()
     {
         lum::test::WorkFolder folder;
-        sql(DbFile::Lumdata, QStringLiteral("INSERT INTO intezet (Int_nev) VALUES ('Rendelő')"));
+        storeInstitution();
         sql(DbFile::Lumdata, QStringLiteral("INSERT INTO EGYEBPAR (Attunes) VALUES (-1)"));
         sql(DbFile::Lumdata, QStringLiteral("DELETE FROM Beallitasok"));
         lum::ui::Script script;
@@ -484,7 +531,7 @@ private slots:
     void missingCodeTableFileKeepsTheFirstStartFlag()
     {
         lum::test::WorkFolder folder;
-        sql(DbFile::Lumdata, QStringLiteral("INSERT INTO intezet (Int_nev) VALUES ('Rendelő')"));
+        storeInstitution();
         setFirstStart(-1);
         sql(DbFile::Lumdata, QStringLiteral("INSERT INTO EGYEBPAR (Attunes) VALUES (-1)"));
         lum::data::closeAll();
