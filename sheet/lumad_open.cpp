@@ -9,12 +9,9 @@ namespace lum::sheet {
 
 lumad *openNewSheet()
 {
-    std::optional<SheetRecord> rec;
-    try {
-        rec = Uj();
-    } catch (const std::exception &) {
-        rec.reset();
-    }
+    // A database that cannot be read or written reaches the main window's
+    // opening, which shows its reason.
+    const std::optional<SheetRecord> rec = Uj();
     if (!rec)
         return nullptr;
     return openSheet(*rec);
@@ -26,6 +23,7 @@ lumad *openSheet(const SheetRecord &record)
         old->close();
     auto *window = new lumad;
     window->setMainWindow(lum::shell::mainWindow());
+    lum::shell::keepAboveMain(window);
     window->setRecord(record);
     window->setAlt_eng(true);
     lum::screen::resizeTwips(window, 11535, 8700);
@@ -42,7 +40,7 @@ lumad *openSheet(const SheetRecord &record)
 void registerWindows()
 {
     lum::shell::registerOperation(QStringLiteral("Uj"), [] { openNewSheet(); });
-    lumad::setNewSheetHandler([] { openNewSheet(); });
+    lumad::setNewSheetHandler([] { lum::shell::runOperation(QStringLiteral("Uj")); });
 }
 
 } // namespace lum::sheet
