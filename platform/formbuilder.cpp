@@ -62,6 +62,28 @@ QGroupBox *FormBuilder::frame(const QString &name, const QString &caption, Twips
     return f;
 }
 
+QRadioButton *FormBuilder::option(const QString &name, const QString &caption, Twips at) const
+{
+    auto *o = make<QRadioButton>(name, at);
+    o->setText(caption);
+    return o;
+}
+
+QLabel *FormBuilder::panel(const QString &name, const QString &text, Twips at, Qt::Alignment align) const
+{
+    QLabel *p = label(name, text, at, align);
+    p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return p;
+}
+
+QFont formFont(const QString &family, double points, bool bold)
+{
+    QFont f(family);
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
 void setTypingLimit(QLineEdit *field, int limit)
 {
     const bool connected = field->property(kTypingLimit).isValid();

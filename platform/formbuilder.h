@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QString>
 
 class QWidget;
@@ -90,6 +91,10 @@ public:
     QCheckBox *check(const QString &name, const QString &caption, Twips at) const;
     QComboBox *combo(const QString &name, Twips at, bool editable = false) const;
     QGroupBox *frame(const QString &name, const QString &caption, Twips at) const;
+    // An option button (one of a group in the same container).
+    QRadioButton *option(const QString &name, const QString &caption, Twips at) const;
+    // A 3D panel: a sunken box showing a caption (the SSPanel controls).
+    QLabel *panel(const QString &name, const QString &text, Twips at, Qt::Alignment align = Qt::AlignCenter) const;
 
 private:
     void setNameAndPlace(QWidget *control, const QString &name, Twips at) const;
@@ -97,6 +102,10 @@ private:
 
     QWidget *m_container;
 };
+
+// A form's font: family and size in points as the window's definition gives
+// them (8.25, 9 ...), optionally bold.
+QFont formFont(const QString &family, double points, bool bold = false);
 
 // The typing limit of a text box: the user cannot type past it, but a value
 // written by the program is never cut (the original's MaxLength behaved so:
