@@ -18,25 +18,20 @@ void checkIndex(int index)
         throw PrintError(ErrSubscript, QStringLiteral("Subscript out of range"));
 }
 
-// The hourglass while printing or rendering, restored however the work ends.
-class BusyCursor {
-public:
-    BusyCursor()
-    {
-        m_on = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
-        if (m_on)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~BusyCursor()
-    {
-        if (m_on)
-            QGuiApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool m_on;
-};
 } // namespace
+
+BusyCursor::BusyCursor()
+{
+    m_on = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+    if (m_on)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyCursor::~BusyCursor()
+{
+    if (m_on)
+        QGuiApplication::restoreOverrideCursor();
+}
 
 // ---------------------------------------------------------------- creation
 

@@ -48,11 +48,6 @@ double renderDpi()
     return 2 * (s ? s->logicalDotsPerInchX() : 96.0);
 }
 
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
 void frmPreview::setDialogRunner(DialogRunner runner) { dialogRunner() = std::move(runner); }
@@ -170,7 +165,7 @@ bool frmPreview::event(QEvent *event)
 
 void frmPreview::Preview_Display(int page)
 {
-    WaitCursor wait;
+    BusyCursor wait;
     picDoc->hide();
     if (m_document) {
         Printer &printer = Printer::instance();
@@ -202,7 +197,7 @@ void frmPreview::Preview_Status()
 
 void frmPreview::ShowZoomedPage()
 {
-    WaitCursor wait;
+    BusyCursor wait;
     double W = pixelsToTwipsX(picScroll->width());
     double H = pixelsToTwipsY(picScroll->height());
     const double hsH = pixelsToTwipsY(hsPreview->sizeHint().height());
