@@ -201,13 +201,24 @@ private slots:
         if (index < 0)
             QSKIP("No CUPS queue \"LumarenPDF\": run scripts/setup-cups-pdf.sh as root to test real printing.");
 
-        auto jobsOfQueue = [] {
+        // The newest job number of the queue (kept jobs may be purged, the
+        // numbers only grow).
+        auto lastJob = [] {
             const QString out = run(QStringLiteral("/usr/bin/lpstat"),
                                     {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"),
                                      QStringLiteral("LumarenPDF")});
-            return int(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+            int last = 0;
+            static const QRegularExpression id(QStringLiteral("^LumarenPDF-(\\d+)\\s"),
+                                               QRegularExpression::MultilineOption);
+            for (auto it = id.globalMatch(out); it.hasNext();)
+                last = std::max(last, it.next().captured(1).toInt());
+            return last;
         };
-        const int before = jobsOfQueue();
+        // The queue's PDFs of earlier runs go (this run's appears later).
+        const QDir outDir(qEnvironmentVariable("LUMAREN_CUPS_PDF_DIR", QStringLiteral("/var/spool/cups-pdf/lumaren")));
+        for (const QString &old : outDir.entryList({QStringLiteral("lumtest*.pdf")}, QDir::Files))
+            QFile::remove(outDir.filePath(old));
+        const int before = lastJob();
         {
             qcPrinter doc;
             compose(doc, 10);
@@ -217,7 +228,7 @@ private slots:
             QCOMPARE(Printer::instance().paperSize(), 9); // A4
         }
         Printer::instance().setBackend(nullptr);
-        QCOMPARE(jobsOfQueue(), before + 1);
+        QVERIFY(lastJob() > before);
     }
 };
 
