@@ -2,14 +2,22 @@
 // in millimetres, a page header with the page count), counts its pages,
 // renders its last page as the preview does, and prints the figures.
 //   print_bench [pages]   (default 20000)
+// With --queue it prints one page through a real CUPS queue and measures how
+// long the queue takes to deliver the PDF (cups-pdf, scripts/setup-cups-pdf.sh):
+//   print_bench --queue [queue]   (default LumarenPDF; output folder from
+//                                 LUMAREN_CUPS_PDF_DIR, default /var/spool/cups-pdf/lumaren)
 #include "print/document.h"
 #include "print/printer.h"
 #include "print/surface.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
+#include <QThread>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -22,11 +30,75 @@ long peakKiB()
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
 }
+QString pdfInfo(const QString &pdf, const QString &key)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/pdfinfo"), {pdf});
+    if (!p.waitForFinished(30000))
+        return QString();
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(key + QLatin1Char(':')))
+            return line.mid(key.size() + 1).trimmed();
+    return QString();
+}
+
+// One page through a CUPS queue: the time from the start of the job until
+// the queue's PDF is complete, with its page count and sheet.
+int queueToPdf(const QString &queue)
+{
+    const QString outDir = qEnvironmentVariable("LUMAREN_CUPS_PDF_DIR", QStringLiteral("/var/spool/cups-pdf/lumaren"));
+    Printer::instance().setBackend(nullptr);
+    const QList<PrinterEntry> list = Printer::instance().printers();
+    int index = -1;
+    for (int i = 0; i < list.size(); ++i)
+        if (list.at(i).deviceName == queue)
+            index = i;
+    if (index < 0) {
+        std::fprintf(stderr, "no print queue %s\n", qPrintable(queue));
+        return 2;
+    }
+    const QString title = QStringLiteral("lumbench%1").arg(QDateTime::currentMSecsSinceEpoch());
+    QElapsedTimer t;
+    t.start();
+    {
+        qcPrinter doc;
+        doc.ResetItems();
+        doc.setScaleMode(6);
+        doc.setAppName(title); // the job's title names the PDF
+        for (int i = 1; i <= 10; ++i)
+            doc.AddText(QStringLiteral("Sor%1 Kovács Éva<LINDENT=90>%2</LINDENT>\r").arg(i).arg(i * 10),
+                        QStringLiteral("Times New Roman"), 12);
+        doc.PrintDoc(1, 1, 1, true, index);
+    }
+    const double submitMs = t.nsecsElapsed() / 1e6;
+    QString found;
+    while (found.isEmpty() && t.elapsed() < 120000) {
+        const QStringList files = QDir(outDir).entryList({title + QStringLiteral("*.pdf")}, QDir::Files);
+        if (!files.isEmpty() && !pdfInfo(QDir(outDir).filePath(files.first()), QStringLiteral("Pages")).isEmpty())
+            found = QDir(outDir).filePath(files.first());
+        else
+            QThread::msleep(50);
+    }
+    const double deliveredMs = t.nsecsElapsed() / 1e6;
+    std::printf("queue                   %s\n", qPrintable(queue));
+    std::printf("job handed to the queue %.1f ms\n", submitMs);
+    if (found.isEmpty()) {
+        std::printf("PDF                     none after %.0f ms (output folder %s)\n", deliveredMs, qPrintable(outDir));
+        return 1;
+    }
+    std::printf("PDF complete            %.1f ms\n", deliveredMs);
+    std::printf("pages                   %s\n", qPrintable(pdfInfo(found, QStringLiteral("Pages"))));
+    std::printf("page size               %s\n", qPrintable(pdfInfo(found, QStringLiteral("Page size"))));
+    QFile::remove(found);
+    return 0;
+}
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "--queue")
+        return queueToPdf(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("LumarenPDF"));
     const int wantedPages = argc > 1 ? std::max(1, atoi(argv[1])) : 20000;
     // The engine lays out on an A4 page without a printer: the benchmark does
     // not depend on the machine's print queues.

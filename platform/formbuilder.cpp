@@ -60,7 +60,7 @@ QComboBox *FormBuilder::combo(const QString &name, Twips at, bool editable) cons
     return c;
 }
 
-QFrame *FormBuilder::panel(const QString &name, Twips at, bool hidden) const
+QFrame *FormBuilder::raisedPanel(const QString &name, Twips at, bool hidden) const
 {
     auto *f = make<QFrame>(name, at);
     f->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -82,6 +82,28 @@ QGroupBox *FormBuilder::frame(const QString &name, const QString &caption, Twips
 {
     auto *f = make<QGroupBox>(name, at);
     f->setTitle(caption);
+    return f;
+}
+
+QRadioButton *FormBuilder::option(const QString &name, const QString &caption, Twips at) const
+{
+    auto *o = make<QRadioButton>(name, at);
+    o->setText(caption);
+    return o;
+}
+
+QLabel *FormBuilder::panel(const QString &name, const QString &text, Twips at, Qt::Alignment align) const
+{
+    QLabel *p = label(name, text, at, align);
+    p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return p;
+}
+
+QFont formFont(const QString &family, double points, bool bold)
+{
+    QFont f(family);
+    f.setPointSizeF(points);
+    f.setBold(bold);
     return f;
 }
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QString>
 
 class QKeyEvent;
@@ -116,10 +117,14 @@ public:
     QGroupBox *frame(const QString &name, const QString &caption, Twips at) const;
     // A raised three-dimensional panel without a caption; the frames that
     // open over a window are built hidden.
-    QFrame *panel(const QString &name, Twips at, bool hidden = false) const;
+    QFrame *raisedPanel(const QString &name, Twips at, bool hidden = false) const;
     // A multi-line text box whose typing is limited to maxLength characters
     // (0: no limit); a stored value longer than that is still shown whole.
     MultiLineEdit *multiLine(const QString &name, Twips at, int maxLength = 0) const;
+    // An option button (one of a group in the same container).
+    QRadioButton *option(const QString &name, const QString &caption, Twips at) const;
+    // A 3D panel: a sunken box showing a caption (the SSPanel controls).
+    QLabel *panel(const QString &name, const QString &text, Twips at, Qt::Alignment align = Qt::AlignCenter) const;
 
 private:
     void setNameAndPlace(QWidget *control, const QString &name, Twips at) const;
@@ -127,6 +132,10 @@ private:
 
     QWidget *m_container;
 };
+
+// A form's font: family and size in points as the window's definition gives
+// them (8.25, 9 ...), optionally bold.
+QFont formFont(const QString &family, double points, bool bold = false);
 
 // The typing limit of a text box: the user cannot type past it, but a value
 // written by the program is never cut (the original's MaxLength behaved so:

@@ -18,25 +18,20 @@ void checkIndex(int index)
         throw PrintError(ErrSubscript, QStringLiteral("Subscript out of range"));
 }
 
-// The hourglass while printing or rendering, restored however the work ends.
-class BusyCursor {
-public:
-    BusyCursor()
-    {
-        m_on = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
-        if (m_on)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~BusyCursor()
-    {
-        if (m_on)
-            QGuiApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool m_on;
-};
 } // namespace
+
+BusyCursor::BusyCursor()
+{
+    m_on = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+    if (m_on)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyCursor::~BusyCursor()
+{
+    if (m_on)
+        QGuiApplication::restoreOverrideCursor();
+}
 
 // ---------------------------------------------------------------- creation
 
@@ -515,8 +510,12 @@ void qcPrinter::layoutPage(Surface &target, int page)
             const int startPos = continued ? item->lineStart(firstLine) + 1 : 0;
             const double left = m_metrics.MarginLeftTw + item->IndentLeftTw();
             const double right = m_metrics.PageWidth - m_metrics.MarginRightTw - item->IndentRightTw();
+            // The item's box ends where the item ends (its border and its
+            // underline are drawn there), never below the body.
+            const double height = continued ? RemainingItemHeight(i + 1, firstLine) : item->HeightTw();
+            const double bottom = std::min(y + height, bodyBottom);
             int linesDone = firstLine;
-            RenderItem(*item, target, startPos, linesDone, left, right, y, bodyBottom, true, 0, endLine - firstLine,
+            RenderItem(*item, target, startPos, linesDone, left, right, y, bottom, true, 0, endLine - firstLine,
                        firstLine);
             y = target.currentY;
         }

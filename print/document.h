@@ -11,6 +11,19 @@ class QWidget;
 
 namespace lum::print {
 
+// The hourglass while a document is printed or a page rendered, restored
+// however the work ends (nothing without a window system).
+class BusyCursor {
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+
+private:
+    bool m_on;
+};
+
 // A print document: body text items in order, ten header and footer items,
 // margins, a unit for every length, and the operations that count, lay out,
 // preview and print its pages.

@@ -1,6 +1,7 @@
 #include "print/frmpreview.h"
 
 #include "platform/dialogs.h"
+#include "platform/formbuilder.h"
 #include "platform/screen.h"
 #include "print/document.h"
 #include "print/frmprint.h"
@@ -47,11 +48,6 @@ double renderDpi()
     return 2 * (s ? s->logicalDotsPerInchX() : 96.0);
 }
 
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
 void frmPreview::setDialogRunner(DialogRunner runner) { dialogRunner() = std::move(runner); }
@@ -62,56 +58,39 @@ frmPreview::frmPreview(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Nyomtatás előnézet"));
     setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
 
-    picControl = new QWidget(this);
-    picControl->setObjectName(QStringLiteral("picControl"));
-    lblView = new QLabel(QStringLiteral("Nézet:"), picControl);
-    lblView->setObjectName(QStringLiteral("lblView"));
-    cboZoom = new QComboBox(picControl);
-    cboZoom->setObjectName(QStringLiteral("cboZoom"));
-    cboZoom->setEditable(true);
+    lum::ui::FormBuilder b(this);
+    picControl = b.make<QWidget>(QStringLiteral("picControl"), {0, 0, 7575, 495});
+    // The strip's places are measured for an 8-point face: in the desktop's
+    // wider default face "Nézet:" and "Következő" would not fit them.
+    picControl->setFont(lum::ui::formFont(QStringLiteral("Arial"), 8));
+    const lum::ui::FormBuilder strip = b.in(picControl);
+    lblView = strip.label(QStringLiteral("lblView"), QStringLiteral("Nézet:"), {60, 90, 540, 255});
+    cboZoom = strip.combo(QStringLiteral("cboZoom"), {600, 60, 1815, 315}, true);
     cboZoom->setInsertPolicy(QComboBox::NoInsert);
     cboZoom->lineEdit()->installEventFilter(this);
-    cmdPrevious = new QPushButton(QStringLiteral("Előző"), picControl);
-    cmdPrevious->setObjectName(QStringLiteral("cmdPrevious"));
-    cmdNext = new QPushButton(QStringLiteral("Következő"), picControl);
-    cmdNext->setObjectName(QStringLiteral("cmdNext"));
-    picPages = new QFrame(picControl);
-    picPages->setObjectName(QStringLiteral("picPages"));
+    cmdPrevious = strip.button(QStringLiteral("cmdPrevious"), QStringLiteral("Előző"), {2460, 60, 975, 315});
+    cmdNext = strip.button(QStringLiteral("cmdNext"), QStringLiteral("Következő"), {3450, 60, 975, 315});
+    picPages = strip.make<QFrame>(QStringLiteral("picPages"), {4440, 60, 1215, 315});
     picPages->setFrameShape(QFrame::StyledPanel);
-    lblStatus = new QLabel(QStringLiteral("Oldal:"), picPages);
-    lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    cmdPrint = new QPushButton(QStringLiteral("Nyomtat ..."), picControl);
-    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
-    cmdClose = new QPushButton(QStringLiteral("Bezár"), picControl);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    for (QPushButton *b : {cmdPrevious, cmdNext, cmdPrint, cmdClose})
-        b->setAutoDefault(false);
+    lblStatus = b.in(picPages).label(QStringLiteral("lblStatus"), QStringLiteral("Oldal:"), {30, 15, 1150, 255});
+    cmdPrint = strip.button(QStringLiteral("cmdPrint"), QStringLiteral("Nyomtat ..."), {5670, 60, 1035, 315});
+    cmdClose = strip.button(QStringLiteral("cmdClose"), QStringLiteral("Bezár"), {6720, 60, 855, 315});
+    for (QPushButton *button : {cmdPrevious, cmdNext, cmdPrint, cmdClose}) {
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setAutoDefault(false);
+    }
 
-    setGeometryTwips(picControl, 0, 0, 7575, 495);
-    setGeometryTwips(lblView, 60, 90, 540, 255);
-    setGeometryTwips(cboZoom, 600, 60, 1815, 315);
-    setGeometryTwips(cmdPrevious, 2460, 60, 975, 315);
-    setGeometryTwips(cmdNext, 3450, 60, 975, 315);
-    setGeometryTwips(picPages, 4440, 60, 1215, 315);
-    setGeometryTwips(lblStatus, 30, 15, 1150, 255);
-    setGeometryTwips(cmdPrint, 5670, 60, 1035, 315);
-    setGeometryTwips(cmdClose, 6720, 60, 855, 315);
-
-    picScroll = new QWidget(this);
-    picScroll->setObjectName(QStringLiteral("picScroll"));
-    vsPreview = new QScrollBar(Qt::Vertical, picScroll);
-    vsPreview->setObjectName(QStringLiteral("vsPreview"));
-    hsPreview = new QScrollBar(Qt::Horizontal, picScroll);
-    hsPreview->setObjectName(QStringLiteral("hsPreview"));
+    // The view area and its parts are placed by layoutScrollArea().
+    picScroll = b.make<QWidget>(QStringLiteral("picScroll"), {});
+    const lum::ui::FormBuilder view = b.in(picScroll);
+    vsPreview = view.place(new QScrollBar(Qt::Vertical), QStringLiteral("vsPreview"), {});
+    hsPreview = view.place(new QScrollBar(Qt::Horizontal), QStringLiteral("hsPreview"), {});
     vsPreview->setFocusPolicy(Qt::NoFocus); // the focus goes to the view area
     hsPreview->setFocusPolicy(Qt::NoFocus);
-    picShow = new QWidget(picScroll);
-    picShow->setObjectName(QStringLiteral("picShow"));
-    picHold = new QWidget(picShow);
-    picHold->setObjectName(QStringLiteral("picHold"));
+    picShow = view.make<QWidget>(QStringLiteral("picShow"), {});
+    picHold = b.in(picShow).make<QWidget>(QStringLiteral("picHold"), {});
     picHold->setAutoFillBackground(true);
-    picDoc = new QLabel(picHold);
-    picDoc->setObjectName(QStringLiteral("picDoc"));
+    picDoc = b.in(picHold).label(QStringLiteral("picDoc"), QString(), {240, 240, 0, 0});
     picDoc->hide();
     vsPreview->hide();
     hsPreview->hide();
@@ -186,7 +165,7 @@ bool frmPreview::event(QEvent *event)
 
 void frmPreview::Preview_Display(int page)
 {
-    WaitCursor wait;
+    BusyCursor wait;
     picDoc->hide();
     if (m_document) {
         Printer &printer = Printer::instance();
@@ -218,7 +197,7 @@ void frmPreview::Preview_Status()
 
 void frmPreview::ShowZoomedPage()
 {
-    WaitCursor wait;
+    BusyCursor wait;
     double W = pixelsToTwipsX(picScroll->width());
     double H = pixelsToTwipsY(picScroll->height());
     const double hsH = pixelsToTwipsY(hsPreview->sizeHint().height());

@@ -1,6 +1,7 @@
 #include "print/frmprint.h"
 
 #include "platform/dialogs.h"
+#include "platform/formbuilder.h"
 #include "platform/screen.h"
 #include "print/markup.h"
 #include "print/printer.h"
@@ -38,57 +39,52 @@ frmPrint::frmPrint(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Nyomtató beállítás"));
     setModal(true);
 
-    fraPrinter = new QGroupBox(QStringLiteral("Nyomtató"), this);
-    fraPrinter->setObjectName(QStringLiteral("fraPrinter"));
-    lblName = new QLabel(QStringLiteral("Név:"), fraPrinter);
-    lblName->setObjectName(QStringLiteral("lblName"));
-    cboPrinter = new QComboBox(fraPrinter);
-    cboPrinter->setObjectName(QStringLiteral("cboPrinter"));
+    // The places are measured for an 8-point face; the desktop's wider
+    // default face would cut "Oldaltartomány".
+    setFont(lum::ui::formFont(QStringLiteral("Arial"), 8));
+    // The frames are placed by load(), stacked by the print options.
+    lum::ui::FormBuilder b(this);
+    fraPrinter = b.frame(QStringLiteral("fraPrinter"), QStringLiteral("Nyomtató"), {120, 0, 3975, 735});
+    const lum::ui::FormBuilder printer = b.in(fraPrinter);
+    lblName = printer.label(QStringLiteral("lblName"), QStringLiteral("Név:"), {120, 270, 600, 255});
+    cboPrinter = printer.combo(QStringLiteral("cboPrinter"), {720, 240, 3135, 315});
 
-    fraOptions = new QGroupBox(QStringLiteral("Oldalak kiválasztása"), this);
-    fraOptions->setObjectName(QStringLiteral("fraOptions"));
+    fraOptions = b.frame(QStringLiteral("fraOptions"), QStringLiteral("Oldalak kiválasztása"), {120, 0, 3975, 1455});
+    const lum::ui::FormBuilder options = b.in(fraOptions);
     const char *captions[3] = {"Aktuális oldal", "Minden oldal", "Oldaltartomány"};
     for (int i = 0; i < 3; ++i) {
-        optPrint[i] = new QRadioButton(QString::fromUtf8(captions[i]), fraOptions);
-        optPrint[i]->setObjectName(QStringLiteral("optPrint_%1").arg(i));
+        optPrint[i] = options.option(QStringLiteral("optPrint(%1)").arg(i), QString::fromUtf8(captions[i]),
+                                     {120, 240 + 360 * i, 1750, 255});
         connect(optPrint[i], &QRadioButton::clicked, this, [this, i] { optPrintClick(i); });
     }
     optPrint[0]->setChecked(true);
-    lblStatus = new QLabel(QStringLiteral("Oldal:"), fraOptions);
-    lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    lblPages = new QLabel(QStringLiteral("0 / 0"), fraOptions);
-    lblPages->setObjectName(QStringLiteral("lblPages"));
-    lblStart = new QLabel(QStringLiteral("Kezdő:"), fraOptions);
-    lblStart->setObjectName(QStringLiteral("lblStart"));
-    txtStart = new QLineEdit(fraOptions);
-    txtStart->setObjectName(QStringLiteral("txtStart"));
-    lblEnd = new QLabel(QStringLiteral("Vég:"), fraOptions);
-    lblEnd->setObjectName(QStringLiteral("lblEnd"));
-    txtEnd = new QLineEdit(fraOptions);
-    txtEnd->setObjectName(QStringLiteral("txtEnd"));
+    lblStatus = options.label(QStringLiteral("lblStatus"), QStringLiteral("Oldal:"), {1920, 300, 1000, 255});
+    lblPages = options.label(QStringLiteral("lblPages"), QStringLiteral("0 / 0"), {3000, 300, 900, 255});
+    lblStart = options.label(QStringLiteral("lblStart"), QStringLiteral("Kezdő:"), {1920, 660, 1000, 255});
+    txtStart = options.edit(QStringLiteral("txtStart"), {3000, 630, 855, 315});
+    lblEnd = options.label(QStringLiteral("lblEnd"), QStringLiteral("Vég:"), {1920, 1020, 1000, 255});
+    txtEnd = options.edit(QStringLiteral("txtEnd"), {3000, 990, 855, 315});
     txtStart->installEventFilter(this);
     txtEnd->installEventFilter(this);
 
-    fraCopies = new QGroupBox(QStringLiteral("Másolatok"), this);
-    fraCopies->setObjectName(QStringLiteral("fraCopies"));
-    picCopies = new QLabel(fraCopies);
-    picCopies->setObjectName(QStringLiteral("picCopies"));
-    txtCopies = new QLineEdit(QStringLiteral("1"), fraCopies);
-    txtCopies->setObjectName(QStringLiteral("txtCopies"));
-    chkCollate = new QCheckBox(QStringLiteral("Collate"), fraCopies);
-    chkCollate->setObjectName(QStringLiteral("chkCollate"));
+    fraCopies = b.frame(QStringLiteral("fraCopies"), QStringLiteral("Másolatok"), {120, 0, 3975, 1215});
+    const lum::ui::FormBuilder copies = b.in(fraCopies);
+    picCopies = copies.label(QStringLiteral("picCopies"), QString(), {120, 240, 2055, 855});
+    txtCopies = copies.edit(QStringLiteral("txtCopies"), {2880, 240, 975, 315});
+    txtCopies->setText(QStringLiteral("1"));
+    chkCollate = copies.check(QStringLiteral("chkCollate"), QStringLiteral("Collate"), {2880, 840, 1000, 255});
     chkCollate->setChecked(true);
     connect(chkCollate, &QCheckBox::toggled, this, [this](bool on) {
         m_collate = on;
         drawCollatePicture();
     });
 
-    cmdPrint = new QPushButton(QStringLiteral("Nyomtatás"), this);
-    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+    cmdPrint = b.button(QStringLiteral("cmdPrint"), QStringLiteral("Nyomtatás"), {1830, 0, 1185, 315});
+    cmdPrint->setFocusPolicy(Qt::StrongFocus);
     cmdPrint->setDefault(true);
     cmdPrint->setAutoDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Mégse"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel = b.button(QStringLiteral("cmdCancel"), QStringLiteral("Mégse"), {3120, 0, 975, 315});
+    cmdCancel->setFocusPolicy(Qt::StrongFocus);
     connect(cmdPrint, &QPushButton::clicked, this, &frmPrint::cmdPrintClick);
     connect(cmdCancel, &QPushButton::clicked, this, [this] {
         m_printDoc = false;
@@ -98,21 +94,6 @@ frmPrint::frmPrint(QWidget *parent) : QDialog(parent)
         if (!m_loading && index >= 0)
             m_printerNumber = cboPrinter->itemData(index).toInt();
     });
-
-    setGeometryTwips(lblName, 120, 270, 600, 255);
-    setGeometryTwips(cboPrinter, 720, 240, 3135, 315);
-    setGeometryTwips(optPrint[0], 120, 240, 1750, 255);
-    setGeometryTwips(optPrint[1], 120, 600, 1750, 255);
-    setGeometryTwips(optPrint[2], 120, 960, 1750, 255);
-    setGeometryTwips(lblStatus, 1920, 300, 1000, 255);
-    setGeometryTwips(lblPages, 3000, 300, 900, 255);
-    setGeometryTwips(lblStart, 1920, 660, 1000, 255);
-    setGeometryTwips(txtStart, 3000, 630, 855, 315);
-    setGeometryTwips(lblEnd, 1920, 1020, 1000, 255);
-    setGeometryTwips(txtEnd, 3000, 990, 855, 315);
-    setGeometryTwips(picCopies, 120, 240, 2055, 855);
-    setGeometryTwips(txtCopies, 2880, 240, 975, 315);
-    setGeometryTwips(chkCollate, 2880, 840, 1000, 255);
 }
 
 int frmPrint::frameTopTw(const QWidget *frame) const { return m_tops.value(frame, -1); }

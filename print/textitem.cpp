@@ -165,13 +165,17 @@ void qcTextItem::setUnderlineAll(int px)
 {
     editFormat([px](ItemFormat &f) { f.underlineAll = qint16(px); });
 }
+// The border's line adds to the last line's height, so the next count
+// measures the item again (neither setter makes the layout dirty by itself).
 void qcTextItem::setShowBorder(bool v)
 {
     editFormat([v](ItemFormat &f) { f.showBorder = v; });
+    m_measureValid = false;
 }
 void qcTextItem::setBorderLine(int px)
 {
     editFormat([px](ItemFormat &f) { f.borderLine = qint16(px); });
+    m_measureValid = false;
 }
 void qcTextItem::setBorderShading(qint32 c)
 {

@@ -16,7 +16,7 @@ namespace lum::refdata {
 void karbform::buildCodeFrames()
 {
     // Postcodes.
-    SSFrame1 = ui::FormBuilder(this).panel(QStringLiteral("SSFrame1"), {0, 0, 5200, 1900}, true);
+    SSFrame1 = ui::FormBuilder(this).raisedPanel(QStringLiteral("SSFrame1"), {0, 0, 5200, 1900}, true);
     const ui::FormBuilder irsz(SSFrame1);
     Label4 = irsz.label(QStringLiteral("Label4"), QString(), {2800, 90, 2300, 300});
     Text1 = irsz.edit(QStringLiteral("Text1"), {}, 4);
@@ -27,7 +27,7 @@ void karbform::buildCodeFrames()
     SSCommand2 = irsz.button(QStringLiteral("SSCommand2"), QStringLiteral("Kilép"), {3100, 1350, 1300, 400});
 
     // Units.
-    SSFrame6 = ui::FormBuilder(this).panel(QStringLiteral("SSFrame6"), {0, 0, 5600, 4900}, true);
+    SSFrame6 = ui::FormBuilder(this).raisedPanel(QStringLiteral("SSFrame6"), {0, 0, 5600, 4900}, true);
     const ui::FormBuilder units(SSFrame6);
     Label6 = units.label(QStringLiteral("Label6"), QString(), {3200, 90, 2300, 300});
     const QStringList unitCaptions = {QStringLiteral("Rendelő kód:"), QStringLiteral("Rendelő név:"),
@@ -45,7 +45,7 @@ void karbform::buildCodeFrames()
     SSCommand12 = units.button(QStringLiteral("SSCommand12"), QStringLiteral("Kilép"), {3100, 4320, 1300, 400});
 
     // Doctors.
-    SSFrame2 = ui::FormBuilder(this).panel(QStringLiteral("SSFrame2"), {0, 0, 5600, 3050}, true);
+    SSFrame2 = ui::FormBuilder(this).raisedPanel(QStringLiteral("SSFrame2"), {0, 0, 5600, 3050}, true);
     const ui::FormBuilder doctors(SSFrame2);
     Label5 = doctors.label(QStringLiteral("Label5"), QString(), {3200, 90, 2300, 300});
     const QStringList doctorCaptions = {QStringLiteral("Orvoskód:"), QStringLiteral("Orvos neve:"),
@@ -60,7 +60,7 @@ void karbform::buildCodeFrames()
     SSCommand4 = doctors.button(QStringLiteral("SSCommand4"), QStringLiteral("Kilép"), {3100, 2520, 1300, 400});
 
     // Citizenships.
-    SSFrame3 = ui::FormBuilder(this).panel(QStringLiteral("SSFrame3"), {0, 0, 6000, 1900}, true);
+    SSFrame3 = ui::FormBuilder(this).raisedPanel(QStringLiteral("SSFrame3"), {0, 0, 6000, 1900}, true);
     const ui::FormBuilder citizenships(SSFrame3);
     Label8 = citizenships.label(QStringLiteral("Label8"), QString(), {3600, 90, 2300, 300});
     Text8 = citizenships.edit(QStringLiteral("Text8"), {}, 37);
@@ -71,7 +71,7 @@ void karbform::buildCodeFrames()
     SSCommand6 = citizenships.button(QStringLiteral("SSCommand6"), QStringLiteral("Kilép"), {2900, 1350, 1300, 400});
 
     // Referrers.
-    SSFrame4 = ui::FormBuilder(this).panel(QStringLiteral("SSFrame4"), {0, 0, 9200, 1900}, true);
+    SSFrame4 = ui::FormBuilder(this).raisedPanel(QStringLiteral("SSFrame4"), {0, 0, 9200, 1900}, true);
     const ui::FormBuilder referrers(SSFrame4);
     Label3 = referrers.label(QStringLiteral("Label3"), QString(), {6800, 90, 2300, 300});
     Text10 = referrers.edit(QStringLiteral("Text10"), {}, 9);
@@ -82,7 +82,7 @@ void karbform::buildCodeFrames()
     SSCommand8 = referrers.button(QStringLiteral("SSCommand8"), QStringLiteral("Kilép"), {2900, 1350, 1300, 400});
 
     // Function keys.
-    SSFrame5 = ui::FormBuilder(this).panel(QStringLiteral("SSFrame5"), {0, 0, 7600, 2300}, true);
+    SSFrame5 = ui::FormBuilder(this).raisedPanel(QStringLiteral("SSFrame5"), {0, 0, 7600, 2300}, true);
     const ui::FormBuilder keys(SSFrame5);
     Label7 = keys.label(QStringLiteral("Label7"), QString(), {5200, 90, 2300, 300});
     Text12 = keys.edit(QStringLiteral("Text12"), {});
@@ -118,7 +118,7 @@ void karbform::buildCodeFrames()
 
 void karbform::buildPicker()
 {
-    beavFrame = ui::FormBuilder(this).panel(QStringLiteral("beavFrame"), {0, 0, 10400, 4300}, true);
+    beavFrame = ui::FormBuilder(this).raisedPanel(QStringLiteral("beavFrame"), {0, 0, 10400, 4300}, true);
     const ui::FormBuilder b(beavFrame);
     Label18 = b.label(QStringLiteral("Label18"), QStringLiteral("Beavatkozás kódok"), {120, 60, 3000, 300});
     Label19 = b.label(QStringLiteral("Label19"), QStringLiteral("Keresés:"), {120, 420, 900, 300});

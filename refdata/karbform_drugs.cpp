@@ -11,7 +11,7 @@ namespace lum::refdata {
 
 void karbform::buildDrugFrame()
 {
-    SajgyogyszFrame = ui::FormBuilder(this).panel(QStringLiteral("SajgyogyszFrame"), {0, 0, 9200, 4200}, true);
+    SajgyogyszFrame = ui::FormBuilder(this).raisedPanel(QStringLiteral("SajgyogyszFrame"), {0, 0, 9200, 4200}, true);
     const ui::FormBuilder f(SajgyogyszFrame);
     Label15 = f.label(QStringLiteral("Label15"), QString(), {6800, 90, 2300, 300});
     Forma = f.combo(QStringLiteral("Forma"), {}, true);

@@ -15,7 +15,7 @@ namespace lum::refdata {
 
 void karbform::buildPatientFrame()
 {
-    SSFrame7 = ui::FormBuilder(this).panel(QStringLiteral("SSFrame7"), {0, 0, 7800, 6300}, true);
+    SSFrame7 = ui::FormBuilder(this).raisedPanel(QStringLiteral("SSFrame7"), {0, 0, 7800, 6300}, true);
     const ui::FormBuilder f(SSFrame7);
     Label14 = f.label(QStringLiteral("Label14"), QString(), {5400, 90, 2300, 300});
     const int limits[] = {9, 30, 4, 30, 30, 30, 30, 3, 20};

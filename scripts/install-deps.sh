@@ -11,6 +11,7 @@ packages=(
   libgl-dev
   arj poppler-utils fonts-liberation fonts-dejavu-core
   xvfb xauth
+  openbox xdotool imagemagick x11-apps   # looking at the windows under Xvfb with a window manager
   cups cups-client cups-bsd printer-driver-cups-pdf
 )
 

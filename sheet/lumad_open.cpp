@@ -11,12 +11,9 @@ namespace lum::sheet {
 
 lumad *openNewSheet()
 {
-    std::optional<SheetRecord> rec;
-    try {
-        rec = Uj();
-    } catch (const std::exception &) {
-        rec.reset();
-    }
+    // A database that cannot be read or written reaches the main window's
+    // opening, which shows its reason.
+    const std::optional<SheetRecord> rec = Uj();
     if (!rec) {
         // After "Üres a gépazonosító!" the user sees where the identifier is set.
         if (gepazonHibas())
@@ -32,6 +29,7 @@ lumad *openSheet(const SheetRecord &record)
         old->close();
     auto *window = new lumad;
     window->setMainWindow(lum::shell::mainWindow());
+    lum::shell::keepAboveMain(window);
     window->setRecord(record);
     window->setAlt_eng(true);
     lum::screen::resizeTwips(window, 11535, 8700);
@@ -48,7 +46,7 @@ lumad *openSheet(const SheetRecord &record)
 void registerWindows()
 {
     lum::shell::registerOperation(QStringLiteral("Uj"), [] { openNewSheet(); });
-    lumad::setNewSheetHandler([] { openNewSheet(); });
+    lumad::setNewSheetHandler([] { lum::shell::runOperation(QStringLiteral("Uj")); });
 }
 
 } // namespace lum::sheet

@@ -10,7 +10,8 @@ class lumad;
 // button, and the save when the user asks for a new patient): prepares a new
 // sheet, shows the entry window with it and disables the main window. Returns
 // the shown window, or nullptr when no sheet could be prepared (the
-// preparation has shown why).
+// preparation has shown why). A database that cannot be read or written
+// throws lum::data::DbError; the main window's opening reports it.
 lumad *openNewSheet();
 
 // Shows the entry window with a record: a new instance (the window is a

@@ -1,5 +1,6 @@
 #include "shell/childwindows.h"
 
+#include "platform/dialogs.h"
 #include "platform/screen.h"
 #include "shell/programvalues.h"
 
@@ -7,6 +8,8 @@
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
+#include <exception>
 
 namespace lum::shell {
 namespace {
@@ -108,6 +111,7 @@ QWidget *loadWindow(const QString &name)
         return nullptr;
     if (w->objectName().isEmpty())
         w->setObjectName(name);
+    keepAboveMain(w);
     // Closing a window unloads it: the next opening starts from its design state.
     w->setAttribute(Qt::WA_DeleteOnClose);
     prune();
@@ -139,6 +143,49 @@ QWidget *mainWindow()
     return registry().main.data();
 }
 
+void keepAbove(QWidget *window, QWidget *owner)
+{
+    if (!window || !owner)
+        return;
+    QWidget *top = owner->window();
+    if (top == window || !window->isWindow())
+        return;
+    // Window systems keep only secondary windows (dialogs) above their owner;
+    // a plain top-level window would be told its owner and still sink below
+    // it. The window keeps its title bar buttons.
+    if (window->windowType() == Qt::Window) {
+        const bool visible = window->isVisible();
+        window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+        if (visible)
+            window->show();
+    }
+    // The native windows are made now, so that the window system knows the
+    // owner before the window is first mapped.
+    window->winId();
+    top->winId();
+    if (QWindow *handle = window->windowHandle())
+        handle->setTransientParent(top->windowHandle());
+}
+
+void keepAboveMain(QWidget *window)
+{
+    keepAbove(window, mainWindow());
+}
+
+QString openingFailureText(const QString &reason)
+{
+    QString text = QStringLiteral("Az ablak nem nyitható meg!");
+    if (!reason.trimmed().isEmpty())
+        text += QStringLiteral("\r\n") + reason.trimmed();
+    return text;
+}
+
+void reportOpeningFailure(const QString &reason)
+{
+    lum::ui::msgBox(openingFailureText(reason), lum::ui::OkOnly | int(lum::ui::Critical), QStringLiteral("Hiba"),
+                    mainWindow());
+}
+
 void enableMainWindow(bool giveFocus)
 {
     QWidget *main = mainWindow();
@@ -151,11 +198,42 @@ void enableMainWindow(bool giveFocus)
     }
 }
 
+namespace {
+QWidget *runOpening(const Opening &opening);
+
+// Undoes what a failed opening did to the main window.
+void restoreMainWindow()
+{
+    if (QWidget *main = mainWindow()) {
+        main->setEnabled(true);
+        lum::screen::setWindowAlpha(main, 255);
+    }
+}
+} // namespace
+
 QWidget *openChild(const Opening &opening)
 {
-    QWidget *main = mainWindow();
     if (!opening.isValid() || !isRegistered(opening.window))
         return nullptr;
+    const bool wasLoaded = loadedWindow(opening.window) != nullptr;
+    try {
+        return runOpening(opening);
+    } catch (const std::exception &e) {
+        if (!wasLoaded)
+            if (QWidget *partial = loadedWindow(opening.window)) {
+                partial->hide();
+                partial->deleteLater();
+            }
+        restoreMainWindow();
+        reportOpeningFailure(QString::fromStdString(e.what()));
+        return nullptr;
+    }
+}
+
+namespace {
+QWidget *runOpening(const Opening &opening)
+{
+    QWidget *main = mainWindow();
     QWidget *child = loadWindow(opening.window);
     if (!child)
         return nullptr;
@@ -212,6 +290,7 @@ QWidget *openChild(const Opening &opening)
     }
     return child;
 }
+} // namespace
 
 QString modeOf(const QWidget *window, const QString &modeField)
 {
@@ -252,7 +331,13 @@ bool runOperation(const QString &name)
     const auto op = registry().operations.value(name);
     if (!op)
         return false;
-    op();
+    try {
+        op();
+    } catch (const std::exception &e) {
+        restoreMainWindow();
+        reportOpeningFailure(QString::fromStdString(e.what()));
+        return false;
+    }
     return true;
 }
 

@@ -61,6 +61,17 @@
 //
 // Windows are single instances addressed by name: loadedWindow() finds the
 // live one, loadWindow() creates it without showing it.
+//
+// Every window created here stays above the main window (a transient window
+// of it, shown as a secondary window with its own title bar buttons): a click
+// on the disabled main window can never put it behind, where the user could
+// no longer reach it. Windows a subsystem creates itself call
+// keepAboveMain() (or keepAbove() for a window opened over another one).
+//
+// A window that cannot be created or opened (its database cannot be read or
+// written) is reported with the reason, and the main window stays usable:
+// openChild() and runOperation() show "Az ablak nem nyitható meg!" followed by
+// the database's message.
 
 #include <QList>
 #include <QString>
@@ -90,6 +101,20 @@ QList<QWidget *> loadedWindows();
 // The main window; set once by lumindul.
 void setMainWindow(QWidget *window);
 QWidget *mainWindow();
+
+// Makes window a transient window of owner's top-level window: the window
+// system keeps it above its owner. A plain top-level window becomes a
+// secondary (dialog-type) window for that, keeping its title bar buttons. Nothing happens when either is missing or
+// both are the same window.
+void keepAbove(QWidget *window, QWidget *owner);
+// keepAbove(window, mainWindow()).
+void keepAboveMain(QWidget *window);
+
+// The message of a window that could not be created or opened: the text
+// "Az ablak nem nyitható meg!" and, on a new line, the reason (the database's
+// own message). Shown with the critical icon and the title "Hiba".
+QString openingFailureText(const QString &reason);
+void reportOpeningFailure(const QString &reason);
 
 // One setting of a T step, on a control of the opened window found by its
 // object name (or on the window itself for the caption kinds).
@@ -126,7 +151,10 @@ struct Opening {
 
 // Runs an opening on the main window. When the window's class is not
 // registered nothing happens (the main window stays enabled) and the result
-// is nullptr; otherwise the result is the shown window.
+// is nullptr; otherwise the result is the shown window. When creating or
+// opening the window fails, the failure is reported (reportOpeningFailure),
+// the window is unloaded, the main window is enabled and at full opacity
+// again, and the result is nullptr.
 QWidget *openChild(const Opening &opening);
 
 // Enables the main window again; what every closing window of the protocol
@@ -145,6 +173,9 @@ QString controlText(const QWidget *window, const QString &control);
 void registerOperation(const QString &name, std::function<void()> operation);
 void unregisterOperation(const QString &name);
 // Runs the operation; false (and nothing happens) when none is registered.
+// An operation that fails with an exception (the database refused a read or
+// a write) is reported as a window that cannot be opened; the main window is
+// enabled again and the result is false.
 bool runOperation(const QString &name);
 
 } // namespace lum::shell

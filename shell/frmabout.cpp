@@ -1,5 +1,6 @@
 #include "shell/frmabout.h"
 
+#include "platform/formbuilder.h"
 #include "platform/screen.h"
 #include "shell/childwindows.h"
 #include "shell/programvalues.h"
@@ -35,14 +36,6 @@ QPixmap aboutPicture(const QSize &size)
     p.drawText(QRect(0, size.height() / 2, size.width(), size.height() / 3), Qt::AlignCenter,
                QStringLiteral("Járóbeteg program ") + kVersion);
     return pm;
-}
-
-QFont arial(double points, bool bold)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
 }
 
 } // namespace
@@ -89,26 +82,18 @@ frmAbout::frmAbout(QWidget *parent) : QWidget(parent, Qt::Window)
     setWindowTitle(QStringLiteral("A programról"));
     setFixedSize(lum::screen::twipsToPixelsX(4365), lum::screen::twipsToPixelsY(6150));
 
-    auto *image = new QLabel(this);
-    image->setObjectName(QStringLiteral("Image1"));
-    lum::screen::setGeometryTwips(image, 0, 0, 4365, 3255);
-    image->setPixmap(aboutPicture(image->size()));
-
-    auto *label = new QLabel(QStringLiteral(" Verzókövetés:"), this);
-    label->setObjectName(QStringLiteral("Label1"));
-    label->setFont(arial(9, true));
-    lum::screen::setGeometryTwips(label, 0, 3270, 3885, 225);
-
-    Rich1 = new QTextEdit(this);
-    Rich1->setObjectName(QStringLiteral("Rich1"));
-    Rich1->setFont(arial(8.25, false));
+    lum::ui::FormBuilder b(this);
+    Image1 = b.label(QStringLiteral("Image1"), QString(), {0, 0, 4365, 3255});
+    Image1->setPixmap(aboutPicture(Image1->size()));
+    Label1 = b.label(QStringLiteral("Label1"), QStringLiteral(" Verzókövetés:"), {0, 3270, 3885, 225});
+    Label1->setFont(lum::ui::formFont(QStringLiteral("Arial"), 9, true));
+    Rich1 = b.make<QTextEdit>(QStringLiteral("Rich1"), {0, 3510, 4335, 2205});
+    Rich1->setFont(lum::ui::formFont(QStringLiteral("Arial"), 8.25));
     Rich1->setReadOnly(true); // nothing reads the text back
-    lum::screen::setGeometryTwips(Rich1, 0, 3510, 4335, 2205);
-
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setFont(arial(9, true));
-    lum::screen::setGeometryTwips(cmdOK, 3075, 5760, 1260, 345);
+    cmdOK = b.button(QStringLiteral("cmdOK"), QStringLiteral("OK"), {3075, 5760, 1260, 345});
+    cmdOK->setFont(lum::ui::formFont(QStringLiteral("Arial"), 9, true));
+    cmdOK->setFocusPolicy(Qt::StrongFocus);
+    cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &QWidget::close);
 
     writeHistory();

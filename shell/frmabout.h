@@ -20,6 +20,8 @@ public:
     // The history, newest version first: each version with its change lines.
     static const QList<QPair<QString, QStringList>> &versionHistory();
 
+    QLabel *Image1 = nullptr;
+    QLabel *Label1 = nullptr;
     QTextEdit *Rich1 = nullptr;
     QPushButton *cmdOK = nullptr;
 

@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/datetext.h"
 #include "platform/dialogs.h"
+#include "platform/formbuilder.h"
 #include "platform/maskededit.h"
 #include "platform/process.h"
 #include "platform/screen.h"
@@ -163,54 +164,46 @@ void lumindul::buildToolbar()
 
 void lumindul::buildClientArea()
 {
-    m_image1 = new Picture(this);
-    m_image1->setObjectName(QStringLiteral("Image1"));
-    m_image1->installEventFilter(this);
-    setCentralWidget(m_image1);
+    lum::ui::FormBuilder b(this);
+    Image1 = b.place(new Picture(this), QStringLiteral("Image1"), {});
+    Image1->installEventFilter(this);
+    setCentralWidget(Image1);
 
-    auto hover = [this](const QString &name, const QString &text, int top) {
-        auto *l = new QLabel(text, m_image1);
-        l->setObjectName(name);
-        QFont f(QStringLiteral("Arial"));
-        f.setPointSize(10);
-        f.setBold(true);
+    const lum::ui::FormBuilder picture = b.in(Image1);
+    auto hover = [&](const QString &name, const QString &text, int top) {
+        QLabel *l = picture.label(name, text, {8640, top, 1620, 285});
+        QFont f = lum::ui::formFont(QStringLiteral("Arial"), 10, true);
         f.setUnderline(true);
         l->setFont(f);
         l->setCursor(Qt::PointingHandCursor);
         l->setMouseTracking(true);
         l->installEventFilter(this);
         setTextColour(l, kWhite);
-        lum::screen::setGeometryTwips(l, 8640, top, 1620, 285);
         return l;
     };
-    m_label1 = hover(QStringLiteral("Label1"), QStringLiteral("Verziókövetés"), 180);
-    m_label3 = hover(QStringLiteral("Label3"), QStringLiteral("Frissítés"), 480);
+    Label1 = hover(QStringLiteral("Label1"), QStringLiteral("Verziókövetés"), 180);
+    Label3 = hover(QStringLiteral("Label3"), QStringLiteral("Frissítés"), 480);
 
-    m_label2 = new QLabel(QStringLiteral(" ! Első indítás utáni figyelmeztetések:"), m_image1);
-    m_label2->setObjectName(QStringLiteral("Label2"));
-    QFont headingFont(QStringLiteral("Arial"));
-    headingFont.setBold(true);
-    m_label2->setFont(headingFont);
-    m_label2->setAutoFillBackground(true);
-    lum::screen::setGeometryTwips(m_label2, 240, 4080, 9960, 285);
+    Label2 = picture.label(QStringLiteral("Label2"), QStringLiteral(" ! Első indítás utáni figyelmeztetések:"),
+                           {240, 4080, 9960, 285});
+    Label2->setFont(lum::ui::formFont(QStringLiteral("Arial"), QFont().pointSizeF(), true));
+    Label2->setAutoFillBackground(true);
+    List1 = picture.make<QListWidget>(QStringLiteral("List1"), {240, 4365, 9960, 1815});
+    List1->setFont(QFont(QStringLiteral("Arial")));
+    // A warning longer than the list is wide is shown whole on more lines.
+    List1->setWordWrap(true);
+    List1->setTextElideMode(Qt::ElideNone);
+    Label2->hide();
+    List1->hide();
 
-    m_list1 = new QListWidget(m_image1);
-    m_list1->setObjectName(QStringLiteral("List1"));
-    m_list1->setFont(QFont(QStringLiteral("Arial")));
-    lum::screen::setGeometryTwips(m_list1, 240, 4365, 9960, 1440);
-    m_label2->hide();
-    m_list1->hide();
-
-    m_maskEdBox5 = new lum::ui::MaskedEdit(QStringLiteral("####.##.##."), QLatin1Char(' '), m_image1);
-    m_maskEdBox5->setObjectName(QStringLiteral("MaskEdBox5"));
-    m_maskEdBox5->setReadOnly(true);
-    m_maskEdBox5->setFocusPolicy(Qt::NoFocus);
-    lum::screen::setGeometryTwips(m_maskEdBox5, 7920, 6240, 1260, 315);
-    m_maskEdBox6 = new lum::ui::MaskedEdit(QStringLiteral("##:##:##"), QLatin1Char(' '), m_image1);
-    m_maskEdBox6->setObjectName(QStringLiteral("MaskEdBox6"));
-    m_maskEdBox6->setReadOnly(true);
-    m_maskEdBox6->setFocusPolicy(Qt::NoFocus);
-    lum::screen::setGeometryTwips(m_maskEdBox6, 9240, 6240, 1020, 315);
+    auto clock = [&](const QString &name, const QString &mask, lum::ui::Twips at) {
+        auto *m = picture.place(new lum::ui::MaskedEdit(mask, QLatin1Char(' ')), name, at);
+        m->setReadOnly(true);
+        m->setFocusPolicy(Qt::NoFocus);
+        return m;
+    };
+    MaskEdBox5 = clock(QStringLiteral("MaskEdBox5"), QStringLiteral("####.##.##."), {7920, 6240, 1260, 315});
+    MaskEdBox6 = clock(QStringLiteral("MaskEdBox6"), QStringLiteral("##:##:##"), {9240, 6240, 1020, 315});
 }
 
 QAction *lumindul::toolbarButton(int index) const
@@ -295,8 +288,8 @@ void lumindul::runActivation()
     }
 
     // 4. Date and time shown.
-    m_maskEdBox5->setMaskText(lum::dates::toText(now.date()));
-    m_maskEdBox6->setMaskText(lum::dates::timeText(now.time()));
+    MaskEdBox5->setMaskText(lum::dates::toText(now.date()));
+    MaskEdBox6->setMaskText(lum::dates::timeText(now.time()));
 
     // 5. Single instance.
     if (m_anotherInstance) {
@@ -310,12 +303,12 @@ void lumindul::runActivation()
     lum::screen::centre(this);
 
     // 7. to 10.
-    m_list1->clear();
+    List1->clear();
     activationStep8();
     activationStep9();
-    const bool warnings = m_list1->count() > 0;
-    m_label2->setVisible(warnings);
-    m_list1->setVisible(warnings);
+    const bool warnings = List1->count() > 0;
+    Label2->setVisible(warnings);
+    List1->setVisible(warnings);
 }
 
 void lumindul::activationStep8()
@@ -334,10 +327,10 @@ void lumindul::activationStep8()
     const int answer = lum::ui::msgBox(QStringLiteral("Az intézeti adatok nincsenek kitöltve!Kívánja most kitölteni?"),
                                        box(lum::ui::YesNo, lum::ui::Question), QString(), this);
     if (answer == lum::ui::Yes) {
-        m_list1->addItem(QStringLiteral("Az intézeti adatok nincsenek kitöltve!"));
+        List1->addItem(QStringLiteral("Az intézeti adatok nincsenek kitöltve!"));
         openChild(institutionQuestionOpening());
     } else {
-        m_list1->addItem(QStringLiteral("Az intézeti adatok nincsenek kitöltve! Kitöltés: Szerviz tevékenységek->Intézmény"));
+        List1->addItem(QStringLiteral("Az intézeti adatok nincsenek kitöltve! Kitöltés: Szerviz tevékenységek->Intézmény"));
         for (const char *name : {"adkez", "stati", "leval", "szerviz", "napiment", "nevj", "kil"})
             m_items.value(QString::fromLatin1(name))->setEnabled(false);
     }
@@ -383,12 +376,22 @@ void lumindul::activationStep9()
         // lummod.mdb leaves the warnings for the next activation.
         const bool noDoctors = checks::doctorsEmpty();
         const bool noUnits = checks::unitsEmpty();
+        // Without intervention and diagnosis codes no sheet can be stored:
+        // a new installation is told so with the other empty tables.
+        const bool noInterventions = checks::interventionsEmpty();
+        const bool noDiagnoses = checks::diagnosesEmpty();
         if (noDoctors)
-            m_list1->addItem(QStringLiteral("Orvoskódok nincsenek kitöltve! Kitöltés: Szerviz "
+            List1->addItem(QStringLiteral("Orvoskódok nincsenek kitöltve! Kitöltés: Szerviz "
                                             "tevékenységek->Adatbázisok karbantartása->Orvoskódok"));
         if (noUnits)
-            m_list1->addItem(QStringLiteral("Szakrendelő kódok nincsenek kitöltve! Kitöltés: Szerviz "
+            List1->addItem(QStringLiteral("Szakrendelő kódok nincsenek kitöltve! Kitöltés: Szerviz "
                                             "tevékenységek->Adatbázisok karbantartása->Szakrendelő kódszótár"));
+        if (noInterventions)
+            List1->addItem(QStringLiteral("Beavatkozás kódok nincsenek kitöltve! Kitöltés: Szerviz "
+                                            "tevékenységek->Adatbázisok karbantartása->Beavatkozás kódszótár"));
+        if (noDiagnoses)
+            List1->addItem(QStringLiteral("Diagnózis kódok nincsenek kitöltve! Kitöltés: Szerviz "
+                                            "tevékenységek->Adatbázisok karbantartása->Diagnózis kódszótár"));
         checks::clearFirstStartFlag();
     } catch (const lum::data::DbError &e) {
         reportActivationFailure(QStringLiteral("Az első indítás ellenőrzése nem végezhető el! ") + e.message);
@@ -479,22 +482,22 @@ bool lumindul::eventFilter(QObject *watched, QEvent *event)
     const bool moving = t == QEvent::MouseMove || t == QEvent::HoverMove || t == QEvent::Enter;
     if (moving) {
         // A label's own mouse moves must not reach the picture under it.
-        if (watched == m_label1 || watched == m_label3) {
+        if (watched == Label1 || watched == Label3) {
             setTextColour(static_cast<QLabel *>(watched), kLightGrey);
             return t != QEvent::Enter;
         }
-        if (watched == m_image1) {
-            setTextColour(m_label1, kWhite);
-            setTextColour(m_label3, kWhite);
+        if (watched == Image1) {
+            setTextColour(Label1, kWhite);
+            setTextColour(Label3, kWhite);
         } else if (watched == m_toolbar || (watched->parent() == m_toolbar)) {
-            setTextColour(m_label1, kWhite);
+            setTextColour(Label1, kWhite);
         }
     } else if (t == QEvent::MouseButtonRelease) {
-        if (watched == m_label1) {
+        if (watched == Label1) {
             runItem(QStringLiteral("nevj"));
             return true;
         }
-        if (watched == m_label3) {
+        if (watched == Label3) {
             runItem(QStringLiteral("prfrissmenu"));
             return true;
         }

@@ -56,10 +56,19 @@ public:
     // The menu item (a submenu's menu action for items with children).
     QAction *item(const QString &name) const { return m_items.value(name); }
     QAction *toolbarButton(int index) const;
-    QLabel *hoverLabel1() const { return m_label1; }
-    QLabel *hoverLabel3() const { return m_label3; }
-    QListWidget *warningList() const { return m_list1; }
-    QLabel *warningHeading() const { return m_label2; }
+    QLabel *hoverLabel1() const { return Label1; }
+    QLabel *hoverLabel3() const { return Label3; }
+    QListWidget *warningList() const { return List1; }
+    QLabel *warningHeading() const { return Label2; }
+
+    // Controls of the client area.
+    QWidget *Image1 = nullptr;          // the window's picture
+    QLabel *Label1 = nullptr;           // "Verziókövetés" (hover label)
+    QLabel *Label3 = nullptr;           // "Frissítés" (hover label)
+    QLabel *Label2 = nullptr;           // heading of the warning list
+    QListWidget *List1 = nullptr;       // warnings of the activation checks
+    lum::ui::MaskedEdit *MaskEdBox5 = nullptr; // today's date
+    lum::ui::MaskedEdit *MaskEdBox6 = nullptr; // time of the last activation
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -79,13 +88,6 @@ private:
 
     QHash<QString, QAction *> m_items;
     QToolBar *m_toolbar = nullptr;
-    QWidget *m_image1 = nullptr;
-    QLabel *m_label1 = nullptr;
-    QLabel *m_label3 = nullptr;
-    QLabel *m_label2 = nullptr;
-    QListWidget *m_list1 = nullptr;
-    lum::ui::MaskedEdit *m_maskEdBox5 = nullptr;
-    lum::ui::MaskedEdit *m_maskEdBox6 = nullptr;
     bool m_anotherInstance = false;
     bool m_workstationDeclined = false; // the user chose not to set it in this run
     bool m_ended = false;

@@ -2,7 +2,9 @@
 
 #include "platform/clock.h"
 #include "platform/datetext.h"
+#include "platform/formbuilder.h"
 #include "platform/screen.h"
+#include "shell/childwindows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,20 +16,6 @@
 namespace lum::shell {
 namespace {
 QPointer<nemform> g_instance;
-
-QFont arial(int points)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSize(points);
-    return f;
-}
-
-void panelStyle(QLabel *panel)
-{
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setAlignment(Qt::AlignCenter);
-    panel->setWordWrap(true);
-}
 } // namespace
 
 nemform::nemform(QWidget *parent) : QWidget(parent, Qt::Window)
@@ -37,25 +25,19 @@ nemform::nemform(QWidget *parent) : QWidget(parent, Qt::Window)
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(lum::screen::twipsToPixelsX(6000), lum::screen::twipsToPixelsY(1800));
 
-    auto *picture1 = new QLabel(this);
-    picture1->setObjectName(QStringLiteral("Picture1"));
-    picture1->setAutoFillBackground(true);
-    picture1->setGeometry(rect());
-    auto *picture2 = new QLabel(this);
-    picture2->setObjectName(QStringLiteral("Picture2"));
-    picture2->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
-    lum::screen::setGeometryTwips(picture2, 120, 240, 600, 600);
+    lum::ui::FormBuilder b(this);
+    Picture1 = b.label(QStringLiteral("Picture1"), QString(), {0, 0, 6000, 1800});
+    Picture1->setAutoFillBackground(true);
+    Picture2 = b.label(QStringLiteral("Picture2"), QString(), {120, 240, 600, 600});
+    Picture2->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
 
-    SSPanel1 = new QLabel(QStringLiteral("A kódszótár nem módosítható!"), this);
-    SSPanel1->setObjectName(QStringLiteral("SSPanel1"));
-    SSPanel1->setFont(arial(9));
-    panelStyle(SSPanel1);
-    lum::screen::setGeometryTwips(SSPanel1, 840, 120, 5040, 900);
+    SSPanel1 = b.panel(QStringLiteral("SSPanel1"), QStringLiteral("A kódszótár nem módosítható!"), {840, 120, 5040, 900});
+    SSPanel1->setFont(lum::ui::formFont(QStringLiteral("Arial"), 9));
+    SSPanel1->setWordWrap(true);
 
-    SSCommand1 = new QPushButton(QStringLiteral("OK"), this);
-    SSCommand1->setObjectName(QStringLiteral("SSCommand1"));
-    SSCommand1->setFont(arial(9));
-    lum::screen::setGeometryTwips(SSCommand1, 2400, 1140, 1200, 420);
+    SSCommand1 = b.button(QStringLiteral("SSCommand1"), QStringLiteral("OK"), {2400, 1140, 1200, 420});
+    SSCommand1->setFont(lum::ui::formFont(QStringLiteral("Arial"), 9));
+    SSCommand1->setFocusPolicy(Qt::StrongFocus);
     connect(SSCommand1, &QPushButton::clicked, this, &QWidget::close);
 
     // Key preview: Enter and Esc close the window whichever control has the focus.
@@ -115,6 +97,7 @@ void Uzenet_Mutat(const QString &text, QWidget *caller)
     nemform *w = nemform::instance();
     if (!w)
         w = new nemform;
+    keepAbove(w, caller ? caller : mainWindow());
     w->show();
     w->raise();
     w->activateWindow();
@@ -130,14 +113,9 @@ kornyform::kornyform(QWidget *parent) : QWidget(parent, Qt::Window)
     setWindowTitle(QStringLiteral("Környezet"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(lum::screen::twipsToPixelsX(3600), lum::screen::twipsToPixelsY(1200));
-    SSPanel3 = new QLabel(this);
-    SSPanel3->setObjectName(QStringLiteral("SSPanel3"));
-    panelStyle(SSPanel3);
-    lum::screen::setGeometryTwips(SSPanel3, 120, 120, 3360, 420);
-    SSPanel4 = new QLabel(this);
-    SSPanel4->setObjectName(QStringLiteral("SSPanel4"));
-    panelStyle(SSPanel4);
-    lum::screen::setGeometryTwips(SSPanel4, 120, 600, 3360, 420);
+    lum::ui::FormBuilder b(this);
+    SSPanel3 = b.panel(QStringLiteral("SSPanel3"), QString(), {120, 120, 3360, 420});
+    SSPanel4 = b.panel(QStringLiteral("SSPanel4"), QString(), {120, 600, 3360, 420});
 }
 
 void kornyform::changeEvent(QEvent *event)

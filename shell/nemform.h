@@ -20,6 +20,8 @@ public:
     // The loaded instance, or nullptr.
     static nemform *instance();
 
+    QLabel *Picture1 = nullptr; // background
+    QLabel *Picture2 = nullptr; // the icon at the left
     // The caller may rewrite the text and switch the OK button while it works.
     QLabel *SSPanel1 = nullptr;
     QPushButton *SSCommand1 = nullptr;

@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "platform/dialogs.h"
 #include "platform/fileerrors.h"
+#include "platform/formbuilder.h"
 #include "platform/screen.h"
 #include "shell/boxreturn.h"
 #include "shell/childwindows.h"
@@ -163,9 +164,11 @@ openform::openform(QWidget *parent) : QWidget(parent, Qt::Window)
     setWindowTitle(QStringLiteral("Megnyitás"));
     setFixedSize(lum::screen::twipsToPixelsX(7200), lum::screen::twipsToPixelsY(3180));
 
-    Drive1 = new QComboBox(this);
-    Drive1->setObjectName(QStringLiteral("Drive1"));
-    lum::screen::setGeometryTwips(Drive1, 60, 210, 5625, 315);
+    // The places are measured for an 8-point face; the desktop's wider
+    // default face would cut "Választott elérési út:".
+    setFont(lum::ui::formFont(QStringLiteral("Arial"), 8));
+    lum::ui::FormBuilder b(this);
+    Drive1 = b.combo(QStringLiteral("Drive1"), {60, 210, 5625, 315});
     QStringList roots;
     for (const QStorageInfo &v : QStorageInfo::mountedVolumes())
         if (v.isValid())
@@ -176,33 +179,15 @@ openform::openform(QWidget *parent) : QWidget(parent, Qt::Window)
     const int current = int(roots.indexOf(picker::driveOf(lum::data::workingFolder())));
     Drive1->setCurrentIndex(current >= 0 ? current : 0);
 
-    File1 = new QListWidget(this);
-    File1->setObjectName(QStringLiteral("File1"));
-    lum::screen::setGeometryTwips(File1, 2970, 533, 2715, 1845);
-
-    Dir1 = new DirList(this);
-    Dir1->setObjectName(QStringLiteral("Dir1"));
-    lum::screen::setGeometryTwips(Dir1, 60, 510, 2865, 1890);
-
-    Label1 = new QLabel(QStringLiteral("Választott elérési út:"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    lum::screen::setGeometryTwips(Label1, 60, 2460, 1815, 225);
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    lum::screen::setGeometryTwips(Text1, 60, 2730, 5595, 285);
-
-    Command1 = new QPushButton(QStringLiteral("Megnyit"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    lum::screen::setGeometryTwips(Command1, 5790, 150, 1245, 525);
-    Command2 = new QPushButton(QStringLiteral("Mégse"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    lum::screen::setGeometryTwips(Command2, 5790, 840, 1245, 525);
-
-    megse = new QLabel(QStringLiteral("megse"), this);
-    megse->setObjectName(QStringLiteral("megse"));
+    File1 = b.make<QListWidget>(QStringLiteral("File1"), {2970, 533, 2715, 1845});
+    Dir1 = b.make<DirList>(QStringLiteral("Dir1"), {60, 510, 2865, 1890});
+    Label1 = b.label(QStringLiteral("Label1"), QStringLiteral("Választott elérési út:"), {60, 2460, 1815, 225});
+    Text1 = b.edit(QStringLiteral("Text1"), {60, 2730, 5595, 285});
+    Command1 = b.button(QStringLiteral("Command1"), QStringLiteral("Megnyit"), {5790, 150, 1245, 525});
+    Command2 = b.button(QStringLiteral("Command2"), QStringLiteral("Mégse"), {5790, 840, 1245, 525});
+    megse = b.label(QStringLiteral("megse"), QStringLiteral("megse"), {});
     megse->hide();
-    fajta = new QLabel(this);
-    fajta->setObjectName(QStringLiteral("fajta"));
+    fajta = b.label(QStringLiteral("fajta"), QString(), {});
     fajta->hide();
 
     connect(Drive1, &QComboBox::activated, this, [this](int index) { Drive1_Change(Drive1->itemText(index)); });
@@ -334,6 +319,8 @@ openform *showOpenform(QWidget *caller, const QString &code, bool disableCaller)
     auto *picker = qobject_cast<openform *>(loadWindow(QStringLiteral("openform")));
     if (!picker)
         return nullptr;
+    // Above its caller, which waits disabled under it.
+    keepAbove(picker, caller);
     picker->show();
     picker->raise();
     picker->activateWindow();

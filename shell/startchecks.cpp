@@ -79,4 +79,14 @@ bool unitsEmpty()
     return !lum::data::hasRow(DbFile::Lummod, QStringLiteral("SELECT 1 FROM Szakrend LIMIT 1"));
 }
 
+bool interventionsEmpty()
+{
+    return !lum::data::hasRow(DbFile::Beav, QStringLiteral("SELECT 1 FROM BEAV LIMIT 1"));
+}
+
+bool diagnosesEmpty()
+{
+    return !lum::data::hasRow(DbFile::Diagnos, QStringLiteral("SELECT 1 FROM DIAGNOS LIMIT 1"));
+}
+
 } // namespace lum::shell::checks

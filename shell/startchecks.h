@@ -37,5 +37,9 @@ void clearFirstStartFlag();
 // lummod.mdb has no row.
 bool doctorsEmpty();
 bool unitsEmpty();
+// True when the intervention code list BEAV of beav.mdb or the diagnosis code
+// list DIAGNOS of diagnos.mdb has no row: no sheet can be stored without them.
+bool interventionsEmpty();
+bool diagnosesEmpty();
 
 } // namespace lum::shell::checks

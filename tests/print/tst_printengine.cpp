@@ -524,6 +524,80 @@ private slots:
     }
 
     // ------------------------------------------------------------ page layout
+    // A flowing item's box and bottom rule end at the item's own bottom, not
+    // at the foot of the body; a part continued on the next page ends with
+    // its remaining lines; a part cut by the page ends at the body's foot.
+    void boxAndRuleOfFlowingItemsEndWithTheItem()
+    {
+        qcPrinter doc;
+        setUp(doc);
+        doc.AddText(QStringLiteral("before"), QStringLiteral("Arial"), 10);
+        qcTextItem *boxed = doc.AddText(QStringLiteral("a\nb"), QStringLiteral("Arial"), 10);
+        boxed->setShowBorder(true);
+        boxed->setBorderLine(1);
+        boxed->setBorderShading(0xC0C0C0);
+        boxed->setUnderline(2);
+        boxed->setTop(100);
+        QStringList lines;
+        for (int i = 0; i < 75; ++i)
+            lines << QStringLiteral("L%1").arg(i);
+        qcTextItem *longItem = doc.AddText(lines.join(QLatin1Char('\n')), QStringLiteral("Arial"), 10);
+        longItem->setShowBorder(true);
+        longItem->setBorderLine(3);
+        longItem->setUnderline(4);
+        doc.AddText(QStringLiteral("after"), QStringLiteral("Arial"), 10);
+        QCOMPARE(doc.Pages(), 2);
+        doc.PrintDoc(1, 2);
+        const RecordingSurface &s = *backend->jobs().last().surface;
+
+        auto opsOf = [&](int page, RecordingSurface::Op::Kind kind, int widthPx) {
+            QList<RecordingSurface::Op> out;
+            for (const auto &op : s.ops(page))
+                if (op.kind == kind && (widthPx < 0 || op.widthPx == widthPx))
+                    out << op;
+            return out;
+        };
+        // The boxed item starts below "before" (1000 + 200) and its box below
+        // its Top space; box and rule end at the item's measured bottom.
+        const double boxedTop = 1200, boxedBottom = boxedTop + boxed->HeightTw();
+        QVERIFY(boxedBottom < 2000);
+        const auto fills = opsOf(0, RecordingSurface::Op::Fill, -1);
+        QCOMPARE(fills.size(), 1);
+        QCOMPARE(fills.first().y + fills.first().y2, boxedBottom);
+        const auto boxedRect = opsOf(0, RecordingSurface::Op::Rect, 1);
+        QCOMPARE(boxedRect.size(), 1);
+        QCOMPARE(boxedRect.first().y, boxedTop + 100);
+        QCOMPARE(boxedRect.first().y + boxedRect.first().y2, boxedBottom);
+        const auto boxedRule = opsOf(0, RecordingSurface::Op::Line, 2);
+        QCOMPARE(boxedRule.size(), 1);
+        QCOMPARE(boxedRule.first().y, boxedBottom);
+
+        // The long item is cut by the page: its box on page 1 reaches the
+        // body's foot and no rule is drawn under a part that continues.
+        const auto cutRect = opsOf(0, RecordingSurface::Op::Rect, 3);
+        QCOMPARE(cutRect.size(), 1);
+        QCOMPARE(cutRect.first().y + cutRect.first().y2, 15000.0);
+        QVERIFY(opsOf(0, RecordingSurface::Op::Line, 4).isEmpty());
+        // On page 2 box and rule end under its last line (and its border).
+        const auto page2 = s.runs(1);
+        int restLines = 0;
+        for (const auto &r : page2)
+            if (r.text.startsWith(u'L'))
+                ++restLines;
+        QVERIFY(restLines > 0 && restLines < 75);
+        QCOMPARE(page2.first().text, QStringLiteral("L%1").arg(75 - restLines));
+        const double restBottom = 1000.0 + restLines * 200 + 3 * 15;
+        const auto restRect = opsOf(1, RecordingSurface::Op::Rect, 3);
+        QCOMPARE(restRect.size(), 1);
+        QCOMPARE(restRect.first().y, 1000.0);
+        QCOMPARE(restRect.first().y + restRect.first().y2, restBottom);
+        const auto endRule = opsOf(1, RecordingSurface::Op::Line, 4);
+        QCOMPARE(endRule.size(), 1);
+        QCOMPARE(endRule.first().y, restBottom);
+        QCOMPARE(page2.last().text, QStringLiteral("after"));
+        QCOMPARE(page2.last().y, 1000.0 + restLines * 200);
+    }
+
     void headerChoiceOverPages_data()
     {
         QTest::addColumn<QList<int>>("used");

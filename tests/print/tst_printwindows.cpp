@@ -8,6 +8,7 @@
 #include "print/frmpreview.h"
 #include "print/frmprint.h"
 #include "print/printer.h"
+#include "tests/support/textfit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -265,6 +266,27 @@ private slots:
         QVERIFY(!w1.cmdNext->isEnabled());
         QVERIFY(!w1.cmdPrevious->isEnabled());
         w1.hide();
+    }
+
+    // Every caption of the two windows is shown whole in the place the
+    // window gives it, with a long page status too.
+    void captionsFitTheirPlaces()
+    {
+        frmPrint d;
+        d.setPageCurrent(120);
+        d.setPageMax(999);
+        d.load();
+        d.show();
+        QVERIFY2(lum::test::cutTexts(&d).isEmpty(), qPrintable(lum::test::cutTexts(&d).join(u';')));
+        d.hide();
+
+        qcPrinter doc;
+        compose(doc, 2);
+        frmPreview w;
+        w.setDocument(&doc);
+        w.show();
+        QVERIFY2(lum::test::cutTexts(&w).isEmpty(), qPrintable(lum::test::cutTexts(&w).join(u';')));
+        w.hide();
     }
 
     void previewZoom()

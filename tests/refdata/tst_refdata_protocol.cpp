@@ -52,7 +52,9 @@ private slots:
         QVERIFY(child);
         QCOMPARE(child->objectName(), window);
         QVERIFY(!main.isEnabled());
-        QVERIFY(QTest::qWaitForWindowActive(child));
+        // A window kept above the main window counts as active with it for
+        // the window system: wait until the window itself is activated.
+        QTRY_VERIFY(child->isActiveWindow());
         if (auto *browser = qobject_cast<karbform *>(child.data())) {
             QCOMPARE(browser->Label9->text(), QStringLiteral("6"));
             QCOMPARE(browser->Combo1->currentIndex(), 6);
@@ -76,7 +78,7 @@ private slots:
         // The institution question's opening shows the institution window.
         auto *institution = qobject_cast<intad *>(lum::shell::openChild(lum::shell::institutionQuestionOpening()));
         QVERIFY(institution);
-        QVERIFY(QTest::qWaitForWindowActive(institution));
+        QTRY_VERIFY(institution->isActiveWindow());
         institution->Text1->setText("Rendelőintézet");
         institution->Text2->setText("1234");
         institution->Text3->setText("12345");
@@ -91,7 +93,7 @@ private slots:
         auto *workstation = qobject_cast<gepazonform *>(
             lum::shell::openChild(lum::shell::openingForItem("gepazon", QDate(2026, 12, 14))));
         QVERIFY(workstation);
-        QVERIFY(QTest::qWaitForWindowActive(workstation));
+        QTRY_VERIFY(workstation->isActiveWindow());
         workstation->Text1->setText("K01");
         workstation->SSCommand1_Click();
         QTRY_VERIFY(main.isEnabled());
@@ -100,7 +102,7 @@ private slots:
             QPointer<karbform> browser = qobject_cast<karbform *>(
                 lum::shell::openChild(lum::shell::openingForItem(item, QDate(2026, 12, 14))));
             QVERIFY(browser);
-            QVERIFY(QTest::qWaitForWindowActive(browser));
+            QTRY_VERIFY(browser->isActiveWindow());
             browser->SSPanel4_Click();
             if (QByteArray(item) == "orvos") {
                 browser->Text3[0]->setText("12345");

@@ -10,6 +10,7 @@
 #include "shell/lumindul.h"
 #include "shell/openings.h"
 #include "shell/programvalues.h"
+#include "tests/support/textfit.h"
 #include "tests/support/workfolder.h"
 
 #include <QAction>
@@ -22,6 +23,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolBar>
+#include <QWindow>
 #include <QtTest>
 
 using lum::data::DbFile;
@@ -473,21 +475,51 @@ private slots:
         QVERIFY(!w.isEnabled());
     }
 
+    // Each empty code table that a new installation must fill is named, in
+    // this order; the warnings come once, and the flag is cleared either way.
+    void firstStartWarnsOnceAndClearsTheFlag_data()
+    {
+        const QString doctors = QStringLiteral(
+            "Orvoskódok nincsenek kitöltve! Kitöltés: Szerviz tevékenységek->Adatbázisok karbantartása->Orvoskódok");
+        const QString units = QStringLiteral("Szakrendelő kódok nincsenek kitöltve! Kitöltés: Szerviz tevékenységek->"
+                                             "Adatbázisok karbantartása->Szakrendelő kódszótár");
+        const QString interventions = QStringLiteral("Beavatkozás kódok nincsenek kitöltve! Kitöltés: Szerviz "
+                                                     "tevékenységek->Adatbázisok karbantartása->Beavatkozás kódszótár");
+        const QString diagnoses = QStringLiteral("Diagnózis kódok nincsenek kitöltve! Kitöltés: Szerviz "
+                                                 "tevékenységek->Adatbázisok karbantartása->Diagnózis kódszótár");
+        QTest::addColumn<QStringList>("filled");
+        QTest::addColumn<QStringList>("warnings");
+        QTest::newRow("fresh installation") << QStringList() << QStringList{doctors, units, interventions, diagnoses};
+        QTest::newRow("only the code lists missing")
+            << QStringList{"ORVOSOK", "SZAKREND"} << QStringList{interventions, diagnoses};
+        QTest::newRow("only diagnoses missing")
+            << QStringList{"ORVOSOK", "SZAKREND", "BEAV"} << QStringList{diagnoses};
+        QTest::newRow("code lists only") << QStringList{"BEAV", "DIAGNOS"} << QStringList{doctors, units};
+        QTest::newRow("everything filled") << QStringList{"ORVOSOK", "SZAKREND", "BEAV", "DIAGNOS"} << QStringList();
+    }
     void firstStartWarnsOnceAndClearsTheFlag()
     {
+        QFETCH(QStringList, filled);
+        QFETCH(QStringList, warnings);
         lum::test::WorkFolder folder;
         storeInstitution();
         setFirstStart(-1);
+        if (filled.contains(u"ORVOSOK"))
+            sql(DbFile::Lummod, QStringLiteral("INSERT INTO ORVOSOK (ORVKOD, NEV) VALUES ('12345', 'Dr. Kovács')"));
+        if (filled.contains(u"SZAKREND"))
+            sql(DbFile::Lummod, QStringLiteral("INSERT INTO SZAKREND (REND_KOD, REND_NEV) VALUES ('010000001', 'Belgyógyászat')"));
+        if (filled.contains(u"BEAV"))
+            sql(DbFile::Beav, QStringLiteral("INSERT INTO BEAV (BEAV_KOD, BEAV_NEV, NEMET_PONT) VALUES ('11111', 'Vizsgálat', 100)"));
+        if (filled.contains(u"DIAGNOS"))
+            sql(DbFile::Diagnos, QStringLiteral("INSERT INTO DIAGNOS (D_KOD, D_NEV) VALUES ('I10H0', 'Magasvérnyomás')"));
         lum::ui::Script script;
         lumindul w;
         w.runActivation();
-        QCOMPARE(w.warningList()->count(), 2);
-        QCOMPARE(w.warningList()->item(0)->text(),
-                 QStringLiteral("Orvoskódok nincsenek kitöltve! Kitöltés: Szerviz tevékenységek->Adatbázisok karbantartása->Orvoskódok"));
-        QCOMPARE(w.warningList()->item(1)->text(),
-                 QStringLiteral("Szakrendelő kódok nincsenek kitöltve! Kitöltés: Szerviz tevékenységek->Adatbázisok "
-                                "karbantartása->Szakrendelő kódszótár"));
-        QVERIFY(w.warningHeading()->isVisibleTo(&w));
+        QStringList shown;
+        for (int i = 0; i < w.warningList()->count(); ++i)
+            shown << w.warningList()->item(i)->text();
+        QCOMPARE(shown, warnings);
+        QCOMPARE(w.warningHeading()->isVisibleTo(&w), !warnings.isEmpty());
         QCOMPARE(w.warningHeading()->text(), QStringLiteral(" ! Első indítás utáni figyelmeztetések:"));
         QCOMPARE(firstStartFlag(), 0);
 
@@ -497,17 +529,33 @@ private slots:
         QVERIFY(script.shown().isEmpty());
     }
 
-    void firstStartWithFilledTablesWarnsNothing()
+    // Every first-start warning is shown whole: one longer than the list is
+    // wide goes on to a second line instead of ending in "...".
+    void warningsAreShownWhole()
     {
         lum::test::WorkFolder folder;
-        storeInstitution();
         setFirstStart(-1);
-        sql(DbFile::Lummod, QStringLiteral("INSERT INTO ORVOSOK (ORVKOD, NEV) VALUES ('12345', 'Dr. Kovács')"));
-        sql(DbFile::Lummod, QStringLiteral("INSERT INTO SZAKREND (REND_KOD, REND_NEV) VALUES ('010000001', 'Belgyógyászat')"));
+        lum::ui::Script script;
+        script.answer(lum::ui::No); // the institution warning too
         lumindul w;
+        w.show();
         w.runActivation();
-        QCOMPARE(w.warningList()->count(), 0);
-        QCOMPARE(firstStartFlag(), 0);
+        QCOMPARE(w.List1->count(), 5);
+        QCoreApplication::processEvents();
+        const int room = w.List1->viewport()->width();
+        const int line = w.List1->fontMetrics().lineSpacing();
+        int below = 0;
+        for (int i = 0; i < w.List1->count(); ++i) {
+            QListWidgetItem *item = w.List1->item(i);
+            const QRect r = w.List1->visualItemRect(item);
+            const int width = w.List1->fontMetrics().horizontalAdvance(item->text());
+            const int lines = (width + room - 1) / room;
+            QVERIFY2(r.height() >= lines * line, qPrintable(item->text()));
+            below = std::max(below, r.bottom());
+        }
+        // The whole list fits without scrolling.
+        QVERIFY(below <= w.List1->viewport()->height());
+        QVERIFY2(lum::test::cutTexts(&w).isEmpty(), qPrintable(lum::test::cutTexts(&w).join(u';')));
     }
 
     void failedStepsAreReportedOnceAndKeepTheTransparency()
@@ -528,19 +576,27 @@ private slots:
         QCOMPARE(lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT Attunes FROM EGYEBPAR")).toInt(), -1);
     }
 
+    void missingCodeTableFileKeepsTheFirstStartFlag_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("lummod") << QStringLiteral("lummod.mdb");
+        QTest::newRow("beav") << QStringLiteral("beav.mdb");
+        QTest::newRow("diagnos") << QStringLiteral("diagnos.mdb");
+    }
     void missingCodeTableFileKeepsTheFirstStartFlag()
     {
+        QFETCH(QString, file);
         lum::test::WorkFolder folder;
         storeInstitution();
         setFirstStart(-1);
         sql(DbFile::Lumdata, QStringLiteral("INSERT INTO EGYEBPAR (Attunes) VALUES (-1)"));
         lum::data::closeAll();
-        QVERIFY(QFile::remove(folder.file(QStringLiteral("lummod.mdb"))));
+        QVERIFY(QFile::remove(folder.file(file)));
         lum::ui::Script script;
         lumindul w;
         w.runActivation();
         QCOMPARE(script.shown().size(), 1);
-        QVERIFY(script.last().text.contains(QStringLiteral("lummod.mdb")));
+        QVERIFY(script.last().text.contains(file));
         QCOMPARE(firstStartFlag(), -1);
         QVERIFY(lum::shell::attunesBe());
         QCOMPARE(w.warningList()->count(), 0);
@@ -770,6 +826,83 @@ private slots:
             w.runItem(QString::fromLatin1(item));
         QVERIFY(w.isEnabled());
         QCOMPARE(w.windowOpacity(), 1.0);
+        QCOMPARE(int(QApplication::topLevelWidgets().size()), before);
+    }
+
+    // Every window opened from the main window stays above it (a transient
+    // window of it): the window system never puts it behind the disabled
+    // main window, whichever way the main window is clicked or raised.
+    void childWindowsStayAboveTheMainWindow()
+    {
+        lum::test::WorkFolder folder;
+        settle(0);
+        lumindul w;
+        w.show();
+        w.runActivation();
+        for (const char *item : {"gepazon", "beavatkoz", "betforg", "nevj"}) {
+            w.runItem(QString::fromLatin1(item));
+            QWidget *child = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top != &w && top->isVisible())
+                    child = top;
+            QVERIFY2(child, item);
+            QVERIFY(child->windowHandle());
+            QVERIFY2(child->windowHandle()->transientParent() == w.windowHandle(), item);
+            // Only a secondary window is kept above its owner by the window system.
+            QCOMPARE(child->windowType(), Qt::Dialog);
+            child->close();
+            QCoreApplication::processEvents();
+            QVERIFY(w.isEnabled());
+        }
+    }
+
+    // A window that cannot be created, or a new sheet whose database refuses
+    // a read or a write, is reported with the database's reason; the main
+    // window stays usable and nothing is left open.
+    void openingFailuresShowTheDatabaseReason_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("window") << QStringLiteral("egyebek") << QStringLiteral("no such table: EGYEBPAR");
+        QTest::newRow("read-only new sheet") << QStringLiteral("adfelv")
+                                             << QStringLiteral("attempt to write a readonly database");
+        QTest::newRow("toolbar new sheet") << QStringLiteral("toolbar 1")
+                                           << QStringLiteral("attempt to write a readonly database");
+    }
+    void openingFailuresShowTheDatabaseReason()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, reason);
+        lum::test::WorkFolder folder;
+        settle(-1);
+        lum::shell::registerWindow(QStringLiteral("Egyebparform"), []() -> QWidget * {
+            throw lum::data::DbError(QStringLiteral("no such table: EGYEBPAR"));
+        });
+        // The new sheet writes first thing (it drops lines left by an
+        // interrupted run); a read-only lumdata.mdb refuses that.
+        lum::shell::registerOperation(QStringLiteral("Uj"), [] {
+            lum::data::exec(DbFile::Lumdata, QStringLiteral("DELETE FROM EUSZOLG WHERE Azonosito = 'XYZ0000001'"));
+        });
+        lumindul w;
+        w.runActivation();
+        sql(DbFile::Lumdata, QStringLiteral("PRAGMA query_only = 1"));
+        lum::ui::Script script;
+        const int before = int(QApplication::topLevelWidgets().size());
+        if (item == u"toolbar 1")
+            w.runToolbarButton(1);
+        else
+            w.runItem(item);
+        sql(DbFile::Lumdata, QStringLiteral("PRAGMA query_only = 0"));
+        QCOMPARE(script.shown().size(), 1);
+        QVERIFY2(script.last().text.startsWith(QStringLiteral("Az ablak nem nyitható meg!\r\n")),
+                 qPrintable(script.last().text));
+        QVERIFY2(script.last().text.contains(reason), qPrintable(script.last().text));
+        QCOMPARE(script.last().style, int(lum::ui::OkOnly) | int(lum::ui::Critical));
+        QCOMPARE(script.last().title, QStringLiteral("Hiba"));
+        QVERIFY(w.isEnabled());
+        QCOMPARE(w.windowOpacity(), 1.0);
+        QCoreApplication::processEvents();
+        QVERIFY(!lum::shell::loadedWindow(QStringLiteral("Egyebparform")));
         QCOMPARE(int(QApplication::topLevelWidgets().size()), before);
     }
 

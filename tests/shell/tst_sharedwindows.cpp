@@ -9,6 +9,7 @@
 #include "shell/nemform.h"
 #include "shell/openform.h"
 #include "shell/programvalues.h"
+#include "tests/support/textfit.h"
 #include "tests/support/workfolder.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QStorageInfo>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QWindow>
 #include <QtTest>
 
 using namespace lum::shell;
@@ -121,6 +123,54 @@ private slots:
         QTest::keyClick(w, Qt::Key_Escape);
         QCoreApplication::processEvents();
         QVERIFY(second.isEnabled());
+    }
+
+    // The message window and the path picker stay above the window that
+    // asked for them (transient windows of it), so a click on that disabled
+    // window cannot hide them; a message without a caller stays above the
+    // main window.
+    void sharedWindowsStayAboveTheirCaller()
+    {
+        QWidget main, browser, second;
+        setMainWindow(&main);
+        Uzenet_Mutat(QStringLiteral("Nem módosítható!"), &browser);
+        nemform *w = nemform::instance();
+        QVERIFY(w->windowHandle());
+        QCOMPARE(w->windowHandle()->transientParent(), browser.windowHandle());
+        Uzenet_Mutat(QStringLiteral("Kódszótár nem módosítható!"), &second);
+        QCOMPARE(w->windowHandle()->transientParent(), second.windowHandle());
+        Uzenet_Mutat(QStringLiteral("Adatbázis tömörítése..."), nullptr);
+        QCOMPARE(w->windowHandle()->transientParent(), main.windowHandle());
+        w->close();
+        QCoreApplication::processEvents();
+
+        QWidget *lev = loadWindow(QStringLiteral("levForm"));
+        lev->show();
+        openform *picker = showOpenform(lev, QStringLiteral("1"));
+        QVERIFY(picker && picker->windowHandle());
+        QCOMPARE(picker->windowHandle()->transientParent(), lev->windowHandle());
+        picker->close();
+        setMainWindow(nullptr);
+    }
+
+    // The shared windows show their captions whole in the places they give them.
+    void captionsFitTheirPlaces()
+    {
+        QWidget caller;
+        Uzenet_Mutat(QStringLiteral("Adatbázis tömörítése..."), &caller);
+        QCOMPARE(lum::test::cutTexts(nemform::instance()), QStringList());
+        nemform::instance()->close();
+        QCoreApplication::processEvents();
+
+        openform *picker = showOpenform(nullptr, QStringLiteral("4"));
+        QVERIFY2(lum::test::cutTexts(picker).isEmpty(), qPrintable(lum::test::cutTexts(picker).join(u';')));
+        picker->close();
+        QCoreApplication::processEvents();
+
+        auto *about = new frmAbout;
+        about->show();
+        QVERIFY2(lum::test::cutTexts(about).isEmpty(), qPrintable(lum::test::cutTexts(about).join(u';')));
+        delete about;
     }
 
     void messageWindowStartsWithItsDesignText()
