@@ -354,12 +354,12 @@ void lumindul::askWorkstation()
         && lum::ui::msgBox(QStringLiteral("A gépazonosító nincs kitöltve! Kívánja most kitölteni?"),
                            box(lum::ui::YesNo, lum::ui::Question), QString(), this)
             == lum::ui::Yes) {
-        m_list1->addItem(QStringLiteral("A gépazonosító nincs kitöltve!"));
+        List1->addItem(QStringLiteral("A gépazonosító nincs kitöltve!"));
         openChild(openingForItem(QStringLiteral("gepazon"), lum::clock::today()));
         return;
     }
     m_workstationDeclined = true;
-    m_list1->addItem(QStringLiteral("A gépazonosító nincs kitöltve! Kitöltés: Szerviz tevékenységek->Gépazonosító"));
+    List1->addItem(QStringLiteral("A gépazonosító nincs kitöltve! Kitöltés: Szerviz tevékenységek->Gépazonosító"));
 }
 
 void lumindul::activationStep9()
