@@ -1,5 +1,6 @@
 #include "refdata/karbform.h"
-#include "refdata/browsemodel.h"
+#include "data/pagedmodel.h"
+#include "shell/gridroutines.h"
 #include "refdata/patients.h"
 
 #include "platform/maskededit.h"
@@ -169,7 +170,7 @@ void karbform::buildBrowser()
     DBGrid1Caption->setFrameStyle(QFrame::Panel | QFrame::Raised);
     screen::setGeometryTwips(DBGrid1Caption, 120, 540, kWindowWidth - 400, 300);
 
-    Data1 = new BrowseModel(this);
+    Data1 = new data::PagedModel(this);
     Data1->setObjectName(QStringLiteral("Data1"));
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -496,7 +497,7 @@ void karbform::buildPicker()
     auto *hint = newLabel(beavFrame, QStringLiteral("Label20"),
                           QStringLiteral("Dupla kattintással vagy az Enter-rel válasszon egy beavatkozás kódot!"));
     screen::setGeometryTwips(hint, 120, 820, 10000, 300);
-    beav = new BrowseModel(this);
+    beav = new data::PagedModel(this);
     beav->setObjectName(QStringLiteral("beav"));
     DBGrid2 = new QTableView(beavFrame);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
@@ -768,7 +769,7 @@ void karbform::sort(const QString &mode)
     if (m_openFrame != EditFrame::None)
         return;
     try {
-        Oszlop_Rendez(*Data1, m_selectedColumn, mode, this);
+        shell::Oszlop_Rendez(*Data1, m_selectedColumn, mode, this);
     } catch (const data::DbError &e) {
         ui::msgBox(e.message, ui::Critical, QStringLiteral("Hiba"), this);
     }
@@ -781,7 +782,7 @@ void karbform::narrow(const QString &mode)
     if (m_openFrame != EditFrame::None)
         return;
     try {
-        if (!Oszlop_Szukit(*Data1, m_selectedColumn, mode, this))
+        if (!shell::Oszlop_Szukit(*Data1, m_selectedColumn, mode, this))
             return;
     } catch (const data::DbError &e) {
         ui::msgBox(e.message, ui::Critical, QStringLiteral("Hiba"), this);

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableWidget>
+#include <QListView>
 #include <QtTest>
 #include <memory>
 
@@ -496,9 +497,10 @@ private slots:
         QVERIFY(visible(QStringLiteral("SSFrame3")));
         QCOMPARE(w().text(QStringLiteral("Label3")), label3);
         QCOMPARE(w().text(QStringLiteral("SSPanel35")), title);
-        auto *list = w().findChild<QListWidget *>(QStringLiteral("List7"));
+        auto *list = w().findChild<QListView *>(QStringLiteral("List7"));
         QCOMPARE(QApplication::focusWidget(), list);
-        list->setCurrentRow(row);
+        QVERIFY(!list->currentIndex().isValid()); // nothing highlighted before the user picks
+        list->setCurrentIndex(list->model()->index(row, 0));
         key(Qt::Key_Return);
         QVERIFY(!visible(QStringLiteral("SSFrame3")));
         QCOMPARE(w().text(field), written);
@@ -513,15 +515,16 @@ private slots:
         open();
         focus(QStringLiteral("Text21"));
         key(Qt::Key_F1);
-        QCOMPARE(w().findChild<QListWidget *>(QStringLiteral("List7"))->count(), 8);
+        auto *list = w().findChild<QListView *>(QStringLiteral("List7"));
+        QCOMPARE(list->model()->rowCount(), 8);
         key(Qt::Key_Escape);
         QVERIFY(!visible(QStringLiteral("SSFrame3")));
         QCOMPARE(focused(), QStringLiteral("Text21"));
         QCOMPARE(w().text(QStringLiteral("Text21")), QStringLiteral("1"));
-        // A pick with nothing selected writes the empty text.
+        // Enter with nothing selected writes the empty text.
         key(Qt::Key_F1);
-        w().findChild<QListWidget *>(QStringLiteral("List7"))->clearSelection();
-        w().List7_DblClick();
+        QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
+        key(Qt::Key_Return);
         settle();
         QCOMPARE(w().text(QStringLiteral("Text21")), QString());
         QCOMPARE(focused(), QStringLiteral("Text21"));
