@@ -238,8 +238,8 @@ QString PagedModel::orderSql(bool backwards) const
 {
     const bool desc = m_descending != backwards;
     const QString dir = desc ? QStringLiteral(" DESC") : QString();
-    if (m_orderColumn < 0)
-        return QStringLiteral(" ORDER BY rowid") + dir;
+    if (m_orderColumn < 0) // "+rowid" lets a narrow filter's index find its few rows
+        return (m_fewMatches ? QStringLiteral(" ORDER BY +rowid") : QStringLiteral(" ORDER BY rowid")) + dir;
     return QStringLiteral(" ORDER BY %1%2, rowid%2").arg(quoted(m_columns.at(m_orderColumn).name), dir);
 }
 
@@ -249,7 +249,7 @@ QString PagedModel::keyCondition(bool after) const
     const bool greater = after != m_descending;
     const QString op = greater ? QStringLiteral(">") : QStringLiteral("<");
     if (m_orderColumn < 0)
-        return QStringLiteral("rowid %1 ?").arg(op);
+        return (m_fewMatches ? QStringLiteral("+rowid %1 ?") : QStringLiteral("rowid %1 ?")).arg(op);
     // The plain column bound lets the index find the first row; the row value
     // decides among equal values.
     const QString col = quoted(m_columns.at(m_orderColumn).name);
@@ -324,8 +324,14 @@ void PagedModel::load()
         dropList();
         m_access = Access::Keyed;
         if (!counted)
+        {
             m_count = firstValue(m_db, QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(quoted(m_table), whereSql()), m_filterValues)
                           .toInt();
+            m_dense = m_filter.isEmpty()
+                      && firstValue(m_db, QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM %1").arg(quoted(m_table))).toLongLong()
+                             == m_count;
+            m_fewMatches = !m_filter.isEmpty() && m_count <= 20 * kPageRows;
+        }
         m_countStale = false;
     } else {
         m_access = Access::Listed;
@@ -423,6 +429,8 @@ QVector<PagedModel::Row> PagedModel::keyedPage(int number) const
         std::reverse(rows.begin(), rows.end());
         return rows;
     };
+    if (m_dense && m_orderColumn < 0) // every position is its rowid
+        return readRows(from + QStringLiteral(" WHERE rowid BETWEEN ? AND ? ORDER BY rowid"), {first + 1, first + size});
     if (number == 0)
         return forward(QString(), {}, size, 0);
     const auto before = m_pages.constFind(number - 1);
@@ -509,9 +517,16 @@ int PagedModel::rowOf(qint64 id) const
         if (m_access == Access::Listed) {
             if (isStatement())
                 return id >= 1 && id <= m_count ? int(id - 1) : -1;
+            // A row just shown is usually in a page read already.
+            for (auto it = m_pages.constBegin(); it != m_pages.constEnd(); ++it)
+                for (int i = 0; i < it->rows.size(); ++i)
+                    if (it->rows.at(i).value(0).toLongLong() == id)
+                        return it.key() * kPageRows + i;
             QSqlQuery q = exec(m_db, QStringLiteral("SELECT rowid FROM temp.%1 WHERE r = ?").arg(m_list), {id});
             return q.next() ? q.value(0).toInt() - 1 : -1;
         }
+        if (m_dense && m_orderColumn < 0)
+            return id >= 1 && id <= m_count ? int(id - 1) : -1;
         // Keyed: the number of rows before it in the order.
         QString sortValue;
         QVariantList key{id};

@@ -138,6 +138,8 @@ private:
     QString m_list; // the temporary list of a listed access
     int m_count = 0;
     bool m_countStale = true;
+    bool m_dense = false;     // stored order without gaps: position p is rowid p + 1
+    bool m_fewMatches = false; // a narrow filter: its index finds the rows, which are then sorted
     mutable QHash<int, Page> m_pages;
     QHash<int, QString> m_headings;
 };

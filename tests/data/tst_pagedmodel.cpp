@@ -66,6 +66,7 @@ private slots:
         QTest::addColumn<int>("access");
         const int keyed = int(PagedModel::Access::Keyed), listed = int(PagedModel::Access::Listed);
         QTest::newRow("stored order") << QString() << false << QString() << QVariantList{} << keyed;
+        QTest::newRow("stored order with gaps") << QString() << false << "gaps" << QVariantList{} << keyed;
         QTest::newRow("indexed, equal values") << "A" << false << QString() << QVariantList{} << keyed;
         QTest::newRow("indexed, descending") << "A" << true << QString() << QVariantList{} << keyed;
         QTest::newRow("indexed with empty values") << "B" << false << QString() << QVariantList{} << listed;
@@ -84,6 +85,10 @@ private slots:
         QFETCH(QVariantList, values);
         QFETCH(int, access);
         Table t;
+        if (filter == QLatin1String("gaps")) { // rows deleted earlier: positions are no longer rowids
+            lum::data::exec(DbFile::Lumseged, QStringLiteral("DELETE FROM T WHERE rowid % 13 = 0"));
+            filter.clear();
+        }
         const QString dir = descending ? QStringLiteral(" DESC") : QString();
         const QString order = column.isEmpty() ? QStringLiteral(" ORDER BY rowid")
                                                : QStringLiteral(" ORDER BY %1%2, rowid%2").arg(column, dir);

@@ -790,6 +790,30 @@ private slots:
         QCOMPARE(w().ListaNyitva(), 0);
     }
 
+    // F1 in the TAJ field lists the patients in stored order (an empty
+    // column adds nothing); nothing is highlighted until a pick, and a pick
+    // writes the entry's first 9 characters.
+    void patientListPick()
+    {
+        sql(DbFile::Lumdata, QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve, Irszam, City, Cim) VALUES "
+                                            "(2, '923456788', 'Zala Ágnes', '7621', 'Pécs', 'Fő u. 1.'), "
+                                            "(1, '812345671', 'Szabó Éva', '1112', NULL, 'Kert u. 3.')"));
+        open();
+        focus(QStringLiteral("Text15"));
+        key(Qt::Key_F1);
+        QCOMPARE(w().text(QStringLiteral("SSPanel35")), QStringLiteral("Páciensek"));
+        auto *list = w().findChild<QListView *>(QStringLiteral("List7"));
+        QCOMPARE(list->model()->rowCount(), 2);
+        QCOMPARE(list->model()->index(0, 0).data().toString(), QStringLiteral("923456788 - Zala Ágnes: 7621 - Pécs, Fő u. 1."));
+        QCOMPARE(list->model()->index(1, 0).data().toString(), QStringLiteral("812345671 - Szabó Éva: 1112 - , Kert u. 3."));
+        QVERIFY(!list->currentIndex().isValid());
+        key(Qt::Key_Down); // the first keyboard move picks the first row
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        QCOMPARE(w().text(QStringLiteral("Text15")), QStringLiteral("812345671"));
+        QCOMPARE(focused(), QStringLiteral("Text15"));
+    }
+
     // Typing a TAJ completes it from the patient master and fills the block.
     void patientLookupWhileTyping()
     {
