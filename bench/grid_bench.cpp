@@ -229,6 +229,13 @@ int main(int argc, char **argv)
     g_timer.start();
     (void)lum::lookup::intervention(QStringLiteral("00044"));
     line("intervention look-up", ms());
+    // What the entry window does after adding a line: the sheet's lines again.
+    g_timer.start();
+    (void)lum::sheet::beavatkozasok(QStringLiteral("AB10500000"));
+    line("the lines of a sheet (first read)", ms());
+    g_timer.start();
+    (void)lum::sheet::beavatkozasok(QStringLiteral("AB10500001"));
+    line("the lines of a sheet (next read)", ms());
     std::printf("\n");
 
     browser(QStringLiteral("BETEG"), QStringLiteral("Naplo"), QStringLiteral("Diag1"), QStringLiteral("Szem_szam"),

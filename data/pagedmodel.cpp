@@ -295,8 +295,10 @@ void PagedModel::load()
         buildList();
         return;
     }
+    // A filter with an order is listed: a keyed read would walk the order's
+    // index testing the filter on rows it does not show.
     bool keyed = m_orderColumn < 0;
-    if (!keyed) {
+    if (!keyed && m_filter.isEmpty()) {
         // An index that leads with the column, and no empty value under the
         // filter (empty values would need a key of their own).
         const QString col = m_columns.at(m_orderColumn).name;

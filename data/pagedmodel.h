@@ -17,8 +17,8 @@
 // The record source is a table (every column, rows identified by rowid) or a
 // select statement with values bound to its "?" in order. Rows are read a page
 // at a time as a view shows them, and never by position alone:
-// - a table in stored order, or ordered by a column that an index leads with,
-//   is read by key (the sort value and the rowid), forwards from the page
+// - a table in stored order, or (without a filter) ordered by a column that
+//   an index leads with and that holds no empty value, is read by key (the sort value and the rowid), forwards from the page
 //   before or backwards from the page after, so the next, previous and last
 //   pages cost one short index read whatever the table's size;
 // - any other order of a table, and every statement, is put once into a
