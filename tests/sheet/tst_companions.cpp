@@ -227,6 +227,24 @@ private slots:
         QVERIFY(m_script->shown().isEmpty());
     }
 
+    // F1 again while the picker is open reuses it: the search is emptied and
+    // the list starts again from its first row, in every mode.
+    void reusedPickerStartsFromTheFirstRow()
+    {
+        lumad_kieg1 *p = picker(2);
+        p->grid()->setCurrentIndex(p->grid()->model()->index(4, 0));
+        searchText(p)->setText(QStringLiteral("ZZZ")); // no match: the row stays
+        QVERIFY(p->currentRow() != 0);
+        QCOMPARE(picker(2), p);
+        QCOMPARE(searchText(p)->text(), QString());
+        QCOMPARE(p->currentRow(), 0);
+        QCOMPARE(currentCode(p), p->grid()->model()->index(0, 0).data().toString());
+        p->grid()->setCurrentIndex(p->grid()->model()->index(3, 0));
+        picker(1);
+        picker(2);
+        QCOMPARE(p->currentRow(), 0);
+    }
+
     // Letters without their accents are other letters; a text that matches
     // nothing leaves the current row and says nothing.
     void pickerSearchWithoutMatch()
