@@ -47,6 +47,8 @@ double toolMs(const QString &file, const QString &sql)
     return t.nsecsElapsed() / 1e6;
 }
 
+void idle();
+
 void line(const char *what, double ours, double tool = -1)
 {
     // (callers take their own time before the tool runs)
@@ -55,6 +57,19 @@ void line(const char *what, double ours, double tool = -1)
     else
         std::printf("%-52s %9.2f ms\n", what, ours);
     std::fflush(stdout);
+    idle();
+}
+
+// The work an action leaves for after its answer (an earlier sort's list
+// freed), shown when there is any.
+void idle()
+{
+    QElapsedTimer t;
+    t.start();
+    QCoreApplication::processEvents();
+    const double after = t.nsecsElapsed() / 1e6;
+    if (after > 1)
+        std::printf("%-52s %9.2f ms\n", "    then, after the answer: an earlier list freed", after);
 }
 
 // Reads the rows a view shows at a position (one screen).
@@ -186,8 +201,10 @@ void browser(const QString &table, const QString &indexed, const QString &uninde
     line(qPrintable(QStringLiteral("narrow %1 (part), count and first screen").arg(narrowColumn)), ms());
     g_timer.start();
     m.setOrder(ix, true);
+    line("  narrowed, sorted by the index: the sort itself", ms());
+    g_timer.start();
     show(m, m.rowCount() - 30);
-    line("  narrowed, sorted by the index, last row", ms());
+    line("  narrowed and sorted, last row", ms());
     g_timer.start();
     m.reset();
     show(m, 0);

@@ -3,7 +3,9 @@
 #include "data/collation.h"
 #include "platform/numbers.h"
 
+#include <QCoreApplication>
 #include <QLocale>
+#include <QTimer>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -42,6 +44,23 @@ QVariant firstValue(const QSqlDatabase &db, const QString &sql, const QVariantLi
 {
     QSqlQuery q = exec(db, sql, values);
     return q.next() ? q.value(0) : QVariant();
+}
+
+// Drops a temporary list once the current event is done: a list of millions
+// of rows takes a moment to free, which the action that replaced it should
+// not wait for.
+void dropLater(const QSqlDatabase &db, const QString &list)
+{
+    const auto drop = [db, list] {
+        if (db.isOpen()) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(list));
+        }
+    };
+    if (QCoreApplication::instance())
+        QTimer::singleShot(0, QCoreApplication::instance(), drop);
+    else
+        drop();
 }
 
 int nextListNumber()
@@ -186,10 +205,8 @@ void PagedModel::openStatement(const QSqlDatabase &database, const QString &sql,
         throw;
     }
     // The new rows are in place: the view starts again.
-    if (!oldList.isEmpty() && oldDb.isOpen()) {
-        QSqlQuery drop(oldDb);
-        drop.exec(QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(oldList));
-    }
+    if (!oldList.isEmpty())
+        dropLater(oldDb, oldList);
     beginResetModel();
     m_pages.clear();
     endResetModel();
@@ -217,10 +234,7 @@ void PagedModel::dropList()
 {
     if (m_list.isEmpty())
         return;
-    if (m_db.isOpen()) {
-        QSqlQuery q(m_db);
-        q.exec(QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(m_list));
-    }
+    dropLater(m_db, m_list);
     m_list.clear();
 }
 
