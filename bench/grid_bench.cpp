@@ -13,7 +13,9 @@
 #include "platform/dialogs.h"
 #include "sheet/interventions.h"
 #include "sheet/lumad_data.h"
+#include "sheet/lumad.h"
 #include "sheet/lumad_kieg1.h"
+#include "sheet/lumad_open.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -102,6 +104,11 @@ void fill(int sheets, int linesPerSheet, int patients)
                                    "INSERT INTO EUSZOLG (Azonosito, Beav, Menny, BeavJelleg) "
                                    "SELECT printf('AB1%07d', 1 + (i - 1) / ?), printf('%05d', (i * 104729) % 3000), 1, 'A' FROM n"),
                     {sheets * linesPerSheet, linesPerSheet});
+    lum::data::exec(DbFile::Lumdata, QStringLiteral("DELETE FROM AZONOSIT"));
+    lum::data::exec(DbFile::Lumdata, QStringLiteral("INSERT INTO AZONOSIT (End_azon, Tp_naplo) VALUES (?, 0)"),
+                    {QStringLiteral("AB1%1").arg(sheets, 7, 10, QLatin1Char('0'))});
+    lum::data::exec(DbFile::Lumdata, QStringLiteral("INSERT INTO Gepazonosito (Gepazon) VALUES ('AB1')"));
+    lum::data::exec(DbFile::Lumdata, QStringLiteral("INSERT INTO intezet (Int_nev) VALUES ('Nagy Szakrendelő')"));
     tx.commit();
     lum::data::Transaction beav(DbFile::Beav);
     lum::data::exec(DbFile::Beav,
@@ -297,6 +304,26 @@ int main(int argc, char **argv)
         const int row = index.find(lum::sheet::KeresesFajta::Nev, QStringLiteral("39999 leír"));
         show(m, row);
         line("name search reaching the last row, screen shown", ms());
+    }
+
+    // The same first line through the entry window, as a user adds it.
+    std::printf("\n-- entry window\n");
+    lum::data::closeAll();
+    g_timer.start();
+    if (lum::sheet::lumad *w = lum::sheet::openNewSheet()) {
+        QCoreApplication::processEvents();
+        line("new sheet window opened", ms());
+        for (int i = 0; i < 3; ++i) {
+            w->setText(QStringLiteral("Text36"), QStringLiteral("%1").arg(42 + i, 5, 10, QLatin1Char('0')));
+            w->setText(QStringLiteral("Text37"), QStringLiteral("1"));
+            w->setText(QStringLiteral("BeavJelleg"), QStringLiteral("A"));
+            g_timer.start();
+            w->SSCommand5_Click();
+            QCoreApplication::processEvents();
+            line(i == 0 ? "first line added through the window" : "next line", ms());
+        }
+        std::printf("%s\n", qPrintable(script.texts().join(QLatin1Char('|'))));
+        w->close();
     }
     lum::data::closeAll();
     return 0;
