@@ -1,6 +1,6 @@
 #include "platform/numbers.h"
 #include "refdata/codeframes.h"
-#include "refdata/browsemodel.h"
+#include "data/pagedmodel.h"
 
 #include "data/collation.h"
 
@@ -39,21 +39,21 @@ void writeRow(const RowTarget &target, const QStringList &columns, const QVarian
     if (target.isNew()) {
         QStringList marks;
         for (const QString &c : columns) {
-            parts << BrowseModel::quoted(c);
+            parts << data::quoted(c);
             marks << QStringLiteral("?");
         }
         data::exec(target.file, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                    .arg(BrowseModel::quoted(target.table), parts.join(QStringLiteral(", ")),
+                                    .arg(data::quoted(target.table), parts.join(QStringLiteral(", ")),
                                          marks.join(QStringLiteral(", "))),
                    values);
         return;
     }
     for (const QString &c : columns)
-        parts << BrowseModel::quoted(c) + QStringLiteral(" = ?");
+        parts << data::quoted(c) + QStringLiteral(" = ?");
     QVariantList all = values;
     all << target.rowId;
     QSqlQuery q = data::exec(target.file, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                                              .arg(BrowseModel::quoted(target.table), parts.join(QStringLiteral(", "))),
+                                              .arg(data::quoted(target.table), parts.join(QStringLiteral(", "))),
                              all);
     if (q.numRowsAffected() != 1)
         throw data::DbError(QStringLiteral("A módosítandó sor már nincs meg."));
@@ -158,7 +158,7 @@ Outcome storeOrvosok(const RowTarget &target, const QStringList &boxes, qint64 *
             const QVariant found = data::scalar(
                 target.file,
                 QStringLiteral(R"(SELECT rowid FROM %1 WHERE "ORVKOD" = ? ORDER BY rowid LIMIT 1)")
-                    .arg(BrowseModel::quoted(target.table)),
+                    .arg(data::quoted(target.table)),
                 {boxes.value(0).trimmed()});
             if (found.isValid()) {
                 if (existing)
@@ -226,7 +226,7 @@ Outcome storeFunkcio(const RowTarget &target, const QString &keyName, const QStr
         if (target.isNew()) {
             const QVariant found = data::scalar(target.file,
                                                 QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid LIMIT 1")
-                                                    .arg(BrowseModel::quoted(target.table),
+                                                    .arg(data::quoted(target.table),
                                                          data::containsClause(QStringLiteral("\"FUNKCIO\""))),
                                                 {text12.trimmed()});
             if (found.isValid()) {

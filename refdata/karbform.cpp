@@ -1,5 +1,6 @@
 #include "refdata/karbform.h"
-#include "refdata/browsemodel.h"
+#include "data/pagedmodel.h"
+#include "shell/gridroutines.h"
 
 #include "platform/screen.h"
 
@@ -130,7 +131,7 @@ void karbform::buildBrowser()
                              Qt::AlignCenter);
     DBGrid1Caption->setFrameStyle(QFrame::Panel | QFrame::Raised);
 
-    Data1 = new BrowseModel(this);
+    Data1 = new data::PagedModel(this);
     Data1->setObjectName(QStringLiteral("Data1"));
     DBGrid1 = b.make<QTableView>(QStringLiteral("DBGrid1"), {120, 840, kWindowWidth - 400, 5300});
     DBGrid1->setModel(Data1);
@@ -410,7 +411,7 @@ void karbform::sort(const QString &mode)
     if (m_openFrame != EditFrame::None)
         return;
     try {
-        Oszlop_Rendez(*Data1, m_selectedColumn, mode, this);
+        shell::Oszlop_Rendez(*Data1, m_selectedColumn, mode, this);
     } catch (const data::DbError &e) {
         ui::msgBox(e.message, ui::Critical, QStringLiteral("Hiba"), this);
     }
@@ -423,7 +424,7 @@ void karbform::narrow(const QString &mode)
     if (m_openFrame != EditFrame::None)
         return;
     try {
-        if (!Oszlop_Szukit(*Data1, m_selectedColumn, mode, this))
+        if (!shell::Oszlop_Szukit(*Data1, m_selectedColumn, mode, this))
             return;
     } catch (const data::DbError &e) {
         ui::msgBox(e.message, ui::Critical, QStringLiteral("Hiba"), this);

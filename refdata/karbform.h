@@ -22,10 +22,11 @@ class QTableView;
 namespace lum::ui {
 class MaskedEdit;
 }
+namespace lum::data {
+class PagedModel;
+}
 
 namespace lum::refdata {
-
-class BrowseModel;
 
 // A command panel of the browser: a caption that runs its command when clicked.
 class CommandPanel : public QLabel {
@@ -63,7 +64,7 @@ public:
     // The browser.
     QComboBox *Combo1;
     QTableView *DBGrid1;
-    BrowseModel *Data1;
+    data::PagedModel *Data1;
     QLabel *DBGrid1Caption;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9, *Label10, *Label11,
         *Label12, *Label13;
@@ -104,7 +105,7 @@ public:
     QLineEdit *KerPar;
     QPushButton *Command7, *Command6;
     QTableView *DBGrid2;
-    BrowseModel *beav;
+    data::PagedModel *beav;
     // Patients.
     QFrame *SSFrame7;
     QLabel *Label14, *Allam;

@@ -1,5 +1,5 @@
 #include "refdata/karbform.h"
-#include "refdata/browsemodel.h"
+#include "data/pagedmodel.h"
 
 #include <QFrame>
 #include <QHeaderView>
@@ -128,7 +128,7 @@ void karbform::buildPicker()
     Label20 = b.label(QStringLiteral("Label20"),
                       QStringLiteral("Dupla kattintással vagy az Enter-rel válasszon egy beavatkozás kódot!"),
                       {120, 820, 10000, 300});
-    beav = new BrowseModel(this);
+    beav = new data::PagedModel(this);
     beav->setObjectName(QStringLiteral("beav"));
     DBGrid2 = b.make<QTableView>(QStringLiteral("DBGrid2"), {120, 1180, 10150, 3000});
     DBGrid2->setModel(beav);

@@ -1,5 +1,5 @@
 #include "refdata/karbform.h"
-#include "refdata/browsemodel.h"
+#include "data/pagedmodel.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -1,5 +1,6 @@
 #include "refdata/patients.h"
-#include "refdata/browsemodel.h"
+#include "data/lookups.h"
+#include "data/pagedmodel.h"
 
 #include <QSqlQuery>
 
@@ -56,11 +57,11 @@ Outcome storePatient(const RowTarget &target, const PatientFields &f, qint64 *ne
             QStringList names = {QStringLiteral("\"ID\"")};
             QStringList marks = {QStringLiteral("?")};
             for (const QString &c : columns) {
-                names << BrowseModel::quoted(c);
+                names << data::quoted(c);
                 marks << QStringLiteral("?");
             }
             data::exec(target.file, QStringLiteral(R"(INSERT INTO %1 (%2) VALUES (%3))")
-                                        .arg(BrowseModel::quoted(target.table), names.join(QStringLiteral(", ")),
+                                        .arg(data::quoted(target.table), names.join(QStringLiteral(", ")),
                                              marks.join(QStringLiteral(", "))),
                        QVariantList{id} + values);
             if (hasCounter)
@@ -75,9 +76,9 @@ Outcome storePatient(const RowTarget &target, const PatientFields &f, qint64 *ne
         } else {
             QStringList parts;
             for (const QString &c : columns)
-                parts << BrowseModel::quoted(c) + QStringLiteral(" = ?");
+                parts << data::quoted(c) + QStringLiteral(" = ?");
             QSqlQuery q = data::exec(target.file, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                                                      .arg(BrowseModel::quoted(target.table), parts.join(QStringLiteral(", "))),
+                                                      .arg(data::quoted(target.table), parts.join(QStringLiteral(", "))),
                                      values + QVariantList{target.rowId});
             if (q.numRowsAffected() != 1)
                 throw data::DbError(QStringLiteral("A módosítandó sor már nincs meg."));
@@ -95,11 +96,8 @@ std::optional<QString> countryOf(const QString &rov)
     if (rov.trimmed().isEmpty())
         return std::nullopt;
     try {
-        QSqlQuery q = data::exec(DbFile::Lummod,
-                                 QStringLiteral(R"(SELECT "ORSZAG" FROM "ALLAMPOL" WHERE "ROV" = ? ORDER BY rowid LIMIT 1)"),
-                                 {rov});
-        if (q.next())
-            return q.value(0).toString();
+        if (const auto found = lookup::citizenship(rov))
+            return found->country;
     } catch (const data::DbError &) {
     }
     return std::nullopt;

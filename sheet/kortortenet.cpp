@@ -3,7 +3,8 @@
 #include "data/database.h"
 #include "platform/maskededit.h"
 #include "platform/screen.h"
-#include "shell/gridroutines.h"
+#include "data/lookups.h"
+#include "data/pagedmodel.h"
 #include "sheet/companions.h"
 #include "sheet/lumad_links.h"
 #include "sheet/lumad_widgets.h"
@@ -201,10 +202,11 @@ KortortenetForm::KortortenetForm(QWidget *parent) : QWidget(parent, Qt::Window)
     } catch (const std::exception &) {
         // no database: the lists stay empty
     }
-    Beteg_Data = new lum::shell::DataSource(lumdata, QStringLiteral("BETEG"), this);
-    Euszolg_Data = new lum::shell::DataSource(lumdata, QStringLiteral("EUSZOLG"), this);
-    m_lista->setModel(Beteg_Data->model());
-    m_dbgrid1->setModel(Euszolg_Data->model());
+    m_db = lumdata;
+    Beteg_Data = new lum::data::PagedModel(this);
+    Euszolg_Data = new lum::data::PagedModel(this);
+    m_lista->setModel(Beteg_Data);
+    m_dbgrid1->setModel(Euszolg_Data);
     connect(m_lista->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { Beteg_Data_Reposition(); });
     connect(m_dbgrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -253,9 +255,8 @@ void KortortenetForm::Command4_Click()
     const KortortenetLekerdezes q = kortortenetLekerdezes(taj, tol, ig);
     int darab = 0;
     try {
-        Beteg_Data->setRecordSource(q.sql, q.values);
-        Beteg_Data->refresh();
-        darab = kortortenetDarab(taj, tol, ig);
+        Beteg_Data->openStatement(m_db, q.sql, q.values);
+        darab = Beteg_Data->rowCount(); // counted once, as the list is read
     } catch (const std::exception &) {
         darab = 0;
     }
@@ -270,16 +271,16 @@ void KortortenetForm::Command4_Click()
 void KortortenetForm::Beteg_Data_Reposition()
 {
     const int row = m_lista->currentIndex().isValid() ? m_lista->currentIndex().row() : -1;
-    const QString azon = row >= 0 && Beteg_Data->model()->rowCount() > 0
-                             ? Beteg_Data->model()->record(row).value(QStringLiteral("AZONOSITO")).toString()
+    const QString azon = row >= 0 && Beteg_Data->rowCount() > 0
+                             ? Beteg_Data->value(row, QStringLiteral("AZONOSITO")).toString()
                              : kNincsLap;
     try {
-        Euszolg_Data->setRecordSource(
+        Euszolg_Data->openStatement(
+            m_db,
             QStringLiteral("select Azonosito AS \"AZONOSITO\", Beav AS \"%1\", Menny AS \"%2\" FROM EUSZOLG "
-                           "WHERE Azonosito = ?")
+                           "WHERE Azonosito = ? ORDER BY rowid")
                 .arg(u("Kód"), u("Mennyiség")),
             {azon});
-        Euszolg_Data->refresh();
     } catch (const std::exception &) {
         // the list keeps its rows
     }
@@ -295,12 +296,9 @@ void KortortenetForm::Euszolg_Data_Reposition()
     try {
         const int row = m_dbgrid1->currentIndex().isValid() ? m_dbgrid1->currentIndex().row() : -1;
         if (row >= 0) {
-            const QString kod = Euszolg_Data->model()->record(row).value(u("Kód")).toString().trimmed();
-            QSqlQuery q = lum::data::exec(
-                lum::data::DbFile::Beav,
-                QStringLiteral("SELECT BEAV_NEV FROM BEAV WHERE BEAV_KOD = ? ORDER BY rowid LIMIT 1"), {kod});
-            if (q.next())
-                nev = q.value(0).toString();
+            const QString kod = Euszolg_Data->value(row, u("Kód")).toString().trimmed();
+            if (const auto found = lum::lookup::intervention(kod))
+                nev = found->name;
         }
     } catch (const std::exception &) {
         nev.clear();

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
 #include <QWidget>
@@ -16,8 +17,8 @@ class QFrame;
 namespace lum::ui {
 class MaskedEdit;
 }
-namespace lum::shell {
-class DataSource;
+namespace lum::data {
+class PagedModel;
 }
 
 // The patient history "Kórtörténet": the patient's stored sheets in a date
@@ -80,8 +81,9 @@ private:
     QTableView *m_lista = nullptr;
     QTableView *m_dbgrid1 = nullptr;
     QHash<QString, QWidget *> m_controls;
-    lum::shell::DataSource *Beteg_Data = nullptr;
-    lum::shell::DataSource *Euszolg_Data = nullptr;
+    lum::data::PagedModel *Beteg_Data = nullptr;
+    lum::data::PagedModel *Euszolg_Data = nullptr;
+    QSqlDatabase m_db;
     QPointer<QWidget> m_opener;
 };
 

@@ -18,7 +18,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -408,7 +408,8 @@ void lumad::build()
     b.label(QString(), 0, 0, 300, QStringLiteral("Label3"))->hide();
     b.m_parent = frame3x;
     b.button(QStringLiteral("Command2"), QStringLiteral("X"), 10650, 80, 330, 290);
-    m_list7 = b.put(new QListWidget(frame3x), QStringLiteral("List7"), 90, 450, 10875, 6465);
+    m_list7 = b.put(new QListView(frame3x), QStringLiteral("List7"), 90, 450, 10875, 6465);
+    m_list7->setUniformItemSizes(true); // a list of any length opens without laying out its rows
     frame3x->hide();
 
     b.m_parent = this;

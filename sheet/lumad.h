@@ -11,7 +11,8 @@ class QCalendarWidget;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QAbstractItemModel;
+class QListView;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
@@ -188,6 +189,7 @@ private:
     // F1
     void openList(const QString &field);
     void fillList(int valasztoKod, const QString &title, const QStringList &entries);
+    void fillList(int valasztoKod, const QString &title, QAbstractItemModel *entries);
     void openCodePicker(int mode, int fokusz);
     void functionKey(int keyCode);
 
@@ -196,7 +198,7 @@ private:
     void setKeyPanelColours(QLabel *hovered);
 
     QHash<QString, QWidget *> m_widgets;
-    QListWidget *m_list7 = nullptr;
+    QListView *m_list7 = nullptr;
     QTableWidget *m_grid = nullptr;
     QCalendarWidget *m_monthView = nullptr;
     QPlainTextEdit *m_note = nullptr;

@@ -2,6 +2,8 @@
 
 #include "data/collation.h"
 #include "data/database.h"
+#include "data/lookups.h"
+#include "data/pagedmodel.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -31,26 +33,6 @@ QStringList entries(DbFile file, const QString &sql)
     while (q.next())
         out << text(q, 0) + QStringLiteral(" - ") + text(q, 1);
     return out;
-}
-
-// The name of the first code that starts with the typed prefix. The range
-// condition lets the code's index find the rows; the literal prefix test
-// decides. Table and columns are the program's own names.
-std::optional<QString> firstNameByPrefix(DbFile file, const QString &table, const QString &code,
-                                         const QString &name, const QString &prefix)
-{
-    QSqlQuery &q = lum::data::prepared(
-        file, QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= ? AND %3 < ? AND ").arg(name, table, code)
-                  + lum::data::prefixClause(code) + QStringLiteral(" ORDER BY %1 LIMIT 1").arg(code));
-    q.addBindValue(prefix);
-    q.addBindValue(rangeEnd(prefix));
-    q.addBindValue(prefix);
-    lum::data::exec(q);
-    if (!q.next())
-        return std::nullopt;
-    const QString value = text(q, 0);
-    q.finish();
-    return value;
 }
 
 } // namespace
@@ -95,15 +77,41 @@ std::optional<PatientRow> patientByTajPrefix(const QString &prefix)
     return r;
 }
 
-QStringList patientListEntries()
+namespace {
+
+class PatientListModel : public QAbstractListModel {
+public:
+    explicit PatientListModel(QObject *parent) : QAbstractListModel(parent), m_rows(this)
+    {
+        m_rows.open(DbFile::Lumdata, QStringLiteral("Paciensek"),
+                    {QStringLiteral("TAJ"), QStringLiteral("Neve"), QStringLiteral("Irszam"), QStringLiteral("City"),
+                     QStringLiteral("Cim")});
+    }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : m_rows.rowCount();
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        const auto col = [&](int c) {
+            const QVariant v = m_rows.value(index.row(), c);
+            return v.isNull() ? QString() : v.toString();
+        };
+        return col(0) + QStringLiteral(" - ") + col(1) + QStringLiteral(": ") + col(2) + QStringLiteral(" - ") + col(3)
+               + QStringLiteral(", ") + col(4);
+    }
+
+private:
+    lum::data::PagedModel m_rows;
+};
+
+} // namespace
+
+QAbstractItemModel *patientListModel(QObject *parent)
 {
-    QStringList out;
-    QSqlQuery q = lum::data::exec(DbFile::Lumdata,
-                                  QStringLiteral("SELECT TAJ, Neve, Irszam, City, Cim FROM Paciensek ORDER BY rowid"));
-    while (q.next())
-        out << text(q, 0) + QStringLiteral(" - ") + text(q, 1) + QStringLiteral(": ") + text(q, 2)
-                   + QStringLiteral(" - ") + text(q, 3) + QStringLiteral(", ") + text(q, 4);
-    return out;
+    return new PatientListModel(parent);
 }
 
 bool irszEmpty()
@@ -113,16 +121,12 @@ bool irszEmpty()
 
 std::optional<QString> placeByPostcodePrefix(const QString &prefix)
 {
-    return firstNameByPrefix(DbFile::Lummod, QStringLiteral("IRSZ"), QStringLiteral("IRSZ"), QStringLiteral("Nev"), prefix);
+    return lookup::placeByPostcodePrefix(prefix);
 }
 
 std::optional<QString> placeByPostcode(const QString &postcode)
 {
-    const QVariant v = lum::data::scalar(DbFile::Lummod, QStringLiteral("SELECT Nev FROM IRSZ WHERE IRSZ = ? LIMIT 1"),
-                                         {postcode});
-    if (!v.isValid())
-        return std::nullopt;
-    return v.isNull() ? QString() : v.toString();
+    return lookup::placeByPostcode(postcode);
 }
 
 bool szakrendEmpty()
@@ -132,7 +136,7 @@ bool szakrendEmpty()
 
 bool szakrendHas(const QString &code)
 {
-    return lum::data::hasRow(DbFile::Lummod, QStringLiteral("SELECT 1 FROM SZAKREND WHERE REND_KOD = ? LIMIT 1"), {code});
+    return lookup::unit(code).has_value();
 }
 
 QStringList unitListEntries()
@@ -172,26 +176,18 @@ QString getFunkcBeavKod(int keyCode)
 
 std::optional<QString> beavNameByPrefix(const QString &prefix)
 {
-    return firstNameByPrefix(DbFile::Beav, QStringLiteral("BEAV"), QStringLiteral("BEAV_KOD"), QStringLiteral("BEAV_NEV"),
-                             prefix);
+    return lookup::interventionNameByPrefix(prefix);
 }
 
 std::optional<QString> beavNameExact(const QString &code)
 {
-    const QVariant v =
-        lum::data::scalar(DbFile::Beav, QStringLiteral("SELECT BEAV_NEV FROM BEAV WHERE BEAV_KOD = ? LIMIT 1"), {code});
-    if (!v.isValid())
-        return std::nullopt;
-    return v.isNull() ? QString() : v.toString();
+    const auto found = lookup::intervention(code);
+    return found ? std::optional<QString>(found->name) : std::nullopt;
 }
 
 std::optional<QString> diagnosisName(const QString &code)
 {
-    const QVariant v =
-        lum::data::scalar(DbFile::Diagnos, QStringLiteral("SELECT D_NEV FROM DIAGNOS WHERE D_KOD = ? LIMIT 1"), {code});
-    if (!v.isValid())
-        return std::nullopt;
-    return v.isNull() ? QString() : v.toString();
+    return lookup::diagnosisName(code);
 }
 
 OtherParams otherParams()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractItemModel>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -21,8 +22,11 @@ struct PatientRow {
 bool patientsEmpty();
 // The first patient (lowest TAJ) whose TAJ begins with the prefix; an indexed range read.
 std::optional<PatientRow> patientByTajPrefix(const QString &prefix);
-// The F1 patient list: TAJ, " - ", name, ": ", postcode, " - ", city, ", ", street.
-QStringList patientListEntries();
+// The F1 patient list: TAJ, " - ", name, ": ", postcode, " - ", city, ", ",
+// street, one entry per patient in stored order, as a list model that reads
+// the patients page by page as the list shows them (it never reads or lays
+// out every patient to open). Throws lum::data::DbError.
+QAbstractItemModel *patientListModel(QObject *parent);
 
 bool irszEmpty();
 std::optional<QString> placeByPostcodePrefix(const QString &prefix);

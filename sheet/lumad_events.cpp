@@ -24,7 +24,8 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QKeyEvent>
-#include <QListWidget>
+#include <QListView>
+#include <QStringListModel>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -147,7 +148,7 @@ void lumad::connectRules()
     onPanel("SSPanel44", [this] { SSPanel44_Click(); });
     onPanel("SSPanel45", [this] { SSPanel45_Click(); });
 
-    connect(m_list7, &QListWidget::itemDoubleClicked, this, [this] { List7_DblClick(); });
+    connect(m_list7, &QListView::doubleClicked, this, [this] { List7_DblClick(); });
     connect(m_monthView, &QCalendarWidget::clicked, this, [this](const QDate &d) { MonthView1_DateClick(d); });
     connect(m_grid, &QTableWidget::currentCellChanged, this, [this] { gridRowChanged(); });
 }
@@ -287,11 +288,21 @@ bool lumad::fieldKey(QWidget *field, QKeyEvent *e)
 
 void lumad::fillList(int valasztoKod, const QString &title, const QStringList &entries)
 {
+    fillList(valasztoKod, title, new QStringListModel(entries, m_list7));
+}
+
+void lumad::fillList(int valasztoKod, const QString &title, QAbstractItemModel *entries)
+{
     QWidget *frame = m_widgets.value(QStringLiteral("SSFrame3"));
     frame->show();
     frame->raise();
-    m_list7->clear();
-    m_list7->addItems(entries);
+    QAbstractItemModel *old = m_list7->model();
+    m_list7->setModel(entries);
+    if (old)
+        old->deleteLater();
+    // No row is current or highlighted until the user picks one.
+    m_list7->setCurrentIndex(QModelIndex());
+    m_list7->scrollToTop();
     m_list7->show();
     setText(QStringLiteral("Label3"), QString::number(valasztoKod));
     setText(QStringLiteral("SSPanel35"), title);
@@ -310,7 +321,9 @@ void lumad::openList(const QString &field)
         return;
     }
     if (field == QStringLiteral("Text15")) {
-        fillList(18, u("Páciensek"), guarded([] { return lumaddata::patientListEntries(); }, {}));
+        QAbstractItemModel *patients =
+            guarded([this]() -> QAbstractItemModel * { return lumaddata::patientListModel(m_list7); }, nullptr);
+        fillList(18, u("Páciensek"), patients ? patients : new QStringListModel(m_list7));
         return;
     }
     // F1 in the main diagnosis, the citizenship and the sick-pay code fields
@@ -365,8 +378,8 @@ void lumad::List7_DblClick()
     const codes::ValasztoLista *l = ok ? codes::valasztoLista(code) : nullptr;
     if (!l)
         return;
-    QListWidgetItem *item = m_list7->currentItem();
-    const QString entry = item && item->isSelected() ? item->text() : QString();
+    const QModelIndex item = m_list7->currentIndex();
+    const QString entry = item.isValid() && m_list7->selectionModel()->isSelected(item) ? item.data().toString() : QString();
     setText(l->celMezo, codes::valasztas(code, entry));
     giveFocus(l->celMezo);
 }

@@ -155,94 +155,6 @@ int KodIndex::find(KeresesFajta kind, const QString &t, int from) const
 }
 
 // ---------------------------------------------------------------------------
-// Model
-// ---------------------------------------------------------------------------
-
-KodTablaModel::KodTablaModel(const QSqlDatabase &database, const KodTabla &table,
-                             std::shared_ptr<const KodIndex> index, QObject *parent)
-    : QAbstractTableModel(parent), m_db(database), m_table(table), m_index(std::move(index))
-{
-}
-
-int KodTablaModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : m_index->size();
-}
-
-int KodTablaModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_table.columns.size());
-}
-
-const QVariantList *KodTablaModel::rowValues(int row) const
-{
-    if (row < 0 || row >= m_index->size())
-        return nullptr;
-    const int page = row / kPage;
-    auto it = m_pages.find(page);
-    if (it == m_pages.end()) {
-        if (m_pages.size() > 64)
-            m_pages.clear();
-        const int first = page * kPage;
-        const int last = std::min(m_index->size(), first + kPage) - 1;
-        QStringList cols;
-        for (const QString &c : m_table.columns)
-            cols << QLatin1Char('"') + c + QLatin1Char('"');
-        QList<QVariantList> rows(last - first + 1);
-        try {
-            QSqlQuery q = lum::data::exec(
-                m_db,
-                QStringLiteral("SELECT rowid, %1 FROM \"%2\" WHERE rowid >= ? AND rowid <= ? ORDER BY rowid")
-                    .arg(cols.join(QStringLiteral(", ")), m_table.table),
-                {m_index->rowid(first), m_index->rowid(last)});
-            while (q.next()) {
-                const int at = m_index->rowOf(q.value(0).toLongLong());
-                if (at < first || at > last)
-                    continue;
-                QVariantList values;
-                for (int c = 0; c < m_table.columns.size(); ++c)
-                    values << q.value(c + 1);
-                rows[at - first] = values;
-            }
-        } catch (const lum::data::DbError &) {
-            // a page that cannot be read shows empty
-        }
-        it = m_pages.insert(page, rows);
-    }
-    const QVariantList &values = it->at(row - page * kPage);
-    return values.isEmpty() ? nullptr : &values;
-}
-
-QVariant KodTablaModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
-        return {};
-    const QVariantList *values = rowValues(index.row());
-    if (!values || index.column() >= values->size())
-        return {};
-    const QVariant v = values->at(index.column());
-    if (role == Qt::DisplayRole && v.typeId() == QMetaType::Double)
-        return QString::number(v.toDouble(), 'g', 15); // general number format
-    return v;
-}
-
-QVariant KodTablaModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section >= 0 && section < m_table.headers.size())
-        return m_table.headers.at(section);
-    return QAbstractTableModel::headerData(section, orientation, role);
-}
-
-QVariant KodTablaModel::value(int row, const QString &column) const
-{
-    const int c = int(m_table.columns.indexOf(column));
-    const QVariantList *values = rowValues(row);
-    if (c < 0 || !values)
-        return {};
-    return values->at(c);
-}
-
-// ---------------------------------------------------------------------------
 // Window
 // ---------------------------------------------------------------------------
 
@@ -306,7 +218,11 @@ lumad_kieg1::lumad_kieg1(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Fra
         const KodTabla *t = kodTablaOfMode(mode);
         try {
             const QSqlDatabase db = lum::data::db(t->file);
-            auto *m = new KodTablaModel(db, *t, cachedIndex(db, *t), g);
+            auto *m = new lum::data::PagedModel(g);
+            m->open(db, t->table, t->columns);
+            for (int c = 0; c < t->headers.size(); ++c)
+                m->setHeading(c, t->headers.at(c));
+            m_indexes.insert(g, cachedIndex(db, *t));
             g->setModel(m);
             m_models.insert(g, m);
             // Wide enough for the names; the other columns keep their width.
@@ -390,9 +306,14 @@ QTableView *lumad_kieg1::grid() const
     return gridOfMode(mode());
 }
 
-KodTablaModel *lumad_kieg1::model(int m)
+lum::data::PagedModel *lumad_kieg1::model(int m)
 {
     return m_models.value(gridOfMode(m));
+}
+
+const KodIndex *lumad_kieg1::searchIndex(int m) const
+{
+    return m_indexes.value(gridOfMode(m)).get();
 }
 
 int lumad_kieg1::currentRow() const
@@ -443,8 +364,12 @@ void lumad_kieg1::setUp(EntryWindow *entry, int m)
         g->setVisible(g == gridOfMode(m));
     if (QTableView *g = grid()) {
         lum::screen::setGeometryTwips(g, 60, m == 1 ? 900 : 750, 11025, 6015);
-        if (!g->currentIndex().isValid() && g->model() && g->model()->rowCount() > 0)
+        // The search is empty again, so the list starts again from its first
+        // row (also in a picker kept from an earlier F1).
+        if (g->model() && g->model()->rowCount() > 0) {
             g->setCurrentIndex(g->model()->index(0, 0));
+            g->scrollToTop();
+        }
         show();
         raise(); // F1 again while the picker lies behind the sheet window
         activateWindow();
@@ -469,7 +394,7 @@ void lumad_kieg1::moveTo(int row)
 void lumad_kieg1::showCurrent()
 {
     // The panels show the row arrived at.
-    KodTablaModel *m = model(mode());
+    lum::data::PagedModel *m = model(mode());
     const int row = currentRow();
     const KodTabla *t = kodTablaOfMode(mode());
     if (!m || !t || row < 0) {
@@ -483,10 +408,10 @@ void lumad_kieg1::showCurrent()
 
 void lumad_kieg1::Kereses()
 {
-    KodTablaModel *m = model(mode());
-    if (!m)
+    const KodIndex *index = searchIndex(mode());
+    if (!index)
         return;
-    moveTo(m->index().find(fajta(), Text48->text().trimmed()));
+    moveTo(index->find(fajta(), Text48->text().trimmed()));
 }
 
 void lumad_kieg1::KerPar2_Click()
@@ -501,11 +426,11 @@ void lumad_kieg1::KerPar2_Click()
 
 void lumad_kieg1::Command1_Click()
 {
-    KodTablaModel *m = model(mode());
-    if (!m)
+    const KodIndex *index = searchIndex(mode());
+    if (!index)
         return;
     const QString t = Text48->text().trimmed();
-    const int next = m->index().find(fajta(), t, currentRow() + 1);
+    const int next = index->find(fajta(), t, currentRow() + 1);
     if (next >= 0) {
         moveTo(next);
         return;
@@ -519,7 +444,7 @@ void lumad_kieg1::Command1_Click()
 void lumad_kieg1::Valasztas()
 {
     const int m = mode();
-    KodTablaModel *model = this->model(m);
+    lum::data::PagedModel *model = this->model(m);
     const int row = currentRow();
     EntryWindow *entry = m_entryWidget ? m_entry : nullptr;
     if (!model || row < 0) {

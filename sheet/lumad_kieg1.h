@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/database.h"
+#include "data/pagedmodel.h"
 
-#include <QAbstractTableModel>
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
@@ -61,30 +61,9 @@ private:
     QStringList m_names;          // folded; null for a Null name
 };
 
-// The rows of a code table for a grid: the row count comes from the index,
-// the cells are read in pages by rowid as the grid shows them, so a grid over
-// a large table neither reads nor counts it whole.
-class KodTablaModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    KodTablaModel(const QSqlDatabase &database, const KodTabla &table, std::shared_ptr<const KodIndex> index,
-                  QObject *parent = nullptr);
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    // A value of a row by column name ("D_KOD"); invalid when there is none.
-    QVariant value(int row, const QString &column) const;
-    const KodIndex &index() const { return *m_index; }
-
-private:
-    static constexpr int kPage = 256;
-    const QVariantList *rowValues(int row) const;
-    QSqlDatabase m_db;
-    KodTabla m_table;
-    std::shared_ptr<const KodIndex> m_index;
-    mutable QHash<int, QList<QVariantList>> m_pages;
-};
+// The grid of a mode shows the table through the one paged model
+// (lum::data::PagedModel), in stored order: its rows stand in the same
+// positions as the index's.
 
 class lumad_kieg1 : public QWidget {
     Q_OBJECT
@@ -106,7 +85,9 @@ public:
     QString BnoCel() const;      // SSPanel102
     int currentRow() const;      // current row of the mode's grid, -1 without
     QTableView *grid() const;    // the grid of the mode (nullptr without a mode)
-    KodTablaModel *model(int mode);
+    lum::data::PagedModel *model(int mode);
+    // The search index of a mode's table (nullptr without a mode).
+    const KodIndex *searchIndex(int mode) const;
 
     // Algorithms of the window.
     void Kereses();              // search (step 2)
@@ -140,7 +121,8 @@ private:
     QLabel *SSPanel34 = nullptr;   // mode
     QLabel *SSPanel102 = nullptr;  // target diagnosis field
 
-    QHash<QTableView *, KodTablaModel *> m_models;
+    QHash<QTableView *, lum::data::PagedModel *> m_models;
+    QHash<QTableView *, std::shared_ptr<const KodIndex>> m_indexes;
     EntryWindow *m_entry = nullptr;
     QPointer<QWidget> m_entryWidget;
     bool m_closing = false;

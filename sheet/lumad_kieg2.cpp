@@ -1,6 +1,7 @@
 #include "sheet/lumad_kieg2.h"
 
 #include "data/database.h"
+#include "data/lookups.h"
 #include "platform/datetext.h"
 #include "platform/maskededit.h"
 #include "platform/screen.h"
@@ -75,12 +76,8 @@ bool isEmptyDate(const QString &text)
 
 std::optional<QString> allampolEukod(const QString &rov)
 {
-    QSqlQuery q = lum::data::exec(lum::data::DbFile::Lummod,
-                                  QStringLiteral("SELECT EUKOD FROM ALLAMPOL WHERE ROV = ? ORDER BY rowid LIMIT 1"),
-                                  {rov});
-    if (!q.next())
-        return std::nullopt;
-    return q.value(0).isNull() ? QString() : q.value(0).toString();
+    const auto found = lum::lookup::citizenship(rov);
+    return found ? std::optional<QString>(found->euCode) : std::nullopt;
 }
 
 void euElotoltes(EuSheet &eu, const QString &text8, const QString &text4, const QString &maskEdBox4,

@@ -2,7 +2,7 @@
 
 #include "data/database.h"
 #include "platform/screen.h"
-#include "shell/gridroutines.h"
+#include "data/pagedmodel.h"
 #include "sheet/companions.h"
 #include "sheet/lumad_widgets.h"
 
@@ -107,12 +107,12 @@ TappenzListaForm::TappenzListaForm(EntryWindow *entry, QWidget *parent) : QWidge
         lumdata = lum::data::db(lum::data::DbFile::Lumdata);
     } catch (const std::exception &) {
     }
-    m_source = new lum::shell::DataSource(lumdata, tappenzListaSql(), this);
+    m_source = new lum::data::PagedModel(this);
     try {
-        m_source->refresh();
+        m_source->openStatement(lumdata, tappenzListaSql());
     } catch (const std::exception &) {
     }
-    m_grid->setModel(m_source->model());
+    m_grid->setModel(m_source);
     lum::screen::resizeTwips(this, 11535, 6000);
 }
 

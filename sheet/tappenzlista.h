@@ -6,8 +6,8 @@
 
 class QTableView;
 
-namespace lum::shell {
-class DataSource;
+namespace lum::data {
+class PagedModel;
 }
 
 // The sick-pay case list "Táppénzes esetek": every case of TAPPENZ in a
@@ -34,7 +34,7 @@ public:
 
 private:
     QTableView *m_grid = nullptr;
-    lum::shell::DataSource *m_source = nullptr;
+    lum::data::PagedModel *m_source = nullptr;
     EntryWindow *m_entry = nullptr;
     QPointer<QWidget> m_entryWidget;
 };

@@ -1,6 +1,7 @@
 #include "shell/lookups.h"
 
 #include "data/database.h"
+#include "data/lookups.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -9,64 +10,33 @@ namespace lum::shell {
 
 using lum::data::DbFile;
 
-namespace {
-
-// The first row of a look-up, or an invalid value when no row matches.
-QSqlQuery &firstRow(DbFile file, const QString &sql, const QVariant &key, bool *found)
-{
-    QSqlQuery &q = lum::data::prepared(file, sql);
-    q.bindValue(0, key);
-    lum::data::exec(q);
-    *found = q.next();
-    return q;
-}
-
-} // namespace
-
 double Beav_Pontszam(const QString &code)
 {
-    bool found = false;
-    QSqlQuery &q = firstRow(DbFile::Beav, QStringLiteral("SELECT NEMET_PONT FROM BEAV WHERE BEAV_KOD = ? LIMIT 1"), code, &found);
-    const double points = found ? q.value(0).toDouble() : 0.0; // an empty value counts 0 points
-    q.finish();
-    return points;
+    const auto found = lookup::intervention(code);
+    return found ? found->points : 0.0;
 }
 
 QString Beav_Megnevezes(const QString &code)
 {
-    bool found = false;
-    QSqlQuery &q = firstRow(DbFile::Beav, QStringLiteral("SELECT BEAV_NEV FROM BEAV WHERE BEAV_KOD = ? LIMIT 1"), code, &found);
-    const QString name = found ? q.value(0).toString() : QStringLiteral("0");
-    q.finish();
-    return name;
+    const auto found = lookup::intervention(code);
+    return found ? found->name : QStringLiteral("0");
 }
 
 QString Paciens_Nev_Taj(qint32 id)
 {
-    bool found = false;
-    QSqlQuery &q = firstRow(DbFile::Lumdata, QStringLiteral("SELECT Neve, TAJ FROM Paciensek WHERE ID = ? LIMIT 1"), id, &found);
-    const QString text = found ? q.value(0).toString() + QStringLiteral(" (") + q.value(1).toString() + QLatin1Char(')')
-                               : QStringLiteral("-1");
-    q.finish();
-    return text;
+    const auto found = lookup::patientById(id);
+    return found ? found->name + QStringLiteral(" (") + found->taj + QLatin1Char(')') : QStringLiteral("-1");
 }
 
 QString Orvos_Neve(const QString &code)
 {
-    bool found = false;
-    QSqlQuery &q = firstRow(DbFile::Lummod, QStringLiteral("SELECT NEV FROM ORVOSOK WHERE ORVKOD = ? LIMIT 1"), code, &found);
-    const QString name = found ? q.value(0).toString() : QString();
-    q.finish();
-    return name;
+    return lookup::doctorName(code).value_or(QString());
 }
 
 QString Szakrend_Neve(const QString &code)
 {
-    bool found = false;
-    QSqlQuery &q = firstRow(DbFile::Lummod, QStringLiteral("SELECT REND_NEV FROM SZAKREND WHERE REND_KOD = ? LIMIT 1"), code, &found);
-    const QString name = found ? q.value(0).toString() : QString();
-    q.finish();
-    return name;
+    const auto found = lookup::unit(code);
+    return found ? found->name : QString();
 }
 
 QString Ellatasok_Listaja(const QString &sheetId)

@@ -4,7 +4,7 @@
 #include "data/database.h"
 #include "platform/dialogs.h"
 #include "platform/setupini.h"
-#include "refdata/browsemodel.h"
+#include "data/pagedmodel.h"
 #include "refdata/egyebparform.h"
 #include "refdata/gepazonform.h"
 #include "refdata/intad.h"

@@ -6,7 +6,7 @@
 #include "platform/maskededit.h"
 #include "platform/screen.h"
 #include "platform/setupini.h"
-#include "refdata/browsemodel.h"
+#include "data/pagedmodel.h"
 #include "refdata/egyebparform.h"
 #include "refdata/gepazonform.h"
 #include "refdata/intad.h"
@@ -18,7 +18,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
 #include <QLineEdit>
@@ -640,40 +639,43 @@ private slots:
         QVERIFY(total < w.DBGrid1->viewport()->width());
     }
 
-    void aMillionSheetsOpenCountSortAndNarrowQuickly()
+    // A list of several pages: the last row, a sort by an indexed column and
+    // a narrowing read the right rows (the million-row timing is in
+    // bench/grid_bench).
+    void manyPagesOpenCountSortAndNarrow()
     {
         lum::test::WorkFolder folder;
         lum::ui::Script script;
+        constexpr int kSheets = 5000;
         {
             lum::data::Transaction tx(DbFile::Lumdata);
             sql(DbFile::Lumdata,
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
                 "INSERT INTO BETEG (Azonosito, Szem_szam, F_datum, Naplo) "
                 "SELECT printf('AAA%07d', i), printf('%09d', (i * 7919) % 1000000000), '2026.12.14.', i FROM n");
             tx.commit();
         }
         karbform w;
         w.show();
-        QElapsedTimer timer;
-        timer.start();
         openOn(w, 10);
-        QCOMPARE(w.Label1->text(), QStringLiteral("1000000"));
+        QCOMPARE(w.Label1->text(), QString::number(kSheets));
         w.Command1_Click();
-        QCOMPARE(w.Label10->text(), QStringLiteral("1000000"));
-        QCOMPARE(w.Data1->value(w.currentRow(), "Azonosito").toString(), QStringLiteral("AAA1000000"));
+        QCOMPARE(w.Label10->text(), QString::number(kSheets));
+        QCOMPARE(w.Data1->value(w.currentRow(), "Azonosito").toString(), QStringLiteral("AAA0005000"));
+        w.Command3_Click();
+        QCOMPARE(w.Data1->value(w.currentRow(), "Azonosito").toString(), QStringLiteral("AAA0004999"));
         w.setSelectedColumn(w.Data1->columnIndex("Naplo"));
         w.sort("CS");
-        QCOMPARE(w.Data1->value(0, "Naplo").toInt(), 1000000);
+        QCOMPARE(w.Data1->value(0, "Naplo").toInt(), kSheets);
+        QCOMPARE(w.Data1->value(kSheets - 1, "Naplo").toInt(), 1);
         w.setSelectedColumn(w.Data1->columnIndex("Szem_szam"));
         script.input("000007919");
         w.narrow("T");
         QCOMPARE(w.Label1->text(), QStringLiteral("Szűkitve: 1"));
         script.input("79190");
         w.narrow("R");
-        QVERIFY(w.Data1->rowCount() >= 1);
-        const qint64 elapsed = timer.elapsed();
-        qInfo("a million sheets: %lld ms", elapsed);
-        QVERIFY2(elapsed < 20000, "the browser read far more than it shows");
+        QCOMPARE(w.Data1->rowCount(),
+                 lum::data::scalar(DbFile::Lumdata, "SELECT COUNT(*) FROM BETEG WHERE instr(Szem_szam, '79190') > 0").toInt());
     }
 
     // ---- institution --------------------------------------------------------

@@ -22,7 +22,6 @@
 #include <QCheckBox>
 #include <QRegularExpression>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -228,6 +227,24 @@ private slots:
         QVERIFY(m_script->shown().isEmpty());
     }
 
+    // F1 again while the picker is open reuses it: the search is emptied and
+    // the list starts again from its first row, in every mode.
+    void reusedPickerStartsFromTheFirstRow()
+    {
+        lumad_kieg1 *p = picker(2);
+        p->grid()->setCurrentIndex(p->grid()->model()->index(4, 0));
+        searchText(p)->setText(QStringLiteral("ZZZ")); // no match: the row stays
+        QVERIFY(p->currentRow() != 0);
+        QCOMPARE(picker(2), p);
+        QCOMPARE(searchText(p)->text(), QString());
+        QCOMPARE(p->currentRow(), 0);
+        QCOMPARE(currentCode(p), p->grid()->model()->index(0, 0).data().toString());
+        p->grid()->setCurrentIndex(p->grid()->model()->index(3, 0));
+        picker(1);
+        picker(2);
+        QCOMPARE(p->currentRow(), 0);
+    }
+
     // Letters without their accents are other letters; a text that matches
     // nothing leaves the current row and says nothing.
     void pickerSearchWithoutMatch()
@@ -375,36 +392,30 @@ private slots:
         QVERIFY(!entry().fields.contains(QStringLiteral("Text31")));
     }
 
-    // Tens of thousands of diagnoses: every keystroke's search stays quick,
-    // and the grid reads only the rows it shows.
+    // A table of many pages: a search by name reaches a row far down, and the
+    // grid shows the row it reached (the keystroke timing is in
+    // bench/grid_bench).
     void pickerLargeTable()
     {
         {
             QSqlDatabase db = lum::data::db(DbFile::Diagnos);
             lum::data::Transaction t(db);
             QSqlQuery &q = lum::data::prepared(db, QStringLiteral("INSERT INTO DIAGNOS (D_KOD, D_NEV) VALUES (?, ?)"));
-            for (int i = 0; i < 40000; ++i) {
+            for (int i = 0; i < 3000; ++i) {
                 q.addBindValue(QStringLiteral("Z%1").arg(i, 4, 36, QLatin1Char('0')).toUpper());
                 q.addBindValue(QStringLiteral("Betegség %1 leírása hosszabb szöveggel").arg(i));
                 lum::data::exec(q);
             }
             t.commit();
         }
-        QElapsedTimer opening;
-        opening.start();
         lumad_kieg1 *p = picker(2);
-        const qint64 openMs = opening.elapsed();
-        QCOMPARE(p->grid()->model()->rowCount(), 40005);
+        QCOMPARE(p->grid()->model()->rowCount(), 3005);
         chooseKind(p, 1);
-        QElapsedTimer timer;
-        timer.start();
         keys(searchText(p), QStringLiteral("nincs ilyen szöveg"));
-        const qint64 perKey = timer.elapsed() / 18;
-        QVERIFY2(perKey < 100, qPrintable(QStringLiteral("%1 ms per keystroke").arg(perKey)));
         searchText(p)->clear();
-        keys(searchText(p), QStringLiteral("39999 leír"));
-        QCOMPARE(currentCode(p), QStringLiteral("Z0UV3")); // 39999 in base 36
-        QVERIFY2(openMs < 3000, qPrintable(QStringLiteral("opened in %1 ms").arg(openMs)));
+        keys(searchText(p), QStringLiteral("2999 leír"));
+        QCOMPARE(currentCode(p), QStringLiteral("Z02BB")); // 2999 in base 36
+        QCOMPARE(p->grid()->model()->index(p->currentRow(), 0).data().toString(), QStringLiteral("Z02BB"));
     }
 
     // --- EU sheet ---------------------------------------------------------

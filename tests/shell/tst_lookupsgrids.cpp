@@ -1,6 +1,7 @@
 // Code-to-name look-ups and the grid and text-field routines.
 #include "data/database.h"
 #include "platform/dialogs.h"
+#include "data/pagedmodel.h"
 #include "shell/gridroutines.h"
 #include "shell/lookups.h"
 #include "tests/support/workfolder.h"
@@ -21,7 +22,7 @@ void sql(DbFile file, const QString &statement, const QVariantList &values = {})
     lum::data::exec(file, statement, values);
 }
 
-QStringList column(const SqlPageModel *model, int col)
+QStringList column(const lum::data::PagedModel *model, int col)
 {
     QStringList out;
     for (int r = 0; r < model->rowCount(); ++r)
@@ -32,7 +33,7 @@ QStringList column(const SqlPageModel *model, int col)
 // BEAV with a few interventions, shown in a grid.
 struct Grid {
     lum::test::WorkFolder folder;
-    DataSource source{lum::data::db(DbFile::Beav), QStringLiteral("BEAV")};
+    lum::data::PagedModel source;
     QTableView view;
     Grid()
     {
@@ -44,17 +45,11 @@ struct Grid {
         };
         for (const QVariantList &r : rows)
             sql(DbFile::Beav, QStringLiteral("INSERT INTO BEAV (BEAV_KOD, BEAV_NEV, NEMET_PONT) VALUES (?, ?, ?)"), r);
-        source.refresh();
-        view.setModel(source.model());
+        source.open(DbFile::Beav, QStringLiteral("BEAV"));
+        view.setModel(&source);
     }
-    int col(const char *name) const
-    {
-        for (int c = 0; c < source.model()->columnCount(); ++c)
-            if (source.model()->fieldName(c) == QLatin1String(name))
-                return c;
-        return -1;
-    }
-    QStringList codes() const { return column(source.model(), col("BEAV_KOD")); }
+    int col(const char *name) const { return source.columnIndex(QLatin1String(name)); }
+    QStringList codes() const { return column(&source, col("BEAV_KOD")); }
 };
 
 } // namespace
@@ -136,46 +131,55 @@ private slots:
         QCOMPARE(script.texts(), QStringList{QStringLiteral("Nincs kijelölve oszlop!")});
         QCOMPARE(script.last().style, lum::ui::OkOnly | lum::ui::Exclamation);
         QCOMPARE(script.last().title, QStringLiteral("Figyelmeztetés"));
-        Oszlop_Szukit(&g.view, g.source, QStringLiteral("BEAV"), QStringLiteral("R"));
+        Oszlop_Szukit(&g.view, g.source, QStringLiteral("R"));
         QCOMPARE(script.last().text, QStringLiteral("Jelöljön ki oszlopot!"));
         QCOMPARE(script.last().style, lum::ui::OkOnly | lum::ui::Critical);
         QCOMPARE(script.last().title, QStringLiteral("Hiba"));
         QCOMPARE(script.shown().size(), 2); // no input box was asked
+        QVERIFY(!g.source.isOrdered());
     }
 
+    // Each sort orders by its own column only; equal values keep the stored
+    // order in the sort's direction.
     void sortDoesNotPileUp()
     {
         Grid g;
         g.view.selectColumn(g.col("NEMET_PONT"));
         Oszlop_Rendez(g.source, &g.view, QStringLiteral("CS"));
-        QCOMPARE(g.codes(), (QStringList{"33333", "11111", "22222", "44444"}));
-        QCOMPARE(g.source.recordSource(), QStringLiteral("BEAV"));
+        QCOMPARE(g.codes(), (QStringList{"33333", "11111", "44444", "22222"}));
+        QCOMPARE(g.source.table(), QStringLiteral("BEAV"));
         g.view.selectColumn(g.col("BEAV_NEV"));
         Oszlop_Rendez(g.source, &g.view, QStringLiteral("N"));
         // By the name only (Hungarian order, case ignored: "Ápolás O'Brien..." after "ápolás").
         QCOMPARE(g.codes(), (QStringList{"44444", "22222", "33333", "11111"}));
-        QCOMPARE(g.source.recordSource(), QStringLiteral("BEAV"));
+        g.source.refresh(); // a refresh keeps the order
+        QCOMPARE(g.codes(), (QStringList{"44444", "22222", "33333", "11111"}));
     }
 
-    void sortOfANarrowedStatementKeepsItsValues()
+    // A statement with bound values is sorted and narrowed like a table.
+    void statementSourceSortsAndNarrowsWithItsValues()
     {
         Grid g;
-        g.source.setRecordSource(QStringLiteral("select * from BEAV where NEMET_PONT < ? order by BEAV_KOD desc"), {100.0});
-        g.source.refresh();
+        g.source.openStatement(DbFile::Beav, QStringLiteral("select * from BEAV where NEMET_PONT < ? order by BEAV_KOD desc"), {100.0});
+        QCOMPARE(g.codes(), (QStringList{"44444", "22222", "11111"}));
         g.view.selectColumn(g.col("BEAV_NEV"));
         Oszlop_Rendez(g.source, &g.view, QStringLiteral("N"));
         QCOMPARE(g.codes(), (QStringList{"44444", "22222", "11111"}));
-        QCOMPARE(g.source.recordSource(), QStringLiteral("select * from BEAV where NEMET_PONT < ? order by BEAV_KOD desc"));
+        g.view.selectColumn(g.col("NEMET_PONT"));
+        lum::ui::Script script;
+        script.input(QStringLiteral("10,5"));
+        Oszlop_Szukit(&g.view, g.source, QStringLiteral("T"));
+        QCOMPARE(g.codes(), (QStringList{"44444", "22222"}));
+        QCOMPARE(g.source.statementValues(), QVariantList{100.0});
     }
 
-    void capitalSelectIsATableName()
+    void refusedStatementKeepsTheRowsShown()
     {
         Grid g;
-        g.source.setRecordSource(QStringLiteral("SELECT * FROM BEAV"));
-        g.view.selectColumn(0);
-        QVERIFY_THROWS_EXCEPTION(lum::data::DbError, Oszlop_Rendez(g.source, &g.view, QStringLiteral("N")));
-        QCOMPARE(g.source.recordSource(), QStringLiteral("SELECT * FROM BEAV"));
-        QCOMPARE(g.source.model()->rowCount(), 4); // the rows shown stay
+        QVERIFY_THROWS_EXCEPTION(lum::data::DbError,
+                                 g.source.openStatement(DbFile::Beav, QStringLiteral("select * from NINCS_ILYEN")));
+        QCOMPARE(g.source.rowCount(), 4);
+        QCOMPARE(g.source.table(), QStringLiteral("BEAV"));
     }
 
     // --- narrowing
@@ -192,7 +196,7 @@ private slots:
         QTest::newRow("whole, case ignored") << "BEAV_NEV" << "T" << "Ápolás" << QStringList{"44444"};
         QTest::newRow("whole number") << "NEMET_PONT" << "T" << "10,5" << QStringList{"22222", "44444"};
         QTest::newRow("number, part match: unchanged") << "NEMET_PONT" << "R" << "10" << QStringList{"11111", "22222", "33333", "44444"};
-        QTest::newRow("not a number: unchanged") << "NEMET_PONT" << "T" << "tíz" << QStringList{"11111", "22222", "33333", "44444"};
+        QTest::newRow("not a number: no row") << "NEMET_PONT" << "T" << "tíz" << QStringList{};
     }
     void narrowing()
     {
@@ -204,27 +208,33 @@ private slots:
         g.view.selectColumn(g.col(field.toLatin1().constData()));
         lum::ui::Script script;
         script.input(answer);
-        Oszlop_Szukit(&g.view, g.source, QStringLiteral("BEAV"), mode);
+        Oszlop_Szukit(&g.view, g.source, mode);
         QCOMPARE(script.last().text, QStringLiteral("Kérem az értéket, amire szűkíteni akar!"));
         QCOMPARE(script.last().title, QStringLiteral("Adatkérés"));
         QStringList got = g.codes();
         got.sort();
         QCOMPARE(got, codes);
-        QVERIFY(!g.source.recordSource().contains(answer.trimmed())); // bound, never spliced
+        QCOMPARE(g.source.rowCount(), codes.size());
         QCOMPARE(lum::data::scalar(DbFile::Beav, QStringLiteral("SELECT COUNT(*) FROM BEAV")).toInt(), 4);
     }
 
-    void narrowedStatementStaysAndNarrowsFurther()
+    // A second narrowing starts again from the whole record source, and
+    // drops the order.
+    void narrowingReplacesTheEarlierOne()
     {
         Grid g;
         g.view.selectColumn(g.col("NEMET_PONT"));
         lum::ui::Script script;
-        script.input(QStringLiteral("10.5")).input(QStringLiteral("ápolás"));
-        Oszlop_Szukit(&g.view, g.source, g.source.recordSource(), QStringLiteral("T"));
-        QVERIFY(g.source.recordSource().startsWith(QStringLiteral("select * from BEAV where NEMET_PONT = ?")));
+        script.input(QStringLiteral("10.5")).input(QStringLiteral("vérvétel"));
+        Oszlop_Szukit(&g.view, g.source, QStringLiteral("T"));
+        QCOMPARE(g.source.rowCount(), 2);
+        g.view.selectColumn(g.col("NEMET_PONT")); // reading again drops the selection
+        Oszlop_Rendez(g.source, &g.view, QStringLiteral("CS"));
+        QVERIFY(g.source.isOrdered() && g.source.isFiltered());
         g.view.selectColumn(g.col("BEAV_NEV"));
-        Oszlop_Szukit(&g.view, g.source, g.source.recordSource(), QStringLiteral("T"));
-        QCOMPARE(g.codes(), QStringList{"44444"});
+        Oszlop_Szukit(&g.view, g.source, QStringLiteral("T"));
+        QCOMPARE(g.codes(), QStringList{"11111"});
+        QVERIFY(!g.source.isOrdered());
     }
 
     void emptyOrCancelledAnswerShowsTheWholeTable_data()
@@ -237,15 +247,14 @@ private slots:
     {
         QFETCH(bool, cancel);
         Grid g;
-        g.source.setRecordSource(QStringLiteral("select * from BEAV where BEAV_KOD = ?"), {QStringLiteral("11111")});
-        g.source.refresh();
-        QCOMPARE(g.source.model()->rowCount(), 1);
+        g.source.setFilter(QStringLiteral("BEAV_KOD = ?"), {QStringLiteral("11111")});
+        QCOMPARE(g.source.rowCount(), 1);
         g.view.selectColumn(0);
         lum::ui::Script script;
         script.input(QStringLiteral("   "), !cancel);
-        Oszlop_Szukit(&g.view, g.source, QStringLiteral("BEAV"), QStringLiteral("R"));
-        QCOMPARE(g.source.model()->rowCount(), 4);
-        QCOMPARE(g.source.recordSource(), QStringLiteral("BEAV"));
+        Oszlop_Szukit(&g.view, g.source, QStringLiteral("R"));
+        QCOMPARE(g.source.rowCount(), 4);
+        QVERIFY(!g.source.isFiltered());
     }
 
     void dateColumnNarrowsByDay()
@@ -254,19 +263,20 @@ private slots:
         sql(DbFile::Lumseged, QStringLiteral("CREATE TABLE Naplo (Mikor DATETIME, Mi TEXT(20) COLLATE HU)"));
         sql(DbFile::Lumseged, QStringLiteral("INSERT INTO Naplo VALUES ('2026.03.04. 08:00:00', 'a'), "
                                              "('2026.03.04. 17:30:00', 'b'), ('2026.03.05. 08:00:00', 'c')"));
-        DataSource source(lum::data::db(DbFile::Lumseged), QStringLiteral("Naplo"));
-        source.refresh();
+        lum::data::PagedModel source;
+        source.open(DbFile::Lumseged, QStringLiteral("Naplo"));
         QTableView view;
-        view.setModel(source.model());
+        view.setModel(&source);
         view.selectColumn(0);
         lum::ui::Script script;
         script.input(QStringLiteral("2026.03.04."));
-        Oszlop_Szukit(&view, source, QStringLiteral("Naplo"), QStringLiteral("T"));
-        QCOMPARE(column(source.model(), 1), (QStringList{"a", "b"}));
+        Oszlop_Szukit(&view, source, QStringLiteral("T"));
+        QCOMPARE(column(&source, 1), (QStringList{"a", "b"}));
     }
 
     void fieldTypes()
     {
+        using lum::data::fieldTypeOf;
         QCOMPARE(fieldTypeOf(QStringLiteral("INTEGER")), 4);
         QCOMPARE(fieldTypeOf(QStringLiteral("SMALLINT")), 3);
         QCOMPARE(fieldTypeOf(QStringLiteral("REAL")), 7);
@@ -274,35 +284,6 @@ private slots:
         QCOMPARE(fieldTypeOf(QStringLiteral("TEXT(30)")), 10);
         QCOMPARE(fieldTypeOf(QStringLiteral("TEXT")), 12);
         QCOMPARE(fieldTypeOf(QStringLiteral("BLOB")), 0);
-    }
-
-    void largeTableIsReadPageByPage()
-    {
-        lum::test::WorkFolder folder;
-        {
-            lum::data::Transaction tx(DbFile::Lumdata);
-            QSqlQuery &q = lum::data::prepared(DbFile::Lumdata, QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (?, ?, ?)"));
-            for (int i = 1; i <= 50000; ++i) {
-                q.bindValue(0, i);
-                q.bindValue(1, QString::number(100000000 + i));
-                q.bindValue(2, QStringLiteral("Beteg %1").arg(i));
-                lum::data::exec(q);
-            }
-            tx.commit();
-        }
-        DataSource source(lum::data::db(DbFile::Lumdata), QStringLiteral("Paciensek"));
-        source.refresh();
-        QTableView view;
-        view.setModel(source.model());
-        view.resize(800, 600);
-        view.show();
-        QCoreApplication::processEvents();
-        QVERIFY(source.model()->rowCount() <= 2 * SqlPageModel::kPageRows);
-        QVERIFY(source.model()->canFetchMore());
-        const int before = source.model()->rowCount();
-        source.model()->fetchMore();
-        QCOMPARE(source.model()->rowCount(), before + SqlPageModel::kPageRows);
-        QCOMPARE(source.model()->data(source.model()->index(0, 2)).toString(), QStringLiteral("Beteg 1"));
     }
 
     // --- text field and cell colours

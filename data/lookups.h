@@ -1,0 +1,70 @@
+#pragma once
+
+#include "data/database.h"
+
+#include <QString>
+#include <optional>
+
+// Every code-to-value look-up of the program, once: one indexed read of a
+// code table through the kept connection, so each call sees the table as it
+// is at that moment. Codes are compared whole (= ? on the key column, whose
+// collation ignores letter case), always as bound values. When a code stands
+// in several rows, the first row in stored order gives the value (ORDER BY
+// rowid LIMIT 1), in every window alike.
+//
+// "Not found" is no value (std::nullopt); a row found with an empty column is
+// an empty text, so a caller can tell the two apart (a failed look-up must
+// never empty a stored value). Database failures reach the caller as DbError.
+// The windows' own procedures (Visszaad_beav, Beav_Megnevezes, Szakrend_Neve
+// ...) are one-line adapters over these.
+namespace lum::lookup {
+
+// BEAV (beav.mdb): name and points of an intervention.
+struct Intervention {
+    QString name;      // BEAV_NEV, empty when empty
+    double points = 0; // NEMET_PONT, 0 when empty
+};
+std::optional<Intervention> intervention(const QString &code);
+// The first intervention in code order whose code begins with the prefix
+// (typed text taken literally).
+std::optional<QString> interventionNameByPrefix(const QString &prefix);
+
+// DIAGNOS (diagnos.mdb): D_NEV of a BNO code.
+std::optional<QString> diagnosisName(const QString &code);
+
+// SZAKREND (lummod.mdb): name and forint-per-point multiplier of a unit.
+struct Unit {
+    QString name;          // REND_NEV
+    double multiplier = 0; // SZORZO, 0 when empty
+};
+std::optional<Unit> unit(const QString &code);
+
+// ORVOSOK (lummod.mdb): NEV of a doctor.
+std::optional<QString> doctorName(const QString &code);
+// BEKULDO (lummod.mdb): NEV of a referrer.
+std::optional<QString> referrerName(const QString &code);
+
+// ALLAMPOL (lummod.mdb): country name and EU code of a citizenship (ROV).
+struct Citizenship {
+    QString country; // ORSZAG
+    QString euCode;  // EUKOD
+};
+std::optional<Citizenship> citizenship(const QString &rov);
+
+// IRSZ (lummod.mdb): the place (Nev) of a postcode.
+std::optional<QString> placeByPostcode(const QString &postcode);
+// The first place in postcode order whose postcode begins with the prefix.
+std::optional<QString> placeByPostcodePrefix(const QString &prefix);
+
+// Paciensek (lumdata.mdb): name and TAJ of a patient by identifier.
+struct PatientName {
+    QString name; // Neve
+    QString taj;  // TAJ
+};
+std::optional<PatientName> patientById(qint32 id);
+
+// Whether a code table has any row (some look-ups answer differently for an
+// empty table). The table is the program's own name.
+bool hasRows(lum::data::DbFile file, const QString &table);
+
+} // namespace lum::lookup

@@ -1,0 +1,675 @@
+#include "data/pagedmodel.h"
+
+#include "data/collation.h"
+#include "platform/numbers.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QTimer>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <cmath>
+
+namespace lum::data {
+
+namespace {
+
+// Pages kept in memory; a view shows a few, the rest are read again.
+constexpr int kMaxPages = 64;
+
+QString rowidCol()
+{
+    return QStringLiteral("rowid");
+}
+
+FieldType typeOfValue(QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: return LongField;
+    case QMetaType::Double: return DoubleField;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: return DateField;
+    default: return TextField;
+    }
+}
+
+// The first column of the first row, or an invalid value.
+QVariant firstValue(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery q = exec(db, sql, values);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+// Drops a temporary list once the current event is done: a list of millions
+// of rows takes a moment to free, which the action that replaced it should
+// not wait for.
+void dropLater(const QSqlDatabase &db, const QString &list)
+{
+    const auto drop = [db, list] {
+        if (db.isOpen()) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(list));
+        }
+    };
+    if (QCoreApplication::instance())
+        QTimer::singleShot(0, QCoreApplication::instance(), drop);
+    else
+        drop();
+}
+
+int nextListNumber()
+{
+    static int n = 0;
+    return ++n;
+}
+
+} // namespace
+
+FieldType fieldTypeOf(const QString &declaredType)
+{
+    const QString t = declaredType.trimmed().toUpper();
+    if (t.startsWith(QLatin1String("SMALLINT")) || t.startsWith(QLatin1String("SHORT")))
+        return ShortField;
+    if (t.startsWith(QLatin1String("INT")) || t.startsWith(QLatin1String("BIGINT")) || t.startsWith(QLatin1String("LONG")))
+        return LongField;
+    if (t.startsWith(QLatin1String("REAL")) || t.startsWith(QLatin1String("DOUBLE")) || t.startsWith(QLatin1String("FLOAT")))
+        return DoubleField;
+    if (t.startsWith(QLatin1String("DATE")) || t.startsWith(QLatin1String("TIMESTAMP")))
+        return DateField;
+    if (t.startsWith(QLatin1String("MEMO")) || t.startsWith(QLatin1String("LONGTEXT")))
+        return MemoField;
+    if (t.startsWith(QLatin1String("TEXT")) || t.startsWith(QLatin1String("VARCHAR")) || t.startsWith(QLatin1String("CHAR")))
+        return t.contains(QLatin1Char('(')) ? TextField : MemoField; // a text without a length is a memo
+    return OtherField;
+}
+
+QString quoted(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+PagedModel::PagedModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+PagedModel::~PagedModel()
+{
+    dropList();
+}
+
+void PagedModel::open(DbFile file, const QString &table, const QStringList &shown)
+{
+    open(lum::data::db(file), table, shown);
+}
+
+void PagedModel::open(const QSqlDatabase &database, const QString &table, const QStringList &shown)
+{
+    QList<Column> all;
+    QSqlQuery info = exec(database, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table)));
+    while (info.next())
+        all.append({info.value(1).toString(), fieldTypeOf(info.value(2).toString())});
+    if (all.isEmpty())
+        throw DbError(QStringLiteral("Nem található a(z) %1 tábla!").arg(table));
+    QList<Column> columns = shown.isEmpty() ? all : QList<Column>();
+    for (const QString &name : shown) {
+        const auto it = std::find_if(all.cbegin(), all.cend(),
+                                     [&](const Column &c) { return c.name.compare(name, Qt::CaseInsensitive) == 0; });
+        if (it == all.cend())
+            throw DbError(QStringLiteral("Nem található a(z) %1 oszlop!").arg(name));
+        columns.append(*it);
+    }
+    QStringList select;
+    for (const Column &c : std::as_const(columns))
+        select << quoted(c.name);
+    beginResetModel();
+    dropList();
+    m_db = database;
+    m_table = table;
+    m_statement.clear();
+    m_statementValues.clear();
+    m_columns = columns;
+    m_select = select.join(QStringLiteral(", "));
+    m_filter.clear();
+    m_filterValues.clear();
+    m_orderColumn = -1;
+    m_descending = false;
+    m_access = Access::None;
+    try {
+        load();
+    } catch (...) {
+        m_count = 0;
+        m_access = Access::None;
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+void PagedModel::openStatement(DbFile file, const QString &sql, const QVariantList &values)
+{
+    openStatement(lum::data::db(file), sql, values);
+}
+
+void PagedModel::openStatement(const QSqlDatabase &database, const QString &sql, const QVariantList &values)
+{
+    // The columns as the statement gives them (its rows are read later).
+    QSqlQuery q(database);
+    if (!q.prepare(QStringLiteral("SELECT * FROM (%1) LIMIT 0").arg(sql)))
+        throw DbError(q.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'));
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    exec(q);
+    const QSqlRecord rec = q.record();
+    QList<Column> columns;
+    for (int i = 0; i < rec.count(); ++i)
+        columns.append({rec.fieldName(i), typeOfValue(rec.field(i).metaType())});
+
+    const QSqlDatabase oldDb = m_db;
+    const QString oldTable = m_table, oldStatement = m_statement, oldFilter = m_filter, oldList = m_list;
+    const QVariantList oldValues = m_statementValues, oldFilterValues = m_filterValues;
+    const QList<Column> oldColumns = m_columns;
+    const int oldOrder = m_orderColumn, oldCount = m_count;
+    const bool oldDesc = m_descending;
+    const Access oldAccess = m_access;
+    m_list.clear(); // the old list stays until the new one is made
+    m_db = database;
+    m_table.clear();
+    m_statement = sql;
+    m_statementValues = values;
+    m_columns = columns;
+    m_filter.clear();
+    m_filterValues.clear();
+    m_orderColumn = -1;
+    m_descending = false;
+    try {
+        load();
+    } catch (...) {
+        m_db = oldDb;
+        m_table = oldTable;
+        m_statement = oldStatement;
+        m_statementValues = oldValues;
+        m_columns = oldColumns;
+        m_filter = oldFilter;
+        m_filterValues = oldFilterValues;
+        m_orderColumn = oldOrder;
+        m_descending = oldDesc;
+        m_access = oldAccess;
+        m_count = oldCount;
+        m_list = oldList;
+        throw;
+    }
+    // The new rows are in place: the view starts again.
+    if (!oldList.isEmpty())
+        dropLater(oldDb, oldList);
+    beginResetModel();
+    m_pages.clear();
+    endResetModel();
+}
+
+void PagedModel::close()
+{
+    beginResetModel();
+    dropList();
+    m_table.clear();
+    m_statement.clear();
+    m_statementValues.clear();
+    m_columns.clear();
+    m_filter.clear();
+    m_filterValues.clear();
+    m_orderColumn = -1;
+    m_descending = false;
+    m_access = Access::None;
+    m_pages.clear();
+    m_count = 0;
+    endResetModel();
+}
+
+void PagedModel::dropList()
+{
+    if (m_list.isEmpty())
+        return;
+    dropLater(m_db, m_list);
+    m_list.clear();
+}
+
+QString PagedModel::whereSql(const QString &extra) const
+{
+    QStringList parts;
+    if (!m_filter.isEmpty())
+        parts << QLatin1Char('(') + m_filter + QLatin1Char(')');
+    if (!extra.isEmpty())
+        parts << extra;
+    return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+}
+
+QString PagedModel::orderSql(bool backwards) const
+{
+    const bool desc = m_descending != backwards;
+    const QString dir = desc ? QStringLiteral(" DESC") : QString();
+    if (m_orderColumn < 0) // "+rowid" lets a narrow filter's index find its few rows
+        return (m_fewMatches ? QStringLiteral(" ORDER BY +rowid") : QStringLiteral(" ORDER BY rowid")) + dir;
+    return QStringLiteral(" ORDER BY %1%2, rowid%2").arg(quoted(m_columns.at(m_orderColumn).name), dir);
+}
+
+// The rows after (or before) a key in the list's order.
+QString PagedModel::keyCondition(bool after) const
+{
+    const bool greater = after != m_descending;
+    const QString op = greater ? QStringLiteral(">") : QStringLiteral("<");
+    if (m_orderColumn < 0)
+        return (m_fewMatches ? QStringLiteral("+rowid %1 ?") : QStringLiteral("rowid %1 ?")).arg(op);
+    // The plain column bound lets the index find the first row; the row value
+    // decides among equal values.
+    const QString col = quoted(m_columns.at(m_orderColumn).name);
+    return QStringLiteral("%1 %2= ? AND (%1, rowid) %2 (?, ?)").arg(col, op);
+}
+
+QVariantList PagedModel::keyValues(const Row &row) const
+{
+    if (m_orderColumn < 0)
+        return {row.value(0)};
+    const QVariant v = row.value(m_orderColumn + 1);
+    return {v, v, row.value(0)};
+}
+
+void PagedModel::buildList()
+{
+    const QString name = QStringLiteral("lum_list_%1").arg(nextListNumber());
+    QVariantList values = m_filterValues;
+    QString sql;
+    if (isStatement()) {
+        values = m_statementValues + m_filterValues;
+        const QString order = m_orderColumn < 0
+                                  ? QString()
+                                  : QStringLiteral(" ORDER BY %1%2")
+                                        .arg(quoted(m_columns.at(m_orderColumn).name),
+                                             m_descending ? QStringLiteral(" DESC") : QString());
+        sql = QStringLiteral("CREATE TEMP TABLE %1 AS SELECT * FROM (%2)%3%4").arg(name, m_statement, whereSql(), order);
+    } else {
+        sql = QStringLiteral("CREATE TEMP TABLE %1 AS SELECT rowid AS r FROM %2%3%4")
+                  .arg(name, quoted(m_table), whereSql(), orderSql(false));
+    }
+    exec(m_db, sql, values);
+    dropList();
+    m_list = name;
+    m_count = firstValue(m_db, QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM temp.%1").arg(name)).toInt();
+}
+
+void PagedModel::load()
+{
+    m_pages.clear();
+    if (isStatement()) {
+        m_access = Access::Listed;
+        buildList();
+        return;
+    }
+    // A filter with an order is listed: a keyed read would walk the order's
+    // index testing the filter on rows it does not show.
+    bool keyed = m_orderColumn < 0;
+    if (!keyed && m_filter.isEmpty()) {
+        // An index that leads with the column, and no empty value under the
+        // filter (empty values would need a key of their own).
+        const QString col = m_columns.at(m_orderColumn).name;
+        QSqlQuery idx = exec(m_db, QStringLiteral("PRAGMA index_list(%1)").arg(quoted(m_table)));
+        QStringList indexes;
+        while (idx.next())
+            indexes << idx.value(1).toString();
+        for (const QString &index : std::as_const(indexes)) {
+            QSqlQuery info = exec(m_db, QStringLiteral("PRAGMA index_info(%1)").arg(quoted(index)));
+            while (info.next())
+                if (info.value(0).toInt() == 0 && info.value(2).toString().compare(col, Qt::CaseInsensitive) == 0)
+                    keyed = true;
+        }
+        if (keyed) {
+            QSqlQuery nulls = exec(m_db,
+                                   QStringLiteral("SELECT 1 FROM %1%2 LIMIT 1")
+                                       .arg(quoted(m_table), whereSql(quoted(col) + QStringLiteral(" IS NULL"))),
+                                   m_filterValues);
+            keyed = !nulls.next();
+        }
+    }
+    if (keyed) {
+        // Another order of the same rows keeps the count.
+        const bool counted = m_access != Access::None && !m_countStale;
+        dropList();
+        m_access = Access::Keyed;
+        if (!counted)
+        {
+            m_count = firstValue(m_db, QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(quoted(m_table), whereSql()), m_filterValues)
+                          .toInt();
+            m_dense = m_filter.isEmpty()
+                      && firstValue(m_db, QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM %1").arg(quoted(m_table))).toLongLong()
+                             == m_count;
+            m_fewMatches = !m_filter.isEmpty() && m_count <= 20 * kPageRows;
+        }
+        m_countStale = false;
+    } else {
+        m_access = Access::Listed;
+        buildList();
+        m_countStale = false;
+    }
+}
+
+void PagedModel::refresh()
+{
+    if (m_table.isEmpty() && m_statement.isEmpty())
+        return;
+    beginResetModel();
+    m_countStale = true;
+    try {
+        load();
+    } catch (...) {
+        m_count = 0;
+        m_pages.clear();
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+void PagedModel::reset()
+{
+    m_filter.clear();
+    m_filterValues.clear();
+    m_orderColumn = -1;
+    m_descending = false;
+    refresh();
+}
+
+void PagedModel::setOrder(int column, bool descending)
+{
+    if (column < 0 || column >= m_columns.size())
+        return;
+    beginResetModel();
+    m_orderColumn = column;
+    m_descending = descending;
+    // The same rows in another order: the count stays.
+    try {
+        load();
+    } catch (...) {
+        m_count = 0;
+        m_pages.clear();
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+void PagedModel::setFilter(const QString &condition, const QVariantList &values)
+{
+    m_filter = condition;
+    m_filterValues = values;
+    m_orderColumn = -1;
+    m_descending = false;
+    refresh();
+}
+
+QVector<PagedModel::Row> PagedModel::readRows(const QString &sql, const QVariantList &values) const
+{
+    QVector<Row> rows;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DbError(q.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'));
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    exec(q);
+    const int width = int(m_columns.size()) + 1;
+    while (q.next()) {
+        Row row(width);
+        for (int i = 0; i < width; ++i)
+            row[i] = q.value(i);
+        rows.append(row);
+    }
+    return rows;
+}
+
+QVector<PagedModel::Row> PagedModel::keyedPage(int number) const
+{
+    const int first = number * kPageRows;
+    const int size = std::min(kPageRows, m_count - first);
+    const QString from = QStringLiteral("SELECT rowid, %1 FROM %2").arg(m_select, quoted(m_table));
+    const auto forward = [&](const QString &cond, const QVariantList &keys, int limit, int offset) {
+        return readRows(from + whereSql(cond) + orderSql(false) + QStringLiteral(" LIMIT ? OFFSET ?"),
+                        m_filterValues + keys + QVariantList{limit, offset});
+    };
+    const auto backward = [&](const QString &cond, const QVariantList &keys, int limit, int offset) {
+        QVector<Row> rows = readRows(from + whereSql(cond) + orderSql(true) + QStringLiteral(" LIMIT ? OFFSET ?"),
+                                     m_filterValues + keys + QVariantList{limit, offset});
+        std::reverse(rows.begin(), rows.end());
+        return rows;
+    };
+    if (m_dense && m_orderColumn < 0) // every position is its rowid
+        return readRows(from + QStringLiteral(" WHERE rowid BETWEEN ? AND ? ORDER BY rowid"), {first + 1, first + size});
+    if (number == 0)
+        return forward(QString(), {}, size, 0);
+    const auto before = m_pages.constFind(number - 1);
+    if (before != m_pages.constEnd() && before->rows.size() == kPageRows)
+        return forward(keyCondition(true), keyValues(before->rows.last()), size, 0);
+    const auto after = m_pages.constFind(number + 1);
+    if (after != m_pages.constEnd() && !after->rows.isEmpty())
+        return backward(keyCondition(false), keyValues(after->rows.first()), size, 0);
+    // A jump: from the nearer end of the list (the last page reads backwards
+    // from the end without passing any row).
+    const int fromEnd = m_count - first - size;
+    if (fromEnd <= first)
+        return backward(QString(), {}, size, fromEnd);
+    return forward(QString(), {}, size, first);
+}
+
+const PagedModel::Page &PagedModel::page(int number) const
+{
+    auto it = m_pages.constFind(number);
+    if (it != m_pages.constEnd())
+        return *it;
+    if (m_pages.size() >= kMaxPages) {
+        // Keep the pages next to the one asked for: they give its keys.
+        QHash<int, Page> kept;
+        for (int n : {number - 1, number + 1})
+            if (m_pages.contains(n))
+                kept.insert(n, m_pages.value(n));
+        m_pages = kept;
+    }
+    Page p;
+    try {
+        if (m_access == Access::Keyed) {
+            p.rows = keyedPage(number);
+        } else if (m_access == Access::Listed) {
+            const int first = number * kPageRows + 1;
+            const int last = std::min(m_count, first + kPageRows - 1);
+            if (isStatement()) {
+                p.rows = readRows(QStringLiteral("SELECT rowid, * FROM temp.%1 WHERE rowid BETWEEN ? AND ? ORDER BY rowid").arg(m_list),
+                                  {first, last});
+            } else {
+                // A row deleted since the list was made shows empty in its place.
+                QStringList cols;
+                for (const Column &c : std::as_const(m_columns))
+                    cols << QStringLiteral("t.") + quoted(c.name);
+                p.rows = readRows(QStringLiteral("SELECT k.r, %1 FROM temp.%2 k LEFT JOIN %3 t ON t.rowid = k.r "
+                                                 "WHERE k.rowid BETWEEN ? AND ? ORDER BY k.rowid")
+                                      .arg(cols.join(QStringLiteral(", ")), m_list, quoted(m_table)),
+                                  {first, last});
+            }
+        }
+    } catch (const DbError &) {
+        // A table that changed under the grid shows the rows it can.
+    }
+    return *m_pages.insert(number, p);
+}
+
+int PagedModel::columnIndex(const QString &name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString PagedModel::fieldName(int column) const
+{
+    return column >= 0 && column < m_columns.size() ? m_columns.at(column).name : QString();
+}
+
+qint64 PagedModel::rowId(int row) const
+{
+    if (row < 0 || row >= m_count)
+        return -1;
+    const Page &p = page(row / kPageRows);
+    const int at = row % kPageRows;
+    return at < p.rows.size() ? p.rows.at(at).value(0).toLongLong() : -1;
+}
+
+int PagedModel::rowOf(qint64 id) const
+{
+    if (id < 0 || m_access == Access::None)
+        return -1;
+    try {
+        if (m_access == Access::Listed) {
+            if (isStatement())
+                return id >= 1 && id <= m_count ? int(id - 1) : -1;
+            // A row just shown is usually in a page read already.
+            for (auto it = m_pages.constBegin(); it != m_pages.constEnd(); ++it)
+                for (int i = 0; i < it->rows.size(); ++i)
+                    if (it->rows.at(i).value(0).toLongLong() == id)
+                        return it.key() * kPageRows + i;
+            QSqlQuery q = exec(m_db, QStringLiteral("SELECT rowid FROM temp.%1 WHERE r = ?").arg(m_list), {id});
+            return q.next() ? q.value(0).toInt() - 1 : -1;
+        }
+        if (m_dense && m_orderColumn < 0)
+            return id >= 1 && id <= m_count ? int(id - 1) : -1;
+        // Keyed: the number of rows before it in the order.
+        QString sortValue;
+        QVariantList key{id};
+        if (m_orderColumn >= 0) {
+            QSqlQuery q = exec(m_db,
+                               QStringLiteral("SELECT %1 FROM %2%3")
+                                   .arg(quoted(m_columns.at(m_orderColumn).name), quoted(m_table), whereSql(QStringLiteral("rowid = ?"))),
+                               m_filterValues + QVariantList{id});
+            if (!q.next())
+                return -1;
+            key = {q.value(0), q.value(0), id};
+        } else if (!exec(m_db, QStringLiteral("SELECT 1 FROM %1%2").arg(quoted(m_table), whereSql(QStringLiteral("rowid = ?"))),
+                         m_filterValues + QVariantList{id})
+                        .next()) {
+            return -1;
+        }
+        return firstValue(m_db, QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(quoted(m_table), whereSql(keyCondition(false))),
+                          m_filterValues + key)
+            .toInt();
+    } catch (const DbError &) {
+        return -1;
+    }
+}
+
+QVariant PagedModel::value(int row, int column) const
+{
+    if (row < 0 || row >= m_count || column < 0 || column >= m_columns.size())
+        return QVariant();
+    const Page &p = page(row / kPageRows);
+    const int at = row % kPageRows;
+    return at < p.rows.size() ? p.rows.at(at).value(column + 1) : QVariant();
+}
+
+QVariant PagedModel::value(int row, const QString &column) const
+{
+    return value(row, columnIndex(column));
+}
+
+int PagedModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_count;
+}
+
+int PagedModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant PagedModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return QVariant();
+    const QVariant v = value(index.row(), index.column());
+    if (role == Qt::DisplayRole && v.typeId() == QMetaType::Double)
+        return QLocale(QLocale::Hungarian).toString(v.toDouble(), 'g', 15); // general number format
+    return v;
+}
+
+QVariant PagedModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (m_headings.contains(section))
+        return m_headings.value(section);
+    return section >= 0 && section < m_columns.size() ? QVariant(m_columns.at(section).name) : QVariant();
+}
+
+void PagedModel::setHeading(int column, const QString &heading)
+{
+    m_headings.insert(column, heading);
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+Narrowing narrowingFor(const PagedModel::Column &column, const QString &mode, const QString &typed)
+{
+    const QString value = typed.trimmed();
+    const QString col = quoted(column.name);
+    const bool whole = mode == QLatin1String("T");
+    const bool part = mode == QLatin1String("R");
+    Narrowing n;
+    switch (column.type) {
+    case ShortField:
+    case LongField:
+    case DoubleField: {
+        if (!whole)
+            return n;
+        n.none = false;
+        const auto number = lum::text::typedNumber(value);
+        double v = number.value_or(0);
+        if (number && column.type != DoubleField)
+            v = std::nearbyint(v); // whole numbers round as a conversion does
+        const bool fits = number && (column.type != ShortField || (v >= -32768 && v <= 32767))
+                          && (column.type != LongField || (v >= -2147483648.0 && v <= 2147483647.0));
+        if (fits) {
+            n.condition = col + QStringLiteral(" = ?");
+            n.values << v;
+        } else {
+            n.condition = QStringLiteral("0"); // no number of the column: no row equals it
+        }
+        return n;
+    }
+    case DateField:
+        if (whole) {
+            n.none = false;
+            n.condition = QStringLiteral("substr(%1, 1, 11) = ?").arg(col);
+            n.values << value;
+        } else if (part) {
+            n.none = false;
+            n.condition = containsClause(col);
+            n.values << value;
+        }
+        return n;
+    case TextField:
+    case MemoField:
+        if (whole) {
+            n.none = false;
+            n.condition = col + QStringLiteral(" = ? COLLATE HU");
+            n.values << value;
+        } else if (part && column.type == TextField) {
+            n.none = false;
+            n.condition = containsClause(col);
+            n.values << value;
+        }
+        return n;
+    case OtherField: return n;
+    }
+    return n;
+}
+
+} // namespace lum::data

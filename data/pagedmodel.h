@@ -1,0 +1,159 @@
+#pragma once
+
+#include "data/database.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+#include <QVector>
+
+// The one model behind every grid and list over database rows: the table
+// browser, the code picker, the patient history, the F1 lists and every list
+// to come.
+//
+// The record source is a table (every column, rows identified by rowid) or a
+// select statement with values bound to its "?" in order. Rows are read a page
+// at a time as a view shows them, and never by position alone:
+// - a table in stored order, or (without a filter) ordered by a column that
+//   an index leads with and that holds no empty value, is read by key (the sort value and the rowid), forwards from the page
+//   before or backwards from the page after, so the next, previous and last
+//   pages cost one short index read whatever the table's size;
+// - any other order of a table, and every statement, is put once into a
+//   temporary list of rowids (a statement: of its rows) in that order, which
+//   is then read by position; the list is built again only by a new order,
+//   filter or refresh.
+// The count is taken once per filter (and per refresh). Sorting and narrowing
+// are SQL; a typed value reaches SQL only as a bound value.
+namespace lum::data {
+
+// Field types as the narrowing tells them apart (the old engine's numbers).
+enum FieldType : int { ShortField = 3, LongField = 4, DoubleField = 7, DateField = 8, TextField = 10, MemoField = 12, OtherField = 0 };
+// The type of a column from its declared type ("INTEGER", "TEXT(30)", "REAL" ...).
+FieldType fieldTypeOf(const QString &declaredType);
+
+// A quoted SQL identifier.
+QString quoted(const QString &name);
+
+class PagedModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    struct Column {
+        QString name;
+        FieldType type = OtherField;
+    };
+    static constexpr int kPageRows = 200;
+
+    explicit PagedModel(QObject *parent = nullptr);
+    ~PagedModel() override;
+
+    // Opens a table: every column, stored order, no filter. Throws DbError
+    // when the table cannot be read.
+    // With a list of columns, only those, in that order.
+    void open(DbFile file, const QString &table, const QStringList &columns = {});
+    void open(const QSqlDatabase &database, const QString &table, const QStringList &columns = {});
+    // Opens a select statement with its bound values. Throws DbError when the
+    // database refuses it (the model then keeps what it showed before).
+    void openStatement(DbFile file, const QString &sql, const QVariantList &values = {});
+    void openStatement(const QSqlDatabase &database, const QString &sql, const QVariantList &values = {});
+    // Shows nothing at all.
+    void close();
+    // Reads the rows again (after a change through another path), keeping
+    // the order and the filter.
+    void refresh();
+    // Drops the order and the filter and reads again.
+    void reset();
+
+    // Orders the rows by a column (kept with the filter until the next reset).
+    // Equal values keep the stored order, in the direction of the sort.
+    void setOrder(int column, bool descending);
+    // Narrows the rows by an SQL condition with bound values; replaces an
+    // earlier filter and drops the order. The condition is the program's own;
+    // typed text only ever comes in through values.
+    void setFilter(const QString &condition, const QVariantList &values);
+    bool isFiltered() const { return !m_filter.isEmpty(); }
+    bool isOrdered() const { return m_orderColumn >= 0; }
+    int orderColumn() const { return m_orderColumn; }
+    bool isDescending() const { return m_descending; }
+
+    QSqlDatabase database() const { return m_db; }
+    // The table of a table source, empty for a statement.
+    QString table() const { return m_table; }
+    bool isStatement() const { return !m_statement.isEmpty(); }
+    QString statement() const { return m_statement; }
+    QVariantList statementValues() const { return m_statementValues; }
+
+    const QList<Column> &columns() const { return m_columns; }
+    int columnIndex(const QString &name) const; // without regard to case; -1 when missing
+    QString fieldName(int column) const;
+
+    // The rowid of a shown row (a statement's row: its position from 1); -1 outside.
+    qint64 rowId(int row) const;
+    // The position of a stored row in the list, -1 when it is not shown.
+    int rowOf(qint64 rowId) const;
+    QVariant value(int row, int column) const;
+    QVariant value(int row, const QString &column) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // Headings that replace column names (the picker's "Kód", "Megnevezés" ...).
+    void setHeading(int column, const QString &heading);
+
+    // How pages are read now (for the benchmark and the tests).
+    enum class Access { None, Keyed, Listed };
+    Access access() const { return m_access; }
+
+private:
+    using Row = QVector<QVariant>; // rowid (or position) first, then the columns
+    struct Page {
+        QVector<Row> rows;
+    };
+    void load();
+    void dropList();
+    void buildList();
+    QString whereSql(const QString &extra = QString()) const;
+    QString orderSql(bool backwards) const;
+    QString keyCondition(bool after) const;
+    QVariantList keyValues(const Row &row) const;
+    QVector<Row> readRows(const QString &sql, const QVariantList &values) const;
+    const Page &page(int number) const;
+    QVector<Row> keyedPage(int number) const;
+
+    QSqlDatabase m_db;
+    QString m_table;
+    QString m_statement;
+    QVariantList m_statementValues;
+    QList<Column> m_columns;
+    QString m_select; // the shown columns of a table source, quoted
+    QString m_filter;
+    QVariantList m_filterValues;
+    int m_orderColumn = -1;
+    bool m_descending = false;
+    Access m_access = Access::None;
+    QString m_list; // the temporary list of a listed access
+    int m_count = 0;
+    bool m_countStale = true;
+    bool m_dense = false;     // stored order without gaps: position p is rowid p + 1
+    bool m_fewMatches = false; // a narrow filter: its index finds the rows, which are then sorted
+    mutable QHash<int, Page> m_pages;
+    QHash<int, QString> m_headings;
+};
+
+// The condition of a narrowing: for a typed value on a column, the SQL
+// condition and its values, or none when the type and mode give none.
+// Mode "T" whole value, "R" part. A whole text matches without regard to case
+// (= ? COLLATE HU); a part is a literal contains; a value that is no number of
+// a numeric column matches no row.
+struct Narrowing {
+    bool none = true;
+    QString condition;
+    QVariantList values;
+};
+Narrowing narrowingFor(const PagedModel::Column &column, const QString &mode, const QString &typed);
+
+} // namespace lum::data

@@ -1,0 +1,233 @@
+// The paged model: every order, filter and way of moving through the list
+// shows exactly the rows an ordinary query gives, in the same order.
+#include "data/database.h"
+#include "data/pagedmodel.h"
+#include "tests/support/workfolder.h"
+
+#include <QtTest>
+
+using lum::data::DbFile;
+using lum::data::PagedModel;
+
+namespace {
+
+constexpr int kRows = 1000; // five pages
+
+// T: A has an index and many equal values, B has an index and empty values,
+// C has no index.
+struct Table {
+    lum::test::WorkFolder folder;
+    Table()
+    {
+        lum::data::exec(DbFile::Lumseged, QStringLiteral("CREATE TABLE T (A INTEGER, B TEXT(20) COLLATE HU, C REAL)"));
+        lum::data::exec(DbFile::Lumseged, QStringLiteral("CREATE INDEX T_A ON T (A)"));
+        lum::data::exec(DbFile::Lumseged, QStringLiteral("CREATE INDEX T_B ON T (B)"));
+        lum::data::Transaction tx(DbFile::Lumseged);
+        QSqlQuery &q = lum::data::prepared(DbFile::Lumseged, QStringLiteral("INSERT INTO T VALUES (?, ?, ?)"));
+        for (int i = 0; i < kRows; ++i) {
+            q.bindValue(0, i % 7);
+            q.bindValue(1, i % 11 == 0 ? QVariant() : QVariant(QStringLiteral("%1név").arg((i * 37) % 101)));
+            q.bindValue(2, double((i * 53) % 97) / 4);
+            lum::data::exec(q);
+        }
+        tx.commit();
+    }
+};
+
+QList<qint64> expected(const QString &where, const QVariantList &values, const QString &order)
+{
+    QList<qint64> ids;
+    QSqlQuery q = lum::data::exec(DbFile::Lumseged, QStringLiteral("SELECT rowid FROM T") + where + order, values);
+    while (q.next())
+        ids << q.value(0).toLongLong();
+    return ids;
+}
+
+// The rowids of the model read in the given order of rows.
+QList<qint64> readAll(const PagedModel &m, const QList<int> &rowsInReadOrder)
+{
+    QList<qint64> ids(m.rowCount(), -1);
+    for (int r : rowsInReadOrder)
+        ids[r] = m.rowId(r);
+    return ids;
+}
+
+} // namespace
+
+class TestPagedModel : public QObject {
+    Q_OBJECT
+private slots:
+    void everyOrderAndFilterReadsTheRowsOfTheQuery_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<int>("access");
+        const int keyed = int(PagedModel::Access::Keyed), listed = int(PagedModel::Access::Listed);
+        QTest::newRow("stored order") << QString() << false << QString() << QVariantList{} << keyed;
+        QTest::newRow("stored order with gaps") << QString() << false << "gaps" << QVariantList{} << keyed;
+        QTest::newRow("indexed, equal values") << "A" << false << QString() << QVariantList{} << keyed;
+        QTest::newRow("indexed, descending") << "A" << true << QString() << QVariantList{} << keyed;
+        QTest::newRow("indexed with empty values") << "B" << false << QString() << QVariantList{} << listed;
+        QTest::newRow("no index, descending") << "C" << true << QString() << QVariantList{} << listed;
+        QTest::newRow("filtered, stored order") << QString() << false << "C > ?" << QVariantList{10.0} << keyed;
+        QTest::newRow("filtered, indexed descending") << "A" << true << "C > ?" << QVariantList{10.0} << listed;
+        QTest::newRow("filtered, no index") << "C" << false << "A = ?" << QVariantList{3} << listed;
+        QTest::newRow("filtered, empty values left out") << "B" << true << "B IS NOT NULL AND A < ?" << QVariantList{5} << listed;
+        QTest::newRow("nothing passes") << "A" << false << "A > ?" << QVariantList{100} << listed;
+        QTest::newRow("nothing passes, stored order") << QString() << false << "A > ?" << QVariantList{100} << keyed;
+    }
+    void everyOrderAndFilterReadsTheRowsOfTheQuery()
+    {
+        QFETCH(QString, column);
+        QFETCH(bool, descending);
+        QFETCH(QString, filter);
+        QFETCH(QVariantList, values);
+        QFETCH(int, access);
+        Table t;
+        if (filter == QLatin1String("gaps")) { // rows deleted earlier: positions are no longer rowids
+            lum::data::exec(DbFile::Lumseged, QStringLiteral("DELETE FROM T WHERE rowid % 13 = 0"));
+            filter.clear();
+        }
+        const QString dir = descending ? QStringLiteral(" DESC") : QString();
+        const QString order = column.isEmpty() ? QStringLiteral(" ORDER BY rowid")
+                                               : QStringLiteral(" ORDER BY %1%2, rowid%2").arg(column, dir);
+        const QList<qint64> want = expected(filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter, values, order);
+
+        // Read from the top, from the bottom up, and by jumps into the middle.
+        QList<int> down, up, jumps;
+        for (int r = 0; r < want.size(); ++r)
+            down << r;
+        for (int r = int(want.size()) - 1; r >= 0; --r)
+            up << r;
+        for (int r : {int(want.size()) / 2, int(want.size()) - 1, 0, int(want.size()) / 3})
+            if (r >= 0 && r < want.size())
+                jumps << r;
+        for (int r = int(want.size()) / 2; r < want.size(); ++r)
+            jumps << r;
+        for (int r = int(want.size()) / 2 - 1; r >= 0; --r)
+            jumps << r;
+
+        for (const QList<int> &readOrder : {down, up, jumps}) {
+            PagedModel m;
+            m.open(DbFile::Lumseged, QStringLiteral("T"));
+            if (!filter.isEmpty())
+                m.setFilter(filter, values);
+            if (!column.isEmpty())
+                m.setOrder(m.columnIndex(column), descending);
+            QCOMPARE(int(m.access()), access);
+            QCOMPARE(m.rowCount(), want.size());
+            QCOMPARE(readAll(m, readOrder), want);
+            // Each row is found again at its place (frames and deletes act on it).
+            for (int r = 0; r < want.size(); r += 97)
+                QCOMPARE(m.rowOf(want.at(r)), r);
+            if (!filter.isEmpty() && !want.isEmpty()) {
+                const QList<qint64> all = expected(QString(), {}, QStringLiteral(" ORDER BY rowid"));
+                for (qint64 id : all)
+                    if (!want.contains(id)) {
+                        QCOMPARE(m.rowOf(id), -1); // filtered out
+                        break;
+                    }
+            }
+        }
+    }
+
+    // The count is taken once per filter: another order of the same rows
+    // does not count again, a refresh does.
+    void countOncePerFilterAndRefresh()
+    {
+        Table t;
+        PagedModel m;
+        m.open(DbFile::Lumseged, QStringLiteral("T"));
+        lum::data::exec(DbFile::Lumseged, QStringLiteral("INSERT INTO T VALUES (1, 'új', 1)"));
+        m.setOrder(m.columnIndex(QStringLiteral("A")), true);
+        QCOMPARE(m.rowCount(), kRows);
+        m.refresh();
+        QCOMPARE(m.rowCount(), kRows + 1);
+        QVERIFY(m.isOrdered()); // a refresh keeps the order
+        m.reset();
+        QVERIFY(!m.isOrdered() && !m.isFiltered());
+        QCOMPARE(m.value(kRows, QStringLiteral("B")).toString(), QStringLiteral("új"));
+    }
+
+    // A row deleted through another path after an unindexed sort stays in
+    // its place, empty, until the next refresh; the other rows keep theirs.
+    void deletedRowUnderAListedOrder()
+    {
+        Table t;
+        PagedModel m;
+        m.open(DbFile::Lumseged, QStringLiteral("T"));
+        m.setOrder(m.columnIndex(QStringLiteral("C")), false);
+        const qint64 gone = m.rowId(5), next = m.rowId(6);
+        lum::data::exec(DbFile::Lumseged, QStringLiteral("DELETE FROM T WHERE rowid = ?"), {gone});
+        PagedModel fresh;
+        fresh.open(DbFile::Lumseged, QStringLiteral("T"));
+        QCOMPARE(m.rowId(6), next);
+        m.refresh();
+        QCOMPARE(m.rowCount(), kRows - 1);
+        QCOMPARE(m.rowId(5), next);
+        QCOMPARE(m.rowOf(gone), -1);
+    }
+
+    // A statement with bound values: its columns and rows, sorted and
+    // narrowed like a table; a statement the database refuses changes nothing.
+    void statementSource()
+    {
+        Table t;
+        PagedModel m;
+        m.openStatement(DbFile::Lumseged, QStringLiteral("select A AS \"Szám\", B from T where A = ? order by rowid"), {2});
+        QCOMPARE(m.columns().size(), 2);
+        QCOMPARE(m.fieldName(0), QStringLiteral("Szám"));
+        const QList<qint64> want = expected(QStringLiteral(" WHERE A = 2"), {}, QStringLiteral(" ORDER BY rowid"));
+        QCOMPARE(m.rowCount(), want.size());
+        QCOMPARE(m.value(m.rowCount() - 1, 1), lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT B FROM T WHERE rowid = ?"), {want.last()}));
+        m.setOrder(1, true);
+        QCOMPARE(m.rowCount(), want.size());
+        QVERIFY(m.value(0, 1).toString() >= m.value(1, 1).toString());
+        m.setFilter(QStringLiteral("B = ? COLLATE HU"), {QStringLiteral("2NÉV")});
+        QVERIFY(m.rowCount() >= 1);
+        for (int r = 0; r < m.rowCount(); ++r)
+            QCOMPARE(m.value(r, 1).toString(), QStringLiteral("2név"));
+        QVERIFY_THROWS_EXCEPTION(lum::data::DbError, m.openStatement(DbFile::Lumseged, QStringLiteral("select * from Nincs")));
+        QCOMPARE(m.statementValues(), QVariantList{2});
+        QVERIFY(m.rowCount() >= 1);
+    }
+
+    void narrowingRules_data()
+    {
+        QTest::addColumn<QString>("declared");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("none");
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QVariantList>("values");
+        QTest::newRow("whole number rounds") << "INTEGER" << "T" << " 2,6 " << false << "\"X\" = ?" << QVariantList{3.0};
+        QTest::newRow("short out of range: no row") << "SMALLINT" << "T" << "40000" << false << "0" << QVariantList{};
+        QTest::newRow("not a number: no row") << "REAL" << "T" << "abc" << false << "0" << QVariantList{};
+        QTest::newRow("number part: none") << "REAL" << "R" << "1" << true << "" << QVariantList{};
+        QTest::newRow("text whole ignores case") << "TEXT(10)" << "T" << " Kiss " << false << "\"X\" = ? COLLATE HU"
+                                                 << QVariantList{QStringLiteral("Kiss")};
+        QTest::newRow("memo part: none") << "TEXT" << "R" << "a" << true << "" << QVariantList{};
+        QTest::newRow("date whole: the day") << "DATETIME" << "T" << "2026.01.02." << false << "substr(\"X\", 1, 11) = ?"
+                                             << QVariantList{QStringLiteral("2026.01.02.")};
+        QTest::newRow("other type: none") << "BLOB" << "T" << "a" << true << "" << QVariantList{};
+    }
+    void narrowingRules()
+    {
+        QFETCH(QString, declared);
+        QFETCH(QString, mode);
+        QFETCH(QString, typed);
+        QFETCH(bool, none);
+        QFETCH(QString, condition);
+        QFETCH(QVariantList, values);
+        const lum::data::Narrowing n =
+            lum::data::narrowingFor({QStringLiteral("X"), lum::data::fieldTypeOf(declared)}, mode, typed);
+        QCOMPARE(n.none, none);
+        QCOMPARE(n.condition, condition);
+        QCOMPARE(n.values, values);
+    }
+};
+
+QTEST_MAIN(TestPagedModel)
+#include "tst_pagedmodel.moc"
