@@ -134,7 +134,7 @@ statisztForm::statisztForm(QWidget *parent) : QWidget(parent)
     Text4 = f2.edit(QStringLiteral("Text4"), {2350, 2070, 1200, 330}, 9);
     SSPanel14 = heading(f2, QStringLiteral("SSPanel14"), QStringLiteral("[    Térítési kategória    ]"), {120, 2600, 4560, 300});
     SSPanel15 = f2.label(QStringLiteral("SSPanel15"), QStringLiteral("Kód:"), {120, 2970, 700, 330});
-    Text5 = f2.edit(QStringLiteral("Text5"), {850, 2970, 700, 330}, 2);
+    Text5 = f2.edit(QStringLiteral("Text5"), {850, 2970, 700, 330});
     SSPanel16 = f2.label(QStringLiteral("SSPanel16"), QString(), {1650, 2970, 3000, 330});
     SSOption4 = f2.make<QRadioButton>(QStringLiteral("SSOption4"), {120, 3450, 3000, 330});
     SSOption4->setText(QStringLiteral("Csak összesen sorok?"));
