@@ -93,24 +93,24 @@ statisztForm::statisztForm(QWidget *parent) : QWidget(parent)
     const ui::FormBuilder f1 = b.in(betnaploFrame);
     SSPanel1 = heading(f1, QStringLiteral("SSPanel1"), QStringLiteral("[    Mely betegekről kéri a listát?    ]"), {120, 300, 5300, 300});
     for (int i = 0; i < 11; ++i)
-        SSCheck1[size_t(i)] = f1.check(QStringLiteral("SSCheck1(%1)").arg(i), kCategoryCaptions[i], {240, 680 + i * 330, 5200, 300});
+        SSCheck1[size_t(i)] = f1.check(QStringLiteral("SSCheck1(%1)").arg(i), kCategoryCaptions[i], {240, 680 + i * 330, 5650, 300});
     SSCheck2 = f1.check(QStringLiteral("SSCheck2"), QStringLiteral("Összes térítési kategória"), {240, 4380, 5200, 300});
     Command2 = f1.button(QStringLiteral("Command2"), QStringLiteral("Tovább     >>"), {240, 4850, 1900, 450});
-    SSPanel4 = heading(f1, QStringLiteral("SSPanel4"), QStringLiteral("[    Időszak    ]"), {5700, 300, 5100, 300});
-    MaskEdBox1 = masked(f1, QStringLiteral("MaskEdBox1"), QStringLiteral("####.##.##."), {5700, 720, 1500, 330});
-    SSPanel2 = f1.label(QStringLiteral("SSPanel2"), QStringLiteral("- tól"), {7250, 720, 700, 330});
-    MaskEdBox2 = masked(f1, QStringLiteral("MaskEdBox2"), QStringLiteral("####.##.##."), {8100, 720, 1500, 330});
-    SSPanel3 = f1.label(QStringLiteral("SSPanel3"), QStringLiteral("- ig"), {9650, 720, 700, 330});
-    SSPanel6 = heading(f1, QStringLiteral("SSPanel6"), QStringLiteral("[    Mely munkahelyekre kér listát?    ]"), {5700, 1300, 5100, 300});
-    Text1 = f1.edit(QStringLiteral("Text1"), {5700, 1720, 1500, 330}, 9);
-    SSPanel5 = f1.label(QStringLiteral("SSPanel5"), QStringLiteral("-"), {7300, 1720, 300, 330}, Qt::AlignCenter);
-    Text2 = f1.edit(QStringLiteral("Text2"), {7700, 1720, 1500, 330}, 9);
-    Command4 = f1.button(QStringLiteral("Command4"), QStringLiteral("Feldolgozás"), {5700, 2400, 2000, 450});
-    Label4 = title(f1, QStringLiteral("Label4"), {5700, 3150, 5100, 400});
-    SSPanel8 = f1.label(QStringLiteral("SSPanel8"), QString(), {5700, 3700, 5100, 330});
+    SSPanel4 = heading(f1, QStringLiteral("SSPanel4"), QStringLiteral("[    Időszak    ]"), {6000, 300, 4800, 300});
+    MaskEdBox1 = masked(f1, QStringLiteral("MaskEdBox1"), QStringLiteral("####.##.##."), {6000, 720, 1400, 330});
+    SSPanel2 = f1.label(QStringLiteral("SSPanel2"), QStringLiteral("- tól"), {7450, 720, 700, 330});
+    MaskEdBox2 = masked(f1, QStringLiteral("MaskEdBox2"), QStringLiteral("####.##.##."), {8150, 720, 1400, 330});
+    SSPanel3 = f1.label(QStringLiteral("SSPanel3"), QStringLiteral("- ig"), {9600, 720, 700, 330});
+    SSPanel6 = heading(f1, QStringLiteral("SSPanel6"), QStringLiteral("[    Mely munkahelyekre kér listát?    ]"), {6000, 1300, 4800, 300});
+    Text1 = f1.edit(QStringLiteral("Text1"), {6000, 1720, 1400, 330}, 9);
+    SSPanel5 = f1.label(QStringLiteral("SSPanel5"), QStringLiteral("-"), {7450, 1720, 300, 330}, Qt::AlignCenter);
+    Text2 = f1.edit(QStringLiteral("Text2"), {7800, 1720, 1400, 330}, 9);
+    Command4 = f1.button(QStringLiteral("Command4"), QStringLiteral("Feldolgozás"), {6000, 2400, 2000, 450});
+    Label4 = title(f1, QStringLiteral("Label4"), {6000, 3150, 4800, 400});
+    SSPanel8 = f1.label(QStringLiteral("SSPanel8"), QString(), {6000, 3700, 4800, 330});
     SSPanel8->setFrameShape(QFrame::Panel);
     SSPanel8->setFrameShadow(QFrame::Sunken);
-    ProgressBar1 = progressBar(f1, QStringLiteral("ProgressBar1"), {5700, 4200, 5100, 300});
+    ProgressBar1 = progressBar(f1, QStringLiteral("ProgressBar1"), {6000, 4200, 4800, 300});
     for (QWidget *w : {static_cast<QWidget *>(MaskEdBox1), static_cast<QWidget *>(MaskEdBox2), static_cast<QWidget *>(Text1),
                        static_cast<QWidget *>(Text2)})
         w->setEnabled(false);
@@ -119,7 +119,7 @@ statisztForm::statisztForm(QWidget *parent) : QWidget(parent)
     // ---- second frame
     haviosszFrame = b.frame(QStringLiteral("haviosszFrame"), QString(), {3390, 330, 4800, 5400});
     const ui::FormBuilder f2 = b.in(haviosszFrame);
-    Label3 = title(f2, QStringLiteral("Label3"), {120, 250, 4560, 450});
+    Label3 = title(f2, QStringLiteral("Label3"), {120, 200, 4560, 560});
     Label3->setWordWrap(true);
     SSPanel9 = heading(f2, QStringLiteral("SSPanel9"), QStringLiteral("[    Időszak    ]"), {120, 800, 4560, 300});
     SSPanel17 = f2.label(QStringLiteral("SSPanel17"), QStringLiteral("Év,hó:"), {120, 1170, 700, 330});
@@ -145,7 +145,7 @@ statisztForm::statisztForm(QWidget *parent) : QWidget(parent)
     // ---- third frame
     egyeniFrame = b.frame(QStringLiteral("egyeniFrame"), QString(), {3240, 330, 5000, 4600});
     const ui::FormBuilder f3 = b.in(egyeniFrame);
-    Label2 = title(f3, QStringLiteral("Label2"), {120, 250, 4760, 450});
+    Label2 = title(f3, QStringLiteral("Label2"), {120, 200, 4760, 560});
     Label2->setWordWrap(true);
     SSPanel19 = heading(f3, QStringLiteral("SSPanel19"), QStringLiteral("[    Időszak    ]"), {120, 800, 4760, 300});
     SSPanel22 = f3.label(QStringLiteral("SSPanel22"), QStringLiteral("Év,hó:"), {120, 1170, 700, 330});
