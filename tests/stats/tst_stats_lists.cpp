@@ -378,6 +378,24 @@ private slots:
         QVERIFY(!item(doc, 14 + 3)->FontBold());
     }
 
+    // Forints of a line and of a unit beyond the 32-bit range are summed and
+    // printed whole.
+    void largeForintSums()
+    {
+        unit(QStringLiteral("0100"), QStringLiteral("Belgyógyászat"), 1);
+        intervention(QStringLiteral("X1"), QStringLiteral("Drága"), 1000000);
+        sheet(QStringLiteral("U1"), {{QStringLiteral("Szakrend"), QStringLiteral("0100")}, {QStringLiteral("Terites"), QStringLiteral("01")},
+                                     {QStringLiteral("F_datum"), QStringLiteral("2026.03.05.")}});
+        line(QStringLiteral("U1"), QStringLiteral("X1"), 1500);
+        line(QStringLiteral("U1"), QStringLiteral("X1"), 1500);
+        qcPrinter doc;
+        lum::ui::Script script;
+        QVERIFY(st::runReport(4, doc, {{}, months(QStringLiteral("0100"), QStringLiteral("0100")), {}}));
+        QVERIFY(script.shown().isEmpty());
+        QCOMPARE(texts(doc).last(), QStringLiteral("Összesen:<LINDENT=10></LINDENT><LINDENT=110>1 000 000</LINDENT><LINDENT=90>3 000</LINDENT>"
+                                                   "<LINDENT=130>3 000 000 000</LINDENT><LINDENT=150>3 000 000 000</LINDENT>") + CR);
+    }
+
     // Mode 5: referrer and category headings, the sheet line with and
     // without a patient, the diagnosis list, interventions with points.
     void referrerList()
