@@ -91,7 +91,7 @@ statisztForm::statisztForm(QWidget *parent) : QWidget(parent)
     // ---- first frame
     betnaploFrame = b.frame(QStringLiteral("betnaploFrame"), QStringLiteral("Betegforgalmi lista készítése"), {120, 120, 11000, 5900});
     const ui::FormBuilder f1 = b.in(betnaploFrame);
-    SSPanel1 = heading(f1, QStringLiteral("SSPanel1"), QStringLiteral("[    Mely betegekről kéri a listát?    ]"), {120, 300, 5300, 300});
+    SSPanel1 = heading(f1, QStringLiteral("SSPanel1"), QStringLiteral("[    Mely betegekről kéri a listát?    ]"), {120, 300, 5770, 300});
     for (int i = 0; i < 11; ++i)
         SSCheck1[size_t(i)] = f1.check(QStringLiteral("SSCheck1(%1)").arg(i), kCategoryCaptions[i], {240, 680 + i * 330, 5650, 300});
     SSCheck2 = f1.check(QStringLiteral("SSCheck2"), QStringLiteral("Összes térítési kategória"), {240, 4380, 5200, 300});
