@@ -3,6 +3,7 @@
 #include "refdata/windows.h"
 #include "sheet/companions.h"
 #include "sheet/lumad_open.h"
+#include "stats/windows.h"
 
 namespace lum::app {
 
@@ -11,6 +12,7 @@ void registerAllWindows()
     lum::refdata::registerWindows();
     lum::sheet::registerWindows();
     lum::sheet::registerCompanions();
+    lum::stats::registerWindows();
 }
 
 } // namespace lum::app

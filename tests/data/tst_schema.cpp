@@ -435,8 +435,9 @@ private slots:
         QCOMPARE(count(DbFile::Lummod, QStringLiteral("SELECT COUNT(*) FROM IRSZ")), 20);
         QCOMPARE(count(DbFile::Lummod, QStringLiteral("SELECT COUNT(*) FROM ALLAMPOL")), 10);
         QCOMPARE(count(DbFile::Lummod, QStringLiteral("SELECT COUNT(*) FROM BEKULDO")), 6);
-        // No patients and no sheets: the counters start from nothing.
-        QCOMPARE(count(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM BETEG")), 0);
+        // No sheets of this workstation and no patients under the counter: the
+        // counters start from nothing (the statistics month has its own prefix).
+        QCOMPARE(count(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM BETEG WHERE substr(Azonosito, 1, 3) = 'A01'")), 0);
         QCOMPARE(count(DbFile::Lumdata, QStringLiteral("SELECT UTPaciens FROM Utolsok")), 0);
         QCOMPARE(count(DbFile::Lumdata, QStringLiteral("SELECT Elso_inditas FROM Beallitasok")), 0);
     }
