@@ -147,3 +147,51 @@ QByteArray readFile(const QString &path)
 }
 
 } // namespace lum::test::reports
+
+#include "tests/support/workfolder.h"
+
+#include <QDir>
+
+namespace lum::test::reports {
+namespace {
+void copyFolder(const QString &from, const QString &to)
+{
+    for (const QString &name : QDir(from).entryList(QDir::Files))
+        QFile::copy(QDir(from).filePath(name), QDir(to).filePath(name));
+}
+} // namespace
+
+CopiedFolder::CopiedFolder(const QString &from) : m_previous(lum::data::workingFolder())
+{
+    lum::data::closeAll();
+    copyFolder(from, m_dir.path());
+    lum::data::setWorkingFolder(m_dir.path());
+}
+
+CopiedFolder::~CopiedFolder()
+{
+    lum::data::closeAll();
+    lum::data::setWorkingFolder(m_previous);
+}
+
+QString CopiedFolder::file(const QString &name) const
+{
+    return QDir(m_dir.path()).absoluteFilePath(name);
+}
+
+PreparedFolders::PreparedFolders()
+{
+    {
+        lum::test::WorkFolder folder;
+        lum::data::closeAll();
+        copyFolder(folder.path(), m_schema.path());
+    }
+    {
+        CopiedFolder folder(m_schema.path());
+        insertGoldenMonth();
+        lum::data::closeAll();
+        copyFolder(folder.path(), m_golden.path());
+    }
+}
+
+} // namespace lum::test::reports

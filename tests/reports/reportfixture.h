@@ -25,3 +25,36 @@ int flag(const QString &id, const char *column);
 QByteArray readFile(const QString &path);
 
 } // namespace lum::test::reports
+
+#include <QTemporaryDir>
+#include <memory>
+
+namespace lum::test::reports {
+
+// A working folder copied from a prepared one (building the database files
+// anew for every case would make the tests slow); the program's working
+// folder while the object lives.
+class CopiedFolder {
+public:
+    explicit CopiedFolder(const QString &from);
+    ~CopiedFolder();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString &name) const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_previous;
+};
+
+// Prepares a folder once: the schema only, or the schema with the golden month.
+class PreparedFolders {
+public:
+    PreparedFolders();
+    QString schema() const { return m_schema.path(); }
+    QString goldenMonth() const { return m_golden.path(); }
+
+private:
+    QTemporaryDir m_schema, m_golden;
+};
+
+} // namespace lum::test::reports

@@ -82,6 +82,8 @@ class TestReportFiles : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { m_folders = std::make_unique<PreparedFolders>(); }
+
     void init()
     {
         m_clock = std::make_unique<lum::clock::FixedClock>(QDateTime(QDate(2010, 2, 15), QTime(9, 0)));
@@ -91,8 +93,7 @@ private slots:
     // The report file and the cover note of a month, byte for byte.
     void reportAndCoverNoteMatchTheExpectedFiles()
     {
-        lum::test::WorkFolder folder;
-        insertGoldenMonth();
+        CopiedFolder folder(m_folders->goldenMonth());
         const Extraction x = extractSheets(ReportKind::Regular, QStringLiteral("2010.01"), QStringLiteral("2010.01"));
         QCOMPARE(x.sheets, 4);
         QCOMPARE(x.rows, 4);
@@ -107,8 +108,7 @@ private slots:
     // unit, the log number and their slots; empty text fills unused slots.
     void workingRowsOfASheetOfSevenLines()
     {
-        lum::test::WorkFolder folder;
-        insertGoldenMonth();
+        CopiedFolder folder(m_folders->goldenMonth());
         extractSheets(ReportKind::Regular, QStringLiteral("2010.01"), QStringLiteral("2010.01"));
         QSqlQuery q = lum::data::exec(DbFile::Lumseged, QStringLiteral("SELECT * FROM Leval_er ORDER BY rowid"));
         QVERIFY(q.next());
@@ -139,8 +139,7 @@ private slots:
     // The correction run takes only correction kinds, with their four columns.
     void correctionKindsGoToTheirOwnTable()
     {
-        lum::test::WorkFolder folder;
-        insertGoldenMonth();
+        CopiedFolder folder(m_folders->goldenMonth());
         const Extraction x = extractSheets(ReportKind::Correction, QStringLiteral("2010.01"), QStringLiteral("2010.01"));
         QCOMPARE(x.sheets, 1);
         QSqlQuery q = lum::data::exec(DbFile::Lumseged, QStringLiteral("SELECT Jav, Er_azon, Enaplo, Edatum, Who_1 FROM Leval_jav"));
@@ -260,8 +259,7 @@ private slots:
     {
         if (!haveArchiver())
             QSKIP("the archiver is not installed (scripts/install-deps.sh)");
-        lum::test::WorkFolder folder;
-        insertGoldenMonth();
+        CopiedFolder folder(m_folders->goldenMonth());
         QTemporaryDir out;
         lum::ui::Script script;
         QStringList shown;
@@ -326,8 +324,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, title);
         QFETCH(bool, reportWritten);
-        lum::test::WorkFolder folder;
-        insertGoldenMonth();
+        CopiedFolder folder(m_folders->goldenMonth());
         QTemporaryDir out;
         std::optional<QString> output = out.path() + u'/';
         std::unique_ptr<lum::process::StarterOverride> starter;
@@ -392,8 +389,7 @@ private slots:
     // A sheet may report 96 lines (16 records); the run above shows 97 fail.
     void ninetySixLinesGiveSixteenRecords()
     {
-        lum::test::WorkFolder folder;
-        insertGoldenMonth();
+        CopiedFolder folder(m_folders->goldenMonth());
         for (int i = 0; i < 89; ++i)
             insertLine(QStringLiteral("A010000001"), QStringLiteral("11010"), 1, QStringLiteral("A"));
         const Extraction x = extractSheets(ReportKind::Regular, QStringLiteral("2010.01"), QStringLiteral("2010.01"));
@@ -421,8 +417,7 @@ private slots:
             while (filler.write(QByteArray(4096, 'x')) == 4096) {
             }
         }
-        lum::test::WorkFolder folder;
-        insertGoldenMonth();
+        CopiedFolder folder(m_folders->goldenMonth());
         lum::ui::Script script;
         const RunResult r = runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"),
                                              mountPoint.path() + u'/', RunFeedback{});
@@ -482,7 +477,7 @@ private slots:
         QFETCH(QString, last);
         QFETCH(int, found);
         QFETCH(QString, after);
-        lum::test::WorkFolder folder;
+        CopiedFolder folder(m_folders->schema());
         const struct {
             const char *id, *date;
             int floppy, floppy2;
@@ -503,13 +498,14 @@ private slots:
 
     void flagResetNeedsBothMonths()
     {
-        lum::test::WorkFolder folder;
+        CopiedFolder folder(m_folders->schema());
         QCOMPARE(Floppy_Visszaallit(kEmptyMonth, QStringLiteral("2009.01"), FlagChoice::Both).end, FlagReset::EmptyFirst);
         QCOMPARE(Floppy_Visszaallit(QStringLiteral("2009.01"), kEmptyMonth, FlagChoice::Both).end, FlagReset::EmptyLast);
     }
 
 private:
     std::unique_ptr<lum::clock::FixedClock> m_clock;
+    std::unique_ptr<PreparedFolders> m_folders;
 };
 
 QTEST_MAIN(TestReportFiles)
