@@ -2,6 +2,7 @@
 // 1,000,000 sheets and 200,000 patients) and times the three operations that
 // must feel instant: preparing a new sheet, the patient look-up on every
 // keystroke of the TAJ, and storing a sheet.
+#include "bench/benchdata.h"
 #include "data/database.h"
 #include "platform/dialogs.h"
 #include "sheet/interventions.h"
@@ -21,73 +22,6 @@
 using lum::data::DbFile;
 
 namespace {
-
-// A valid TAJ from its first eight digits.
-QString taj(int n)
-{
-    const QString eight = QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0'));
-    int odd = 0, even = 0;
-    for (int i = 0; i < 8; ++i)
-        (i % 2 == 0 ? odd : even) += eight.at(i).digitValue();
-    return eight + QString::number((3 * odd + 7 * even) % 10);
-}
-
-void run(const QString &sql, const QVariantList &values = {})
-{
-    lum::data::exec(DbFile::Lumdata, sql, values);
-}
-
-void fill(int sheets, int patients)
-{
-    QElapsedTimer t;
-    t.start();
-    lum::data::Transaction tx(DbFile::Lumdata);
-    {
-        QSqlQuery q(lum::data::db(DbFile::Lumdata));
-        q.prepare(QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve, Irszam, City, Cim, Allampol_rov, Anyja_neve, "
-                                 "Azon_tipus, Nem, Szul_dat) VALUES (?, ?, ?, '1111', 'Budapest', 'Fő utca 1.', 'HUN', "
-                                 "'Anyja Neve', '1', '1', '1970.01.01.')"));
-        for (int i = 1; i <= patients; ++i) {
-            q.addBindValue(i);
-            q.addBindValue(taj(i * 37));
-            q.addBindValue(QStringLiteral("Beteg %1").arg(i));
-            q.exec();
-        }
-    }
-    {
-        QSqlQuery sheet(lum::data::db(DbFile::Lumdata));
-        sheet.prepare(QStringLiteral("INSERT INTO BETEG (Azonosito, PaciensID, Szakrend, Orvkod, Naplo, Szem_szam, "
-                                     "F_datum, F_ido, Terites, Jav, Floppy, Floppy2) VALUES "
-                                     "(?, ?, ?, '12345', ?, ?, '2026.01.02.', '09:30:00', '01', '0', 1, 0)"));
-        QSqlQuery line(lum::data::db(DbFile::Lumdata));
-        line.prepare(QStringLiteral("INSERT INTO EUSZOLG (Azonosito, Beav, Menny, BeavJelleg) VALUES (?, '11042', 1, 'A')"));
-        for (int i = 1; i <= sheets; ++i) {
-            const QString id = QStringLiteral("AB1%1").arg(i, 7, 10, QLatin1Char('0'));
-            const int patient = 1 + (i % patients);
-            sheet.addBindValue(id);
-            sheet.addBindValue(patient);
-            sheet.addBindValue(QStringLiteral("%1").arg(100 + i % 20, 4, 10, QLatin1Char('0')));
-            sheet.addBindValue(i / 20 + 1);
-            sheet.addBindValue(taj(patient * 37));
-            sheet.exec();
-            line.addBindValue(id);
-            line.exec();
-        }
-    }
-    run(QStringLiteral("DELETE FROM AZONOSIT"));
-    run(QStringLiteral("INSERT INTO AZONOSIT (End_azon, Tp_naplo) VALUES (?, 0)"),
-        {QStringLiteral("AB1%1").arg(sheets, 7, 10, QLatin1Char('0'))});
-    run(QStringLiteral("DELETE FROM Utolsok"));
-    run(QStringLiteral("INSERT INTO Utolsok (UTPaciens) VALUES (?)"), {patients});
-    run(QStringLiteral("INSERT INTO Gepazonosito (Gepazon) VALUES ('AB1')"));
-    run(QStringLiteral("INSERT INTO intezet (Int_nev) VALUES ('Nagy Szakrendelő')"));
-    for (int u = 0; u < 20; ++u)
-        run(QStringLiteral("INSERT INTO \"DEFAULT\" (SZAKREND, ORVKOD, NAPLO, TN) VALUES (?, '12345', ?, 0)"),
-            {QStringLiteral("%1").arg(100 + u, 4, 10, QLatin1Char('0')), sheets / 20 + 1});
-    tx.commit();
-    lum::data::exec(DbFile::Beav, QStringLiteral("INSERT INTO BEAV (BEAV_KOD, BEAV_NEV, NEMET_PONT) VALUES ('11042', 'Vizsgálat', 620)"));
-    std::printf("filled %d sheets, %d patients in %.1f s\n", sheets, patients, t.elapsed() / 1000.0);
-}
 
 struct Figures {
     std::vector<double> ms;
@@ -118,7 +52,10 @@ int main(int argc, char **argv)
     lum::data::setWorkingFolder(dir.path());
     for (const DbFile f : lum::data::kSuppliedFiles)
         lum::data::createFile(f, lum::data::pathInWorkingFolder(lum::data::fileName(f)));
-    fill(sheets, patients);
+    lum::bench::SheetFill spec;
+    spec.sheets = sheets;
+    spec.patients = patients;
+    lum::bench::fillSheets(spec);
 
     lum::ui::Script script; // every question answered with its first button
     QElapsedTimer t;
@@ -135,7 +72,7 @@ int main(int argc, char **argv)
 
     Figures keystroke;
     for (int i = 0; i < 300; ++i) {
-        const QString typed = taj(((i * 7919) % patients + 1) * 37);
+        const QString typed = lum::bench::taj(((i * 7919) % patients + 1) * 37);
         for (int n = 1; n <= 9; ++n) {
             t.start();
             const auto row = lum::sheet::lumaddata::patientByTajPrefix(typed.left(n));
@@ -152,7 +89,7 @@ int main(int argc, char **argv)
         rec->Text4 = QStringLiteral("Beteg");
         rec->Text5 = QStringLiteral("1111");
         rec->Text9 = QStringLiteral("Anyja");
-        rec->Text15 = taj(((i * 104729) % patients + 1) * 37);
+        rec->Text15 = lum::bench::taj(((i * 104729) % patients + 1) * 37);
         rec->Text16 = QStringLiteral("1");
         rec->Text17 = QStringLiteral("2");
         rec->MaskEdBox4 = QStringLiteral("1970.01.01.");

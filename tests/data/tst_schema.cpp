@@ -420,9 +420,10 @@ private slots:
         QCOMPARE(count(DbFile::Lummod, QStringLiteral("SELECT COUNT(*) FROM IRSZ")), 20);
         QCOMPARE(count(DbFile::Lummod, QStringLiteral("SELECT COUNT(*) FROM ALLAMPOL")), 10);
         QCOMPARE(count(DbFile::Lummod, QStringLiteral("SELECT COUNT(*) FROM BEKULDO")), 6);
-        // No patients and no sheets: the counters start from nothing.
-        QCOMPARE(count(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM BETEG")), 0);
-        QCOMPARE(count(DbFile::Lumdata, QStringLiteral("SELECT UTPaciens FROM Utolsok")), 0);
+        // The month to report: its patients and sheets, the patient counter past them.
+        QCOMPARE(count(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM BETEG")), 8);
+        QCOMPARE(count(DbFile::Lumdata, QStringLiteral("SELECT UTPaciens FROM Utolsok")),
+                 count(DbFile::Lumdata, QStringLiteral("SELECT MAX(ID) FROM Paciensek")));
         QCOMPARE(count(DbFile::Lumdata, QStringLiteral("SELECT Elso_inditas FROM Beallitasok")), 0);
     }
 

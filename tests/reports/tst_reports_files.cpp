@@ -4,6 +4,7 @@
 #include "reportfixture.h"
 
 #include "data/database.h"
+#include "data/workfolder.h"
 #include "platform/ansitext.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -501,6 +502,30 @@ private slots:
         CopiedFolder folder(m_folders->schema());
         QCOMPARE(Floppy_Visszaallit(kEmptyMonth, QStringLiteral("2009.01"), FlagChoice::Both).end, FlagReset::EmptyFirst);
         QCOMPARE(Floppy_Visszaallit(QStringLiteral("2009.01"), kEmptyMonth, FlagChoice::Both).end, FlagReset::EmptyLast);
+    }
+
+    // The demo folder's month can be reported by a newcomer, once.
+    void sampleMonthIsReportable()
+    {
+        if (!haveArchiver())
+            QSKIP("the archiver is not installed");
+        QTemporaryDir dir;
+        QCOMPARE(lum::data::initWorkingFolder(dir.path(), true), QString());
+        const QString previous = lum::data::workingFolder();
+        lum::data::setWorkingFolder(dir.path());
+        QTemporaryDir out;
+        lum::ui::Script script;
+        const RunResult r = runRegularReport(QStringLiteral("2026.11"), QStringLiteral("2026.11"), out.path() + u'/', {});
+        QVERIFY2(r.end == RunEnd::Delivered, qPrintable(script.texts().join(u'|')));
+        // Seven lines make two records; the sheet without lines gives none.
+        QCOMPARE(r.extraction.sheets, 5);
+        QCOMPARE(r.report.records, 5);
+        QCOMPARE(r.report.units.size(), 4);
+        QVERIFY(QFileInfo::exists(out.filePath(QStringLiteral("lum1201.arj"))));
+        QCOMPARE(runRegularReport(QStringLiteral("2026.11"), QStringLiteral("2026.11"), out.path() + u'/', {}).end,
+                 RunEnd::NoData);
+        lum::data::closeAll();
+        lum::data::setWorkingFolder(previous);
     }
 
 private:
