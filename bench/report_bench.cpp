@@ -41,16 +41,26 @@ double reportRun(const QString &month)
 {
     QElapsedTimer t;
     t.start();
+    QElapsedTimer phase;
+    phase.start();
     const Extraction x = extractSheets(ReportKind::Regular, month, month);
+    const double extraction = phase.nsecsElapsed() / 1e6;
+    phase.restart();
     const RegularReport r = buildRegularReport(*readInstitution(), month, lum::clock::today());
+    const double building = phase.nsecsElapsed() / 1e6;
+    phase.restart();
     const QString work = lum::data::workingFolder();
     if (writeWholeFile(inFolder(work, r.baseName + QStringLiteral(".amb")), r.reportFile) != 0
         || writeWholeFile(inFolder(work, QStringLiteral("kuldo.txt")), r.coverNote) != 0)
         std::printf("writing failed\n");
+    const double writing = phase.nsecsElapsed() / 1e6;
+    phase.restart();
     setReportFlags(ReportKind::Regular, x.sheetRows);
+    const double flags = phase.nsecsElapsed() / 1e6;
     const double ms = t.nsecsElapsed() / 1e6;
-    std::printf("  report run: %d sheets, %lld records, %lld interventions, %.1f ms\n", x.sheets, r.records,
-                r.interventions, ms);
+    std::printf("  report run: %d sheets, %lld records, %lld interventions, %.1f ms (extraction %.1f, report and "
+                "cover note %.1f, writing %.1f, flags %.1f)\n",
+                x.sheets, r.records, r.interventions, ms, extraction, building, writing, flags);
     // Back to unreported for the next round.
     Floppy_Visszaallit(month, month, FlagChoice::Regular);
     return ms;

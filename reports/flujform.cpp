@@ -45,7 +45,8 @@ flujForm::flujForm(QWidget *parent) : QWidget(parent)
     Label2 = b.label(QStringLiteral("Label2"), QStringLiteral("0"), {5100, 660, 1800, 285}, Qt::AlignRight | Qt::AlignVCenter);
     ProgressBar1 = b.make<QProgressBar>(QStringLiteral("ProgressBar1"), {120, 1080, 6780, 300});
     ProgressBar1->setValue(0);
-    screen::resizeTwips(this, 7140, 1980);
+    ProgressBar1->setTextVisible(false);
+    screen::resizeTwips(this, 7140, 1900);
 
     // Colours on focus, no text selection and no key filter beyond the mask.
     for (ui::MaskedEdit *f : {MaskEdBox1, MaskEdBox2})

@@ -84,13 +84,15 @@ levForm::levForm(QWidget *parent) : QWidget(parent)
     }
     SSPanel11 = panel(b, QStringLiteral("SSPanel11"), QString(), {5040, 1140, 5280, 345});
     SSPanel13 = b.label(QStringLiteral("SSPanel13"), QString(), {5040, 1540, 5280, 300});
-    SSPanel14 = b.label(QStringLiteral("SSPanel14"), QString(), {5040, 1860, 5280, 300});
-    SSPanel15 = b.label(QStringLiteral("SSPanel15"), QString(), {5040, 2180, 5280, 300});
+    // The space lines end with a line break: aligned to the top, so it adds nothing visible.
+    SSPanel14 = b.label(QStringLiteral("SSPanel14"), QString(), {5040, 1860, 5280, 300}, Qt::AlignLeft | Qt::AlignTop);
+    SSPanel15 = b.label(QStringLiteral("SSPanel15"), QString(), {5040, 2180, 5280, 300}, Qt::AlignLeft | Qt::AlignTop);
     Label2 = b.label(QStringLiteral("Label2"), QString(), {120, 2760, 4200, 285});
     Label3 = b.label(QStringLiteral("Label3"), QString(), {4400, 2760, 2400, 285});
     Label4 = b.label(QStringLiteral("Label4"), QString(), {6900, 2760, 2400, 285});
     ProgressBar1 = b.make<QProgressBar>(QStringLiteral("ProgressBar1"), {120, 3120, 10200, 300});
     ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false); // the labels above it tell the count and the percentage
     screen::resizeTwips(this, 10560, 4165);
 
     // The period fields: focus colours and whole-text selection, digits only,
