@@ -109,12 +109,14 @@ int withRetry(const std::function<int()> &operation)
     return result;
 }
 
-int packArchive(const QString &folder, const QString &fileName, const QString &archivePath)
+int packArchive(const QString &folder, const QString &fileName, const QString &archiveName)
 {
-    const QString temporary = archivePath + QStringLiteral(".tmp");
-    QFile::remove(temporary);
+    const QString temporary = archiveName + QStringLiteral(".tmp");
+    const QString temporaryPath = inFolder(folder, temporary);
+    const QString archivePath = inFolder(folder, archiveName);
+    QFile::remove(temporaryPath);
     auto fail = [&](int number) {
-        QFile::remove(temporary);
+        QFile::remove(temporaryPath);
         return number;
     };
     // -2d: DOS-compatible headers; -i: no progress indicator; -y: no questions.
@@ -125,14 +127,14 @@ int packArchive(const QString &folder, const QString &fileName, const QString &a
         return fail(lum::err::FileNotFound);
     if (packed == 5)
         return fail(errnum::DiskFull);
-    if (packed != 0 || !QFileInfo::exists(temporary))
+    if (packed != 0 || !QFileInfo::exists(temporaryPath))
         return fail(lum::err::PathFileAccess);
     const int tested = lum::process::runAndWait(
         kArchiver, {QStringLiteral("t"), QStringLiteral("-i"), QStringLiteral("-y"), temporary}, folder);
     if (tested != 0)
         return fail(lum::err::PathFileAccess);
     // rename(2) replaces the previous archive in one step.
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(archivePath).constData()) != 0)
+    if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(archivePath).constData()) != 0)
         return fail(lum::err::fromErrno(errno));
     return 0;
 }

@@ -59,12 +59,13 @@ int withRetry(const std::function<int()> &operation);
 // The archiver: Debian's ARJ, run in its DOS-compatible mode so that other
 // ARJ readers see the file dates as a DOS archiver stored them.
 inline const QString kArchiver = QStringLiteral("/usr/bin/arj");
-// Packs fileName of folder (the archiver runs there and stores the bare name)
-// into archivePath: into a temporary archive beside it first, which is tested
-// and then renamed over the target. 0 or the error number (53 the archiver
-// could not be started, 61 it ran out of disk, 75 it failed or its archive
-// failed the test).
-int packArchive(const QString &folder, const QString &fileName, const QString &archivePath);
+// Packs fileName of folder into archiveName of the same folder: the archiver
+// runs there and gets nothing but these two checked names, so no path typed
+// by the user ever reaches it. It packs into a temporary archive, which is
+// tested and then renamed over the target; the caller copies the archive to
+// the output folder. 0 or the error number (53 the archiver could not be
+// started, 61 it ran out of disk, 75 it failed or its archive failed the test).
+int packArchive(const QString &folder, const QString &fileName, const QString &archiveName);
 
 // The report window's rule for a failed write test or extraction:
 // "Nem található az elérési útvonal!" for a drive that is not ready (71),

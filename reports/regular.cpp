@@ -106,7 +106,10 @@ RunResult runRegularReport(const QString &first, const QString &last, const std:
     // 6. Packing and delivery.
     if (feedback.packing)
         feedback.packing(kPackingText);
-    int delivered = packArchive(work, reportName, inFolder(*folder, result.report.baseName + QStringLiteral(".arj")));
+    const QString archiveName = result.report.baseName + QStringLiteral(".arj");
+    int delivered = packArchive(work, reportName, archiveName);
+    if (delivered == 0)
+        delivered = withRetry([&] { return copyReplacing(inFolder(work, archiveName), inFolder(*folder, archiveName)); });
     if (delivered == 0)
         delivered = withRetry([&] { return copyReplacing(inFolder(work, noteName), inFolder(*folder, noteName)); });
 

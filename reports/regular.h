@@ -18,8 +18,8 @@ class QWidget;
 //   4. the report file and the cover note built whole in memory (every field
 //      checked before a byte is written);
 //   5. both written into the working folder, each complete or not at all;
-//   6. the marker file, the archive (packed, tested, renamed into place) and
-//      the copy of the cover note in the output folder;
+//   6. the marker file, the archive (packed and tested in the working
+//      folder, then copied) and the copy of the cover note in the output folder;
 //   7. the sheets' FLOPPY flags, in one transaction.
 //
 // Any failure stops the run with one message; no flag is set before the

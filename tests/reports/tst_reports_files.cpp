@@ -356,7 +356,7 @@ private slots:
             // The archiver "succeeds" but leaves a damaged archive, which its test refuses.
             starter = std::make_unique<lum::process::StarterOverride>([](const lum::process::StartRequest &r) {
                 if (r.arguments.value(0) == u"a") {
-                    QFile f(r.arguments.value(4));
+                    QFile f(QDir(r.workingDirectory).filePath(r.arguments.value(4)));
                     return f.open(QIODevice::WriteOnly) && f.write("not an archive") > 0;
                 }
                 return false;
@@ -385,6 +385,29 @@ private slots:
         QVERIFY2(!left.contains(QStringLiteral("kuldo.txt")) && !left.contains(QStringLiteral("lum1201.arj.tmp")),
                  qPrintable(left.join(u' ')));
         QCOMPARE(readFile(out.filePath(QStringLiteral("lum1201.arj"))), QByteArray("earlier archive"));
+    }
+
+    // The archiver is started by absolute path in the working folder with
+    // nothing but the two names the program made: never the output folder.
+    void archiverGetsOnlyCheckedNames()
+    {
+        CopiedFolder folder(m_folders->goldenMonth());
+        QTemporaryDir out;
+        QList<lum::process::StartRequest> requests;
+        lum::process::StarterOverride starter([&](const lum::process::StartRequest &r) {
+            requests << r;
+            return false;
+        });
+        lum::ui::Script script;
+        runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), out.path() + QStringLiteral("/-x *!/"), {});
+        QCOMPARE(requests.size(), 0); // that folder does not exist: the write test stops the run
+        runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), out.path() + u'/', {});
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests[0].program, kArchiver);
+        QCOMPARE(requests[0].arguments, (QStringList{QStringLiteral("a"), QStringLiteral("-2d"), QStringLiteral("-i"),
+                                                     QStringLiteral("-y"), QStringLiteral("lum1201.arj.tmp"),
+                                                     QStringLiteral("lum1201.amb")}));
+        QCOMPARE(requests[0].workingDirectory, folder.path());
     }
 
     // A sheet may report 96 lines (16 records); the run above shows 97 fail.
