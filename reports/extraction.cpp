@@ -27,24 +27,32 @@ enum Src {
     sRowid, sAzonosito, sSzakrend, sOrvkod, sIgenylo, sBeutOrvos, sBeutIndok, sBeutaloKelte, sNaplo, sFdatum, sFido,
     sTerites, sTerReszlDij, sEllTip, sDiag1, sTova = sDiag1 + 5, sLabor, sRtg, sCtmr, sFizio, sKkep, sUtkltg,
     sBaleset1, sBaleset2, sRecept, sGyogyseg, sGyogyfurd, sElszNyil, sVizitDij, sVizitdijFizMod, sJav, sErAzon,
-    sEnaplo, sEdatum, sPatient, sAllampol, sTaj, sAzonTipus, sNem, sSzulDat, sIrszam, sLine, sBeav, sMenny,
-    sBeavJelleg
+    sEnaplo, sEdatum, sPatient, sAllampol, sTaj, sAzonTipus, sNem, sSzulDat, sIrszam, sColumns
 };
 
-const char *const kSelect =
+// The sheets of the period with their patients, and apart from them their
+// lines: joining the lines onto the sheets would read every sheet column
+// once per line.
+const char *const kSheets =
     "SELECT b.rowid, b.Azonosito, b.Szakrend, b.Orvkod, b.Igenylo, b.BeutOrvos, b.BeutIndok, b.BeutaloKelte, "
     "b.Naplo, b.F_datum, b.F_ido, b.Terites, b.TerReszlDij, b.Ell_tip, b.Diag1, b.Diag2, b.Diag3, b.Diag4, "
     "b.Diag5, b.Tova, b.Labor, b.Rtg, b.Ctmr, b.Fizio, b.K_kep, b.Utkltg, b.Baleset1, b.Baleset2, b.Recept, "
     "b.Gyogyseg, b.Gyogyfurd, b.ElszNyil, b.VizitDij, b.VizitdijFizMod, b.Jav, b.Er_azon, b.Enaplo, b.Edatum, "
-    "p.ID, p.Allampol_rov, p.TAJ, p.Azon_tipus, p.Nem, p.Szul_dat, p.Irszam, e.rowid, e.Beav, e.Menny, "
-    "e.BeavJelleg "
+    "p.ID, p.Allampol_rov, p.TAJ, p.Azon_tipus, p.Nem, p.Szul_dat, p.Irszam "
     "FROM BETEG b "
     "LEFT JOIN Paciensek p ON p.ID = b.PaciensID "
-    "LEFT JOIN EUSZOLG e ON e.Azonosito = TRIM(b.Azonosito) "
     // The month range as a range of the visit date, which its index serves.
     "WHERE b.F_datum >= ? AND b.F_datum < ? AND %1 "
-    // Sheets in stored order, a sheet's lines in stored order.
+    // Sheets in stored order.
+    "ORDER BY b.rowid";
+const char *const kLines =
+    "SELECT b.rowid, e.Beav, e.Menny, e.BeavJelleg "
+    "FROM BETEG b "
+    "JOIN EUSZOLG e ON e.Azonosito = TRIM(b.Azonosito) "
+    "WHERE b.F_datum >= ? AND b.F_datum < ? AND %1 "
+    // A sheet's lines in stored order.
     "ORDER BY b.rowid, e.rowid";
+enum LineCol { lRowid, lBeav, lMenny, lBeavJelleg };
 
 // Empty text, which the slot columns take (a null QString would be stored as Null).
 const QString kEmptyText = QStringLiteral("");
@@ -133,42 +141,44 @@ Extraction extractSheets(ReportKind kind, const QString &first, const QString &l
     const QString condition = kind == ReportKind::Regular
         ? QStringLiteral("b.Floppy = 0 AND b.Jav = '0'")
         : QStringLiteral("b.Floppy2 = 0 AND b.Jav IN ('1', '2')");
+    auto open = [&](const char *sql, QSqlQuery &q) {
+        q.setForwardOnly(true);
+        if (!q.prepare(QString::fromLatin1(sql).arg(condition)))
+            throw lum::data::DbError(q.lastError().text());
+        q.addBindValue(first);
+        q.addBindValue(nextMonth(last));
+        lum::data::exec(q);
+    };
     QSqlQuery select(lum::data::db(DbFile::Lumdata));
-    select.setForwardOnly(true);
-    if (!select.prepare(QString::fromLatin1(kSelect).arg(condition)))
-        throw lum::data::DbError(select.lastError().text());
-    select.addBindValue(first);
-    select.addBindValue(nextMonth(last));
-    lum::data::exec(select);
+    QSqlQuery lines(lum::data::db(DbFile::Lumdata));
+    open(kSheets, select);
+    open(kLines, lines);
 
-    // The sheets are counted first, so that the progress knows its end.
+    // The sheets are read first, so that the progress knows its end.
     struct Sheet {
         QVariantList values;
         QList<Line> lines;
     };
     QList<Sheet> sheets;
     Extraction result;
-    qint64 current = -1;
+    bool moreLines = lines.next();
     while (select.next()) {
         const qint64 rowid = select.value(sRowid).toLongLong();
-        if (rowid != current) {
-            current = rowid;
-            result.sheetRows << rowid;
-            Sheet s;
-            s.values.reserve(sLine);
-            for (int i = 0; i < sLine; ++i)
-                s.values << select.value(i);
-            sheets << std::move(s);
+        result.sheetRows << rowid;
+        Sheet s;
+        s.values.reserve(sColumns);
+        for (int i = 0; i < sColumns; ++i)
+            s.values << select.value(i);
+        // Both selections run in the sheets' stored order.
+        for (; moreLines && lines.value(lRowid).toLongLong() == rowid; moreLines = lines.next()) {
+            const QVariant beav = lines.value(lBeav), menny = lines.value(lMenny);
+            if (beav.isNull() || menny.isNull())
+                throw ReportError(errnum::MissingValue);
+            if (s.lines.size() == kMaxLines)
+                throw ReportError(errnum::TooManyLines);
+            s.lines << Line{nonNull(beav.toString()), nonNull(menny.toString()), nonNull(lines.value(lBeavJelleg).toString())};
         }
-        if (select.value(sLine).isNull())
-            continue; // a sheet without lines
-        const QVariant beav = select.value(sBeav), menny = select.value(sMenny);
-        if (beav.isNull() || menny.isNull())
-            throw ReportError(errnum::MissingValue);
-        Sheet &s = sheets.last();
-        if (s.lines.size() == kMaxLines)
-            throw ReportError(errnum::TooManyLines);
-        s.lines << Line{nonNull(beav.toString()), nonNull(menny.toString()), nonNull(select.value(sBeavJelleg).toString())};
+        sheets << std::move(s);
     }
     result.sheets = int(sheets.size());
     if (sheets.isEmpty())
