@@ -5,10 +5,12 @@
 #include "reports/period.h"
 
 #include <QElapsedTimer>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <cmath>
+#include <sqlite3.h>
 
 using lum::data::DbFile;
 
@@ -90,6 +92,48 @@ QString generalNumber(double v)
     s.replace(QLatin1Char('.'), QLatin1Char(','));
     return s;
 }
+
+// The connection's own handle: the working-table rows are bound straight
+// into SQLite, which is several times quicker than a bound QVariant per value.
+sqlite3 *handleOf(const QSqlDatabase &database)
+{
+    const QVariant handle = database.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(handle.constData());
+    return nullptr;
+}
+
+class RowInsert {
+public:
+    RowInsert(sqlite3 *db, const QString &sql) : m_db(db)
+    {
+        if (!m_db || sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &m_statement, nullptr) != SQLITE_OK)
+            throw lum::data::DbError(m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("no database handle"));
+    }
+    ~RowInsert() { sqlite3_finalize(m_statement); }
+    RowInsert(const RowInsert &) = delete;
+    RowInsert &operator=(const RowInsert &) = delete;
+
+    void insert(const QVariantList &row)
+    {
+        for (int i = 0; i < row.size(); ++i) {
+            if (row[i].isNull()) {
+                sqlite3_bind_null(m_statement, i + 1);
+                continue;
+            }
+            const QByteArray text = row[i].toString().toUtf8();
+            sqlite3_bind_text(m_statement, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        }
+        const int result = sqlite3_step(m_statement);
+        sqlite3_reset(m_statement);
+        if (result != SQLITE_DONE)
+            throw lum::data::DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_statement = nullptr;
+};
 
 struct Line {
     QString code, quantity, kind;
@@ -195,7 +239,7 @@ Extraction extractSheets(ReportKind kind, const QString &first, const QString &l
     sinceShown.start();
 
     lum::data::Transaction tx(DbFile::Lumseged);
-    QSqlQuery &insert = lum::data::prepared(DbFile::Lumseged, sql);
+    RowInsert insert(handleOf(lum::data::db(DbFile::Lumseged)), sql);
     QVariantList row(columns.size());
     int done = 0;
     for (const Sheet &s : sheets) {
@@ -258,9 +302,7 @@ Extraction extractSheets(ReportKind kind, const QString &first, const QString &l
                 row[Who_1 + 3 * slot + 1] = QVariant(has ? s.lines[k].quantity : kEmptyText);
                 row[Who_1 + 3 * slot + 2] = QVariant(has ? s.lines[k].kind : kEmptyText);
             }
-            for (const QVariant &value : row)
-                insert.addBindValue(value);
-            lum::data::exec(insert);
+            insert.insert(row);
             ++result.rows;
         }
         ++done;
