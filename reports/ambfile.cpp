@@ -6,6 +6,7 @@
 #include "platform/datetext.h"
 #include "platform/numbers.h"
 #include "reports/period.h"
+#include "reports/sqliterows.h"
 #include "shell/lookups.h"
 
 #include <QElapsedTimer>
@@ -213,10 +214,8 @@ RegularReport buildRegularReport(const Institution &institution, const QString &
     bytes.reserve(bytes.size() + r.records * (kRecordWidth + 2));
 
     const QStringList columns = workingColumns(ReportKind::Regular);
-    QSqlQuery q(lum::data::db(DbFile::Lumseged));
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT \"%1\" FROM Leval_er ORDER BY rowid").arg(columns.join(QStringLiteral("\", \""))));
-    lum::data::exec(q);
+    RowReader q(handleOf(lum::data::db(DbFile::Lumseged)),
+                QStringLiteral("SELECT \"%1\" FROM Leval_er ORDER BY rowid").arg(columns.join(QStringLiteral("\", \""))));
     QMap<QString, UnitTotal> units; // ascending unit code
     QVariantList row(kRegularColumns);
     qint64 written = 0;
@@ -224,9 +223,7 @@ RegularReport buildRegularReport(const Institution &institution, const QString &
     sinceShown.start();
     if (progress)
         progress(0, int(r.records));
-    while (q.next()) {
-        for (int c = 0; c < kRegularColumns; ++c)
-            row[c] = q.value(c);
+    while (q.next(row)) {
         bytes += lum::text::toCp1250(ambRecord(row));
         bytes += "\r\n";
 

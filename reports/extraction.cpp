@@ -3,14 +3,13 @@
 #include "data/database.h"
 #include "reports/fundfiles.h"
 #include "reports/period.h"
+#include "reports/sqliterows.h"
 
 #include <QElapsedTimer>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <cmath>
-#include <sqlite3.h>
 
 using lum::data::DbFile;
 
@@ -92,48 +91,6 @@ QString generalNumber(double v)
     s.replace(QLatin1Char('.'), QLatin1Char(','));
     return s;
 }
-
-// The connection's own handle: the working-table rows are bound straight
-// into SQLite, which is several times quicker than a bound QVariant per value.
-sqlite3 *handleOf(const QSqlDatabase &database)
-{
-    const QVariant handle = database.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3 *const *>(handle.constData());
-    return nullptr;
-}
-
-class RowInsert {
-public:
-    RowInsert(sqlite3 *db, const QString &sql) : m_db(db)
-    {
-        if (!m_db || sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &m_statement, nullptr) != SQLITE_OK)
-            throw lum::data::DbError(m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("no database handle"));
-    }
-    ~RowInsert() { sqlite3_finalize(m_statement); }
-    RowInsert(const RowInsert &) = delete;
-    RowInsert &operator=(const RowInsert &) = delete;
-
-    void insert(const QVariantList &row)
-    {
-        for (int i = 0; i < row.size(); ++i) {
-            if (row[i].isNull()) {
-                sqlite3_bind_null(m_statement, i + 1);
-                continue;
-            }
-            const QByteArray text = row[i].toString().toUtf8();
-            sqlite3_bind_text(m_statement, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        }
-        const int result = sqlite3_step(m_statement);
-        sqlite3_reset(m_statement);
-        if (result != SQLITE_DONE)
-            throw lum::data::DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
-    }
-
-private:
-    sqlite3 *m_db = nullptr;
-    sqlite3_stmt *m_statement = nullptr;
-};
 
 struct Line {
     QString code, quantity, kind;
