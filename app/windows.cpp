@@ -1,6 +1,7 @@
 #include "app/windows.h"
 
 #include "refdata/windows.h"
+#include "reports/windows.h"
 #include "sheet/companions.h"
 #include "sheet/lumad_open.h"
 #include "stats/windows.h"
@@ -13,6 +14,7 @@ void registerAllWindows()
     lum::sheet::registerWindows();
     lum::sheet::registerCompanions();
     lum::stats::registerWindows();
+    lum::reports::registerWindows();
 }
 
 } // namespace lum::app

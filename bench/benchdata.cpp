@@ -61,8 +61,8 @@ void fillProvider(const FillOptions &o)
     {
         QSqlQuery sheet(lum::data::db(DbFile::Lumdata));
         sheet.prepare(QStringLiteral("INSERT INTO BETEG (Azonosito, PaciensID, Szakrend, Orvkod, Naplo, Szem_szam, "
-                                     "F_datum, F_ido, Terites, Jav, Floppy, Floppy2, Igenylo, Diag1, VizDijOsszeg) VALUES "
-                                     "(?, ?, ?, '12345', ?, ?, ?, '09:30:00', ?, '0', 1, 0, ?, ?, ?)"));
+                                     "F_datum, F_ido, Terites, Jav, Floppy, Floppy2, Igenylo, Diag1, VizDijOsszeg, TerReszlDij) VALUES "
+                                     "(?, ?, ?, '12345', ?, ?, ?, '09:30:00', ?, '0', ?, 0, ?, ?, ?, 0)"));
         QSqlQuery line(lum::data::db(DbFile::Lumdata));
         line.prepare(QStringLiteral("INSERT INTO EUSZOLG (Azonosito, Beav, Menny, BeavJelleg) VALUES (?, ?, ?, 'A')"));
         for (int i = 1; i <= sheets; ++i) {
@@ -73,21 +73,25 @@ void fillProvider(const FillOptions &o)
             sheet.addBindValue(unitCode(i % 20));
             sheet.addBindValue(i / 20 + 1);
             sheet.addBindValue(taj(patient * 37));
+            const QString date = o.visitDate ? o.visitDate(i) : QString();
             if (o.varied) {
-                sheet.addBindValue(QStringLiteral("2026.%1.%2.").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + (i / 12) % 28, 2, 10, QLatin1Char('0')));
+                sheet.addBindValue(!date.isEmpty() ? date : QStringLiteral("2026.%1.%2.").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + (i / 12) % 28, 2, 10, QLatin1Char('0')));
                 sheet.addBindValue(QLatin1String(kCategories[i % 7]));
+                sheet.addBindValue(o.floppy);
                 sheet.addBindValue(QStringLiteral("H%1").arg(i % 50, 5, 10, QLatin1Char('0')));
                 sheet.addBindValue(QStringLiteral("E1190"));
                 sheet.addBindValue(i % 4 == 0 ? QVariant() : QVariant(600));
             } else {
-                sheet.addBindValue(QStringLiteral("2026.01.02."));
+                sheet.addBindValue(!date.isEmpty() ? date : QStringLiteral("2026.01.02."));
                 sheet.addBindValue(QStringLiteral("01"));
+                sheet.addBindValue(o.floppy);
                 sheet.addBindValue(QVariant());
                 sheet.addBindValue(QVariant());
                 sheet.addBindValue(QVariant());
             }
             sheet.exec();
-            for (int l = 0; l < o.linesPerSheet; ++l) {
+            const int lineCount = o.lines ? o.lines(i) : o.linesPerSheet;
+            for (int l = 0; l < lineCount; ++l) {
                 line.addBindValue(id);
                 line.addBindValue(o.varied ? interventionCode((i + l * 7) % 30) : QStringLiteral("11042"));
                 line.addBindValue(o.varied ? 1 + (i + l) % 3 : 1);
@@ -116,8 +120,7 @@ void fillProvider(const FillOptions &o)
                             {unitCode(u), QStringLiteral("Szakrendelés %1").arg(u), 1 + u * 0.05});
         lum::data::exec(DbFile::Lummod, QStringLiteral("INSERT INTO ORVOSOK (ORVKOD, NEV) VALUES ('12345', 'Dr. Orvos')"));
     }
-    std::printf("filled %d sheets, %d lines, %d patients in %.1f s\n", sheets, sheets * o.linesPerSheet, patients,
-                t.elapsed() / 1000.0);
+    std::printf("filled %d sheets, %d patients in %.1f s\n", sheets, patients, t.elapsed() / 1000.0);
 }
 
 } // namespace lum::bench

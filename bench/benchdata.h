@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 // The large provider's data that the benchmarks work on, written into the
 // working folder's files (the schema must exist).
@@ -18,6 +19,12 @@ struct FillOptions {
     // categories and referrers, lines over thirty codes with quantities 1 to
     // 3; otherwise every sheet is of one day, category and code.
     bool varied = false;
+    // When set: the visit date of sheet i (1-based, "yyyy.mm.dd.") and its
+    // number of lines, instead of the above.
+    std::function<QString(int)> visitDate;
+    std::function<int(int)> lines;
+    // The regular-report flag of every sheet.
+    int floppy = 1;
 };
 
 // Fills patients, sheets and their lines, the counters, the workstation,

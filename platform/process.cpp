@@ -30,6 +30,34 @@ bool startDetached(const QString &absoluteProgram, const QStringList &arguments,
     return process.startDetached();
 }
 
+int runAndWait(const QString &absoluteProgram, const QStringList &arguments, const QString &workingDirectory,
+               int timeoutMs)
+{
+    if (current())
+        return current()({absoluteProgram, arguments, workingDirectory}) ? 0 : kNotStarted;
+    if (!QFileInfo(absoluteProgram).isAbsolute())
+        return kNotStarted;
+    QProcess process;
+    process.setProgram(absoluteProgram);
+    process.setArguments(arguments);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    process.start();
+    if (!process.waitForStarted())
+        return kNotStarted;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return kCrashed;
+    }
+    if (process.exitStatus() != QProcess::NormalExit)
+        return kCrashed;
+    return process.exitCode();
+}
+
 QString besideExecutable(const QString &fileName)
 {
     return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(fileName);

@@ -13,6 +13,15 @@ namespace lum::process {
 bool startDetached(const QString &absoluteProgram, const QStringList &arguments,
                    const QString &workingDirectory = QString());
 
+// Starts the program and waits until it ends (at most timeoutMs). Returns its
+// exit status; kNotStarted when it could not be started, kCrashed when it
+// crashed or did not end in time (it is then killed). Under a StarterOverride
+// the override decides: true gives 0, false kNotStarted.
+inline constexpr int kNotStarted = -1;
+inline constexpr int kCrashed = -2;
+int runAndWait(const QString &absoluteProgram, const QStringList &arguments,
+               const QString &workingDirectory = QString(), int timeoutMs = 120000);
+
 // The absolute path of a helper program that is shipped beside the executable.
 QString besideExecutable(const QString &fileName);
 

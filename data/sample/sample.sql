@@ -14,7 +14,8 @@
 -- Key values that tests and fixtures may rely on:
 --   workstation identifier (Gepazonosito.Gepazon)  "A01"
 --   last sheet identifier (AZONOSIT.End_azon)      "A010000000": the next sheet is A010000001
---   last patient identifier (Utolsok.UTPaciens)    0 (no patients, no sheets)
+--   last patient identifier (Utolsok.UTPaciens)    5 (the patients of the month to report, at the end;
+--     the statistics month's patients are numbered from 9001)
 --   first-start flag (Beallitasok.Elso_inditas)    0 (cleared)
 --   institution: fund code (Kvf_kod) "1201", provider code "120100000"
 --   units (SZAKREND.REND_KOD, multiplier SZORZO):
@@ -240,3 +241,59 @@ INSERT INTO "EUSZOLG" ("Azonosito", "Beav", "Menny", "BeavJelleg") VALUES
     ('S010000007', '11020', 1, 'A'),
     ('S010000008', '11010', 1, 'A'), ('S010000008', '13020', 1, 'A'),
     ('S010000009', '11010', 1, 'A');
+
+-- @file lumdata.mdb
+-- A month to report: November 2026 ("Eredeti" with the period 2026.11).
+-- INVENTED like everything above. The sheets were recorded at a second
+-- workstation ("A02") and merged here, so this workstation's own counters
+-- (AZONOSIT, DEFAULT) stay as they were; the patients take identifiers 1 to 5.
+-- The sheets show each case the report treats differently: a sheet of seven
+-- interventions (two records), a patient not in Paciensek, a partial fee, a
+-- sheet without interventions (flagged, no record), a correction (left for
+-- the correction report), an already reported sheet and one of October.
+INSERT INTO "Paciensek" ("ID", "TAJ", "Neve", "Irszam", "City", "Cim", "Allampol_rov", "Anyja_neve",
+    "Leanykori_neve", "KgySzam", "KgyLe", "Azon_tipus", "Nem", "Szul_dat") VALUES
+    (1, '100000003', 'Gergely Ármin', '7300', 'Kékfalva', 'Hársfa utca 3.', 'HUN', 'Kovács Ilona', NULL, NULL, NULL, '1', '1', '1958.03.14.'),
+    (2, '100000106', 'Szőke Éva', '7312', 'Somkút', 'Fő tér 8.', 'HUN', 'Tóth Margit', 'Nagy Éva', NULL, NULL, '1', '2', '1971.09.02.'),
+    (3, '100000209', 'Ördögh Ödön', '7351', 'Őrhegy', 'Kossuth utca 21.', 'HUN', 'Bíró Anna', NULL, NULL, NULL, '1', '1', '1949.12.24.'),
+    (4, '100000302', 'Úrhegyi Lúcia', '7321', 'Rétszőlős', 'Rózsa köz 2.', 'HUN', 'Farkas Júlia', 'Úrhegyi Lúcia', NULL, NULL, '1', '2', '1990.06.30.'),
+    (5, '100000405', 'Mayer Lukas', '7300', 'Kékfalva', 'Vár utca 1/A.', 'AUT', 'Mayer Gerda', NULL, NULL, NULL, '5', '1', '1982.02.11.');
+UPDATE "Utolsok" SET "UTPaciens" = 5;
+INSERT INTO "BETEG" ("Azonosito", "PaciensID", "Szakrend", "Igenylo", "BeutaloKelte", "Orvkod", "Naplo", "Szem_szam",
+    "F_datum", "F_ido", "Terites", "Baleset1", "Baleset2", "Ell_tip", "Tova", "Labor", "Rtg", "Ctmr", "K_kep", "Fizio",
+    "Utkltg", "Recept", "Gyogyseg", "Gyogyfurd", "Diag1", "Diag2", "Jav", "Er_azon", "Edatum", "Enaplo", "Floppy",
+    "Floppy2", "EU_LAP", "BeutOrvos", "BeutIndok", "TerReszlDij", "ElszNyil", "VizitDij", "VizitdijFizMod", "Aztip") VALUES
+    ('A020000001', 1, '120101001', 'H00101', '2026.10.28.', '51234', 901, '100000003', '2026.11.03.', '08:40:00', '01',
+     '0', '0', '1', '0', '1', '0', '0', '0', '0', '0', '2', '0', '0', 'I2510', 'E7800', '0', NULL, NULL, NULL, 0, 0, '0',
+     '12345', 'I2510', 0, '10', '01', '1', '1'),
+    ('A020000002', 2, '120104001', 'H00205', NULL, '52345', 902, '100000106', '2026.11.05.', '10:15:00', '01',
+     '1', '0', '1', '0', '0', '1', '0', '0', '0', '0', '1', '0', '0', 'S6100', NULL, '0', NULL, NULL, NULL, 0, 0, '0',
+     NULL, NULL, 0, '10', '01', NULL, '1'),
+    ('A020000003', 0, '120114001', 'KH0010', '2026.11.09.', '53456', 903, '100000508', '2026.11.10.', '13:30:00', '01',
+     '0', '0', '1', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', 'H2590', NULL, '0', NULL, NULL, NULL, 0, 0, '0',
+     NULL, NULL, 0, '20', '01', '2', '1'),
+    ('A020000004', 4, '120150001', 'H00102', '2026.11.02.', '54567', 904, '100000302', '2026.11.17.', '09:00:00', '0R',
+     '0', '0', '1', '0', '0', '0', '0', '0', '1', '0', '0', '0', '0', 'M5450', NULL, '0', NULL, NULL, NULL, 0, 0, '0',
+     NULL, NULL, 1500, '50', '06', NULL, '1'),
+    ('A020000005', 5, '120101001', 'U00001', NULL, '55678', 905, '100000405', '2026.11.20.', '11:45:00', '03',
+     '0', '0', '1', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', 'J0690', NULL, '0', NULL, NULL, NULL, 0, 0, '0',
+     NULL, NULL, 0, '60', NULL, NULL, '5'),
+    ('A020000006', 3, '120101001', 'H00205', NULL, '51234', 900, '100000209', '2026.11.12.', '08:00:00', '01',
+     '0', '0', '1', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', 'I2090', NULL, '1', '120101001', '2026.11.02.', '880',
+     0, 0, '0', NULL, NULL, 0, '10', '01', NULL, '1'),
+    ('A020000007', 3, '120101001', 'H00205', NULL, '51234', 880, '100000209', '2026.11.02.', '08:20:00', '01',
+     '0', '0', '1', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', 'I2090', NULL, '0', NULL, NULL, NULL, 1, 0, '0',
+     NULL, NULL, 0, '10', '01', '1', '1'),
+    ('A020000008', 2, '120104001', 'H00205', NULL, '52345', 870, '100000106', '2026.10.30.', '15:10:00', '01',
+     '0', '0', '1', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', 'S6100', NULL, '0', NULL, NULL, NULL, 0, 0, '0',
+     NULL, NULL, 0, '10', '01', '1', '1');
+INSERT INTO "EUSZOLG" ("Azonosito", "Beav", "Menny", "BeavJelleg") VALUES
+    ('A020000001', '11010', 1, 'A'), ('A020000001', '12010', 2, 'A'), ('A020000001', '12110', 1, 'A'),
+    ('A020000001', '13010', 1, 'A'), ('A020000001', '13110', 1, 'A'), ('A020000001', '12020', 1, 'A'),
+    ('A020000001', '18010', 1, 'V'),
+    ('A020000002', '15020', 1, 'A'), ('A020000002', '15030', 2, 'A'),
+    ('A020000003', '16020', 1, 'A'), ('A020000003', '16030', 1, 'A'), ('A020000003', '16010', 1, NULL),
+    ('A020000004', '19110', 1, 'A'), ('A020000004', '19120', 3, 'A'),
+    ('A020000006', '11020', 1, 'A'),
+    ('A020000007', '11010', 1, 'A'),
+    ('A020000008', '15040', 1, 'A');

@@ -435,10 +435,12 @@ private slots:
         QCOMPARE(count(DbFile::Lummod, QStringLiteral("SELECT COUNT(*) FROM IRSZ")), 20);
         QCOMPARE(count(DbFile::Lummod, QStringLiteral("SELECT COUNT(*) FROM ALLAMPOL")), 10);
         QCOMPARE(count(DbFile::Lummod, QStringLiteral("SELECT COUNT(*) FROM BEKULDO")), 6);
-        // No sheets of this workstation and no patients under the counter: the
-        // counters start from nothing (the statistics month has its own prefix).
+        // No sheets of this workstation: the sample months come from elsewhere (the
+        // month to report from "A02", the statistics month with its own prefix "S01");
+        // the patient counter stands past the month to report's patients.
         QCOMPARE(count(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM BETEG WHERE substr(Azonosito, 1, 3) = 'A01'")), 0);
-        QCOMPARE(count(DbFile::Lumdata, QStringLiteral("SELECT UTPaciens FROM Utolsok")), 0);
+        QCOMPARE(count(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM BETEG WHERE substr(Azonosito, 1, 3) = 'A02'")), 8);
+        QCOMPARE(count(DbFile::Lumdata, QStringLiteral("SELECT UTPaciens FROM Utolsok")), 5);
         QCOMPARE(count(DbFile::Lumdata, QStringLiteral("SELECT Elso_inditas FROM Beallitasok")), 0);
     }
 

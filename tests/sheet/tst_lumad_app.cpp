@@ -64,7 +64,9 @@ private slots:
             QCoreApplication::processEvents();
             QVERIFY2(script.texts().size() == 2 && script.texts().last().contains(QStringLiteral("Kíván új beteget")),
                      qPrintable(script.texts().join(QLatin1Char('|'))));
-            QCOMPARE(lum::data::scalar(lum::data::DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM BETEG WHERE substr(Azonosito, 1, 3) = 'A01'")).toInt(), 1);
+            // One sheet of this workstation ("A01"); the sample's month to report came from "A02".
+            QCOMPARE(lum::data::scalar(lum::data::DbFile::Lumdata,
+                                       QStringLiteral("SELECT COUNT(*) FROM BETEG WHERE substr(Azonosito, 1, 3) = 'A01'")).toInt(), 1);
             QVERIFY(main.isEnabled());
             QVERIFY(!lum::sheet::lumad::instance());
         }

@@ -1,0 +1,136 @@
+// The monthly report on a large provider's data: 1,000,000 sheets over five
+// years (about 17,000 sheets and 83,000 intervention lines a month). Times
+// the regular report's work for one month (extraction into the working
+// table, the report file, the cover note, the flags) and, beside it, the
+// sqlite3 tool exporting the same joined rows by the visit date's index,
+// with the program's collation loaded as an extension. Run by hand:
+// report_bench [sheets].
+#include "bench/benchdata.h"
+#include "data/database.h"
+#include "platform/clock.h"
+#include "reports/ambfile.h"
+#include "reports/extraction.h"
+#include "reports/flagreset.h"
+#include "reports/fundfiles.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+using lum::data::DbFile;
+using namespace lum::reports;
+
+namespace {
+
+constexpr int kMonths = 60;
+
+QString visitDate(int i, int sheets)
+{
+    const int m = int(qint64(i - 1) * kMonths / sheets);
+    return QStringLiteral("%1.%2.%3.")
+        .arg(2021 + m / 12)
+        .arg(m % 12 + 1, 2, 10, QLatin1Char('0'))
+        .arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+}
+
+double reportRun(const QString &month)
+{
+    QElapsedTimer t;
+    t.start();
+    QElapsedTimer phase;
+    phase.start();
+    const Extraction x = extractSheets(ReportKind::Regular, month, month);
+    const double extraction = phase.nsecsElapsed() / 1e6;
+    phase.restart();
+    const RegularReport r = buildRegularReport(*readInstitution(), month, lum::clock::today());
+    const double building = phase.nsecsElapsed() / 1e6;
+    phase.restart();
+    const QString work = lum::data::workingFolder();
+    if (writeWholeFile(inFolder(work, r.baseName + QStringLiteral(".amb")), r.reportFile) != 0
+        || writeWholeFile(inFolder(work, QStringLiteral("kuldo.txt")), r.coverNote) != 0)
+        std::printf("writing failed\n");
+    const double writing = phase.nsecsElapsed() / 1e6;
+    phase.restart();
+    setReportFlags(ReportKind::Regular, x.sheetRows);
+    const double flags = phase.nsecsElapsed() / 1e6;
+    const double ms = t.nsecsElapsed() / 1e6;
+    std::printf("  report run: %d sheets, %lld records, %lld interventions, %.1f ms (extraction %.1f, report and "
+                "cover note %.1f, writing %.1f, flags %.1f)\n",
+                x.sheets, r.records, r.interventions, ms, extraction, building, writing, flags);
+    // Back to unreported for the next round.
+    Floppy_Visszaallit(month, month, FlagChoice::Regular);
+    return ms;
+}
+
+double toolRun(const QString &month, const QString &extension, const QString &outFile)
+{
+    const QString sql =
+        QStringLiteral("SELECT b.rowid, b.Azonosito, b.Szakrend, b.Orvkod, b.Igenylo, b.BeutOrvos, b.BeutIndok, "
+                       "b.BeutaloKelte, b.Naplo, b.F_datum, b.F_ido, b.Terites, b.TerReszlDij, b.Ell_tip, b.Diag1, "
+                       "b.Diag2, b.Diag3, b.Diag4, b.Diag5, b.Tova, b.Labor, b.Rtg, b.Ctmr, b.Fizio, b.K_kep, b.Utkltg, "
+                       "b.Baleset1, b.Baleset2, b.Recept, b.Gyogyseg, b.Gyogyfurd, b.ElszNyil, b.VizitDij, "
+                       "b.VizitdijFizMod, b.Jav, b.Er_azon, b.Enaplo, b.Edatum, p.ID, p.Allampol_rov, p.TAJ, "
+                       "p.Azon_tipus, p.Nem, p.Szul_dat, p.Irszam, e.rowid, e.Beav, e.Menny, e.BeavJelleg "
+                       "FROM BETEG b LEFT JOIN Paciensek p ON p.ID = b.PaciensID "
+                       "LEFT JOIN EUSZOLG e ON e.Azonosito = TRIM(b.Azonosito) "
+                       "WHERE b.F_datum >= '%1' AND b.F_datum < '%2' AND b.Floppy = 0 AND b.Jav = '0' "
+                       "ORDER BY b.rowid, e.rowid;")
+            .arg(month, month.left(5) + QStringLiteral("%1").arg(month.mid(5).toInt() + 1, 2, 10, QLatin1Char('0')));
+    QProcess tool;
+    tool.setStandardOutputFile(outFile);
+    QElapsedTimer t;
+    t.start();
+    tool.start(QStringLiteral("/usr/bin/sqlite3"),
+               {QStringLiteral("-cmd"), QStringLiteral(".load ") + extension, lum::data::pathInWorkingFolder(QStringLiteral("lumdata.mdb")), sql});
+    tool.waitForFinished(-1);
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (tool.exitCode() != 0)
+        std::printf("sqlite3 failed: %s\n", tool.readAllStandardError().constData());
+    std::printf("  sqlite3 export: %lld bytes, %.1f ms\n", qint64(QFileInfo(outFile).size()), ms);
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int sheets = argc > 1 ? std::atoi(argv[1]) : 1000000;
+
+    QTemporaryDir dir;
+    lum::data::setWorkingFolder(dir.path());
+    for (const DbFile f : lum::data::kSuppliedFiles)
+        lum::data::createFile(f, lum::data::pathInWorkingFolder(lum::data::fileName(f)));
+    lum::bench::FillOptions spec;
+    spec.sheets = sheets;
+    spec.visitDate = [sheets](int i) { return visitDate(i, sheets); };
+    spec.lines = [](int i) { return 1 + (i * 7) % 9; }; // 1 to 9, five on average
+    spec.floppy = 0;
+    lum::bench::fillProvider(spec);
+    lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE intezet SET Kvf_kod = '1201', Szakrend_kod = '120100000', "
+                                                    "Adoig_szam = '18123456-2-02', "
+                                                    "Bankszamla = '11700000-20012345-00000000'"));
+    for (int u = 0; u < 20; ++u)
+        lum::data::exec(DbFile::Lummod, QStringLiteral("INSERT INTO SZAKREND (REND_KOD, REND_NEV, SZORZO) VALUES (?, ?, 1)"),
+                        {QStringLiteral("%1").arg(100 + u, 4, 10, QLatin1Char('0')), QStringLiteral("Szakrendelés %1").arg(u)});
+
+    const QString month = QStringLiteral("2023.07");
+    std::vector<double> ours, tool;
+    for (int round = 0; round < 3; ++round) {
+        std::printf("round %d\n", round + 1);
+        ours.push_back(reportRun(month));
+        tool.push_back(toolRun(month, QStringLiteral(LUMAREN_HU_EXTENSION), dir.filePath(QStringLiteral("export.txt"))));
+    }
+    const double best = *std::min_element(ours.begin(), ours.end());
+    const double bestTool = *std::min_element(tool.begin(), tool.end());
+    std::printf("regular report of %s: %.1f ms; sqlite3 tool, same joined rows: %.1f ms; ratio %.2f (target at most 2)\n",
+                qPrintable(month), best, bestTool, best / bestTool);
+    lum::data::closeAll();
+    return 0;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+// Small fixtures of the report tests: an institution, code tables and
+// sheets written straight into the working folder's tables.
+namespace lum::test::reports {
+
+// The institution of the golden files (fund code 1201, accented name).
+void insertInstitution();
+// Units 120101001 "Belgyógyászat" and 120104001 "Sebészet"; seven
+// intervention codes with their points.
+void insertCodeTables();
+// Patients 1 (HUN, TAJ 123456788) and 2 (AUT, no postcode).
+void insertPatients();
+// A sheet: every column not given is Null, except the report flags (0),
+// the correction kind ("0"), the visit time ("10:00:00") and the partial fee (0).
+void insertSheet(const QString &id, const QVariantMap &columns);
+void insertLine(const QString &id, const QString &code, const QVariant &quantity, const QVariant &kind);
+// The sheets of the golden report of 2010.01 (see the test).
+void insertGoldenMonth();
+
+int flag(const QString &id, const char *column);
+QByteArray readFile(const QString &path);
+
+} // namespace lum::test::reports
+
+#include <QTemporaryDir>
+#include <memory>
+
+namespace lum::test::reports {
+
+// A working folder copied from a prepared one (building the database files
+// anew for every case would make the tests slow); the program's working
+// folder while the object lives.
+class CopiedFolder {
+public:
+    explicit CopiedFolder(const QString &from);
+    ~CopiedFolder();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString &name) const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_previous;
+};
+
+// Prepares a folder once: the schema only, or the schema with the golden month.
+class PreparedFolders {
+public:
+    PreparedFolders();
+    QString schema() const { return m_schema.path(); }
+    QString goldenMonth() const { return m_golden.path(); }
+
+private:
+    QTemporaryDir m_schema, m_golden;
+};
+
+} // namespace lum::test::reports
