@@ -66,7 +66,7 @@ private slots:
         setWorkingFolder(folder);
         const char *names[] = {"Őri Ödön", "őri ödön", "Orsós Ábel", "ÁRVÍZ Éva", "Zoltán", "Kovács", "KOVACS",
                                "Ülkei Űrsula", "\xF0\x9F\x98\x80 Emoji", "Müller Ä"};
-        int id = 1;
+        int id = 100; // past the sample patients
         for (const char *name : names)
             exec(DbFile::Lumdata, QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (?, ?, ?)"),
                  {id++, QStringLiteral("%1").arg(id, 9, 10, QLatin1Char('0')), QString::fromUtf8(name)});
