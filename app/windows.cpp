@@ -1,10 +1,10 @@
 #include "app/windows.h"
 
 #include "refdata/windows.h"
-#include "reports/windows.h"
+#include "fundreport/windows.h"
 #include "sheet/companions.h"
 #include "sheet/lumad_open.h"
-#include "stats/windows.h"
+#include "statistics/windows.h"
 
 namespace lum::app {
 
@@ -13,8 +13,8 @@ void registerAllWindows()
     lum::refdata::registerWindows();
     lum::sheet::registerWindows();
     lum::sheet::registerCompanions();
-    lum::stats::registerWindows();
-    lum::reports::registerWindows();
+    lum::statistics::registerWindows();
+    lum::fundreport::registerWindows();
 }
 
 } // namespace lum::app

@@ -8,10 +8,10 @@
 #include "bench/benchdata.h"
 #include "data/database.h"
 #include "platform/clock.h"
-#include "reports/ambfile.h"
-#include "reports/extraction.h"
-#include "reports/flagreset.h"
-#include "reports/fundfiles.h"
+#include "fundreport/ambfile.h"
+#include "fundreport/extraction.h"
+#include "fundreport/flagreset.h"
+#include "fundreport/fundfiles.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,7 +22,7 @@
 #include <cstdio>
 
 using lum::data::DbFile;
-using namespace lum::reports;
+using namespace lum::fundreport;
 
 namespace {
 

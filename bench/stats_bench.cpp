@@ -8,7 +8,7 @@
 #include "platform/dialogs.h"
 #include "print/document.h"
 #include "print/printer.h"
-#include "stats/lists.h"
+#include "statistics/lists.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,7 +17,7 @@
 #include <cstdio>
 
 using lum::data::DbFile;
-namespace st = lum::stats;
+namespace st = lum::statistics;
 
 namespace {
 

@@ -12,8 +12,8 @@ set(LUMAREN_LAYERS
   sheet
   documents
   search
-  reports
-  stats
+  fundreport
+  statistics
   network
   exchange
   app

@@ -1,0 +1,260 @@
+#include "fundreport/ambfile.h"
+
+#include "data/collation.h"
+#include "data/database.h"
+#include "platform/ansitext.h"
+#include "platform/datetext.h"
+#include "platform/numbers.h"
+#include "fundreport/period.h"
+#include "fundreport/sqliterows.h"
+#include "shell/lookups.h"
+
+#include <QElapsedTimer>
+#include <QMap>
+#include <QSqlQuery>
+#include <cmath>
+
+using lum::data::DbFile;
+
+namespace lum::fundreport {
+namespace {
+
+enum Fill { R, Z };
+
+struct Field {
+    int column;    // position in the working table
+    int width;
+    Fill fill;
+    bool required;
+};
+
+// The record layout, field by field (positions 1 to 194).
+const QList<Field> &recordLayout()
+{
+    static const QList<Field> layout = [] {
+        QList<Field> f = {
+            {0, 9, R, true},   // R_azon
+            {1, 5, R, false},  // Orv_azon
+            {2, 9, R, false},  // Bek
+            {3, 5, R, false},  // Borv_azon
+            {4, 9, Z, false},  // Badat
+            {5, 8, R, false},  // Bdatum
+            {6, 8, Z, true},   // Naplo
+            {7, 8, R, false},  // Datum
+            {8, 4, R, false},  // Ora
+            {9, 3, R, false},  // Allampol
+            {10, 9, R, false}, // Taj
+            {11, 1, R, false}, // Az_tip
+            {12, 1, R, false}, // Nem
+            {13, 8, R, false}, // Szul
+            {14, 4, R, false}, // Irszam
+            {15, 2, R, false}, // Terkat
+            {16, 6, R, false}, // Rterdij
+            {17, 1, R, false}, // Ell_tip
+        };
+        for (int d = 0; d < 5; ++d)
+            f << Field{18 + d, 5, R, false}; // Bno_1 .. Bno_5
+        for (int s = 0; s < 6; ++s)
+            f << Field{37 + 3 * s, 5, R, true} << Field{38 + 3 * s, 2, R, true} << Field{39 + 3 * s, 1, R, true};
+        for (int c = 23; c <= 29; ++c)
+            f << Field{c, 1, R, false}; // Tova, Labor, Rtg, Ctmr, Fizioter, K_kep, Utkltg
+        f << Field{30, 2, R, false}  // Baleset
+          << Field{31, 2, Z, false}  // Recept
+          << Field{32, 2, Z, false}  // Gyogyseg
+          << Field{33, 2, Z, false}  // Gyogyfurd
+          << Field{34, 2, R, false}  // Elsznyil
+          << Field{35, 2, R, false}  // Termen
+          << Field{36, 2, R, false}; // Termod
+        return f;
+    }();
+    return layout;
+}
+
+constexpr int kSlotCode = 37;     // Who_1; slot s at 37 + 3s
+constexpr int kRegularColumns = 55;
+
+QString textOrEmpty(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+} // namespace
+
+QString reportBaseName(const Institution &institution)
+{
+    return QStringLiteral("lum") + institution.Kvf_kod.toString();
+}
+
+QStringList headerLines(const Institution &institution, const QString &periodCode, qint64 records)
+{
+    const QString tax = textOrEmpty(institution.Adoig_szam);
+    const QString bank = textOrEmpty(institution.Bankszamla);
+    if (records > kMaxRecords)
+        throw ReportError(errnum::TooLong);
+    return {
+        textOrEmpty(institution.Szakrend_kod).left(4) + QStringLiteral("00000") + textOrEmpty(institution.Kvf_kod)
+            + QLatin1Char(' '),
+        tax.left(8) + tax.mid(9, 1),
+        tax.mid(11, 2) + QLatin1Char(' ') + periodCode,
+        lum::text::fixedZero(records, 7),
+        bank.left(8) + QLatin1Char(' '),
+        bank.mid(9, 8) + QLatin1Char(' '),
+        bank.mid(18, 8) + QLatin1Char(' '),
+        QString(),
+    };
+}
+
+QString ambRecord(const QVariantList &row)
+{
+    QString line;
+    line.reserve(kRecordWidth);
+    for (const Field &f : recordLayout()) {
+        const QVariant &v = row.at(f.column);
+        if (v.isNull()) {
+            if (f.required)
+                throw ReportError(errnum::MissingValue);
+            line += QString(f.width, QLatin1Char(' '));
+            continue;
+        }
+        const QString value = v.toString();
+        if (value.size() > f.width)
+            throw ReportError(errnum::TooLong);
+        line += QString(f.width - value.size(), f.fill == Z ? QLatin1Char('0') : QLatin1Char(' '));
+        line += value;
+    }
+    return line;
+}
+
+QString groupedWhole(double value)
+{
+    const double rounded = std::round(value); // a half away from zero
+    if (rounded == 0)
+        return {};
+    QString digits = QString::number(std::fabs(rounded), 'f', 0);
+    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, QLatin1Char(' '));
+    return rounded < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+QString percentText(qint64 done, qint64 total)
+{
+    const double share = total > 0 ? double(done) / double(total) * 100.0 : 0.0;
+    const qint64 hundredths = std::llround(share * 100.0);
+    QString whole = groupedWhole(double(hundredths / 100));
+    if (whole.isEmpty())
+        whole = QStringLiteral("0");
+    return whole + QLatin1Char(',') + QStringLiteral("%1").arg(hundredths % 100, 2, 10, QLatin1Char('0'))
+        + QStringLiteral(" %");
+}
+
+PointTable PointTable::read()
+{
+    PointTable t;
+    QSqlQuery q = lum::data::exec(DbFile::Beav, QStringLiteral("SELECT BEAV_KOD, NEMET_PONT FROM BEAV ORDER BY rowid"));
+    while (q.next()) {
+        if (q.value(0).isNull())
+            continue;
+        const QString key = lum::data::huFold(q.value(0).toString());
+        if (!t.byFoldedCode.contains(key))
+            t.byFoldedCode.insert(key, q.value(1).toDouble());
+    }
+    return t;
+}
+
+double PointTable::points(const QString &code) const
+{
+    return byFoldedCode.value(lum::data::huFold(code), 0.0);
+}
+
+QStringList coverNoteLines(const Institution &institution, const QString &periodText, const QDate &made,
+                           const QList<UnitTotal> &units, double totalPoints, qint64 interventions)
+{
+    QStringList l;
+    l << QStringLiteral("Készült: ") + lum::dates::toText(made) + QString(40, QLatin1Char(' ')) + QStringLiteral("Lapszám: 1/1")
+      << QStringLiteral("Kísérőjegyzék") << QStringLiteral("az egységes járóbeteg adatszolgáltatáshoz")
+      << QStringLiteral("Az intézet neve: ") + textOrEmpty(institution.Int_nev)
+      << QStringLiteral("   azonosító kódja: ") + textOrEmpty(institution.Gyogyi_kod)
+      << QStringLiteral("   finanszírozási KVF kódja: ") + textOrEmpty(institution.Kvf_kod)
+      << QStringLiteral("   adóigazgatási azonosító száma: ") + textOrEmpty(institution.Adoig_szam)
+      << QStringLiteral("   pénzforgalmi jelzőszáma: ") + textOrEmpty(institution.Bankszamla)
+      << QStringLiteral("Elszámolási időszak: ") + periodText << QStringLiteral(" ")
+      << QStringLiteral("Munkahely") + QString(30, QLatin1Char(' ')) + QStringLiteral("Beküldött rekordok száma")
+             + QString(5, QLatin1Char(' ')) + QStringLiteral("Pontszám")
+      << QString(80, QLatin1Char('_'));
+    for (const UnitTotal &u : units) {
+        const QString name = lum::shell::Szakrend_Neve(u.code);
+        if (name.size() > 30)
+            throw ReportError(errnum::TooLong);
+        l << u.code + QLatin1Char(' ') + name.leftJustified(30, QLatin1Char(' ')) + QString::number(u.rows)
+                 + QString(15, QLatin1Char(' ')) + groupedWhole(u.points);
+    }
+    l << QString() << QString()
+      << QString(29, QLatin1Char(' ')) + QStringLiteral("Összesen: ") + QString(15, QLatin1Char(' ')) + groupedWhole(totalPoints)
+      << QString() << QString() << QStringLiteral("A jelentett beavatkozások száma: ") + QString::number(interventions)
+      << QString() << QString() << QStringLiteral("Beküldött mágneslemezek száma: ........") << QString() << QString()
+      << QStringLiteral("A javítás visszavonást ....          plusz kifizetést .... eredményez.") << QString() << QString()
+      << QStringLiteral("      ......................             ......................")
+      << QStringLiteral("  az adatszolgáltatásért felelôs              intézetvezetô");
+    return l;
+}
+
+RegularReport buildRegularReport(const Institution &institution, const QString &periodText, const QDate &made,
+                                 const Progress &progress)
+{
+    RegularReport r;
+    r.baseName = reportBaseName(institution);
+    r.records = lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT COUNT(*) FROM Leval_er")).toLongLong();
+    if (r.records > kMaxRecords)
+        throw ReportError(errnum::TooLong);
+    if (r.records == 0)
+        return r;
+
+    const PointTable points = PointTable::read();
+    QByteArray bytes = lum::text::crlfLines(headerLines(institution, periodCode(periodText), r.records));
+    bytes.reserve(bytes.size() + r.records * (kRecordWidth + 2));
+
+    const QStringList columns = workingColumns(ReportKind::Regular);
+    RowReader q(handleOf(lum::data::db(DbFile::Lumseged)),
+                QStringLiteral("SELECT \"%1\" FROM Leval_er ORDER BY rowid").arg(columns.join(QStringLiteral("\", \""))));
+    QMap<QString, UnitTotal> units; // ascending unit code
+    QVariantList row(kRegularColumns);
+    qint64 written = 0;
+    QElapsedTimer sinceShown;
+    sinceShown.start();
+    if (progress)
+        progress(0, int(r.records));
+    while (q.next(row)) {
+        bytes += lum::text::toCp1250(ambRecord(row));
+        bytes += "\r\n";
+
+        const QString unitCode = row[0].toString();
+        UnitTotal &unit = units[lum::data::huFold(unitCode)];
+        if (unit.rows == 0)
+            unit.code = unitCode;
+        ++unit.rows;
+        for (int s = 0; s < 6; ++s) {
+            const QString code = row[kSlotCode + 3 * s].toString();
+            if (code.trimmed().isEmpty())
+                continue;
+            ++r.interventions;
+            const auto quantity = lum::text::typedNumber(row[kSlotCode + 3 * s + 1].toString());
+            if (!quantity)
+                throw ReportError(errnum::NotANumber);
+            unit.points += points.points(code) * *quantity;
+        }
+        ++written;
+        if (progress && (sinceShown.elapsed() >= 200 || written == r.records)) {
+            progress(int(written), int(r.records));
+            sinceShown.restart();
+        }
+    }
+    r.reportFile = bytes;
+    for (const UnitTotal &u : units) {
+        r.units << u;
+        r.totalPoints += u.points;
+    }
+    r.coverNote = lum::text::crlfLines(coverNoteLines(institution, periodText, made, r.units, r.totalPoints, r.interventions));
+    return r;
+}
+
+} // namespace lum::fundreport

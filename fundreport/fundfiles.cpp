@@ -1,0 +1,161 @@
+#include "fundreport/fundfiles.h"
+
+#include "data/database.h"
+#include "platform/ansitext.h"
+#include "platform/dialogs.h"
+#include "platform/fileerrors.h"
+#include "platform/process.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStorageInfo>
+#include <QSqlQuery>
+#include <cerrno>
+#include <cstdio>
+
+namespace lum::fundreport {
+
+ReportError::ReportError(int n) : std::runtime_error("report step failed"), number(n) {}
+
+std::optional<Institution> readInstitution()
+{
+    QSqlQuery q = lum::data::exec(lum::data::DbFile::Lumdata,
+                                  QStringLiteral("SELECT Int_nev, Gyogyi_kod, Szakrend_kod, Kvf_kod, Adoig_szam, "
+                                                 "Bankszamla FROM intezet ORDER BY rowid LIMIT 1"));
+    if (!q.next())
+        return std::nullopt;
+    Institution i;
+    i.Int_nev = q.value(0);
+    i.Gyogyi_kod = q.value(1);
+    i.Szakrend_kod = q.value(2);
+    i.Kvf_kod = q.value(3);
+    i.Adoig_szam = q.value(4);
+    i.Bankszamla = q.value(5);
+    return i;
+}
+
+bool hasReportForms(const Institution &institution)
+{
+    static const QRegularExpression kvf(QStringLiteral("^[0-9]{4}$"));
+    static const QRegularExpression tax(QStringLiteral("^[0-9]{8}-[0-9]-[0-9]{2}$"));
+    static const QRegularExpression bank(QStringLiteral("^[0-9]{8}-[0-9]{8}-[0-9]{8}$"));
+    return kvf.match(institution.Kvf_kod.toString()).hasMatch()
+        && tax.match(institution.Adoig_szam.toString()).hasMatch()
+        && bank.match(institution.Bankszamla.toString()).hasMatch();
+}
+
+QString inFolder(const QString &folder, const QString &name)
+{
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+int createEmptyFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return lum::err::errorNumberFor(file.error(), path);
+    file.close();
+    return 0;
+}
+
+int writeWholeFile(const QString &path, const QByteArray &bytes)
+{
+    const int result = lum::text::writeBytesFile(path, bytes);
+    // A write that fails in an existing folder without room for the file is a full disk.
+    if (result == lum::err::DiskNotReady) {
+        const QStorageInfo volume(QFileInfo(path).absolutePath());
+        if (volume.isValid() && volume.isReady() && volume.bytesAvailable() < bytes.size() + 4096)
+            return errnum::DiskFull;
+    }
+    if (result != 0)
+        return result;
+    // A file of another size under the final name is a failed write,
+    // whatever the writer reported (a write cut short by a full disk or a
+    // file-size limit): the earlier file, if any, is still there, whole.
+    if (QFileInfo(path).size() != bytes.size())
+        return errnum::DiskFull;
+    return 0;
+}
+
+int copyReplacing(const QString &from, const QString &to)
+{
+    const QString source = QFileInfo(from).canonicalFilePath();
+    const QString target = QFileInfo(to).canonicalFilePath();
+    if (!source.isEmpty() && source == target)
+        return 0;
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return lum::err::errorNumberFor(in.error(), from);
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return lum::err::errorNumberFor(in.error(), from);
+    return writeWholeFile(to, bytes);
+}
+
+int withRetry(const std::function<int()> &operation)
+{
+    constexpr int kTries = 5;
+    int result = 0;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        result = operation();
+        if (result != lum::err::PermissionDenied)
+            return result;
+        QCoreApplication::processEvents();
+    }
+    return result;
+}
+
+int packArchive(const QString &folder, const QString &fileName, const QString &archiveName)
+{
+    const QString temporary = archiveName + QStringLiteral(".tmp");
+    const QString temporaryPath = inFolder(folder, temporary);
+    const QString archivePath = inFolder(folder, archiveName);
+    QFile::remove(temporaryPath);
+    auto fail = [&](int number) {
+        QFile::remove(temporaryPath);
+        return number;
+    };
+    // -2d: DOS-compatible headers; -i: no progress indicator; -y: no questions.
+    const int packed = lum::process::runAndWait(
+        kArchiver, {QStringLiteral("a"), QStringLiteral("-2d"), QStringLiteral("-i"), QStringLiteral("-y"), temporary, fileName},
+        folder);
+    if (packed == lum::process::kNotStarted)
+        return fail(lum::err::FileNotFound);
+    if (packed == 5)
+        return fail(errnum::DiskFull);
+    if (packed != 0 || !QFileInfo::exists(temporaryPath))
+        return fail(lum::err::PathFileAccess);
+    const int tested = lum::process::runAndWait(
+        kArchiver, {QStringLiteral("t"), QStringLiteral("-i"), QStringLiteral("-y"), temporary}, folder);
+    if (tested != 0)
+        return fail(lum::err::PathFileAccess);
+    // rename(2) replaces the previous archive in one step.
+    if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(archivePath).constData()) != 0)
+        return fail(lum::err::fromErrno(errno));
+    return 0;
+}
+
+void showRunFailure(int number, QWidget *parent)
+{
+    const QString text = number == lum::err::DiskNotReady
+        ? QStringLiteral("Nem található az elérési útvonal!")
+        : QStringLiteral("Hiba történt! Leválogatás nem futtatható") + QString::number(number);
+    lum::ui::msgBox(text, lum::ui::OkOnly | int(lum::ui::Critical), QString(), parent);
+}
+
+void showWriterFailure(int number, QWidget *parent)
+{
+    if (number == lum::err::DiskNotReady || number == lum::err::PathNotFound) {
+        lum::ui::msgBox(QStringLiteral("A megadott útvonal hibás!"), lum::ui::OkOnly | int(lum::ui::Critical), QString(),
+                        parent);
+        return;
+    }
+    lum::ui::msgBox(QStringLiteral("Hiba történt az adatkiírás során!") + QString::number(number),
+                    lum::ui::OkOnly | int(lum::ui::Critical), QStringLiteral("Hiba mentés közben"), parent);
+}
+
+} // namespace lum::fundreport

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+class QWidget;
+
+// The machinery every report to the fund shares: the institution record, the
+// files of the working and the output folder, the archiver and the messages
+// of a failed run. The regular, correction, EU and sick-pay reports use it.
+namespace lum::fundreport {
+
+// Error numbers of the report runs beyond the file errors of platform/fileerrors.h.
+namespace errnum {
+inline constexpr int TooLong = 5;         // a value longer than its fixed-width field
+inline constexpr int TooManyLines = 9;    // more intervention lines than a sheet may report
+inline constexpr int NotANumber = 13;     // a quantity that is not a number
+inline constexpr int DiskFull = 61;       // the file could not be written whole
+inline constexpr int MissingValue = 94;   // a missing value where one is required
+} // namespace errnum
+
+// A failed step of a report run, told by its error number.
+class ReportError : public std::runtime_error {
+public:
+    explicit ReportError(int number);
+    int number;
+};
+
+// The institution record as the reports read it; Null columns stay invalid.
+struct Institution {
+    QVariant Int_nev, Gyogyi_kod, Szakrend_kod, Kvf_kod, Adoig_szam, Bankszamla;
+};
+// The first row of `intezet`, or nothing when the table is empty.
+std::optional<Institution> readInstitution();
+// The fund code is four digits, the tax number "########-#-##" and the bank
+// account "########-########-########": the report header cuts them apart
+// by position and the fund code names the files.
+bool hasReportForms(const Institution &institution);
+inline const QString kNoInstitution = QStringLiteral("Nincsenek kitöltve az intézeti adatok!");
+
+// A file of a folder: the folder and the name joined by exactly one "/".
+QString inFolder(const QString &folder, const QString &name);
+// Creates an empty file (an existing one is emptied). 0 or the error number.
+int createEmptyFile(const QString &path);
+// Writes a complete file under a temporary name and renames it only when
+// every byte is on the disk: a failed write leaves the previous file (or
+// none), never a part. 0 or the error number.
+int writeWholeFile(const QString &path, const QByteArray &bytes);
+// Copies a file over the target the same way; a copy onto itself is skipped.
+int copyReplacing(const QString &from, const QString &to);
+// Repeats a file operation that was refused (error 70) a few times, letting
+// the window repaint in between; returns the last result.
+int withRetry(const std::function<int()> &operation);
+
+// The archiver: Debian's ARJ, run in its DOS-compatible mode so that other
+// ARJ readers see the file dates as a DOS archiver stored them.
+inline const QString kArchiver = QStringLiteral("/usr/bin/arj");
+// Packs fileName of folder into archiveName of the same folder: the archiver
+// runs there and gets nothing but these two checked names, so no path typed
+// by the user ever reaches it. It packs into a temporary archive, which is
+// tested and then renamed over the target; the caller copies the archive to
+// the output folder. 0 or the error number (53 the archiver could not be
+// started, 61 it ran out of disk, 75 it failed or its archive failed the test).
+int packArchive(const QString &folder, const QString &fileName, const QString &archiveName);
+
+// The report window's rule for a failed write test or extraction:
+// "Nem található az elérési útvonal!" for a drive that is not ready (71),
+// otherwise "Hiba történt! Leválogatás nem futtatható" and the number.
+void showRunFailure(int number, QWidget *parent = nullptr);
+// The report writers' rule: "A megadott útvonal hibás!" for 71 and 76,
+// otherwise "Hiba történt az adatkiírás során!" and the number, titled
+// "Hiba mentés közben".
+void showWriterFailure(int number, QWidget *parent = nullptr);
+
+} // namespace lum::fundreport

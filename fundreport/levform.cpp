@@ -1,0 +1,282 @@
+#include "fundreport/levform.h"
+
+#include "platform/dialogs.h"
+#include "platform/fieldkeys.h"
+#include "platform/formbuilder.h"
+#include "platform/maskededit.h"
+#include "platform/clock.h"
+#include "platform/screen.h"
+#include "fundreport/ambfile.h"
+#include "fundreport/period.h"
+#include "fundreport/regular.h"
+#include "shell/boxreturn.h"
+#include "shell/childwindows.h"
+#include "shell/nemform.h"
+#include "shell/openform.h"
+#include "shell/programvalues.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHash>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace lum::fundreport {
+namespace {
+
+QHash<QString, levForm::ModeRun> &modeRuns()
+{
+    static QHash<QString, levForm::ModeRun> runs;
+    return runs;
+}
+
+// A "####.##" month field with a blank prompt.
+ui::MaskedEdit *monthField(const ui::FormBuilder &b, const QString &name, ui::Twips at)
+{
+    return b.place(new ui::MaskedEdit(QStringLiteral("####.##"), QLatin1Char(' '), b.container()), name, at);
+}
+
+QLabel *panel(const ui::FormBuilder &b, const QString &name, const QString &text, ui::Twips at)
+{
+    QLabel *l = b.label(name, text, at);
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return l;
+}
+
+} // namespace
+
+void levForm::setModeRun(const QString &mode, ModeRun run)
+{
+    modeRuns().insert(mode, std::move(run));
+}
+
+levForm::levForm(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("levForm"));
+    setWindowTitle(QStringLiteral("Havi jelentéskészítés  "));
+    m_boxReturn = new shell::BoxReturn(this);
+    ui::FormBuilder b(this);
+
+    Label1 = b.label(QStringLiteral("Label1"), QString(), {0, 0, 100, 100});
+    Label1->hide();
+    SSPanel1 = panel(b, QStringLiteral("SSPanel1"), QStringLiteral("Időszak (éééé.hh): "), {120, 120, 2500, 345});
+    MaskEdBox1 = monthField(b, QStringLiteral("MaskEdBox1"), {2680, 120, 1000, 345});
+    SSPanel2 = panel(b, QStringLiteral("SSPanel2"), QStringLiteral("-"), {3720, 120, 240, 345});
+    SSPanel2->setAlignment(Qt::AlignCenter);
+    MaskEdBox2 = monthField(b, QStringLiteral("MaskEdBox2"), {4000, 120, 1000, 345});
+    Command1 = b.button(QStringLiteral("Command1"), QStringLiteral("Leválogatás"), {8280, 120, 2040, 465});
+    SSPanel12 = panel(b, QStringLiteral("SSPanel12"), QStringLiteral("Elszámolási időszak (éééé.hh): "), {120, 540, 3500, 345});
+    Elsz = monthField(b, QStringLiteral("Elsz"), {3680, 540, 1000, 345});
+    SSPanel12->hide();
+    Elsz->hide();
+    Command3 = b.button(QStringLiteral("Command3"), QStringLiteral("Mentési út..."), {8280, 660, 2040, 405});
+
+    const char *captions[] = {"Összes input rekord:", "Input rekord az adott időszakban: ", "Output rekord:",
+                              "Összes beavatkozás (db):"};
+    QLabel **captionPanels[] = {&SSPanel3, &SSPanel4, &SSPanel5, &SSPanel6};
+    QLabel **valuePanels[] = {&SSPanel7, &SSPanel8, &SSPanel9, &SSPanel10};
+    for (int i = 0; i < 4; ++i) {
+        const int top = 1020 + i * 400;
+        *captionPanels[i] = panel(b, QStringLiteral("SSPanel%1").arg(3 + i), QString::fromUtf8(captions[i]), {120, top, 3300, 345});
+        *valuePanels[i] = panel(b, QStringLiteral("SSPanel%1").arg(7 + i), QStringLiteral("0"), {3480, top, 1300, 345});
+        (*valuePanels[i])->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    SSPanel11 = panel(b, QStringLiteral("SSPanel11"), QString(), {5040, 1140, 5280, 345});
+    SSPanel13 = b.label(QStringLiteral("SSPanel13"), QString(), {5040, 1540, 5280, 300});
+    // The space lines end with a line break: aligned to the top, so it adds nothing visible.
+    SSPanel14 = b.label(QStringLiteral("SSPanel14"), QString(), {5040, 1860, 5280, 300}, Qt::AlignLeft | Qt::AlignTop);
+    SSPanel15 = b.label(QStringLiteral("SSPanel15"), QString(), {5040, 2180, 5280, 300}, Qt::AlignLeft | Qt::AlignTop);
+    Label2 = b.label(QStringLiteral("Label2"), QString(), {120, 2760, 4200, 285});
+    Label3 = b.label(QStringLiteral("Label3"), QString(), {4400, 2760, 2400, 285});
+    Label4 = b.label(QStringLiteral("Label4"), QString(), {6900, 2760, 2400, 285});
+    ProgressBar1 = b.make<QProgressBar>(QStringLiteral("ProgressBar1"), {120, 3120, 10200, 300});
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false); // the labels above it tell the count and the percentage
+    screen::resizeTwips(this, 10560, 4165);
+
+    // The period fields: focus colours and whole-text selection, digits only,
+    // Enter and the arrows move between them.
+    for (ui::MaskedEdit *f : {MaskEdBox1, MaskEdBox2}) {
+        ui::applyFocusStyle(f);
+        ui::makeNumeric(f);
+    }
+    ui::applyFocusStyle(Elsz, {true, false, true});
+    ui::setFieldKeys(MaskEdBox1, {ui::focusTo(MaskEdBox2), ui::focusTo(MaskEdBox2), ui::noMove(), {}});
+    ui::setFieldKeys(MaskEdBox2, {[this] {
+                                      if (mode() == u"1")
+                                          Elsz->setFocus();
+                                  },
+                                  ui::noMove(), ui::focusTo(MaskEdBox1), {}});
+    ui::setFieldKeys(Elsz, {{}, {}, ui::focusTo(MaskEdBox2), {}});
+
+    // The output folder starts at the removable medium, as the diskette of old.
+    const QString medium = shell::defaultOutputFolder();
+    shell::setKimenetiUtvonal(medium);
+    SSPanel11->setText(medium.isEmpty() ? shell::kNincsFloppy : medium);
+
+    connect(Command1, &QPushButton::clicked, this, &levForm::Leval_Futtat);
+    connect(Command3, &QPushButton::clicked, this, &levForm::Command3_Click);
+}
+
+levForm::~levForm() = default;
+
+QString levForm::mode() const
+{
+    return Label1->text();
+}
+
+std::optional<QString> levForm::outputFolder() const
+{
+    if (SSPanel11->text() == shell::kNincsFloppy)
+        return std::nullopt;
+    return shell::kimenetiUtvonal();
+}
+
+void levForm::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_boxReturn->fromBox())
+        Form_Activate();
+    QWidget::changeEvent(event);
+}
+
+void levForm::Form_Activate()
+{
+    if (m_running)
+        return;
+    screen::resizeTwips(this, 10560, 4165);
+    screen::centre(this);
+    const QString m = mode();
+    if (m.isEmpty())
+        return;
+    if (m == u"1") {
+        SSPanel12->show();
+        Elsz->show();
+    }
+    if (m != u"0" && !modeRuns().contains(m))
+        Command1->setEnabled(false);
+    // Proposed once: a typed period survives the path picker and message boxes.
+    if (!m_periodProposed) {
+        m_periodProposed = true;
+        const PeriodDefaults d = defaultPeriods(m, lum::clock::today());
+        MaskEdBox1->setMaskText(d.first);
+        MaskEdBox2->setMaskText(d.last);
+        Elsz->setMaskText(d.settlement);
+    }
+}
+
+void levForm::setControlsEnabled(bool periods, bool buttons)
+{
+    MaskEdBox1->setEnabled(periods);
+    MaskEdBox2->setEnabled(periods);
+    Command1->setEnabled(buttons);
+    Command3->setEnabled(buttons);
+}
+
+void levForm::showProgress(const QString &what, int done, int total)
+{
+    ProgressBar1->setRange(0, qMax(total, 1));
+    ProgressBar1->setValue(done);
+    Label2->setText(what + QString::number(done));
+    Label3->setText(percentText(done, total));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void levForm::Leval_Futtat()
+{
+    if (m_running)
+        return;
+    const QString m = mode();
+    const PeriodProblem problem = checkPeriod(MaskEdBox1->maskText(), MaskEdBox2->maskText(), Elsz->maskText(), m == u"1");
+    if (problem != PeriodProblem::None) {
+        ui::msgBox(periodMessage(problem), ui::OkOnly | int(ui::Critical), QString(), this);
+        if (problem == PeriodProblem::EmptyFirst || problem == PeriodProblem::BadFirst)
+            MaskEdBox1->setFocus();
+        else if (problem == PeriodProblem::EmptyLast || problem == PeriodProblem::BadLast)
+            MaskEdBox2->setFocus();
+        else
+            Elsz->setFocus();
+        return;
+    }
+    if (m != u"0") {
+        if (const auto run = modeRuns().value(m)) {
+            m_running = true;
+            run(*this);
+            m_running = false;
+        }
+        return;
+    }
+
+    m_running = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setControlsEnabled(false, false);
+    Elsz->setEnabled(false);
+    Label2->clear();
+    Label3->clear();
+
+    RunFeedback fb;
+    fb.parent = this;
+    fb.preparing = [this](int done, int total) {
+        if (done == 0)
+            Label4->setText(QString::number(total));
+        showProgress(QStringLiteral("Előkészítés: "), done, total);
+    };
+    fb.writing = [this](int done, int total) {
+        if (done == 0)
+            SSPanel7->setText(QString::number(total));
+        showProgress(QStringLiteral("Kiírás: "), done, total);
+    };
+    fb.packing = [this](const QString &text) {
+        shell::Uzenet_Mutat(text, this);
+        if (shell::nemform *w = shell::nemform::instance())
+            w->SSCommand1->setEnabled(false);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    fb.packed = [this](const QString &text, bool success) {
+        shell::nemform *w = shell::nemform::instance();
+        if (!w)
+            return;
+        w->SSCommand1->setEnabled(true);
+        if (success)
+            w->SSPanel1->setText(text);
+        else
+            w->close(); // the failure's own message follows
+    };
+    // The busy pointer goes back whatever way the run ends.
+    struct Pointer {
+        ~Pointer() { QApplication::restoreOverrideCursor(); }
+    } pointer;
+    const RunResult r = runRegularReport(MaskEdBox1->maskText(), MaskEdBox2->maskText(), outputFolder(), fb);
+    m_running = false;
+    switch (r.end) {
+    case RunEnd::Delivered:
+        setControlsEnabled(false, false); // one report per opening
+        break;
+    case RunEnd::NoData:
+    case RunEnd::NotRun:
+    case RunEnd::Failed:
+        // Nothing was flagged: the window is ready for another run.
+        setControlsEnabled(true, true);
+        if (r.end == RunEnd::NoData)
+            MaskEdBox1->setFocus();
+        break;
+    }
+}
+
+void levForm::Command3_Click()
+{
+    if (m_running)
+        return;
+    shell::showOpenform(this, QStringLiteral("1"));
+}
+
+void levForm::closeEvent(QCloseEvent *event)
+{
+    if (m_running) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+} // namespace lum::fundreport

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace lum::ui {
+class MaskedEdit;
+}
+namespace lum::shell {
+class BoxReturn;
+}
+
+namespace lum::fundreport {
+
+// The monthly report window. The main window writes the mode into the
+// hidden `Label1` after showing it: "0" regular report, "1" correction
+// report, "E" EU-sheet report. The window proposes the period once, when it
+// first learns its mode; the run checks the period and calls the report of
+// its mode. A delivered regular or correction report leaves only closing;
+// while a run works the window can be neither closed nor run again.
+class levForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit levForm(QWidget *parent = nullptr);
+    ~levForm() override;
+
+    QLabel *Label1 = nullptr; // mode
+    QLabel *SSPanel1 = nullptr, *SSPanel2 = nullptr, *SSPanel12 = nullptr;
+    ui::MaskedEdit *MaskEdBox1 = nullptr, *MaskEdBox2 = nullptr, *Elsz = nullptr;
+    QPushButton *Command1 = nullptr, *Command3 = nullptr;
+    QLabel *SSPanel3 = nullptr, *SSPanel4 = nullptr, *SSPanel5 = nullptr, *SSPanel6 = nullptr;
+    QLabel *SSPanel7 = nullptr, *SSPanel8 = nullptr, *SSPanel9 = nullptr, *SSPanel10 = nullptr;
+    QLabel *SSPanel11 = nullptr, *SSPanel13 = nullptr, *SSPanel14 = nullptr, *SSPanel15 = nullptr;
+    QLabel *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+
+    // The writers of the other modes ("1" correction, "E" EU report) plug in
+    // here; a mode without one leaves its run button disabled.
+    using ModeRun = std::function<void(levForm &window)>;
+    static void setModeRun(const QString &mode, ModeRun run);
+
+    QString mode() const;
+    // The folder the run writes into: nothing when there is no removable
+    // medium and no folder was picked.
+    std::optional<QString> outputFolder() const;
+    bool isRunning() const { return m_running; }
+
+    void Form_Activate();
+    void Leval_Futtat();
+    void Command3_Click();
+
+    // Progress shown during a run (also by the other modes' writers).
+    void showProgress(const QString &what, int done, int total);
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void setControlsEnabled(bool periods, bool buttons);
+    shell::BoxReturn *m_boxReturn = nullptr;
+    bool m_periodProposed = false;
+    bool m_running = false;
+};
+
+} // namespace lum::fundreport

@@ -1,0 +1,136 @@
+#include "fundreport/regular.h"
+
+#include "data/database.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/fileerrors.h"
+
+namespace lum::fundreport {
+namespace {
+
+int numberOf(const lum::data::DbError &e)
+{
+    return e.number != 0 ? e.number : lum::err::PathFileAccess;
+}
+
+} // namespace
+
+std::optional<QString> resolveOutputFolder(const std::optional<QString> &chosen)
+{
+    if (!chosen)
+        return std::nullopt;
+    if (chosen->trimmed().isEmpty())
+        return lum::data::workingFolder();
+    return *chosen;
+}
+
+RunResult runRegularReport(const QString &first, const QString &last, const std::optional<QString> &outputFolder,
+                           const RunFeedback &feedback)
+{
+    RunResult result;
+    auto fail = [&](RunEnd end, int number) {
+        result.end = end;
+        result.number = number;
+        return result;
+    };
+
+    // 1. The institution's codes name the files and fill the header.
+    std::optional<Institution> institution;
+    try {
+        institution = readInstitution();
+    } catch (const lum::data::DbError &e) {
+        showRunFailure(numberOf(e), feedback.parent);
+        return fail(RunEnd::NotRun, numberOf(e));
+    }
+    if (!institution || !hasReportForms(*institution)) {
+        lum::ui::msgBox(kNoInstitution, lum::ui::OkOnly | int(lum::ui::Critical), QStringLiteral("Hiba"), feedback.parent);
+        return fail(RunEnd::NotRun, 0);
+    }
+
+    // 2. The write test, in the one output folder of the run.
+    const std::optional<QString> folder = resolveOutputFolder(outputFolder);
+    const int tested = folder ? withRetry([&] { return createEmptyFile(inFolder(*folder, QStringLiteral("id.txt"))); })
+                              : int(lum::err::DiskNotReady);
+    if (tested != 0) {
+        showRunFailure(tested, feedback.parent);
+        return fail(RunEnd::NotRun, tested);
+    }
+
+    // 3. The extraction.
+    try {
+        result.extraction = extractSheets(ReportKind::Regular, first, last, feedback.preparing);
+    } catch (const ReportError &e) {
+        showRunFailure(e.number, feedback.parent);
+        return fail(RunEnd::Failed, e.number);
+    } catch (const lum::data::DbError &e) {
+        showRunFailure(numberOf(e), feedback.parent);
+        return fail(RunEnd::Failed, numberOf(e));
+    }
+    if (result.extraction.sheets == 0) {
+        lum::ui::msgBox(noDataMessage(), lum::ui::OkOnly | int(lum::ui::Critical), QStringLiteral("Hiba!"),
+                        feedback.parent);
+        return fail(RunEnd::NoData, 0);
+    }
+
+    // 4. Both files whole in memory: every field is checked before a byte is written.
+    try {
+        result.report = buildRegularReport(*institution, first, lum::clock::today(), feedback.writing);
+    } catch (const ReportError &e) {
+        showWriterFailure(e.number, feedback.parent);
+        return fail(RunEnd::Failed, e.number);
+    } catch (const lum::data::DbError &e) {
+        showWriterFailure(numberOf(e), feedback.parent);
+        return fail(RunEnd::Failed, numberOf(e));
+    }
+    if (result.report.records == 0) {
+        lum::ui::msgBox(kNoRows, lum::ui::OkOnly | int(lum::ui::Critical), QStringLiteral("Hiba"), feedback.parent);
+        return fail(RunEnd::Failed, 0);
+    }
+
+    // 5. The working folder's copies, each complete or not at all.
+    const QString work = lum::data::workingFolder();
+    const QString reportName = result.report.baseName + QStringLiteral(".amb");
+    const QString noteName = QStringLiteral("kuldo.txt");
+    int written = withRetry([&] { return writeWholeFile(inFolder(work, reportName), result.report.reportFile); });
+    if (written == 0)
+        written = withRetry([&] { return writeWholeFile(inFolder(work, noteName), result.report.coverNote); });
+    if (written == 0)
+        written = withRetry([&] {
+            return createEmptyFile(inFolder(*folder, institution->Kvf_kod.toString() + QStringLiteral(".id")));
+        });
+    if (written != 0) {
+        showWriterFailure(written, feedback.parent);
+        return fail(RunEnd::Failed, written);
+    }
+
+    // 6. Packing and delivery.
+    if (feedback.packing)
+        feedback.packing(kPackingText);
+    const QString archiveName = result.report.baseName + QStringLiteral(".arj");
+    int delivered = packArchive(work, reportName, archiveName);
+    if (delivered == 0)
+        delivered = withRetry([&] { return copyReplacing(inFolder(work, archiveName), inFolder(*folder, archiveName)); });
+    if (delivered == 0)
+        delivered = withRetry([&] { return copyReplacing(inFolder(work, noteName), inFolder(*folder, noteName)); });
+
+    // 7. The flags, only for a delivered report.
+    if (delivered == 0) {
+        try {
+            setReportFlags(ReportKind::Regular, result.extraction.sheetRows);
+        } catch (const lum::data::DbError &e) {
+            delivered = numberOf(e);
+        }
+    }
+    if (delivered != 0) {
+        if (feedback.packed)
+            feedback.packed(QString(), false);
+        showWriterFailure(delivered, feedback.parent);
+        return fail(RunEnd::Failed, delivered);
+    }
+    if (feedback.packed)
+        feedback.packed(kPackedText, true);
+    result.end = RunEnd::Delivered;
+    return result;
+}
+
+} // namespace lum::fundreport

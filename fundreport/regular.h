@@ -1,0 +1,67 @@
+#pragma once
+
+#include "fundreport/ambfile.h"
+#include "fundreport/extraction.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// A regular report run from the institution check to the report flags: the
+// one order in which the monthly report leaves the provider.
+//
+//   1. the institution record has its forms (fund code, tax number, account);
+//   2. the write test "id.txt" in the output folder;
+//   3. the extraction of the period's unreported sheets into `Leval_er`;
+//   4. the report file and the cover note built whole in memory (every field
+//      checked before a byte is written);
+//   5. both written into the working folder, each complete or not at all;
+//   6. the marker file, the archive (packed and tested in the working
+//      folder, then copied) and the copy of the cover note in the output folder;
+//   7. the sheets' FLOPPY flags, in one transaction.
+//
+// Any failure stops the run with one message; no flag is set before the
+// report is delivered, so a failed run is simply run again.
+namespace lum::fundreport {
+
+struct RunFeedback {
+    std::function<void(int done, int total)> preparing;   // extraction progress
+    std::function<void(int done, int total)> writing;     // report file progress
+    std::function<void(const QString &text)> packing;     // the message window opens, its OK disabled
+    std::function<void(const QString &text, bool success)> packed; // its final text (OK enabled again)
+    QWidget *parent = nullptr;                            // of the message boxes
+};
+
+enum class RunEnd {
+    NotRun,    // refused before anything was extracted (window stays ready)
+    NoData,    // nothing to report (window stays ready)
+    Failed,    // stopped on a failure; no flag was set
+    Delivered, // delivered and flagged
+};
+
+struct RunResult {
+    RunEnd end = RunEnd::NotRun;
+    int number = 0; // the error number of a failure
+    Extraction extraction;
+    RegularReport report;
+};
+
+inline const QString kPackingText = QStringLiteral("Adatbázis tömörítése...");
+inline const QString kPackedText = QStringLiteral("Adatbázis tömörítése kész, a jelentés elkészült!\r\n"
+                                                  "Kérem várjon, amíg a felbukkanó ablak automatikusan bezáródik!");
+inline const QString kNoRows = QStringLiteral("Nincs adat![Hiba: ErFl-01]");
+
+// The output folder of a run: the folder chosen (ending with "/"), the
+// working folder when it holds only blanks; nothing when there is no folder
+// to write to (no removable medium and none picked): the run then fails as
+// on a drive that is not ready.
+std::optional<QString> resolveOutputFolder(const std::optional<QString> &chosen);
+
+// The run of the regular report for the months first..last (checked by the
+// caller), the first one being the report period.
+RunResult runRegularReport(const QString &first, const QString &last, const std::optional<QString> &outputFolder,
+                           const RunFeedback &feedback);
+
+} // namespace lum::fundreport

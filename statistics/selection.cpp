@@ -1,0 +1,415 @@
+#include "statistics/selection.h"
+
+#include "data/database.h"
+
+#include <QSqlError>
+#include <QStringList>
+
+namespace lum::statistics {
+namespace {
+
+using data::DbFile;
+
+// The code tables and the scratch table under their own schema names on the
+// connection of lumdata.mdb. Attached once per connection; a missing file is
+// reported as such (error 53) instead of being created by the attach.
+QSqlDatabase statDb()
+{
+    QSqlDatabase d = data::db(DbFile::Lumdata);
+    QStringList attached;
+    {
+        QSqlQuery q(d);
+        if (q.exec(QStringLiteral("PRAGMA database_list")))
+            while (q.next())
+                attached << q.value(1).toString();
+    }
+    const struct {
+        const char *alias;
+        DbFile file;
+    } files[] = {{"st_mod", DbFile::Lummod}, {"st_beav", DbFile::Beav}, {"st_diag", DbFile::Diagnos}, {"st_seged", DbFile::Lumseged}};
+    for (const auto &f : files) {
+        const QString alias = QLatin1String(f.alias);
+        if (attached.contains(alias))
+            continue;
+        data::db(f.file); // error 53 for a missing file
+        data::exec(d, QStringLiteral("ATTACH DATABASE ? AS ") + alias, {data::pathInWorkingFolder(data::fileName(f.file))});
+    }
+    return d;
+}
+
+QSqlQuery run(const QString &sql, const QVariantList &values)
+{
+    return data::exec(statDb(), sql, values);
+}
+
+int countOf(const QString &from, const QVariantList &values)
+{
+    QSqlQuery q = run(QStringLiteral("SELECT COUNT(*) FROM ") + from, values);
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+// A condition on the first `length` characters of F_datum lying between two
+// typed texts (compared as text). The plain range on F_datum lets its index
+// narrow the scan: a text whose first characters lie between the bounds also
+// lies between the lower bound and the upper bound followed by the last
+// character of the order.
+struct Where {
+    QString sql;
+    QVariantList values;
+    void add(const QString &condition, const QVariantList &v = {})
+    {
+        if (!sql.isEmpty())
+            sql += QStringLiteral(" AND ");
+        sql += condition;
+        values += v;
+    }
+    void datePrefix(int length, const QString &from, const QString &to)
+    {
+        add(QStringLiteral("b.F_datum >= ? AND b.F_datum <= ? AND substr(b.F_datum, 1, %1) COLLATE HU >= ? "
+                           "AND substr(b.F_datum, 1, %1) COLLATE HU <= ?")
+                .arg(length),
+            {from.left(length), to.left(length) + QChar(0xFFFF), from, to});
+    }
+};
+
+Where daysWhere(const DaySelection &sel, const QString &codeColumn)
+{
+    Where w;
+    QStringList marks;
+    QVariantList codes;
+    for (const QString &c : sel.categories) {
+        marks << QStringLiteral("?");
+        codes << c;
+    }
+    w.add(QStringLiteral("b.Terites IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), codes);
+    w.datePrefix(11, sel.fromDay, sel.toDay);
+    w.add(QStringLiteral("b.%1 >= ? AND b.%1 <= ?").arg(codeColumn), {sel.fromCode, sel.toCode});
+    return w;
+}
+
+Where monthsWhere(const MonthSelection &sel, const QString &codeColumn)
+{
+    Where w;
+    w.add(QStringLiteral("b.Terites = ?"), {sel.category.trimmed()});
+    w.datePrefix(7, sel.fromMonth, sel.toMonth);
+    w.add(QStringLiteral("b.%1 >= ? AND b.%1 <= ?").arg(codeColumn), {sel.fromCode, sel.toCode});
+    return w;
+}
+
+// A name looked up by trimmed code: the name (empty when the row has none), or
+// one blank when no row has the code.
+QString nameOf(const QString &column, const QString &table, const QString &key, const QString &code)
+{
+    return QStringLiteral("COALESCE((SELECT COALESCE(%1, '') FROM %2 WHERE %3 = TRIM(%4) LIMIT 1), ' ')")
+        .arg(column, table, key, code);
+}
+
+QString multiplierOf(const QString &unit)
+{
+    return QStringLiteral("COALESCE((SELECT COALESCE(SZORZO, 0) FROM st_mod.SZAKREND WHERE REND_KOD = %1 LIMIT 1), 0)").arg(unit);
+}
+
+const QString kBeavJoin = QStringLiteral(" LEFT JOIN st_beav.BEAV bv ON bv.BEAV_KOD = TRIM(COALESCE(e.Beav, ''))");
+const QString kBeavName = QStringLiteral("CASE WHEN bv.rowid IS NULL THEN ' ' ELSE COALESCE(bv.BEAV_NEV, '') END");
+
+QString s(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+} // namespace
+
+void throwIfFailed(const QSqlQuery &query)
+{
+    if (query.lastError().isValid())
+        throw data::DbError(query.lastError().text());
+}
+
+Institution institution()
+{
+    QSqlQuery q = run(QStringLiteral("SELECT Int_nev, City, Bankszamla, Adoig_szam FROM intezet ORDER BY rowid LIMIT 1"), {});
+    Institution i;
+    if (q.next())
+        i = {s(q.value(0)), s(q.value(1)), s(q.value(2)), s(q.value(3))};
+    return i;
+}
+
+Patient patientById(const QVariant &id)
+{
+    Patient p;
+    if (id.isNull())
+        return p;
+    QSqlQuery q = run(QStringLiteral("SELECT Neve, TAJ, Irszam, City, Cim FROM Paciensek WHERE ID = ? LIMIT 1"), {id});
+    if (q.next())
+        p = {s(q.value(0)), s(q.value(1)), s(q.value(2)), s(q.value(3)), s(q.value(4))};
+    return p;
+}
+
+// ---------------------------------------------------------------- traffic log
+
+TrafficLog::TrafficLog(const DaySelection &sel)
+{
+    const Where w = daysWhere(sel, QStringLiteral("Szakrend"));
+    const QString order = QStringLiteral(" ORDER BY b.Szakrend, b.Terites, b.F_datum, b.F_ido, b.Naplo, b.rowid");
+    m_count = countOf(QStringLiteral("BETEG b WHERE ") + w.sql, w.values);
+    if (m_count == 0)
+        return;
+    m_sheets = run(QStringLiteral("SELECT b.rowid, b.Szakrend, b.Terites, b.Naplo, p.Neve, b.Ell_tip, b.F_datum, b.F_ido, "
+                                  "b.Szem_szam, p.Azon_tipus, p.Nem, p.Szul_dat, b.Igenylo, b.Diag1, b.Diag2, b.Tova, "
+                                  "b.Baleset1, b.Baleset2, b.Orvkod, b.Labor, b.Rtg, b.Ctmr, b.Fizio, b.K_kep, b.Utkltg, "
+                                  "b.Recept, b.Gyogyseg, b.Gyogyfurd, ")
+                       + nameOf(QStringLiteral("REND_NEV"), QStringLiteral("st_mod.SZAKREND"), QStringLiteral("REND_KOD"),
+                                QStringLiteral("b.Szakrend"))
+                       + QStringLiteral(" FROM BETEG b LEFT JOIN Paciensek p ON p.ID = b.PaciensID WHERE ") + w.sql + order,
+                   w.values);
+    m_lines = run(QStringLiteral("SELECT b.rowid, e.Beav, e.Menny FROM BETEG b JOIN EUSZOLG e ON e.Azonosito = TRIM(b.Azonosito) "
+                                 "WHERE ")
+                      + w.sql + order + QStringLiteral(", e.Beav, e.rowid"),
+                  w.values);
+    m_lineValid = m_lines.next();
+}
+
+bool TrafficLog::next(Sheet &sheet)
+{
+    sheet = Sheet{};
+    if (m_count == 0 || !m_sheets.next()) {
+        if (m_count)
+            throwIfFailed(m_sheets);
+        return false;
+    }
+    sheet.values.reserve(ColCount);
+    for (int c = 0; c < ColCount; ++c)
+        sheet.values << m_sheets.value(c);
+    sheet.unit = s(sheet.values[Szakrend]);
+    sheet.category = s(sheet.values[Terites]);
+    sheet.unitName = s(sheet.values[RendNev]);
+    const qint64 rowid = sheet.values[RowId].toLongLong();
+    while (m_lineValid && m_lines.value(0).toLongLong() == rowid) {
+        sheet.lines.append({s(m_lines.value(1)), s(m_lines.value(2))});
+        m_lineValid = m_lines.next();
+    }
+    throwIfFailed(m_lines);
+    return true;
+}
+
+// ---------------------------------------------------------------- referrer list
+
+ReferrerList::ReferrerList(const DaySelection &sel)
+{
+    const Where w = daysWhere(sel, QStringLiteral("Igenylo"));
+    const QString order = QStringLiteral(" ORDER BY b.Igenylo, b.Terites, b.F_datum, b.F_ido, b.Naplo, b.rowid");
+    m_count = countOf(QStringLiteral("BETEG b WHERE ") + w.sql, w.values);
+    if (m_count == 0)
+        return;
+    m_sheets = run(QStringLiteral("SELECT b.rowid, b.Igenylo, b.Terites, b.Naplo, p.Neve, b.F_datum, b.F_ido, b.Szem_szam, "
+                                  "p.Azon_tipus, b.Aztip, p.Nem, p.Szul_dat, b.Szakrend, b.Diag1, b.Diag2, b.Diag3, b.Diag4, "
+                                  "b.Diag5, p.rowid IS NOT NULL FROM BETEG b LEFT JOIN Paciensek p ON p.rowid = "
+                                  "(SELECT rowid FROM Paciensek WHERE TAJ = b.Szem_szam LIMIT 1) WHERE ")
+                       + w.sql + order,
+                   w.values);
+    m_lines = run(QStringLiteral("SELECT b.rowid, e.Beav, e.Menny, ") + kBeavName
+                      + QStringLiteral(", COALESCE(bv.NEMET_PONT, 0) FROM BETEG b JOIN EUSZOLG e ON e.Azonosito = TRIM(b.Azonosito)")
+                      + kBeavJoin + QStringLiteral(" WHERE ") + w.sql + order + QStringLiteral(", e.Beav, e.rowid"),
+                  w.values);
+    m_lineValid = m_lines.next();
+}
+
+bool ReferrerList::next(Sheet &sheet)
+{
+    sheet = Sheet{};
+    if (m_count == 0 || !m_sheets.next()) {
+        if (m_count)
+            throwIfFailed(m_sheets);
+        return false;
+    }
+    for (int c = 0; c < ColCount; ++c)
+        sheet.values << m_sheets.value(c);
+    sheet.referrer = s(sheet.values[Igenylo]);
+    sheet.referrerNull = sheet.values[Igenylo].isNull();
+    sheet.category = s(sheet.values[Terites]);
+    sheet.categoryNull = sheet.values[Terites].isNull();
+    sheet.patientFound = sheet.values[PatientFound].toInt() != 0;
+    const qint64 rowid = sheet.values[RowId].toLongLong();
+    while (m_lineValid && m_lines.value(0).toLongLong() == rowid) {
+        sheet.lines.append({s(m_lines.value(1)), s(m_lines.value(2)), s(m_lines.value(3)), m_lines.value(4).toDouble()});
+        m_lineValid = m_lines.next();
+    }
+    throwIfFailed(m_lines);
+    return true;
+}
+
+// ---------------------------------------------------------------- cost statement
+
+CostStatement::CostStatement(const UnitSelection &sel)
+{
+    Where w;
+    w.add(QStringLiteral("b.Szem_szam = ?"), {sel.code.trimmed()});
+    w.datePrefix(7, sel.fromMonth, sel.toMonth);
+    const QString order = QStringLiteral(" ORDER BY b.Szakrend, b.F_datum, b.rowid");
+    m_count = countOf(QStringLiteral("BETEG b WHERE ") + w.sql, w.values);
+    if (m_count == 0)
+        return;
+    QString diagnoses;
+    for (int i = 1; i <= 5; ++i)
+        diagnoses += QStringLiteral(", b.Diag%1, ").arg(i)
+                     + nameOf(QStringLiteral("D_NEV"), QStringLiteral("st_diag.DIAGNOS"), QStringLiteral("D_KOD"),
+                              QStringLiteral("b.Diag%1").arg(i));
+    m_sheets = run(QStringLiteral("SELECT b.rowid, b.PaciensID, b.Szakrend, ")
+                       + nameOf(QStringLiteral("REND_NEV"), QStringLiteral("st_mod.SZAKREND"), QStringLiteral("REND_KOD"),
+                                QStringLiteral("b.Szakrend"))
+                       + QStringLiteral(", ") + multiplierOf(QStringLiteral("b.Szakrend")) + QStringLiteral(", b.F_datum")
+                       + diagnoses + QStringLiteral(" FROM BETEG b WHERE ") + w.sql + order,
+                   w.values);
+    m_lines = run(QStringLiteral("SELECT b.rowid, e.Beav, COALESCE(e.Menny, 0), ") + kBeavName
+                      + QStringLiteral(", COALESCE(bv.NEMET_PONT, 0) FROM BETEG b JOIN EUSZOLG e ON e.Azonosito = b.Azonosito")
+                      + kBeavJoin + QStringLiteral(" WHERE ") + w.sql + order + QStringLiteral(", e.Beav, e.rowid"),
+                  w.values);
+    m_lineValid = m_lines.next();
+}
+
+bool CostStatement::next(Sheet &sheet)
+{
+    sheet = Sheet{};
+    if (m_count == 0 || !m_sheets.next()) {
+        if (m_count)
+            throwIfFailed(m_sheets);
+        return false;
+    }
+    const qint64 rowid = m_sheets.value(0).toLongLong();
+    sheet.patientId = m_sheets.value(1);
+    sheet.unit = s(m_sheets.value(2));
+    sheet.unitName = s(m_sheets.value(3));
+    sheet.multiplier = m_sheets.value(4).toDouble();
+    sheet.date = s(m_sheets.value(5));
+    for (int i = 0; i < 5; ++i) {
+        sheet.diagNull[i] = m_sheets.value(6 + 2 * i).isNull();
+        sheet.diag[i] = s(m_sheets.value(6 + 2 * i));
+        sheet.diagName[i] = s(m_sheets.value(7 + 2 * i));
+    }
+    while (m_lineValid && m_lines.value(0).toLongLong() == rowid) {
+        sheet.lines.append({s(m_lines.value(1)), s(m_lines.value(3)), m_lines.value(2).toDouble(), m_lines.value(4).toDouble()});
+        m_lineValid = m_lines.next();
+    }
+    throwIfFailed(m_lines);
+    return true;
+}
+
+// ---------------------------------------------------------------- combined list
+
+CombinedList::CombinedList(const UnitSelection &sel)
+{
+    Where w;
+    w.datePrefix(7, sel.fromMonth, sel.toMonth);
+    w.add(QStringLiteral("b.Szakrend = ?"), {sel.code});
+    const QString grouped = QStringLiteral("(SELECT b.Terites AS Terites, e.Beav AS Beav, SUM(e.Menny) AS m FROM BETEG b "
+                                           "LEFT JOIN EUSZOLG e ON e.Azonosito = b.Azonosito WHERE ")
+                            + w.sql + QStringLiteral(" GROUP BY b.Terites, e.Beav) g");
+    m_count = countOf(grouped, w.values);
+    if (m_count == 0)
+        return;
+    m_rows = run(QStringLiteral("SELECT g.Terites, g.Beav, COALESCE(g.m, 0), ")
+                     + QStringLiteral("CASE WHEN bv.rowid IS NULL THEN ' ' ELSE COALESCE(bv.BEAV_NEV, '') END FROM ") + grouped
+                     + QStringLiteral(" LEFT JOIN st_beav.BEAV bv ON bv.BEAV_KOD = TRIM(g.Beav) ORDER BY g.Beav, g.Terites"),
+                 w.values);
+}
+
+bool CombinedList::next(Row &row)
+{
+    row = Row{};
+    if (m_count == 0 || !m_rows.next()) {
+        if (m_count)
+            throwIfFailed(m_rows);
+        return false;
+    }
+    row.category = s(m_rows.value(0));
+    row.codeNull = m_rows.value(1).isNull();
+    row.code = s(m_rows.value(1));
+    row.quantity = m_rows.value(2).toDouble();
+    row.name = s(m_rows.value(3));
+    return true;
+}
+
+// ---------------------------------------------------------------- visit fees
+
+VisitFees::VisitFees(const UnitSelection &sel)
+{
+    Where w;
+    w.datePrefix(7, sel.fromMonth, sel.toMonth);
+    if (!sel.allUnits)
+        w.add(QStringLiteral("b.Szakrend = ?"), {sel.code});
+    m_count = countOf(QStringLiteral("BETEG b WHERE ") + w.sql, w.values);
+    if (m_count == 0)
+        return;
+    m_rows = run(QStringLiteral("SELECT p.ID IS NOT NULL, p.Neve, p.TAJ, b.F_datum, b.F_ido, "
+                                "COALESCE((SELECT NEV FROM st_mod.ORVOSOK WHERE ORVKOD = b.Orvkod LIMIT 1), ''), b.VizDijOsszeg "
+                                "FROM BETEG b LEFT JOIN Paciensek p ON p.ID = b.PaciensID WHERE ")
+                     + w.sql + QStringLiteral(" ORDER BY b.rowid"),
+                 w.values);
+}
+
+bool VisitFees::next(Row &row)
+{
+    row = Row{};
+    if (m_count == 0 || !m_rows.next()) {
+        if (m_count)
+            throwIfFailed(m_rows);
+        return false;
+    }
+    row.patient = m_rows.value(0).toInt() ? s(m_rows.value(1)) + QStringLiteral(" (") + s(m_rows.value(2)) + QLatin1Char(')')
+                                          : QStringLiteral("-1");
+    row.date = s(m_rows.value(3));
+    row.time = s(m_rows.value(4));
+    row.doctor = s(m_rows.value(5));
+    row.amountNull = m_rows.value(6).isNull();
+    row.amount = m_rows.value(6).toDouble();
+    return true;
+}
+
+// ---------------------------------------------------------------- scratch table
+
+int fillScratch(const MonthSelection &sel, ScratchKey key)
+{
+    const bool byReferrer = key == ScratchKey::Referrer;
+    const Where w = monthsWhere(sel, byReferrer ? QStringLiteral("Igenylo") : QStringLiteral("Szakrend"));
+    QSqlDatabase d = statDb();
+    data::Transaction tx(d);
+    data::exec(d, QStringLiteral("DELETE FROM st_seged.EUSZOLG"));
+    const int sheets = countOf(QStringLiteral("BETEG b WHERE ") + w.sql, w.values);
+    if (sheets > 0)
+        data::exec(d,
+                   QStringLiteral("INSERT INTO st_seged.EUSZOLG (Azonosito, Beav, Menny, IGENYLO, SZAKREND) "
+                                  "SELECT e.Azonosito, e.Beav, e.Menny, %1, b.Szakrend FROM BETEG b "
+                                  "JOIN EUSZOLG e ON e.Azonosito = TRIM(b.Azonosito) WHERE ")
+                           .arg(byReferrer ? QStringLiteral("b.Igenylo") : QStringLiteral("NULL"))
+                       + w.sql + QStringLiteral(" ORDER BY b.%1, b.rowid, e.rowid").arg(byReferrer ? "Igenylo" : "Szakrend"),
+                   w.values);
+    tx.commit();
+    return sheets;
+}
+
+QSqlQuery scratchByReferrer()
+{
+    return run(QStringLiteral("SELECT s.IGENYLO, s.Beav, s.Menny, ")
+                   + QStringLiteral("CASE WHEN bv.rowid IS NULL THEN ' ' ELSE COALESCE(bv.BEAV_NEV, '') END, "
+                                    "COALESCE(bv.NEMET_PONT, 0), ")
+                   + multiplierOf(QStringLiteral("s.SZAKREND"))
+                   + QStringLiteral(" FROM st_seged.EUSZOLG s LEFT JOIN st_beav.BEAV bv ON bv.BEAV_KOD = TRIM(COALESCE(s.Beav, '')) "
+                                    "ORDER BY s.IGENYLO, s.rowid"),
+               {});
+}
+
+QSqlQuery scratchByUnit()
+{
+    return run(QStringLiteral("SELECT g.szakrend, g.beav, g.mennyiseg, ")
+                   + QStringLiteral("CASE WHEN bv.rowid IS NULL THEN ' ' ELSE COALESCE(bv.BEAV_NEV, '') END, "
+                                    "COALESCE(bv.NEMET_PONT, 0), ")
+                   + multiplierOf(QStringLiteral("g.szakrend"))
+                   + QStringLiteral(", COALESCE((SELECT REND_NEV FROM st_mod.SZAKREND WHERE REND_KOD = g.szakrend LIMIT 1), '') "
+                                    "FROM (SELECT SZAKREND AS szakrend, Beav AS beav, SUM(Menny) AS mennyiseg "
+                                    "FROM st_seged.EUSZOLG GROUP BY SZAKREND, Beav) g "
+                                    "LEFT JOIN st_beav.BEAV bv ON bv.BEAV_KOD = TRIM(COALESCE(g.beav, '')) "
+                                    "ORDER BY g.szakrend, g.beav"),
+               {});
+}
+
+} // namespace lum::statistics

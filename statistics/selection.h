@@ -1,0 +1,163 @@
+#pragma once
+
+#include "statistics/lists.h"
+
+#include <QList>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+// The selections of the lists: SQL over the indexed columns of lumdata.mdb,
+// with the code tables of lummod.mdb, beav.mdb and diagnos.mdb and the
+// scratch table of lumseged.mdb attached to the same connection, so that
+// names, points and multipliers come with the rows instead of one look-up per
+// line. Every typed value is a bound parameter. A failing statement throws
+// lum::data::DbError.
+namespace lum::statistics {
+
+// Throws when a walk over a query stopped on an error rather than at its end.
+void throwIfFailed(const QSqlQuery &query);
+
+struct Institution {
+    QString name, city, account, taxNumber;
+};
+// The first row of intezet; empty texts when the table has none.
+Institution institution();
+
+struct Patient {
+    QString name, taj, postcode, city, address;
+};
+// The patient with this ID; empty texts when there is none.
+Patient patientById(const QVariant &id);
+
+// Sheets of the first frame with their patient (by ID) and interventions
+// (ascending code), ordered by unit, category, date, time and log number.
+class TrafficLog {
+public:
+    enum Col {
+        RowId, Szakrend, Terites, Naplo, Neve, EllTip, FDatum, FIdo, SzemSzam, AzonTipus, Nem, SzulDat, Igenylo, Diag1,
+        Diag2, Tova, Baleset1, Baleset2, Orvkod, Labor, Rtg, Ctmr, Fizio, KKep, Utkltg, Recept, Gyogyseg, Gyogyfurd,
+        RendNev, ColCount
+    };
+    struct Line {
+        QString code, quantity;
+    };
+    struct Sheet {
+        QVariantList values; // by Col
+        QString unit, category, unitName;
+        QList<Line> lines;
+    };
+    explicit TrafficLog(const DaySelection &sel);
+    int sheetCount() const { return m_count; }
+    // The next sheet, every value of the previous one replaced; false at the end.
+    bool next(Sheet &sheet);
+
+private:
+    QSqlQuery m_sheets, m_lines;
+    bool m_lineValid = false;
+    int m_count = 0;
+};
+
+// Sheets of the first frame by referrer, with their patient (first by TAJ)
+// and interventions with name and points, ordered by referrer, category,
+// date, time and log number.
+class ReferrerList {
+public:
+    enum Col {
+        RowId, Igenylo, Terites, Naplo, Neve, FDatum, FIdo, SzemSzam, AzonTipus, Aztip, Nem, SzulDat, Szakrend, Diag1,
+        Diag2, Diag3, Diag4, Diag5, PatientFound, ColCount
+    };
+    struct Line {
+        QString code, quantity, name;
+        double points = 0;
+    };
+    struct Sheet {
+        QVariantList values;
+        QString referrer, category;
+        bool referrerNull = false, categoryNull = false, patientFound = false;
+        QList<Line> lines;
+    };
+    explicit ReferrerList(const DaySelection &sel);
+    int sheetCount() const { return m_count; }
+    bool next(Sheet &sheet);
+
+private:
+    QSqlQuery m_sheets, m_lines;
+    bool m_lineValid = false;
+    int m_count = 0;
+};
+
+// One patient's sheets of a month range (by TAJ), by unit and date, with
+// diagnosis names, the unit's name and multiplier, and the interventions.
+class CostStatement {
+public:
+    struct Line {
+        QString code, name;
+        double quantity = 0, points = 0;
+    };
+    struct Sheet {
+        QVariant patientId;
+        QString unit, unitName, date;
+        QString diag[5], diagName[5];
+        bool diagNull[5] = {};
+        double multiplier = 0;
+        QList<Line> lines;
+    };
+    explicit CostStatement(const UnitSelection &sel);
+    int sheetCount() const { return m_count; }
+    bool next(Sheet &sheet);
+
+private:
+    QSqlQuery m_sheets, m_lines;
+    bool m_lineValid = false;
+    int m_count = 0;
+};
+
+// Quantities of a unit's month range per category and intervention code,
+// ordered by code; the row of sheets without interventions has no code.
+class CombinedList {
+public:
+    struct Row {
+        QString category, code, name;
+        bool codeNull = false;
+        double quantity = 0;
+    };
+    explicit CombinedList(const UnitSelection &sel);
+    int rowCount() const { return m_count; }
+    bool next(Row &row);
+
+private:
+    QSqlQuery m_rows;
+    int m_count = 0;
+};
+
+// Visit fees of a month range, one row per sheet in stored order, with the
+// patient's name and TAJ ("-1" for a missing patient) and the doctor's name.
+class VisitFees {
+public:
+    struct Row {
+        QString patient, date, time, doctor;
+        bool amountNull = true;
+        double amount = 0;
+    };
+    explicit VisitFees(const UnitSelection &sel);
+    int rowCount() const { return m_count; }
+    bool next(Row &row);
+
+private:
+    QSqlQuery m_rows;
+    int m_count = 0;
+};
+
+// The scratch intervention table (EUSZOLG of lumseged.mdb): emptied and
+// filled from the selected sheets of the second frame in one transaction;
+// the result is the number of selected sheets.
+enum class ScratchKey { Referrer, Unit };
+int fillScratch(const MonthSelection &sel, ScratchKey key);
+// Scratch rows by referrer: IGENYLO, Beav, Menny, name, points, multiplier.
+QSqlQuery scratchByReferrer();
+// Scratch rows summed per unit and code: unit, code, quantity, name, points,
+// multiplier, unit name.
+QSqlQuery scratchByUnit();
+
+} // namespace lum::statistics

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace lum::statistics {
+
+// Registers the statistics window with the child-window protocol.
+void registerWindows();
+
+} // namespace lum::statistics

@@ -1,0 +1,560 @@
+// The regular report to the fund: extraction, the report file and cover note
+// against checked-in expected files, packing and delivery with the real
+// archiver, and every way a run can fail.
+#include "reportfixture.h"
+
+#include "data/database.h"
+#include "data/workfolder.h"
+#include "platform/ansitext.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/process.h"
+#include "fundreport/ambfile.h"
+#include "fundreport/extraction.h"
+#include "fundreport/flagreset.h"
+#include "fundreport/fundfiles.h"
+#include "fundreport/period.h"
+#include "fundreport/regular.h"
+#include "tests/support/workfolder.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using lum::data::DbFile;
+using namespace lum::fundreport;
+using namespace lum::test::reports;
+
+namespace {
+
+const QStringList kReported = {QStringLiteral("A010000001"), QStringLiteral("A010000002"), QStringLiteral("A010000006"),
+                               QStringLiteral("A010000007")};
+const QStringList kNotReported = {QStringLiteral("A010000003"), QStringLiteral("A010000005"),
+                                  QStringLiteral("A010000008")};
+
+QByteArray golden(const QString &name)
+{
+    const QString path = lum::test::sourcePath(QStringLiteral("tests/fundreport/golden/") + name);
+    if (!QFileInfo::exists(path))
+        qFatal("missing expected file %s", qPrintable(path)); // a missing expected file fails, never passes
+    return readFile(path);
+}
+
+// Shows the first differing line of two files.
+QString firstDifference(const QByteArray &actual, const QByteArray &expected)
+{
+    const QList<QByteArray> a = actual.split('\n'), e = expected.split('\n');
+    for (qsizetype i = 0; i < qMax(a.size(), e.size()); ++i) {
+        const QByteArray x = a.value(i), y = e.value(i);
+        if (x != y)
+            return QStringLiteral("line %1:\n actual   [%2]\n expected [%3]")
+                .arg(i + 1)
+                .arg(lum::text::fromCp1250(x), lum::text::fromCp1250(y));
+    }
+    return QStringLiteral("same lines, different bytes");
+}
+
+#define COMPARE_BYTES(actual, expected)                                                                                \
+    do {                                                                                                               \
+        const QByteArray a_ = (actual), e_ = (expected);                                                               \
+        QVERIFY2(a_ == e_, qPrintable(firstDifference(a_, e_)));                                                       \
+    } while (0)
+
+QStringList folderFiles(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+bool haveArchiver()
+{
+    return QFileInfo(kArchiver).isExecutable();
+}
+
+} // namespace
+
+class TestReportFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { m_folders = std::make_unique<PreparedFolders>(); }
+
+    void init()
+    {
+        m_clock = std::make_unique<lum::clock::FixedClock>(QDateTime(QDate(2010, 2, 15), QTime(9, 0)));
+    }
+    void cleanup() { m_clock.reset(); }
+
+    // The report file and the cover note of a month, byte for byte.
+    void reportAndCoverNoteMatchTheExpectedFiles()
+    {
+        CopiedFolder folder(m_folders->goldenMonth());
+        const Extraction x = extractSheets(ReportKind::Regular, QStringLiteral("2010.01"), QStringLiteral("2010.01"));
+        QCOMPARE(x.sheets, 4);
+        QCOMPARE(x.rows, 4);
+        const RegularReport r = buildRegularReport(*readInstitution(), QStringLiteral("2010.01"), lum::clock::today());
+        QCOMPARE(r.baseName, QStringLiteral("lum1201"));
+        QCOMPARE(r.interventions, 11);
+        COMPARE_BYTES(r.reportFile, golden(QStringLiteral("regular/lum1201.amb")));
+        COMPARE_BYTES(r.coverNote, golden(QStringLiteral("regular/kuldo.txt")));
+    }
+
+    // The rows of the working table: a sheet's later rows carry only the
+    // unit, the log number and their slots; empty text fills unused slots.
+    void workingRowsOfASheetOfSevenLines()
+    {
+        CopiedFolder folder(m_folders->goldenMonth());
+        extractSheets(ReportKind::Regular, QStringLiteral("2010.01"), QStringLiteral("2010.01"));
+        QSqlQuery q = lum::data::exec(DbFile::Lumseged, QStringLiteral("SELECT * FROM Leval_er ORDER BY rowid"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value("Taj").toString(), QStringLiteral("123456788"));
+        QVERIFY(q.next());
+        const QStringList columns = workingColumns(ReportKind::Regular);
+        for (const QString &c : columns) {
+            const QVariant v = q.value(c);
+            if (c == u"R_azon")
+                QCOMPARE(v.toString(), QStringLiteral("120101001"));
+            else if (c == u"Naplo")
+                QCOMPARE(v.toString(), QStringLiteral("17"));
+            else if (c == u"Who_1")
+                QCOMPARE(v.toString(), QStringLiteral("11020"));
+            else if (c == u"Menny_1")
+                QCOMPARE(v.toString(), QStringLiteral("1"));
+            else if (c.startsWith(u"Who_") || c.startsWith(u"Menny_") || c.startsWith(u"Jell_"))
+                QVERIFY2(!v.isNull() && v.toString().isEmpty(), qPrintable(c)); // empty text, not Null
+            else
+                QVERIFY2(v.isNull(), qPrintable(c));
+        }
+        // Both working tables are emptied by every run, also one that selects nothing.
+        const Extraction none = extractSheets(ReportKind::Regular, QStringLiteral("2011.01"), QStringLiteral("2011.01"));
+        QCOMPARE(none.sheets, 0);
+        QCOMPARE(lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT COUNT(*) FROM Leval_er")).toInt(), 0);
+    }
+
+    // The correction run takes only correction kinds, with their four columns.
+    void correctionKindsGoToTheirOwnTable()
+    {
+        CopiedFolder folder(m_folders->goldenMonth());
+        const Extraction x = extractSheets(ReportKind::Correction, QStringLiteral("2010.01"), QStringLiteral("2010.01"));
+        QCOMPARE(x.sheets, 1);
+        QSqlQuery q = lum::data::exec(DbFile::Lumseged, QStringLiteral("SELECT Jav, Er_azon, Enaplo, Edatum, Who_1 FROM Leval_jav"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("1"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("120101001"));
+        QCOMPARE(q.value(2).toString(), QStringLiteral("2"));
+        QCOMPARE(q.value(3).toString(), QStringLiteral("20100110"));
+        QCOMPARE(q.value(4).toString(), QStringLiteral("11020"));
+        QCOMPARE(lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT COUNT(*) FROM Leval_er")).toInt(), 0);
+    }
+
+    // A field takes a value of exactly its width; one more character, or a
+    // missing required value, refuses the record.
+    void recordFieldLimits_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("error");
+        QTest::newRow("unit code of 9") << 0 << QVariant(QStringLiteral("123456789")) << 0;
+        QTest::newRow("unit code of 10") << 0 << QVariant(QStringLiteral("1234567890")) << 5;
+        QTest::newRow("unit code missing") << 0 << QVariant() << 94;
+        QTest::newRow("log number of 8") << 6 << QVariant(QStringLiteral("12345678")) << 0;
+        QTest::newRow("log number of 9") << 6 << QVariant(QStringLiteral("123456789")) << 5;
+        QTest::newRow("log number missing") << 6 << QVariant() << 94;
+        QTest::newRow("doctor of 6") << 1 << QVariant(QStringLiteral("123456")) << 5;
+        QTest::newRow("doctor missing") << 1 << QVariant() << 0;
+        QTest::newRow("accented kind") << 39 << QVariant(QStringLiteral("Á")) << 0;
+        QTest::newRow("slot kind missing") << 39 << QVariant() << 94;
+        QTest::newRow("quantity of 3") << 38 << QVariant(QStringLiteral("100")) << 5;
+    }
+    void recordFieldLimits()
+    {
+        QFETCH(int, column);
+        QFETCH(QVariant, value);
+        QFETCH(int, error);
+        QVariantList row(55, QVariant(QStringLiteral("")));
+        row[0] = QStringLiteral("120101001");
+        row[6] = QStringLiteral("1");
+        row[column] = value;
+        int got = 0;
+        QString line;
+        try {
+            line = ambRecord(row);
+        } catch (const ReportError &e) {
+            got = e.number;
+        }
+        QCOMPARE(got, error);
+        if (error == 0)
+            QCOMPARE(line.size(), kRecordWidth);
+    }
+
+    void numbersAsTheWorkstationShowsThem_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero prints nothing") << 0.0 << QString();
+        QTest::newRow("0.4 rounds to nothing") << 0.4 << QString();
+        QTest::newRow("a half rounds away from zero") << 2.5 << QStringLiteral("3");
+        QTest::newRow("grouped") << 12345.6 << QStringLiteral("12 346");
+        QTest::newRow("millions") << 1234567.0 << QStringLiteral("1 234 567");
+    }
+    void numbersAsTheWorkstationShowsThem()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(groupedWhole(value), text);
+    }
+
+    void percentOfProgress()
+    {
+        QCOMPARE(percentText(1, 3), QStringLiteral("33,33 %"));
+        QCOMPARE(percentText(3, 3), QStringLiteral("100,00 %"));
+        QCOMPARE(percentText(0, 0), QStringLiteral("0,00 %"));
+    }
+
+    void periodDefaultsAndChecks()
+    {
+        const PeriodDefaults jan = defaultPeriods(QStringLiteral("0"), QDate(2010, 1, 15));
+        QCOMPARE(jan.first, QStringLiteral("2009.12"));
+        QCOMPARE(jan.last, QStringLiteral("2009.12"));
+        const PeriodDefaults corrJan = defaultPeriods(QStringLiteral("1"), QDate(2010, 1, 15));
+        QCOMPARE(corrJan.first, QStringLiteral("2009.11"));
+        QCOMPARE(corrJan.settlement, QStringLiteral("2009.12"));
+        const PeriodDefaults corrFeb = defaultPeriods(QStringLiteral("1"), QDate(2010, 2, 20));
+        QCOMPARE(corrFeb.first, QStringLiteral("2009.12"));
+        QCOMPARE(corrFeb.settlement, QStringLiteral("2010.01"));
+        QCOMPARE(defaultPeriods(QStringLiteral("E"), QDate(2010, 3, 1)).first, QStringLiteral("2010.02"));
+
+        const struct {
+            const char *first, *last;
+            PeriodProblem problem;
+        } cases[] = {
+            {"2010.01", "2010.03", PeriodProblem::None},
+            {"    .  ", "2010.03", PeriodProblem::EmptyFirst},
+            {"2010.01", "    .  ", PeriodProblem::EmptyLast},
+            {"2010.1 ", "2010.03", PeriodProblem::BadFirst},   // partly typed
+            {"2010.13", "2010.13", PeriodProblem::BadFirst},   // no such month
+            {"2010.00", "2010.01", PeriodProblem::BadFirst},
+            {"2010.03", "2010.01", PeriodProblem::BadLast},    // start after end
+            {"2010.01", "201a.02", PeriodProblem::BadLast},
+        };
+        for (const auto &c : cases)
+            QVERIFY2(checkPeriod(QString::fromLatin1(c.first), QString::fromLatin1(c.last), kEmptyMonth, false)
+                         == c.problem,
+                     c.first);
+        QCOMPARE(checkPeriod(QStringLiteral("2010.01"), QStringLiteral("2010.01"), kEmptyMonth, true),
+                 PeriodProblem::EmptySettlement);
+        QCOMPARE(nextMonth(QStringLiteral("2010.12")), QStringLiteral("2011.01"));
+        QCOMPARE(periodCode(QStringLiteral("2010.01")), QStringLiteral("201001"));
+    }
+
+    // The whole run with the real archiver: the archive unpacks to the same
+    // bytes, the cover note and the marker are delivered, exactly the
+    // reported sheets are flagged, and a second run finds nothing.
+    void deliveredRunWithTheRealArchiver()
+    {
+        if (!haveArchiver())
+            QSKIP("the archiver is not installed (scripts/install-deps.sh)");
+        CopiedFolder folder(m_folders->goldenMonth());
+        QTemporaryDir out;
+        lum::ui::Script script;
+        QStringList shown;
+        RunFeedback fb;
+        fb.packing = [&](const QString &t) { shown << t; };
+        fb.packed = [&](const QString &t, bool ok) { shown << t; QVERIFY(ok); };
+        const RunResult r = runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), out.path() + u'/', fb);
+        QVERIFY2(r.end == RunEnd::Delivered, qPrintable(script.texts().join(u'|')));
+        QCOMPARE(script.shown().size(), 0);
+        QCOMPARE(shown, (QStringList{kPackingText, kPackedText}));
+        QCOMPARE(folderFiles(out.path()), (QStringList{QStringLiteral("1201.id"), QStringLiteral("id.txt"),
+                                                       QStringLiteral("kuldo.txt"), QStringLiteral("lum1201.arj")}));
+        QCOMPARE(QFileInfo(out.filePath(QStringLiteral("1201.id"))).size(), 0);
+        COMPARE_BYTES(readFile(out.filePath(QStringLiteral("kuldo.txt"))), golden(QStringLiteral("regular/kuldo.txt")));
+        COMPARE_BYTES(readFile(folder.file(QStringLiteral("lum1201.amb"))), golden(QStringLiteral("regular/lum1201.amb")));
+
+        QTemporaryDir unpacked;
+        QProcess arj;
+        arj.setWorkingDirectory(unpacked.path());
+        arj.start(kArchiver, {QStringLiteral("e"), QStringLiteral("-y"), out.filePath(QStringLiteral("lum1201.arj"))});
+        QVERIFY(arj.waitForFinished());
+        QCOMPARE(arj.exitCode(), 0);
+        QCOMPARE(folderFiles(unpacked.path()), QStringList{QStringLiteral("lum1201.amb")});
+        COMPARE_BYTES(readFile(unpacked.filePath(QStringLiteral("lum1201.amb"))), golden(QStringLiteral("regular/lum1201.amb")));
+
+        for (const QString &id : kReported)
+            QVERIFY2(flag(id, "Floppy") == 1 && flag(id, "Floppy2") == 0, qPrintable(id));
+        for (const QString &id : kNotReported)
+            QVERIFY2(flag(id, "Floppy") == 0, qPrintable(id));
+
+        const RunResult again = runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), out.path() + u'/', fb);
+        QCOMPARE(again.end, RunEnd::NoData);
+        QCOMPARE(script.last().text, noDataMessage());
+        QCOMPARE(script.last().title, QStringLiteral("Hiba!"));
+    }
+
+    // Every failure stops the run with one message: no flag is set and no
+    // file is left half written under its final name.
+    void failuresLeaveNoFlagAndNoHalfFile_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("reportWritten"); // the complete report in the working folder
+        const QString run = QStringLiteral("lumaren"), writer = QStringLiteral("Hiba mentés közben");
+        QTest::newRow("no institution") << "noInstitution" << kNoInstitution << "Hiba" << false;
+        QTest::newRow("fund code of three digits") << "badFundCode" << kNoInstitution << "Hiba" << false;
+        QTest::newRow("tax number without its form") << "badTaxNumber" << kNoInstitution << "Hiba" << false;
+        QTest::newRow("no removable medium") << "noMedium" << "Nem található az elérési útvonal!" << run << false;
+        QTest::newRow("output folder missing") << "missingFolder" << "Hiba történt! Leválogatás nem futtatható76" << run << false;
+        QTest::newRow("visit time missing") << "noVisitTime" << "Hiba történt! Leválogatás nem futtatható94" << run << false;
+        QTest::newRow("97 lines") << "tooManyLines" << "Hiba történt! Leválogatás nem futtatható9" << run << false;
+        QTest::newRow("doctor code too long") << "longDoctor" << "Hiba történt az adatkiírás során!5" << writer << false;
+        QTest::newRow("unit name too long") << "longUnitName" << "Hiba történt az adatkiírás során!5" << writer << false;
+        QTest::newRow("quantity not a number") << "badQuantity" << "Hiba történt az adatkiírás során!13" << writer << false;
+        QTest::newRow("archiver missing") << "noArchiver" << "Hiba történt az adatkiírás során!53" << writer << true;
+        QTest::newRow("archive fails its test") << "badArchive" << "Hiba történt az adatkiírás során!75" << writer << true;
+    }
+    void failuresLeaveNoFlagAndNoHalfFile()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        QFETCH(QString, title);
+        QFETCH(bool, reportWritten);
+        CopiedFolder folder(m_folders->goldenMonth());
+        QTemporaryDir out;
+        std::optional<QString> output = out.path() + u'/';
+        std::unique_ptr<lum::process::StarterOverride> starter;
+        if (fault == u"noInstitution")
+            lum::data::exec(DbFile::Lumdata, QStringLiteral("DELETE FROM intezet"));
+        else if (fault == u"badFundCode")
+            lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE intezet SET Kvf_kod = '120'"));
+        else if (fault == u"badTaxNumber")
+            lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE intezet SET Adoig_szam = '18123456202'"));
+        else if (fault == u"noMedium")
+            output.reset();
+        else if (fault == u"missingFolder")
+            output = out.path() + QStringLiteral("/nincs/");
+        else if (fault == u"noVisitTime")
+            lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE BETEG SET F_ido = NULL WHERE Azonosito = 'A010000006'"));
+        else if (fault == u"tooManyLines")
+            for (int i = 0; i < 90; ++i)
+                insertLine(QStringLiteral("A010000001"), QStringLiteral("11010"), 1, QStringLiteral("A"));
+        else if (fault == u"longDoctor")
+            lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE BETEG SET Orvkod = '123456' WHERE Azonosito = 'A010000002'"));
+        else if (fault == u"longUnitName")
+            lum::data::exec(DbFile::Lummod, QStringLiteral("UPDATE SZAKREND SET REND_NEV = 'Belgyógyászati és kardiológiai szakrendelés'"));
+        else if (fault == u"badQuantity")
+            lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE EUSZOLG SET Menny = 'x' WHERE Beav = '12110'"));
+        else if (fault == u"noArchiver")
+            starter = std::make_unique<lum::process::StarterOverride>([](const lum::process::StartRequest &) { return false; });
+        else if (fault == u"badArchive")
+            // The archiver "succeeds" but leaves a damaged archive, which its test refuses.
+            starter = std::make_unique<lum::process::StarterOverride>([](const lum::process::StartRequest &r) {
+                if (r.arguments.value(0) == u"a") {
+                    QFile f(QDir(r.workingDirectory).filePath(r.arguments.value(4)));
+                    return f.open(QIODevice::WriteOnly) && f.write("not an archive") > 0;
+                }
+                return false;
+            });
+        // The files of an earlier delivery stay as they were.
+        QFile old(out.filePath(QStringLiteral("lum1201.arj")));
+        if (QDir(out.path()).exists() && old.open(QIODevice::WriteOnly)) {
+            old.write("earlier archive");
+            old.close();
+        }
+
+        lum::ui::Script script;
+        const RunResult r = runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), output, RunFeedback{});
+        QVERIFY(r.end == RunEnd::Failed || r.end == RunEnd::NotRun);
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(script.last().text, message);
+        QCOMPARE(script.last().title, title);
+        QCOMPARE(script.last().icon(), int(lum::ui::Critical));
+        for (const QString &id : kReported)
+            QVERIFY2(flag(id, "Floppy") == 0, qPrintable(id));
+        QCOMPARE(QFileInfo::exists(folder.file(QStringLiteral("lum1201.amb"))), reportWritten);
+        QCOMPARE(QFileInfo::exists(folder.file(QStringLiteral("kuldo.txt"))), reportWritten);
+        if (reportWritten)
+            COMPARE_BYTES(readFile(folder.file(QStringLiteral("lum1201.amb"))), golden(QStringLiteral("regular/lum1201.amb")));
+        const QStringList left = folderFiles(out.path());
+        QVERIFY2(!left.contains(QStringLiteral("kuldo.txt")) && !left.contains(QStringLiteral("lum1201.arj.tmp")),
+                 qPrintable(left.join(u' ')));
+        QCOMPARE(readFile(out.filePath(QStringLiteral("lum1201.arj"))), QByteArray("earlier archive"));
+    }
+
+    // The archiver is started by absolute path in the working folder with
+    // nothing but the two names the program made: never the output folder.
+    void archiverGetsOnlyCheckedNames()
+    {
+        CopiedFolder folder(m_folders->goldenMonth());
+        QTemporaryDir out;
+        QList<lum::process::StartRequest> requests;
+        lum::process::StarterOverride starter([&](const lum::process::StartRequest &r) {
+            requests << r;
+            return false;
+        });
+        lum::ui::Script script;
+        runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), out.path() + QStringLiteral("/-x *!/"), {});
+        QCOMPARE(requests.size(), 0); // that folder does not exist: the write test stops the run
+        runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), out.path() + u'/', {});
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests[0].program, kArchiver);
+        QCOMPARE(requests[0].arguments, (QStringList{QStringLiteral("a"), QStringLiteral("-2d"), QStringLiteral("-i"),
+                                                     QStringLiteral("-y"), QStringLiteral("lum1201.arj.tmp"),
+                                                     QStringLiteral("lum1201.amb")}));
+        QCOMPARE(requests[0].workingDirectory, folder.path());
+    }
+
+    // A sheet may report 96 lines (16 records); the run above shows 97 fail.
+    void ninetySixLinesGiveSixteenRecords()
+    {
+        CopiedFolder folder(m_folders->goldenMonth());
+        for (int i = 0; i < 89; ++i)
+            insertLine(QStringLiteral("A010000001"), QStringLiteral("11010"), 1, QStringLiteral("A"));
+        const Extraction x = extractSheets(ReportKind::Regular, QStringLiteral("2010.01"), QStringLiteral("2010.01"));
+        QCOMPARE(x.rows, 16 + 1 + 1);
+    }
+
+    // The output folder's file system is full: the archive cannot be made
+    // there, the earlier delivery stays whole, no sheet is flagged.
+    void fullOutputFileSystem()
+    {
+        if (!haveArchiver())
+            QSKIP("the archiver is not installed");
+        QTemporaryDir mountPoint;
+        if (::geteuid() != 0
+            || ::mount("tmpfs", QFile::encodeName(mountPoint.path()).constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP("a small file system cannot be mounted here (needs root)");
+        struct Unmount {
+            QString path;
+            ~Unmount() { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
+        } unmount{mountPoint.path()};
+        {
+            // Fill it to the last block.
+            QFile filler(mountPoint.filePath(QStringLiteral("filler")));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            while (filler.write(QByteArray(4096, 'x')) == 4096) {
+            }
+        }
+        CopiedFolder folder(m_folders->goldenMonth());
+        lum::ui::Script script;
+        const RunResult r = runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"),
+                                             mountPoint.path() + u'/', RunFeedback{});
+        QCOMPARE(r.end, RunEnd::Failed);
+        QCOMPARE(script.shown().size(), 1);
+        QVERIFY2(script.last().text.startsWith(QStringLiteral("Hiba történt az adatkiírás során!")),
+                 qPrintable(script.last().text));
+        for (const QString &id : kReported)
+            QCOMPARE(flag(id, "Floppy"), 0);
+        const QStringList left = folderFiles(mountPoint.path());
+        QVERIFY2(!left.contains(QStringLiteral("lum1201.arj")) && !left.contains(QStringLiteral("lum1201.arj.tmp")),
+                 qPrintable(left.join(u' ')));
+    }
+
+    // The working folder's disk is full (a file-size limit in a child
+    // process): the writer reports the failure and leaves the earlier file.
+    void fullWorkingFolderKeepsTheEarlierFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lum1201.amb"));
+        QVERIFY(writeWholeFile(path, QByteArray("earlier report\r\n")) == 0);
+        const QByteArray big(300 * 1024, 'r');
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{64 * 1024, 64 * 1024};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            ::_exit(writeWholeFile(path, big) == 0 ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 1); // the write was reported as failed
+        QCOMPARE(readFile(path), QByteArray("earlier report\r\n"));
+        QCOMPARE(folderFiles(dir.path()), QStringList{QStringLiteral("lum1201.amb")});
+    }
+
+    // The flag reset: by month range and option, in one statement.
+    void flagResetByMonthAndOption_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<int>("found");
+        QTest::addColumn<QString>("after"); // FLOPPY/FLOPPY2 of sheets 1..4 after the reset
+        // Sheets: 1 2009.01.15 (1,0)  2 2009.03.31 (1,1)  3 2009.04.01 (1,0)  4 2009.02.10 (0,1)
+        QTest::newRow("regular, January to March") << int(FlagChoice::Regular) << "2009.01" << "2009.03" << 2 << "00 01 10 01";
+        QTest::newRow("correction only") << int(FlagChoice::Correction) << "2009.01" << "2009.03" << 2 << "10 10 10 00";
+        QTest::newRow("both") << int(FlagChoice::Both) << "2009.01" << "2009.03" << 3 << "00 00 10 00";
+        QTest::newRow("the end month's last day counts") << int(FlagChoice::Regular) << "2009.03" << "2009.03" << 1 << "10 01 10 01";
+        QTest::newRow("start after end") << int(FlagChoice::Both) << "2009.03" << "2009.01" << 0 << "10 11 10 01";
+    }
+    void flagResetByMonthAndOption()
+    {
+        QFETCH(int, choice);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QFETCH(int, found);
+        QFETCH(QString, after);
+        CopiedFolder folder(m_folders->schema());
+        const struct {
+            const char *id, *date;
+            int floppy, floppy2;
+        } sheets[] = {{"S1", "2009.01.15.", 1, 0}, {"S2", "2009.03.31.", 1, 1}, {"S3", "2009.04.01.", 1, 0}, {"S4", "2009.02.10.", 0, 1}};
+        for (const auto &s : sheets)
+            insertSheet(QString::fromLatin1(s.id),
+                        {{"F_datum", QString::fromLatin1(s.date)}, {"Floppy", s.floppy}, {"Floppy2", s.floppy2}});
+        const FlagReset r = Floppy_Visszaallit(first, last, FlagChoice(choice));
+        QCOMPARE(r.sheets, found);
+        QCOMPARE(r.end, found ? FlagReset::Done : FlagReset::NothingFound);
+        QStringList state;
+        for (const auto &s : sheets)
+            state << QStringLiteral("%1%2").arg(flag(QString::fromLatin1(s.id), "Floppy")).arg(flag(QString::fromLatin1(s.id), "Floppy2"));
+        QCOMPARE(state.join(u' '), after);
+        if (found)
+            QCOMPARE(Floppy_Visszaallit(first, last, FlagChoice(choice)).end, FlagReset::NothingFound);
+    }
+
+    void flagResetNeedsBothMonths()
+    {
+        CopiedFolder folder(m_folders->schema());
+        QCOMPARE(Floppy_Visszaallit(kEmptyMonth, QStringLiteral("2009.01"), FlagChoice::Both).end, FlagReset::EmptyFirst);
+        QCOMPARE(Floppy_Visszaallit(QStringLiteral("2009.01"), kEmptyMonth, FlagChoice::Both).end, FlagReset::EmptyLast);
+    }
+
+    // The demo folder's month can be reported by a newcomer, once.
+    void sampleMonthIsReportable()
+    {
+        if (!haveArchiver())
+            QSKIP("the archiver is not installed");
+        QTemporaryDir dir;
+        QCOMPARE(lum::data::initWorkingFolder(dir.path(), true), QString());
+        const QString previous = lum::data::workingFolder();
+        lum::data::setWorkingFolder(dir.path());
+        QTemporaryDir out;
+        lum::ui::Script script;
+        const RunResult r = runRegularReport(QStringLiteral("2026.11"), QStringLiteral("2026.11"), out.path() + u'/', {});
+        QVERIFY2(r.end == RunEnd::Delivered, qPrintable(script.texts().join(u'|')));
+        // Seven lines make two records; the sheet without lines gives none.
+        QCOMPARE(r.extraction.sheets, 5);
+        QCOMPARE(r.report.records, 5);
+        QCOMPARE(r.report.units.size(), 4);
+        QVERIFY(QFileInfo::exists(out.filePath(QStringLiteral("lum1201.arj"))));
+        QCOMPARE(runRegularReport(QStringLiteral("2026.11"), QStringLiteral("2026.11"), out.path() + u'/', {}).end,
+                 RunEnd::NoData);
+        lum::data::closeAll();
+        lum::data::setWorkingFolder(previous);
+    }
+
+private:
+    std::unique_ptr<lum::clock::FixedClock> m_clock;
+    std::unique_ptr<PreparedFolders> m_folders;
+};
+
+QTEST_MAIN(TestReportFiles)
+#include "tst_reports_files.moc"

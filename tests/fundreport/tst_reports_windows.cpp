@@ -1,0 +1,163 @@
+// The report window and the flag reset window, driven offscreen.
+#include "reportfixture.h"
+
+#include "data/database.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/maskededit.h"
+#include "fundreport/flagreset.h"
+#include "fundreport/flujform.h"
+#include "fundreport/levform.h"
+#include "fundreport/period.h"
+#include "fundreport/regular.h"
+#include "fundreport/windows.h"
+#include "shell/childwindows.h"
+#include "shell/nemform.h"
+#include "shell/openings.h"
+#include "shell/programvalues.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace lum::fundreport;
+using namespace lum::test::reports;
+
+class TestReportWindows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_folders = std::make_unique<PreparedFolders>();
+        registerWindows();
+    }
+
+    // The menu items and the toolbar button open the windows registered here.
+    void menuItemsOpenTheseWindows()
+    {
+        const QDate today(2010, 2, 15);
+        for (const char *item : {"er", "jav", "eujel", "flmen"})
+            QVERIFY2(lum::shell::isRegistered(lum::shell::openingForItem(QString::fromLatin1(item), today).window), item);
+        QCOMPARE(lum::shell::openingForItem(QStringLiteral("er"), today).mode, QStringLiteral("0"));
+    }
+
+    // The period is proposed once, when the mode is known; a typed period
+    // survives a later activation (the return from the path picker).
+    void periodProposedOnceAndItsKeys()
+    {
+        lum::clock::FixedClock clock(QDateTime(QDate(2010, 1, 15), QTime(9, 0)));
+        levForm w;
+        w.Form_Activate(); // shown, mode not yet written
+        QCOMPARE(w.MaskEdBox1->maskText(), kEmptyMonth);
+        w.Label1->setText(QStringLiteral("0"));
+        w.Form_Activate();
+        QCOMPARE(w.MaskEdBox1->maskText(), QStringLiteral("2009.12"));
+        QCOMPARE(w.MaskEdBox2->maskText(), QStringLiteral("2009.12"));
+        QVERIFY(w.Elsz->isHidden());
+        w.MaskEdBox1->setMaskText(QStringLiteral("2009.10"));
+        w.Form_Activate();
+        QCOMPARE(w.MaskEdBox1->maskText(), QStringLiteral("2009.10"));
+
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        w.MaskEdBox1->setFocus();
+        QTest::keyClick(w.MaskEdBox1, Qt::Key_A); // a letter is dropped
+        QCOMPARE(w.MaskEdBox1->maskText(), QStringLiteral("2009.10"));
+        QTest::keyClick(w.MaskEdBox1, Qt::Key_Return);
+        QTRY_VERIFY(w.MaskEdBox2->hasFocus());
+        QTest::keyClick(w.MaskEdBox2, Qt::Key_Return); // regular mode: the focus stays
+        QVERIFY(w.MaskEdBox2->hasFocus());
+        QTest::keyClick(w.MaskEdBox2, Qt::Key_Up);
+        QTRY_VERIFY(w.MaskEdBox1->hasFocus());
+    }
+
+    void correctionModeShowsTheSettlementPeriod()
+    {
+        lum::clock::FixedClock clock(QDateTime(QDate(2010, 2, 20), QTime(9, 0)));
+        levForm w;
+        w.Label1->setText(QStringLiteral("1"));
+        w.Form_Activate();
+        QVERIFY(!w.Elsz->isHidden());
+        QCOMPARE(w.MaskEdBox1->maskText(), QStringLiteral("2009.12"));
+        QCOMPARE(w.Elsz->maskText(), QStringLiteral("2010.01"));
+    }
+
+    // A run from the window: progress shown, the message window's final text,
+    // only closing left; a bad period never starts.
+    void runFromTheWindow()
+    {
+        if (!QFileInfo(kArchiver).isExecutable())
+            QSKIP("the archiver is not installed");
+        lum::clock::FixedClock clock(QDateTime(QDate(2010, 2, 15), QTime(9, 0)));
+        CopiedFolder folder(m_folders->goldenMonth());
+        QTemporaryDir out;
+        lum::ui::Script script;
+        levForm w;
+        w.Label1->setText(QStringLiteral("0"));
+        w.Form_Activate();
+        // The path picker's answer.
+        w.SSPanel11->setText(out.path() + u'/');
+        lum::shell::setKimenetiUtvonal(out.path() + u'/');
+
+        w.MaskEdBox2->setMaskText(QStringLiteral("2009.12")); // before the first month
+        w.Leval_Futtat();
+        QCOMPARE(script.last().text, QStringLiteral("Hibás vég dátum!"));
+        QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("id.txt"))));
+
+        w.MaskEdBox1->setMaskText(QStringLiteral("2009.01"));
+        w.MaskEdBox2->setMaskText(QStringLiteral("2010.01"));
+        script.clear();
+        w.Leval_Futtat();
+        QCOMPARE(script.shown().size(), 0);
+        QCOMPARE(w.Label4->text(), QStringLiteral("5")); // sheets of 2009.12 and 2010.01
+        QCOMPARE(w.SSPanel7->text(), QStringLiteral("5"));
+        QCOMPARE(w.Label2->text(), QStringLiteral("Kiírás: 5"));
+        QCOMPARE(w.Label3->text(), QStringLiteral("100,00 %"));
+        QVERIFY(!w.Command1->isEnabled() && !w.Command3->isEnabled() && !w.MaskEdBox1->isEnabled());
+        lum::shell::nemform *message = lum::shell::nemform::instance();
+        QVERIFY(message);
+        QCOMPARE(message->SSPanel1->text(), kPackedText);
+        QVERIFY(message->SSCommand1->isEnabled());
+        QVERIFY(QFileInfo::exists(out.filePath(QStringLiteral("lum1201.arj"))));
+        message->close();
+        QVERIFY(w.isEnabled());
+    }
+
+    void flagResetWindow()
+    {
+        CopiedFolder folder(m_folders->schema());
+        insertSheet(QStringLiteral("S1"), {{"F_datum", QStringLiteral("2009.03.31.")}, {"Floppy", 1}, {"Floppy2", 1}});
+        insertSheet(QStringLiteral("S2"), {{"F_datum", QStringLiteral("2009.02.01.")}, {"Floppy", 0}, {"Floppy2", 1}});
+        lum::ui::Script script;
+        flujForm w;
+        QVERIFY(w.Option3->isChecked());
+        w.Floppy_Visszaallit();
+        QCOMPARE(script.last().text, kNoFirstMonth);
+        QCOMPARE(script.last().icon(), int(lum::ui::Critical));
+        w.MaskEdBox1->setMaskText(QStringLiteral("2009.01"));
+        w.Floppy_Visszaallit();
+        QCOMPARE(script.last().text, kNoLastMonth);
+        w.MaskEdBox2->setMaskText(QStringLiteral("2009.03"));
+        w.Option1->setChecked(true);
+        QVERIFY(!w.Option3->isChecked());
+        w.Floppy_Visszaallit();
+        QCOMPARE(script.last().text, kResetDone);
+        QCOMPARE(script.last().icon(), int(lum::ui::Information));
+        QCOMPARE(w.Label2->text(), QStringLiteral("1"));
+        QCOMPARE(flag(QStringLiteral("S1"), "Floppy2"), 1);
+        w.Floppy_Visszaallit();
+        QCOMPARE(script.last().text, kNothingToReset);
+        QCOMPARE(script.last().icon(), int(lum::ui::Exclamation));
+        QCOMPARE(w.Label2->text(), QStringLiteral("0"));
+    }
+
+private:
+    std::unique_ptr<PreparedFolders> m_folders;
+};
+
+QTEST_MAIN(TestReportWindows)
+#include "tst_reports_windows.moc"

@@ -1,0 +1,255 @@
+// The statistics window's checks and runs, and lists rendered to PDF and
+// read back as text.
+#include "statfixture.h"
+
+#include "statistics/lists.h"
+#include "statistics/statisztform.h"
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/maskededit.h"
+#include "print/document.h"
+#include "print/printer.h"
+#include "tests/support/workfolder.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace lum::test::stats;
+using lum::print::qcPrinter;
+using lum::statistics::statisztForm;
+namespace st = lum::statistics;
+
+namespace {
+
+QString pdfText(qcPrinter &doc)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
+    lum::print::PdfPrinterBackend backend(pdf);
+    lum::print::PrinterBackendOverride o(&backend);
+    doc.PrintDoc(1, doc.Pages());
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Lines of the rendered text with runs of blanks made single.
+QStringList simplified(const QString &text)
+{
+    QStringList out;
+    for (const QString &l : text.split(QLatin1Char('\n')))
+        out << l.simplified();
+    return out;
+}
+
+void unitFixture()
+{
+    unit(QStringLiteral("0100"), QStringLiteral("Belgyógyászat"), 1.25);
+    intervention(QStringLiteral("X1"), QStringLiteral("Vizsgálat"), 10);
+    sheet(QStringLiteral("U1"), {{QStringLiteral("Szakrend"), QStringLiteral("0100")}, {QStringLiteral("Terites"), QStringLiteral("01")},
+                                 {QStringLiteral("Igenylo"), QStringLiteral("B1")}, {QStringLiteral("F_datum"), QStringLiteral("2026.03.05.")}});
+    line(QStringLiteral("U1"), QStringLiteral("X1"), 1234);
+    line(QStringLiteral("U1"), QStringLiteral("X1"), 1);
+}
+
+} // namespace
+
+class tst_stats_window : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<lum::test::WorkFolder> m_folder;
+    std::unique_ptr<lum::clock::FixedClock> m_clock;
+    int m_previews = 0;
+    QStringList m_previewed;
+
+    std::unique_ptr<statisztForm> open(int mode)
+    {
+        auto w = std::make_unique<statisztForm>();
+        w->Label1->setText(QString::number(mode));
+        (mode == 1 || mode == 5 ? w->betnaploFrame : mode <= 4 ? w->haviosszFrame : w->egyeniFrame)->show();
+        w->show();
+        return w;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        statisztForm::previewer() = [this](qcPrinter &doc) {
+            ++m_previews;
+            m_previewed = texts(doc);
+        };
+    }
+    void init()
+    {
+        m_folder = std::make_unique<lum::test::WorkFolder>();
+        m_clock = std::make_unique<lum::clock::FixedClock>(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+        m_previews = 0;
+        m_previewed.clear();
+    }
+    void cleanup()
+    {
+        m_clock.reset();
+        lum::data::closeAll();
+        m_folder.reset();
+    }
+
+    // Rendered text: the page header with number and count, the grouped
+    // numbers, the unit subtotal.
+    void interventionsByUnitInPdf()
+    {
+        unitFixture();
+        qcPrinter doc;
+        st::Elvegz_beav_nyom(doc, {QStringLiteral("2026.03"), QStringLiteral("2026.03"), QStringLiteral("0100"),
+                                   QStringLiteral("0100"), QStringLiteral("01")});
+        const QStringList lines = simplified(pdfText(doc));
+        QVERIFY2(lines.contains(QStringLiteral("1 / 1 .oldal")), qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY(lines.contains(QStringLiteral("Összesített lista az elvégzett beavatkozásokról")));
+        QVERIFY(lines.contains(QStringLiteral("Szakrendelő: 0100 - Belgyógyászat")));
+        // 1235 x 10 points x 1.25 = 15437.5 forints: half to even gives 15 438.
+        QVERIFY2(lines.contains(QStringLiteral("X1 Vizsgálat 1 235 10 12 350 15 438")), qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY(lines.contains(QStringLiteral("Szakrendelő összesen: 1 235 10 12 350 15 438")));
+        QVERIFY(lines.contains(QStringLiteral("Összesen: 1 235 10 12 350 15 438")));
+    }
+
+    void referrerSummaryInPdf()
+    {
+        unitFixture();
+        qcPrinter doc;
+        st::Bekuldok_havi_nyom(doc, {QStringLiteral("2026.03"), QStringLiteral("2026.03"), QStringLiteral("B1"), QStringLiteral("B1"),
+                                     QStringLiteral("01")});
+        const QStringList lines = simplified(pdfText(doc));
+        // Two lines of 1234 and 1: forints 15425 and 12.5 print as 15 425 and 13.
+        QVERIFY2(lines.contains(QStringLiteral("X1 Vizsgálat 1 234 10 12 340 15 425")), qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY(lines.contains(QStringLiteral("X1 Vizsgálat 1 10 10 13")));
+        QVERIFY(lines.contains(QStringLiteral("Szakrendelő összesen: 1 235 12 350 15 438")));
+        QVERIFY(lines.contains(QStringLiteral("Beküldő: B1 - B1")));
+    }
+
+    void visitFeesInPdf()
+    {
+        sheet(QStringLiteral("V1"), {{QStringLiteral("Szakrend"), QStringLiteral("0100")}, {QStringLiteral("PaciensID"), 42},
+                                     {QStringLiteral("F_datum"), QStringLiteral("2026.03.02.")}, {QStringLiteral("F_ido"), QStringLiteral("08:30:00")},
+                                     {QStringLiteral("VizDijOsszeg"), 12000}});
+        qcPrinter doc;
+        st::VizDijStat_Nyom(doc, {QStringLiteral("2026.03"), QStringLiteral("2026.03"), QStringLiteral("0100"), false});
+        const QStringList lines = simplified(pdfText(doc));
+        QVERIFY2(lines.contains(QStringLiteral("-1 2026.03.02. 08:30 12 000")), qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY(lines.contains(QStringLiteral("munkahely összesen: 12 000 Ft")));
+    }
+
+    // The first frame: the category step, the all-categories box, the
+    // interval check, the run's checks in their order.
+    void firstFrameSteps()
+    {
+        auto w = open(1);
+        lum::ui::Script script;
+        w->Command2_Click();
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("Nincs kiválasztva térítési kategória!")});
+        QCOMPARE(script.last().title, QStringLiteral("Hiba"));
+        QVERIFY(!w->MaskEdBox1->isEnabled());
+
+        w->SSCheck2->click();
+        for (QCheckBox *box : w->SSCheck1)
+            QVERIFY(box->isChecked());
+        w->SSCheck2->click();
+        for (QCheckBox *box : w->SSCheck1)
+            QVERIFY(!box->isChecked());
+        w->SSCheck1[7]->setChecked(true);
+        script.clear();
+        w->Command2_Click();
+        QVERIFY(script.shown().isEmpty());
+        QVERIFY(w->MaskEdBox1->isEnabled() && w->MaskEdBox2->isEnabled());
+
+        w->MaskEdBox1->setMaskText(QStringLiteral("2026.03.05."));
+        w->MaskEdBox2->setMaskText(QStringLiteral("2026.03.01."));
+        w->MaskEdBox2_Check();
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("Hibás dátumintervallum (ig>tól)!")});
+        QVERIFY(!w->Text1->isEnabled());
+        w->MaskEdBox2->setMaskText(QStringLiteral("2026.03.05."));
+        script.clear();
+        w->MaskEdBox2_Check();
+        QVERIFY(script.shown().isEmpty());
+        QVERIFY(w->Text1->isEnabled() && w->Text2->isEnabled());
+
+        // Enter in Text2 runs as the button does: the unit codes are checked.
+        QTest::keyClick(w->Text2, Qt::Key_Return);
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("Szakrendelő: -tól kitöltése kötelező!")});
+        QCOMPARE(m_previews, 0);
+    }
+
+    void firstFrameRunPreviewsAndCloses()
+    {
+        sheet(QStringLiteral("S1"), {{QStringLiteral("Szakrend"), QStringLiteral("0100")}, {QStringLiteral("Terites"), QStringLiteral("0A")},
+                                     {QStringLiteral("F_datum"), QStringLiteral("2026.03.05.")}, {QStringLiteral("Naplo"), 1}});
+        auto w = open(1);
+        lum::ui::Script script;
+        w->SSCheck1[7]->setChecked(true);
+        w->Command2_Click();
+        w->MaskEdBox1->setMaskText(QStringLiteral("2026.03.01."));
+        w->MaskEdBox2->setMaskText(QStringLiteral("2026.03.31."));
+        w->MaskEdBox2_Check();
+        w->Text1->setText(QStringLiteral("0100"));
+        w->Text2->setText(QStringLiteral("0100"));
+        w->Command4_Click();
+        QVERIFY(script.shown().isEmpty());
+        QCOMPARE(m_previews, 1);
+        QCOMPARE(m_previewed.last(), QStringLiteral("Munkahely összesen:  1"));
+        QCOMPARE(w->SSPanel8->text(), QStringLiteral("Lista kész!"));
+        QVERIFY(!w->isVisible());
+    }
+
+    void secondFrameCategoryCheck()
+    {
+        auto w = open(3);
+        lum::ui::Script script;
+        w->Text5->setText(QStringLiteral("0a"));
+        script.answer(lum::ui::No);
+        w->Text5_LostFocus();
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("Nem megfelelő Térítési kategória kód! Beír másikat?")});
+        QCOMPARE(script.last().style, int(lum::ui::YesNo | lum::ui::Critical));
+        QVERIFY(!w->Command5->isEnabled());
+        w->Text5->setText(QStringLiteral(" 0A "));
+        w->Text5_LostFocus();
+        QVERIFY(w->Command5->isEnabled());
+        QCOMPARE(w->Text5->text(), QStringLiteral(" 0A "));
+        // An empty selection: the message, then the preview of the heading.
+        w->Command5_Click();
+        QCOMPARE(script.texts().last(), QStringLiteral("Nincs nyomtatható adat!"));
+        QCOMPARE(m_previews, 1);
+        QCOMPARE(m_previewed.size(), 10);
+        QVERIFY(w->isVisible());
+    }
+
+    void thirdFrameChecks()
+    {
+        auto w = open(8);
+        lum::ui::Script script;
+        QTest::keyClick(w->Text6, Qt::Key_Return);
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("Dátum: -tól kitöltése kötelező!")});
+        w->MaskEdBox5->setMaskText(QStringLiteral("2026.03"));
+        w->Command6_Click();
+        QCOMPARE(script.texts().last(), QStringLiteral("Dátum: -ig kitöltése kötelező!"));
+        w->MaskEdBox6->setMaskText(QStringLiteral("2026.03"));
+        w->Command6_Click();
+        QCOMPARE(script.texts().last(), QStringLiteral("Munkahelykód kitöltése kötelező!"));
+        QCOMPARE(m_previews, 0);
+        // All units: an empty code passes.
+        w->osszMunkahely->setChecked(true);
+        script.clear();
+        w->Command6_Click();
+        QVERIFY(script.shown().isEmpty());
+        QCOMPARE(m_previews, 1);
+        QCOMPARE(m_previewed[5], QStringLiteral("Vizitdíj statisztika"));
+    }
+};
+
+QTEST_MAIN(tst_stats_window)
+#include "tst_stats_window.moc"
