@@ -88,68 +88,65 @@ void lumad::connectRules()
     for (QWidget *child : findChildren<QWidget *>())
         child->installEventFilter(this);
 
-    const auto onChange = [this](const char *name, auto handler) {
-        connect(edit(QString::fromLatin1(name)), &QLineEdit::textChanged, this, handler);
-    };
-    onChange("Text15", [this] { Text15_Change(); });
-    onChange("Text5", [this] { Text5_Change(); });
-    onChange("Text19", [this] { Text19_Change(); });
-    onChange("Text52", [this] { Text52_Change(); });
-    for (int n = 1; n <= 5; ++n)
-        connect(edit(QStringLiteral("Text%1").arg(30 + n)), &QLineEdit::textChanged, this,
-                [this, n] { diagnosisChange(n); });
+    connect(Text15, &QLineEdit::textChanged, this, [this] { Text15_Change(); });
+    connect(Text5, &QLineEdit::textChanged, this, [this] { Text5_Change(); });
+    connect(Text19, &QLineEdit::textChanged, this, [this] { Text19_Change(); });
+    connect(Text52, &QLineEdit::textChanged, this, [this] { Text52_Change(); });
+    int n = 1;
+    for (QLineEdit *diagnosis : {Text31, Text32, Text33, Text34, Text35}) {
+        connect(diagnosis, &QLineEdit::textChanged, this, [this, n] { diagnosisChange(n); });
+        ++n;
+    }
 
-    const auto onClick = [this](const char *name, auto handler) {
-        connect(qobject_cast<QPushButton *>(m_widgets.value(QString::fromLatin1(name))), &QPushButton::clicked, this,
-                handler);
+    const auto onClick = [this](QPushButton *button, auto handler) {
+        connect(button, &QPushButton::clicked, this, handler);
     };
-    onClick("SSCommand5", [this] { SSCommand5_Click(); });
-    onClick("SSCommand6", [this] { SSCommand6_Click(); });
-    onClick("Command1", [this] { Command1_Click(); });
-    onClick("SSCommand3", [this] { SSCommand3_Click(); });
-    onClick("OsszElszNyilButton", [this] { OsszElszNyilButton_Click(); });
-    onClick("SSCommand1", [this] { SSCommand1_Click(); });
-    onClick("Command2", [this] { Command2_Click(); });
-    onClick("Command8", [this] { m_widgets.value(QStringLiteral("SSFrame2"))->hide(); });
-    onClick("Command5", [this] { m_widgets.value(QStringLiteral("SSFrame7"))->hide(); });
-    onClick("Command4", [this] { m_widgets.value(QStringLiteral("SSFrame6"))->hide(); });
-    onClick("SSCommand2", [this] { m_widgets.value(QStringLiteral("SSFrame6"))->hide(); });
-    onClick("Command6", [this] { Command6_Click(); });
-    onClick("Command9", [this] { openCalendar(QStringLiteral("Command9")); });
-    onClick("Command10", [this] { openCalendar(QStringLiteral("Command10")); });
-    onClick("Command11", [this] { openCalendar(QStringLiteral("Command11")); });
-    onClick("Command3", [this] { openCalendar(QStringLiteral("Command3")); });
-    onClick("tappenz_command", [this] {
-        const bool javitas = text(QStringLiteral("SSPanel55")).trimmed() == kJavitas;
-        for (const char *n : {"SSPanel62_1", "SSPanel62_2", "Text50", "Text51"})
-            m_widgets.value(QString::fromLatin1(n))->setVisible(javitas);
-        m_widgets.value(QStringLiteral("SSFrame6"))->show();
+    onClick(SSCommand5, [this] { SSCommand5_Click(); });
+    onClick(SSCommand6, [this] { SSCommand6_Click(); });
+    onClick(Command1, [this] { Command1_Click(); });
+    onClick(SSCommand3, [this] { SSCommand3_Click(); });
+    onClick(OsszElszNyilButton, [this] { OsszElszNyilButton_Click(); });
+    onClick(SSCommand1, [this] { SSCommand1_Click(); });
+    onClick(Command2, [this] { Command2_Click(); });
+    onClick(Command8, [this] { SSFrame2->hide(); });
+    onClick(Command5, [this] { SSFrame7->hide(); });
+    onClick(Command4, [this] { SSFrame6->hide(); });
+    onClick(SSCommand2, [this] { SSFrame6->hide(); });
+    onClick(Command6, [this] { Command6_Click(); });
+    onClick(Command9, [this] { openCalendar(QStringLiteral("Command9")); });
+    onClick(Command10, [this] { openCalendar(QStringLiteral("Command10")); });
+    onClick(Command11, [this] { openCalendar(QStringLiteral("Command11")); });
+    onClick(Command3, [this] { openCalendar(QStringLiteral("Command3")); });
+    onClick(tappenz_command, [this] {
+        const bool javitas = text(SSPanel55).trimmed() == kJavitas;
+        for (QWidget *w : correctionMarkers())
+            w->setVisible(javitas);
+        showSickPayFrame();
     });
-    onClick("VizDijNyomtat", [this] {
+    onClick(VizDijNyomtat, [this] {
         if (companionLinks().visitFeeReceipt)
             companionLinks().visitFeeReceipt(*this);
     });
-    onClick("ElszNyilButton", [this] {
+    onClick(ElszNyilButton, [this] {
         if (companionLinks().settlementStatement)
             companionLinks().settlementStatement(*this);
     });
 
-    const auto onPanel = [this](const char *name, std::function<void()> handler) {
-        auto *p = static_cast<Panel *>(panel(QString::fromLatin1(name)));
+    const auto onPanel = [this](Panel *p, std::function<void()> handler) {
         p->onClick = std::move(handler);
         p->onHover = [this, p] { setKeyPanelColours(p); };
     };
-    onPanel("SSPanel38", [this] { SSPanel38_Click(); });
-    onPanel("SSPanel40", nullptr);
-    onPanel("SSPanel41", [this] { SSPanel41_Click(); });
-    onPanel("SSPanel42", [this] { SSPanel42_Click(); });
-    onPanel("SSPanel43", nullptr);
-    onPanel("SSPanel44", [this] { SSPanel44_Click(); });
-    onPanel("SSPanel45", [this] { SSPanel45_Click(); });
+    onPanel(SSPanel38, [this] { SSPanel38_Click(); });
+    onPanel(SSPanel40, nullptr);
+    onPanel(SSPanel41, [this] { SSPanel41_Click(); });
+    onPanel(SSPanel42, [this] { SSPanel42_Click(); });
+    onPanel(SSPanel43, nullptr);
+    onPanel(SSPanel44, [this] { SSPanel44_Click(); });
+    onPanel(SSPanel45, [this] { SSPanel45_Click(); });
 
-    connect(m_list7, &QListWidget::itemDoubleClicked, this, [this] { List7_DblClick(); });
-    connect(m_monthView, &QCalendarWidget::clicked, this, [this](const QDate &d) { MonthView1_DateClick(d); });
-    connect(m_grid, &QTableWidget::currentCellChanged, this, [this] { gridRowChanged(); });
+    connect(List7, &QListWidget::itemDoubleClicked, this, [this] { List7_DblClick(); });
+    connect(MonthView1, &QCalendarWidget::clicked, this, [this](const QDate &d) { MonthView1_DateClick(d); });
+    connect(DBGrid1, &QTableWidget::currentCellChanged, this, [this] { gridRowChanged(); });
 }
 
 // ---------------------------------------------------------------------------
@@ -163,7 +160,7 @@ bool lumad::eventFilter(QObject *watched, QEvent *event)
     auto *ke = static_cast<QKeyEvent *>(event);
     if (windowKey(ke))
         return true;
-    if (watched == m_list7) {
+    if (watched == List7) {
         if (isEnter(ke->key())) {
             List7_DblClick();
             return true;
@@ -175,7 +172,7 @@ bool lumad::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     auto *w = qobject_cast<QWidget *>(watched);
-    if (w && m_widgets.value(w->objectName()) == w && (qobject_cast<QLineEdit *>(w) || w == m_note))
+    if (w && m_widgets.value(w->objectName()) == w && (qobject_cast<QLineEdit *>(w) || w == Text49))
         return fieldKey(w, ke);
     return QWidget::eventFilter(watched, event);
 }
@@ -210,7 +207,7 @@ bool lumad::fieldKey(QWidget *field, QKeyEvent *e)
 {
     const QString name = field->objectName();
     const int key = e->key();
-    if (field == m_note)
+    if (field == Text49)
         return false;
 
     if (key == Qt::Key_F1 && e->modifiers() == Qt::NoModifier) {
@@ -226,7 +223,7 @@ bool lumad::fieldKey(QWidget *field, QKeyEvent *e)
         QStringLiteral("Text25"), QStringLiteral("Text26"), QStringLiteral("Text27"),
         QStringLiteral("Text28"), QStringLiteral("Text29"), QStringLiteral("Text30")};
     if (key == Qt::Key_Escape && egyebFields.contains(name)) {
-        m_widgets.value(QStringLiteral("SSFrame2"))->hide();
+        SSFrame2->hide();
         return true;
     }
 
@@ -287,15 +284,15 @@ bool lumad::fieldKey(QWidget *field, QKeyEvent *e)
 
 void lumad::fillList(int valasztoKod, const QString &title, const QStringList &entries)
 {
-    QWidget *frame = m_widgets.value(QStringLiteral("SSFrame3"));
+    QWidget *frame = SSFrame3;
     frame->show();
     frame->raise();
-    m_list7->clear();
-    m_list7->addItems(entries);
-    m_list7->show();
-    setText(QStringLiteral("Label3"), QString::number(valasztoKod));
-    setText(QStringLiteral("SSPanel35"), title);
-    m_list7->setFocus(Qt::OtherFocusReason);
+    List7->clear();
+    List7->addItems(entries);
+    List7->show();
+    setText(Label3, QString::number(valasztoKod));
+    setText(SSPanel35, title);
+    List7->setFocus(Qt::OtherFocusReason);
 }
 
 void lumad::openList(const QString &field)
@@ -359,13 +356,13 @@ void lumad::openCodePicker(int mode, int fokusz)
 
 void lumad::List7_DblClick()
 {
-    m_widgets.value(QStringLiteral("SSFrame3"))->hide();
+    SSFrame3->hide();
     bool ok = false;
-    const int code = text(QStringLiteral("Label3")).toInt(&ok);
+    const int code = text(Label3).toInt(&ok);
     const codes::ValasztoLista *l = ok ? codes::valasztoLista(code) : nullptr;
     if (!l)
         return;
-    QListWidgetItem *item = m_list7->currentItem();
+    QListWidgetItem *item = List7->currentItem();
     const QString entry = item && item->isSelected() ? item->text() : QString();
     setText(l->celMezo, codes::valasztas(code, entry));
     giveFocus(l->celMezo);
@@ -373,13 +370,13 @@ void lumad::List7_DblClick()
 
 void lumad::Command2_Click()
 {
-    m_widgets.value(QStringLiteral("SSFrame3"))->hide();
-    m_list7->hide();
+    SSFrame3->hide();
+    List7->hide();
     static const char *targets[] = {nullptr,  "Text18", "Text23", "Text24", "Text25", "Text26",
                                     "Text27", "Text11", "Text13", "Text17", "Text16", "Text19",
                                     "Text20", "Text21", "Text22", "Text52", "Text40", "Text39"};
     bool ok = false;
-    const int code = text(QStringLiteral("Label3")).toInt(&ok);
+    const int code = text(Label3).toInt(&ok);
     if (ok && code >= 1 && code <= 17)
         giveFocus(QString::fromLatin1(targets[code]));
 }
@@ -401,11 +398,11 @@ void lumad::openCalendar(const QString &button)
         if (button != QLatin1String(c.button))
             continue;
         if (c.today)
-            m_monthView->setSelectedDate(lum::clock::today());
-        lum::screen::setGeometryTwips(m_monthView, c.left, c.top, 3600, 2700);
-        m_monthView->show();
-        m_monthView->raise();
-        setText(QStringLiteral("Label2"), QString::fromLatin1(c.target));
+            MonthView1->setSelectedDate(lum::clock::today());
+        lum::screen::setGeometryTwips(MonthView1, c.left, c.top, 3600, 2700);
+        MonthView1->show();
+        MonthView1->raise();
+        setText(Label2, QString::fromLatin1(c.target));
     }
 }
 
@@ -417,12 +414,12 @@ void lumad::MonthView1_DateClick(const QDate &date)
         {QStringLiteral("3"), QStringLiteral("MaskEdBox1")},
         {QStringLiteral("4"), QStringLiteral("KGYLe")},
     };
-    const QString target = targets.value(text(QStringLiteral("Label2")));
+    const QString target = targets.value(text(Label2));
     if (!target.isEmpty()) {
         setText(target, lum::dates::toText(date));
         giveFocus(target);
     }
-    m_monthView->hide();
+    MonthView1->hide();
 }
 
 // ---------------------------------------------------------------------------
@@ -432,8 +429,7 @@ void lumad::MonthView1_DateClick(const QDate &date)
 void lumad::Text15_Change()
 {
     const auto clearCheck = [this] {
-        for (const char *n : {"jogviszony", "VizDijKot"}) {
-            QLabel *p = panel(QString::fromLatin1(n));
+        for (QLabel *p : {jogviszony, VizDijKot}) {
             p->setText(QString());
             p->setAutoFillBackground(true);
             QPalette pal = p->palette();
@@ -442,17 +438,18 @@ void lumad::Text15_Change()
         }
     };
     const auto emptyBlock = [this] {
-        for (const char *n : {"Text4", "Text5", "Text7", "Text9", "Text10", "KGYSzam", "Text16", "Text17"})
-            setText(QString::fromLatin1(n), QString());
-        setText(QStringLiteral("Text8"), QStringLiteral("HUN"));
-        setText(QStringLiteral("MaskEdBox4"), lum::dates::kEmptyDate);
-        setText(QStringLiteral("KGYLe"), lum::dates::kEmptyDate);
-        setText(QStringLiteral("jogviszony"), QString());
-        setText(QStringLiteral("VizDijKot"), QString());
+        m_storedPlace = {};
+        for (QLineEdit *e : {Text4, Text5, Text7, Text9, Text10, KGYSzam, Text16, Text17})
+            setText(e, QString());
+        setText(Text8, QStringLiteral("HUN"));
+        setText(MaskEdBox4, lum::dates::kEmptyDate);
+        setText(KGYLe, lum::dates::kEmptyDate);
+        setText(jogviszony, QString());
+        setText(VizDijKot, QString());
     };
 
     clearCheck();
-    QLineEdit *taj = edit(QStringLiteral("Text15"));
+    QLineEdit *taj = Text15;
     const QString typed = taj->text().trimmed();
     if (typed.isEmpty()) {
         emptyBlock();
@@ -466,50 +463,68 @@ void lumad::Text15_Change()
         emptyBlock();
         return;
     }
-    setText(QStringLiteral("Text4"), row->Neve);
-    setText(QStringLiteral("Text5"), row->Irszam);
-    setText(QStringLiteral("Text7"), row->Cim);
-    setText(QStringLiteral("Text8"), row->Allampol_rov);
-    setText(QStringLiteral("Text9"), row->Anyja_neve);
-    setText(QStringLiteral("Text10"), row->Leanykori_neve);
-    setText(QStringLiteral("KGYSzam"), row->KgySzam);
-    setText(QStringLiteral("KGYLe"), row->kgyLeNull || row->KgyLe == lum::dates::kEmptyDateUnderscore
+    setText(Text4, row->Neve);
+    // The patient's stored town stands when the postcode list does not know
+    // the postcode (a fresh installation has no postcodes at all).
+    m_storedPlace = {row->Irszam.trimmed(), row->City};
+    setText(Text5, row->Irszam);
+    setText(Text7, row->Cim);
+    setText(Text8, row->Allampol_rov);
+    setText(Text9, row->Anyja_neve);
+    setText(Text10, row->Leanykori_neve);
+    setText(KGYSzam, row->KgySzam);
+    setText(KGYLe, row->kgyLeNull || row->KgyLe == lum::dates::kEmptyDateUnderscore
                                          ? lum::dates::kEmptyDate
                                          : row->KgyLe);
     const int n = int(typed.size());
     taj->setText(row->TAJ); // runs this rule once more for the whole number
     taj->setSelection(n, std::max(0, int(taj->text().size()) - n));
-    setText(QStringLiteral("Text16"), row->Azon_tipus.left(1));
-    setText(QStringLiteral("Text17"), row->Nem.left(1));
-    setText(QStringLiteral("MaskEdBox4"), row->Szul_dat);
+    setText(Text16, row->Azon_tipus.left(1));
+    setText(Text17, row->Nem.left(1));
+    setText(MaskEdBox4, row->Szul_dat);
 }
 
 void lumad::Text5_Change()
 {
-    const QString typed = text(QStringLiteral("Text5")).trimmed();
+    const QString typed = text(Text5).trimmed();
     if (typed.isEmpty()) {
-        setText(QStringLiteral("Text6"), QString());
+        setText(Text6, QString());
         return;
     }
-    if (guarded([] { return lumaddata::irszEmpty(); }, true))
+    if (guarded([] { return lumaddata::irszEmpty(); }, true)) {
+        keepStoredPlace(typed);
         return;
+    }
     const auto place = guarded([&] { return lumaddata::placeByPostcodePrefix(typed); }, std::optional<QString>());
-    setText(QStringLiteral("Text6"), place.value_or(QString()));
+    if (place)
+        setText(Text6, *place);
+    else if (!keepStoredPlace(typed))
+        setText(Text6, QString());
+}
+
+bool lumad::keepStoredPlace(const QString &postcode)
+{
+    // A look-up that finds nothing never empties the town stored with the
+    // patient or the sheet for this very postcode.
+    if (m_storedPlace.postcode.isEmpty() || postcode.trimmed() != m_storedPlace.postcode)
+        return false;
+    setText(Text6, m_storedPlace.place);
+    return true;
 }
 
 void lumad::Text19_Change()
 {
-    const bool reszleges = text(QStringLiteral("Text19")).trimmed() == QStringLiteral("0R");
-    setText(QStringLiteral("SSPanel20"), reszleges ? u("Térítési kategória/Részl. té. díj:") : u("Térítési kategória:"));
-    m_widgets.value(QStringLiteral("Label10"))->setVisible(reszleges);
-    m_widgets.value(QStringLiteral("Text71"))->setVisible(reszleges);
+    const bool reszleges = text(Text19).trimmed() == QStringLiteral("0R");
+    setText(SSPanel20, reszleges ? u("Térítési kategória/Részl. té. díj:") : u("Térítési kategória:"));
+    Label10->setVisible(reszleges);
+    Text71->setVisible(reszleges);
     if (!reszleges)
-        setText(QStringLiteral("Text71"), QString());
+        setText(Text71, QString());
 }
 
 void lumad::Text52_Change()
 {
-    m_widgets.value(QStringLiteral("SSCommand3"))->setVisible(text(QStringLiteral("Text52")).trimmed() != QStringLiteral("0"));
+    SSCommand3->setVisible(text(Text52).trimmed() != QStringLiteral("0"));
 }
 
 void lumad::diagnosisChange(int n)
@@ -595,11 +610,11 @@ bool lumad::leaveRule(const QString &field)
 
 bool lumad::Text15_Leave()
 {
-    const QString taj = text(QStringLiteral("Text15"));
+    const QString taj = text(Text15);
     if (taj.trimmed().isEmpty())
         return true;
     TAJ_Ellenor(taj);
-    if (text(QStringLiteral("jogviszony")).trimmed().isEmpty()) {
+    if (text(jogviszony).trimmed().isEmpty()) {
         if (ui::msgBox(u("Akarja a TAJ jogviszonyt leellenőrizni most?"), int(ui::YesNo) | ui::Question, QString(), this)
             == ui::Yes)
             Command1_Click();
@@ -611,9 +626,12 @@ bool lumad::Text5_Leave()
 {
     if (guarded([] { return lumaddata::irszEmpty(); }, true))
         return true;
-    const auto place = guarded([&] { return lumaddata::placeByPostcode(text(QStringLiteral("Text5"))); },
-                               std::optional<QString>());
-    setText(QStringLiteral("Text6"), place.value_or(QString()));
+    const QString postcode = text(Text5);
+    const auto place = guarded([&] { return lumaddata::placeByPostcode(postcode); }, std::optional<QString>());
+    if (place)
+        setText(Text6, *place);
+    else if (!keepStoredPlace(postcode))
+        setText(Text6, QString());
     return true;
 }
 
@@ -621,22 +639,22 @@ bool lumad::Text11_Leave()
 {
     if (m_listaNyitva == 1)
         return true;
-    if (text(QStringLiteral("SSPanel55")).trimmed() == kJavitas)
+    if (text(SSPanel55).trimmed() == kJavitas)
         return true;
-    const QString unit = text(QStringLiteral("Text11"));
+    const QString unit = text(Text11);
     if (unit.trimmed().isEmpty())
         return true;
     if (!guarded([] { return lumaddata::szakrendEmpty(); }, true)
         && !guarded([&] { return lumaddata::szakrendHas(unit); }, false)) {
         ui::msgBox(u("Ilyen 'Szakrendelőkód' nincs!Írjon be másikat!"), ui::Critical, kHiba, this);
-        setText(QStringLiteral("Text11"), QString());
+        setText(Text11, QString());
         refocus(QStringLiteral("Text11"));
         return false;
     }
     const auto ajanlat = guarded([&] { return egysegAjanlat(unit.trimmed()); }, EgysegAjanlat{QStringLiteral("1"), {}});
     if (ajanlat.orvos)
-        setText(QStringLiteral("Text13"), *ajanlat.orvos);
-    setText(QStringLiteral("Text14"), ajanlat.naplo);
+        setText(Text13, *ajanlat.orvos);
+    setText(Text14, ajanlat.naplo);
     return true;
 }
 
@@ -658,13 +676,13 @@ bool lumad::diagnosisLeave(int n)
 
 bool lumad::Text36_Leave()
 {
-    const QString code = text(QStringLiteral("Text36"));
+    const QString code = text(Text36);
     if (code.trimmed().isEmpty())
         return true;
     const QString nev = guarded([&] { return Visszaad_beav(code); }, QStringLiteral(" "));
     if (nev.trimmed().isEmpty()) {
         ui::msgBox(u("Nincs ilyen 'Beavatkozás kód'!"), ui::Critical, kHiba, this);
-        setText(QStringLiteral("Text36"), QString());
+        setText(Text36, QString());
         refocus(QStringLiteral("Text36"));
         return false;
     }
@@ -673,24 +691,24 @@ bool lumad::Text36_Leave()
 
 bool lumad::BeavJelleg_Leave()
 {
-    const QString kind = text(QStringLiteral("BeavJelleg"));
+    const QString kind = text(BeavJelleg);
     static const QStringList kinds = {QStringLiteral("A"), QStringLiteral("V"), QStringLiteral("C"), QStringLiteral("D")};
     if (kind.trimmed().isEmpty() || kinds.contains(kind))
         return true;
     ui::msgBox(u("Nincs ilyen típusú 'Beavatkozás jelleg'!"), ui::Critical, kHiba, this);
-    setText(QStringLiteral("BeavJelleg"), QStringLiteral("A"));
+    setText(BeavJelleg, QStringLiteral("A"));
     refocus(QStringLiteral("BeavJelleg"));
     return false;
 }
 
 bool lumad::Text25_Leave()
 {
-    if (text(QStringLiteral("Text15")).trimmed().isEmpty()) {
+    if (text(Text15).trimmed().isEmpty()) {
         ui::msgBox(u("A táppénzes adatok kitöltéséhez meg kell adni a páciens adatokat!"), ui::Critical, kHiba, this);
         refocus(QStringLiteral("Text15"));
         return false;
     }
-    if (text(QStringLiteral("Text31")).trimmed().isEmpty()) {
+    if (text(Text31).trimmed().isEmpty()) {
         ui::msgBox(u("A táppénzes adatok kitöltéséhez meg kell a fődiagnózist!"), ui::Critical, kHiba, this);
         refocus(QStringLiteral("Text31"));
         return false;
@@ -710,11 +728,11 @@ bool lumad::Text25_Leave()
 void lumad::prepareSickPayCase()
 {
     Tappenz_Eset();
-    const int k = keresokepessegKod(text(QStringLiteral("Text25")));
+    const int k = keresokepessegKod(text(Text25));
     if (k > 0 && !m_tappenzHiba)
-        m_widgets.value(QStringLiteral("SSFrame6"))->show();
+        showSickPayFrame();
     else
-        m_widgets.value(QStringLiteral("tappenz_command"))->hide();
+        tappenz_command->hide();
 }
 
 void lumad::Tappenz_Eset()
@@ -727,45 +745,78 @@ void lumad::Tappenz_Eset()
         e = {};
     }
     // Write back the frame.
-    setText(QStringLiteral("SSPanel63"), rec.SSPanel63);
-    setText(QStringLiteral("SSPanel65"), rec.SSPanel65);
-    setText(QStringLiteral("SSPanel87"), rec.SSPanel87);
-    setText(QStringLiteral("SSPanel88"), rec.SSPanel88);
-    setText(QStringLiteral("SSPanel89"), rec.SSPanel89);
-    setText(QStringLiteral("SSPanel90"), rec.SSPanel90);
-    setText(QStringLiteral("SSPanel91"), rec.SSPanel91);
-    setText(QStringLiteral("SSPanel92"), rec.SSPanel92);
-    setText(QStringLiteral("SSPanel93"), rec.SSPanel93);
-    setText(QStringLiteral("Text38"), rec.Text38);
-    setText(QStringLiteral("Text39"), rec.Text39);
-    setText(QStringLiteral("Text40"), rec.Text40);
-    setText(QStringLiteral("Text41"), rec.Text41);
-    setText(QStringLiteral("Text42"), rec.Text42);
-    setText(QStringLiteral("Text43"), rec.Text43);
-    setText(QStringLiteral("Text44"), rec.Text44);
-    setText(QStringLiteral("Text45"), rec.Text45);
-    setText(QStringLiteral("Text46"), rec.Text46);
-    setText(QStringLiteral("Text47"), rec.Text47);
-    setText(QStringLiteral("MaskEdBox5"), rec.MaskEdBox5);
-    setText(QStringLiteral("MaskEdBox6"), rec.MaskEdBox6);
-    setText(QStringLiteral("Text50"), rec.Text50);
-    setText(QStringLiteral("Text51"), rec.Text51);
+    setText(SSPanel63, rec.SSPanel63);
+    setText(SSPanel65, rec.SSPanel65);
+    setText(SSPanel87, rec.SSPanel87);
+    setText(SSPanel88, rec.SSPanel88);
+    setText(SSPanel89, rec.SSPanel89);
+    setText(SSPanel90, rec.SSPanel90);
+    setText(SSPanel91, rec.SSPanel91);
+    setText(SSPanel92, rec.SSPanel92);
+    setText(SSPanel93, rec.SSPanel93);
+    setText(Text38, rec.Text38);
+    setText(Text39, rec.Text39);
+    setText(Text40, rec.Text40);
+    setText(Text41, rec.Text41);
+    setText(Text42, rec.Text42);
+    setText(Text43, rec.Text43);
+    setText(Text44, rec.Text44);
+    setText(Text45, rec.Text45);
+    setText(Text46, rec.Text46);
+    setText(Text47, rec.Text47);
+    setText(MaskEdBox5, rec.MaskEdBox5);
+    setText(MaskEdBox6, rec.MaskEdBox6);
+    setText(Text50, rec.Text50);
+    setText(Text51, rec.Text51);
 
     m_tappenzHiba = e.hiba;
     if (e.mod == TappenzElokeszites::Nyitas)
         m_betegKor = e.betegKor;
-    for (const char *n : {"Text42", "Text46", "Text47"})
-        m_widgets.value(QString::fromLatin1(n))->setVisible(e.szuloMezok);
-    for (const char *n : {"SSPanel62_1", "SSPanel62_2", "Text50", "Text51"})
-        m_widgets.value(QString::fromLatin1(n))->setVisible(e.javitasMezok);
+    for (QWidget *w : {Text42, Text46, Text47})
+        w->setVisible(e.szuloMezok);
+    for (QWidget *w : correctionMarkers())
+        w->setVisible(e.javitasMezok);
     if (e.mod == TappenzElokeszites::Nyitas || e.mod == TappenzElokeszites::Zaras) {
-        for (const char *n : {"Text40", "Text41", "MaskEdBox5", "Text43", "Text44"})
-            m_widgets.value(QString::fromLatin1(n))->setEnabled(e.nyitoMezok);
-        for (const char *n : {"Text39", "Text45", "MaskEdBox6"})
-            m_widgets.value(QString::fromLatin1(n))->setEnabled(e.zaroMezok);
+        for (QWidget *w : openingFields())
+            w->setEnabled(e.nyitoMezok);
+        for (QWidget *w : closingFields())
+            w->setEnabled(e.zaroMezok);
     }
     if (e.mod == TappenzElokeszites::Nyitas)
-        m_widgets.value(QStringLiteral("SSFrame6"))->show();
+        showSickPayFrame();
+}
+
+void lumad::showSickPayFrame()
+{
+    // The frame lies over the other-data frame, whose fitness-for-work field
+    // opens it, and takes the focus into its first field open for typing.
+    QWidget *frame = SSFrame6;
+    const bool wasShown = !frame->isHidden();
+    frame->show();
+    frame->raise();
+    if (wasShown && frame->isAncestorOf(focusWidget()))
+        return;
+    for (const QList<QWidget *> &group : {openingFields(), closingFields()})
+        for (QWidget *field : group)
+            if (field->isEnabled() && !field->isHidden()) {
+                giveFocus(field->objectName());
+                return;
+            }
+}
+
+QList<QWidget *> lumad::openingFields() const
+{
+    return {Text40, Text41, MaskEdBox5, Text43, Text44};
+}
+
+QList<QWidget *> lumad::closingFields() const
+{
+    return {MaskEdBox6, Text39, Text45};
+}
+
+QList<QWidget *> lumad::correctionMarkers() const
+{
+    return {SSPanel62_1, SSPanel62_2, Text50, Text51};
 }
 
 void lumad::Command6_Click()
@@ -777,8 +828,8 @@ void lumad::Command6_Click()
         giveFocus(hiany->mezo);
         return;
     }
-    m_widgets.value(QStringLiteral("SSFrame6"))->hide();
-    m_widgets.value(QStringLiteral("tappenz_command"))->show();
+    SSFrame6->hide();
+    tappenz_command->show();
 }
 
 // ---------------------------------------------------------------------------
@@ -792,62 +843,62 @@ QString lumad::getFunkcBeavKod(int keyCode) const
 
 void lumad::functionKey(int keyCode)
 {
-    setText(QStringLiteral("Text36"), getFunkcBeavKod(keyCode));
-    const QString code = text(QStringLiteral("Text36")).trimmed();
+    setText(Text36, getFunkcBeavKod(keyCode));
+    const QString code = text(Text36).trimmed();
     if (code.isEmpty()) {
-        setText(QStringLiteral("SSPanel96"), QString());
+        setText(SSPanel96, QString());
         return;
     }
     if (const auto nev = guarded([&] { return lumaddata::beavNameByPrefix(code); }, std::optional<QString>()))
-        setText(QStringLiteral("SSPanel96"), *nev);
+        setText(SSPanel96, *nev);
 }
 
 void lumad::refreshInterventions()
 {
-    const QString id = text(QStringLiteral("SSPanel54"));
+    const QString id = text(SSPanel54);
     const QList<BeavSor> rows = guarded([&] { return beavatkozasok(id); }, QList<BeavSor>());
-    QSignalBlocker block(m_grid);
-    m_grid->setRowCount(0);
+    QSignalBlocker block(DBGrid1);
+    DBGrid1->setRowCount(0);
     m_gridRows.clear();
-    m_grid->setRowCount(int(rows.size()));
+    DBGrid1->setRowCount(int(rows.size()));
     for (int i = 0; i < rows.size(); ++i) {
         const BeavSor &r = rows.at(i);
         const QStringList cells = {r.Azonosito, r.Beav, r.Menny, r.BeavJelleg};
         for (int c = 0; c < 4; ++c)
-            m_grid->setItem(i, c, new QTableWidgetItem(cells.at(c)));
+            DBGrid1->setItem(i, c, new QTableWidgetItem(cells.at(c)));
         m_gridRows << r.rowid;
     }
     if (!rows.isEmpty())
-        m_grid->setCurrentCell(0, 0);
+        DBGrid1->setCurrentCell(0, 0);
     block.unblock();
     gridRowChanged();
 }
 
 int lumad::interventionRowCount() const
 {
-    return m_grid->rowCount();
+    return DBGrid1->rowCount();
 }
 
 void lumad::gridRowChanged()
 {
-    const int row = m_grid->currentRow();
-    QTableWidgetItem *item = row >= 0 ? m_grid->item(row, 1) : nullptr;
+    const int row = DBGrid1->currentRow();
+    QTableWidgetItem *item = row >= 0 ? DBGrid1->item(row, 1) : nullptr;
     if (!item) {
-        setText(QStringLiteral("beavnev"), QString());
+        setText(beavnev, QString());
         return;
     }
     const auto nev =
         guarded([&] { return lumaddata::beavNameExact(item->text().trimmed()); }, std::optional<QString>());
-    setText(QStringLiteral("beavnev"), nev.value_or(QString()));
+    setText(beavnev, nev.value_or(QString()));
 }
 
 void lumad::SSCommand5_Click()
 {
-    const bool javitas = text(QStringLiteral("SSPanel55")).trimmed() == kJavitas;
+    const bool javitas = text(SSPanel55).trimmed() == kJavitas;
     Felvetel f = Felvetel::NincsKod;
     try {
-        f = Beavatkozas_Felvesz(text(QStringLiteral("SSPanel54")), text(QStringLiteral("Text36")),
-                                text(QStringLiteral("Text37")), text(QStringLiteral("BeavJelleg")), javitas);
+        f = Beavatkozas_Felvesz(text(SSPanel54), text(Text36),
+                                text(Text37), text(BeavJelleg), javitas);
     } catch (const std::exception &e) {
         ui::msgBox(QString::fromUtf8(e.what()), ui::Critical, kHiba, this);
         return;
@@ -856,30 +907,30 @@ void lumad::SSCommand5_Click()
         return; // the line keeps what was typed, the focus stays
     if (f == Felvetel::Felveve) {
         refreshInterventions();
-        setText(QStringLiteral("Text36"), QString());
-        setText(QStringLiteral("Text37"), QStringLiteral("1"));
-        setText(QStringLiteral("BeavJelleg"), m_alapBeavJelleg);
-        setText(QStringLiteral("SSPanel96"), QString());
+        setText(Text36, QString());
+        setText(Text37, QStringLiteral("1"));
+        setText(BeavJelleg, m_alapBeavJelleg);
+        setText(SSPanel96, QString());
     }
     giveFocus(QStringLiteral("Text36"));
 }
 
 void lumad::SSCommand6_Click()
 {
-    const int row = m_grid->currentRow();
+    const int row = DBGrid1->currentRow();
     std::optional<qint64> rowid;
     if (row >= 0 && row < m_gridRows.size())
         rowid = m_gridRows.at(row);
-    const bool javitas = text(QStringLiteral("SSPanel55")).trimmed() == kJavitas;
+    const bool javitas = text(SSPanel55).trimmed() == kJavitas;
     bool deleted = false;
     try {
-        deleted = Beavatkozas_Torol(rowid, text(QStringLiteral("SSPanel54")), javitas);
+        deleted = Beavatkozas_Torol(rowid, text(SSPanel54), javitas);
     } catch (const std::exception &e) {
         ui::msgBox(QString::fromUtf8(e.what()), ui::Critical, kHiba, this);
         return;
     }
     if (deleted) {
-        setText(QStringLiteral("beavnev"), QString());
+        setText(beavnev, QString());
         refreshInterventions();
     }
 }
@@ -890,7 +941,7 @@ void lumad::SSCommand6_Click()
 
 void lumad::Command1_Click()
 {
-    if (text(QStringLiteral("Text15")).trimmed().isEmpty()) {
+    if (text(Text15).trimmed().isEmpty()) {
         ui::msgBox(u("Nincs kitöltve a TAJ szám!"), ui::Critical, QString(), this);
         return;
     }
@@ -898,9 +949,9 @@ void lumad::Command1_Click()
         companionLinks().onlineCheck(*this);
 }
 
-void lumad::setOnlineCheckResult(const QString &tranzkod, const QString &jogviszony, const QString &vizDijKot)
+void lumad::setOnlineCheckResult(const QString &transaction, const QString &status, const QString &feeDue)
 {
-    setText(QStringLiteral("tranzkod"), tranzkod);
+    setText(tranzkod, transaction);
     const auto colour = [](const QString &code) {
         if (code == QStringLiteral("N"))
             return QColor(245, 118, 131);
@@ -908,9 +959,7 @@ void lumad::setOnlineCheckResult(const QString &tranzkod, const QString &jogvisz
             return QColor(133, 190, 163);
         return QColor(212, 208, 200);
     };
-    for (const auto &[name, value] : {std::pair{QStringLiteral("jogviszony"), jogviszony},
-                                      std::pair{QStringLiteral("VizDijKot"), vizDijKot}}) {
-        QLabel *p = panel(name);
+    for (const auto &[p, value] : {std::pair{jogviszony, status}, std::pair{VizDijKot, feeDue}}) {
         p->setText(value);
         QPalette pal = p->palette();
         pal.setColor(QPalette::Window, colour(value));
@@ -920,8 +969,8 @@ void lumad::setOnlineCheckResult(const QString &tranzkod, const QString &jogvisz
 
 void lumad::SSCommand3_Click()
 {
-    // The EU-sheet window pre-fills the sheet's EU data itself (only the
-    // empty fields, so a second opening keeps what the user typed there).
+    // The EU-sheet window pre-fills the sheet's EU data itself (the fields
+    // the program filled, so a second opening keeps what the user typed there).
     if (!companionLinks().euSheet)
         return;
     setEnabled(false);
@@ -930,7 +979,7 @@ void lumad::SSCommand3_Click()
 
 void lumad::SSPanel38_Click()
 {
-    const QString taj = text(QStringLiteral("Text15"));
+    const QString taj = text(Text15);
     if (taj.trimmed().isEmpty()) {
         ui::msgBox(u("Nem adott meg TAJ számot!"), ui::Exclamation, QString(), this);
         return;
@@ -939,12 +988,12 @@ void lumad::SSPanel38_Click()
         return;
     PatientHistoryRequest r;
     r.TAJ = taj;
-    r.All = text(QStringLiteral("Text8"));
-    r.Nev = text(QStringLiteral("Text4"));
-    r.Irsz = text(QStringLiteral("Text5"));
-    r.Telepules = text(QStringLiteral("Text6"));
-    r.Cim = text(QStringLiteral("Text7"));
-    r.Anyja = text(QStringLiteral("Text9"));
+    r.All = text(Text8);
+    r.Nev = text(Text4);
+    r.Irsz = text(Text5);
+    r.Telepules = text(Text6);
+    r.Cim = text(Text7);
+    r.Anyja = text(Text9);
     const QString today = lum::dates::toText(lum::clock::today());
     r.Tol = QString::number(lum::clock::today().year() - 1) + QLatin1Char('.') + today.mid(5, 2) + QLatin1Char('.')
             + today.mid(8, 2) + QLatin1Char('.');
@@ -955,7 +1004,7 @@ void lumad::SSPanel38_Click()
 
 void lumad::OsszElszNyilButton_Click()
 {
-    const QString taj = text(QStringLiteral("Text15"));
+    const QString taj = text(Text15);
     if (taj.trimmed().isEmpty()) {
         ui::msgBox(u("Nincs kitöltve a TAJ szám!"), ui::Critical, QString(), this);
         return;
@@ -964,9 +1013,9 @@ void lumad::OsszElszNyilButton_Click()
         return;
     CombinedStatementRequest r;
     r.taj = taj.trimmed();
-    r.paciens = taj + QLatin1Char(' ') + text(QStringLiteral("Text4")) + QLatin1Char(' ') + text(QStringLiteral("Text5"))
-                + QStringLiteral(" - ") + text(QStringLiteral("Text6")) + QStringLiteral(", ")
-                + text(QStringLiteral("Text7"));
+    r.paciens = taj + QLatin1Char(' ') + text(Text4) + QLatin1Char(' ') + text(Text5)
+                + QStringLiteral(" - ") + text(Text6) + QStringLiteral(", ")
+                + text(Text7);
     companionLinks().combinedStatement(*this, r);
     setEnabled(false);
 }
@@ -979,12 +1028,12 @@ void lumad::SSCommand1_Click()
         const char *field;
     };
     const Check checks[] = {
-        {text(QStringLiteral("Text4")).trimmed().isEmpty(), "Név nincs kitöltve!", "Text4"},
-        {text(QStringLiteral("Text5")).trimmed().isEmpty() || text(QStringLiteral("Text6")).trimmed().isEmpty()
-             || text(QStringLiteral("Text7")).trimmed().isEmpty(),
+        {text(Text4).trimmed().isEmpty(), "Név nincs kitöltve!", "Text4"},
+        {text(Text5).trimmed().isEmpty() || text(Text6).trimmed().isEmpty()
+             || text(Text7).trimmed().isEmpty(),
          "Lakóhely kitöltése helytelen!", "Text5"},
-        {text(QStringLiteral("Text15")).trimmed().isEmpty(), "TAJ nincs kitöltve!", "Text15"},
-        {text(QStringLiteral("MaskEdBox4")) == lum::dates::kEmptyDate, "Születési dátum nincs kitöltve!", "MaskEdBox4"},
+        {text(Text15).trimmed().isEmpty(), "TAJ nincs kitöltve!", "Text15"},
+        {text(MaskEdBox4) == lum::dates::kEmptyDate, "Születési dátum nincs kitöltve!", "MaskEdBox4"},
     };
     for (const Check &c : checks) {
         if (c.failed) {
@@ -996,19 +1045,19 @@ void lumad::SSCommand1_Click()
     if (!companionLinks().prescription)
         return;
     PrescriptionHeader h;
-    h.RNev = text(QStringLiteral("Text4"));
-    h.RCime = text(QStringLiteral("Text5")) + QStringLiteral(" - ") + text(QStringLiteral("Text6")) + QStringLiteral(", ")
-              + text(QStringLiteral("Text7"));
-    for (const QChar c : text(QStringLiteral("MaskEdBox4")))
+    h.RNev = text(Text4);
+    h.RCime = text(Text5) + QStringLiteral(" - ") + text(Text6) + QStringLiteral(", ")
+              + text(Text7);
+    for (const QChar c : text(MaskEdBox4))
         if (c != QLatin1Char('.'))
             h.RSzuletesiIdo += QString(c) + QStringLiteral("  ");
     h.RSzuletesiIdo = h.RSzuletesiIdo.trimmed();
-    h.RTajSzam = text(QStringLiteral("Text15"));
-    h.BNO_1 = text(QStringLiteral("Text31"));
+    h.RTajSzam = text(Text15);
+    h.BNO_1 = text(Text31);
     h.Rmenny2 = QStringLiteral("1");
     h.RDatum = lum::dates::toText(lum::clock::today()).trimmed();
     // A log number longer than eight characters is passed whole.
-    const QString naplo = text(QStringLiteral("Text14"));
+    const QString naplo = text(Text14);
     h.Naploszam = QString(std::max(0, 8 - int(naplo.size())), QLatin1Char('0')) + naplo.trimmed();
     companionLinks().prescription(*this, h);
     setEnabled(false);
@@ -1016,7 +1065,7 @@ void lumad::SSCommand1_Click()
 
 void lumad::SSPanel41_Click()
 {
-    QWidget *f = m_widgets.value(QStringLiteral("SSFrame2"));
+    QWidget *f = SSFrame2;
     f->show();
     f->raise();
     giveFocus(QStringLiteral("Text18"));
@@ -1024,10 +1073,10 @@ void lumad::SSPanel41_Click()
 
 void lumad::SSPanel42_Click()
 {
-    QWidget *f = m_widgets.value(QStringLiteral("SSFrame7"));
+    QWidget *f = SSFrame7;
     f->show();
     f->raise();
-    m_note->setFocus(Qt::OtherFocusReason);
+    Text49->setFocus(Qt::OtherFocusReason);
 }
 
 void lumad::SSPanel45_Click()
@@ -1037,8 +1086,8 @@ void lumad::SSPanel45_Click()
 
 void lumad::pickIntervention(const QString &code, const QString &name)
 {
-    setText(QStringLiteral("Text36"), code);
-    setText(QStringLiteral("SSPanel96"), name);
+    setText(Text36, code);
+    setText(SSPanel96, name);
     giveFocus(QStringLiteral("Text37"));
 }
 
@@ -1067,8 +1116,8 @@ void lumad::cancelDiagnosisPick(int field)
 
 void lumad::pickCitizenship(const QString &rov, const QString &orszag)
 {
-    setText(QStringLiteral("Text8"), rov);
-    edit(QStringLiteral("Text8"))->setToolTip(orszag);
+    setText(Text8, rov);
+    Text8->setToolTip(orszag);
     giveFocus(QStringLiteral("Text8"));
 }
 
@@ -1111,7 +1160,7 @@ void lumad::SSPanel44_Click()
     if (v.eredmeny != TarolasEredmeny::Tarolva)
         return;
     // The save may have filled a field (the child's TAJ of a parent's case).
-    setText(QStringLiteral("Text42"), rec.Text42);
+    setText(Text42, rec.Text42);
     m_stored = true;
     if (v.bezar) {
         close();

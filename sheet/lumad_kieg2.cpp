@@ -86,24 +86,30 @@ std::optional<QString> allampolEukod(const QString &rov)
 void euElotoltes(EuSheet &eu, const QString &text8, const QString &text4, const QString &maskEdBox4,
                  const QString &text11, const std::optional<QString> &euKod)
 {
-    if (eu.Text53.trimmed().isEmpty()) {
-        if (!text8.trimmed().isEmpty())
-            eu.Text53 = euKod.value_or(QString());
-        if (text8.trimmed() == QStringLiteral("HUN"))
-            eu.Text53 = QStringLiteral("HU");
-    }
+    // A field is the program's while it is empty or still holds what the
+    // last pre-fill wrote; only those are refreshed.
+    const auto refresh = [](QString &field, QString &filled, const QString &value, bool date) {
+        const bool empty = date ? isEmptyDate(field) : field.trimmed().isEmpty();
+        if (!empty && field != filled)
+            return; // typed by the user
+        field = value;
+        filled = value;
+    };
+    // A blank or unknown citizenship has no country code: one left from an
+    // earlier citizenship goes.
+    QString country;
+    if (!text8.trimmed().isEmpty())
+        country = euKod.value_or(QString());
+    if (text8.trimmed() == QStringLiteral("HUN"))
+        country = QStringLiteral("HU");
+    refresh(eu.Text53, eu.prefilled.Text53, country, false);
+
     const QString nev = text4.trimmed();
-    if (!nev.isEmpty()) {
-        const int blank = int(nev.indexOf(QLatin1Char(' ')));
-        if (eu.Text55.trimmed().isEmpty())
-            eu.Text55 = blank < 0 ? nev : nev.left(blank);
-        if (eu.Text56.trimmed().isEmpty())
-            eu.Text56 = blank < 0 ? QString() : nev.mid(blank + 1);
-    }
-    if (isEmptyDate(eu.MaskEdBox7))
-        eu.MaskEdBox7 = maskEdBox4;
-    if (eu.Text63.trimmed().isEmpty())
-        eu.Text63 = text11;
+    const int blank = int(nev.indexOf(QLatin1Char(' ')));
+    refresh(eu.Text55, eu.prefilled.Text55, blank < 0 ? nev : nev.left(blank), false);
+    refresh(eu.Text56, eu.prefilled.Text56, blank < 0 ? QString() : nev.mid(blank + 1), false);
+    refresh(eu.MaskEdBox7, eu.prefilled.MaskEdBox7, maskEdBox4, true);
+    refresh(eu.Text63, eu.prefilled.Text63, text11, false);
 }
 
 bool euElotoltesKell(const QString &ssPanel55, const QString &ssPanel54)
@@ -336,7 +342,8 @@ lumad_kieg2 *openEuSheet(EntryWindow &entry)
     w->setEnabled(false);
     lumad_kieg2 *eu = lumad_kieg2::instance();
     // Every edit went straight into the sheet's EU data, and the pre-fill
-    // fills only empty fields: a second opening keeps what the user typed.
+    // refreshes only the fields the program filled: a second opening shows the
+    // patient as the sheet now has it and keeps what the user typed.
     if (elotolt) {
         const QString rov = entry.text(QStringLiteral("Text8"));
         std::optional<QString> kod;

@@ -29,10 +29,11 @@ struct EuSheet;
 std::optional<QString> allampolEukod(const QString &rov);
 
 // The pre-fill of the EU data from the sheet (citizenship Text8, name Text4,
-// birth date MaskEdBox4, unit Text11). Only empty fields are filled, so a
-// second opening for the same sheet keeps what the user typed:
-//  - Text53: for a citizenship that is not blank, its EU code (empty when the
-//    citizenship has none or is unknown); "HU" for "HUN";
+// birth date MaskEdBox4, unit Text11). A field is filled when it is empty or
+// still holds what the previous pre-fill wrote (EuSheet::prefilled), so every
+// opening shows the current patient while what the user typed stays:
+//  - Text53: the citizenship's EU code (empty when the citizenship is blank,
+//    has none or is unknown); "HU" for "HUN";
 //  - Text55, Text56: the trimmed name split at its first blank (a name without
 //    a blank goes whole into Text55 and leaves Text56 empty);
 //  - MaskEdBox7: the birth date; Text63: the unit code.

@@ -818,6 +818,43 @@ private slots:
         QCOMPARE(w().text(QStringLiteral("MaskEdBox4")), QStringLiteral("    .  .  ."));
     }
 
+    // A returning patient whose postcode the postcode list does not know
+    // keeps the town stored with him, through the fill, leaving the postcode
+    // and the save; another postcode that is not known empties it.
+    void storedTownSurvivesFailedLookup_data()
+    {
+        QTest::addColumn<bool>("postcodeList");
+        QTest::newRow("fresh installation without postcodes") << false;
+        QTest::newRow("postcode missing from the list") << true;
+    }
+    void storedTownSurvivesFailedLookup()
+    {
+        QFETCH(bool, postcodeList);
+        if (!postcodeList)
+            sql(DbFile::Lummod, QStringLiteral("DELETE FROM IRSZ"));
+        sql(DbFile::Lumdata,
+            QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve, Irszam, City, Cim, Allampol_rov, Anyja_neve, "
+                           "Leanykori_neve, KgySzam, KgyLe, Azon_tipus, Nem, Szul_dat) VALUES (1, '812345671', "
+                           "'Szabó Éva', '7100', 'Szekszárd', 'Kert u. 3.', 'HUN', 'Kiss Ilona', '', '', "
+                           "'____.__.__.', '1: TAJ', '2: Nő', '1975.03.12.')"));
+        open();
+        typeInto(QStringLiteral("Text15"), QStringLiteral("812345671"));
+        QCOMPARE(w().text(QStringLiteral("Text6")), QStringLiteral("Szekszárd"));
+        focus(QStringLiteral("Text5"));
+        focus(QStringLiteral("Text7"));
+        QCOMPARE(w().text(QStringLiteral("Text6")), QStringLiteral("Szekszárd"));
+        QCOMPARE(w().record().Text6, QStringLiteral("Szekszárd"));
+        if (postcodeList) {
+            typeInto(QStringLiteral("Text5"), QStringLiteral("7200"));
+            focus(QStringLiteral("Text7"));
+            QCOMPARE(w().text(QStringLiteral("Text6")), QString());
+            // Back to the stored postcode, the stored town is back too.
+            typeInto(QStringLiteral("Text5"), QStringLiteral("7100"));
+            focus(QStringLiteral("Text7"));
+            QCOMPARE(w().text(QStringLiteral("Text6")), QStringLiteral("Szekszárd"));
+        }
+    }
+
     // The companion windows are reached through the registry; without an
     // entry point the action does nothing visible and the window stays enabled.
     void companionLinks()
