@@ -353,15 +353,24 @@ void lumad::build()
     }
 
     // --- side buttons ---
-    SSCommand3 = b.button<Button>(QStringLiteral("SSCommand3"), u("EU adatlap..."), {9210, 6000, 900, 400});
+    // Two columns; the sick-pay button, whose caption is the longest, takes a
+    // row of its own, so that no caption has to break.
+    constexpr int kSideLeft = 9210, kSideRight = 10320, kSideWidth = 1080, kSideRightWidth = 1070;
+    constexpr int kSideHeight = 400, kSideStep = 440, kSideTop = 6000;
+    SSCommand3 = b.button<Button>(QStringLiteral("SSCommand3"), u("EU adatlap..."), {kSideLeft, kSideTop, kSideWidth, kSideHeight});
     SSCommand3->hide();
-    tappenz_command = b.button<Button>(QStringLiteral("tappenz_command"), u("Táppénzes adatok..."), {10140, 6000, 1250, 400});
+    ElszNyilButton = b.button<Button>(QStringLiteral("ElszNyilButton"), u("Elsz. biz."),
+                                      {kSideRight, kSideTop, kSideRightWidth, kSideHeight});
+    OsszElszNyilButton = b.button<Button>(QStringLiteral("OsszElszNyilButton"), u("Össz.elsz."),
+                                          {kSideLeft, kSideTop + kSideStep, kSideWidth, kSideHeight});
+    SSCommand1 = b.button<Button>(QStringLiteral("SSCommand1"), u("Recept (fejelés)..."),
+                                  {kSideRight, kSideTop + kSideStep, kSideRightWidth, kSideHeight});
+    tappenz_command = b.button<Button>(QStringLiteral("tappenz_command"), u("Táppénzes adatok..."),
+                                       {kSideLeft, kSideTop + 2 * kSideStep, kSideRight + kSideRightWidth - kSideLeft, kSideHeight});
     tappenz_command->hide();
-    ElszNyilButton = b.button<Button>(QStringLiteral("ElszNyilButton"), u("Elsz. biz."), {9210, 6440, 900, 400});
-    VizDijNyomtat = b.button<Button>(QStringLiteral("VizDijNyomtat"), u("Vizitdíj számla"), {10140, 6440, 1250, 400});
+    VizDijNyomtat = b.button<Button>(QStringLiteral("VizDijNyomtat"), u("Vizitdíj számla"),
+                                     {kSideLeft, kSideTop + 3 * kSideStep, kSideRight + kSideRightWidth - kSideLeft, 300});
     VizDijNyomtat->hide();
-    OsszElszNyilButton = b.button<Button>(QStringLiteral("OsszElszNyilButton"), u("Össz.elsz."), {9210, 6880, 900, 400});
-    SSCommand1 = b.button<Button>(QStringLiteral("SSCommand1"), u("Recept (fejelés)..."), {10140, 6880, 1250, 400});
 
     // --- key panels ---
     const std::tuple<Panel **, const char *, const char *> keyPanels[] = {
