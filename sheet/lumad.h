@@ -100,6 +100,9 @@ public:
     void pickCitizenship(const QString &rov, const QString &orszag);
     void setOnlineCheckResult(const QString &transaction, const QString &status, const QString &feeDue);
 
+    // The text fields of the sick-pay frame, for the frame's field rules.
+    QList<QLineEdit *> sickPayFields() const;
+
     // The intervention lines of the sheet: reloads the grid from EUSZOLG.
     void refreshInterventions();
     int interventionRowCount() const;

@@ -72,12 +72,21 @@ protected:
 
 private:
     void load();
-    void store(const QString &name);
+    void store(QLineEdit *field);
+    friend struct EuFieldAccess;
+    friend lumad_kieg2 *openEuSheet(EntryWindow &entry);
+
+    QWidget *fieldNamed(const QString &name) const;
 
     QFrame *SSFrame8 = nullptr;
     QPushButton *Command7 = nullptr;
     QPushButton *SSCommand5 = nullptr;
-    QHash<QString, QWidget *> m_fields;
+    QLineEdit *Text53 = nullptr, *Text54 = nullptr, *Text55 = nullptr, *Text56 = nullptr, *Text57 = nullptr,
+              *Text58 = nullptr, *Text59 = nullptr, *Text60 = nullptr, *Text61 = nullptr, *Text62 = nullptr,
+              *Text63 = nullptr, *Text64 = nullptr;
+    lum::ui::MaskedEdit *MaskEdBox7 = nullptr, *MaskEdBox8 = nullptr, *MaskEdBox9 = nullptr, *MaskEdBox10 = nullptr;
+    // The fields in the order of Enter, Down and Up.
+    QList<QLineEdit *> m_order;
     EntryWindow *m_entry = nullptr;
     QPointer<QWidget> m_entryWidget;
     bool m_loading = false;

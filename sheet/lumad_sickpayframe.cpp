@@ -119,6 +119,11 @@ void lumad::showSickPayFrame()
             }
 }
 
+QList<QLineEdit *> lumad::sickPayFields() const
+{
+    return {Text38, Text39, Text40, Text41, Text42, Text43, Text44, Text45, Text46, Text47, Text50, Text51};
+}
+
 QList<QWidget *> lumad::openingFields() const
 {
     return {Text40, Text41, MaskEdBox5, Text43, Text44};

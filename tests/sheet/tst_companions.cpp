@@ -644,7 +644,7 @@ private slots:
             f.insert(e->objectName(), e);
         }
         bool altEng = true;
-        new tappenzmezok::SickPayFieldRules(&window, [&] { return altEng; });
+        new tappenzmezok::SickPayFieldRules(&window, f.values(), [&] { return altEng; });
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         for (const char *n : {"Text41", "Text43", "Text45"}) {
