@@ -490,7 +490,14 @@ void lumad::build()
         const int opening = row(1) + 60;
         f.label(QString(), u("Keresőképtelen állományba vétel"), {kRightLabel, opening, 4000, kFieldHeight})->setFont(groupFont);
         // One label of two lines beside the start mode and the kind below it.
-        f.label(QString(), u("Felv. mód:\nTp. jell:"), {kRightLabel, row(2) + 60, kRightLabelWidth, 300 + kFieldHeight},
+        // Its lines keep the distance of the fields' rows.
+        f.label(QString(),
+                QStringLiteral("<div style=\"line-height:%1px\">%2<br>%3</div>")
+                    .arg(lum::screen::twipsToPixelsY(row(3) - row(2)))
+                    .arg(u("Felv. mód:"), u("Tp. jell:")),
+                // a fixed line height puts the text at the foot of its line:
+                // the label starts that much higher
+                {kRightLabel, row(2) - 40, kRightLabelWidth, row(3) - row(2) + kFieldHeight + 100},
                 Qt::AlignLeft | Qt::AlignTop);
         Text40 = edit(f, QStringLiteral("Text40"), {kRightField, row(2) + 60, 350, kFieldHeight}, 1);
         Text41 = edit(f, QStringLiteral("Text41"), {kRightField, row(3) + 60, 350, kFieldHeight}, 1);

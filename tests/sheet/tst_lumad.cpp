@@ -900,7 +900,7 @@ private slots:
         open();
         QLabel *label = nullptr;
         for (QLabel *l : m_w->findChild<QWidget *>(QStringLiteral("SSFrame6"))->findChildren<QLabel *>())
-            if (l->text() == QStringLiteral("Felv. mód:\nTp. jell:"))
+            if (l->text().contains(QStringLiteral("Felv. mód:<br>Tp. jell:")))
                 label = l;
         QVERIFY(label);
         QWidget *mode = m_w->findChild<QWidget *>(QStringLiteral("Text40"));
@@ -908,6 +908,7 @@ private slots:
         QCOMPARE(mode->x(), kind->x());
         QVERIFY(kind->y() >= mode->y() + mode->height());
         QVERIFY(label->height() >= 2 * label->fontMetrics().height());
+        QCOMPARE(label->textFormat(), Qt::AutoText); // the two lines are mark-up, not shown as text
         QVERIFY(label->geometry().top() <= mode->y() && label->geometry().bottom() >= kind->y());
     }
 
