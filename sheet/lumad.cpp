@@ -74,6 +74,8 @@ const QColor kFocusText(192, 0, 0);
 const QColor kCheckNeutral(212, 208, 200);
 
 constexpr int kDiagnosisFields = 5;
+// The settings buffer of the activation: a value is cut to this length.
+constexpr int kSettingBufferLength = 39;
 constexpr int kUserFields = 5;
 // The doctors' stamp numbers of the sick-pay case.
 constexpr int kStampNumberLength = 5;
@@ -683,7 +685,7 @@ void lumad::Form_Activate()
         } catch (...) {
             v.clear();
         }
-        v = v.left(39);
+        v = v.left(kSettingBufferLength);
         const int nul = int(v.indexOf(QChar(0)));
         if (nul >= 0)
             v = v.left(nul);
@@ -728,15 +730,17 @@ void lumad::Form_Activate()
     lum::screen::setGeometryTwips(SSFrame6, 185, 550, 11100, 5000);
     lum::screen::setGeometryTwips(SSFrame7, 180, 630, 6300, 3000);
 
-    // 4. The focus by FokuszVissza.
-    QString target = QStringLiteral("Text11");
-    if (m_fokuszVissza >= 1 && m_fokuszVissza <= 5)
-        target = QStringLiteral("Text%1").arg(30 + m_fokuszVissza);
+    // 4. The focus by FokuszVissza: a diagnosis (1 to 5), the citizenship
+    // (6) or the intervention code (7) after a pick, else the unit.
+    QWidget *target = Text11;
+    QWidget *const diagnoses[] = {Text31, Text32, Text33, Text34, Text35};
+    if (m_fokuszVissza >= 1 && m_fokuszVissza <= kDiagnosisFields)
+        target = diagnoses[m_fokuszVissza - 1];
     else if (m_fokuszVissza == 6)
-        target = QStringLiteral("Text8");
+        target = Text8;
     else if (m_fokuszVissza == 7)
-        target = QStringLiteral("Text36");
-    giveFocus(target);
+        target = Text36;
+    giveFocus(target->objectName());
 }
 
 void lumad::changeEvent(QEvent *event)
