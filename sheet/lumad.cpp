@@ -652,10 +652,29 @@ void lumad::setText(QWidget *w, const QString &value)
     }
 }
 
+QLineEdit *lumad::diagnosisField(int n) const
+{
+    QLineEdit *const fields[] = {Text31, Text32, Text33, Text34, Text35};
+    return n >= 1 && n <= kDiagnosisFields ? fields[n - 1] : nullptr;
+}
+
+QLabel *lumad::diagnosisName(int n) const
+{
+    QLabel *const names[] = {SSPanel36, SSPanel39, SSPanel57, SSPanel58, SSPanel59};
+    return n >= 1 && n <= kDiagnosisFields ? names[n - 1] : nullptr;
+}
+
+int lumad::diagnosisNumber(const QWidget *control) const
+{
+    for (int n = 1; n <= kDiagnosisFields; ++n)
+        if (control && control == diagnosisField(n))
+            return n;
+    return 0;
+}
+
 bool lumad::shown(const QString &name) const
 {
-    QWidget *w = m_widgets.value(name);
-    return w && !w->isHidden();
+    return shown(m_widgets.value(name));
 }
 
 bool lumad::Alt_eng() const
@@ -893,6 +912,16 @@ void lumad::refocus(const QString &name)
     moveFocus(name, true);
 }
 
+void lumad::giveFocus(QWidget *field)
+{
+    moveFocus(field->objectName(), false);
+}
+
+void lumad::refocus(QWidget *field)
+{
+    moveFocus(field->objectName(), true);
+}
+
 void lumad::moveFocus(const QString &name, bool refusal)
 {
     QWidget *target = m_widgets.value(name);
@@ -927,12 +956,21 @@ void lumad::refuse(const QString &field, const QString &message, const QString &
 
 void lumad::moveTo(const QString &field)
 {
-    if (field.isEmpty() || !shown(field))
-        return;
-    QWidget *w = m_widgets.value(field);
-    if (!w->isEnabled() || !w->isVisibleTo(this))
+    if (!field.isEmpty())
+        if (QWidget *w = m_widgets.value(field))
+            moveTo(w);
+}
+
+void lumad::moveTo(QWidget *w)
+{
+    if (!shown(w) || !w->isEnabled() || !w->isVisibleTo(this))
         return;
     w->setFocus(Qt::OtherFocusReason);
+}
+
+bool lumad::shown(const QWidget *control)
+{
+    return control && !control->isHidden();
 }
 
 void lumad::setStoreHandler(StoreHandler handler)

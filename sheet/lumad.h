@@ -174,12 +174,16 @@ private:
     void refuse(const QString &field, const QString &message, const QString &title, int icon);
     void giveFocus(const QString &field);  // a move made by the program
     void refocus(const QString &field);    // back to a field whose value was refused
+    void giveFocus(QWidget *field);
+    void refocus(QWidget *field);
     void moveFocus(const QString &field, bool refusal);
     void setLook(QWidget *field, bool focused);
     bool fieldKey(QWidget *field, QKeyEvent *event);
     bool windowKey(QKeyEvent *event);
     void moveTo(const QString &field);
+    void moveTo(QWidget *field);
     bool shown(const QString &name) const;
+    static bool shown(const QWidget *control);
 
     // change rules
     void Text15_Change();
@@ -188,6 +192,11 @@ private:
     void Text52_Change();
     bool keepStoredPlace(const QString &postcode);
     void diagnosisChange(int n);
+    // Diagnosis n (1 to 5): its code field and name panel (nullptr outside
+    // 1 to 5), and the number of a diagnosis code field (0 for another control).
+    QLineEdit *diagnosisField(int n) const;
+    QLabel *diagnosisName(int n) const;
+    int diagnosisNumber(const QWidget *control) const;
 
     // leave rules
     bool leaveRule(const QString &field);

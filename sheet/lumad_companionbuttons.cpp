@@ -169,7 +169,7 @@ void lumad::SSPanel41_Click()
     QWidget *f = SSFrame2;
     f->show();
     f->raise();
-    giveFocus(QStringLiteral("Text18"));
+    giveFocus(Text18);
 }
 
 void lumad::SSPanel42_Click()
@@ -189,37 +189,36 @@ void lumad::pickIntervention(const QString &code, const QString &name)
 {
     setText(Text36, code);
     setText(SSPanel96, name);
-    giveFocus(QStringLiteral("Text37"));
+    giveFocus(Text37);
 }
 
 void lumad::cancelInterventionPick()
 {
-    giveFocus(QStringLiteral("Text37"));
+    giveFocus(Text37);
 }
 
 void lumad::pickDiagnosis(int field, const QString &code, const QString &name)
 {
-    static const char *panels[] = {"SSPanel36", "SSPanel39", "SSPanel57", "SSPanel58", "SSPanel59"};
-    if (field < 1 || field > 5)
+    if (!diagnosisField(field))
         return;
-    setText(QStringLiteral("Text%1").arg(30 + field), code);
-    setText(QString::fromLatin1(panels[field - 1]), name);
-    giveFocus(QStringLiteral("Text%1").arg(30 + field));
+    setText(diagnosisField(field), code);
+    setText(diagnosisName(field), name);
+    giveFocus(diagnosisField(field));
 }
 
 void lumad::cancelDiagnosisPick(int field)
 {
-    if (field < 1 || field > 5)
+    if (!diagnosisField(field))
         return;
-    setText(QStringLiteral("Text%1").arg(30 + field), QString());
-    giveFocus(QStringLiteral("Text%1").arg(30 + field));
+    setText(diagnosisField(field), QString());
+    giveFocus(diagnosisField(field));
 }
 
 void lumad::pickCitizenship(const QString &rov, const QString &orszag)
 {
     setText(Text8, rov);
     Text8->setToolTip(orszag);
-    giveFocus(QStringLiteral("Text8"));
+    giveFocus(Text8);
 }
 
 } // namespace lum::sheet

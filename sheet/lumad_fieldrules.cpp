@@ -143,11 +143,10 @@ void lumad::Text52_Change()
 
 void lumad::diagnosisChange(int n)
 {
-    static const char *panels[] = {"SSPanel36", "SSPanel39", "SSPanel57", "SSPanel58", "SSPanel59"};
-    const QString code = text(QStringLiteral("Text%1").arg(30 + n)).trimmed();
+    const QString code = text(diagnosisField(n)).trimmed();
     const auto name = code.isEmpty() ? std::optional<QString>()
                                      : guarded([&] { return lumaddata::diagnosisName(code); }, std::optional<QString>());
-    setText(QString::fromLatin1(panels[n - 1]), name.value_or(QString()));
+    setText(diagnosisName(n), name.value_or(QString()));
 }
 
 // ---------------------------------------------------------------------------
@@ -175,29 +174,29 @@ bool lumad::runLeaveRule(const QString &field)
 
 bool lumad::leaveRule(const QString &field)
 {
-    if (field == QStringLiteral("Text15"))
+    const QWidget *w = m_widgets.value(field);
+    if (w == Text15)
         return Text15_Leave();
-    if (field == QStringLiteral("Text5"))
+    if (w == Text5)
         return Text5_Leave();
-    if (field == QStringLiteral("Text11"))
+    if (w == Text11)
         return Text11_Leave();
-    if (field == QStringLiteral("Text25"))
+    if (w == Text25)
         return Text25_Leave();
-    if (field == QStringLiteral("Text36"))
+    if (w == Text36)
         return Text36_Leave();
-    if (field == QStringLiteral("BeavJelleg"))
+    if (w == BeavJelleg)
         return BeavJelleg_Leave();
-    if (field.startsWith(QStringLiteral("Text")) && field.mid(4).toInt() >= 31 && field.mid(4).toInt() <= 35)
-        return diagnosisLeave(field.mid(4).toInt() - 30);
-    if (field == QStringLiteral("Text9")) {
+    if (const int n = diagnosisNumber(w))
+        return diagnosisLeave(n);
+    if (w == Text9) {
         if (text(field).trimmed().isEmpty()) {
             refuse(field, u("Kötelezően kitöltendő adat!"), kHiba, ui::Critical);
             return false;
         }
         return true;
     }
-    if (field == QStringLiteral("Text3") || field == QStringLiteral("Text28") || field == QStringLiteral("Text29")
-        || field == QStringLiteral("Text30") || field == QStringLiteral("Text71")) {
+    if (w == Text3 || w == Text28 || w == Text29 || w == Text30 || w == Text71) {
         if (text(field).trimmed().isEmpty())
             setText(field, QStringLiteral("0"));
         return true;
@@ -208,7 +207,7 @@ bool lumad::leaveRule(const QString &field)
             setText(field, *r.newText);
         if (!r.accepted) {
             ui::msgBox(r.message, ui::Critical, kHiba, this);
-            if (field == QStringLiteral("Text48"))
+            if (w == Text48)
                 setText(field, QStringLiteral("10"));
             refocus(field);
             return false;
@@ -262,7 +261,7 @@ bool lumad::Text11_Leave()
         && !guarded([&] { return lumaddata::szakrendHas(unit); }, false)) {
         ui::msgBox(u("Ilyen 'Szakrendelőkód' nincs!Írjon be másikat!"), ui::Critical, kHiba, this);
         setText(Text11, QString());
-        refocus(QStringLiteral("Text11"));
+        refocus(Text11);
         return false;
     }
     const auto ajanlat = guarded([&] { return egysegAjanlat(unit.trimmed()); }, EgysegAjanlat{QStringLiteral("1"), {}});
@@ -274,7 +273,7 @@ bool lumad::Text11_Leave()
 
 bool lumad::diagnosisLeave(int n)
 {
-    const QString field = QStringLiteral("Text%1").arg(30 + n);
+    QLineEdit *field = diagnosisField(n);
     const QString code = text(field);
     if (code.trimmed().isEmpty())
         return true;
@@ -297,7 +296,7 @@ bool lumad::Text36_Leave()
     if (nev.trimmed().isEmpty()) {
         ui::msgBox(u("Nincs ilyen 'Beavatkozás kód'!"), ui::Critical, kHiba, this);
         setText(Text36, QString());
-        refocus(QStringLiteral("Text36"));
+        refocus(Text36);
         return false;
     }
     return true;
@@ -311,7 +310,7 @@ bool lumad::BeavJelleg_Leave()
         return true;
     ui::msgBox(u("Nincs ilyen típusú 'Beavatkozás jelleg'!"), ui::Critical, kHiba, this);
     setText(BeavJelleg, QStringLiteral("A"));
-    refocus(QStringLiteral("BeavJelleg"));
+    refocus(BeavJelleg);
     return false;
 }
 
@@ -319,17 +318,17 @@ bool lumad::Text25_Leave()
 {
     if (text(Text15).trimmed().isEmpty()) {
         ui::msgBox(u("A táppénzes adatok kitöltéséhez meg kell adni a páciens adatokat!"), ui::Critical, kHiba, this);
-        refocus(QStringLiteral("Text15"));
+        refocus(Text15);
         return false;
     }
     if (text(Text31).trimmed().isEmpty()) {
         ui::msgBox(u("A táppénzes adatok kitöltéséhez meg kell a fődiagnózist!"), ui::Critical, kHiba, this);
-        refocus(QStringLiteral("Text31"));
+        refocus(Text31);
         return false;
     }
     prepareSickPayCase();
     if (m_tappenzHiba) {
-        refocus(QStringLiteral("Text25"));
+        refocus(Text25);
         return false;
     }
     return true;

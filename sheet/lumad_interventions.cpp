@@ -116,7 +116,7 @@ void lumad::SSCommand5_Click()
         setText(BeavJelleg, m_alapBeavJelleg);
         setText(SSPanel96, QString());
     }
-    giveFocus(QStringLiteral("Text36"));
+    giveFocus(Text36);
 }
 
 void lumad::SSCommand6_Click()

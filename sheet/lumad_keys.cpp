@@ -18,6 +18,9 @@
 #include "sheet/sickpay.h"
 #include "sheet/tajcheck.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -34,6 +37,11 @@ using lumadui::NoteField;
 using lumadui::Panel;
 using lumadui::TextField;
 using namespace lumadinternal;
+
+namespace {
+// The key code the function-key table stores for F2 (F3 is one more, and so on).
+constexpr int kFunctionKeyF2 = 113;
+} // namespace
 namespace ui = lum::ui;
 
 // ---------------------------------------------------------------------------
@@ -183,15 +191,11 @@ bool lumad::fieldKey(QWidget *field, QKeyEvent *e)
         openList(name);
         return true;
     }
-    if (name == QStringLiteral("Text36") && key >= Qt::Key_F2 && key <= Qt::Key_F9) {
-        functionKey(113 + (key - Qt::Key_F2));
+    if (field == Text36 && key >= Qt::Key_F2 && key <= Qt::Key_F9) {
+        functionKey(kFunctionKeyF2 + (key - Qt::Key_F2));
         return true;
     }
-    static const QStringList egyebFields = {
-        QStringLiteral("Text18"), QStringLiteral("Text23"), QStringLiteral("Text24"),
-        QStringLiteral("Text25"), QStringLiteral("Text26"), QStringLiteral("Text27"),
-        QStringLiteral("Text28"), QStringLiteral("Text29"), QStringLiteral("Text30")};
-    if (key == Qt::Key_Escape && egyebFields.contains(name)) {
+    if (key == Qt::Key_Escape && SSFrame2->isAncestorOf(field)) {
         SSFrame2->hide();
         return true;
     }
@@ -201,33 +205,33 @@ bool lumad::fieldKey(QWidget *field, QKeyEvent *e)
     const bool up = key == Qt::Key_Up;
     if (enter || down || up) {
         // Moves that depend on the window.
-        if (name == QStringLiteral("Text19") && (enter || down)) {
-            moveTo(shown(QStringLiteral("Text71")) ? QStringLiteral("Text71") : QStringLiteral("Text20"));
+        if (field == Text19 && (enter || down)) {
+            moveTo(shown(Text71) ? static_cast<QWidget *>(Text71) : Text20);
             return true;
         }
-        if (name == QStringLiteral("Text32") || name == QStringLiteral("Text33") || name == QStringLiteral("Text34")) {
-            const int n = name.mid(4).toInt();
+        // Diagnoses 2 to 4: on to the next one, or to the interventions after an empty one.
+        if (const int n = diagnosisNumber(field); n >= 2 && n <= 4) {
             if (up)
-                moveTo(QStringLiteral("Text%1").arg(n - 1));
+                moveTo(diagnosisField(n - 1));
             else
-                moveTo(edit(name)->text().trimmed().isEmpty() ? QStringLiteral("Text36")
-                                                               : QStringLiteral("Text%1").arg(n + 1));
+                moveTo(text(field).trimmed().isEmpty() ? static_cast<QWidget *>(Text36) : diagnosisField(n + 1));
             return true;
         }
-        if (name.startsWith(QStringLiteral("Text")) && name.mid(4).toInt() >= 65 && name.mid(4).toInt() <= 69) {
-            const int n = name.mid(4).toInt();
-            if ((enter || down) && n < 69 && shown(QStringLiteral("Text%1").arg(n + 1)))
-                moveTo(QStringLiteral("Text%1").arg(n + 1));
-            else if (up && n > 65 && shown(QStringLiteral("Text%1").arg(n - 1)))
-                moveTo(QStringLiteral("Text%1").arg(n - 1));
+        QWidget *const userFields[] = {Text65, Text66, Text67, Text68, Text69};
+        if (const auto at = std::find(std::begin(userFields), std::end(userFields), field); at != std::end(userFields)) {
+            const auto i = at - std::begin(userFields);
+            if ((enter || down) && i + 1 < std::ssize(userFields) && shown(userFields[i + 1]))
+                moveTo(userFields[i + 1]);
+            else if (up && i > 0 && shown(userFields[i - 1]))
+                moveTo(userFields[i - 1]);
             return true;
         }
-        if (name == QStringLiteral("Text36") && enter) {
+        if (field == Text36 && enter) {
             SSCommand5_Click();
             return true;
         }
-        if (name == QStringLiteral("Text37") && enter) {
-            moveTo(QStringLiteral("BeavJelleg"));
+        if (field == Text37 && enter) {
+            moveTo(BeavJelleg);
             SSCommand5_Click();
             return true;
         }

@@ -142,7 +142,7 @@ QList<QWidget *> lumad::correctionMarkers() const
 void lumad::Command6_Click()
 {
     const SheetRecord rec = record();
-    const auto hiany = Tappenz_Tarol_Ellenoriz(rec, shown(QStringLiteral("Text46")));
+    const auto hiany = Tappenz_Tarol_Ellenoriz(rec, shown(Text46));
     if (hiany) {
         ui::msgBox(hiany->uzenet, ui::Critical, kHiba, this);
         giveFocus(hiany->mezo);
