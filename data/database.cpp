@@ -96,7 +96,11 @@ QString fileName(DbFile file)
     return {};
 }
 
-DbError::DbError(const QString &m, int n) : std::runtime_error(m.toStdString()), message(m), number(n) {}
+DbError::DbError(const QString &m, int n) : std::runtime_error(m.toStdString()), message(m), number(n), reason(m) {}
+DbError::DbError(const QString &m, int n, const QString &r)
+    : std::runtime_error(m.toStdString()), message(m), number(n), reason(r)
+{
+}
 
 void setWorkingFolder(const QString &folder)
 {
@@ -165,7 +169,8 @@ QSqlQuery &prepared(QSqlDatabase database, const QString &sql)
     if (it == perConnection.end()) {
         auto query = std::make_shared<QSqlQuery>(database);
         if (!query->prepare(sql))
-            throw DbError(query->lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'));
+            throw DbError(query->lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'), 0,
+                          query->lastError().text());
         it = perConnection.insert(sql, query);
     }
     (*it)->finish();
@@ -180,7 +185,8 @@ QSqlQuery &prepared(DbFile file, const QString &sql)
 void exec(QSqlQuery &query)
 {
     if (!query.exec())
-        throw DbError(query.lastError().text() + QStringLiteral(" [") + query.lastQuery() + QLatin1Char(']'));
+        throw DbError(query.lastError().text() + QStringLiteral(" [") + query.lastQuery() + QLatin1Char(']'), 0,
+                      query.lastError().text());
 }
 
 QSqlQuery exec(QSqlDatabase database, const QString &sql, const QVariantList &values)
@@ -188,7 +194,8 @@ QSqlQuery exec(QSqlDatabase database, const QString &sql, const QVariantList &va
     QSqlQuery query(database);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw DbError(query.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'));
+        throw DbError(query.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'), 0,
+                      query.lastError().text());
     for (const QVariant &v : values)
         query.addBindValue(v);
     exec(query);

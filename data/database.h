@@ -42,8 +42,11 @@ QString fileName(DbFile file);
 class DbError : public std::runtime_error {
 public:
     DbError(const QString &message, int number = 0);
+    // reason: the database's own text, without the statement (for messages to the user).
+    DbError(const QString &message, int number, const QString &reason);
     QString message;
     int number;
+    QString reason;
 };
 
 // The working folder: the current directory at start unless set otherwise.

@@ -36,14 +36,12 @@ QLabel *FormBuilder::label(const QString &name, const QString &text, Twips at, Q
     return l;
 }
 
-QPushButton *FormBuilder::button(const QString &name, const QString &caption, Twips at) const
+void FormBuilder::setupButton(QPushButton *b, const QString &caption)
 {
-    auto *b = make<QPushButton>(name, at);
     b->setText(caption);
     // Buttons are reached by Tab and by clicks; a click does not take the
     // focus from the field being typed in (its leave rule runs on a real move).
     b->setFocusPolicy(Qt::TabFocus);
-    return b;
 }
 
 QCheckBox *FormBuilder::check(const QString &name, const QString &caption, Twips at) const
@@ -115,8 +113,16 @@ void setTypingLimit(QLineEdit *field, int limit)
     if (!connected)
         QObject::connect(field, &QLineEdit::textEdited, field, [field] {
             const int l = typingLimit(field);
-            if (l > 0)
-                field->setMaxLength(std::max(l, int(field->text().size())));
+            const int allowed = std::max(l, int(field->text().size()));
+            if (l <= 0 || allowed == field->maxLength())
+                return;
+            // Setting the limit sets the text again, which would forget the
+            // user's edit (isModified) and the caret.
+            const bool modified = field->isModified();
+            const int cursor = field->cursorPosition();
+            field->setMaxLength(allowed);
+            field->setModified(modified);
+            field->setCursorPosition(cursor);
         });
 }
 

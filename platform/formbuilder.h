@@ -111,7 +111,15 @@ public:
         return m;
     }
 
-    QPushButton *button(const QString &name, const QString &caption, Twips at) const;
+    // A push button; B may be a QPushButton of the window's own (a caption
+    // that wraps, a drawn mark).
+    template <class B = QPushButton>
+    B *button(const QString &name, const QString &caption, Twips at) const
+    {
+        B *b = make<B>(name, at);
+        setupButton(b, caption);
+        return b;
+    }
     QCheckBox *check(const QString &name, const QString &caption, Twips at) const;
     QComboBox *combo(const QString &name, Twips at, bool editable = false) const;
     QGroupBox *frame(const QString &name, const QString &caption, Twips at) const;
@@ -129,6 +137,7 @@ public:
 private:
     void setNameAndPlace(QWidget *control, const QString &name, Twips at) const;
     static void setupEdit(QLineEdit *edit, int maxLength, Qt::Alignment align);
+    static void setupButton(QPushButton *button, const QString &caption);
 
     QWidget *m_container;
 };

@@ -17,7 +17,7 @@ namespace lum::sheet {
 namespace companionui {
 
 QWidget *titleStrip(QWidget *parent, const QString &name, const QString &title, const QString &closeName,
-                    int widthTwips)
+                    int widthTwips, QPushButton **closeButton)
 {
     auto *strip = new QLabel(title, parent);
     strip->setObjectName(name);
@@ -34,6 +34,8 @@ QWidget *titleStrip(QWidget *parent, const QString &name, const QString &title, 
     close->setObjectName(closeName);
     close->setFocusPolicy(Qt::NoFocus);
     lum::screen::setGeometryTwips(close, widthTwips - 315, 15, 285, 285);
+    if (closeButton)
+        *closeButton = close;
     return strip;
 }
 
@@ -107,7 +109,7 @@ void registerCompanions()
     // The sick-pay frame's field rules; the entry window colours the fields
     // on focus and on leaving itself.
     links.windowCreated = [](lumad &w) {
-        new tappenzmezok::SickPayFieldRules(&w, [&w] { return w.Alt_eng(); }, false);
+        new tappenzmezok::SickPayFieldRules(&w, w.sickPayFields(), [&w] { return w.Alt_eng(); }, false);
     };
 }
 

@@ -9,6 +9,8 @@ class QWidget;
 // to read, the write-backs of a pick, the sheet's EU data and the sick-pay
 // preparation. The real entry window `lumad` is reached through
 // entryWindowOf(); tests give the windows a double of their own.
+class QPushButton;
+
 namespace lum::sheet {
 
 class lumad;
@@ -51,9 +53,10 @@ EntryWindow *entryWindowOf(lumad &window);
 namespace companionui {
 // The title strip of a borderless window: white text on dark blue, with the
 // close button "X" (object name closeName) at its right end. The strip is
-// `width` twips wide and 315 high at the top of `parent`.
+// `width` twips wide and 315 high at the top of `parent`; closeButton, when
+// given, receives the close button.
 QWidget *titleStrip(QWidget *parent, const QString &name, const QString &title, const QString &closeName,
-                    int widthTwips);
+                    int widthTwips, QPushButton **closeButton = nullptr);
 // A text field's look: white with dark-red text on focus, silver with
 // RGB 128,0,0 text otherwise.
 void fieldLook(QWidget *field, bool focused);

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/datetext.h"
+#include "platform/formbuilder.h"
 #include "platform/dialogs.h"
 #include "platform/screen.h"
 #include "platform/setupini.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QWindow>
 #include <tuple>
 
 namespace lum::sheet {
@@ -68,6 +70,17 @@ QString &lastOtherWindowClass()
 const QColor kSilver(192, 192, 192);
 const QColor kLeaveText(128, 0, 0);
 const QColor kFocusText(192, 0, 0);
+// The online check's panels before an answer.
+const QColor kCheckNeutral(212, 208, 200);
+
+constexpr int kDiagnosisFields = 5;
+// The settings buffer of the activation: a value is cut to this length.
+constexpr int kSettingBufferLength = 39;
+constexpr int kUserFields = 5;
+// The doctors' stamp numbers of the sick-pay case.
+constexpr int kStampNumberLength = 5;
+constexpr int kCalendarWidth = 3600;
+constexpr int kCalendarHeight = 2700;
 
 QString u(const char *text)
 {
@@ -75,68 +88,6 @@ QString u(const char *text)
 }
 
 } // namespace
-
-// Builds the controls at their twips places. Kept apart from the rules.
-class LumadBuilder {
-public:
-    explicit LumadBuilder(lumad *w) : m_w(w) {}
-
-    QWidget *m_parent = nullptr;
-
-    template <class T>
-    T *put(T *widget, const QString &name, int l, int t, int wd, int h)
-    {
-        if (!name.isEmpty()) {
-            widget->setObjectName(name);
-            m_w->m_widgets.insert(name, widget);
-        }
-        lum::screen::setGeometryTwips(widget, l, t, wd, h);
-        return widget;
-    }
-    TextField *edit(const QString &name, int l, int t, int wd, int maxLen, const QString &initial = QString())
-    {
-        auto *e = put(new TextField(m_parent), name, l, t, wd, 255);
-        if (maxLen > 0)
-            e->setMaxLength(maxLen);
-        e->setText(initial);
-        return e;
-    }
-    MaskField *mask(const QString &name, const QString &maskText, int l, int t, int wd)
-    {
-        auto *m = put(new MaskField(QString(), QLatin1Char(' '), m_parent), name, l, t, wd, 255);
-        m->setMask(maskText);
-        m->setCursorPosition(0);
-        return m;
-    }
-    QLabel *label(const QString &text, int l, int t, int wd, const QString &name = QString())
-    {
-        auto *lb = put(new QLabel(text, m_parent), name, l, t, wd, 255);
-        return lb;
-    }
-    Panel *panel(const QString &name, const QString &caption, int l, int t, int wd, int h = 255)
-    {
-        auto *p = put(new Panel(m_parent), name, l, t, wd, h);
-        p->setText(caption);
-        p->setFrameShape(QFrame::Panel);
-        p->setFrameShadow(QFrame::Sunken);
-        return p;
-    }
-    QPushButton *button(const QString &name, const QString &caption, int l, int t, int wd, int h = 300)
-    {
-        auto *b = put(new lumadui::Button(caption, m_parent), name, l, t, wd, h);
-        b->setFocusPolicy(Qt::TabFocus);
-        return b;
-    }
-    QGroupBox *frame(const QString &name, const QString &caption, int l, int t, int wd, int h)
-    {
-        // Frames lie on the window itself.
-        auto *f = put(new QGroupBox(caption, m_w), name, l, t, wd, h);
-        return f;
-    }
-
-private:
-    lumad *m_w;
-};
 
 lumad::lumad(QWidget *parent) : QWidget(parent, Qt::Window)
 {
@@ -154,9 +105,22 @@ lumad::lumad(QWidget *parent) : QWidget(parent, Qt::Window)
     static bool tracking = false;
     if (!tracking) {
         tracking = true;
-        QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget *, QWidget *now) {
-            if (now && now->window() && !qobject_cast<lumad *>(now->window()))
-                lastOtherWindowClass() = QString::fromLatin1(now->window()->metaObject()->className());
+        const auto remember = [](QWidget *window) {
+            if (window && !qobject_cast<lumad *>(window))
+                lastOtherWindowClass() = QString::fromLatin1(window->metaObject()->className());
+        };
+        QObject::connect(qApp, &QApplication::focusChanged, qApp, [remember](QWidget *, QWidget *now) {
+            if (now)
+                remember(now->window());
+        });
+        // Windows of the program without a field to focus (an about box)
+        // count as well.
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [remember](QWindow *window) {
+            if (!window)
+                return;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->windowHandle() == window)
+                    remember(top);
         });
     }
 
@@ -186,176 +150,241 @@ void lumad::setMainWindow(QWidget *mainWindow)
 
 void lumad::build()
 {
-    LumadBuilder b(this);
-    b.m_parent = this;
+    using lum::ui::FormBuilder;
+    using lum::ui::kLineHeightTwips;
+    constexpr int kFieldHeight = 255;  // text fields and panels of the window
+    constexpr int kDateButton = 300;   // the calendar buttons beside date fields
+    FormBuilder b(this);
+    const auto panel = [](const FormBuilder &in, const QString &name, const QString &caption, lum::ui::Twips at) {
+        auto *p = in.make<Panel>(name, at);
+        p->setText(caption);
+        p->setFrameShape(QFrame::Panel);
+        p->setFrameShadow(QFrame::Sunken);
+        return p;
+    };
+    const auto edit = [](const FormBuilder &in, const QString &name, lum::ui::Twips at, int limit,
+                         const QString &initial = QString(), Qt::Alignment align = Qt::AlignLeft) {
+        auto *e = in.edit<TextField>(name, at, limit, align);
+        e->setText(initial);
+        return e;
+    };
+    const auto dateButton = [this](const FormBuilder &in, const QString &name, int left, int top) {
+        auto *button = in.button<Button>(name, QString(), {left, top, kDateButton, kFieldHeight});
+        button->setIcon(lumadui::calendarMark(lum::screen::twipsToPixelsY(kFieldHeight) - 6));
+        button->setToolTip(u("Dátum kiválasztása"));
+        return button;
+    };
 
     // --- header and institution ---
-    auto *p55 = b.panel(QStringLiteral("SSPanel55"), QString(), 90, 60, 1500, 375);
-    p55->setAlignment(Qt::AlignCenter);
-    auto *title = b.panel(QStringLiteral("SSPanel1"), u("Ambuláns adatlap"), 3030, 30, 5400, 450);
-    title->setAlignment(Qt::AlignCenter);
-    QFont tf = title->font();
+    SSPanel55 = panel(b, QStringLiteral("SSPanel55"), QString(), {90, 60, 1500, 375});
+    SSPanel55->setAlignment(Qt::AlignCenter);
+    SSPanel1 = panel(b, QStringLiteral("SSPanel1"), u("Ambuláns adatlap"), {3030, 30, 5400, 450});
+    SSPanel1->setAlignment(Qt::AlignCenter);
+    QFont tf = SSPanel1->font();
     tf.setBold(true);
     tf.setPointSizeF(tf.pointSizeF() * 1.5);
-    title->setFont(tf);
-    auto *p54 = b.panel(QStringLiteral("SSPanel54"), QString(), 8820, 60, 2500, 375);
-    p54->setAlignment(Qt::AlignCenter);
-    b.panel(QStringLiteral("SSPanel2"), QString(), 180, 570, 6400, 255);
-    b.panel(QStringLiteral("intcim"), QString(), 180, 840, 6400, 255);
+    SSPanel1->setFont(tf);
+    SSPanel54 = panel(b, QStringLiteral("SSPanel54"), QString(), {8820, 60, 2500, 375});
+    SSPanel54->setAlignment(Qt::AlignCenter);
+    SSPanel2 = panel(b, QStringLiteral("SSPanel2"), QString(), {180, 570, 6400, kFieldHeight});
+    intcim = panel(b, QStringLiteral("intcim"), QString(), {180, 840, 6400, kFieldHeight});
 
     // --- correction block ---
-    auto *frame1 = b.frame(QStringLiteral("Frame1"), QString(), 210, 1110, 6300, 870);
-    b.m_parent = frame1;
-    b.label(u("Javítás                :"), 60, 240, 1200);
-    b.edit(QStringLiteral("Text1"), 1300, 240, 500, 0, QStringLiteral("0"));
-    b.label(u("Er. szakrend.    :"), 3000, 240, 1200);
-    b.edit(QStringLiteral("Text2"), 4250, 240, 1100, 0);
-    b.label(u("Er. dátum          :"), 60, 540, 1200);
-    b.mask(QStringLiteral("MaskEdBox1"), QStringLiteral("####.##.##."), 1300, 540, 1200);
-    b.button(QStringLiteral("Command11"), QString(), 2520, 540, 300, 255)->setToolTip(u("Dátum kiválasztása"));
-    b.label(u("Er. napló            :"), 3000, 540, 1200);
-    b.edit(QStringLiteral("Text3"), 4250, 540, 1100, 8, QStringLiteral("0"));
+    Frame1 = b.frame(QStringLiteral("Frame1"), QString(), {210, 1110, 6300, 870});
+    {
+        const FormBuilder f = b.in(Frame1);
+        f.label(QString(), u("Javítás                :"), {60, 240, 1200, kFieldHeight});
+        Text1 = edit(f, QStringLiteral("Text1"), {1300, 240, 500, kFieldHeight}, 0, QStringLiteral("0"));
+        f.label(QString(), u("Er. szakrend.    :"), {3000, 240, 1200, kFieldHeight});
+        Text2 = edit(f, QStringLiteral("Text2"), {4250, 240, 1100, kFieldHeight}, 0);
+        f.label(QString(), u("Er. dátum          :"), {60, 540, 1200, kFieldHeight});
+        MaskEdBox1 = f.masked<MaskField>(QStringLiteral("MaskEdBox1"), QStringLiteral("####.##.##."), {1300, 540, 1200, kFieldHeight});
+        Command11 = dateButton(f, QStringLiteral("Command11"), 2520, 540);
+        f.label(QString(), u("Er. napló            :"), {3000, 540, 1200, kFieldHeight});
+        Text3 = edit(f, QStringLiteral("Text3"), {4250, 540, 1100, kFieldHeight}, 8, QStringLiteral("0"));
+    }
 
     // --- patient block ---
-    auto *frame2 = b.frame(QStringLiteral("Frame2"), QString(), 240, 2040, 6300, 2500);
-    b.m_parent = frame2;
-    const int rows2[] = {240, 510, 780, 1050, 1320, 1590, 1860, 2130};
-    b.label(u("A beteg neve*:"), 60, rows2[0], 1700);
-    b.edit(QStringLiteral("Text4"), 1800, rows2[0], 4300, 30);
-    b.label(u("Lakcíme:"), 60, rows2[1], 1700);
-    b.edit(QStringLiteral("Text5"), 1800, rows2[1], 600, 4);
-    b.edit(QStringLiteral("Text6"), 2460, rows2[1], 3640, 30);
-    b.edit(QStringLiteral("Text7"), 1800, rows2[2], 4300, 44);
-    b.label(u("Állampol.:"), 60, rows2[3], 1700);
-    b.edit(QStringLiteral("Text8"), 1800, rows2[3], 600, 3, QStringLiteral("HUN"));
-    b.label(u("Anyja neve*:"), 60, rows2[4], 1700);
-    b.edit(QStringLiteral("Text9"), 1800, rows2[4], 4300, 30);
-    b.label(u("Leánykori neve:"), 60, rows2[5], 1700);
-    b.edit(QStringLiteral("Text10"), 1800, rows2[5], 4300, 30);
-    b.label(u("Közgyógy.ig. száma/lejárata:"), 60, rows2[6], 2200);
-    b.edit(QStringLiteral("KGYSzam"), 2280, rows2[6], 2020, 30);
-    b.mask(QStringLiteral("KGYLe"), QStringLiteral("####.##.##."), 4360, rows2[6], 1300);
-    b.button(QStringLiteral("Command3"), QString(), 5700, rows2[6], 300, 255)->setToolTip(u("Dátum kiválasztása"));
-    b.label(u("Ellátás ideje:"), 60, rows2[7], 1700);
-    b.mask(QStringLiteral("MaskEdBox2"), QStringLiteral("####.##.##."), 1800, rows2[7], 1300);
-    b.button(QStringLiteral("Command9"), QString(), 3140, rows2[7], 300, 255)->setToolTip(u("Dátum kiválasztása"));
-    b.mask(QStringLiteral("MaskEdBox3"), QStringLiteral("##:##"), 3500, rows2[7], 700);
+    Frame2 = b.frame(QStringLiteral("Frame2"), QString(), {240, 2040, 6300, 2500});
+    {
+        const FormBuilder f = b.in(Frame2);
+        const auto row = [](int i) { return 240 + 270 * i; };
+        const auto caption = [&](int i, const char *text, int width = 1700) {
+            f.label(QString(), u(text), {60, row(i), width, kFieldHeight});
+        };
+        caption(0, "A beteg neve*:");
+        Text4 = edit(f, QStringLiteral("Text4"), {1800, row(0), 4300, kFieldHeight}, 30);
+        caption(1, "Lakcíme:");
+        Text5 = edit(f, QStringLiteral("Text5"), {1800, row(1), 600, kFieldHeight}, 4);
+        Text6 = edit(f, QStringLiteral("Text6"), {2460, row(1), 3640, kFieldHeight}, 30);
+        Text7 = edit(f, QStringLiteral("Text7"), {1800, row(2), 4300, kFieldHeight}, 44);
+        caption(3, "Állampol.:");
+        Text8 = edit(f, QStringLiteral("Text8"), {1800, row(3), 600, kFieldHeight}, 3, QStringLiteral("HUN"));
+        caption(4, "Anyja neve*:");
+        Text9 = edit(f, QStringLiteral("Text9"), {1800, row(4), 4300, kFieldHeight}, 30);
+        caption(5, "Leánykori neve:");
+        Text10 = edit(f, QStringLiteral("Text10"), {1800, row(5), 4300, kFieldHeight}, 30);
+        caption(6, "Közgyógy.ig. száma/lejárata:", 2200);
+        KGYSzam = edit(f, QStringLiteral("KGYSzam"), {2280, row(6), 2020, kFieldHeight}, 30);
+        KGYLe = f.masked<MaskField>(QStringLiteral("KGYLe"), QStringLiteral("####.##.##."), {4360, row(6), 1300, kFieldHeight});
+        Command3 = dateButton(f, QStringLiteral("Command3"), 5700, row(6));
+        caption(7, "Ellátás ideje:");
+        MaskEdBox2 = f.masked<MaskField>(QStringLiteral("MaskEdBox2"), QStringLiteral("####.##.##."), {1800, row(7), 1300, kFieldHeight});
+        Command9 = dateButton(f, QStringLiteral("Command9"), 3140, row(7));
+        MaskEdBox3 = f.masked<MaskField>(QStringLiteral("MaskEdBox3"), QStringLiteral("##:##"), {3500, row(7), 700, kFieldHeight});
+    }
 
     // --- sheet block ---
-    auto *frame3 = b.frame(QStringLiteral("Frame3"), QString(), 6750, 570, 4620, 5100);
-    b.m_parent = frame3;
-    const auto row3 = [](int i) { return 240 + 270 * i; };
-    b.label(u("Szakrendelés/Ell.orvos:"), 60, row3(0), 1900);
-    b.edit(QStringLiteral("Text11"), 2000, row3(0), 1100, 9);
-    b.edit(QStringLiteral("Text13"), 3140, row3(0), 800, 5);
-    b.label(u("Beut. m.h./orv./ind.:"), 60, row3(1), 1900);
-    b.edit(QStringLiteral("Text12"), 2000, row3(1), 1100, 9);
-    b.edit(QStringLiteral("Text70"), 3140, row3(1), 700, 5);
-    b.edit(QStringLiteral("Text73"), 3880, row3(1), 700, 9);
-    b.label(u("Beutaló kelte:"), 60, row3(2), 1900);
-    b.mask(QStringLiteral("BeutaloKelte"), QStringLiteral("####.##.##."), 2000, row3(2), 1300);
-    b.label(u("Naplósorszám:"), 60, row3(3), 1900);
-    b.edit(QStringLiteral("Text14"), 2000, row3(3), 1100, 8);
-    b.label(u("TAJ/Típus:"), 60, row3(4), 1900);
-    b.edit(QStringLiteral("Text15"), 2000, row3(4), 1100, 9);
-    for (const auto &[name, left] : {std::pair{"jogviszony", 3120}, std::pair{"VizDijKot", 3390}}) {
-        auto *p = b.panel(QString::fromLatin1(name), QString(), left, row3(4), 250);
-        p->setAlignment(Qt::AlignCenter);
-        p->setAutoFillBackground(true);
-        QPalette pal = p->palette();
-        pal.setColor(QPalette::Window, QColor(212, 208, 200));
-        p->setPalette(pal);
+    Frame3 = b.frame(QStringLiteral("Frame3"), QString(), {6750, 570, 4620, 5100});
+    {
+        const FormBuilder f = b.in(Frame3);
+        const auto row = [](int i) { return 240 + 270 * i; };
+        const auto caption = [&](int i, const char *text, int width = 1900) {
+            return f.label(QString(), u(text), {60, row(i), width, kFieldHeight});
+        };
+        const auto centred = [&](const char *name, int i, int limit, const char *initial) {
+            return edit(f, QString::fromLatin1(name), {2000, row(i), 400, kFieldHeight}, limit,
+                        QString::fromLatin1(initial), Qt::AlignCenter);
+        };
+        caption(0, "Szakrendelés/Ell.orvos:");
+        Text11 = edit(f, QStringLiteral("Text11"), {2000, row(0), 1100, kFieldHeight}, 9);
+        Text13 = edit(f, QStringLiteral("Text13"), {3140, row(0), 800, kFieldHeight}, 5);
+        caption(1, "Beut. m.h./orv./ind.:");
+        Text12 = edit(f, QStringLiteral("Text12"), {2000, row(1), 1100, kFieldHeight}, 9);
+        Text70 = edit(f, QStringLiteral("Text70"), {3140, row(1), 700, kFieldHeight}, 5);
+        Text73 = edit(f, QStringLiteral("Text73"), {3880, row(1), 700, kFieldHeight}, 9);
+        caption(2, "Beutaló kelte:");
+        BeutaloKelte = f.masked<MaskField>(QStringLiteral("BeutaloKelte"), QStringLiteral("####.##.##."), {2000, row(2), 1300, kFieldHeight});
+        caption(3, "Naplósorszám:");
+        Text14 = edit(f, QStringLiteral("Text14"), {2000, row(3), 1100, kFieldHeight}, 8);
+        caption(4, "TAJ/Típus:");
+        Text15 = edit(f, QStringLiteral("Text15"), {2000, row(4), 1100, kFieldHeight}, 9);
+        jogviszony = panel(f, QStringLiteral("jogviszony"), QString(), {3120, row(4), 250, kFieldHeight});
+        VizDijKot = panel(f, QStringLiteral("VizDijKot"), QString(), {3390, row(4), 250, kFieldHeight});
+        for (Panel *p : {jogviszony, VizDijKot}) {
+            p->setAlignment(Qt::AlignCenter);
+            p->setAutoFillBackground(true);
+            QPalette pal = p->palette();
+            pal.setColor(QPalette::Window, kCheckNeutral);
+            p->setPalette(pal);
+        }
+        Command1 = f.button<Button>(QStringLiteral("Command1"), QStringLiteral("?"), {3660, row(4), 300, kFieldHeight});
+        Command1->setToolTip(u("TAJ szám online ellenőrzése"));
+        Text16 = edit(f, QStringLiteral("Text16"), {4000, row(4), 400, kFieldHeight}, 1);
+        caption(5, "Nem/Születési idő*:");
+        Text17 = edit(f, QStringLiteral("Text17"), {2000, row(5), 300, kFieldHeight}, 1);
+        MaskEdBox4 = f.masked<MaskField>(QStringLiteral("MaskEdBox4"), QStringLiteral("####.##.##."), {2340, row(5), 1300, kFieldHeight});
+        Command10 = dateButton(f, QStringLiteral("Command10"), 3680, row(5));
+        SSPanel20 = f.label(QStringLiteral("SSPanel20"), u("Térítési kategória:"), {60, row(6), 1900, kFieldHeight});
+        Text19 = centred("Text19", 6, 2, "01");
+        Label10 = f.label(QStringLiteral("Label10"), QStringLiteral("/"), {2420, row(6), 100, kFieldHeight});
+        Label10->hide();
+        Text71 = edit(f, QStringLiteral("Text71"), {2540, row(6), 800, kFieldHeight}, 6);
+        Text71->hide();
+        caption(7, "Baleset:");
+        Text20 = centred("Text20", 7, 2, "00");
+        caption(8, "Ellátás típusa:");
+        Text21 = centred("Text21", 8, 1, "1");
+        caption(9, "Továbbküldés:");
+        Text22 = centred("Text22", 9, 1, "0");
+        caption(10, "EU adatlap:");
+        Text52 = centred("Text52", 10, 1, "0");
+        caption(11, "Elszámolási nyilatkozat:");
+        Text48 = centred("Text48", 11, 2, "10");
+        // The visit-fee fields and the exemption title only carry their values.
+        caption(12, "Vizitdíj / fizetésének módja:")->hide();
+        Text74 = edit(f, QStringLiteral("Text74"), {2000, row(12), 400, kFieldHeight}, 2);
+        VizDijOsszeg = edit(f, QStringLiteral("VizDijOsszeg"), {2420, row(12), 500, kFieldHeight}, 4, QStringLiteral("0"));
+        f.label(QString(), QStringLiteral(" Ft /"), {2940, row(12), 350, kFieldHeight})->hide();
+        Text75 = edit(f, QStringLiteral("Text75"), {3300, row(12), 400, kFieldHeight}, 2);
+        caption(12, "Térítés vagy mentesség jogcíme:")->hide();
+        Text72 = edit(f, QStringLiteral("Text72"), {3800, row(12), 400, kFieldHeight}, 2, QStringLiteral("0"));
+        for (QWidget *hidden : {static_cast<QWidget *>(Text74), static_cast<QWidget *>(VizDijOsszeg),
+                                static_cast<QWidget *>(Text75), static_cast<QWidget *>(Text72)})
+            hidden->hide();
+        caption(12, "BNO:", 800);
+        // The diagnosis names take the width up to the frame's edge.
+        TextField **codes[] = {&Text31, &Text32, &Text33, &Text34, &Text35};
+        Panel **names[] = {&SSPanel36, &SSPanel39, &SSPanel57, &SSPanel58, &SSPanel59};
+        const char *nameOfPanel[] = {"SSPanel36", "SSPanel39", "SSPanel57", "SSPanel58", "SSPanel59"};
+        for (int i = 0; i < kDiagnosisFields; ++i) {
+            f.label(QString(), QStringLiteral("%1:").arg(i + 1), {870, row(12 + i), 250, kFieldHeight});
+            *codes[i] = edit(f, QStringLiteral("Text%1").arg(31 + i), {1120, row(12 + i), 700, kFieldHeight}, 5);
+            *names[i] = panel(f, QString::fromLatin1(nameOfPanel[i]), QString(), {1860, row(12 + i), 2700, kFieldHeight});
+        }
     }
-    b.button(QStringLiteral("Command1"), QStringLiteral("?"), 3660, row3(4), 300, 255)
-        ->setToolTip(u("TAJ szám online ellenőrzése"));
-    b.edit(QStringLiteral("Text16"), 4000, row3(4), 400, 1);
-    b.label(u("Nem/Születési idő*:"), 60, row3(5), 1900);
-    b.edit(QStringLiteral("Text17"), 2000, row3(5), 300, 1);
-    b.mask(QStringLiteral("MaskEdBox4"), QStringLiteral("####.##.##."), 2340, row3(5), 1300);
-    b.button(QStringLiteral("Command10"), QString(), 3680, row3(5), 300, 255)->setToolTip(u("Dátum kiválasztása"));
-    b.label(u("Térítési kategória:"), 60, row3(6), 1900, QStringLiteral("SSPanel20"));
-    b.edit(QStringLiteral("Text19"), 2000, row3(6), 400, 2, QStringLiteral("01"));
-    b.label(QStringLiteral("/"), 2420, row3(6), 100, QStringLiteral("Label10"))->hide();
-    b.edit(QStringLiteral("Text71"), 2540, row3(6), 800, 6)->hide();
-    b.label(u("Baleset:"), 60, row3(7), 1900);
-    b.edit(QStringLiteral("Text20"), 2000, row3(7), 400, 2, QStringLiteral("00"));
-    b.label(u("Ellátás típusa:"), 60, row3(8), 1900);
-    b.edit(QStringLiteral("Text21"), 2000, row3(8), 400, 1, QStringLiteral("1"));
-    b.label(u("Továbbküldés:"), 60, row3(9), 1900);
-    b.edit(QStringLiteral("Text22"), 2000, row3(9), 400, 1, QStringLiteral("0"));
-    b.label(u("EU adatlap:"), 60, row3(10), 1900);
-    b.edit(QStringLiteral("Text52"), 2000, row3(10), 400, 1, QStringLiteral("0"));
-    b.label(u("Elszámolási nyilatkozat:"), 60, row3(11), 1900);
-    b.edit(QStringLiteral("Text48"), 2000, row3(11), 400, 2, QStringLiteral("10"));
-    // The visit-fee fields and the exemption title only carry their values.
-    b.label(u("Vizitdíj / fizetésének módja:"), 60, row3(12), 1900)->hide();
-    b.edit(QStringLiteral("Text74"), 2000, row3(12), 400, 2)->hide();
-    b.edit(QStringLiteral("VizDijOsszeg"), 2420, row3(12), 500, 4, QStringLiteral("0"))->hide();
-    b.label(QStringLiteral(" Ft /"), 2940, row3(12), 350)->hide();
-    b.edit(QStringLiteral("Text75"), 3300, row3(12), 400, 2)->hide();
-    b.label(u("Térítés vagy mentesség jogcíme:"), 60, row3(12), 1900)->hide();
-    b.edit(QStringLiteral("Text72"), 3800, row3(12), 400, 2, QStringLiteral("0"))->hide();
-    b.label(u("BNO:"), 60, row3(12), 800);
-    const char *bnoPanels[] = {"SSPanel36", "SSPanel39", "SSPanel57", "SSPanel58", "SSPanel59"};
-    for (int i = 0; i < 5; ++i) {
-        b.label(QStringLiteral("%1:").arg(i + 1), 1700, row3(12 + i), 250);
-        b.edit(QStringLiteral("Text%1").arg(31 + i), 2000, row3(12 + i), 700, 5);
-        b.panel(QString::fromLatin1(bnoPanels[i]), QString(), 2740, row3(12 + i), 1850);
-    }
-    for (const char *centred : {"Text19", "Text20", "Text21", "Text22", "Text52", "Text48"})
-        edit(QString::fromLatin1(centred))->setAlignment(Qt::AlignCenter);
 
     // --- interventions ---
-    auto *frame4 = b.frame(QStringLiteral("Frame4"), u("Egészségügyi beavatkozások:"), 180, 4590, 6450, 3050);
-    b.m_parent = frame4;
-    b.label(u("Kód:"), 60, 270, 400);
-    b.edit(QStringLiteral("Text36"), 420, 270, 650, 5);
-    b.panel(QStringLiteral("SSPanel96"), QString(), 1110, 270, 2100);
-    b.label(u("Mennyiség:"), 3260, 270, 950);
-    b.edit(QStringLiteral("Text37"), 4220, 270, 350, 2, QStringLiteral("1"));
-    b.label(u("Jelleg:"), 4620, 270, 500);
-    auto *jelleg = b.edit(QStringLiteral("BeavJelleg"), 5130, 270, 300, 1, QStringLiteral("A"));
-    jelleg->setAlignment(Qt::AlignCenter);
-    b.button(QStringLiteral("SSCommand5"), QStringLiteral("Felvesz"), 5500, 230, 850, 330);
-    m_grid = b.put(new QTableWidget(0, 4, frame4), QStringLiteral("DBGrid1"), 60, 640, 5900, 1950);
-    m_grid->setHorizontalHeaderLabels(
-        {QStringLiteral("AZONOSITO"), u("Kód"), u("Mennyiség"), QStringLiteral("Jelleg")});
-    m_grid->setToolTip(u("Végzett egészségügyi beavatkozások"));
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setFocusPolicy(Qt::ClickFocus);
-    m_grid->verticalHeader()->setDefaultSectionSize(lum::screen::twipsToPixelsY(240));
-    m_grid->horizontalHeader()->setStretchLastSection(true);
-    auto *del = b.button(QStringLiteral("SSCommand6"), QStringLiteral("X"), 6000, 640, 380, 380);
-    del->setToolTip(u("Törlés az euszolg-ból"));
-    del->setFocusPolicy(Qt::NoFocus);
-    b.panel(QStringLiteral("beavnev"), QString(), 60, 2650, 5900, 300);
+    Frame4 = b.frame(QStringLiteral("Frame4"), u("Egészségügyi beavatkozások:"), {180, 4590, 6450, 3050});
+    {
+        const FormBuilder f = b.in(Frame4);
+        f.label(QString(), u("Kód:"), {60, 270, 400, kFieldHeight});
+        Text36 = edit(f, QStringLiteral("Text36"), {420, 270, 650, kFieldHeight}, 5);
+        // The picked intervention's name: two lines where the line is short.
+        SSPanel96 = panel(f, QStringLiteral("SSPanel96"), QString(), {1110, 200, 2100, 400});
+        SSPanel96->setWordWrap(true);
+        f.label(QString(), u("Mennyiség:"), {3260, 270, 950, kFieldHeight});
+        Text37 = edit(f, QStringLiteral("Text37"), {4220, 270, 350, kFieldHeight}, 2, QStringLiteral("1"));
+        f.label(QString(), u("Jelleg:"), {4620, 270, 500, kFieldHeight});
+        BeavJelleg = edit(f, QStringLiteral("BeavJelleg"), {5130, 270, 300, kFieldHeight}, 1, QStringLiteral("A"),
+                          Qt::AlignCenter);
+        SSCommand5 = f.button<Button>(QStringLiteral("SSCommand5"), QStringLiteral("Felvesz"), {5500, 230, 850, 330});
+        DBGrid1 = f.make<QTableWidget>(QStringLiteral("DBGrid1"), {60, 640, 5900, 1950});
+        DBGrid1->setColumnCount(4);
+        DBGrid1->setHorizontalHeaderLabels({QStringLiteral("AZONOSITO"), u("Kód"), u("Mennyiség"), QStringLiteral("Jelleg")});
+        DBGrid1->setToolTip(u("Végzett egészségügyi beavatkozások"));
+        DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+        DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+        DBGrid1->setFocusPolicy(Qt::ClickFocus);
+        DBGrid1->verticalHeader()->setDefaultSectionSize(lum::screen::twipsToPixelsY(240));
+        DBGrid1->horizontalHeader()->setStretchLastSection(true);
+        SSCommand6 = f.button<Button>(QStringLiteral("SSCommand6"), QStringLiteral("X"), {6000, 640, 380, 380});
+        SSCommand6->setToolTip(u("Törlés az euszolg-ból"));
+        SSCommand6->setFocusPolicy(Qt::NoFocus);
+        beavnev = panel(f, QStringLiteral("beavnev"), QString(), {60, 2650, 5900, 300});
+    }
 
     // --- user fields ---
-    b.m_parent = this;
-    for (int i = 0; i < 5; ++i) {
-        b.label(QString(), 6750, 6135 + 296 * i, 950, QStringLiteral("Label%1").arg(4 + i));
-        b.edit(QStringLiteral("Text%1").arg(65 + i), 7710, 6135 + 296 * i, 1400, 0);
+    QLabel **userLabels[] = {&Label4, &Label5, &Label6, &Label7, &Label8};
+    TextField **userFields[] = {&Text65, &Text66, &Text67, &Text68, &Text69};
+    for (int i = 0; i < kUserFields; ++i) {
+        const int top = 6135 + 296 * i;
+        *userLabels[i] = b.label(QStringLiteral("Label%1").arg(4 + i), QString(), {6750, top, 950, kFieldHeight});
+        *userFields[i] = edit(b, QStringLiteral("Text%1").arg(65 + i), {7710, top, 1400, kFieldHeight}, 0);
     }
 
     // --- side buttons ---
-    b.button(QStringLiteral("SSCommand3"), u("EU adatlap..."), 9210, 6000, 900, 400)->hide();
-    b.button(QStringLiteral("tappenz_command"), u("Táppénzes adatok..."), 10140, 6000, 1250, 400)->hide();
-    b.button(QStringLiteral("ElszNyilButton"), u("Elsz. biz."), 9210, 6440, 900, 400);
-    b.button(QStringLiteral("VizDijNyomtat"), u("Vizitdíj számla"), 10140, 6440, 1250, 400)->hide();
-    b.button(QStringLiteral("OsszElszNyilButton"), u("Össz.elsz."), 9210, 6880, 900, 400);
-    b.button(QStringLiteral("SSCommand1"), u("Recept (fejelés)..."), 10140, 6880, 1250, 400);
+    // Two columns; the sick-pay button, whose caption is the longest, takes a
+    // row of its own, so that no caption has to break.
+    constexpr int kSideLeft = 9210, kSideRight = 10320, kSideWidth = 1080, kSideRightWidth = 1070;
+    constexpr int kSideHeight = 400, kSideStep = 440, kSideTop = 6000;
+    SSCommand3 = b.button<Button>(QStringLiteral("SSCommand3"), u("EU adatlap..."), {kSideLeft, kSideTop, kSideWidth, kSideHeight});
+    SSCommand3->hide();
+    ElszNyilButton = b.button<Button>(QStringLiteral("ElszNyilButton"), u("Elsz. biz."),
+                                      {kSideRight, kSideTop, kSideRightWidth, kSideHeight});
+    OsszElszNyilButton = b.button<Button>(QStringLiteral("OsszElszNyilButton"), u("Össz.elsz."),
+                                          {kSideLeft, kSideTop + kSideStep, kSideWidth, kSideHeight});
+    SSCommand1 = b.button<Button>(QStringLiteral("SSCommand1"), u("Recept (fejelés)..."),
+                                  {kSideRight, kSideTop + kSideStep, kSideRightWidth, kSideHeight});
+    tappenz_command = b.button<Button>(QStringLiteral("tappenz_command"), u("Táppénzes adatok..."),
+                                       {kSideLeft, kSideTop + 2 * kSideStep, kSideRight + kSideRightWidth - kSideLeft, kSideHeight});
+    tappenz_command->hide();
+    VizDijNyomtat = b.button<Button>(QStringLiteral("VizDijNyomtat"), u("Vizitdíj számla"),
+                                     {kSideLeft, kSideTop + 3 * kSideStep, kSideRight + kSideRightWidth - kSideLeft, 300});
+    VizDijNyomtat->hide();
 
     // --- key panels ---
-    const std::pair<const char *, const char *> keyPanels[] = {
-        {"SSPanel40", "<F1> Segítség"},     {"SSPanel43", "<Ctrl-F>Funkc. bill."}, {"SSPanel41", "<Ctrl-E> Egyéb"},
-        {"SSPanel42", "<Ctrl-N> Jegyzet"},  {"SSPanel38", "<Ctrl-K> Kórtört."},    {"SSPanel44", "<Ctrl-W> Tárol"},
-        {"SSPanel45", "<Ctrl-X> Kilép"},
+    const std::tuple<Panel **, const char *, const char *> keyPanels[] = {
+        {&SSPanel40, "SSPanel40", "<F1> Segítség"},   {&SSPanel43, "SSPanel43", "<Ctrl-F>Funkc. bill."},
+        {&SSPanel41, "SSPanel41", "<Ctrl-E> Egyéb"},  {&SSPanel42, "SSPanel42", "<Ctrl-N> Jegyzet"},
+        {&SSPanel38, "SSPanel38", "<Ctrl-K> Kórtört."}, {&SSPanel44, "SSPanel44", "<Ctrl-W> Tárol"},
+        {&SSPanel45, "SSPanel45", "<Ctrl-X> Kilép"},
     };
-    for (int i = 0; i < 7; ++i) {
-        auto *kp = b.panel(QString::fromLatin1(keyPanels[i].first), u(keyPanels[i].second), 90 + 1600 * i, 7740, 1560,
-                           375);
+    int keyLeft = 90;
+    for (const auto &[member, name, caption] : keyPanels) {
+        Panel *kp = panel(b, QString::fromLatin1(name), u(caption), {keyLeft, 7740, 1560, 375});
+        keyLeft += 1600;
         kp->setFrameShadow(QFrame::Raised);
         QFont kf = kp->font();
         kf.setPointSizeF(7);
@@ -366,141 +395,179 @@ void lumad::build()
         kpPal.setColor(QPalette::Window, QColor(0, 0, 128));
         kpPal.setColor(QPalette::WindowText, Qt::white);
         kp->setPalette(kpPal);
+        *member = kp;
         m_keyPanels << kp;
     }
 
     // --- hidden holders ---
-    b.label(QString(), -2000, -2000, 1000, QStringLiteral("tranzkod"))->hide();
-    b.edit(QStringLiteral("Text77"), -2000, -2000, 1000, 0)->hide();
-    b.label(QString(), 0, 0, 300, QStringLiteral("Label2"))->hide();
-    m_altEng = b.put(new QCheckBox(u("Általános engedélyező"), this), QStringLiteral("Alt_eng"), -2000, -2000, 2000, 255);
+    tranzkod = b.label(QStringLiteral("tranzkod"), QString(), {-2000, -2000, 1000, kFieldHeight});
+    tranzkod->hide();
+    Text77 = edit(b, QStringLiteral("Text77"), {-2000, -2000, 1000, kFieldHeight}, 0);
+    Text77->hide();
+    Label2 = b.label(QStringLiteral("Label2"), QString(), {0, 0, 300, kFieldHeight});
+    Label2->hide();
+    m_altEng = b.check(QStringLiteral("Alt_eng"), u("Általános engedélyező"), {-2000, -2000, 2000, kFieldHeight});
     m_altEng->hide();
 
     // --- pop-up frames (placed on activation) ---
-    auto *frame2x = b.frame(QStringLiteral("SSFrame2"), u("[ Egyéb adatok ]"), 180, 630, 6300, 3300);
-    b.m_parent = frame2x;
-    const std::pair<const char *, const char *> egyeb[] = {
-        {"Text18", "Laborvizsgálat kérés:"},
-        {"Text23", "Képalkotó vizsgálat kérés:"},
-        {"Text24", "CT, MR, PET vizsgálat kérés:"},
-        {"Text25", "Keresőképesség elbírálása:"},
-        {"Text26", "Fiziotherápiás vizsgálat kérés:"},
-        {"Text27", "Útiköltség-térítés igény:"},
-        {"Text28", "Felírt vények száma:"},
-        {"Text29", "Felírt gyógy. segédeszköz-vények száma:"},
-        {"Text30", "Felírt gyógyfürdő-vények száma:"},
-    };
-    for (int i = 0; i < 9; ++i) {
-        const QString name = QString::fromLatin1(egyeb[i].first);
-        b.label(u(egyeb[i].second), 120, 330 + 300 * i, 3300);
-        const int len = name == QStringLiteral("Text29") ? 0 : (name == QStringLiteral("Text28") || name == QStringLiteral("Text30") ? 2 : 1);
-        b.edit(name, 3500, 330 + 300 * i, 600, len, QStringLiteral("0"))->setAlignment(Qt::AlignCenter);
+    SSFrame2 = b.frame(QStringLiteral("SSFrame2"), u("[ Egyéb adatok ]"), {180, 630, 6300, 3300});
+    {
+        const FormBuilder f = b.in(SSFrame2);
+        const std::tuple<TextField **, const char *, const char *, int> egyeb[] = {
+            {&Text18, "Text18", "Laborvizsgálat kérés:", 1},
+            {&Text23, "Text23", "Képalkotó vizsgálat kérés:", 1},
+            {&Text24, "Text24", "CT, MR, PET vizsgálat kérés:", 1},
+            {&Text25, "Text25", "Keresőképesség elbírálása:", 1},
+            {&Text26, "Text26", "Fiziotherápiás vizsgálat kérés:", 1},
+            {&Text27, "Text27", "Útiköltség-térítés igény:", 1},
+            {&Text28, "Text28", "Felírt vények száma:", 2},
+            {&Text29, "Text29", "Felírt gyógy. segédeszköz-vények száma:", 0},
+            {&Text30, "Text30", "Felírt gyógyfürdő-vények száma:", 2},
+        };
+        int top = 330;
+        for (const auto &[member, name, caption, limit] : egyeb) {
+            f.label(QString(), u(caption), {120, top, 3300, kFieldHeight});
+            *member = edit(f, QString::fromLatin1(name), {3500, top, 600, kFieldHeight}, limit, QStringLiteral("0"),
+                           Qt::AlignCenter);
+            top += 300;
+        }
+        Command8 = f.button<Button>(QStringLiteral("Command8"), QStringLiteral("X"), {5850, 120, 330, kFieldHeight});
     }
-    b.button(QStringLiteral("Command8"), QStringLiteral("X"), 5850, 120, 330, 255);
-    frame2x->hide();
+    SSFrame2->hide();
 
-    b.m_parent = this;
-    auto *frame3x = b.frame(QStringLiteral("SSFrame3"), QString(), 180, 630, 11100, 7000);
-    b.m_parent = frame3x;
-    auto *header = b.panel(QStringLiteral("SSPanel35"), QString(), 90, 60, 10500, 330);
-    header->setAlignment(Qt::AlignCenter);
-    b.m_parent = header;
-    b.label(QString(), 0, 0, 300, QStringLiteral("Label3"))->hide();
-    b.m_parent = frame3x;
-    b.button(QStringLiteral("Command2"), QStringLiteral("X"), 10650, 80, 330, 290);
-    m_list7 = b.put(new QListView(frame3x), QStringLiteral("List7"), 90, 450, 10875, 6465);
-    m_list7->setUniformItemSizes(true); // a list of any length opens without laying out its rows
-    frame3x->hide();
-
-    b.m_parent = this;
-    auto *frame6 = b.frame(QStringLiteral("SSFrame6"), u("  Keresőképtelen állományba vétel"), 185, 550, 11100, 5000);
-    b.m_parent = frame6;
-    const auto tpRow = [](int i) { return 360 + 300 * i; };
-    b.panel(QStringLiteral("SSPanel61"), QString(), 8800, 60, 1750, 255);
-    // The case's identifier and unit along the top, the patient on the left;
-    // a parent's name and TAJ (the case of a child) beside the patient's.
-    b.label(u("Azonosító:"), 120, tpRow(0), 1000);
-    b.panel(QStringLiteral("SSPanel63"), QString(), 1150, tpRow(0), 1500);
-    b.label(u("Szakrendelő:"), 2850, tpRow(0), 1000);
-    b.panel(QStringLiteral("SSPanel65"), QString(), 3900, tpRow(0), 1450);
-    const std::tuple<const char *, const char *, int> tpPanels[] = {
-        {"SSPanel87", "Neve:", 2000},           {"SSPanel88", "Születési ideje:", 3450},
-        {"SSPanel89", "Lakcíme:", 3450},        {"SSPanel93", "TAJ száma:", 2000},
-        {"SSPanel90", "Fődiagnózis(BNO):", 3450}, {"SSPanel91", "Beteg életkora:", 3450},
-        {"SSPanel92", "Beteg neme:", 3450},
-    };
-    for (int i = 0; i < 7; ++i) {
-        const auto &[name, caption, width] = tpPanels[i];
-        b.label(u(caption), 120, tpRow(2 + i), 1700);
-        b.panel(QString::fromLatin1(name), QString(), 1900, tpRow(2 + i), width);
+    SSFrame3 = b.frame(QStringLiteral("SSFrame3"), QString(), {180, 630, 11100, 7000});
+    {
+        const FormBuilder f = b.in(SSFrame3);
+        SSPanel35 = panel(f, QStringLiteral("SSPanel35"), QString(), {90, 60, 10500, 330});
+        SSPanel35->setAlignment(Qt::AlignCenter);
+        Label3 = b.in(SSPanel35).label(QStringLiteral("Label3"), QString(), {0, 0, 300, kFieldHeight});
+        Label3->hide();
+        Command2 = f.button<Button>(QStringLiteral("Command2"), QStringLiteral("X"), {10650, 80, 330, 290});
+        List7 = f.make<QListView>(QStringLiteral("List7"), {90, 450, 10875, 6465});
+        List7->setUniformItemSizes(true); // a list of any length opens without laying out its rows
     }
-    b.edit(QStringLiteral("Text46"), 3950, tpRow(2), 1400, 0)->hide();
-    b.edit(QStringLiteral("Text47"), 3950, tpRow(5), 1100, 9)->hide();
-    b.label(u("Gyermek TAJ száma:"), 120, tpRow(10), 1700);
-    b.edit(QStringLiteral("Text42"), 1900, tpRow(10), 1100, 9)->hide();
+    SSFrame3->hide();
 
-    b.label(u("Táppénzes naplósorszám:"), 5600, tpRow(0), 2000);
-    b.edit(QStringLiteral("Text38"), 7650, tpRow(0), 1100, 0);
-    QFont groupFont = font();
-    groupFont.setBold(true);
-    b.label(u("Keresőképtelen állományba vétel"), 5600, tpRow(1) + 60, 4000)->setFont(groupFont);
-    b.label(u("Felv. mód: Tp. jell:"), 5600, tpRow(2) + 60, 2000);
-    b.edit(QStringLiteral("Text40"), 7650, tpRow(2) + 60, 350, 1);
-    b.edit(QStringLiteral("Text41"), 8050, tpRow(2) + 60, 350, 1);
-    b.label(u("Kezdet:"), 5600, tpRow(3) + 60, 2000);
-    b.mask(QStringLiteral("MaskEdBox5"), QStringLiteral("####.##.##."), 7650, tpRow(3) + 60, 1300);
-    b.label(u("Orvos pecsétsz.:"), 5600, tpRow(4) + 60, 2000);
-    b.edit(QStringLiteral("Text43"), 7650, tpRow(4) + 60, 1100, 0);
-    b.label(u("Előző naplósz.:"), 5600, tpRow(5) + 60, 2000);
-    b.edit(QStringLiteral("Text44"), 7650, tpRow(5) + 60, 1100, 0);
-    b.label(u("Keresőképtelen állományból kiír"), 5600, tpRow(6) + 120, 4000)->setFont(groupFont);
-    b.label(u("K.k. áll. vége:"), 5600, tpRow(7) + 120, 2000);
-    b.mask(QStringLiteral("MaskEdBox6"), QStringLiteral("####.##.##."), 7650, tpRow(7) + 120, 1300);
-    b.label(u("Megszüntetés módja:"), 5600, tpRow(8) + 120, 2000);
-    b.edit(QStringLiteral("Text39"), 7650, tpRow(8) + 120, 350, 1);
-    b.label(u("Orvos pecsétszáma:"), 5600, tpRow(9) + 120, 2000);
-    b.edit(QStringLiteral("Text45"), 7650, tpRow(9) + 120, 1100, 0);
-    b.label(u("Javítás:"), 5600, tpRow(10) + 120, 900, QStringLiteral("SSPanel62_1"))->hide();
-    b.edit(QStringLiteral("Text50"), 6550, tpRow(10) + 120, 350, 1, QStringLiteral("0"))->hide();
-    b.label(u("Törlés:"), 7100, tpRow(10) + 120, 800, QStringLiteral("SSPanel62_2"))->hide();
-    b.edit(QStringLiteral("Text51"), 7950, tpRow(10) + 120, 350, 1, QStringLiteral("0"))->hide();
-    m_check1 = b.put(new QCheckBox(u("Lezárás most"), frame6), QStringLiteral("Check1"), 120, tpRow(12), 2000, 255);
-    b.button(QStringLiteral("Command6"), u("Tárol"), 7650, tpRow(12) - 40, 1100, 360);
-    b.button(QStringLiteral("SSCommand2"), u("Mégse"), 8850, tpRow(12) - 40, 1100, 360);
-    b.button(QStringLiteral("Command4"), QStringLiteral("X"), 10650, 60, 330, 255);
-    frame6->hide();
+    SSFrame6 = b.frame(QStringLiteral("SSFrame6"), u("  Keresőképtelen állományba vétel"), {185, 550, 11100, 5000});
+    {
+        const FormBuilder f = b.in(SSFrame6);
+        const auto row = [](int i) { return 360 + 300 * i; };
+        SSPanel61 = panel(f, QStringLiteral("SSPanel61"), QString(), {8800, 60, 1750, kFieldHeight});
+        // The case's identifier and unit along the top, the patient on the left;
+        // a parent's name and TAJ (the case of a child) beside the patient's.
+        f.label(QString(), u("Azonosító:"), {120, row(0), 1000, kFieldHeight});
+        SSPanel63 = panel(f, QStringLiteral("SSPanel63"), QString(), {1150, row(0), 1500, kFieldHeight});
+        f.label(QString(), u("Szakrendelő:"), {2850, row(0), 1000, kFieldHeight});
+        SSPanel65 = panel(f, QStringLiteral("SSPanel65"), QString(), {3900, row(0), 1450, kFieldHeight});
+        const std::tuple<Panel **, const char *, const char *, int> patient[] = {
+            {&SSPanel87, "SSPanel87", "Neve:", 2000},
+            {&SSPanel88, "SSPanel88", "Születési ideje:", 3450},
+            {&SSPanel89, "SSPanel89", "Lakcíme:", 3450},
+            {&SSPanel93, "SSPanel93", "TAJ száma:", 2000},
+            {&SSPanel90, "SSPanel90", "Fődiagnózis(BNO):", 3450},
+            {&SSPanel91, "SSPanel91", "Beteg életkora:", 3450},
+            {&SSPanel92, "SSPanel92", "Beteg neme:", 3450},
+        };
+        int i = 2;
+        for (const auto &[member, name, caption, width] : patient) {
+            f.label(QString(), u(caption), {120, row(i), 1700, kFieldHeight});
+            *member = panel(f, QString::fromLatin1(name), QString(), {1900, row(i), width, kFieldHeight});
+            ++i;
+        }
+        Text46 = edit(f, QStringLiteral("Text46"), {3950, row(2), 1400, kFieldHeight}, 30);
+        Text46->hide();
+        Text47 = edit(f, QStringLiteral("Text47"), {3950, row(5), 1100, kFieldHeight}, 9);
+        Text47->hide();
+        f.label(QString(), u("Gyermek TAJ száma:"), {120, row(10), 1700, kFieldHeight});
+        Text42 = edit(f, QStringLiteral("Text42"), {1900, row(10), 1100, kFieldHeight}, 9);
+        Text42->hide();
 
-    b.m_parent = this;
-    auto *frame7 = b.frame(QStringLiteral("SSFrame7"), QString(), 180, 630, 6300, 3000);
-    b.m_parent = frame7;
-    b.panel(QStringLiteral("SSPanel_note"), u(" Megjegyzés"), 90, 60, 5700, 300);
-    auto *note = b.put(new NoteField(frame7), QStringLiteral("Text49"), 120, 420, 6060, 2450);
-    note->setTabChangesFocus(true);
-    note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_note = note;
-    b.button(QStringLiteral("Command5"), QStringLiteral("X"), 5850, 60, 330, 300);
-    frame7->hide();
+        constexpr int kRightLabel = 5600, kRightField = 7650, kRightLabelWidth = 2000;
+        const auto caption = [&](const char *text, int top) {
+            return f.label(QString(), u(text), {kRightLabel, top, kRightLabelWidth, kFieldHeight});
+        };
+        caption("Táppénzes naplósorszám:", row(0));
+        Text38 = edit(f, QStringLiteral("Text38"), {kRightField, row(0), 1100, kFieldHeight}, 0, QString(), Qt::AlignRight);
+        QFont groupFont = font();
+        groupFont.setBold(true);
+        const int opening = row(1) + 60;
+        f.label(QString(), u("Keresőképtelen állományba vétel"), {kRightLabel, opening, 4000, kFieldHeight})->setFont(groupFont);
+        // One label of two lines beside the start mode and the kind below it.
+        // Its lines keep the distance of the fields' rows.
+        f.label(QString(),
+                QStringLiteral("<div style=\"line-height:%1px\">%2<br>%3</div>")
+                    .arg(lum::screen::twipsToPixelsY(row(3) - row(2)))
+                    .arg(u("Felv. mód:"), u("Tp. jell:")),
+                // a fixed line height puts the text at the foot of its line:
+                // the label starts that much higher
+                {kRightLabel, row(2) - 40, kRightLabelWidth, row(3) - row(2) + kFieldHeight + 100},
+                Qt::AlignLeft | Qt::AlignTop);
+        Text40 = edit(f, QStringLiteral("Text40"), {kRightField, row(2) + 60, 350, kFieldHeight}, 1);
+        Text41 = edit(f, QStringLiteral("Text41"), {kRightField, row(3) + 60, 350, kFieldHeight}, 1);
+        caption("Kezdet:", row(4) + 60);
+        MaskEdBox5 = f.masked<MaskField>(QStringLiteral("MaskEdBox5"), QStringLiteral("####.##.##."), {kRightField, row(4) + 60, 1300, kFieldHeight});
+        caption("Orvos pecsétsz.:", row(5) + 60);
+        Text43 = edit(f, QStringLiteral("Text43"), {kRightField, row(5) + 60, 1100, kFieldHeight}, kStampNumberLength);
+        caption("Előző naplósz.:", row(6) + 60);
+        Text44 = edit(f, QStringLiteral("Text44"), {kRightField, row(6) + 60, 1100, kFieldHeight}, 0, QString(), Qt::AlignRight);
+        f.label(QString(), u("Keresőképtelen állományból kiír"), {kRightLabel, row(7) + 120, 4000, kFieldHeight})->setFont(groupFont);
+        caption("K.k. áll. vége:", row(8) + 120);
+        MaskEdBox6 = f.masked<MaskField>(QStringLiteral("MaskEdBox6"), QStringLiteral("####.##.##."), {kRightField, row(8) + 120, 1300, kFieldHeight});
+        caption("Megszüntetés módja:", row(9) + 120);
+        Text39 = edit(f, QStringLiteral("Text39"), {kRightField, row(9) + 120, 350, kFieldHeight}, 1);
+        caption("Orvos pecsétszáma:", row(10) + 120);
+        Text45 = edit(f, QStringLiteral("Text45"), {kRightField, row(10) + 120, 1100, kFieldHeight}, kStampNumberLength);
+        SSPanel62_1 = f.label(QStringLiteral("SSPanel62_1"), u("Javítás:"), {kRightLabel, row(11) + 120, 900, kFieldHeight});
+        Text50 = edit(f, QStringLiteral("Text50"), {6550, row(11) + 120, 350, kFieldHeight}, 1, QStringLiteral("0"), Qt::AlignCenter);
+        SSPanel62_2 = f.label(QStringLiteral("SSPanel62_2"), u("Törlés:"), {7100, row(11) + 120, 800, kFieldHeight});
+        Text51 = edit(f, QStringLiteral("Text51"), {7950, row(11) + 120, 350, kFieldHeight}, 1, QStringLiteral("0"), Qt::AlignCenter);
+        for (QWidget *w : {static_cast<QWidget *>(SSPanel62_1), static_cast<QWidget *>(Text50),
+                           static_cast<QWidget *>(SSPanel62_2), static_cast<QWidget *>(Text51)})
+            w->hide();
+        Check1 = f.check(QStringLiteral("Check1"), u("Lezárás most"), {120, row(13), 2000, kFieldHeight});
+        Command6 = f.button<Button>(QStringLiteral("Command6"), u("Tárol"), {kRightField, row(13) - 40, 1100, 360});
+        SSCommand2 = f.button<Button>(QStringLiteral("SSCommand2"), u("Mégse"), {8850, row(13) - 40, 1100, 360});
+        Command4 = f.button<Button>(QStringLiteral("Command4"), QStringLiteral("X"), {10650, 60, 330, kFieldHeight});
+    }
+    SSFrame6->hide();
 
-    b.m_parent = this;
-    m_monthView = b.put(new QCalendarWidget(this), QStringLiteral("MonthView1"), 1830, 4170, 3600, 2700);
-    m_monthView->setFirstDayOfWeek(Qt::Monday);
-    m_monthView->hide();
+    SSFrame7 = b.frame(QStringLiteral("SSFrame7"), QString(), {180, 630, 6300, 3000});
+    {
+        const FormBuilder f = b.in(SSFrame7);
+        SSPanel_note = panel(f, QStringLiteral("SSPanel_note"), u(" Megjegyzés"), {90, 60, 5700, 300});
+        Text49 = f.make<NoteField>(QStringLiteral("Text49"), {120, 420, 6060, 2450});
+        Text49->setTabChangesFocus(true);
+        Text49->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        Command5 = f.button<Button>(QStringLiteral("Command5"), QStringLiteral("X"), {5850, 60, 330, 300});
+    }
+    SSFrame7->hide();
+
+    MonthView1 = b.make<QCalendarWidget>(QStringLiteral("MonthView1"), {1830, 4170, kCalendarWidth, kCalendarHeight});
+    lumadui::hungarianCalendar(MonthView1);
+    MonthView1->hide();
 
     // The pop-up frames and the calendar lie over the fields.
-    for (const char *top : {"SSFrame2", "SSFrame3", "SSFrame6", "SSFrame7", "MonthView1"}) {
-        QWidget *popup = m_widgets.value(QString::fromLatin1(top));
+    for (QWidget *popup : {static_cast<QWidget *>(SSFrame2), static_cast<QWidget *>(SSFrame3),
+                           static_cast<QWidget *>(SSFrame6), static_cast<QWidget *>(SSFrame7),
+                           static_cast<QWidget *>(MonthView1)}) {
         popup->setAutoFillBackground(true);
         popup->raise();
     }
 
-    // Text fields: silver with dark-red text from the start.
-    for (QWidget *w : std::as_const(m_widgets)) {
-        if (qobject_cast<QLineEdit *>(w))
-            setLook(w, false);
+    // The name registry of the rule tables: every named control of ours.
+    for (QWidget *w : findChildren<QWidget *>()) {
+        const QString name = w->objectName();
+        if (!name.isEmpty() && !name.startsWith(QStringLiteral("qt_")))
+            m_widgets.insert(name, w);
     }
-    QPalette notePal = m_note->palette();
+
+    // Text fields: silver with dark-red text from the start.
+    for (QLineEdit *e : findChildren<QLineEdit *>())
+        if (m_widgets.value(e->objectName()) == e)
+            setLook(e, false);
+    QPalette notePal = Text49->palette();
     notePal.setColor(QPalette::Base, Qt::white);
-    m_note->setPalette(notePal);
+    Text49->setPalette(notePal);
 }
 
 void lumad::loadForm()
@@ -513,14 +580,16 @@ void lumad::loadForm()
         params = {};
     }
     m_ambErt = params.hasRow ? params.ambErt : QString();
+    QLabel *const userLabels[] = {Label4, Label5, Label6, Label7, Label8};
+    QLineEdit *const userFields[] = {Text65, Text66, Text67, Text68, Text69};
     for (int i = 0; i < 5; ++i) {
-        QLabel *label = panel(QStringLiteral("Label%1").arg(4 + i));
-        QLineEdit *field = edit(QStringLiteral("Text%1").arg(65 + i));
+        QLabel *label = userLabels[i];
+        QLineEdit *field = userFields[i];
         const auto &f = params.fields[std::size_t(i)];
         if (params.hasRow && f.shown) {
             label->setText(f.name);
             if (f.length > 0)
-                field->setMaxLength(f.length);
+                lum::ui::setTypingLimit(field, f.length);
         } else {
             label->hide();
             field->hide();
@@ -546,12 +615,21 @@ QLabel *lumad::panel(const QString &name) const
 
 QString lumad::text(const QString &name) const
 {
-    return lum::ui::fieldText(m_widgets.value(name));
+    return text(m_widgets.value(name));
+}
+
+QString lumad::text(const QWidget *control)
+{
+    return lum::ui::fieldText(control);
 }
 
 void lumad::setText(const QString &name, const QString &value)
 {
-    QWidget *w = m_widgets.value(name);
+    setText(m_widgets.value(name), value);
+}
+
+void lumad::setText(QWidget *w, const QString &value)
+{
     if (auto *m = qobject_cast<lum::ui::MaskedEdit *>(w)) {
         if (lum::dates::isEmptyDate(value) || value.trimmed().isEmpty() || value.trimmed() == QStringLiteral(":"))
             m->clearMask();
@@ -562,19 +640,42 @@ void lumad::setText(const QString &name, const QString &value)
         // (MaskEdBox5, MaskEdBox6) take typing from their first place.
         m->setCursorPosition(0);
     } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
-        e->setText(value);
+        // A value written by the program is shown whole; the limit is for typing.
+        lum::ui::setTextWhole(e, value);
     } else if (auto *l = qobject_cast<QLabel *>(w)) {
         l->setText(value);
+        // A name panel cut short by its width still tells the whole name.
+        if (dynamic_cast<Panel *>(l) && !l->wordWrap())
+            l->setToolTip(l->fontMetrics().horizontalAdvance(value) > l->contentsRect().width() ? value : QString());
     } else if (auto *p = qobject_cast<QPlainTextEdit *>(w)) {
         if (p->toPlainText() != value)
             p->setPlainText(value);
     }
 }
 
+QLineEdit *lumad::diagnosisField(int n) const
+{
+    QLineEdit *const fields[] = {Text31, Text32, Text33, Text34, Text35};
+    return n >= 1 && n <= kDiagnosisFields ? fields[n - 1] : nullptr;
+}
+
+QLabel *lumad::diagnosisName(int n) const
+{
+    QLabel *const names[] = {SSPanel36, SSPanel39, SSPanel57, SSPanel58, SSPanel59};
+    return n >= 1 && n <= kDiagnosisFields ? names[n - 1] : nullptr;
+}
+
+int lumad::diagnosisNumber(const QWidget *control) const
+{
+    for (int n = 1; n <= kDiagnosisFields; ++n)
+        if (control && control == diagnosisField(n))
+            return n;
+    return 0;
+}
+
 bool lumad::shown(const QString &name) const
 {
-    QWidget *w = m_widgets.value(name);
-    return w && !w->isHidden();
+    return shown(m_widgets.value(name));
 }
 
 bool lumad::Alt_eng() const
@@ -604,12 +705,12 @@ void lumad::Form_Activate()
         } catch (...) {
             v.clear();
         }
-        v = v.left(39);
+        v = v.left(kSettingBufferLength);
         const int nul = int(v.indexOf(QChar(0)));
         if (nul >= 0)
             v = v.left(nul);
-        edit(QStringLiteral("Text77"))->setText(v);
-        return edit(QStringLiteral("Text77"))->text();
+        Text77->setText(v);
+        return Text77->text();
     };
     SettingCopies &copies = settingCopies();
     copies.zudakLogin = setting("ZUDAK", "Login");
@@ -619,7 +720,7 @@ void lumad::Form_Activate()
         copies.zudakJelszo.clear();
     }
     m_alapBeavJelleg = setting("ADATLAP_DEF", "BEAV_TIP");
-    setText(QStringLiteral("BeavJelleg"), m_alapBeavJelleg);
+    setText(BeavJelleg, m_alapBeavJelleg);
     {
         bool ok = false;
         const int v = setting("ADATLAP_DEF", "FT_EL").trimmed().toInt(&ok);
@@ -641,38 +742,43 @@ void lumad::Form_Activate()
     copies.akvoUtvonal = setting("AKVO", "ELERES");
 
     // 2. Today's date in the sick-pay frame header.
-    setText(QStringLiteral("SSPanel61"), lum::dates::toText(lum::clock::today()) + QLatin1Char(' '));
+    setText(SSPanel61, lum::dates::toText(lum::clock::today()) + QLatin1Char(' '));
 
     // 3. The pop-up frames.
-    lum::screen::setGeometryTwips(m_widgets.value(QStringLiteral("SSFrame2")), 180, 630, 6300, 3300);
-    lum::screen::setGeometryTwips(m_widgets.value(QStringLiteral("SSFrame3")), 180, 630, 11100, 7000);
-    lum::screen::setGeometryTwips(m_widgets.value(QStringLiteral("SSFrame6")), 185, 550, 11100, 5000);
-    lum::screen::setGeometryTwips(m_widgets.value(QStringLiteral("SSFrame7")), 180, 630, 6300, 3000);
+    lum::screen::setGeometryTwips(SSFrame2, 180, 630, 6300, 3300);
+    lum::screen::setGeometryTwips(SSFrame3, 180, 630, 11100, 7000);
+    lum::screen::setGeometryTwips(SSFrame6, 185, 550, 11100, 5000);
+    lum::screen::setGeometryTwips(SSFrame7, 180, 630, 6300, 3000);
 
-    // 4. The focus by FokuszVissza.
-    QString target = QStringLiteral("Text11");
-    if (m_fokuszVissza >= 1 && m_fokuszVissza <= 5)
-        target = QStringLiteral("Text%1").arg(30 + m_fokuszVissza);
+    // 4. The focus by FokuszVissza: a diagnosis (1 to 5), the citizenship
+    // (6) or the intervention code (7) after a pick, else the unit.
+    QWidget *target = Text11;
+    QWidget *const diagnoses[] = {Text31, Text32, Text33, Text34, Text35};
+    if (m_fokuszVissza >= 1 && m_fokuszVissza <= kDiagnosisFields)
+        target = diagnoses[m_fokuszVissza - 1];
     else if (m_fokuszVissza == 6)
-        target = QStringLiteral("Text8");
+        target = Text8;
     else if (m_fokuszVissza == 7)
-        target = QStringLiteral("Text36");
-    giveFocus(target);
+        target = Text36;
+    giveFocus(target->objectName());
 }
 
 void lumad::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        // Returning from one of the program's message boxes is not an
-        // activation: the rule that showed the box sets the focus itself. A
-        // window shown for the first time is activated whatever was active
-        // before (the next sheet opens right after the save's question).
+        // The window is activated when it is shown (whatever was active
+        // before: the next sheet opens right after the save's question) and
+        // when another window of the program that covered it goes. Coming
+        // back from another program is no activation (nothing of ours was
+        // active meanwhile), nor is returning from one of the program's
+        // message boxes: the rule that showed the box sets the focus itself.
         const QString from = lastOtherWindowClass();
         lastOtherWindowClass().clear();
         const bool first = !m_activatedOnce;
         m_activatedOnce = true;
-        if (!first && (from == QStringLiteral("QMessageBox") || from == QStringLiteral("QInputDialog")))
+        if (!first
+            && (from.isEmpty() || from == QStringLiteral("QMessageBox") || from == QStringLiteral("QInputDialog")))
             return;
         Form_Activate();
     }
@@ -686,9 +792,9 @@ void lumad::closeEvent(QCloseEvent *event)
         g_instance = nullptr;
     // A new sheet left without being stored takes its intervention lines with
     // it, so that they cannot attach to the next sheet of the same identifier.
-    if (!m_stored && text(QStringLiteral("SSPanel55")).trimmed() != kJavitas) {
+    if (!m_stored && text(SSPanel55).trimmed() != kJavitas) {
         try {
-            Beavatkozasok_Elvet(text(QStringLiteral("SSPanel54")));
+            Beavatkozasok_Elvet(text(SSPanel54));
         } catch (const std::exception &) {
         }
     }
@@ -715,7 +821,7 @@ void lumad::setKeyPanelColours(QLabel *hovered)
 
 void lumad::setLook(QWidget *field, bool focused)
 {
-    if (field == m_note) {
+    if (field == Text49) {
         QPalette pal = field->palette();
         pal.setColor(QPalette::Base, focused ? QColor(255, 255, 192) : QColor(Qt::white));
         field->setPalette(pal);
@@ -725,13 +831,13 @@ void lumad::setLook(QWidget *field, bool focused)
     pal.setColor(QPalette::Base, focused ? QColor(Qt::white) : kSilver);
     // The deletion marker of the sick-pay case keeps its text colour on focus
     // (dark red after a change, see the frame's field rules).
-    if (focused && field->objectName() == QStringLiteral("Text51")) {
+    if (focused && field == Text51) {
         field->setPalette(pal);
         return;
     }
     QColor textColour = focused ? kFocusText : kLeaveText;
     // The third diagnosis keeps the darker red also while it has the focus.
-    if (focused && field->objectName() == QStringLiteral("Text33"))
+    if (focused && field == Text33)
         textColour = kLeaveText;
     pal.setColor(QPalette::Text, textColour);
     field->setPalette(pal);
@@ -743,7 +849,7 @@ QString lumad::focusedField() const
     if (!f || f->window() != this)
         return QString();
     const QString name = f->objectName();
-    return m_widgets.value(name) == f && (qobject_cast<QLineEdit *>(f) || f == m_note) ? name : QString();
+    return m_widgets.value(name) == f && (qobject_cast<QLineEdit *>(f) || f == Text49) ? name : QString();
 }
 
 void lumad::focusIn(QWidget *field, Qt::FocusReason reason)
@@ -776,13 +882,23 @@ void lumad::focusOut(QWidget *field, Qt::FocusReason reason)
         return; // fields lose the focus because the window closes
     if (!m_refocusing.isEmpty())
         return; // the focus goes back to a field whose value was refused
+    // A window that is only disabled (a companion window opens over it) moves
+    // no field: the field is not left, and its rule runs when the user leaves
+    // it later.
+    if (!isEnabled())
+        return;
     const QString name = field->objectName();
     QPointer<lumad> self(this);
     QMetaObject::invokeMethod(
         this,
         [self, name] {
-            if (self && !self->m_closing)
-                self->runLeaveRule(name);
+            if (!self || self->m_closing || !self->isEnabled())
+                return;
+            // The focus went to another window (opened by an action meanwhile).
+            QWidget *now = QApplication::focusWidget();
+            if (now && now->window() != self.data())
+                return;
+            self->runLeaveRule(name);
         },
         Qt::QueuedConnection);
 }
@@ -797,6 +913,16 @@ void lumad::refocus(const QString &name)
     moveFocus(name, true);
 }
 
+void lumad::giveFocus(QWidget *field)
+{
+    moveFocus(field->objectName(), false);
+}
+
+void lumad::refocus(QWidget *field)
+{
+    moveFocus(field->objectName(), true);
+}
+
 void lumad::moveFocus(const QString &name, bool refusal)
 {
     QWidget *target = m_widgets.value(name);
@@ -809,7 +935,7 @@ void lumad::moveFocus(const QString &name, bool refusal)
     // it up without running its own leave rule.
     if (refusal)
         m_refocusing = name;
-    if (current && current != target && current->window() == this && (qobject_cast<QLineEdit *>(current) || current == m_note))
+    if (current && current != target && current->window() == this && (qobject_cast<QLineEdit *>(current) || current == Text49))
         setLook(current, false);
     target->setFocus(Qt::OtherFocusReason);
     setLook(target, true);
@@ -831,12 +957,21 @@ void lumad::refuse(const QString &field, const QString &message, const QString &
 
 void lumad::moveTo(const QString &field)
 {
-    if (field.isEmpty() || !shown(field))
-        return;
-    QWidget *w = m_widgets.value(field);
-    if (!w->isEnabled() || !w->isVisibleTo(this))
+    if (!field.isEmpty())
+        if (QWidget *w = m_widgets.value(field))
+            moveTo(w);
+}
+
+void lumad::moveTo(QWidget *w)
+{
+    if (!shown(w) || !w->isEnabled() || !w->isVisibleTo(this))
         return;
     w->setFocus(Qt::OtherFocusReason);
+}
+
+bool lumad::shown(const QWidget *control)
+{
+    return control && !control->isHidden();
 }
 
 void lumad::setStoreHandler(StoreHandler handler)

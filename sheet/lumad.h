@@ -22,6 +22,13 @@ namespace lum::ui {
 class MaskedEdit;
 }
 
+namespace lum::sheet::lumadui {
+template <class Base>
+class Field;
+class Panel;
+class Button;
+} // namespace lum::sheet::lumadui
+
 namespace lum::sheet {
 
 // The entry window "Ambuláns adatlap": one ambulatory sheet while it is entered
@@ -92,7 +99,10 @@ public:
     void pickDiagnosis(int field, const QString &code, const QString &name);
     void cancelDiagnosisPick(int field);
     void pickCitizenship(const QString &rov, const QString &orszag);
-    void setOnlineCheckResult(const QString &tranzkod, const QString &jogviszony, const QString &vizDijKot);
+    void setOnlineCheckResult(const QString &transaction, const QString &status, const QString &feeDue);
+
+    // The text fields of the sick-pay frame, for the frame's field rules.
+    QList<QLineEdit *> sickPayFields() const;
 
     // The intervention lines of the sheet: reloads the grid from EUSZOLG.
     void refreshInterventions();
@@ -151,10 +161,13 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
-    friend class LumadBuilder;
     void build();
     void loadForm();
     void connectRules();
+
+    // Text of a control and a write as the program does (change rules run).
+    static QString text(const QWidget *control);
+    static void setText(QWidget *control, const QString &text);
 
     // focus handling
     void focusIn(QWidget *field, Qt::FocusReason reason);
@@ -162,19 +175,29 @@ private:
     void refuse(const QString &field, const QString &message, const QString &title, int icon);
     void giveFocus(const QString &field);  // a move made by the program
     void refocus(const QString &field);    // back to a field whose value was refused
+    void giveFocus(QWidget *field);
+    void refocus(QWidget *field);
     void moveFocus(const QString &field, bool refusal);
     void setLook(QWidget *field, bool focused);
     bool fieldKey(QWidget *field, QKeyEvent *event);
     bool windowKey(QKeyEvent *event);
     void moveTo(const QString &field);
+    void moveTo(QWidget *field);
     bool shown(const QString &name) const;
+    static bool shown(const QWidget *control);
 
     // change rules
     void Text15_Change();
     void Text5_Change();
     void Text19_Change();
     void Text52_Change();
+    bool keepStoredPlace(const QString &postcode);
     void diagnosisChange(int n);
+    // Diagnosis n (1 to 5): its code field and name panel (nullptr outside
+    // 1 to 5), and the number of a diagnosis code field (0 for another control).
+    QLineEdit *diagnosisField(int n) const;
+    QLabel *diagnosisName(int n) const;
+    int diagnosisNumber(const QWidget *control) const;
 
     // leave rules
     bool leaveRule(const QString &field);
@@ -194,17 +217,99 @@ private:
     void functionKey(int keyCode);
 
     void Tappenz_Eset();
+    void showSickPayFrame();
+    // The sick-pay frame's groups: the opening, the closing and the
+    // correction markers with their labels.
+    QList<QWidget *> openingFields() const;
+    QList<QWidget *> closingFields() const;
+    QList<QWidget *> correctionMarkers() const;
     void gridRowChanged();
     void setKeyPanelColours(QLabel *hovered);
 
+    using TextField = lumadui::Field<QLineEdit>;
+    using MaskField = lumadui::Field<lum::ui::MaskedEdit>;
+    using NoteField = lumadui::Field<QPlainTextEdit>;
+    using Panel = lumadui::Panel;
+    using Button = lumadui::Button;
+
+    // --- the controls, each under its name in the window's definition ---
+    // header and institution
+    Panel *SSPanel55 = nullptr, *SSPanel1 = nullptr, *SSPanel54 = nullptr, *SSPanel2 = nullptr, *intcim = nullptr;
+    // correction block
+    QGroupBox *Frame1 = nullptr;
+    TextField *Text1 = nullptr, *Text2 = nullptr, *Text3 = nullptr;
+    MaskField *MaskEdBox1 = nullptr;
+    Button *Command11 = nullptr;
+    // patient block
+    QGroupBox *Frame2 = nullptr;
+    TextField *Text4 = nullptr, *Text5 = nullptr, *Text6 = nullptr, *Text7 = nullptr, *Text8 = nullptr,
+              *Text9 = nullptr, *Text10 = nullptr, *KGYSzam = nullptr;
+    MaskField *KGYLe = nullptr, *MaskEdBox2 = nullptr, *MaskEdBox3 = nullptr;
+    Button *Command3 = nullptr, *Command9 = nullptr;
+    // sheet block
+    QGroupBox *Frame3 = nullptr;
+    TextField *Text11 = nullptr, *Text13 = nullptr, *Text12 = nullptr, *Text70 = nullptr, *Text73 = nullptr,
+              *Text14 = nullptr, *Text15 = nullptr, *Text16 = nullptr, *Text17 = nullptr, *Text19 = nullptr,
+              *Text71 = nullptr, *Text20 = nullptr, *Text21 = nullptr, *Text22 = nullptr, *Text52 = nullptr,
+              *Text48 = nullptr, *Text74 = nullptr, *VizDijOsszeg = nullptr, *Text75 = nullptr, *Text72 = nullptr;
+    MaskField *BeutaloKelte = nullptr, *MaskEdBox4 = nullptr;
+    Panel *jogviszony = nullptr, *VizDijKot = nullptr;
+    Button *Command1 = nullptr, *Command10 = nullptr;
+    QLabel *SSPanel20 = nullptr, *Label10 = nullptr;
+    // diagnoses 1 to 5 and their names
+    TextField *Text31 = nullptr, *Text32 = nullptr, *Text33 = nullptr, *Text34 = nullptr, *Text35 = nullptr;
+    Panel *SSPanel36 = nullptr, *SSPanel39 = nullptr, *SSPanel57 = nullptr, *SSPanel58 = nullptr, *SSPanel59 = nullptr;
+    // interventions
+    QGroupBox *Frame4 = nullptr;
+    TextField *Text36 = nullptr, *Text37 = nullptr, *BeavJelleg = nullptr;
+    Panel *SSPanel96 = nullptr, *beavnev = nullptr;
+    Button *SSCommand5 = nullptr, *SSCommand6 = nullptr;
+    QTableWidget *DBGrid1 = nullptr;
+    // user fields
+    QLabel *Label4 = nullptr, *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr, *Label8 = nullptr;
+    TextField *Text65 = nullptr, *Text66 = nullptr, *Text67 = nullptr, *Text68 = nullptr, *Text69 = nullptr;
+    // side buttons and key panels
+    Button *SSCommand3 = nullptr, *tappenz_command = nullptr, *ElszNyilButton = nullptr, *VizDijNyomtat = nullptr,
+           *OsszElszNyilButton = nullptr, *SSCommand1 = nullptr;
+    Panel *SSPanel40 = nullptr, *SSPanel43 = nullptr, *SSPanel41 = nullptr, *SSPanel42 = nullptr, *SSPanel38 = nullptr,
+          *SSPanel44 = nullptr, *SSPanel45 = nullptr;
+    // hidden holders
+    QLabel *tranzkod = nullptr, *Label2 = nullptr, *Label3 = nullptr;
+    TextField *Text77 = nullptr;
+    QCheckBox *m_altEng = nullptr; // Alt_eng
+    // other data
+    QGroupBox *SSFrame2 = nullptr;
+    TextField *Text18 = nullptr, *Text23 = nullptr, *Text24 = nullptr, *Text25 = nullptr, *Text26 = nullptr,
+              *Text27 = nullptr, *Text28 = nullptr, *Text29 = nullptr, *Text30 = nullptr;
+    Button *Command8 = nullptr;
+    // F1 pick list
+    QGroupBox *SSFrame3 = nullptr;
+    Panel *SSPanel35 = nullptr;
+    Button *Command2 = nullptr;
+    QListView *List7 = nullptr;
+    // sick-pay frame
+    QGroupBox *SSFrame6 = nullptr;
+    Panel *SSPanel61 = nullptr, *SSPanel63 = nullptr, *SSPanel65 = nullptr, *SSPanel87 = nullptr, *SSPanel88 = nullptr,
+          *SSPanel89 = nullptr, *SSPanel90 = nullptr, *SSPanel91 = nullptr, *SSPanel92 = nullptr, *SSPanel93 = nullptr;
+    TextField *Text38 = nullptr, *Text39 = nullptr, *Text40 = nullptr, *Text41 = nullptr, *Text42 = nullptr,
+              *Text43 = nullptr, *Text44 = nullptr, *Text45 = nullptr, *Text46 = nullptr, *Text47 = nullptr,
+              *Text50 = nullptr, *Text51 = nullptr;
+    MaskField *MaskEdBox5 = nullptr, *MaskEdBox6 = nullptr;
+    QLabel *SSPanel62_1 = nullptr, *SSPanel62_2 = nullptr;
+    QCheckBox *Check1 = nullptr;
+    Button *Command6 = nullptr, *SSCommand2 = nullptr, *Command4 = nullptr;
+    // note
+    QGroupBox *SSFrame7 = nullptr;
+    Panel *SSPanel_note = nullptr;
+    NoteField *Text49 = nullptr;
+    Button *Command5 = nullptr;
+    // calendar
+    QCalendarWidget *MonthView1 = nullptr;
+
+    // The controls by object name, for the rule tables that name fields and
+    // for the companions (filled once from the members above).
     QHash<QString, QWidget *> m_widgets;
-    QListView *m_list7 = nullptr;
-    QTableWidget *m_grid = nullptr;
-    QCalendarWidget *m_monthView = nullptr;
-    QPlainTextEdit *m_note = nullptr;
-    QCheckBox *m_check1 = nullptr;
-    QCheckBox *m_altEng = nullptr;
-    QList<QLabel *> m_keyPanels;
+    QList<Panel *> m_keyPanels;
     QList<qint64> m_gridRows;
 
     EuSheet m_eu;
@@ -215,6 +320,10 @@ private:
     int m_listaNyitva = 0;
     int m_betegKor = 0;
     bool m_tappenzHiba = false;
+    // The town stored with the patient (or the loaded sheet) for its postcode.
+    struct StoredPlace {
+        QString postcode, place;
+    } m_storedPlace;
 
     // focus bookkeeping
     QString m_refocusing;     // field that a refused leave rule sends the focus back to

@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/lookups.h"
 #include "platform/datetext.h"
+#include "platform/formbuilder.h"
 #include "platform/maskededit.h"
 #include "platform/screen.h"
 #include "sheet/companions.h"
@@ -29,38 +30,54 @@ QString u(const char *text)
 
 QPointer<lumad_kieg2> g_window;
 
+} // namespace
+
+// The window's field members, for the field table below.
+struct EuFieldAccess {
+    using Text = QLineEdit *lumad_kieg2::*;
+    using Date = lum::ui::MaskedEdit *lumad_kieg2::*;
+    static constexpr Text t53 = &lumad_kieg2::Text53, t54 = &lumad_kieg2::Text54, t55 = &lumad_kieg2::Text55,
+                          t56 = &lumad_kieg2::Text56, t57 = &lumad_kieg2::Text57, t58 = &lumad_kieg2::Text58,
+                          t59 = &lumad_kieg2::Text59, t60 = &lumad_kieg2::Text60, t61 = &lumad_kieg2::Text61,
+                          t62 = &lumad_kieg2::Text62, t63 = &lumad_kieg2::Text63, t64 = &lumad_kieg2::Text64;
+    static constexpr Date m7 = &lumad_kieg2::MaskEdBox7, m8 = &lumad_kieg2::MaskEdBox8, m9 = &lumad_kieg2::MaskEdBox9,
+                          m10 = &lumad_kieg2::MaskEdBox10;
+};
+
+namespace {
+
 struct EuField {
     const char *name;
     const char *label; // empty: no label of its own
     int limit;         // 0: a date field
     QString EuSheet::*member;
+    EuFieldAccess::Text text = nullptr;
+    EuFieldAccess::Date date = nullptr;
 };
 
+using A = EuFieldAccess;
 const EuField kFields[] = {
-    {"Text53", "Érvényes biztosítás országa:", 2, &EuSheet::Text53},
-    {"Text54", "Formanyomtatvány betű és számjele:", 6, &EuSheet::Text54},
-    {"Text55", "Családnév:", 31, &EuSheet::Text55},
-    {"Text56", "Keresztnév:", 26, &EuSheet::Text56},
-    {"MaskEdBox7", "Születési dátum:", 0, &EuSheet::MaskEdBox7},
-    {"Text57", "Külföldi biztosítási szám:", 20, &EuSheet::Text57},
-    {"Text58", "Külf. bizt. azonosító száma:", 26, &EuSheet::Text58},
-    {"Text59", "Elektronikus kártya száma:", 20, &EuSheet::Text59},
-    {"MaskEdBox8", "Elektr. kártya lejárata:", 0, &EuSheet::MaskEdBox8},
-    {"MaskEdBox9", "Formanyomt. érvényessége:", 0, &EuSheet::MaskEdBox9},
-    {"MaskEdBox10", "", 0, &EuSheet::MaskEdBox10},
-    {"Text60", "Külf. bizt. neve:", 30, &EuSheet::Text60},
-    {"Text61", "Külf. bizt. címe - IRSZ,VÁROS :", 30, &EuSheet::Text61},
-    {"Text62", "Külf. bizt. címe - UTCA,HSZ. :", 44, &EuSheet::Text62},
-    {"Text63", "Munkahely azonosító:", 9, &EuSheet::Text63},
-    {"Text64", "Ellátás azonosító(naplósz.):", 8, &EuSheet::Text64},
+    {"Text53", "Érvényes biztosítás országa:", 2, &EuSheet::Text53, A::t53},
+    {"Text54", "Formanyomtatvány betű és számjele:", 6, &EuSheet::Text54, A::t54},
+    {"Text55", "Családnév:", 31, &EuSheet::Text55, A::t55},
+    {"Text56", "Keresztnév:", 26, &EuSheet::Text56, A::t56},
+    {"MaskEdBox7", "Születési dátum:", 0, &EuSheet::MaskEdBox7, nullptr, A::m7},
+    {"Text57", "Külföldi biztosítási szám:", 20, &EuSheet::Text57, A::t57},
+    {"Text58", "Külf. bizt. azonosító száma:", 26, &EuSheet::Text58, A::t58},
+    {"Text59", "Elektronikus kártya száma:", 20, &EuSheet::Text59, A::t59},
+    {"MaskEdBox8", "Elektr. kártya lejárata:", 0, &EuSheet::MaskEdBox8, nullptr, A::m8},
+    {"MaskEdBox9", "Formanyomt. érvényessége:", 0, &EuSheet::MaskEdBox9, nullptr, A::m9},
+    {"MaskEdBox10", "", 0, &EuSheet::MaskEdBox10, nullptr, A::m10},
+    {"Text60", "Külf. bizt. neve:", 30, &EuSheet::Text60, A::t60},
+    {"Text61", "Külf. bizt. címe - IRSZ,VÁROS :", 30, &EuSheet::Text61, A::t61},
+    {"Text62", "Külf. bizt. címe - UTCA,HSZ. :", 44, &EuSheet::Text62, A::t62},
+    {"Text63", "Munkahely azonosító:", 9, &EuSheet::Text63, A::t63},
+    {"Text64", "Ellátás azonosító(naplósz.):", 8, &EuSheet::Text64, A::t64},
 };
 
-const EuField *euField(const QString &name)
+QLineEdit *controlOf(const lumad_kieg2 &w, const EuField &f)
 {
-    for (const EuField &f : kFields)
-        if (name == QLatin1String(f.name))
-            return &f;
-    return nullptr;
+    return f.text ? w.*(f.text) : w.*(f.date);
 }
 
 bool isEmptyDate(const QString &text)
@@ -83,24 +100,30 @@ std::optional<QString> allampolEukod(const QString &rov)
 void euElotoltes(EuSheet &eu, const QString &text8, const QString &text4, const QString &maskEdBox4,
                  const QString &text11, const std::optional<QString> &euKod)
 {
-    if (eu.Text53.trimmed().isEmpty()) {
-        if (!text8.trimmed().isEmpty())
-            eu.Text53 = euKod.value_or(QString());
-        if (text8.trimmed() == QStringLiteral("HUN"))
-            eu.Text53 = QStringLiteral("HU");
-    }
+    // A field is the program's while it is empty or still holds what the
+    // last pre-fill wrote; only those are refreshed.
+    const auto refresh = [](QString &field, QString &filled, const QString &value, bool date) {
+        const bool empty = date ? isEmptyDate(field) : field.trimmed().isEmpty();
+        if (!empty && field != filled)
+            return; // typed by the user
+        field = value;
+        filled = value;
+    };
+    // A blank or unknown citizenship has no country code: one left from an
+    // earlier citizenship goes.
+    QString country;
+    if (!text8.trimmed().isEmpty())
+        country = euKod.value_or(QString());
+    if (text8.trimmed() == QStringLiteral("HUN"))
+        country = QStringLiteral("HU");
+    refresh(eu.Text53, eu.prefilled.Text53, country, false);
+
     const QString nev = text4.trimmed();
-    if (!nev.isEmpty()) {
-        const int blank = int(nev.indexOf(QLatin1Char(' ')));
-        if (eu.Text55.trimmed().isEmpty())
-            eu.Text55 = blank < 0 ? nev : nev.left(blank);
-        if (eu.Text56.trimmed().isEmpty())
-            eu.Text56 = blank < 0 ? QString() : nev.mid(blank + 1);
-    }
-    if (isEmptyDate(eu.MaskEdBox7))
-        eu.MaskEdBox7 = maskEdBox4;
-    if (eu.Text63.trimmed().isEmpty())
-        eu.Text63 = text11;
+    const int blank = int(nev.indexOf(QLatin1Char(' ')));
+    refresh(eu.Text55, eu.prefilled.Text55, blank < 0 ? nev : nev.left(blank), false);
+    refresh(eu.Text56, eu.prefilled.Text56, blank < 0 ? QString() : nev.mid(blank + 1), false);
+    refresh(eu.MaskEdBox7, eu.prefilled.MaskEdBox7, maskEdBox4, true);
+    refresh(eu.Text63, eu.prefilled.Text63, text11, false);
 }
 
 bool euElotoltesKell(const QString &ssPanel55, const QString &ssPanel54)
@@ -128,54 +151,45 @@ lumad_kieg2::lumad_kieg2(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Fra
     sc::setGeometryTwips(SSFrame8, 0, 0, 11535, 8250);
     SSFrame8->hide(); // the design state; the opener shows it
 
-    QWidget *strip = companionui::titleStrip(
-        SSFrame8, QStringLiteral("SSPanel60"),
-        u(" \"E\" térítési kategória alapján történő ellátás"), QStringLiteral("Command7"), 11535);
-    Command7 = strip->findChild<QPushButton *>(QStringLiteral("Command7"));
+    companionui::titleStrip(SSFrame8, QStringLiteral("SSPanel60"),
+                            u(" \"E\" térítési kategória alapján történő ellátás"), QStringLiteral("Command7"), 11535,
+                            &Command7);
 
+    const lum::ui::FormBuilder b(SSFrame8);
+    constexpr int kRowStep = 450, kFieldHeight = 315;
     int top = 600;
     for (const EuField &f : kFields) {
         const QString name = QString::fromLatin1(f.name);
-        QWidget *w = nullptr;
         int left = 3600;
         int rowTop = top;
-        if (name == QStringLiteral("Text54")) {
-            rowTop = top - 450; // beside field 1
-            auto *l = new QLabel(u(f.label), SSFrame8);
-            sc::setGeometryTwips(l, 4500, rowTop + 30, 3500, 285);
+        if (f.text == A::t54) {
+            rowTop = top - kRowStep; // beside field 1
+            b.label(QString(), u(f.label), {4500, rowTop + 30, 3500, lum::ui::kLineHeightTwips});
             left = 8050;
-        } else if (name == QStringLiteral("MaskEdBox10")) {
-            rowTop = top - 450; // after a "-" beside field 10
-            auto *l = new QLabel(QStringLiteral("-"), SSFrame8);
-            sc::setGeometryTwips(l, 4980, rowTop + 30, 150, 285);
+        } else if (f.date == A::m10) {
+            rowTop = top - kRowStep; // after a "-" beside field 10
+            b.label(QString(), QStringLiteral("-"), {4980, rowTop + 30, 150, lum::ui::kLineHeightTwips});
             left = 5160;
         } else {
-            auto *l = new QLabel(u(f.label), SSFrame8);
-            sc::setGeometryTwips(l, 120, rowTop + 30, 3400, 285);
-            top += 450;
+            b.label(QString(), u(f.label), {120, rowTop + 30, 3400, lum::ui::kLineHeightTwips});
+            top += kRowStep;
         }
-        int width = 0;
-        if (f.limit == 0) {
-            auto *m = new lum::ui::MaskedEdit(QStringLiteral("####.##.##."), QLatin1Char(' '), SSFrame8);
-            w = m;
-            width = 1300;
-            connect(m, &QLineEdit::textChanged, this, [this, name] { store(name); });
+        QLineEdit *control = nullptr;
+        if (f.date) {
+            this->*(f.date) = b.masked(name, QStringLiteral("####.##.##."), {left, rowTop, 1300, kFieldHeight});
+            control = this->*(f.date);
         } else {
-            auto *e = new QLineEdit(SSFrame8);
-            e->setMaxLength(f.limit);
-            w = e;
-            width = std::min(6000, 200 + 130 * f.limit);
-            connect(e, &QLineEdit::textChanged, this, [this, name] { store(name); });
+            const int width = std::min(6000, 200 + 130 * f.limit);
+            this->*(f.text) = b.edit(name, {left, rowTop, width, kFieldHeight}, f.limit);
+            control = this->*(f.text);
         }
-        w->setObjectName(name);
-        companionui::fieldLook(w, false);
-        w->installEventFilter(this);
-        sc::setGeometryTwips(w, left, rowTop, width, 315);
-        m_fields.insert(name, w);
+        connect(control, &QLineEdit::textChanged, this, [this, control] { store(control); });
+        companionui::fieldLook(control, false);
+        control->installEventFilter(this);
+        m_order << control;
     }
-    SSCommand5 = new QPushButton(QStringLiteral("OK"), SSFrame8);
-    SSCommand5->setObjectName(QStringLiteral("SSCommand5"));
-    sc::setGeometryTwips(SSCommand5, 5000, top + 150, 1400, 420);
+    SSCommand5 = b.button(QStringLiteral("SSCommand5"), QStringLiteral("OK"), {5000, top + 150, 1400, 420});
+    SSCommand5->setFocusPolicy(Qt::StrongFocus);
 
     connect(SSCommand5, &QPushButton::clicked, this, [this] { SSCommand5_Click(); });
     connect(Command7, &QPushButton::clicked, this, [this] { SSCommand5_Click(); });
@@ -202,14 +216,23 @@ const QStringList &lumad_kieg2::fieldOrder()
     return order;
 }
 
+QWidget *lumad_kieg2::fieldNamed(const QString &name) const
+{
+    for (const EuField &f : kFields)
+        if (name == QLatin1String(f.name))
+            return controlOf(*this, f);
+    return nullptr;
+}
+
 QLineEdit *lumad_kieg2::field(const QString &name) const
 {
-    return qobject_cast<QLineEdit *>(m_fields.value(name));
+    QWidget *w = fieldNamed(name);
+    return w && !qobject_cast<lum::ui::MaskedEdit *>(w) ? static_cast<QLineEdit *>(w) : nullptr;
 }
 
 lum::ui::MaskedEdit *lumad_kieg2::dateField(const QString &name) const
 {
-    return qobject_cast<lum::ui::MaskedEdit *>(m_fields.value(name));
+    return qobject_cast<lum::ui::MaskedEdit *>(fieldNamed(name));
 }
 
 EntryWindow *lumad_kieg2::boundEntry() const
@@ -241,29 +264,30 @@ void lumad_kieg2::load()
     const EuSheet eu = entry->euSheet();
     m_loading = true;
     for (const EuField &f : kFields) {
-        const QString name = QString::fromLatin1(f.name);
-        if (auto *m = dateField(name)) {
+        if (f.date) {
+            lum::ui::MaskedEdit *m = this->*(f.date);
             m->setMaskText(eu.*(f.member));
             // The date fields keep their selection on focus: typing starts
             // at the first place.
             m->setCursorPosition(0);
-        } else if (auto *e = field(name)) {
-            e->setText(eu.*(f.member));
+        } else {
+            lum::ui::setTextWhole(this->*(f.text), eu.*(f.member));
         }
     }
     m_loading = false;
 }
 
-void lumad_kieg2::store(const QString &name)
+void lumad_kieg2::store(QLineEdit *control)
 {
     EntryWindow *entry = boundEntry();
-    const EuField *f = euField(name);
-    if (m_loading || !entry || !f)
+    if (m_loading || !entry)
         return;
-    if (auto *m = dateField(name))
-        entry->euSheet().*(f->member) = m->maskText();
-    else if (auto *e = field(name))
-        entry->euSheet().*(f->member) = e->text();
+    for (const EuField &f : kFields) {
+        if (controlOf(*this, f) != control)
+            continue;
+        entry->euSheet().*(f.member) = f.date ? (this->*(f.date))->maskText() : control->text();
+        return;
+    }
 }
 
 void lumad_kieg2::SSCommand5_Click()
@@ -279,31 +303,30 @@ void lumad_kieg2::SSCommand5_Click()
 
 bool lumad_kieg2::eventFilter(QObject *watched, QEvent *event)
 {
-    auto *w = qobject_cast<QWidget *>(watched);
-    const QString name = w ? w->objectName() : QString();
-    if (!w || m_fields.value(name) != w)
+    auto *w = qobject_cast<QLineEdit *>(watched);
+    const int at = w ? int(m_order.indexOf(w)) : -1;
+    if (at < 0)
         return QWidget::eventFilter(watched, event);
+    const bool date = qobject_cast<lum::ui::MaskedEdit *>(w) != nullptr;
     switch (event->type()) {
     case QEvent::FocusIn:
         companionui::fieldLook(w, true);
-        if (!dateField(name))
-            if (auto *e = field(name))
-                QTimer::singleShot(0, e, [e] { e->selectAll(); });
+        if (!date)
+            QTimer::singleShot(0, w, [w] { w->selectAll(); });
         break;
     case QEvent::FocusOut:
         companionui::fieldLook(w, false);
         break;
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        const int at = int(fieldOrder().indexOf(name));
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down) {
-            if (at + 1 < fieldOrder().size())
-                m_fields.value(fieldOrder().at(at + 1))->setFocus(Qt::TabFocusReason);
+            if (at + 1 < m_order.size())
+                m_order.at(at + 1)->setFocus(Qt::TabFocusReason);
             return true;
         }
         if (key == Qt::Key_Up) {
             if (at > 0)
-                m_fields.value(fieldOrder().at(at - 1))->setFocus(Qt::BacktabFocusReason);
+                m_order.at(at - 1)->setFocus(Qt::BacktabFocusReason);
             return true;
         }
         break;
@@ -333,7 +356,8 @@ lumad_kieg2 *openEuSheet(EntryWindow &entry)
     w->setEnabled(false);
     lumad_kieg2 *eu = lumad_kieg2::instance();
     // Every edit went straight into the sheet's EU data, and the pre-fill
-    // fills only empty fields: a second opening keeps what the user typed.
+    // refreshes only the fields the program filled: a second opening shows the
+    // patient as the sheet now has it and keeps what the user typed.
     if (elotolt) {
         const QString rov = entry.text(QStringLiteral("Text8"));
         std::optional<QString> kod;
@@ -348,7 +372,7 @@ lumad_kieg2 *openEuSheet(EntryWindow &entry)
                     entry.text(QStringLiteral("MaskEdBox4")), entry.text(QStringLiteral("Text11")), kod);
     }
     eu->bind(&entry);
-    eu->findChild<QFrame *>(QStringLiteral("SSFrame8"))->show();
+    eu->SSFrame8->show();
     eu->show();
     lum::screen::resizeTwips(eu, 11535, 8300);
     lum::screen::centre(eu);
@@ -356,7 +380,7 @@ lumad_kieg2 *openEuSheet(EntryWindow &entry)
     // Shown again over a newer sheet window, it must come to the front.
     eu->raise();
     eu->activateWindow();
-    eu->field(QStringLiteral("Text53"))->setFocus(Qt::OtherFocusReason);
+    eu->Text53->setFocus(Qt::OtherFocusReason);
     return eu;
 }
 

@@ -29,10 +29,11 @@ struct EuSheet;
 std::optional<QString> allampolEukod(const QString &rov);
 
 // The pre-fill of the EU data from the sheet (citizenship Text8, name Text4,
-// birth date MaskEdBox4, unit Text11). Only empty fields are filled, so a
-// second opening for the same sheet keeps what the user typed:
-//  - Text53: for a citizenship that is not blank, its EU code (empty when the
-//    citizenship has none or is unknown); "HU" for "HUN";
+// birth date MaskEdBox4, unit Text11). A field is filled when it is empty or
+// still holds what the previous pre-fill wrote (EuSheet::prefilled), so every
+// opening shows the current patient while what the user typed stays:
+//  - Text53: the citizenship's EU code (empty when the citizenship is blank,
+//    has none or is unknown); "HU" for "HUN";
 //  - Text55, Text56: the trimmed name split at its first blank (a name without
 //    a blank goes whole into Text55 and leaves Text56 empty);
 //  - MaskEdBox7: the birth date; Text63: the unit code.
@@ -71,12 +72,21 @@ protected:
 
 private:
     void load();
-    void store(const QString &name);
+    void store(QLineEdit *field);
+    friend struct EuFieldAccess;
+    friend lumad_kieg2 *openEuSheet(EntryWindow &entry);
+
+    QWidget *fieldNamed(const QString &name) const;
 
     QFrame *SSFrame8 = nullptr;
     QPushButton *Command7 = nullptr;
     QPushButton *SSCommand5 = nullptr;
-    QHash<QString, QWidget *> m_fields;
+    QLineEdit *Text53 = nullptr, *Text54 = nullptr, *Text55 = nullptr, *Text56 = nullptr, *Text57 = nullptr,
+              *Text58 = nullptr, *Text59 = nullptr, *Text60 = nullptr, *Text61 = nullptr, *Text62 = nullptr,
+              *Text63 = nullptr, *Text64 = nullptr;
+    lum::ui::MaskedEdit *MaskEdBox7 = nullptr, *MaskEdBox8 = nullptr, *MaskEdBox9 = nullptr, *MaskEdBox10 = nullptr;
+    // The fields in the order of Enter, Down and Up.
+    QList<QLineEdit *> m_order;
     EntryWindow *m_entry = nullptr;
     QPointer<QWidget> m_entryWidget;
     bool m_loading = false;

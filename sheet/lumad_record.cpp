@@ -1,5 +1,6 @@
 // The binding of the entry window's fields to the sheet record.
 #include "sheet/lumad.h"
+#include "sheet/lumad_widgets.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -49,7 +50,9 @@ void lumad::setRecord(const SheetRecord &rec)
     m_eu = rec.eu;
     for (const Binding &b : kBindings)
         setText(QString::fromLatin1(b.name), rec.*(b.member));
-    m_check1->setChecked(rec.Check1);
+    Check1->setChecked(rec.Check1);
+    if (!rec.Text6.trimmed().isEmpty())
+        m_storedPlace = {rec.Text5.trimmed(), rec.Text6};
     refreshInterventions();
 }
 
@@ -58,9 +61,10 @@ SheetRecord lumad::record() const
     SheetRecord rec;
     for (const Binding &b : kBindings)
         rec.*(b.member) = text(QString::fromLatin1(b.name));
-    rec.Check1 = m_check1->isChecked();
-    for (int i = 0; i < 5; ++i)
-        rec.felhHasznalt[std::size_t(i)] = !m_widgets.value(QStringLiteral("Text%1").arg(65 + i))->isHidden();
+    rec.Check1 = Check1->isChecked();
+    std::size_t i = 0;
+    for (const QWidget *userField : {Text65, Text66, Text67, Text68, Text69})
+        rec.felhHasznalt[i++] = !userField->isHidden();
     rec.eu = m_eu;
     return rec;
 }

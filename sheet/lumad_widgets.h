@@ -2,7 +2,13 @@
 
 #include "platform/maskededit.h"
 
+#include <QCalendarWidget>
 #include <QFocusEvent>
+#include <QIcon>
+#include <QLocale>
+#include <QPainter>
+#include <QPixmap>
+#include <QTextCharFormat>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -10,6 +16,7 @@
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <algorithm>
 #include <functional>
 
 // The controls of the entry window: text fields that report their focus
@@ -91,6 +98,7 @@ public:
     using QPushButton::QPushButton;
 
 protected:
+    static constexpr int kFrame = 3; // pixels of the button's frame
     void paintEvent(QPaintEvent *) override
     {
         QStylePainter p(this);
@@ -105,8 +113,46 @@ protected:
         opt.text.clear();
         p.drawControl(QStyle::CE_PushButton, opt);
         p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-        p.drawText(rect().adjusted(2, 0, -2, 0), Qt::AlignCenter | Qt::TextWordWrap, caption);
+        // On one line while it fits inside the button's frame (the style's
+        // padding is wider than the frame), broken between words only when not.
+        const QRect face = rect().adjusted(kFrame, 0, -kFrame, 0);
+        const bool oneLine = fontMetrics().horizontalAdvance(caption) <= face.width();
+        p.drawText(face, Qt::AlignCenter | (oneLine ? Qt::TextSingleLine : Qt::TextWordWrap), caption);
     }
 };
+
+// The mark of the buttons that open the calendar: a small sheet of a
+// calendar drawn in the button's text colour, the same on every system.
+inline QIcon calendarMark(int size)
+{
+    size = std::max(size, 10);
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    const QRect sheet(1, 2, size - 3, size - 4);
+    p.setPen(QColor(64, 64, 64));
+    p.setBrush(Qt::white);
+    p.drawRect(sheet);
+    p.fillRect(QRect(sheet.left() + 1, sheet.top() + 1, sheet.width() - 1, std::max(2, sheet.height() / 4)),
+               QColor(160, 0, 0));
+    // The days: a grid of dots under the red top.
+    const int top = sheet.top() + std::max(2, sheet.height() / 4) + 2;
+    const int stepX = std::max(2, (sheet.width() - 2) / 4);
+    const int stepY = std::max(2, (sheet.bottom() - top) / 3);
+    for (int y = top + 1; y < sheet.bottom(); y += stepY)
+        for (int x = sheet.left() + 2; x < sheet.right(); x += stepX)
+            p.fillRect(QRect(x, y, 1 + size / 16, 1 + size / 16), QColor(64, 64, 64));
+    return QIcon(pixmap);
+}
+
+// The calendar in Hungarian whatever the system's language: month and day
+// names and weeks from Monday.
+inline void hungarianCalendar(QCalendarWidget *calendar)
+{
+    calendar->setLocale(QLocale(QLocale::Hungarian, QLocale::Hungary));
+    calendar->setFirstDayOfWeek(Qt::Monday);
+    calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+}
 
 } // namespace lum::sheet::lumadui

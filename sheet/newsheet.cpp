@@ -15,6 +15,11 @@ namespace {
 
 using lum::data::DbFile;
 
+// The running number of a sheet identifier: seven digits after the
+// workstation identifier.
+constexpr int kSorszamJegyek = 7;
+constexpr qint64 kLegnagyobbSorszam = 9999999;
+
 QString textOf(const QVariant &v)
 {
     return v.isNull() ? QString() : v.toString();
@@ -49,6 +54,28 @@ Azonosito kovetkezoAzonosito(const QString &gepazon, const QString &endAzon)
     }
     out.azonosito = gepazon + QStringLiteral("%1").arg(out.szamlalo, 7, 10, QLatin1Char('0'));
     return out;
+}
+
+QString szabadAzonosito(const QString &gepazon, qint64 szamlalo)
+{
+    const auto azonositoOf = [&](qint64 n) { return gepazon + QStringLiteral("%1").arg(n, kSorszamJegyek, 10, QLatin1Char('0')); };
+    // The highest identifier of this workstation in use: one indexed read.
+    const QVariant legnagyobb = lum::data::scalar(
+        DbFile::Lumdata,
+        QStringLiteral("SELECT Azonosito FROM BETEG WHERE Azonosito >= ? AND Azonosito <= ? ORDER BY Azonosito DESC LIMIT 1"),
+        {azonositoOf(0), azonositoOf(kLegnagyobbSorszam)});
+    if (!legnagyobb.isNull()) {
+        bool ok = false;
+        const qint64 n = legnagyobb.toString().mid(gepazon.size()).toLongLong(&ok);
+        if (ok && n >= szamlalo)
+            szamlalo = n + 1;
+    }
+    // Identifiers outside that order (other letter case) are checked one by one.
+    while (szamlalo <= kLegnagyobbSorszam
+           && lum::data::hasRow(DbFile::Lumdata, QStringLiteral("SELECT 1 FROM BETEG WHERE Azonosito = ? LIMIT 1"),
+                                {azonositoOf(szamlalo)}))
+        ++szamlalo;
+    return szamlalo > kLegnagyobbSorszam ? QString() : azonositoOf(szamlalo);
 }
 
 EgysegAjanlat egysegAjanlat(const QString &szakrend)
@@ -97,7 +124,7 @@ std::optional<SheetRecord> Uj()
         textOf(lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT End_azon FROM AZONOSIT ORDER BY rowid LIMIT 1")));
     const QString gepazon = textOf(
         lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT Gepazon FROM Gepazonosito ORDER BY rowid LIMIT 1")));
-    const Azonosito azon = kovetkezoAzonosito(gepazon, endAzon);
+    Azonosito azon = kovetkezoAzonosito(gepazon, endAzon);
     if (!azon.hiba.isEmpty()) {
         if (lum::refdata::gepazonFault(gepazon) != lum::refdata::GepazonFault::None)
             ui::msgBox(azon.hiba, ui::OkOnly);
@@ -105,6 +132,14 @@ std::optional<SheetRecord> Uj()
             ui::msgBox(azon.hiba, ui::Critical, QStringLiteral("Hiba"));
         return std::nullopt;
     }
+    // A sheet already stored under the identifier (a merged or restored
+    // database) keeps it: the new sheet moves past every identifier in use.
+    const QString azonosito = szabadAzonosito(gepazon, azon.szamlalo);
+    if (azonosito.isEmpty()) {
+        ui::msgBox(QStringLiteral("Elfogyott az adatlap-azonosítók sorszáma!"), ui::Critical, QStringLiteral("Hiba"));
+        return std::nullopt;
+    }
+    azon.azonosito = azonosito;
     rec.SSPanel54 = azon.azonosito;
     rec.SSPanel63 = azon.azonosito;
     // Lines left under this identifier by a run that ended without storing its

@@ -22,6 +22,11 @@ struct Azonosito {
 };
 Azonosito kovetkezoAzonosito(const QString &gepazon, const QString &endAzon);
 
+// The first sheet identifier of the workstation from the running number on
+// that no stored sheet (BETEG) holds; the empty text when the running numbers
+// are used up. Throws lum::data::DbError.
+QString szabadAzonosito(const QString &gepazon, qint64 szamlalo);
+
 // The unit's next log number and last doctor from its DEFAULT row:
 // NAPLO + 1 and ORVKOD, or "1" and nullopt when the unit has no row.
 struct EgysegAjanlat {

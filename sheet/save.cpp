@@ -563,7 +563,8 @@ TarolasValasz Adatlap_Tarol(SheetRecord &rec, const SaveContext &ctx)
             tx.commit();
         }
     } catch (const lum::data::DbError &error) {
-        return sikertelen(error.message);
+        // The database's reason; the statement means nothing to the user.
+        return sikertelen(error.reason);
     }
 
     ellenorzesKapcsol(rec);

@@ -36,6 +36,14 @@ struct EuSheet {
     QString Text62;      // insurer's street and house number (44)
     QString Text63;      // workplace identifier, the unit code when pre-filled (9)
     QString Text64;      // care identifier, the log number (8)
+
+    // The values the pre-fill itself wrote last into the fields it fills. A
+    // field still holding its pre-filled value (or empty) is the program's and
+    // is filled again from the current sheet; any other value was typed by the
+    // user and stays.
+    struct Prefilled {
+        QString Text53, Text55, Text56, MaskEdBox7, Text63;
+    } prefilled;
 };
 
 struct SheetRecord {

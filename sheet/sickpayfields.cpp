@@ -142,14 +142,14 @@ void applyLook(QWidget *field, const Look &look)
             QTimer::singleShot(0, e, [e] { e->selectAll(); });
 }
 
-SickPayFieldRules::SickPayFieldRules(QWidget *window, std::function<bool()> altEng, bool focusLooks)
+SickPayFieldRules::SickPayFieldRules(QWidget *window, const QList<QLineEdit *> &fields, std::function<bool()> altEng,
+                                     bool focusLooks)
     : QObject(window), m_window(window), m_altEng(std::move(altEng)), m_focusLooks(focusLooks)
 {
     setObjectName(QStringLiteral("SickPayFieldRules"));
-    for (const QString &name : frameFields()) {
-        auto *e = window->findChild<QLineEdit *>(name);
-        if (!e)
-            continue;
+    for (QLineEdit *e : fields) {
+        const QString name = e->objectName();
+        Q_ASSERT(frameFields().contains(name));
         e->installEventFilter(this);
         if (name == QStringLiteral("Text51"))
             connect(e, &QLineEdit::textChanged, this, [e] { applyLook(e, changeLook(e->objectName())); });

@@ -3,11 +3,13 @@
 #include "codes/kodlistak.h"
 
 #include <QColor>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <optional>
 
+class QLineEdit;
 class QWidget;
 
 // The input fields of the sick-pay frame SSFrame6 of the entry window: their
@@ -61,8 +63,8 @@ Look leaveLook(const QString &field);   // on leaving
 Look changeLook(const QString &field);  // on a change of the text (Text51 only), else nullopt-like invalid background
 void applyLook(QWidget *field, const Look &look);
 
-// Applies the rules to the frame's fields, found by object name among the
-// children of `window`: the key filter, the Enter that stays in the fields
+// Applies the rules to the frame's fields (each named as in frameFields(),
+// which says which rule applies): the key filter, the Enter that stays in the fields
 // without a move (the other moves are the window's), the leave checks (with
 // altEng telling the state of Alt_eng), the light yellow of Text51 on a
 // change and, with focusLooks, the focus and leave colours. A window that
@@ -72,7 +74,8 @@ void applyLook(QWidget *field, const Look &look);
 class SickPayFieldRules : public QObject {
     Q_OBJECT
 public:
-    SickPayFieldRules(QWidget *window, std::function<bool()> altEng, bool focusLooks = true);
+    SickPayFieldRules(QWidget *window, const QList<QLineEdit *> &fields, std::function<bool()> altEng,
+                      bool focusLooks = true);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -498,6 +498,47 @@ private slots:
         w->SSCommand5_Click();
     }
 
+    // The patient changed on the sheet between two openings: every value the
+    // program filled follows the sheet, what the user typed stays, and a
+    // country code of the earlier citizenship does not outlive it.
+    void euReopenFollowsThePatient()
+    {
+        entry().fields[QStringLiteral("Text8")] = QStringLiteral("AUT");
+        entry().fields[QStringLiteral("Text4")] = QStringLiteral("Kiss Anna");
+        entry().fields[QStringLiteral("MaskEdBox4")] = QStringLiteral("1980.11.03.");
+        entry().fields[QStringLiteral("Text11")] = QStringLiteral("0100");
+        lumad_kieg2 *w = openEuSheet(entry());
+        settle();
+        QCOMPARE(entry().eu.Text53, QStringLiteral("AT"));
+        QLineEdit *t56 = w->field(QStringLiteral("Text56"));
+        t56->setFocus();
+        t56->selectAll();
+        keys(t56, QStringLiteral("Panna"));
+        keys(w->field(QStringLiteral("Text57")), QStringLiteral("X-1"));
+        w->SSCommand5_Click();
+
+        entry().fields[QStringLiteral("Text8")] = QString();
+        entry().fields[QStringLiteral("Text4")] = u"Nagy Béla"_qs;
+        entry().fields[QStringLiteral("MaskEdBox4")] = QStringLiteral("1975.02.01.");
+        entry().fields[QStringLiteral("Text11")] = QStringLiteral("0200");
+        openEuSheet(entry());
+        settle();
+        QCOMPARE(entry().eu.Text53, QString());
+        QCOMPARE(entry().eu.Text55, QStringLiteral("Nagy"));
+        QCOMPARE(entry().eu.Text56, QStringLiteral("Panna"));
+        QCOMPARE(entry().eu.MaskEdBox7, QStringLiteral("1975.02.01."));
+        QCOMPARE(entry().eu.Text63, QStringLiteral("0200"));
+        QCOMPARE(entry().eu.Text57, QStringLiteral("X-1"));
+        QCOMPARE(w->field(QStringLiteral("Text55"))->text(), QStringLiteral("Nagy"));
+        QCOMPARE(w->dateField(QStringLiteral("MaskEdBox7"))->maskText(), QStringLiteral("1975.02.01."));
+
+        // A citizenship again: its code comes back, as the program's value.
+        entry().fields[QStringLiteral("Text8")] = QStringLiteral("HUN");
+        w->SSCommand5_Click();
+        openEuSheet(entry())->SSCommand5_Click();
+        QCOMPARE(entry().eu.Text53, QStringLiteral("HU"));
+    }
+
     // A sheet being corrected that has a stored EU row shows its data as
     // loaded; one without a row is pre-filled.
     void euCorrection()
@@ -614,7 +655,7 @@ private slots:
             f.insert(e->objectName(), e);
         }
         bool altEng = true;
-        new tappenzmezok::SickPayFieldRules(&window, [&] { return altEng; });
+        new tappenzmezok::SickPayFieldRules(&window, f.values(), [&] { return altEng; });
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         for (const char *n : {"Text41", "Text43", "Text45"}) {

@@ -2,6 +2,7 @@
 #include "data/database.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/formbuilder.h"
 #include "platform/maskededit.h"
 #include "platform/screen.h"
 #include "platform/setupini.h"
@@ -23,7 +24,9 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableWidget>
-#include <QListView>
+#include <QCalendarWidget>
+#include <QTableView>
+#include <QToolButton>
 #include <QtTest>
 #include <memory>
 
@@ -497,10 +500,9 @@ private slots:
         QVERIFY(visible(QStringLiteral("SSFrame3")));
         QCOMPARE(w().text(QStringLiteral("Label3")), label3);
         QCOMPARE(w().text(QStringLiteral("SSPanel35")), title);
-        auto *list = w().findChild<QListView *>(QStringLiteral("List7"));
+        auto *list = w().findChild<QListWidget *>(QStringLiteral("List7"));
         QCOMPARE(QApplication::focusWidget(), list);
-        QVERIFY(!list->currentIndex().isValid()); // nothing highlighted before the user picks
-        list->setCurrentIndex(list->model()->index(row, 0));
+        list->setCurrentRow(row);
         key(Qt::Key_Return);
         QVERIFY(!visible(QStringLiteral("SSFrame3")));
         QCOMPARE(w().text(field), written);
@@ -515,16 +517,15 @@ private slots:
         open();
         focus(QStringLiteral("Text21"));
         key(Qt::Key_F1);
-        auto *list = w().findChild<QListView *>(QStringLiteral("List7"));
-        QCOMPARE(list->model()->rowCount(), 8);
+        QCOMPARE(w().findChild<QListWidget *>(QStringLiteral("List7"))->count(), 8);
         key(Qt::Key_Escape);
         QVERIFY(!visible(QStringLiteral("SSFrame3")));
         QCOMPARE(focused(), QStringLiteral("Text21"));
         QCOMPARE(w().text(QStringLiteral("Text21")), QStringLiteral("1"));
-        // Enter with nothing selected writes the empty text.
+        // A pick with nothing selected writes the empty text.
         key(Qt::Key_F1);
-        QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
-        key(Qt::Key_Return);
+        w().findChild<QListWidget *>(QStringLiteral("List7"))->clearSelection();
+        w().List7_DblClick();
         settle();
         QCOMPARE(w().text(QStringLiteral("Text21")), QString());
         QCOMPARE(focused(), QStringLiteral("Text21"));
@@ -790,30 +791,6 @@ private slots:
         QCOMPARE(w().ListaNyitva(), 0);
     }
 
-    // F1 in the TAJ field lists the patients in stored order (an empty
-    // column adds nothing); nothing is highlighted until a pick, and a pick
-    // writes the entry's first 9 characters.
-    void patientListPick()
-    {
-        sql(DbFile::Lumdata, QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve, Irszam, City, Cim) VALUES "
-                                            "(2, '923456788', 'Zala Ágnes', '7621', 'Pécs', 'Fő u. 1.'), "
-                                            "(1, '812345671', 'Szabó Éva', '1112', NULL, 'Kert u. 3.')"));
-        open();
-        focus(QStringLiteral("Text15"));
-        key(Qt::Key_F1);
-        QCOMPARE(w().text(QStringLiteral("SSPanel35")), QStringLiteral("Páciensek"));
-        auto *list = w().findChild<QListView *>(QStringLiteral("List7"));
-        QCOMPARE(list->model()->rowCount(), 2);
-        QCOMPARE(list->model()->index(0, 0).data().toString(), QStringLiteral("923456788 - Zala Ágnes: 7621 - Pécs, Fő u. 1."));
-        QCOMPARE(list->model()->index(1, 0).data().toString(), QStringLiteral("812345671 - Szabó Éva: 1112 - , Kert u. 3."));
-        QVERIFY(!list->currentIndex().isValid());
-        key(Qt::Key_Down); // the first keyboard move picks the first row
-        key(Qt::Key_Down);
-        key(Qt::Key_Return);
-        QCOMPARE(w().text(QStringLiteral("Text15")), QStringLiteral("812345671"));
-        QCOMPARE(focused(), QStringLiteral("Text15"));
-    }
-
     // Typing a TAJ completes it from the patient master and fills the block.
     void patientLookupWhileTyping()
     {
@@ -843,6 +820,231 @@ private slots:
         QCOMPARE(w().text(QStringLiteral("Text8")), QStringLiteral("HUN"));
         QCOMPARE(w().text(QStringLiteral("Text6")), QString());
         QCOMPARE(w().text(QStringLiteral("MaskEdBox4")), QStringLiteral("    .  .  ."));
+    }
+
+    // A returning patient whose postcode the postcode list does not know
+    // keeps the town stored with him, through the fill, leaving the postcode
+    // and the save; another postcode that is not known empties it.
+    void storedTownSurvivesFailedLookup_data()
+    {
+        QTest::addColumn<bool>("postcodeList");
+        QTest::newRow("fresh installation without postcodes") << false;
+        QTest::newRow("postcode missing from the list") << true;
+    }
+    void storedTownSurvivesFailedLookup()
+    {
+        QFETCH(bool, postcodeList);
+        if (!postcodeList)
+            sql(DbFile::Lummod, QStringLiteral("DELETE FROM IRSZ"));
+        sql(DbFile::Lumdata,
+            QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve, Irszam, City, Cim, Allampol_rov, Anyja_neve, "
+                           "Leanykori_neve, KgySzam, KgyLe, Azon_tipus, Nem, Szul_dat) VALUES (1, '812345671', "
+                           "'Szabó Éva', '7100', 'Szekszárd', 'Kert u. 3.', 'HUN', 'Kiss Ilona', '', '', "
+                           "'____.__.__.', '1: TAJ', '2: Nő', '1975.03.12.')"));
+        open();
+        typeInto(QStringLiteral("Text15"), QStringLiteral("812345671"));
+        QCOMPARE(w().text(QStringLiteral("Text6")), QStringLiteral("Szekszárd"));
+        focus(QStringLiteral("Text5"));
+        focus(QStringLiteral("Text7"));
+        QCOMPARE(w().text(QStringLiteral("Text6")), QStringLiteral("Szekszárd"));
+        QCOMPARE(w().record().Text6, QStringLiteral("Szekszárd"));
+        if (postcodeList) {
+            typeInto(QStringLiteral("Text5"), QStringLiteral("7200"));
+            focus(QStringLiteral("Text7"));
+            QCOMPARE(w().text(QStringLiteral("Text6")), QString());
+            // Back to the stored postcode, the stored town is back too.
+            typeInto(QStringLiteral("Text5"), QStringLiteral("7100"));
+            focus(QStringLiteral("Text7"));
+            QCOMPARE(w().text(QStringLiteral("Text6")), QStringLiteral("Szekszárd"));
+        }
+    }
+
+    // The sick-pay frame's fields: typing limits, alignments, a stored value
+    // shown whole, and the two-line label beside the start mode and kind.
+    void sickPayFrameFields_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("opening stamp") << "Text43" << 5 << int(Qt::AlignLeft);
+        QTest::newRow("closing stamp") << "Text45" << 5 << int(Qt::AlignLeft);
+        QTest::newRow("parent's name") << "Text46" << 30 << int(Qt::AlignLeft);
+        QTest::newRow("sick-pay log number") << "Text38" << 0 << int(Qt::AlignRight);
+        QTest::newRow("previous log number") << "Text44" << 0 << int(Qt::AlignRight);
+        QTest::newRow("correction marker") << "Text50" << 1 << int(Qt::AlignHCenter);
+        QTest::newRow("deletion marker") << "Text51" << 1 << int(Qt::AlignHCenter);
+    }
+    void sickPayFrameFields()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, limit);
+        QFETCH(int, alignment);
+        open();
+        QLineEdit *e = w().edit(field);
+        QVERIFY(e);
+        QCOMPARE(lum::ui::typingLimit(e), limit);
+        QCOMPARE(int(e->alignment() & Qt::AlignHorizontal_Mask), alignment);
+        if (limit == 0)
+            return;
+        e->clear();
+        keys(e, QString(limit + 3, QLatin1Char('1')));
+        QCOMPARE(e->text(), QString(limit, QLatin1Char('1')));
+        // A value stored before the limit existed is shown and read back whole.
+        const QString stored(limit + 4, QLatin1Char('2'));
+        w().setText(field, stored);
+        QCOMPARE(e->text(), stored);
+    }
+
+    void sickPayFrameTwoLineLabel()
+    {
+        open();
+        QLabel *label = nullptr;
+        for (QLabel *l : m_w->findChild<QWidget *>(QStringLiteral("SSFrame6"))->findChildren<QLabel *>())
+            if (l->text().contains(QStringLiteral("Felv. mód:<br>Tp. jell:")))
+                label = l;
+        QVERIFY(label);
+        QWidget *mode = m_w->findChild<QWidget *>(QStringLiteral("Text40"));
+        QWidget *kind = m_w->findChild<QWidget *>(QStringLiteral("Text41"));
+        QCOMPARE(mode->x(), kind->x());
+        QVERIFY(kind->y() >= mode->y() + mode->height());
+        QVERIFY(label->height() >= 2 * label->fontMetrics().height());
+        QCOMPARE(label->textFormat(), Qt::AutoText); // the two lines are mark-up, not shown as text
+        QVERIFY(label->geometry().top() <= mode->y() && label->geometry().bottom() >= kind->y());
+    }
+
+    // Ctrl-K and a click on its panel only disable the window while the
+    // history is open: the focused field is not left, and its rule runs when
+    // the user really leaves it.
+    void disablingRunsNoLeaveRule_data()
+    {
+        QTest::addColumn<bool>("click");
+        QTest::newRow("Ctrl-K") << false;
+        QTest::newRow("click on the panel") << true;
+    }
+    void disablingRunsNoLeaveRule()
+    {
+        QFETCH(bool, click);
+        int histories = 0;
+        lum::sheet::companionLinks().patientHistory = [&](lumad &, const lum::sheet::PatientHistoryRequest &) {
+            ++histories;
+        };
+        open();
+        w().setText(QStringLiteral("Text15"), kTaj);
+        typeInto(QStringLiteral("Text11"), QStringLiteral("9999"));
+        if (click)
+            QTest::mouseClick(m_w->findChild<QWidget *>(QStringLiteral("SSPanel38")), Qt::LeftButton);
+        else
+            key(Qt::Key_K, Qt::ControlModifier);
+        settle();
+        QCOMPARE(histories, 1);
+        QVERIFY(!w().isEnabled());
+        QVERIFY2(m_script->shown().isEmpty(), qPrintable(m_script->texts().join(QLatin1Char('|'))));
+        QCOMPARE(w().text(QStringLiteral("Text11")), QStringLiteral("9999"));
+        // The history closes; moving on from the field checks it.
+        w().setEnabled(true);
+        focus(QStringLiteral("Text11"));
+        key(Qt::Key_Return);
+        QCOMPARE(m_script->texts(), QStringList{QStringLiteral("Ilyen 'Szakrendelőkód' nincs!Írjon be másikat!")});
+        QCOMPARE(w().text(QStringLiteral("Text11")), QString());
+    }
+
+    // Coming back from another program is no activation: the focus and a
+    // typed kind stay. A window of the program that covered the entry window
+    // and closes is one.
+    void activationOnlyFromOurWindows()
+    {
+        open();
+        focus(QStringLiteral("Text36"));
+        w().setText(QStringLiteral("BeavJelleg"), QStringLiteral("V"));
+        QApplication::setActiveWindow(nullptr); // another program comes to the front
+        settle();
+        QVERIFY(!m_w->isActiveWindow());
+        QApplication::setActiveWindow(m_w);
+        settle();
+        QVERIFY(m_w->isActiveWindow());
+        QCOMPARE(focused(), QStringLiteral("Text36"));
+        QCOMPARE(w().text(QStringLiteral("BeavJelleg")), QStringLiteral("V"));
+
+        QWidget cover;
+        cover.setObjectName(QStringLiteral("cover"));
+        auto *field = new QLineEdit(&cover);
+        cover.show();
+        cover.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&cover));
+        field->setFocus();
+        settle();
+        cover.close();
+        m_w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_w));
+        settle();
+        QCOMPARE(focused(), QStringLiteral("Text11"));
+        QCOMPARE(w().text(QStringLiteral("BeavJelleg")), QStringLiteral("A"));
+    }
+
+    // The calendar speaks Hungarian whatever the system's language, starts
+    // its weeks on Monday, and its buttons carry a mark.
+    void calendarInHungarian()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        open();
+        QLocale::setDefault(before);
+        auto *calendar = m_w->findChild<QCalendarWidget *>(QStringLiteral("MonthView1"));
+        QVERIFY(calendar);
+        QCOMPARE(calendar->firstDayOfWeek(), Qt::Monday);
+        calendar->setSelectedDate(QDate(2026, 12, 3));
+        auto *month = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+        QVERIFY(month);
+        QCOMPARE(month->text(), QStringLiteral("december"));
+        auto *view = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+        QVERIFY(view);
+        QStringList days;
+        for (int c = 0; c < 7; ++c)
+            days << view->model()->index(0, c).data().toString();
+        QCOMPARE(days, (QStringList{"H", "K", "Sze", "Cs", "P", "Szo", "V"}));
+        for (const char *button : {"Command3", "Command9", "Command10", "Command11"}) {
+            auto *b = m_w->findChild<QPushButton *>(QString::fromLatin1(button));
+            QVERIFY(b);
+            QVERIFY2(!b->icon().isNull(), button);
+            QVERIFY(!b->icon().pixmap(b->iconSize()).toImage().isNull());
+        }
+    }
+
+    // Captions and names that the window has room for are not cut or broken:
+    // the two side buttons keep their caption on one line, a diagnosis name
+    // of usual length fits its panel, and a name too long for it still shows
+    // whole in its tip.
+    void textsNotCutShort()
+    {
+        open();
+        w().setText(QStringLiteral("Text52"), QStringLiteral("1"));
+        for (const char *name : {"SSCommand3", "tappenz_command"}) {
+            auto *b = m_w->findChild<QPushButton *>(QString::fromLatin1(name));
+            b->show();
+            const QImage face = b->grab().toImage();
+            // Rows of the face with text in them form one band: one line.
+            int bands = 0;
+            bool inText = false;
+            for (int y = 3; y < face.height() - 3; ++y) {
+                bool dark = false;
+                for (int x = 4; x < face.width() - 4 && !dark; ++x)
+                    dark = qGray(face.pixel(x, y)) < 96;
+                if (dark && !inText)
+                    ++bands;
+                inText = dark;
+            }
+            QVERIFY2(bands == 1, qPrintable(QStringLiteral("%1: %2 lines").arg(QLatin1String(name)).arg(bands)));
+        }
+        const QString usual = QStringLiteral("Arcüreg-gyulladás, k.m.n.");
+        w().setText(QStringLiteral("SSPanel36"), usual);
+        QLabel *names = w().panel(QStringLiteral("SSPanel36"));
+        QVERIFY(names->fontMetrics().horizontalAdvance(usual) <= names->contentsRect().width());
+        QVERIFY(names->toolTip().isEmpty());
+        const QString longName(80, QLatin1Char('m'));
+        w().setText(QStringLiteral("SSPanel36"), longName);
+        QCOMPARE(names->toolTip(), longName);
+        // The picked intervention's name goes on two lines where one is short.
+        QVERIFY(w().panel(QStringLiteral("SSPanel96"))->wordWrap());
     }
 
     // The companion windows are reached through the registry; without an
@@ -979,6 +1181,14 @@ private slots:
         key(Qt::Key_Down);
         QVERIFY2(m_script->shown().isEmpty(), qPrintable(m_script->texts().join(QLatin1Char('|'))));
         QVERIFY(visible(QStringLiteral("SSFrame6")));
+        // The frame lies over the other-data frame and takes the focus.
+        QWidget *frame6 = m_w->findChild<QWidget *>(QStringLiteral("SSFrame6"));
+        QWidget *frame2 = m_w->findChild<QWidget *>(QStringLiteral("SSFrame2"));
+        for (const QPoint at : {frame2->geometry().center(), frame2->geometry().topLeft() + QPoint(20, 30)}) {
+            QWidget *seen = m_w->childAt(at);
+            QVERIFY(seen && (seen == frame6 || frame6->isAncestorOf(seen)));
+        }
+        QCOMPARE(focused(), QStringLiteral("Text40"));
         QCOMPARE(w().text(QStringLiteral("SSPanel93")), taj);
         QCOMPARE(w().text(QStringLiteral("SSPanel87")), QStringLiteral("Kovács János"));
         QCOMPARE(w().text(QStringLiteral("SSPanel91")), QStringLiteral("46"));

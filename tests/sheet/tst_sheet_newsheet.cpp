@@ -34,6 +34,8 @@ private slots:
     void deleteLine();
     void correctionClearsFlags();
     void abandonedSheet();
+    void identifierInUse_data();
+    void identifierInUse();
 };
 
 void TstSheetNewsheet::startValues()
@@ -160,6 +162,9 @@ void TstSheetNewsheet::indexedReads()
     lum::test::WorkFolder wf;
     const QList<QPair<DbFile, QString>> reads{
         {DbFile::Lumdata, QStringLiteral("SELECT Szakrend, Orvkod FROM BETEG ORDER BY Azonosito DESC LIMIT 1")},
+        {DbFile::Lumdata, QStringLiteral("SELECT Azonosito FROM BETEG WHERE Azonosito >= ? AND Azonosito <= ? "
+                                         "ORDER BY Azonosito DESC LIMIT 1")},
+        {DbFile::Lumdata, QStringLiteral("SELECT 1 FROM BETEG WHERE Azonosito = ? LIMIT 1")},
         {DbFile::Lumdata, QStringLiteral("SELECT rowid, ID FROM Paciensek WHERE TAJ = ? ORDER BY rowid LIMIT 1")},
         {DbFile::Lumdata, QStringLiteral("SELECT MAX(ID) FROM Paciensek")},
         {DbFile::Lumdata, QStringLiteral("SELECT rowid FROM BETEG WHERE Azonosito = ? ORDER BY rowid LIMIT 1")},
@@ -346,6 +351,43 @@ void TstSheetNewsheet::abandonedSheet()
     QCOMPARE(beavatkozasDb(kAzonosito), 1);
     QCOMPARE(Uj()->SSPanel54, kAzonosito);
     QCOMPARE(beavatkozasDb(kAzonosito), 0);
+}
+
+// Identifiers that stored sheets already hold (a merged or restored
+// database): the new sheet moves past them and never takes, or drops, the
+// stored sheet's intervention lines.
+void TstSheetNewsheet::identifierInUse_data()
+{
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("the next one is stored") << QStringList{QStringLiteral("AB10000042")} << QStringLiteral("AB10000043");
+    QTest::newRow("a run of stored ones") << QStringList{QStringLiteral("AB10000042"), QStringLiteral("AB10000043"),
+                                                          QStringLiteral("AB10000044")}
+                                          << QStringLiteral("AB10000045");
+    QTest::newRow("far ahead, restored copy") << QStringList{QStringLiteral("AB10000500")} << QStringLiteral("AB10000501");
+    QTest::newRow("other letter case") << QStringList{QStringLiteral("ab10000042")} << QStringLiteral("AB10000043");
+    QTest::newRow("another workstation's") << QStringList{QStringLiteral("XY10000042"), QStringLiteral("AB20000900")}
+                                           << QStringLiteral("AB10000042");
+    QTest::newRow("behind the counter") << QStringList{QStringLiteral("AB10000007")} << QStringLiteral("AB10000042");
+}
+
+void TstSheetNewsheet::identifierInUse()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QString, expected);
+    lum::test::WorkFolder wf;
+    alapadatok();
+    for (const QString &azon : std::as_const(stored)) {
+        sql(DbFile::Lumdata, QStringLiteral("INSERT INTO BETEG (Azonosito) VALUES (?)"), {azon});
+        beavatkozas(azon);
+    }
+    const auto rec = Uj();
+    QVERIFY(rec);
+    QCOMPARE(rec->SSPanel54, expected);
+    QCOMPARE(rec->SSPanel63, expected);
+    QCOMPARE(beavatkozasok(rec->SSPanel54).size(), 0);
+    for (const QString &azon : std::as_const(stored))
+        QCOMPARE(beavatkozasDb(azon), 1);
 }
 
 QTEST_GUILESS_MAIN(TstSheetNewsheet)

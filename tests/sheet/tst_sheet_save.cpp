@@ -757,17 +757,28 @@ void TstSheetSave::noticeOffer()
 
 void TstSheetSave::failureLeavesDatabases_data()
 {
-    QTest::addColumn<QString>("trigger");
-    QTest::newRow("EU row") << "CREATE TRIGGER fail BEFORE INSERT ON EU_ADATL BEGIN SELECT RAISE(ABORT, 'forced'); END";
-    QTest::newRow("sick-pay case") << "CREATE TRIGGER fail BEFORE INSERT ON TAPPENZ BEGIN SELECT RAISE(ABORT, 'forced'); END";
-    QTest::newRow("last counter") << "CREATE TRIGGER fail BEFORE INSERT ON \"DEFAULT\" BEGIN SELECT RAISE(ABORT, 'forced'); END";
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("EU row") << QStringList{"CREATE TRIGGER fail BEFORE INSERT ON EU_ADATL BEGIN SELECT RAISE(ABORT, 'forced'); END"}
+                            << "forced";
+    QTest::newRow("sick-pay case")
+        << QStringList{"CREATE TRIGGER fail BEFORE INSERT ON TAPPENZ BEGIN SELECT RAISE(ABORT, 'forced'); END"} << "forced";
+    QTest::newRow("last counter")
+        << QStringList{"CREATE TRIGGER fail BEFORE INSERT ON \"DEFAULT\" BEGIN SELECT RAISE(ABORT, 'forced'); END"}
+        << "forced";
+    // A sheet stored under the identifier meanwhile (another workstation's
+    // copy merged in): the unique identifier refuses the new sheet.
+    QTest::newRow("identifier already stored") << QStringList{"INSERT INTO BETEG (Azonosito) VALUES ('AB10000042')"}
+                                               << "UNIQUE";
 }
 
 // A failure between two writes leaves every table as it was.
 void TstSheetSave::failureLeavesDatabases()
 {
-    QFETCH(QString, trigger);
-    sql(DbFile::Lumdata, trigger);
+    QFETCH(QStringList, setup);
+    QFETCH(QString, reason);
+    for (const QString &statement : std::as_const(setup))
+        sql(DbFile::Lumdata, statement);
     lum::ui::Script script;
     SheetRecord r = nyitoLap(kAzonosito);
     r.Text52 = QStringLiteral("1");
@@ -782,6 +793,12 @@ void TstSheetSave::failureLeavesDatabases()
     QCOMPARE(script.shown().size(), 2); // the patient question, then the failure
     QVERIFY(script.last().text.startsWith(QStringLiteral("Az adatlap tárolása nem sikerült, az adatok nem változtak!\r\n")));
     QCOMPARE(script.last().icon(), int(lum::ui::Critical));
+    // The database's reason, not the statement that failed.
+    QVERIFY2(script.last().text.contains(reason), qPrintable(script.last().text));
+    QVERIFY2(!script.last().text.contains(QStringLiteral("INSERT")) && !script.last().text.contains(QStringLiteral("UPDATE")),
+             qPrintable(script.last().text));
+    if (reason != QStringLiteral("forced"))
+        return;
     // the sheet can be stored once the cause is gone
     sql(DbFile::Lumdata, QStringLiteral("DROP TRIGGER fail"));
     QCOMPARE(int(Adatlap_Tarol(r, SaveContext{}).eredmeny), int(TarolasEredmeny::Tarolva));

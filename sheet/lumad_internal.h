@@ -1,0 +1,42 @@
+#pragma once
+
+// Shared by the source files of the entry window's rules; not for other code.
+#include "sheet/lumad.h"
+#include "platform/dialogs.h"
+
+#include <QString>
+#include <exception>
+
+namespace lum::sheet {
+
+lumad::StoreHandler &currentStoreHandler();
+
+namespace lumadinternal {
+
+inline QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+inline const QString kHiba = QStringLiteral("Hiba");
+inline const QString kHibaFelkialto = QStringLiteral("Hiba!");
+
+inline bool isEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Guards a database read of a field rule: a failing read must not take the
+// window down; it counts as "nothing found".
+template <class F>
+auto guarded(F &&f, decltype(f()) fallback) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (const std::exception &) {
+        return fallback;
+    }
+}
+
+} // namespace lumadinternal
+} // namespace lum::sheet

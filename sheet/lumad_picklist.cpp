@@ -1,0 +1,196 @@
+// F1 in the entry window: the shared pick list, the code picker and the
+// calendar.
+#include "sheet/lumad_internal.h"
+
+#include "platform/clock.h"
+#include "platform/screen.h"
+#include "sheet/newsheet.h"
+#include "platform/datetext.h"
+#include "platform/dialogs.h"
+#include "sheet/interventions.h"
+#include "codes/kodlistak.h"
+#include "sheet/lookups.h"
+#include "sheet/lumad_data.h"
+#include "sheet/lumad_links.h"
+#include "sheet/lumad_rules.h"
+#include "sheet/lumad_widgets.h"
+#include "sheet/save.h"
+#include "sheet/sickpay.h"
+#include "sheet/tajcheck.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QListView>
+#include <QStringListModel>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace lum::sheet {
+
+using lumadui::MaskField;
+using lumadui::NoteField;
+using lumadui::Panel;
+using lumadui::TextField;
+using namespace lumadinternal;
+namespace ui = lum::ui;
+
+// ---------------------------------------------------------------------------
+// F1: pick list, code picker, calendar
+// ---------------------------------------------------------------------------
+
+void lumad::fillList(int valasztoKod, const QString &title, const QStringList &entries)
+{
+    fillList(valasztoKod, title, new QStringListModel(entries, List7));
+}
+
+void lumad::fillList(int valasztoKod, const QString &title, QAbstractItemModel *entries)
+{
+    QWidget *frame = SSFrame3;
+    frame->show();
+    frame->raise();
+    QAbstractItemModel *old = List7->model();
+    List7->setModel(entries);
+    if (old)
+        old->deleteLater();
+    // No row is current or highlighted until the user picks one.
+    List7->setCurrentIndex(QModelIndex());
+    List7->scrollToTop();
+    List7->show();
+    setText(Label3, QString::number(valasztoKod));
+    setText(SSPanel35, title);
+    List7->setFocus(Qt::OtherFocusReason);
+}
+
+void lumad::openList(const QString &field)
+{
+    if (field == QStringLiteral("Text11")) {
+        m_listaNyitva = 1;
+        fillList(7, u("Szakrendelő kódszótár"), guarded([] { return lumaddata::unitListEntries(); }, {}));
+        return;
+    }
+    if (field == QStringLiteral("Text13")) {
+        fillList(8, QStringLiteral("Orvosok"), guarded([] { return lumaddata::doctorListEntries(); }, {}));
+        return;
+    }
+    if (field == QStringLiteral("Text15")) {
+        QAbstractItemModel *patients =
+            guarded([this]() -> QAbstractItemModel * { return lumaddata::patientListModel(List7); }, nullptr);
+        fillList(18, u("Páciensek"), patients ? patients : new QStringListModel(List7));
+        return;
+    }
+    // F1 in the main diagnosis, the citizenship and the sick-pay code fields
+    // turns the general flag on.
+    static const QStringList altEngFields = {QStringLiteral("Text31"), QStringLiteral("Text8"),
+                                             QStringLiteral("Text39"), QStringLiteral("Text40"),
+                                             QStringLiteral("Text41")};
+    if (altEngFields.contains(field))
+        setAlt_eng(true);
+    if (field.startsWith(QStringLiteral("Text")) && field.mid(4).toInt() >= 31 && field.mid(4).toInt() <= 35) {
+        const int n = field.mid(4).toInt() - 30;
+        openCodePicker(n + 1, n);
+        return;
+    }
+    if (field == QStringLiteral("Text36")) {
+        openCodePicker(1, 7);
+        return;
+    }
+    if (field == QStringLiteral("Text8")) {
+        openCodePicker(7, 6);
+        return;
+    }
+    if (field == QStringLiteral("MaskEdBox2")) {
+        openCalendar(QStringLiteral("Command9"));
+        return;
+    }
+    if (field == QStringLiteral("MaskEdBox4")) {
+        openCalendar(QStringLiteral("Command10"));
+        return;
+    }
+    if (field == QStringLiteral("MaskEdBox1")) {
+        openCalendar(QStringLiteral("Command11"));
+        return;
+    }
+    if (const codes::ValasztoLista *l = codes::valasztoListaMezohoz(field); l && l->kodlistas)
+        fillList(l->valasztoKod, l->cim, codes::kodlista(l->lista));
+}
+
+void lumad::openCodePicker(int mode, int fokusz)
+{
+    if (!companionLinks().codePicker)
+        return;
+    m_fokuszVissza = fokusz;
+    companionLinks().codePicker(*this, mode);
+}
+
+void lumad::List7_DblClick()
+{
+    SSFrame3->hide();
+    bool ok = false;
+    const int code = text(Label3).toInt(&ok);
+    const codes::ValasztoLista *l = ok ? codes::valasztoLista(code) : nullptr;
+    if (!l)
+        return;
+    const QModelIndex item = List7->currentIndex();
+    const QString entry = item.isValid() && List7->selectionModel()->isSelected(item) ? item.data().toString() : QString();
+    setText(l->celMezo, codes::valasztas(code, entry));
+    giveFocus(l->celMezo);
+}
+
+void lumad::Command2_Click()
+{
+    SSFrame3->hide();
+    List7->hide();
+    static const char *targets[] = {nullptr,  "Text18", "Text23", "Text24", "Text25", "Text26",
+                                    "Text27", "Text11", "Text13", "Text17", "Text16", "Text19",
+                                    "Text20", "Text21", "Text22", "Text52", "Text40", "Text39"};
+    bool ok = false;
+    const int code = text(Label3).toInt(&ok);
+    if (ok && code >= 1 && code <= 17)
+        giveFocus(QString::fromLatin1(targets[code]));
+}
+
+void lumad::openCalendar(const QString &button)
+{
+    struct Cal {
+        const char *button, *target;
+        int left, top;
+        bool today;
+    };
+    static const Cal cals[] = {
+        {"Command9", "1", 1830, 4170, true},
+        {"Command10", "2", 8340, 2220, true},
+        {"Command11", "3", 4230, 1030, false},
+        {"Command3", "4", 4920, 3840, true},
+    };
+    for (const Cal &c : cals) {
+        if (button != QLatin1String(c.button))
+            continue;
+        if (c.today)
+            MonthView1->setSelectedDate(lum::clock::today());
+        lum::screen::setGeometryTwips(MonthView1, c.left, c.top, 3600, 2700);
+        MonthView1->show();
+        MonthView1->raise();
+        setText(Label2, QString::fromLatin1(c.target));
+    }
+}
+
+void lumad::MonthView1_DateClick(const QDate &date)
+{
+    static const QHash<QString, QString> targets = {
+        {QStringLiteral("1"), QStringLiteral("MaskEdBox2")},
+        {QStringLiteral("2"), QStringLiteral("MaskEdBox4")},
+        {QStringLiteral("3"), QStringLiteral("MaskEdBox1")},
+        {QStringLiteral("4"), QStringLiteral("KGYLe")},
+    };
+    const QString target = targets.value(text(Label2));
+    if (!target.isEmpty()) {
+        setText(target, lum::dates::toText(date));
+        giveFocus(target);
+    }
+    MonthView1->hide();
+}
+
+} // namespace lum::sheet

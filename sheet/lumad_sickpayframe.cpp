@@ -1,0 +1,155 @@
+// The entry window's sick-pay frame: the case preparation and the frame's
+// store button.
+#include "sheet/lumad_internal.h"
+
+#include "platform/clock.h"
+#include "platform/screen.h"
+#include "sheet/newsheet.h"
+#include "platform/datetext.h"
+#include "platform/dialogs.h"
+#include "sheet/interventions.h"
+#include "codes/kodlistak.h"
+#include "sheet/lookups.h"
+#include "sheet/lumad_data.h"
+#include "sheet/lumad_links.h"
+#include "sheet/lumad_rules.h"
+#include "sheet/lumad_widgets.h"
+#include "sheet/save.h"
+#include "sheet/sickpay.h"
+#include "sheet/tajcheck.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QListView>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace lum::sheet {
+
+using lumadui::MaskField;
+using lumadui::NoteField;
+using lumadui::Panel;
+using lumadui::TextField;
+using namespace lumadinternal;
+namespace ui = lum::ui;
+
+// ---------------------------------------------------------------------------
+// Sick-pay frame
+// ---------------------------------------------------------------------------
+
+void lumad::prepareSickPayCase()
+{
+    Tappenz_Eset();
+    const int k = keresokepessegKod(text(Text25));
+    if (k > 0 && !m_tappenzHiba)
+        showSickPayFrame();
+    else
+        tappenz_command->hide();
+}
+
+void lumad::Tappenz_Eset()
+{
+    SheetRecord rec = record();
+    TappenzElokeszites e;
+    try {
+        e = sheet::Tappenz_Eset(rec);
+    } catch (const std::exception &) {
+        e = {};
+    }
+    // Write back the frame.
+    setText(SSPanel63, rec.SSPanel63);
+    setText(SSPanel65, rec.SSPanel65);
+    setText(SSPanel87, rec.SSPanel87);
+    setText(SSPanel88, rec.SSPanel88);
+    setText(SSPanel89, rec.SSPanel89);
+    setText(SSPanel90, rec.SSPanel90);
+    setText(SSPanel91, rec.SSPanel91);
+    setText(SSPanel92, rec.SSPanel92);
+    setText(SSPanel93, rec.SSPanel93);
+    setText(Text38, rec.Text38);
+    setText(Text39, rec.Text39);
+    setText(Text40, rec.Text40);
+    setText(Text41, rec.Text41);
+    setText(Text42, rec.Text42);
+    setText(Text43, rec.Text43);
+    setText(Text44, rec.Text44);
+    setText(Text45, rec.Text45);
+    setText(Text46, rec.Text46);
+    setText(Text47, rec.Text47);
+    setText(MaskEdBox5, rec.MaskEdBox5);
+    setText(MaskEdBox6, rec.MaskEdBox6);
+    setText(Text50, rec.Text50);
+    setText(Text51, rec.Text51);
+
+    m_tappenzHiba = e.hiba;
+    if (e.mod == TappenzElokeszites::Nyitas)
+        m_betegKor = e.betegKor;
+    for (QWidget *w : {Text42, Text46, Text47})
+        w->setVisible(e.szuloMezok);
+    for (QWidget *w : correctionMarkers())
+        w->setVisible(e.javitasMezok);
+    if (e.mod == TappenzElokeszites::Nyitas || e.mod == TappenzElokeszites::Zaras) {
+        for (QWidget *w : openingFields())
+            w->setEnabled(e.nyitoMezok);
+        for (QWidget *w : closingFields())
+            w->setEnabled(e.zaroMezok);
+    }
+    if (e.mod == TappenzElokeszites::Nyitas)
+        showSickPayFrame();
+}
+
+void lumad::showSickPayFrame()
+{
+    // The frame lies over the other-data frame, whose fitness-for-work field
+    // opens it, and takes the focus into its first field open for typing.
+    QWidget *frame = SSFrame6;
+    const bool wasShown = !frame->isHidden();
+    frame->show();
+    frame->raise();
+    if (wasShown && frame->isAncestorOf(focusWidget()))
+        return;
+    for (const QList<QWidget *> &group : {openingFields(), closingFields()})
+        for (QWidget *field : group)
+            if (field->isEnabled() && !field->isHidden()) {
+                giveFocus(field->objectName());
+                return;
+            }
+}
+
+QList<QLineEdit *> lumad::sickPayFields() const
+{
+    return {Text38, Text39, Text40, Text41, Text42, Text43, Text44, Text45, Text46, Text47, Text50, Text51};
+}
+
+QList<QWidget *> lumad::openingFields() const
+{
+    return {Text40, Text41, MaskEdBox5, Text43, Text44};
+}
+
+QList<QWidget *> lumad::closingFields() const
+{
+    return {MaskEdBox6, Text39, Text45};
+}
+
+QList<QWidget *> lumad::correctionMarkers() const
+{
+    return {SSPanel62_1, SSPanel62_2, Text50, Text51};
+}
+
+void lumad::Command6_Click()
+{
+    const SheetRecord rec = record();
+    const auto hiany = Tappenz_Tarol_Ellenoriz(rec, shown(Text46));
+    if (hiany) {
+        ui::msgBox(hiany->uzenet, ui::Critical, kHiba, this);
+        giveFocus(hiany->mezo);
+        return;
+    }
+    SSFrame6->hide();
+    tappenz_command->show();
+}
+
+} // namespace lum::sheet

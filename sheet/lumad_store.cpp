@@ -1,0 +1,87 @@
+// The entry window's store: the leave check of the focused field, then the
+// sheet save.
+#include "sheet/lumad_internal.h"
+
+#include "platform/clock.h"
+#include "platform/screen.h"
+#include "sheet/newsheet.h"
+#include "platform/datetext.h"
+#include "platform/dialogs.h"
+#include "sheet/interventions.h"
+#include "codes/kodlistak.h"
+#include "sheet/lookups.h"
+#include "sheet/lumad_data.h"
+#include "sheet/lumad_links.h"
+#include "sheet/lumad_rules.h"
+#include "sheet/lumad_widgets.h"
+#include "sheet/save.h"
+#include "sheet/sickpay.h"
+#include "sheet/tajcheck.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QListView>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace lum::sheet {
+
+using lumadui::MaskField;
+using lumadui::NoteField;
+using lumadui::Panel;
+using lumadui::TextField;
+using namespace lumadinternal;
+namespace ui = lum::ui;
+
+// ---------------------------------------------------------------------------
+// The save
+// ---------------------------------------------------------------------------
+
+void lumad::SSPanel44_Click()
+{
+    // Ctrl-W and a click on the panel leave the focus where it is, so the
+    // leave check of that field runs first when the user has edited it since
+    // it was last checked; a refused value stops the save. A field that only
+    // holds the focus (the activation puts it into the unit field) is not
+    // left and runs nothing: the unit's proposal must not overwrite the
+    // doctor and log number at the save.
+    const QString focused = focusedField();
+    QLineEdit *focusedEdit = focused.isEmpty() ? nullptr : edit(focused);
+    if (focusedEdit && focusedEdit->isModified() && !runLeaveRule(focused))
+        return;
+    if (currentStoreHandler()) {
+        currentStoreHandler()(*this);
+        return;
+    }
+    SheetRecord rec = record();
+    SaveContext context;
+    context.ambErt = m_ambErt;
+    context.hooks = companionLinks().saveHooks;
+    TarolasValasz v;
+    try {
+        v = Adatlap_Tarol(rec, context);
+    } catch (const std::exception &e) {
+        ui::msgBox(QString::fromUtf8(e.what()), ui::Critical, kHiba, this);
+        return;
+    }
+    if (v.eredmeny == TarolasEredmeny::Elutasitva) {
+        if (v.elutasitas && !v.elutasitas->mezo.isEmpty())
+            giveFocus(v.elutasitas->mezo);
+        return;
+    }
+    if (v.eredmeny != TarolasEredmeny::Tarolva)
+        return;
+    // The save may have filled a field (the child's TAJ of a parent's case).
+    setText(Text42, rec.Text42);
+    m_stored = true;
+    if (v.bezar) {
+        close();
+        if (v.ujLap)
+            startNewSheet();
+    }
+}
+
+} // namespace lum::sheet
