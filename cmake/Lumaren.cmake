@@ -14,12 +14,13 @@ set(LUMAREN_LAYERS
   search
   fundreport
   statistics
+  sickpay
   network
   exchange
   app
 )
 # Libraries that must link no widget library and include no widget header.
-set(LUMAREN_WIDGET_FREE lumaren_platform lumaren_data lumaren_codes lumaren_sheet_core lumaren_hu)
+set(LUMAREN_WIDGET_FREE lumaren_platform lumaren_data lumaren_codes lumaren_refdata_core lumaren_sheet_core lumaren_hu)
 set(LUMAREN_WIDGET_LIBRARIES Qt6::Widgets Qt6::PrintSupport Qt6::OpenGLWidgets)
 
 # The check script reads only the lists above.

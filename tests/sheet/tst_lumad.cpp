@@ -19,7 +19,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -500,9 +500,10 @@ private slots:
         QVERIFY(visible(QStringLiteral("SSFrame3")));
         QCOMPARE(w().text(QStringLiteral("Label3")), label3);
         QCOMPARE(w().text(QStringLiteral("SSPanel35")), title);
-        auto *list = w().findChild<QListWidget *>(QStringLiteral("List7"));
+        auto *list = w().findChild<QListView *>(QStringLiteral("List7"));
         QCOMPARE(QApplication::focusWidget(), list);
-        list->setCurrentRow(row);
+        QVERIFY(!list->currentIndex().isValid()); // nothing highlighted before the user picks
+        list->setCurrentIndex(list->model()->index(row, 0));
         key(Qt::Key_Return);
         QVERIFY(!visible(QStringLiteral("SSFrame3")));
         QCOMPARE(w().text(field), written);
@@ -517,15 +518,16 @@ private slots:
         open();
         focus(QStringLiteral("Text21"));
         key(Qt::Key_F1);
-        QCOMPARE(w().findChild<QListWidget *>(QStringLiteral("List7"))->count(), 8);
+        auto *list = w().findChild<QListView *>(QStringLiteral("List7"));
+        QCOMPARE(list->model()->rowCount(), 8);
         key(Qt::Key_Escape);
         QVERIFY(!visible(QStringLiteral("SSFrame3")));
         QCOMPARE(focused(), QStringLiteral("Text21"));
         QCOMPARE(w().text(QStringLiteral("Text21")), QStringLiteral("1"));
-        // A pick with nothing selected writes the empty text.
+        // Enter with nothing selected writes the empty text.
         key(Qt::Key_F1);
-        w().findChild<QListWidget *>(QStringLiteral("List7"))->clearSelection();
-        w().List7_DblClick();
+        QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
+        key(Qt::Key_Return);
         settle();
         QCOMPARE(w().text(QStringLiteral("Text21")), QString());
         QCOMPARE(focused(), QStringLiteral("Text21"));
@@ -789,6 +791,30 @@ private slots:
         key(Qt::Key_Escape);
         QCOMPARE(focused(), QStringLiteral("Text11"));
         QCOMPARE(w().ListaNyitva(), 0);
+    }
+
+    // F1 in the TAJ field lists the patients in stored order (an empty
+    // column adds nothing); nothing is highlighted until a pick, and a pick
+    // writes the entry's first 9 characters.
+    void patientListPick()
+    {
+        sql(DbFile::Lumdata, QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve, Irszam, City, Cim) VALUES "
+                                            "(2, '923456788', 'Zala Ágnes', '7621', 'Pécs', 'Fő u. 1.'), "
+                                            "(1, '812345671', 'Szabó Éva', '1112', NULL, 'Kert u. 3.')"));
+        open();
+        focus(QStringLiteral("Text15"));
+        key(Qt::Key_F1);
+        QCOMPARE(w().text(QStringLiteral("SSPanel35")), QStringLiteral("Páciensek"));
+        auto *list = w().findChild<QListView *>(QStringLiteral("List7"));
+        QCOMPARE(list->model()->rowCount(), 2);
+        QCOMPARE(list->model()->index(0, 0).data().toString(), QStringLiteral("923456788 - Zala Ágnes: 7621 - Pécs, Fő u. 1."));
+        QCOMPARE(list->model()->index(1, 0).data().toString(), QStringLiteral("812345671 - Szabó Éva: 1112 - , Kert u. 3."));
+        QVERIFY(!list->currentIndex().isValid());
+        key(Qt::Key_Down); // the first keyboard move picks the first row
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        QCOMPARE(w().text(QStringLiteral("Text15")), QStringLiteral("812345671"));
+        QCOMPARE(focused(), QStringLiteral("Text15"));
     }
 
     // Typing a TAJ completes it from the patient master and fills the block.
