@@ -162,10 +162,21 @@ int levalRows()
 class tst_sickpay_weekly : public QObject {
     Q_OBJECT
 private slots:
+    // The fixture is built once and copied for every case: building the
+    // database files anew each time would make the test slow.
+    void initTestCase()
+    {
+        lum::test::WorkFolder folder;
+        insertWeek();
+        lum::data::closeAll();
+        for (const QString &name : QDir(folder.path()).entryList(QDir::Files))
+            QVERIFY(QFile::copy(folder.file(name), QDir(m_prepared.path()).filePath(name)));
+    }
     void init()
     {
-        m_folder = std::make_unique<lum::test::WorkFolder>();
-        insertWeek();
+        m_folder = std::make_unique<lum::test::WorkFolder>(lum::test::WorkFolder::Empty);
+        for (const QString &name : QDir(m_prepared.path()).entryList(QDir::Files))
+            QVERIFY(QFile::copy(QDir(m_prepared.path()).filePath(name), m_folder->file(name)));
     }
     void cleanup() { m_folder.reset(); }
 
@@ -237,7 +248,10 @@ private slots:
         QCOMPARE(record.size(), 54);
         QCOMPARE(record.mid(9, 9), QStringLiteral("         "));
         own.leader = QStringLiteral("99999");
-        QCOMPARE(selectCases(Step::Begun, own, QStringLiteral("0"), QStringLiteral("0")).size(), 2);
+        const QList<Case> unitCases = selectCases(Step::Begun, own, QStringLiteral("0"), QStringLiteral("0"));
+        QCOMPARE(unitCases.size(), 2);
+        QCOMPARE(unitCases.at(0).taj.toString(), QStringLiteral("890123451"));
+        QCOMPARE(unitCases.at(1).taj.toString(), QStringLiteral("901234560")); // another doctor's case
     }
 
     void recordKinds()
@@ -347,6 +361,22 @@ private slots:
         QVERIFY(!QFileInfo::exists(QDir(out.path()).filePath(QStringLiteral("k0121001.007"))));
     }
 
+    // Missing values (no value at all) are listed and reported as blanks or
+    // zeros, and a missing date stays missing in Leval_tp.
+    void missingValues()
+    {
+        lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE TAPPENZ SET Tnaploszam = NULL, Eletkor = NULL, Gyertaj = NULL, "
+                                                        "Tnem = NULL, Kkallkezd = NULL WHERE TAZON = 'T010000002'"));
+        const RunResult r = runReport(checked(kWeekly), QString(), kMade);
+        QCOMPARE(int(r.end), int(RunEnd::Done));
+        QVERIFY(lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT KKALLKEZD FROM Leval_tp WHERE rowid = 2")).isNull());
+        const QList<QByteArray> report = readFile(m_folder->file(QStringLiteral("k0121001.007"))).split('\n');
+        QCOMPARE(report.at(2), QByteArray("F00000000123456788          00J069012        " "        " " \r"));
+        const QList<QByteArray> list = readFile(m_folder->file(QStringLiteral("KULDOTPF.txt"))).split('\n');
+        QCOMPARE(list.at(16), QByteArray("    2.    0000      123456788") + QByteArray(2 + 9 + 3 + 2 + 6 + 6, ' ')
+                                    + "1       2    J0690   \r");
+    }
+
     // A marker or copy that fails is told, and the run does not end as done;
     // the files stay in the working folder.
     void failedDelivery()
@@ -400,6 +430,7 @@ private slots:
     }
 
 private:
+    QTemporaryDir m_prepared;
     std::unique_ptr<lum::test::WorkFolder> m_folder;
 };
 
