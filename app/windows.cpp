@@ -4,6 +4,7 @@
 #include "fundreport/windows.h"
 #include "sheet/companions.h"
 #include "sheet/lumad_open.h"
+#include "sickpay/windows.h"
 #include "statistics/windows.h"
 
 namespace lum::app {
@@ -15,6 +16,7 @@ void registerAllWindows()
     lum::sheet::registerCompanions();
     lum::statistics::registerWindows();
     lum::fundreport::registerWindows();
+    lum::sickpay::registerWindows();
 }
 
 } // namespace lum::app

@@ -297,3 +297,27 @@ INSERT INTO "EUSZOLG" ("Azonosito", "Beav", "Menny", "BeavJelleg") VALUES
     ('A020000006', '11020', 1, 'A'),
     ('A020000007', '11010', 1, 'A'),
     ('A020000008', '15040', 1, 'A');
+
+-- A week of sick-pay cases to report: 2026 week 46 (week key "2646"), unit
+-- "120101001", doctor "51234". Case identifiers of their own workstation
+-- prefix "T01". Begun in the week: an ordinary case still open and a child's
+-- case (the parent's TAJ, the child's TAJ) that also closed in it; closed in
+-- the week: a case begun in week 45 without a previous log number; a
+-- corrected case and a deleted case begun in the week for the correction
+-- report.
+-- @file lumdata.mdb
+INSERT INTO "TAPPENZ" ("TAZON", "TTAJSZAM", "Tnem", "Tszuldat", "Tirszam", "Tcity", "Tutca", "Tdiag", "Tszakrend",
+    "Tnaploszam", "Eletkor", "Kkallkezd", "Kezdorvkod", "ELOZONAPLO", "Thet", "Jav", "Trl", "Atv", "Felvmod",
+    "Tapjell", "Tbetnev", "Gyertaj", "Megszmod", "Kkallveg", "Zaroorvkod", "Thetveg") VALUES
+    ('T010000001', '100000106', '1', '1982.04.11.', '7300', 'Kékfalva', 'Fő utca 1.', 'J0690', '120101001',
+     41, 44, '2026.11.09.', '51234', NULL, '2646', '0', '0', '0', '1', '1', 'Tóth Gábor', '', '', '    .  .  .', '', ''),
+    ('T010000002', '100000209', '2', '1990.08.23.', '7300', 'Kékfalva', 'Ősz utca 4.', 'J1100', '120101001',
+     42, 36, '2026.11.10.', '51234', 40, '2646', '0', '0', '0', '1', '2', 'Kiss Júlia', '100000508', '1',
+     '2026.11.13.', '51234', '2646'),
+    ('T010000003', '100000302', '1', '1965.01.30.', '7311', 'Kékfalva', 'Hegy utca 9.', 'M5450', '120101001',
+     39, 61, '2026.11.04.', '51234', NULL, '2645', '0', '0', '0', '2', '1', 'Nagy Ernő', '', '2',
+     '2026.11.12.', '51234', '2646'),
+    ('T010000004', '100000405', '2', '1978.12.02.', '7300', 'Kékfalva', 'Tó utca 2.', 'I1090', '120101001',
+     43, 47, '2026.11.11.', '51234', NULL, '2646', '1', '0', '0', '1', '1', 'Szabó Éva', '', '', '    .  .  .', '', ''),
+    ('T010000005', '100000508', '1', '2001.06.17.', '7300', 'Kékfalva', 'Kert utca 7.', 'S9350', '120101001',
+     44, 25, '2026.11.12.', '51234', NULL, '2646', '0', '1', '0', '1', '1', 'Fekete Ádám', '', '', '    .  .  .', '', '');

@@ -1,0 +1,359 @@
+#include "sickpay/weekly.h"
+
+#include "data/database.h"
+#include "data/lookups.h"
+#include "fundreport/fundfiles.h"
+#include "platform/ansitext.h"
+#include "platform/datetext.h"
+
+#include <QSqlQuery>
+
+using lum::data::DbFile;
+
+namespace lum::sickpay {
+namespace {
+
+const QString kBegunList = QStringLiteral("KULDOTPF.txt");
+const QString kClosedList = QStringLiteral("KULDOTPK.txt");
+
+bool isDigits(const QString &text)
+{
+    for (const QChar c : text)
+        if (c < u'0' || c > u'9')
+            return false;
+    return !text.isEmpty();
+}
+
+bool hasSeparator(const QString &text)
+{
+    return text.contains(u'/') || text.contains(u'\\');
+}
+
+// The plain text form of a stored value; a missing value stays missing.
+QVariant asText(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    return value.toString();
+}
+
+QString textOf(const QVariant &value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
+QString blanks(int n)
+{
+    return QString(n, QLatin1Char(' '));
+}
+
+// The report record's forms: the value trimmed, then padded.
+QString right(const QVariant &value, int width)
+{
+    return lum::text::fixedRight(textOf(value).trimmed(), width);
+}
+QString zeros(const QVariant &value, int width)
+{
+    return lum::text::fixedZero(textOf(value).trimmed(), width);
+}
+
+} // namespace
+
+Checked checkInput(const Typed &typed)
+{
+    RunInput in;
+    in.mode = typed.mode;
+    in.unit = typed.unit.trimmed();
+    in.doctor = typed.doctor.trimmed();
+    in.leader = typed.leader.trimmed();
+    in.year = typed.year.trimmed();
+    in.week = typed.week.trimmed();
+
+    const auto unit = lum::lookup::unit(in.unit);
+    if (!unit || unit->name.trimmed().isEmpty())
+        return {std::nullopt, kNoUnit};
+    // The code stands whole in the header and in part in the file name.
+    if (in.unit.size() != 9 || hasSeparator(in.unit))
+        return {std::nullopt, kBadUnitCode};
+    in.unitName = unit->name;
+    const auto doctor = lum::lookup::doctorName(in.doctor);
+    if (!doctor || doctor->trimmed().isEmpty() || in.doctor.size() > 5)
+        return {std::nullopt, kNoDoctor};
+    in.doctorName = *doctor;
+    if (in.hasLeader()) {
+        const auto leader = lum::lookup::doctorName(in.leader);
+        if (!leader || leader->trimmed().isEmpty() || in.leader.size() > 5)
+            return {std::nullopt, kNoLeader};
+        in.leaderName = *leader;
+    }
+    if (in.week.size() != 2 || !isDigits(in.week) || in.week.toInt() < 1 || in.week.toInt() > 53)
+        return {std::nullopt, kBadWeek};
+    if (in.year.size() != 4 || !isDigits(in.year))
+        return {std::nullopt, kBadYear};
+
+    const auto institution = lum::fundreport::readInstitution();
+    if (!institution)
+        return {std::nullopt, lum::fundreport::kNoInstitution};
+    in.institutionName = textOf(institution->Int_nev);
+    in.fundCode = textOf(institution->Kvf_kod).trimmed();
+    if (in.fundCode.isEmpty() || hasSeparator(in.fundCode) || in.fundCode.startsWith(u'.'))
+        return {std::nullopt, kBadFundCode};
+    return {in, QString()};
+}
+
+QString weekKey(const RunInput &input)
+{
+    return input.year.mid(2, 2) + input.week;
+}
+
+QString recordKind(Step step, const QString &jav, const QString &trl)
+{
+    if (jav != u"0")
+        return QStringLiteral("K");
+    if (trl != u"0")
+        return QStringLiteral("T");
+    return step == Step::Begun ? QStringLiteral("F") : QStringLiteral("M");
+}
+
+QList<Case> selectCases(Step step, const RunInput &input, const QString &jav, const QString &trl)
+{
+    const bool begun = step == Step::Begun;
+    QString sql = QStringLiteral("SELECT Tnaploszam, ELOZONAPLO, TTAJSZAM, Gyertaj, Tnem, Eletkor, Tdiag, Felvmod, "
+                                 "Tapjell, Kkallkezd, Kkallveg, Megszmod FROM TAPPENZ WHERE %1 = ? AND Jav = ? "
+                                 "AND Tszakrend = ? AND Trl = ?")
+                      .arg(begun ? QStringLiteral("Thet") : QStringLiteral("Thetveg"));
+    QVariantList values{weekKey(input), jav, input.unit, trl};
+    if (!begun)
+        sql += QStringLiteral(" AND Megszmod > ''");
+    if (input.hasLeader()) {
+        sql += QStringLiteral(" AND TRIM(TTAJSZAM) > ''");
+    } else {
+        sql += QStringLiteral(" AND TTAJSZAM > '' AND %1 = ?")
+                   .arg(begun ? QStringLiteral("Kezdorvkod") : QStringLiteral("Zaroorvkod"));
+        values << input.doctor;
+    }
+    sql += QStringLiteral(" ORDER BY rowid"); // stored order, whatever index serves the week
+    QSqlQuery q = lum::data::exec(DbFile::Lumdata, sql, values);
+    QList<Case> cases;
+    while (q.next()) {
+        Case c;
+        c.naplo = q.value(0);
+        c.elozo = q.value(1);
+        c.taj = q.value(2);
+        c.gyertaj = q.value(3);
+        c.nem = q.value(4);
+        c.kor = q.value(5);
+        c.diag = q.value(6);
+        c.felvmod = q.value(7);
+        c.tapjell = q.value(8);
+        c.kezd = q.value(9);
+        c.veg = q.value(10);
+        c.megszmod = q.value(11);
+        cases << c;
+    }
+    return cases;
+}
+
+QVariant asYmd(const QVariant &date)
+{
+    if (date.isNull())
+        return {};
+    const QString t = date.toString();
+    return t.mid(0, 4) + t.mid(5, 2) + t.mid(8, 2);
+}
+
+QVariantList levalRow(Step step, const QString &kind, const Case &c)
+{
+    const QVariant blank = QStringLiteral(" ");
+    if (step == Step::Begun)
+        return {kind,    asText(c.naplo), blank,     c.taj,         c.gyertaj, asText(c.nem), asText(c.kor),
+                c.diag,  c.felvmod,       c.tapjell, asYmd(c.kezd), blank,     blank};
+    return {kind,   asText(c.naplo), asText(c.elozo), c.taj,         c.gyertaj,     asText(c.nem), asText(c.kor),
+            c.diag, c.felvmod,       c.tapjell,       asYmd(c.kezd), asYmd(c.veg), c.megszmod};
+}
+
+QString caseLine(Step step, int number, const Case &c)
+{
+    using lum::text::fixedRight;
+    using lum::text::fixedZero;
+    const QString head = fixedRight(QString::number(number), 5);
+    const QString naplo = fixedZero(textOf(c.naplo), 4);
+    const QString gyertaj = fixedRight(textOf(c.gyertaj), 9);
+    if (step == Step::Begun)
+        return head + QStringLiteral(".    ") + naplo + blanks(6) + textOf(c.taj) + blanks(2) + gyertaj + blanks(3)
+               + fixedRight(textOf(c.kor), 2) + blanks(6) + textOf(c.nem) + blanks(6) + textOf(c.felvmod) + blanks(7)
+               + textOf(c.tapjell) + blanks(4) + textOf(c.diag) + blanks(3) + textOf(asYmd(c.kezd));
+    return head + QStringLiteral(".  ") + naplo + blanks(8) + textOf(c.taj) + blanks(2) + gyertaj + blanks(5)
+           + textOf(asYmd(c.veg)) + blanks(5) + textOf(c.megszmod);
+}
+
+QStringList listLines(Step step, const RunInput &input, const QDate &made, const QList<Case> &cases)
+{
+    const bool begun = step == Step::Begun;
+    const QString date = lum::dates::toText(made);
+    QStringList l;
+    l << QStringLiteral("Készült: ") + date + blanks(40) + QStringLiteral("Lapszám: 1/1") << QStringLiteral("Kísérőjegyzék")
+      << QStringLiteral(" Heti jelentés a keresôképtelen állományba vett esetekrôl") << QString() << QString()
+      << input.week + QStringLiteral(". naptári hét") << QString() << QString()
+      << QStringLiteral(" Intézmény, praxis megnevezése: ") + input.institutionName
+      << QStringLiteral("Működési kódja: ") + input.unit << QString() << QString();
+    if (begun)
+        l << QStringLiteral("Sorszám    Tp.      Keresőképt.  Gyermek      Beteg      Felv.    TP.   BNO    K.k. áll.")
+          << QStringLiteral("          napló         TAJ        TAJ   életkor  neme    mód   jelleg         kezdete")
+          << QString(91, QLatin1Char('-'));
+    else
+        l << QStringLiteral("Sorszám    Tp.      Keresőképt.  Gyermek     K.k. áll.   Megsz.")
+          << QStringLiteral("          napló         TAJ        TAJ         vége       mód") << QString(64, QLatin1Char('-'));
+    int number = 0;
+    for (const Case &c : cases)
+        l << caseLine(step, ++number, c);
+    l << QString() << QString()
+      << QStringLiteral("Orvos neve: ") + input.doctorName + blanks(40) + QStringLiteral("Pecsét száma: ") + input.doctor
+      << QString() << QString() << QStringLiteral("Dátum: ") + date << QString() << QString()
+      << QStringLiteral("      ......................             ......................")
+      << QStringLiteral("          orvos aláírása                    pecsét lenyomata");
+    return l;
+}
+
+QString reportFileName(const RunInput &input)
+{
+    return (input.mode == u"1" ? QStringLiteral("k1") : QStringLiteral("k0")) + input.unit.mid(0, 2) + input.unit.mid(5, 4)
+           + QLatin1Char('.') + input.year.right(1) + input.week;
+}
+
+QString headerLine(const RunInput &input, const QDate &made, int records)
+{
+    using lum::text::fixedLeft;
+    const QString name = input.hasLeader() ? input.leaderName : input.doctorName;
+    const QString code = input.hasLeader() ? input.leader : input.doctor;
+    return input.week + input.year + fixedLeft(input.unitName.left(50), 50) + input.unit + fixedLeft(name.left(30), 30)
+           + lum::text::fixedRight(code, 5) + made.toString(QStringLiteral("yyyyMMdd"))
+           + lum::text::fixedZero(QString::number(records), 3);
+}
+
+QString recordLine(const QVariantList &r)
+{
+    return textOf(r.value(0)).left(1).leftJustified(1) + zeros(r.value(1), 4) + zeros(r.value(2), 4) + right(r.value(3), 9)
+           + right(r.value(4), 9) + right(r.value(5), 1) + zeros(r.value(6), 2) + right(r.value(7), 5) + right(r.value(8), 1)
+           + right(r.value(9), 1) + right(r.value(10), 8) + right(r.value(11), 8) + right(r.value(12), 1);
+}
+
+RunResult runReport(const RunInput &input, const QString &outputFolder, const QDate &made, const Feedback &feedback)
+{
+    using lum::fundreport::inFolder;
+    RunResult result;
+    const auto progress = [&](const QString &phase, int done, int total) {
+        if (feedback.progress)
+            feedback.progress(phase, done, total);
+    };
+    struct Call {
+        Step step;
+        QString jav, trl;
+    };
+    QList<Call> calls;
+    if (input.mode == u"0")
+        calls = {{Step::Begun, QStringLiteral("0"), QStringLiteral("0")}, {Step::Closed, QStringLiteral("0"), QStringLiteral("0")}};
+    else
+        calls = {{Step::Begun, QStringLiteral("1"), QStringLiteral("0")},
+                 {Step::Closed, QStringLiteral("1"), QStringLiteral("0")},
+                 {Step::Begun, QStringLiteral("0"), QStringLiteral("1")}};
+
+    const QString work = lum::data::workingFolder();
+    QString failedStep;
+    try {
+        // Leval_tp holds this run's rows or, when anything fails, the last run's.
+        QList<Case> begun, closed;
+        {
+            lum::data::Transaction t(DbFile::Lumseged);
+            lum::data::exec(DbFile::Lumseged, QStringLiteral("DELETE FROM Leval_tp"));
+            QSqlQuery &insert = lum::data::prepared(
+                DbFile::Lumseged, QStringLiteral("INSERT INTO Leval_tp (JELTIP, TNAPLO, ELOZONAPLO, TAJSZAM, GYERTAJ, TNEM, "
+                                                 "ELETKOR, TDIAG, FELVMOD, TAPJELL, KKALLKEZD, KKALLVEG, MEGSZMOD) "
+                                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            for (const Call &call : calls) {
+                const QList<Case> cases = selectCases(call.step, input, call.jav, call.trl);
+                const QString kind = recordKind(call.step, call.jav, call.trl);
+                const QString phase = call.step == Step::Begun ? QStringLiteral("Kiírtak: ") : QStringLiteral("Lezártak: ");
+                int done = 0;
+                for (const Case &c : cases) {
+                    const QVariantList row = levalRow(call.step, kind, c);
+                    for (int i = 0; i < row.size(); ++i)
+                        insert.bindValue(i, row.at(i));
+                    lum::data::exec(insert);
+                    progress(phase, ++done, int(cases.size()));
+                }
+                (call.step == Step::Begun ? begun : closed) << cases;
+            }
+            t.commit();
+        }
+        // The lists: in a correction run the begun-case list shows the
+        // corrections and then the deletions, as the report file does.
+        failedStep = kBegunList;
+        result.error = lum::fundreport::writeWholeFile(inFolder(work, kBegunList), lum::text::crlfLines(listLines(Step::Begun, input, made, begun)));
+        if (result.error == 0) {
+            failedStep = kClosedList;
+            result.error = lum::fundreport::writeWholeFile(inFolder(work, kClosedList), lum::text::crlfLines(listLines(Step::Closed, input, made, closed)));
+        }
+        if (result.error != 0) {
+            result.message = QStringLiteral("Hiba történt a(z) %1 írásakor! (%2)").arg(failedStep).arg(result.error);
+            return result;
+        }
+
+        // The report file from the rows of Leval_tp, in the order they were added.
+        QSqlQuery q = lum::data::exec(DbFile::Lumseged,
+                                      QStringLiteral("SELECT JELTIP, TNAPLO, ELOZONAPLO, TAJSZAM, GYERTAJ, TNEM, ELETKOR, TDIAG, "
+                                                     "FELVMOD, TAPJELL, KKALLKEZD, KKALLVEG, MEGSZMOD FROM Leval_tp ORDER BY rowid"));
+        QList<QVariantList> rows;
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < 13; ++i)
+                row << q.value(i);
+            rows << row;
+        }
+        result.rows = int(rows.size());
+        result.reportFile = reportFileName(input);
+        failedStep = result.reportFile;
+        QStringList lines{headerLine(input, made, result.rows)};
+        int done = 0;
+        for (const QVariantList &row : rows) {
+            lines << recordLine(row);
+            progress(QStringLiteral("Lemezre írás: "), ++done, result.rows);
+        }
+        result.error = lum::fundreport::writeWholeFile(inFolder(work, result.reportFile), lum::text::crlfLines(lines));
+        if (result.error != 0) {
+            result.message = QStringLiteral("Hiba történt a(z) %1 írásakor! (%2)").arg(failedStep).arg(result.error);
+            return result;
+        }
+    } catch (const lum::text::FieldOverflow &e) {
+        result.error = lum::fundreport::errnum::TooLong;
+        result.message = QStringLiteral("A(z) \"%1\" érték nem fér el a %2 karakteres mezőben, a jelentés nem készült el!")
+                             .arg(e.value)
+                             .arg(e.width);
+        return result;
+    } catch (const lum::data::DbError &e) {
+        result.message = QStringLiteral("Hiba történt a leválogatás során!\r\n") + e.message;
+        return result;
+    }
+
+    // Delivery: the marker, then the copies; every failure is told.
+    if (feedback.delivering)
+        feedback.delivering();
+    const QString out = outputFolder.trimmed().isEmpty() ? work : outputFolder;
+    QStringList failures;
+    const QString marker = input.fundCode + QStringLiteral(".id");
+    if (const int n = lum::fundreport::createEmptyFile(inFolder(out, marker)))
+        failures << QStringLiteral("%1 (%2)").arg(marker).arg(n);
+    for (const QString &name : {result.reportFile, kBegunList, kClosedList})
+        if (const int n = lum::fundreport::copyReplacing(inFolder(work, name), inFolder(out, name)))
+            failures << QStringLiteral("%1 (%2)").arg(name).arg(n);
+    if (!failures.isEmpty()) {
+        result.end = RunEnd::Undelivered;
+        result.message = QStringLiteral("A jelentés elkészült a munkakönyvtárban, de a kimeneti mappába nem került át:\r\n")
+                         + failures.join(QStringLiteral("\r\n"));
+        return result;
+    }
+    result.end = RunEnd::Done;
+    return result;
+}
+
+} // namespace lum::sickpay

@@ -1,0 +1,438 @@
+// The weekly sick-pay report: the selection of a week's cases, the two cover
+// lists and the report file against checked-in expected files, the checks of
+// the typed values, delivery into the output folder and its failures.
+#include "data/database.h"
+#include "data/workfolder.h"
+#include "fundreport/fundfiles.h"
+#include "platform/ansitext.h"
+#include "sheet/tajcheck.h"
+#include "sickpay/weekly.h"
+#include "tests/support/workfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using lum::data::DbFile;
+using namespace lum::sickpay;
+
+namespace {
+
+const QDate kMade(2010, 2, 22);
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<missing " + path.toUtf8() + ">";
+    return f.readAll();
+}
+
+QByteArray golden(const QString &name)
+{
+    const QString path = lum::test::sourcePath(QStringLiteral("tests/sickpay/golden/") + name);
+    if (!QFileInfo::exists(path))
+        qFatal("missing expected file %s", qPrintable(path)); // a missing expected file fails, never passes
+    return readFile(path);
+}
+
+QString firstDifference(const QByteArray &actual, const QByteArray &expected)
+{
+    const QList<QByteArray> a = actual.split('\n'), e = expected.split('\n');
+    for (qsizetype i = 0; i < qMax(a.size(), e.size()); ++i)
+        if (a.value(i) != e.value(i))
+            return QStringLiteral("line %1:\n actual   [%2]\n expected [%3]")
+                .arg(i + 1)
+                .arg(lum::text::fromCp1250(a.value(i)), lum::text::fromCp1250(e.value(i)));
+    return {};
+}
+
+#define COMPARE_BYTES(actual, expected)                                                                               \
+    do {                                                                                                              \
+        const QByteArray a_ = (actual), e_ = (expected);                                                              \
+        if (a_ != e_)                                                                                                 \
+            QFAIL(qPrintable(firstDifference(a_, e_)));                                                               \
+    } while (false)
+
+// A sick-pay case as the sheet save stores it: the week keys come from the
+// dates by the save's own rule.
+void insertCase(const QVariantMap &given)
+{
+    QVariantMap c{{QStringLiteral("Jav"), QStringLiteral("0")},       {QStringLiteral("Trl"), QStringLiteral("0")},
+                  {QStringLiteral("Felvmod"), QStringLiteral("1")},   {QStringLiteral("Tapjell"), QStringLiteral("1")},
+                  {QStringLiteral("Gyertaj"), QString()},             {QStringLiteral("Megszmod"), QString()},
+                  {QStringLiteral("Kkallveg"), QStringLiteral("    .  .  .")}, {QStringLiteral("Zaroorvkod"), QString()},
+                  {QStringLiteral("Tszakrend"), QStringLiteral("120101001")}, {QStringLiteral("Kezdorvkod"), QStringLiteral("12345")},
+                  {QStringLiteral("ELOZONAPLO"), QVariant()}};
+    for (auto it = given.cbegin(); it != given.cend(); ++it)
+        c.insert(it.key(), it.value());
+    c.insert(QStringLiteral("Thet"), lum::sheet::hetKulcs(c.value(QStringLiteral("Kkallkezd")).toString()));
+    c.insert(QStringLiteral("Thetveg"), lum::sheet::hetKulcs(c.value(QStringLiteral("Kkallveg")).toString()));
+    QStringList names, marks;
+    QVariantList values;
+    for (auto it = c.cbegin(); it != c.cend(); ++it) {
+        names << QLatin1Char('"') + it.key() + QLatin1Char('"');
+        marks << QStringLiteral("?");
+        values << it.value();
+    }
+    lum::data::exec(DbFile::Lumdata,
+                    QStringLiteral("INSERT INTO TAPPENZ (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')), values);
+}
+
+QVariantMap m(std::initializer_list<std::pair<const char *, QVariant>> pairs)
+{
+    QVariantMap r;
+    for (const auto &[k, v] : pairs)
+        r.insert(QString::fromLatin1(k), v);
+    return r;
+}
+
+void insertWeek()
+{
+    lum::data::exec(DbFile::Lumdata,
+                    QStringLiteral("INSERT INTO intezet (Int_nev, Kvf_kod) VALUES (?, '1201')"),
+                    {QStringLiteral("Próba Árvíztűrő Rendelő")});
+    lum::data::exec(DbFile::Lummod, QStringLiteral("INSERT INTO SZAKREND (REND_KOD, REND_NEV) VALUES (?, ?), (?, ?), (?, ?), (?, ?)"),
+                    {QStringLiteral("120101001"), QStringLiteral("Belgyógyászat"), QStringLiteral("120104001"),
+                     QStringLiteral("Kardiológiai és Belgyógyászati Szakrendelés, Pécs-Kertvárosi"), QStringLiteral("1201"),
+                     QStringLiteral("Rövid kódú"), QStringLiteral("12/4\\0001"), QStringLiteral("Elválasztós")});
+    lum::data::exec(DbFile::Lummod, QStringLiteral("INSERT INTO ORVOSOK (ORVKOD, NEV) VALUES (?, ?), (?, ?), (?, ?), (?, ?)"),
+                    {QStringLiteral("12345"), QStringLiteral("Dr. Kovács Éva"), QStringLiteral("23456"),
+                     QStringLiteral("Dr. Szabó Ödön"), QStringLiteral("123"), QStringLiteral("Dr. Nagy Ödön"),
+                     QStringLiteral("99999"), QStringLiteral("Dr. Vezető Béla")});
+    // A child's case, begun and closed in the week: the parent's TAJ and the child's.
+    insertCase(m({{"TAZON", "T010000001"}, {"TTAJSZAM", "234567897"}, {"Gyertaj", "345678902"}, {"Tnem", "2"},
+                  {"Eletkor", 7}, {"Tdiag", "J1100"}, {"Tnaploszam", 7}, {"ELOZONAPLO", 5},
+                  {"Kkallkezd", "2010.02.09."}, {"Kkallveg", "2010.02.12."}, {"Megszmod", "1"}, {"Zaroorvkod", "12345"}}));
+    // An ordinary case begun in the week, still open.
+    insertCase(m({{"TAZON", "T010000002"}, {"TTAJSZAM", "123456788"}, {"Tnem", "1"}, {"Eletkor", 34}, {"Tdiag", "J0690"},
+                  {"Tnaploszam", 12}, {"Tapjell", "2"}, {"Kkallkezd", "2010.02.08."}}));
+    // Closed in the week, begun the week before, no previous log number.
+    insertCase(m({{"TAZON", "T010000003"}, {"TTAJSZAM", "456789015"}, {"Tnem", "1"}, {"Eletkor", 61}, {"Tdiag", "M5450"},
+                  {"Tnaploszam", 3}, {"Felvmod", "2"}, {"Kkallkezd", "2010.02.01."}, {"Kkallveg", "2010.02.11."},
+                  {"Megszmod", "2"}, {"Zaroorvkod", "12345"}}));
+    // Another doctor's case.
+    insertCase(m({{"TAZON", "T010000004"}, {"TTAJSZAM", "111111110"}, {"Tnem", "1"}, {"Eletkor", 30}, {"Tdiag", "A0900"},
+                  {"Tnaploszam", 30}, {"Kkallkezd", "2010.02.08."}, {"Kezdorvkod", "23456"}}));
+    // A corrected case and a deleted case begun in the week.
+    insertCase(m({{"TAZON", "T010000005"}, {"TTAJSZAM", "567890124"}, {"Tnem", "1"}, {"Eletkor", 45}, {"Tdiag", "I1090"},
+                  {"Tnaploszam", 13}, {"Kkallkezd", "2010.02.10."}, {"Jav", "1"}}));
+    insertCase(m({{"TAZON", "T010000006"}, {"TTAJSZAM", "678901233"}, {"Tnem", "2"}, {"Eletkor", 52}, {"Tdiag", "K2900"},
+                  {"Tnaploszam", 14}, {"Kkallkezd", "2010.02.11."}, {"Trl", "1"}}));
+    // Begun the week after.
+    insertCase(m({{"TAZON", "T010000007"}, {"TTAJSZAM", "222222220"}, {"Tnem", "1"}, {"Eletkor", 20}, {"Tdiag", "J0690"},
+                  {"Tnaploszam", 15}, {"Kkallkezd", "2010.02.15."}}));
+    // Closed in the week without an end mode.
+    insertCase(m({{"TAZON", "T010000008"}, {"TTAJSZAM", "333333330"}, {"Tnem", "1"}, {"Eletkor", 20}, {"Tdiag", "J0690"},
+                  {"Tnaploszam", 16}, {"Kkallkezd", "2010.02.01."}, {"Kkallveg", "2010.02.10."}, {"Zaroorvkod", "12345"}}));
+    // A corrected case closed in the week.
+    insertCase(m({{"TAZON", "T010000009"}, {"TTAJSZAM", "789012342"}, {"Tnem", "2"}, {"Eletkor", 29}, {"Tdiag", "S9350"},
+                  {"Tnaploszam", 9}, {"ELOZONAPLO", 8}, {"Kkallkezd", "2010.02.03."}, {"Kkallveg", "2010.02.10."},
+                  {"Megszmod", "1"}, {"Zaroorvkod", "12345"}, {"Jav", "1"}}));
+    // The second unit: two doctors' cases and one whose TAJ is blanks only.
+    const QString u2 = QStringLiteral("120104001");
+    insertCase(m({{"TAZON", "T010000010"}, {"TTAJSZAM", "890123451"}, {"Tnem", "1"}, {"Eletkor", 40}, {"Tdiag", "I2090"},
+                  {"Tnaploszam", 21}, {"Kkallkezd", "2010.02.08."}, {"Tszakrend", u2}, {"Kezdorvkod", "123"}}));
+    insertCase(m({{"TAZON", "T010000011"}, {"TTAJSZAM", "         "}, {"Tnem", "1"}, {"Eletkor", 40}, {"Tdiag", "I2090"},
+                  {"Tnaploszam", 23}, {"Kkallkezd", "2010.02.09."}, {"Tszakrend", u2}, {"Kezdorvkod", "123"}}));
+    insertCase(m({{"TAZON", "T010000012"}, {"TTAJSZAM", "901234560"}, {"Tnem", "2"}, {"Eletkor", 38}, {"Tdiag", "I1000"},
+                  {"Tnaploszam", 22}, {"Kkallkezd", "2010.02.12."}, {"Tszakrend", u2}, {"Kezdorvkod", "23456"}}));
+}
+
+RunInput checked(const Typed &typed)
+{
+    const Checked c = checkInput(typed);
+    if (!c.input)
+        qFatal("refused: %s", qPrintable(c.message));
+    return *c.input;
+}
+
+const Typed kWeekly{QStringLiteral("0"), QStringLiteral("120101001"), QStringLiteral("12345"), QString(),
+                    QStringLiteral("2010"), QStringLiteral("07")};
+
+int levalRows()
+{
+    return lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT COUNT(*) FROM Leval_tp")).toInt();
+}
+
+} // namespace
+
+class tst_sickpay_weekly : public QObject {
+    Q_OBJECT
+private slots:
+    // The fixture is built once and copied for every case: building the
+    // database files anew each time would make the test slow.
+    void initTestCase()
+    {
+        lum::test::WorkFolder folder;
+        insertWeek();
+        lum::data::closeAll();
+        for (const QString &name : QDir(folder.path()).entryList(QDir::Files))
+            QVERIFY(QFile::copy(folder.file(name), QDir(m_prepared.path()).filePath(name)));
+    }
+    void init()
+    {
+        m_folder = std::make_unique<lum::test::WorkFolder>(lum::test::WorkFolder::Empty);
+        for (const QString &name : QDir(m_prepared.path()).entryList(QDir::Files))
+            QVERIFY(QFile::copy(QDir(m_prepared.path()).filePath(name), m_folder->file(name)));
+    }
+    void cleanup() { m_folder.reset(); }
+
+    // The week keys the sheet save stores for the dates of the fixture.
+    void weekKeysAreThoseOfTheSave()
+    {
+        for (const char *d : {"2010.02.08.", "2010.02.12."})
+            QCOMPARE(lum::sheet::hetKulcs(QString::fromLatin1(d)), QStringLiteral("1007"));
+        QCOMPARE(weekKey(checked(kWeekly)), QStringLiteral("1007"));
+    }
+
+    void goldenRuns_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("doctor");
+        QTest::addColumn<QString>("leader");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<int>("rows");
+        // Begun and closed cases, a child case, a blank previous log number.
+        QTest::newRow("weekly") << "weekly" << "0" << "120101001" << "12345" << "" << "k0121001.007" << 4;
+        // Corrected cases begun and closed, then a deleted case.
+        QTest::newRow("correction") << "correction" << "1" << "120101001" << "12345" << "" << "k1121001.007" << 3;
+        // A leading doctor: every doctor of the unit, a 60-character unit
+        // name cut to 50, codes typed with blanks around them.
+        QTest::newRow("leader") << "leader" << "0" << " 120104001 " << "123  " << " 99999" << "k0124001.007" << 2;
+    }
+    void goldenRuns()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, mode);
+        QFETCH(QString, unit);
+        QFETCH(QString, doctor);
+        QFETCH(QString, leader);
+        QFETCH(QString, fileName);
+        QFETCH(int, rows);
+        QTemporaryDir out;
+        const RunInput in = checked({mode, unit, doctor, leader, QStringLiteral("2010"), QStringLiteral("07")});
+        QCOMPARE(reportFileName(in), fileName);
+        const RunResult r = runReport(in, out.path() + QLatin1Char('/'), kMade);
+        QCOMPARE(int(r.end), int(RunEnd::Done));
+        QCOMPARE(r.rows, rows);
+        QCOMPARE(levalRows(), rows);
+        for (const QString &name : {fileName, QStringLiteral("KULDOTPF.txt"), QStringLiteral("KULDOTPK.txt")}) {
+            const QByteArray expected = golden(folder + QLatin1Char('/') + name);
+            COMPARE_BYTES(readFile(m_folder->file(name)), expected);
+            COMPARE_BYTES(readFile(QDir(out.path()).filePath(name)), expected);
+        }
+        const QByteArray report = readFile(m_folder->file(fileName));
+        QCOMPARE(report.indexOf("\r\n"), 111);
+        QCOMPARE(report.size(), 113 + rows * 56);
+        QFileInfo marker(QDir(out.path()).filePath(QStringLiteral("1201.id")));
+        QVERIFY(marker.exists());
+        QCOMPARE(marker.size(), 0);
+    }
+
+    // The leading doctor's run takes a case whose TAJ is blanks only out;
+    // the doctor's own run keeps it.
+    void blankTajWithAndWithoutLeader()
+    {
+        RunInput own = checked({QStringLiteral("0"), QStringLiteral("120104001"), QStringLiteral("123"), QString(),
+                                QStringLiteral("2010"), QStringLiteral("07")});
+        const QList<Case> cases = selectCases(Step::Begun, own, QStringLiteral("0"), QStringLiteral("0"));
+        QCOMPARE(cases.size(), 2);
+        QCOMPARE(cases.at(1).taj.toString(), QStringLiteral("         "));
+        // Its record carries nine blanks for the TAJ and stays 54 characters.
+        const QString record = recordLine(levalRow(Step::Begun, QStringLiteral("F"), cases.at(1)));
+        QCOMPARE(record.size(), 54);
+        QCOMPARE(record.mid(9, 9), QStringLiteral("         "));
+        own.leader = QStringLiteral("99999");
+        const QList<Case> unitCases = selectCases(Step::Begun, own, QStringLiteral("0"), QStringLiteral("0"));
+        QCOMPARE(unitCases.size(), 2);
+        QCOMPARE(unitCases.at(0).taj.toString(), QStringLiteral("890123451"));
+        QCOMPARE(unitCases.at(1).taj.toString(), QStringLiteral("901234560")); // another doctor's case
+    }
+
+    void recordKinds()
+    {
+        QCOMPARE(recordKind(Step::Begun, QStringLiteral("0"), QStringLiteral("0")), QStringLiteral("F"));
+        QCOMPARE(recordKind(Step::Closed, QStringLiteral("0"), QStringLiteral("0")), QStringLiteral("M"));
+        QCOMPARE(recordKind(Step::Begun, QStringLiteral("0"), QStringLiteral("1")), QStringLiteral("T"));
+        QCOMPARE(recordKind(Step::Begun, QStringLiteral("1"), QStringLiteral("1")), QStringLiteral("K"));
+        QCOMPARE(recordKind(Step::Closed, QStringLiteral("1"), QStringLiteral("0")), QStringLiteral("K"));
+    }
+
+    void checks_data()
+    {
+        QTest::addColumn<QStringList>("typed"); // unit, doctor, leader, year, week
+        QTest::addColumn<QString>("message");
+        const QString none;
+        // The unit is checked first: nothing else is examined.
+        QTest::newRow("unknown unit") << QStringList{"999999999", "00000", "", "2010", "7"} << kNoUnit;
+        QTest::newRow("unknown doctor") << QStringList{"120101001", "00000", "", "2010", "07"} << kNoDoctor;
+        QTest::newRow("unknown leader") << QStringList{"120101001", "12345", "00000", "2010", "07"} << kNoLeader;
+        QTest::newRow("blank leader is none") << QStringList{"120101001", "12345", "   ", "2010", "07"} << none;
+        QTest::newRow("one-digit week") << QStringList{"120101001", "12345", "", "2010", "7"} << kBadWeek;
+        QTest::newRow("week 00") << QStringList{"120101001", "12345", "", "2010", "00"} << kBadWeek;
+        QTest::newRow("week 54") << QStringList{"120101001", "12345", "", "2010", "54"} << kBadWeek;
+        QTest::newRow("week with comma") << QStringList{"120101001", "12345", "", "2010", "7,"} << kBadWeek;
+        QTest::newRow("week 53") << QStringList{"120101001", "12345", "", "2010", "53"} << none;
+        QTest::newRow("week with blanks") << QStringList{"120101001", "12345", "", "2010", " 07 "} << none;
+        // A two-digit year would give the key "07", the week alone.
+        QTest::newRow("two-digit year") << QStringList{"120101001", "12345", "", "10", "07"} << kBadYear;
+        QTest::newRow("year with comma") << QStringList{"120101001", "12345", "", "201,", "07"} << kBadYear;
+        // A unit code that would shift the header or reach the file name as a folder.
+        QTest::newRow("short unit code") << QStringList{"1201", "12345", "", "2010", "07"} << kBadUnitCode;
+        QTest::newRow("separators in unit") << QStringList{"12/4\\0001", "12345", "", "2010", "07"} << kBadUnitCode;
+    }
+    void checks()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QString, message);
+        lum::data::exec(DbFile::Lumseged, QStringLiteral("INSERT INTO Leval_tp (JELTIP) VALUES ('F')"));
+        const Checked c = checkInput({QStringLiteral("0"), typed[0], typed[1], typed[2], typed[3], typed[4]});
+        QCOMPARE(c.message, message);
+        QCOMPARE(c.input.has_value(), message.isEmpty());
+        QCOMPARE(levalRows(), 1); // a check changes nothing
+    }
+
+    void institutionChecks_data()
+    {
+        QTest::addColumn<QString>("fundCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no row") << QString() << lum::fundreport::kNoInstitution;
+        QTest::newRow("blank code") << QStringLiteral("    ") << kBadFundCode;
+        QTest::newRow("separator") << QStringLiteral("../x") << kBadFundCode;
+        QTest::newRow("backslash") << QStringLiteral("a\\b") << kBadFundCode;
+    }
+    void institutionChecks()
+    {
+        QFETCH(QString, fundCode);
+        QFETCH(QString, message);
+        lum::data::exec(DbFile::Lumdata, QStringLiteral("DELETE FROM intezet"));
+        if (!fundCode.isNull())
+            lum::data::exec(DbFile::Lumdata, QStringLiteral("INSERT INTO intezet (Int_nev, Kvf_kod) VALUES ('X', ?)"), {fundCode});
+        QCOMPARE(checkInput(kWeekly).message, message);
+    }
+
+    // A week without cases: headings and footers, a header with the count 000.
+    void emptyWeek()
+    {
+        QTemporaryDir out;
+        const RunInput in = checked({QStringLiteral("0"), QStringLiteral("120101001"), QStringLiteral("12345"), QString(),
+                                     QStringLiteral("2009"), QStringLiteral("07")});
+        const RunResult r = runReport(in, out.path(), kMade);
+        QCOMPARE(int(r.end), int(RunEnd::Done));
+        QCOMPARE(r.rows, 0);
+        const QByteArray report = readFile(m_folder->file(QStringLiteral("k0121001.907")));
+        QCOMPARE(report.size(), 113);
+        QVERIFY(report.endsWith("20100222000\r\n"));
+        QCOMPARE(readFile(m_folder->file(QStringLiteral("KULDOTPF.txt"))).count("\r\n"), 25);
+    }
+
+    // Values that do not fit their fields stop the run before any file is
+    // delivered; Leval_tp keeps the rows of the last good run.
+    void overflowStopsTheRun_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("log number") << "Tnaploszam" << QVariant(12345);
+        QTest::newRow("age") << "Eletkor" << QVariant(100);
+        QTest::newRow("child TAJ") << "Gyertaj" << QVariant(QStringLiteral("3456789012"));
+        QTest::newRow("BNO code") << "Tdiag" << QVariant(QStringLiteral("J06900"));
+    }
+    void overflowStopsTheRun()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QTemporaryDir out;
+        const RunInput in = checked(kWeekly);
+        QCOMPARE(int(runReport(in, out.path(), kMade).end), int(RunEnd::Done));
+        QFile::remove(QDir(out.path()).filePath(QStringLiteral("1201.id")));
+        QFile::remove(QDir(out.path()).filePath(QStringLiteral("k0121001.007")));
+        lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE TAPPENZ SET \"%1\" = ? WHERE TAZON = 'T010000001'").arg(column),
+                        {value});
+        const RunResult r = runReport(in, out.path(), kMade);
+        QCOMPARE(int(r.end), int(RunEnd::Failed));
+        QVERIFY(!r.message.isEmpty());
+        QCOMPARE(levalRows(), 4);
+        QVERIFY(!QFileInfo::exists(QDir(out.path()).filePath(QStringLiteral("1201.id"))));
+        QVERIFY(!QFileInfo::exists(QDir(out.path()).filePath(QStringLiteral("k0121001.007"))));
+    }
+
+    // Missing values (no value at all) are listed and reported as blanks or
+    // zeros, and a missing date stays missing in Leval_tp.
+    void missingValues()
+    {
+        lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE TAPPENZ SET Tnaploszam = NULL, Eletkor = NULL, Gyertaj = NULL, "
+                                                        "Tnem = NULL, Kkallkezd = NULL WHERE TAZON = 'T010000002'"));
+        const RunResult r = runReport(checked(kWeekly), QString(), kMade);
+        QCOMPARE(int(r.end), int(RunEnd::Done));
+        QVERIFY(lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT KKALLKEZD FROM Leval_tp WHERE rowid = 2")).isNull());
+        const QList<QByteArray> report = readFile(m_folder->file(QStringLiteral("k0121001.007"))).split('\n');
+        QCOMPARE(report.at(2), QByteArray("F00000000123456788          00J069012        " "        " " \r"));
+        const QList<QByteArray> list = readFile(m_folder->file(QStringLiteral("KULDOTPF.txt"))).split('\n');
+        QCOMPARE(list.at(16), QByteArray("    2.    0000      123456788") + QByteArray(2 + 9 + 3 + 2 + 6 + 6, ' ')
+                                    + "1       2    J0690   \r");
+    }
+
+    // A marker or copy that fails is told, and the run does not end as done;
+    // the files stay in the working folder.
+    void failedDelivery()
+    {
+        QTemporaryDir parent;
+        const QString missing = QDir(parent.path()).filePath(QStringLiteral("nincs/"));
+        const RunResult r = runReport(checked(kWeekly), missing, kMade);
+        QCOMPARE(int(r.end), int(RunEnd::Undelivered));
+        for (const char *name : {"1201.id", "k0121001.007", "KULDOTPF.txt", "KULDOTPK.txt"})
+            QVERIFY2(r.message.contains(QString::fromLatin1(name)), name);
+        QVERIFY(QFileInfo::exists(m_folder->file(QStringLiteral("k0121001.007"))));
+    }
+
+    // No output folder: the working folder takes the marker; an existing
+    // marker is emptied.
+    void workingFolderAsOutput()
+    {
+        QFile marker(m_folder->file(QStringLiteral("1201.id")));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.write("old");
+        marker.close();
+        const RunResult r = runReport(checked(kWeekly), QStringLiteral("  "), kMade);
+        QCOMPARE(int(r.end), int(RunEnd::Done));
+        QCOMPARE(QFileInfo(marker.fileName()).size(), 0);
+        COMPARE_BYTES(readFile(m_folder->file(QStringLiteral("k0121001.007"))), golden(QStringLiteral("weekly/k0121001.007")));
+    }
+
+    // The demo data's week reports, its keys as the save would store them.
+    void sampleWeekReports()
+    {
+        m_folder.reset();
+        lum::test::WorkFolder sample;
+        lum::data::closeAll();
+        lum::data::loadSampleData(sample.path());
+        QSqlQuery q = lum::data::exec(DbFile::Lumdata, QStringLiteral("SELECT Kkallkezd, Thet, Kkallveg, Thetveg FROM TAPPENZ "
+                                                                       "WHERE substr(TAZON, 1, 3) = 'T01'"));
+        int cases = 0;
+        while (q.next()) {
+            ++cases;
+            QCOMPARE(q.value(1).toString(), lum::sheet::hetKulcs(q.value(0).toString()));
+            QCOMPARE(q.value(3).toString(), lum::sheet::hetKulcs(q.value(2).toString()));
+        }
+        QCOMPARE(cases, 5);
+        for (const auto &[mode, rows] : {std::pair{"0", 4}, std::pair{"1", 2}}) {
+            const RunInput in = checked({QString::fromLatin1(mode), QStringLiteral("120101001"), QStringLiteral("51234"),
+                                         QString(), QStringLiteral("2026"), QStringLiteral("46")});
+            const RunResult r = runReport(in, QString(), kMade);
+            QCOMPARE(int(r.end), int(RunEnd::Done));
+            QCOMPARE(r.rows, rows);
+        }
+    }
+
+private:
+    QTemporaryDir m_prepared;
+    std::unique_ptr<lum::test::WorkFolder> m_folder;
+};
+
+QTEST_MAIN(tst_sickpay_weekly)
+#include "tst_sickpay_weekly.moc"
