@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/screen.h"
 #include "sheet/companions.h"
+#include "shell/childwindows.h"
 #include "sheet/lumad_widgets.h"
 
 #include <QApplication>
@@ -340,6 +341,8 @@ void lumad_kieg1::setUp(EntryWindow *entry, int m)
     }
     m_entry = entry;
     m_entryWidget = entry->widget();
+    // Opened over the entry window, it stays above it.
+    lum::shell::keepAbove(this, m_entryWidget);
 
     SSFrame5->show();
     {
