@@ -284,6 +284,12 @@ private slots:
         QCOMPARE(currentCode(p), QStringLiteral("A0101"));
         chooseKind(p, 0);
         QCOMPARE(searchText(p)->maxLength(), 5);
+        // Both kinds show whole in the closed list.
+        auto *kind = p->findChild<QComboBox *>(QStringLiteral("KerPar2"));
+        QCOMPARE(kind->itemText(1), u"Megnevezésre"_qs);
+        chooseKind(p, 1);
+        QVERIFY2(kind->width() >= kind->sizeHint().width(), qPrintable(QString::number(kind->width())));
+        QVERIFY(kind->geometry().left() > searchText(p)->geometry().right());
     }
 
     // "Következő" steps through the hits; after the last one it asks, Yes
