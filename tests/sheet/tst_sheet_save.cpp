@@ -372,7 +372,7 @@ void TestSheetSave::validationPasses()
         SheetRecord r = teljesLap();
         change(r);
         const auto refusal = Adatlap_Ellenoriz(r);
-        QVERIFY2(!refusal, refusal ? qPrintable(refusal->uzenet) : "");
+        QVERIFY2(!refusal, refusal ? qPrintable(refusal->message) : "");
     }
 }
 
