@@ -47,8 +47,12 @@ bool meansNone(const QString &stored)
 
 InstitutionCheck checkInstitution(const Institution &r)
 {
-    auto status = [](const QString &text, int field) { return InstitutionCheck{false, true, text, field}; };
-    auto box = [](const QString &text, int field) { return InstitutionCheck{false, false, text, field}; };
+    auto status = [](const QString &text, int field) {
+        return InstitutionCheck{Outcome::fail(text, 0, QString(), field), true};
+    };
+    auto box = [](const QString &text, int field) {
+        return InstitutionCheck{Outcome::fail(text, ui::Critical, QStringLiteral("Hiba"), field), false};
+    };
     if (r.intNev.trimmed().isEmpty())
         return status(QStringLiteral(" Hiba: Az intézet neve mező üresen maradt!"), FText1);
     if (r.gyogyiKod.trimmed().isEmpty())

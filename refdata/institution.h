@@ -34,11 +34,8 @@ bool meansNone(const QString &stored);
 
 // The check of a store. A missing field is told in the status line (status
 // true, the text begins with a blank); a code too short in an error box.
-struct InstitutionCheck {
-    bool ok = true;
+struct InstitutionCheck : Outcome {
     bool status = false; // the message goes to the status line, not a box
-    QString message;
-    int field = -1;
 };
 InstitutionCheck checkInstitution(const Institution &record);
 

@@ -184,12 +184,12 @@ void intad::SSCommand1_Click()
 {
     const Institution record = fields();
     const InstitutionCheck check = checkInstitution(record);
-    if (!check.ok) {
+    if (!check.ok()) {
         if (check.status)
             SSPanel9->setText(check.message);
         else
-            ui::msgBox(check.message, ui::Critical, QStringLiteral("Hiba"), this);
-        if (QWidget *w = field(check.field))
+            showOutcome(check, this);
+        if (QWidget *w = field(check.focus))
             w->setFocus();
         return;
     }

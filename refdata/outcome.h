@@ -1,34 +1,12 @@
 #pragma once
 
-#include "platform/dialogs.h"
-
-#include <QString>
+#include "platform/outcome.h"
 
 namespace lum::refdata {
 
-// What a check or a store of a maintenance window ended with: nothing to say
-// (stored, or passed), or one message box with its style and title, and the
-// field that gets the focus afterwards (-1: the focus stays where it is).
-struct Outcome {
-    QString message;
-    int style = 0;      // buttons + icon, as lum::ui::msgBox takes them
-    QString title;      // empty: the program's title
-    int focus = -1;     // a field number of the window concerned
-
-    bool ok() const { return message.isEmpty(); }
-    static Outcome fail(const QString &text, int style, const QString &title = QString(), int focus = -1)
-    {
-        return Outcome{text, style, title, focus};
-    }
-};
-
-// Shows the outcome's message (when there is one) and returns whether it passed.
-inline bool showOutcome(const Outcome &outcome, QWidget *parent = nullptr)
-{
-    if (outcome.ok())
-        return true;
-    ui::msgBox(outcome.message, outcome.style, outcome.title, parent);
-    return false;
-}
+// The maintenance windows' checks and stores end with the program's one
+// result type.
+using lum::Outcome;
+using lum::showOutcome;
 
 } // namespace lum::refdata

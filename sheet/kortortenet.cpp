@@ -6,6 +6,7 @@
 #include "data/lookups.h"
 #include "data/pagedmodel.h"
 #include "sheet/companions.h"
+#include "shell/childwindows.h"
 #include "sheet/lumad_links.h"
 #include "sheet/lumad_widgets.h"
 
@@ -224,6 +225,8 @@ KortortenetForm *KortortenetForm::instance()
 void KortortenetForm::setOpener(QWidget *opener)
 {
     m_opener = opener;
+    // Opened over the entry window, it stays above it.
+    lum::shell::keepAbove(this, opener);
 }
 
 QLineEdit *KortortenetForm::field(const QString &name) const

@@ -852,6 +852,17 @@ QString lumad::focusedField() const
     return m_widgets.value(name) == f && (qobject_cast<QLineEdit *>(f) || f == Text49) ? name : QString();
 }
 
+bool lumad::keepsCaret(const QWidget *field) const
+{
+    // Fields whose text is not selected when they take the focus.
+    for (const QWidget *w : {static_cast<const QWidget *>(Text36), static_cast<const QWidget *>(Text37),
+                             static_cast<const QWidget *>(BeavJelleg), static_cast<const QWidget *>(MaskEdBox5),
+                             static_cast<const QWidget *>(MaskEdBox6), static_cast<const QWidget *>(Text51)})
+        if (field == w)
+            return true;
+    return false;
+}
+
 void lumad::focusIn(QWidget *field, Qt::FocusReason reason)
 {
     // The window coming back to the front is no field event.
@@ -860,16 +871,11 @@ void lumad::focusIn(QWidget *field, Qt::FocusReason reason)
         return;
     }
     setLook(field, true);
-    const QString name = field->objectName();
-    static const QStringList noSelect = {QStringLiteral("Text36"), QStringLiteral("Text37"),
-                                         QStringLiteral("BeavJelleg"), QStringLiteral("MaskEdBox5"),
-                                         QStringLiteral("MaskEdBox6"), QStringLiteral("Text49"),
-                                         QStringLiteral("Text51")};
     if (auto *e = qobject_cast<QLineEdit *>(field)) {
-        if (!noSelect.contains(name))
+        if (!keepsCaret(field))
             e->selectAll();
     }
-    if (name == QStringLiteral("Text11"))
+    if (field == Text11)
         m_listaNyitva = 0;
 }
 
@@ -939,12 +945,9 @@ void lumad::moveFocus(const QString &name, bool refusal)
         setLook(current, false);
     target->setFocus(Qt::OtherFocusReason);
     setLook(target, true);
-    static const QStringList noSelect = {QStringLiteral("Text36"), QStringLiteral("Text37"),
-                                         QStringLiteral("BeavJelleg"), QStringLiteral("MaskEdBox5"),
-                                         QStringLiteral("MaskEdBox6"), QStringLiteral("Text51")};
-    if (auto *e = qobject_cast<QLineEdit *>(target); e && !noSelect.contains(name))
+    if (auto *e = qobject_cast<QLineEdit *>(target); e && !keepsCaret(target))
         e->selectAll();
-    if (name == QStringLiteral("Text11"))
+    if (target == Text11)
         m_listaNyitva = 0;
     m_refocusing.clear();
 }

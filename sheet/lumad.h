@@ -179,6 +179,7 @@ private:
     void refocus(QWidget *field);
     void moveFocus(const QString &field, bool refusal);
     void setLook(QWidget *field, bool focused);
+    bool keepsCaret(const QWidget *field) const;
     bool fieldKey(QWidget *field, QKeyEvent *event);
     bool windowKey(QKeyEvent *event);
     void moveTo(const QString &field);
@@ -210,7 +211,7 @@ private:
     bool BeavJelleg_Leave();
 
     // F1
-    void openList(const QString &field);
+    void openList(QWidget *field);
     void fillList(int valasztoKod, const QString &title, const QStringList &entries);
     void fillList(int valasztoKod, const QString &title, QAbstractItemModel *entries);
     void openCodePicker(int mode, int fokusz);

@@ -205,7 +205,7 @@ bool lumad::leaveRule(const QString &field)
         const lumadrules::LeaveResult r = lumadrules::leaveCoded(field, text(field));
         if (r.newText)
             setText(field, *r.newText);
-        if (!r.accepted) {
+        if (!r.ok()) {
             ui::msgBox(r.message, ui::Critical, kHiba, this);
             if (w == Text48)
                 setText(field, QStringLiteral("10"));

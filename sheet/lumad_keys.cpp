@@ -188,7 +188,7 @@ bool lumad::fieldKey(QWidget *field, QKeyEvent *e)
         return false;
 
     if (key == Qt::Key_F1 && e->modifiers() == Qt::NoModifier) {
-        openList(name);
+        openList(field);
         return true;
     }
     if (field == Text36 && key >= Qt::Key_F2 && key <= Qt::Key_F9) {

@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/screen.h"
 #include "sheet/companions.h"
+#include "shell/childwindows.h"
 #include "sheet/lumad_widgets.h"
 
 #include <QApplication>
@@ -194,6 +195,12 @@ lumad_kieg1::lumad_kieg1(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Fra
     KerPar2->setObjectName(QStringLiteral("KerPar2"));
     KerPar2->addItems({kKodra, kMegnevezesre});
     sc::setGeometryTwips(KerPar2, 8520, 390, 1335, 315);
+    // "Megnevezésre" must show whole: the list grows to the left as far as its
+    // longest entry needs, and the search text gives up that room.
+    if (const int more = KerPar2->sizeHint().width() - KerPar2->width(); more > 0) {
+        KerPar2->setGeometry(KerPar2->geometry().adjusted(-more, 0, 0, 0));
+        Text48->setGeometry(Text48->geometry().adjusted(0, 0, -more, 0));
+    }
     Command1 = new QPushButton(u("Következő"), SSFrame5);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setToolTip(u("Ugrás a következő találatra"));
@@ -340,6 +347,8 @@ void lumad_kieg1::setUp(EntryWindow *entry, int m)
     }
     m_entry = entry;
     m_entryWidget = entry->widget();
+    // Opened over the entry window, it stays above it.
+    lum::shell::keepAbove(this, m_entryWidget);
 
     SSFrame5->show();
     {

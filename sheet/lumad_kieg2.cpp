@@ -7,6 +7,7 @@
 #include "platform/maskededit.h"
 #include "platform/screen.h"
 #include "sheet/companions.h"
+#include "shell/childwindows.h"
 #include "sheet/lumad_widgets.h"
 #include "sheet/sheetrecord.h"
 
@@ -372,6 +373,8 @@ lumad_kieg2 *openEuSheet(EntryWindow &entry)
                     entry.text(QStringLiteral("MaskEdBox4")), entry.text(QStringLiteral("Text11")), kod);
     }
     eu->bind(&entry);
+    // Opened over the entry window, it stays above it.
+    lum::shell::keepAbove(eu, w);
     eu->SSFrame8->show();
     eu->show();
     lum::screen::resizeTwips(eu, 11535, 8300);

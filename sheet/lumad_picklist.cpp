@@ -64,18 +64,18 @@ void lumad::fillList(int valasztoKod, const QString &title, QAbstractItemModel *
     List7->setFocus(Qt::OtherFocusReason);
 }
 
-void lumad::openList(const QString &field)
+void lumad::openList(QWidget *w)
 {
-    if (field == QStringLiteral("Text11")) {
+    if (w == Text11) {
         m_listaNyitva = 1;
         fillList(7, u("Szakrendelő kódszótár"), guarded([] { return lumaddata::unitListEntries(); }, {}));
         return;
     }
-    if (field == QStringLiteral("Text13")) {
+    if (w == Text13) {
         fillList(8, QStringLiteral("Orvosok"), guarded([] { return lumaddata::doctorListEntries(); }, {}));
         return;
     }
-    if (field == QStringLiteral("Text15")) {
+    if (w == Text15) {
         QAbstractItemModel *patients =
             guarded([this]() -> QAbstractItemModel * { return lumaddata::patientListModel(List7); }, nullptr);
         fillList(18, u("Páciensek"), patients ? patients : new QStringListModel(List7));
@@ -83,37 +83,33 @@ void lumad::openList(const QString &field)
     }
     // F1 in the main diagnosis, the citizenship and the sick-pay code fields
     // turns the general flag on.
-    static const QStringList altEngFields = {QStringLiteral("Text31"), QStringLiteral("Text8"),
-                                             QStringLiteral("Text39"), QStringLiteral("Text40"),
-                                             QStringLiteral("Text41")};
-    if (altEngFields.contains(field))
+    if (w && (w == Text31 || w == Text8 || w == Text39 || w == Text40 || w == Text41))
         setAlt_eng(true);
-    if (field.startsWith(QStringLiteral("Text")) && field.mid(4).toInt() >= 31 && field.mid(4).toInt() <= 35) {
-        const int n = field.mid(4).toInt() - 30;
+    if (const int n = diagnosisNumber(w)) {
         openCodePicker(n + 1, n);
         return;
     }
-    if (field == QStringLiteral("Text36")) {
+    if (w == Text36) {
         openCodePicker(1, 7);
         return;
     }
-    if (field == QStringLiteral("Text8")) {
+    if (w == Text8) {
         openCodePicker(7, 6);
         return;
     }
-    if (field == QStringLiteral("MaskEdBox2")) {
+    if (w == MaskEdBox2) {
         openCalendar(QStringLiteral("Command9"));
         return;
     }
-    if (field == QStringLiteral("MaskEdBox4")) {
+    if (w == MaskEdBox4) {
         openCalendar(QStringLiteral("Command10"));
         return;
     }
-    if (field == QStringLiteral("MaskEdBox1")) {
+    if (w == MaskEdBox1) {
         openCalendar(QStringLiteral("Command11"));
         return;
     }
-    if (const codes::ValasztoLista *l = codes::valasztoListaMezohoz(field); l && l->kodlistas)
+    if (const codes::ValasztoLista *l = codes::valasztoListaMezohoz(w->objectName()); l && l->kodlistas)
         fillList(l->valasztoKod, l->cim, codes::kodlista(l->lista));
 }
 
@@ -179,14 +175,14 @@ void lumad::openCalendar(const QString &button)
 
 void lumad::MonthView1_DateClick(const QDate &date)
 {
-    static const QHash<QString, QString> targets = {
-        {QStringLiteral("1"), QStringLiteral("MaskEdBox2")},
-        {QStringLiteral("2"), QStringLiteral("MaskEdBox4")},
-        {QStringLiteral("3"), QStringLiteral("MaskEdBox1")},
-        {QStringLiteral("4"), QStringLiteral("KGYLe")},
+    // The calendar's target, by the number its button wrote into Label2.
+    const QHash<QString, QWidget *> targets = {
+        {QStringLiteral("1"), MaskEdBox2},
+        {QStringLiteral("2"), MaskEdBox4},
+        {QStringLiteral("3"), MaskEdBox1},
+        {QStringLiteral("4"), KGYLe},
     };
-    const QString target = targets.value(text(Label2));
-    if (!target.isEmpty()) {
+    if (QWidget *target = targets.value(text(Label2))) {
         setText(target, lum::dates::toText(date));
         giveFocus(target);
     }

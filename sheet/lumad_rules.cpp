@@ -136,7 +136,6 @@ LeaveResult leaveCoded(const QString &field, const QString &text)
     }
     if (codes::kodListaban(check->lista, text))
         return r;
-    r.accepted = false;
     r.message = check->message;
     return r;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "codes/kodlistak.h"
+#include "platform/outcome.h"
 
 #include <QString>
 #include <optional>
@@ -32,10 +33,9 @@ struct CodedCheck {
 };
 std::optional<CodedCheck> codedCheck(const QString &field);
 
-struct LeaveResult {
-    bool accepted = true;
+// ok(): accepted; otherwise the refusal's message.
+struct LeaveResult : Outcome {
     std::optional<QString> newText; // text written into the field
-    QString message;                // refusal message, empty when accepted
 };
 // Runs the coded check: an empty field gets its default; a code that is not in
 // the field's list (compared exactly) is refused, and the settlement statement

@@ -64,7 +64,7 @@ bool napszak(const QString &text)
 
 Elutasitas hiba(const QString &uzenet, const QString &cim = QString(), const QString &mezo = QString())
 {
-    return Elutasitas{uzenet, cim, mezo};
+    return Elutasitas{Outcome::fail(uzenet, ui::Critical, cim), mezo};
 }
 
 // An empty field is stored as the empty text, never as "no value": a null
@@ -519,7 +519,7 @@ TarolasValasz Adatlap_Tarol(SheetRecord &rec, const SaveContext &ctx)
     try {
         TaroltErtekek e;
         if (auto elutasitas = Adatlap_Ellenoriz(rec, &e)) {
-            ui::msgBox(elutasitas->uzenet, ui::Critical, elutasitas->cim);
+            showOutcome(*elutasitas);
             valasz.elutasitas = elutasitas;
             return valasz;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/outcome.h"
 #include "sheet/sheetrecord.h"
 
 #include <QString>
@@ -41,9 +42,9 @@ struct SaveContext {
 };
 
 // The first failing rule of the validation.
-struct Elutasitas {
-    QString uzenet;   // the message, exactly
-    QString cim;      // the message box title; empty: the program's title
+// The message (exactly) and its box title (empty: the program's title); the
+// field that gets the focus is named by its object name.
+struct Elutasitas : Outcome {
     QString mezo;     // object name of the field that gets the focus, empty: the focus stays
 };
 

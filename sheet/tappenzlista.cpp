@@ -4,6 +4,7 @@
 #include "platform/screen.h"
 #include "data/pagedmodel.h"
 #include "sheet/companions.h"
+#include "shell/childwindows.h"
 #include "sheet/lumad_widgets.h"
 
 #include <QGroupBox>
@@ -70,6 +71,8 @@ TappenzListaForm::TappenzListaForm(EntryWindow *entry, QWidget *parent) : QWidge
     if (entry) {
         m_entry = entry;
         m_entryWidget = entry->widget();
+        // Opened over the entry window, it stays above it.
+        lum::shell::keepAbove(this, m_entryWidget);
     }
 
     auto *layout = new QVBoxLayout(this);

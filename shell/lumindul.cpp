@@ -302,16 +302,17 @@ void lumindul::runActivation()
     // 6. Centre again.
     lum::screen::centre(this);
 
-    // 7. to 10.
+    // 7. to 10. The warning list, filled by the checks and shown only while
+    // it holds a line.
     List1->clear();
-    activationStep8();
-    activationStep9();
+    checkInstitutionRecord();
+    listFirstStartWarnings();
     const bool warnings = List1->count() > 0;
     Label2->setVisible(warnings);
     List1->setVisible(warnings);
 }
 
-void lumindul::activationStep8()
+void lumindul::checkInstitutionRecord()
 {
     bool missing = false;
     try {
@@ -362,7 +363,7 @@ void lumindul::askWorkstation()
     List1->addItem(QStringLiteral("A gépazonosító nincs kitöltve! Kitöltés: Szerviz tevékenységek->Gépazonosító"));
 }
 
-void lumindul::activationStep9()
+void lumindul::listFirstStartWarnings()
 {
     try {
         const std::optional<bool> firstStart = checks::firstStartFlag();

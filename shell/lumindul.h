@@ -82,9 +82,9 @@ private:
     void buildClientArea();
     void startConverter(const QString &fileName);
     void reportActivationFailure(const QString &text);
-    void activationStep8();
+    void checkInstitutionRecord();
     void askWorkstation();
-    void activationStep9();
+    void listFirstStartWarnings();
 
     QHash<QString, QAction *> m_items;
     QToolBar *m_toolbar = nullptr;

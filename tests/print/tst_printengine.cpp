@@ -36,7 +36,7 @@ QStringList pageHeads(const RecordingSurface &s)
 }
 } // namespace
 
-class tst_PrintEngine : public QObject {
+class TestPrintEngine : public QObject {
     Q_OBJECT
 
 private:
@@ -888,7 +888,7 @@ private slots:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    tst_PrintEngine t;
+    TestPrintEngine t;
     return QTest::qExec(&t, argc, argv);
 }
 

@@ -107,7 +107,7 @@ const RecordingSurface::Run *runStarting(const QList<RecordingSurface::Run> &run
 }
 } // namespace
 
-class tst_PrintForm : public QObject {
+class TestPrintForm : public QObject {
     Q_OBJECT
 
 private:
@@ -541,7 +541,7 @@ private slots:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    tst_PrintForm t;
+    TestPrintForm t;
     return QTest::qExec(&t, argc, argv);
 }
 

@@ -9,7 +9,7 @@
 
 using namespace lum::print;
 
-class tst_PrintItems : public QObject {
+class TestPrintItems : public QObject {
     Q_OBJECT
 
 private:
@@ -84,7 +84,7 @@ private slots:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    tst_PrintItems t;
+    TestPrintItems t;
     return QTest::qExec(&t, argc, argv);
 }
 

@@ -93,7 +93,7 @@ void compose(qcPrinter &doc, int rows)
 }
 } // namespace
 
-class tst_PrintPdf : public QObject {
+class TestPrintPdf : public QObject {
     Q_OBJECT
 
 private slots:
@@ -235,7 +235,7 @@ private slots:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    tst_PrintPdf t;
+    TestPrintPdf t;
     return QTest::qExec(&t, argc, argv);
 }
 

@@ -42,7 +42,7 @@ void pressEnter(QWidget *w)
 }
 } // namespace
 
-class tst_PrintWindows : public QObject {
+class TestPrintWindows : public QObject {
     Q_OBJECT
 
 private:
@@ -438,7 +438,7 @@ private slots:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    tst_PrintWindows t;
+    TestPrintWindows t;
     return QTest::qExec(&t, argc, argv);
 }
 

@@ -363,11 +363,11 @@ private slots:
                              nullptr, nullptr, &r.kvfKod};
         *fields[field] = value;
         const InstitutionCheck c = checkInstitution(r);
-        QVERIFY(!c.ok);
+        QVERIFY(!c.ok());
         QCOMPARE(c.status, status);
         QCOMPARE(c.message, message);
-        QCOMPARE(c.field, field);
-        QVERIFY(checkInstitution(institution()).ok);
+        QCOMPARE(c.focus, field);
+        QVERIFY(checkInstitution(institution()).ok());
     }
 
     void institutionStoreAddsThenEditsTheFirstRow()

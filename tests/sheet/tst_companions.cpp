@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QWindow>
 #include <QtTest>
 #include <memory>
 
@@ -283,6 +284,12 @@ private slots:
         QCOMPARE(currentCode(p), QStringLiteral("A0101"));
         chooseKind(p, 0);
         QCOMPARE(searchText(p)->maxLength(), 5);
+        // Both kinds show whole in the closed list.
+        auto *kind = p->findChild<QComboBox *>(QStringLiteral("KerPar2"));
+        QCOMPARE(kind->itemText(1), u"Megnevezésre"_qs);
+        chooseKind(p, 1);
+        QVERIFY2(kind->width() >= kind->sizeHint().width(), qPrintable(QString::number(kind->width())));
+        QVERIFY(kind->geometry().left() > searchText(p)->geometry().right());
     }
 
     // "Következő" steps through the hits; after the last one it asks, Yes
@@ -862,6 +869,12 @@ private slots:
         settle();
         lumad_kieg1 *p = lumad_kieg1::instance();
         QVERIFY(p);
+        // Every companion is a transient window of the entry window, so a
+        // click on the disabled entry window cannot put it behind.
+        const auto staysAbove = [&w](QWidget *companion) {
+            return companion->windowHandle() && companion->windowHandle()->transientParent() == w->windowHandle();
+        };
+        QVERIFY(staysAbove(p));
         QCOMPARE(p->KeresoMod(), QStringLiteral("4"));
         keys(searchText(p), QStringLiteral("j01"));
         QTest::keyClick(p->grid(), Qt::Key_Return);
@@ -875,6 +888,7 @@ private slots:
         settle();
         lumad_kieg2 *eu = lumad_kieg2::instance();
         QVERIFY(eu->isVisible());
+        QVERIFY(staysAbove(eu));
         QVERIFY(!w->isEnabled());
         QCOMPARE(w->euSheet().Text53, QStringLiteral("HU"));
         QCOMPARE(w->euSheet().Text55, u"Kovács"_qs);
@@ -913,6 +927,7 @@ private slots:
         settle();
         KortortenetForm *h = KortortenetForm::instance();
         QVERIFY(h);
+        QVERIFY(staysAbove(h));
         QVERIFY(!w->isEnabled());
         QCOMPARE(h->text(QStringLiteral("Tol")), QStringLiteral("2025.12.14."));
         h->close();
@@ -1019,6 +1034,8 @@ private slots:
         auto *list = new TappenzListaForm(entryWindowOf(*w));
         list->setAttribute(Qt::WA_DeleteOnClose);
         list->show();
+        QVERIFY(list->windowHandle());
+        QCOMPARE(list->windowHandle()->transientParent(), w->windowHandle());
         list->findChild<QPushButton *>(QStringLiteral("Tovabb"))->click();
         settle();
         QVERIFY(w->findChild<QWidget *>(QStringLiteral("SSFrame6"))->isVisible());

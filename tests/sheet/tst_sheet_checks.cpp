@@ -9,7 +9,7 @@
 using namespace lum::sheet;
 namespace codes = lum::codes;
 
-class TstSheetChecks : public QObject {
+class TestSheetChecks : public QObject {
     Q_OBJECT
 
 private slots:
@@ -33,7 +33,7 @@ private slots:
     void age();
 };
 
-void TstSheetChecks::taj_data()
+void TestSheetChecks::taj_data()
 {
     QTest::addColumn<QString>("taj");
     QTest::addColumn<bool>("valid");
@@ -54,7 +54,7 @@ void TstSheetChecks::taj_data()
                                 << QStringLiteral("lumaren");
 }
 
-void TstSheetChecks::taj()
+void TestSheetChecks::taj()
 {
     QFETCH(QString, taj);
     QFETCH(bool, valid);
@@ -75,7 +75,7 @@ void TstSheetChecks::taj()
 }
 
 // Every nine-digit number of a sample against the check-digit formula.
-void TstSheetChecks::tajAgainstFormula()
+void TestSheetChecks::tajAgainstFormula()
 {
     quint32 seed = 12345;
     for (int n = 0; n < 20000; ++n) {
@@ -89,7 +89,7 @@ void TstSheetChecks::tajAgainstFormula()
     }
 }
 
-void TstSheetChecks::week_data()
+void TestSheetChecks::week_data()
 {
     QTest::addColumn<QDate>("date");
     QTest::addColumn<int>("week");
@@ -112,7 +112,7 @@ void TstSheetChecks::week_data()
     QTest::newRow("2018-01-08") << QDate(2018, 1, 8) << 2;
 }
 
-void TstSheetChecks::week()
+void TestSheetChecks::week()
 {
     QFETCH(QDate, date);
     QFETCH(int, week);
@@ -121,7 +121,7 @@ void TstSheetChecks::week()
 }
 
 // An independent count: 1 plus the number of Mondays after 1 January up to the date.
-void TstSheetChecks::weekAgainstCalendar()
+void TestSheetChecks::weekAgainstCalendar()
 {
     for (int year = 2000; year <= 2030; ++year) {
         int mondaysSinceNewYear = 0;
@@ -133,7 +133,7 @@ void TstSheetChecks::weekAgainstCalendar()
     }
 }
 
-void TstSheetChecks::weekKey_data()
+void TestSheetChecks::weekKey_data()
 {
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("key");
@@ -144,14 +144,14 @@ void TstSheetChecks::weekKey_data()
     QTest::newRow("no such day") << "2009.02.30." << "";
 }
 
-void TstSheetChecks::weekKey()
+void TestSheetChecks::weekKey()
 {
     QFETCH(QString, date);
     QFETCH(QString, key);
     QCOMPARE(hetKulcs(date), key);
 }
 
-void TstSheetChecks::calendarDate_data()
+void TestSheetChecks::calendarDate_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("valid");
@@ -165,14 +165,14 @@ void TstSheetChecks::calendarDate_data()
     QTest::newRow("no final stop") << "2023.01.01" << false;
 }
 
-void TstSheetChecks::calendarDate()
+void TestSheetChecks::calendarDate()
 {
     QFETCH(QString, text);
     QFETCH(bool, valid);
     QCOMPARE(naptariDatum(text).isValid(), valid);
 }
 
-void TstSheetChecks::listsShape()
+void TestSheetChecks::listsShape()
 {
     // Every entry: the code, a colon, a blank, the description; codes unique.
     const int sizes[codes::kKodlistaCount] = {10, 10, 5, 6, 9, 4, 2, 7, 16, 13, 8, 9, 2, 5, 8, 8, 4, 6, 5, 4};
@@ -200,7 +200,7 @@ void TstSheetChecks::listsShape()
     QVERIFY(!codes::valasztoLista(25));
 }
 
-void TstSheetChecks::pickWritesCode_data()
+void TestSheetChecks::pickWritesCode_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<int>("index");
@@ -214,7 +214,7 @@ void TstSheetChecks::pickWritesCode_data()
     QTest::newRow("nothing selected") << "Text21" << -1 << "";
 }
 
-void TstSheetChecks::pickWritesCode()
+void TestSheetChecks::pickWritesCode()
 {
     QFETCH(QString, field);
     QFETCH(int, index);
@@ -229,7 +229,7 @@ void TstSheetChecks::pickWritesCode()
         QVERIFY(codes::kodListaban(row->lista, picked)); // what a pick writes passes the field's check
 }
 
-void TstSheetChecks::listLookups()
+void TestSheetChecks::listLookups()
 {
     QVERIFY(codes::kodListaban(codes::Kodlista::Terites, QStringLiteral("0R")));
     QVERIFY(!codes::kodListaban(codes::Kodlista::Terites, QStringLiteral("0r"))); // case counts
@@ -246,7 +246,7 @@ void TstSheetChecks::listLookups()
     QCOMPARE(codes::leiras(codes::Kodlista::Vizitdij, QStringLiteral("07")), QString());
 }
 
-void TstSheetChecks::kategoria()
+void TestSheetChecks::kategoria()
 {
     QCOMPARE(codes::Kategoria_Megnevez(QStringLiteral("0R")), QStringLiteral("magyar bizt. alapján részl. tér. ell. végzett ell."));
     // unknown, lower-case or padded codes leave the previous text
@@ -257,7 +257,7 @@ void TstSheetChecks::kategoria()
     QCOMPARE(codes::KategoriaSzoveg(), QStringLiteral("biztosított járóbeteg"));
 }
 
-void TstSheetChecks::sickPayFrame_data()
+void TestSheetChecks::sickPayFrame_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("blank"); // the field left empty
@@ -277,7 +277,7 @@ void TstSheetChecks::sickPayFrame_data()
     QTest::newRow("code 0") << "0" << "Text40" << false << "";
 }
 
-void TstSheetChecks::sickPayFrame()
+void TestSheetChecks::sickPayFrame()
 {
     QFETCH(QString, code);
     QFETCH(QString, blank);
@@ -304,7 +304,7 @@ void TstSheetChecks::sickPayFrame()
     }
 }
 
-void TstSheetChecks::age()
+void TestSheetChecks::age()
 {
     const QDate born(2000, 6, 15);
     QCOMPARE(eletkor(born, QDate(2012, 6, 14)), 11);
@@ -315,5 +315,5 @@ void TstSheetChecks::age()
     QCOMPARE(keresokepessegKod(QString()), 0);
 }
 
-QTEST_GUILESS_MAIN(TstSheetChecks)
+QTEST_GUILESS_MAIN(TestSheetChecks)
 #include "tst_sheet_checks.moc"

@@ -15,7 +15,7 @@ using namespace lum::sheet;
 using namespace lum::test::sheet;
 using lum::data::DbFile;
 
-class TstSheetNewsheet : public QObject {
+class TestSheetNewSheet : public QObject {
     Q_OBJECT
 
 private slots:
@@ -38,7 +38,7 @@ private slots:
     void identifierInUse();
 };
 
-void TstSheetNewsheet::startValues()
+void TestSheetNewSheet::startValues()
 {
     lum::test::WorkFolder wf;
     alapadatok();
@@ -81,7 +81,7 @@ void TstSheetNewsheet::startValues()
     QCOMPARE(Uj()->SSPanel54, QStringLiteral("AB10000042"));
 }
 
-void TstSheetNewsheet::unitAndDoctor()
+void TestSheetNewSheet::unitAndDoctor()
 {
     lum::test::WorkFolder wf;
     alapadatok();
@@ -103,7 +103,7 @@ void TstSheetNewsheet::unitAndDoctor()
     QCOMPARE(Uj()->Text14, QStringLiteral("1"));
 }
 
-void TstSheetNewsheet::identifier_data()
+void TestSheetNewSheet::identifier_data()
 {
     QTest::addColumn<QString>("gepazon");
     QTest::addColumn<QString>("endAzon");
@@ -115,7 +115,7 @@ void TstSheetNewsheet::identifier_data()
     QTest::newRow("last number") << "AB1" << "AB19999998" << "AB19999999";
 }
 
-void TstSheetNewsheet::identifier()
+void TestSheetNewSheet::identifier()
 {
     QFETCH(QString, gepazon);
     QFETCH(QString, endAzon);
@@ -126,7 +126,7 @@ void TstSheetNewsheet::identifier()
     QCOMPARE(a.azonosito.size(), 10);
 }
 
-void TstSheetNewsheet::workstationRefused_data()
+void TestSheetNewSheet::workstationRefused_data()
 {
     QTest::addColumn<QString>("gepazon");
     QTest::addColumn<QString>("endAzon");
@@ -141,7 +141,7 @@ void TstSheetNewsheet::workstationRefused_data()
     QTest::newRow("not a number") << "AB1" << "AB1000004X" << "Hibás az utoljára kiadott adatlap-azonosító: AB1000004X";
 }
 
-void TstSheetNewsheet::workstationRefused()
+void TestSheetNewSheet::workstationRefused()
 {
     QFETCH(QString, gepazon);
     QFETCH(QString, endAzon);
@@ -157,7 +157,7 @@ void TstSheetNewsheet::workstationRefused()
 
 // The reads done on every new sheet, keystroke and save use an index: none
 // reads a whole table or sorts it.
-void TstSheetNewsheet::indexedReads()
+void TestSheetNewSheet::indexedReads()
 {
     lum::test::WorkFolder wf;
     const QList<QPair<DbFile, QString>> reads{
@@ -191,7 +191,7 @@ void TstSheetNewsheet::indexedReads()
     }
 }
 
-void TstSheetNewsheet::lookups()
+void TestSheetNewSheet::lookups()
 {
     lum::test::WorkFolder wf;
     alapadatok();
@@ -218,7 +218,7 @@ void TstSheetNewsheet::lookups()
     QCOMPARE(Visszaad_VizDijFizModNev(QStringLiteral("06")), QString());
 }
 
-void TstSheetNewsheet::lookupsEmptyTables()
+void TestSheetNewSheet::lookupsEmptyTables()
 {
     lum::test::WorkFolder wf;
     sql(DbFile::Lummod, QStringLiteral("INSERT INTO BEKULDO (KOD, NEV) VALUES ('B1', 'Háziorvos')"));
@@ -231,7 +231,7 @@ void TstSheetNewsheet::lookupsEmptyTables()
     QCOMPARE(Visszaad_szakrend_szorzo(QStringLiteral("0100")), 1.0);
 }
 
-void TstSheetNewsheet::addLine()
+void TestSheetNewSheet::addLine()
 {
     lum::test::WorkFolder wf;
     alapadatok();
@@ -250,7 +250,7 @@ void TstSheetNewsheet::addLine()
     QCOMPARE(beavatkozasDb(QStringLiteral("AB10000043")), 0);
 }
 
-void TstSheetNewsheet::addRefusals_data()
+void TestSheetNewSheet::addRefusals_data()
 {
     QTest::addColumn<QString>("kod");
     QTest::addColumn<QString>("menny");
@@ -267,7 +267,7 @@ void TstSheetNewsheet::addRefusals_data()
                                        << "Hiba";
 }
 
-void TstSheetNewsheet::addRefusals()
+void TestSheetNewSheet::addRefusals()
 {
     QFETCH(QString, kod);
     QFETCH(QString, menny);
@@ -284,7 +284,7 @@ void TstSheetNewsheet::addRefusals()
     QCOMPARE(darab(DbFile::Lumdata, QStringLiteral("EUSZOLG")), 0);
 }
 
-void TstSheetNewsheet::deleteLine()
+void TestSheetNewSheet::deleteLine()
 {
     lum::test::WorkFolder wf;
     alapadatok();
@@ -306,7 +306,7 @@ void TstSheetNewsheet::deleteLine()
 }
 
 // Changing a stored sheet's lines while it is corrected makes it reported again.
-void TstSheetNewsheet::correctionClearsFlags()
+void TestSheetNewSheet::correctionClearsFlags()
 {
     lum::test::WorkFolder wf;
     alapadatok();
@@ -331,7 +331,7 @@ void TstSheetNewsheet::correctionClearsFlags()
 
 // Lines of a new sheet left unstored go, so the next sheet with the same
 // identifier starts empty; a stored sheet's lines stay.
-void TstSheetNewsheet::abandonedSheet()
+void TestSheetNewSheet::abandonedSheet()
 {
     lum::test::WorkFolder wf;
     alapadatok();
@@ -356,7 +356,7 @@ void TstSheetNewsheet::abandonedSheet()
 // Identifiers that stored sheets already hold (a merged or restored
 // database): the new sheet moves past them and never takes, or drops, the
 // stored sheet's intervention lines.
-void TstSheetNewsheet::identifierInUse_data()
+void TestSheetNewSheet::identifierInUse_data()
 {
     QTest::addColumn<QStringList>("stored");
     QTest::addColumn<QString>("expected");
@@ -371,7 +371,7 @@ void TstSheetNewsheet::identifierInUse_data()
     QTest::newRow("behind the counter") << QStringList{QStringLiteral("AB10000007")} << QStringLiteral("AB10000042");
 }
 
-void TstSheetNewsheet::identifierInUse()
+void TestSheetNewSheet::identifierInUse()
 {
     QFETCH(QStringList, stored);
     QFETCH(QString, expected);
@@ -390,5 +390,5 @@ void TstSheetNewsheet::identifierInUse()
         QCOMPARE(beavatkozasDb(azon), 1);
 }
 
-QTEST_GUILESS_MAIN(TstSheetNewsheet)
+QTEST_GUILESS_MAIN(TestSheetNewSheet)
 #include "tst_sheet_newsheet.moc"

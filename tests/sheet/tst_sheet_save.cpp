@@ -73,7 +73,7 @@ SheetRecord nyitoLap(const QString &azonosito)
 
 } // namespace
 
-class TstSheetSave : public QObject {
+class TestSheetSave : public QObject {
     Q_OBJECT
 
 private slots:
@@ -104,7 +104,7 @@ private:
     std::unique_ptr<lum::clock::FixedClock> m_clock;
 };
 
-void TstSheetSave::init()
+void TestSheetSave::init()
 {
     m_folder = std::make_unique<lum::test::WorkFolder>();
     m_clock = std::make_unique<lum::clock::FixedClock>(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
@@ -112,13 +112,13 @@ void TstSheetSave::init()
     beavatkozas();
 }
 
-void TstSheetSave::cleanup()
+void TestSheetSave::cleanup()
 {
     m_clock.reset();
     m_folder.reset();
 }
 
-void TstSheetSave::storesCompleteSheet()
+void TestSheetSave::storesCompleteSheet()
 {
     SheetRecord r = teljesLap();
     r.Text12 = QStringLiteral("B1");
@@ -225,7 +225,7 @@ void TstSheetSave::storesCompleteSheet()
 }
 
 // The values stored for empty and special fields, one sheet per case.
-void TstSheetSave::encodings()
+void TestSheetSave::encodings()
 {
     struct Case {
         const char *name;
@@ -273,7 +273,7 @@ void TstSheetSave::encodings()
 }
 
 // Every rule in order: the first failing one shows its message and nothing is written.
-void TstSheetSave::validationOrder()
+void TestSheetSave::validationOrder()
 {
     struct Case {
         Case(const char *n, std::function<void(SheetRecord &)> c, const QString &m,
@@ -356,7 +356,7 @@ void TstSheetSave::validationOrder()
 }
 
 // Values that look odd but pass the save's own rules.
-void TstSheetSave::validationPasses()
+void TestSheetSave::validationPasses()
 {
     const QList<std::function<void(SheetRecord &)>> passing{
         [](SheetRecord &r) { r.Text15 = QStringLiteral("123456789"); },          // wrong check digit
@@ -372,11 +372,11 @@ void TstSheetSave::validationPasses()
         SheetRecord r = teljesLap();
         change(r);
         const auto refusal = Adatlap_Ellenoriz(r);
-        QVERIFY2(!refusal, refusal ? qPrintable(refusal->uzenet) : "");
+        QVERIFY2(!refusal, refusal ? qPrintable(refusal->message) : "");
     }
 }
 
-void TstSheetSave::correctionSave()
+void TestSheetSave::correctionSave()
 {
     lum::ui::Script script;
     SheetRecord r = teljesLap();
@@ -408,7 +408,7 @@ void TstSheetSave::correctionSave()
     QCOMPARE(egy(QStringLiteral("SELECT NAPLO FROM \"DEFAULT\"")).toInt(), 77);
 }
 
-void TstSheetSave::correctionOfVanishedRow()
+void TestSheetSave::correctionOfVanishedRow()
 {
     lum::ui::Script script;
     SheetRecord r = teljesLap();
@@ -418,7 +418,7 @@ void TstSheetSave::correctionOfVanishedRow()
     QCOMPARE(egy(QStringLiteral("SELECT End_azon FROM AZONOSIT")).toString(), QStringLiteral("AB10000041"));
 }
 
-void TstSheetSave::knownPatient()
+void TestSheetSave::knownPatient()
 {
     sql(DbFile::Lumdata,
         QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve, Irszam, City, Cim, Allampol_rov, Anyja_neve, "
@@ -446,7 +446,7 @@ void TstSheetSave::knownPatient()
 }
 
 // A new patient never gets an identifier that a stored patient holds.
-void TstSheetSave::newPatientIdentifier()
+void TestSheetSave::newPatientIdentifier()
 {
     sql(DbFile::Lumdata, QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (100, '000000000', 'Más')"));
     lum::ui::Script script;
@@ -456,7 +456,7 @@ void TstSheetSave::newPatientIdentifier()
     QCOMPARE(egy(QStringLiteral("SELECT COUNT(*) FROM Paciensek WHERE ID = 101 AND TAJ = ?"), {kTaj}).toInt(), 1);
 }
 
-void TstSheetSave::declinedPatient()
+void TestSheetSave::declinedPatient()
 {
     lum::ui::Script script;
     script.answer(lum::ui::No);
@@ -473,7 +473,7 @@ void TstSheetSave::declinedPatient()
     QCOMPARE(akvo, QStringList{kTaj}); // called also after No
 }
 
-void TstSheetSave::sickPayOpenAndClose()
+void TestSheetSave::sickPayOpenAndClose()
 {
     lum::ui::Script script;
     SheetRecord r = nyitoLap(kAzonosito);
@@ -535,7 +535,7 @@ void TstSheetSave::sickPayOpenAndClose()
     QCOMPARE(d.Text38, QStringLiteral("502")); // the unit's proposal, DEFAULT.TN + 1
 }
 
-void TstSheetSave::sickPayRefusedOpening()
+void TestSheetSave::sickPayRefusedOpening()
 {
     lum::ui::Script script;
     SheetRecord r = nyitoLap(kAzonosito);
@@ -558,7 +558,7 @@ void TstSheetSave::sickPayRefusedOpening()
 
 // Correcting the sheet that opened the case edits that case; its own open
 // case is no refusal.
-void TstSheetSave::sickPayCorrectionOwnCase()
+void TestSheetSave::sickPayCorrectionOwnCase()
 {
     lum::ui::Script script;
     SheetRecord r = nyitoLap(kAzonosito);
@@ -583,7 +583,7 @@ void TstSheetSave::sickPayCorrectionOwnCase()
     QVERIFY(!nyitottEset(kTaj));
 }
 
-void TstSheetSave::sickPayChild()
+void TestSheetSave::sickPayChild()
 {
     const QString childTaj = QStringLiteral("000000000");
     const QString parentTaj = QStringLiteral("111111110");
@@ -629,7 +629,7 @@ void TstSheetSave::sickPayChild()
     }
 }
 
-void TstSheetSave::counters()
+void TestSheetSave::counters()
 {
     sql(DbFile::Lumdata, QStringLiteral("INSERT INTO \"DEFAULT\" (SZAKREND, ORVKOD, NAPLO, TN) VALUES ('0100', '99999', 41, 9)"));
     lum::ui::Script script;
@@ -661,7 +661,7 @@ void TstSheetSave::counters()
     QCOMPARE(egy(QStringLiteral("SELECT End_azon FROM AZONOSIT")).toString(), second);
 }
 
-void TstSheetSave::euRow()
+void TestSheetSave::euRow()
 {
     lum::ui::Script script;
     SheetRecord r = teljesLap();
@@ -694,7 +694,7 @@ void TstSheetSave::euRow()
 
 // The check link, the practice-system call and the notice come after the
 // commit: none of them runs inside the transaction.
-void TstSheetSave::afterCommit()
+void TestSheetSave::afterCommit()
 {
     sql(DbFile::Biztell, QStringLiteral("INSERT INTO Tranzakciok (Kod, TAJ) VALUES ('TR-1', ?), ('TR-2', ?)"), {kTaj, kTaj});
     lum::ui::Script script;
@@ -714,7 +714,7 @@ void TstSheetSave::afterCommit()
     QVERIFY(lum::data::scalar(DbFile::Biztell, QStringLiteral("SELECT Adatlap FROM Tranzakciok WHERE Kod = 'TR-1'")).isNull());
 }
 
-void TstSheetSave::noticeOffer()
+void TestSheetSave::noticeOffer()
 {
     lum::ui::Script script;
     QStringList calls;
@@ -755,7 +755,7 @@ void TstSheetSave::noticeOffer()
     QCOMPARE(script.shown().size(), 0);
 }
 
-void TstSheetSave::failureLeavesDatabases_data()
+void TestSheetSave::failureLeavesDatabases_data()
 {
     QTest::addColumn<QStringList>("setup");
     QTest::addColumn<QString>("reason");
@@ -773,7 +773,7 @@ void TstSheetSave::failureLeavesDatabases_data()
 }
 
 // A failure between two writes leaves every table as it was.
-void TstSheetSave::failureLeavesDatabases()
+void TestSheetSave::failureLeavesDatabases()
 {
     QFETCH(QStringList, setup);
     QFETCH(QString, reason);
@@ -806,5 +806,5 @@ void TstSheetSave::failureLeavesDatabases()
     QCOMPARE(darab(DbFile::Lumdata, QStringLiteral("EU_ADATL")), 1);
 }
 
-QTEST_GUILESS_MAIN(TstSheetSave)
+QTEST_GUILESS_MAIN(TestSheetSave)
 #include "tst_sheet_save.moc"

@@ -31,7 +31,7 @@ st::MonthSelection months(const QString &fromCode, const QString &toCode, const 
 }
 } // namespace
 
-class tst_stats_lists : public QObject {
+class TestStatsLists : public QObject {
     Q_OBJECT
 
     std::unique_ptr<lum::test::WorkFolder> m_folder;
@@ -649,5 +649,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_stats_lists)
+QTEST_MAIN(TestStatsLists)
 #include "tst_stats_lists.moc"

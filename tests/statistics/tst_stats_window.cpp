@@ -62,7 +62,7 @@ void unitFixture()
 
 } // namespace
 
-class tst_stats_window : public QObject {
+class TestStatsWindow : public QObject {
     Q_OBJECT
 
     std::unique_ptr<lum::test::WorkFolder> m_folder;
@@ -251,5 +251,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_stats_window)
+QTEST_MAIN(TestStatsWindow)
 #include "tst_stats_window.moc"
