@@ -151,11 +151,6 @@ void modindulForm::Form_Activate()
         // in order of the admission date; equal dates in stored order
         Beteg_Data.setOrder(Beteg_Data.columnIndex(QStringLiteral("F_DATUM")), false);
         DBGrid1->setModel(&Beteg_Data);
-        Paciens.open(lum::data::DbFile::Lumdata, QStringLiteral("Paciensek"), paciensOszlopok());
-        const QStringList pf = paciensFejlecek();
-        for (int i = 0; i < pf.size(); ++i)
-            Paciens.setHeading(i, pf.at(i));
-        PaciensGrid->setModel(&Paciens);
     } catch (const lum::data::DbError &error) {
         lum::ui::msgBox(error.reason, lum::ui::Critical, QStringLiteral("Hiba"), this);
     }
@@ -177,6 +172,8 @@ void modindulForm::Option_Click(KeresesiMod mod)
     Option4->setChecked(mod == KeresesiMod::Datum);
     static const char *const cimkek[] = {"TAJ:", "Név:", "Naplószám:", "Felvételi dátum:"};
     SSPanel2->setText(QString::fromUtf8(cimkek[int(mod)]));
+    if (mod == KeresesiMod::Nev)
+        paciensLista();
     PaciensGrid->setVisible(mod == KeresesiMod::Nev);
     EvszamBox->setVisible(mod == KeresesiMod::Naplo);
     Text1->clear();
@@ -204,8 +201,25 @@ void modindulForm::darab(const QString &elotag)
     SSPanel4->setText(elotag + QString::number(Beteg_Data.rowCount()));
 }
 
+void modindulForm::paciensLista()
+{
+    // The patient list is read when the name mode first needs it.
+    if (PaciensGrid->model())
+        return;
+    try {
+        Paciens.open(lum::data::DbFile::Lumdata, QStringLiteral("Paciensek"), paciensOszlopok());
+        const QStringList pf = paciensFejlecek();
+        for (int i = 0; i < pf.size(); ++i)
+            Paciens.setHeading(i, pf.at(i));
+        PaciensGrid->setModel(&Paciens);
+    } catch (const lum::data::DbError &error) {
+        lum::ui::msgBox(error.reason, lum::ui::Critical, QStringLiteral("Hiba"), this);
+    }
+}
+
 std::optional<Feltetel> modindulForm::nevesTajFeltetel(bool keres)
 {
+    paciensLista();
     if (keres) {
         const auto p = elsoPaciens(Text1->text());
         if (!p)

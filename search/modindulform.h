@@ -66,6 +66,7 @@ private:
     void aktualis(int row);
     int aktualisSor() const;
     void darab(const QString &elotag = QString());
+    void paciensLista();
     std::optional<Feltetel> nevesTajFeltetel(bool keres);
 
     KeresesiMod m_mod = KeresesiMod::Taj;
