@@ -2,6 +2,7 @@
 // field compared with the stored rows, the failures that must load nothing,
 // and a correction stored again by the entry window's save.
 #include "data/database.h"
+#include "data/workfolder.h"
 #include "platform/clock.h"
 #include "platform/datetext.h"
 #include "platform/dialogs.h"
@@ -295,6 +296,27 @@ private slots:
         QVERIFY(betolt(QStringLiteral("AB10000002")));
         QVERIFY(!lum::search::Adatlap_Betolt(QStringLiteral("AB10000009")));
         QCOMPARE(w().text(QStringLiteral("SSPanel54")), QStringLiteral("AB10000002"));
+    }
+
+    // Every sheet of the sample folder loads, each under its own identifier
+    // and with its own TAJ.
+    void sampleSheetsLoad()
+    {
+        lum::test::WorkFolder sample(lum::test::WorkFolder::Empty);
+        lum::data::closeAll();
+        QVERIFY(lum::data::initWorkingFolder(sample.path(), true).isEmpty());
+        lum::data::setWorkingFolder(sample.path());
+        QSqlQuery q = lum::data::exec(DbFile::Lumdata, QStringLiteral("SELECT Azonosito, Szem_szam FROM BETEG"));
+        int n = 0;
+        while (q.next()) {
+            const auto b = lum::search::lapBeolvas(q.value(0).toString());
+            QVERIFY2(b.lap, qPrintable(b.hiba));
+            QCOMPARE(b.lap->SSPanel54, q.value(0).toString());
+            QCOMPARE(b.lap->Text15.trimmed(), q.value(1).toString().trimmed());
+            QCOMPARE(b.lap->SSPanel55, QStringLiteral("Javítás"));
+            ++n;
+        }
+        QVERIFY(n > 0);
     }
 
     // Loaded, changed and stored again: the same row, its report flags cleared.
