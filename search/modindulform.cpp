@@ -41,12 +41,12 @@ modindulForm::modindulForm(QWidget *parent) : QWidget(parent)
     lum::screen::resizeTwips(this, 11800, 8200);
     lum::ui::FormBuilder b(this);
 
-    Frame1 = b.frame(QStringLiteral("Frame1"), QStringLiteral("Keresési módok:"), {120, 60, 6200, 1300});
+    Frame1 = b.frame(QStringLiteral("Frame1"), QStringLiteral("Keresési módok:"), {120, 60, 7000, 1300});
     const lum::ui::FormBuilder f = b.in(Frame1);
     Option1 = f.option(QStringLiteral("Option1"), QStringLiteral("TAJ szerint"), {120, 300, 1500, 285});
     Option2 = f.option(QStringLiteral("Option2"), QStringLiteral("Név szerint"), {1650, 300, 1500, 285});
-    Option3 = f.option(QStringLiteral("Option3"), QStringLiteral("Naplószám szerint"), {3100, 300, 1700, 285});
-    Option4 = f.option(QStringLiteral("Option4"), QStringLiteral("Dátum szerint"), {4800, 300, 1350, 285});
+    Option3 = f.option(QStringLiteral("Option3"), QStringLiteral("Naplószám szerint"), {3100, 300, 2000, 285});
+    Option4 = f.option(QStringLiteral("Option4"), QStringLiteral("Dátum szerint"), {5150, 300, 1750, 285});
     SSPanel2 = f.panel(QStringLiteral("SSPanel2"), QStringLiteral("TAJ:"), {120, 750, 1500, 330});
     Text1 = f.edit(QStringLiteral("Text1"), {1650, 750, 2600, 330});
     Command4 = f.button(QStringLiteral("Command4"), QStringLiteral("I<"), {4350, 750, 420, 330});
@@ -58,10 +58,10 @@ modindulForm::modindulForm(QWidget *parent) : QWidget(parent)
     Command1->setToolTip(QStringLiteral("Keresés a következő találatra"));
     Command3->setToolTip(QStringLiteral("Keresés az utolsó találatra"));
 
-    EvszamBox = b.frame(QStringLiteral("EvszamBox"), QString(), {6450, 60, 2000, 1300});
+    EvszamBox = b.frame(QStringLiteral("EvszamBox"), QString(), {7200, 60, 1300, 1300});
     const lum::ui::FormBuilder e = b.in(EvszamBox);
     Label2 = e.label(QStringLiteral("Label2"), QStringLiteral("Évszám:"), {120, 300, 1000, 285});
-    Evszam = e.combo(QStringLiteral("Evszam"), {120, 750, 1700, 330});
+    Evszam = e.combo(QStringLiteral("Evszam"), {120, 750, 1060, 330});
     EvszamBox->hide();
 
     SSCommand3 = b.button(QStringLiteral("SSCommand3"), QStringLiteral("Beteg kiválasztása"), {8600, 200, 1900, 450});
