@@ -1,6 +1,7 @@
 #include "app/windows.h"
 
 #include "refdata/windows.h"
+#include "search/modindulform.h"
 #include "fundreport/windows.h"
 #include "sheet/companions.h"
 #include "sheet/lumad_open.h"
@@ -14,6 +15,7 @@ void registerAllWindows()
     lum::refdata::registerWindows();
     lum::sheet::registerWindows();
     lum::sheet::registerCompanions();
+    lum::search::registerWindows();
     lum::statistics::registerWindows();
     lum::fundreport::registerWindows();
     lum::sickpay::registerWindows();

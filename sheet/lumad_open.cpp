@@ -7,6 +7,9 @@
 #include "sheet/lumad.h"
 #include "sheet/newsheet.h"
 
+#include <QLineEdit>
+#include <QSignalBlocker>
+
 namespace lum::sheet {
 
 lumad *openNewSheet()
@@ -31,6 +34,15 @@ lumad *openSheet(const SheetRecord &record)
     window->setMainWindow(lum::shell::mainWindow());
     lum::shell::keepAboveMain(window);
     window->setRecord(record);
+    // A stored sheet keeps its own TAJ: the field's change rule completes a
+    // typed TAJ to the first patient's that begins with it, which must never
+    // replace the stored one.
+    if (record.isCorrection()) {
+        if (QLineEdit *taj = window->edit(QStringLiteral("Text15")); taj && taj->text() != record.Text15) {
+            const QSignalBlocker quiet(taj);
+            taj->setText(record.Text15);
+        }
+    }
     window->setAlt_eng(true);
     lum::screen::resizeTwips(window, 11535, 8700);
     lum::screen::centre(window);

@@ -1,0 +1,402 @@
+#include "search/modindulform.h"
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/formbuilder.h"
+#include "platform/screen.h"
+#include "search/loadsheet.h"
+#include "shell/childwindows.h"
+#include "shell/gridroutines.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTableView>
+
+namespace lum::search {
+namespace {
+
+const QString kFigyelmeztetes = QStringLiteral("Figyelmeztetés");
+
+QTableView *racs(const lum::ui::FormBuilder &b, const QString &name, lum::ui::Twips at)
+{
+    auto *t = b.make<QTableView>(name, at);
+    // read-only: no row is added, edited or deleted in the lists
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setSelectionBehavior(QAbstractItemView::SelectItems);
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    t->verticalHeader()->setDefaultSectionSize(18);
+    return t;
+}
+
+} // namespace
+
+modindulForm::modindulForm(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("modindulForm"));
+    setWindowTitle(QStringLiteral("Beteg azonosítása"));
+    lum::screen::resizeTwips(this, 11800, 8200);
+    lum::ui::FormBuilder b(this);
+
+    Frame1 = b.frame(QStringLiteral("Frame1"), QStringLiteral("Keresési módok:"), {120, 60, 7000, 1300});
+    const lum::ui::FormBuilder f = b.in(Frame1);
+    Option1 = f.option(QStringLiteral("Option1"), QStringLiteral("TAJ szerint"), {120, 300, 1500, 285});
+    Option2 = f.option(QStringLiteral("Option2"), QStringLiteral("Név szerint"), {1650, 300, 1500, 285});
+    Option3 = f.option(QStringLiteral("Option3"), QStringLiteral("Naplószám szerint"), {3100, 300, 2000, 285});
+    Option4 = f.option(QStringLiteral("Option4"), QStringLiteral("Dátum szerint"), {5150, 300, 1750, 285});
+    SSPanel2 = f.panel(QStringLiteral("SSPanel2"), QStringLiteral("TAJ:"), {120, 750, 1500, 330});
+    Text1 = f.edit(QStringLiteral("Text1"), {1650, 750, 2600, 330});
+    Command4 = f.button(QStringLiteral("Command4"), QStringLiteral("I<"), {4350, 750, 420, 330});
+    Command2 = f.button(QStringLiteral("Command2"), QStringLiteral("<<"), {4800, 750, 420, 330});
+    Command1 = f.button(QStringLiteral("Command1"), QStringLiteral(">>"), {5250, 750, 420, 330});
+    Command3 = f.button(QStringLiteral("Command3"), QStringLiteral(">I"), {5700, 750, 420, 330});
+    Command4->setToolTip(QStringLiteral("Keresés az első találatra"));
+    Command2->setToolTip(QStringLiteral("Keresés az előző találatra"));
+    Command1->setToolTip(QStringLiteral("Keresés a következő találatra"));
+    Command3->setToolTip(QStringLiteral("Keresés az utolsó találatra"));
+
+    EvszamBox = b.frame(QStringLiteral("EvszamBox"), QString(), {7200, 60, 1300, 1300});
+    const lum::ui::FormBuilder e = b.in(EvszamBox);
+    Label2 = e.label(QStringLiteral("Label2"), QStringLiteral("Évszám:"), {120, 300, 1000, 285});
+    Evszam = e.combo(QStringLiteral("Evszam"), {120, 750, 1060, 330});
+    EvszamBox->hide();
+
+    SSCommand3 = b.button(QStringLiteral("SSCommand3"), QStringLiteral("Beteg kiválasztása"), {8600, 200, 1900, 450});
+    SSCommand2 = b.button(QStringLiteral("SSCommand2"), QStringLiteral("Mégse"), {8600, 800, 1900, 450});
+    SSCommand1 = b.button(QStringLiteral("SSCommand1"), QStringLiteral("Szűkítés"), {10550, 200, 1100, 450});
+    SSCommand1->hide();
+    SSPanel4 = b.panel(QStringLiteral("SSPanel4"), QStringLiteral("0"), {10550, 800, 1100, 450});
+
+    SSPanel3 = b.panel(QStringLiteral("SSPanel3"), QStringLiteral("Részleges betegadatok:"), {120, 1450, 11500, 300});
+    SSPanel1 = b.panel(QStringLiteral("SSPanel1"), QStringLiteral("<Enter vagy dupla klikk> Adatlap kiválasztása"),
+                       {120, 1750, 11500, 300});
+    DBGrid1 = racs(b, QStringLiteral("DBGrid1"), {120, 2050, 11500, 3700});
+    Label1 = b.label(QStringLiteral("Label1"),
+                     QStringLiteral("A lista fejlécére kattintva (jobb egérgomb) rendezheti és szűkítheti a listát."),
+                     {120, 5780, 11500, 285});
+    PaciensGrid = racs(b, QStringLiteral("PaciensGrid"), {120, 6100, 11500, 1900});
+    PaciensGrid->setToolTip(QStringLiteral("Válasszon az alábbi listából!"));
+    PaciensGrid->hide();
+    Indulas = b.check(QStringLiteral("Indulas"), QString(), {0, 0, 200, 200});
+    Indulas->hide();
+
+    dmenu = new QMenu(this);
+    dmenu->setObjectName(QStringLiteral("dmenu"));
+    novekvomenu = dmenu->addAction(QStringLiteral("Rendez növekvőbe"));
+    csokkenomenu = dmenu->addAction(QStringLiteral("Rendez csökkenőbe"));
+    dmenu->addSeparator()->setObjectName(QStringLiteral("nincs1"));
+    reszszukitmenu = dmenu->addAction(QStringLiteral("Szűkít (részegyezőség)"));
+    szukteljesmenu = dmenu->addAction(QStringLiteral("Szűkít (teljes egyezés)"));
+    dmenu->addSeparator()->setObjectName(QStringLiteral("nincs2"));
+    mindmenu = dmenu->addAction(QStringLiteral("Mindent mutat"));
+    novekvomenu->setObjectName(QStringLiteral("novekvomenu"));
+    csokkenomenu->setObjectName(QStringLiteral("csokkenomenu"));
+    reszszukitmenu->setObjectName(QStringLiteral("reszszukitmenu"));
+    szukteljesmenu->setObjectName(QStringLiteral("szukteljesmenu"));
+    mindmenu->setObjectName(QStringLiteral("mindmenu"));
+
+    Evszam->addItems(evszamok(lum::clock::today().year()));
+    Evszam->setCurrentIndex(0);
+    Option1->setChecked(true);
+
+    connect(Option1, &QRadioButton::clicked, this, [this] { Option_Click(KeresesiMod::Taj); });
+    connect(Option2, &QRadioButton::clicked, this, [this] { Option_Click(KeresesiMod::Nev); });
+    connect(Option3, &QRadioButton::clicked, this, [this] { Option_Click(KeresesiMod::Naplo); });
+    connect(Option4, &QRadioButton::clicked, this, [this] { Option_Click(KeresesiMod::Datum); });
+    connect(Text1, &QLineEdit::textChanged, this, [this] { Text1_Change(); });
+    connect(Evszam, &QComboBox::activated, this, [this] { Evszam_Click(); });
+    connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    connect(SSCommand1, &QPushButton::clicked, this, [this] { Szukites(); });
+    connect(SSCommand2, &QPushButton::clicked, this, [this] { close(); });
+    connect(SSCommand3, &QPushButton::clicked, this, [this] { Kivalaszt(); });
+    connect(DBGrid1, &QTableView::doubleClicked, this, [this] { Kivalaszt(); });
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        const QModelIndex cell = DBGrid1->indexAt(at);
+        if (cell.isValid())
+            DBGrid1->setCurrentIndex(cell);
+        if (QAction *item = dmenu->exec(DBGrid1->viewport()->mapToGlobal(at)))
+            Menu(item);
+    });
+    Text1->installEventFilter(this);
+    DBGrid1->installEventFilter(this);
+}
+
+modindulForm::~modindulForm() = default;
+
+void modindulForm::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Form_Activate();
+    QWidget::changeEvent(event);
+}
+
+void modindulForm::Form_Activate()
+{
+    if (Indulas->isChecked())
+        return;
+    ValasztottAzon.clear();
+    lum::screen::centre(this);
+    try {
+        Beteg_Data.open(lum::data::DbFile::Lumdata, QStringLiteral("BETEG"), lapOszlopok());
+        const QStringList fejlecek = lapFejlecek();
+        for (int i = 0; i < fejlecek.size(); ++i)
+            Beteg_Data.setHeading(i, fejlecek.at(i));
+        // in order of the admission date; equal dates in stored order
+        Beteg_Data.setOrder(Beteg_Data.columnIndex(QStringLiteral("F_DATUM")), false);
+        DBGrid1->setModel(&Beteg_Data);
+    } catch (const lum::data::DbError &error) {
+        lum::ui::msgBox(error.reason, lum::ui::Critical, QStringLiteral("Hiba"), this);
+    }
+    if (Beteg_Data.rowCount() > 0) {
+        darab();
+        aktualis(0);
+    }
+    Indulas->setChecked(true);
+    Text1->clear();
+    Text1->setFocus(Qt::OtherFocusReason);
+}
+
+void modindulForm::Option_Click(KeresesiMod mod)
+{
+    m_mod = mod;
+    Option1->setChecked(mod == KeresesiMod::Taj);
+    Option2->setChecked(mod == KeresesiMod::Nev);
+    Option3->setChecked(mod == KeresesiMod::Naplo);
+    Option4->setChecked(mod == KeresesiMod::Datum);
+    static const char *const cimkek[] = {"TAJ:", "Név:", "Naplószám:", "Felvételi dátum:"};
+    SSPanel2->setText(QString::fromUtf8(cimkek[int(mod)]));
+    if (mod == KeresesiMod::Nev)
+        paciensLista();
+    PaciensGrid->setVisible(mod == KeresesiMod::Nev);
+    EvszamBox->setVisible(mod == KeresesiMod::Naplo);
+    Text1->clear();
+    Text1->setFocus(Qt::OtherFocusReason);
+}
+
+int modindulForm::aktualisSor() const
+{
+    const QModelIndex i = DBGrid1->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void modindulForm::aktualis(int row)
+{
+    if (row < 0 || row >= Beteg_Data.rowCount())
+        return;
+    const int col = std::max(0, DBGrid1->currentIndex().column());
+    const QModelIndex i = Beteg_Data.index(row, col);
+    DBGrid1->setCurrentIndex(i);
+    DBGrid1->scrollTo(i);
+}
+
+void modindulForm::darab(const QString &elotag)
+{
+    SSPanel4->setText(elotag + QString::number(Beteg_Data.rowCount()));
+}
+
+void modindulForm::paciensLista()
+{
+    // The patient list is read when the name mode first needs it.
+    if (PaciensGrid->model())
+        return;
+    try {
+        Paciens.open(lum::data::DbFile::Lumdata, QStringLiteral("Paciensek"), paciensOszlopok());
+        const QStringList pf = paciensFejlecek();
+        for (int i = 0; i < pf.size(); ++i)
+            Paciens.setHeading(i, pf.at(i));
+        PaciensGrid->setModel(&Paciens);
+    } catch (const lum::data::DbError &error) {
+        lum::ui::msgBox(error.reason, lum::ui::Critical, QStringLiteral("Hiba"), this);
+    }
+}
+
+std::optional<Feltetel> modindulForm::nevesTajFeltetel(bool keres)
+{
+    paciensLista();
+    if (keres) {
+        const auto p = elsoPaciens(Text1->text());
+        if (!p)
+            return std::nullopt;
+        const int row = Paciens.rowOf(p->rowid);
+        if (row >= 0) {
+            PaciensGrid->setCurrentIndex(Paciens.index(row, 0));
+            PaciensGrid->scrollTo(Paciens.index(row, 0));
+        }
+        return tajFeltetel(p->taj);
+    }
+    const QModelIndex i = PaciensGrid->currentIndex();
+    if (!i.isValid())
+        return std::nullopt;
+    return tajFeltetel(Paciens.value(i.row(), QStringLiteral("Taj")).toString());
+}
+
+void modindulForm::Text1_Change()
+{
+    if (Text1->text().trimmed().isEmpty())
+        return;
+    try {
+        const auto f = m_mod == KeresesiMod::Nev ? nevesTajFeltetel(true)
+                                                 : feltetel(m_mod, Text1->text(), Evszam->currentText());
+        if (f)
+            aktualis(talalat(Beteg_Data, *f, Irany::Elso));
+    } catch (const lum::data::DbError &) {
+        // a search that cannot run leaves the list where it is
+    }
+}
+
+void modindulForm::Evszam_Click()
+{
+    if (EvszamBox->isVisible() && !Text1->text().trimmed().isEmpty() && !Evszam->currentText().isEmpty())
+        Text1_Change();
+}
+
+void modindulForm::lep(Irany irany)
+{
+    if (Text1->text().trimmed().isEmpty())
+        return;
+    try {
+        const bool nev = m_mod == KeresesiMod::Nev;
+        const bool ujPaciens = nev && (irany == Irany::Elso || irany == Irany::Utolso);
+        const auto f = nev ? nevesTajFeltetel(ujPaciens) : feltetel(m_mod, Text1->text(), Evszam->currentText());
+        if (!f)
+            return;
+        const int row = talalat(Beteg_Data, *f, irany, aktualisSor());
+        if (row >= 0) {
+            aktualis(row);
+            return;
+        }
+        if (nev && irany == Irany::Kovetkezo) {
+            if (lum::ui::msgBox(QStringLiteral("Nincs a feltételnek több megfelelő, folytathatom a keresést elölről?"),
+                                int(lum::ui::YesNo) | lum::ui::Question, QString(), this) == lum::ui::Yes)
+                aktualis(talalat(Beteg_Data, *f, Irany::Elso));
+        } else if (nev && irany == Irany::Elozo) {
+            lum::ui::msgBox(QStringLiteral("Nincs a feltételnek több megfelelő!"), lum::ui::Exclamation, QString(), this);
+        }
+    } catch (const lum::data::DbError &) {
+    }
+}
+
+void modindulForm::Command4_Click() { lep(Irany::Elso); }
+void modindulForm::Command2_Click() { lep(Irany::Elozo); }
+void modindulForm::Command1_Click() { lep(Irany::Kovetkezo); }
+void modindulForm::Command3_Click() { lep(Irany::Utolso); }
+
+void modindulForm::Szukites()
+{
+    const QString typed = Text1->text();
+    try {
+        if (typed.trimmed().isEmpty()) {
+            if (lum::ui::msgBox(QStringLiteral("Kíván keresendő feltételt beírni?"),
+                                int(lum::ui::YesNo) | lum::ui::Critical, kFigyelmeztetes, this) == lum::ui::Yes) {
+                Text1->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+            Beteg_Data.reset(); // all sheets, stored order
+            if (Beteg_Data.rowCount() > 0) {
+                darab();
+                aktualis(Beteg_Data.rowCount() - 1);
+            }
+            return;
+        }
+        if (m_mod == KeresesiMod::Taj)
+            Beteg_Data.setFilter(QStringLiteral("Szem_szam = ?"), {typed});
+        else if (m_mod == KeresesiMod::Nev)
+            Beteg_Data.setFilter(QStringLiteral("Szem_szam IN (SELECT TAJ FROM Paciensek WHERE Neve = ?)"), {typed});
+        else
+            return;
+        if (Beteg_Data.rowCount() > 0) {
+            darab();
+            aktualis(Beteg_Data.rowCount() - 1);
+        }
+    } catch (const lum::data::DbError &error) {
+        lum::ui::msgBox(error.reason, lum::ui::Critical, QStringLiteral("Hiba"), this);
+    }
+}
+
+void modindulForm::Menu(QAction *item)
+{
+    const int oszlop = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : -1;
+    try {
+        if (item == novekvomenu || item == csokkenomenu) {
+            lum::shell::Oszlop_Rendez(Beteg_Data, oszlop, item == novekvomenu ? QStringLiteral("N") : QStringLiteral("CS"), this);
+            return;
+        }
+        if (item == reszszukitmenu || item == szukteljesmenu) {
+            if (!lum::shell::Oszlop_Szukit(Beteg_Data, oszlop, item == reszszukitmenu ? QStringLiteral("R") : QStringLiteral("T"),
+                                           this))
+                return;
+            DBGrid1->setFocus(Qt::OtherFocusReason);
+            if (Beteg_Data.rowCount() > 0) {
+                darab(QStringLiteral("Szűkítve: "));
+                aktualis(0);
+            }
+            return;
+        }
+        if (item == mindmenu) {
+            Beteg_Data.reset();
+            if (Beteg_Data.rowCount() > 0) {
+                darab();
+                aktualis(0);
+            }
+        }
+    } catch (const lum::data::DbError &error) {
+        lum::ui::msgBox(error.reason, lum::ui::Critical, QStringLiteral("Hiba"), this);
+    }
+}
+
+void modindulForm::Kivalaszt()
+{
+    const int row = aktualisSor();
+    ValasztottAzon = row >= 0 ? Beteg_Data.value(row, QStringLiteral("AZONOSITO")).toString() : QString();
+    Adatlap_Betolt(ValasztottAzon, this);
+}
+
+bool modindulForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Text1) {
+        if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (m_mod == KeresesiMod::Naplo) {
+                const QString t = key->text();
+                const bool engedett = key->key() == Qt::Key_Backspace ||
+                                      (t.size() == 1 && ((t.at(0).isDigit() && t.at(0).unicode() < 128) || t == QStringLiteral(",")));
+                return !engedett && (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab &&
+                                     key->key() != Qt::Key_Left && key->key() != Qt::Key_Right);
+            }
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                Szukites();
+                return true;
+            }
+            if (key->key() == Qt::Key_Escape) {
+                close();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusIn) {
+            Text1->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(255,255,255); color: rgb(192,0,0); }"));
+            lum::shell::Szoveg_Kijelol(Text1);
+        } else if (event->type() == QEvent::FocusOut) {
+            Text1->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(192,192,192); color: rgb(128,0,0); }"));
+        }
+    } else if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            Kivalaszt();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void registerWindows()
+{
+    lum::shell::registerWindow(QStringLiteral("modindulForm"), [] { return new modindulForm; });
+}
+
+} // namespace lum::search

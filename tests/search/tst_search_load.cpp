@@ -1,0 +1,353 @@
+// Stored sheets brought back into the entry window for correction: every
+// field compared with the stored rows, the failures that must load nothing,
+// and a correction stored again by the entry window's save.
+#include "data/database.h"
+#include "data/workfolder.h"
+#include "platform/clock.h"
+#include "platform/datetext.h"
+#include "platform/dialogs.h"
+#include "platform/setupini.h"
+#include "search/loadsheet.h"
+#include "sheet/lumad.h"
+#include "sheet/lumad_links.h"
+#include "sheet/save.h"
+#include "tests/sheet/sheetfixture.h"
+#include "tests/support/workfolder.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QtTest>
+#include <memory>
+
+using lum::data::DbFile;
+using lum::sheet::lumad;
+using namespace lum::test::sheet;
+
+namespace {
+
+const QString kE = lum::dates::kEmptyDate;
+
+// Stores a sheet row with the given columns.
+void lap(const QVariantMap &cols)
+{
+    QStringList names, marks;
+    QVariantList values;
+    for (auto it = cols.begin(); it != cols.end(); ++it) {
+        names << QLatin1Char('"') + it.key() + QLatin1Char('"');
+        marks << QStringLiteral("?");
+        values << it.value();
+    }
+    sql(DbFile::Lumdata,
+        QStringLiteral("INSERT INTO BETEG (%1) VALUES (%2)").arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+        values);
+}
+
+// A complete stored sheet; `more` replaces or adds columns.
+QVariantMap alapLap(const QString &azon, const QVariantMap &more = {})
+{
+    QVariantMap m{{"Azonosito", azon},     {"PaciensID", 7},        {"Szakrend", "0100"},   {"Igenylo", "123456789"},
+                  {"Orvkod", "12345"},     {"Naplo", 42},           {"Szem_szam", kTaj},    {"F_datum", "2026.12.01."},
+                  {"F_ido", "09:30:00"},   {"Terites", "01"},       {"Baleset1", "1"},      {"Baleset2", "2"},
+                  {"Ell_tip", "1"},        {"Tova", "0"},           {"Labor", "1"},         {"Rtg", "0"},
+                  {"Ctmr", "0"},           {"K_kep", "0"},          {"Fizio", "0"},         {"Utkltg", "0"},
+                  {"Recept", "2"},         {"Gyogyseg", "0"},       {"Gyogyfurd", "0"},     {"Felh1", "12-es"},
+                  {"Felh2", "rejtett"},    {"Diag1", "J0190"},      {"Diag2", " "},         {"Jav", "0"},
+                  {"Er_azon", " "},        {"Enaplo", " "},         {"Floppy", 1},          {"Floppy2", 1},
+                  {"NOTE", "megjegyzés"},  {"BeutOrvos", "54321"},  {"BeutIndok", "ABC"},   {"ElszNyil", "10"},
+                  {"Termen", "0"},         {"VizitDij", "01"},      {"VizitdijFizMod", "1"}};
+    for (auto it = more.begin(); it != more.end(); ++it)
+        m.insert(it.key(), it.value());
+    return m;
+}
+
+void paciens(int id, const QString &taj, const QString &neve)
+{
+    sql(DbFile::Lumdata,
+        QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve, Irszam, City, Cim, Allampol_rov, Anyja_neve, "
+                       "Leanykori_neve, KgySzam, KgyLe, Azon_tipus, Nem, Szul_dat) VALUES "
+                       "(?, ?, ?, '1112', 'Régi város', 'Kő utca 3.', 'HUN', 'Anya Anna', NULL, 'K-1', "
+                       "'2027.01.31.', '1 - TAJ szám', '2 - Nő', '1975.05.06.')"),
+        {id, taj, neve});
+}
+
+} // namespace
+
+class TestSearchLoad : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<lum::test::WorkFolder> m_folder;
+    std::unique_ptr<lum::clock::FixedClock> m_clock;
+    std::unique_ptr<lum::ui::Script> m_script;
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    static lumad &w()
+    {
+        lumad *window = lumad::instance();
+        if (!window)
+            throw std::runtime_error("no entry window");
+        return *window;
+    }
+    // Loads through the loader and returns the shown window.
+    lumad *betolt(const QString &azon)
+    {
+        if (!lum::search::Adatlap_Betolt(azon))
+            return nullptr;
+        settle();
+        return lumad::instance();
+    }
+    void check(const QStringList &pairs)
+    {
+        for (int i = 0; i + 1 < pairs.size(); i += 2)
+            QVERIFY2(w().text(pairs[i]) == pairs[i + 1],
+                     qPrintable(pairs[i] + QStringLiteral(": '") + w().text(pairs[i]) + QStringLiteral("' != '") +
+                                pairs[i + 1] + QLatin1Char('\'')));
+    }
+
+private slots:
+    void initTestCase() { m_folder = std::make_unique<lum::test::WorkFolder>(); }
+    void cleanupTestCase() { m_folder.reset(); }
+
+    void init()
+    {
+        for (const DbFile f : {DbFile::Lumdata, DbFile::Lummod, DbFile::Beav, DbFile::Diagnos}) {
+            QSqlDatabase db = lum::data::db(f);
+            QStringList tables;
+            QSqlQuery q = lum::data::exec(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+            while (q.next())
+                tables << q.value(0).toString();
+            for (const QString &table : std::as_const(tables))
+                lum::data::exec(db, QStringLiteral("DELETE FROM \"%1\"").arg(table));
+        }
+        m_clock = std::make_unique<lum::clock::FixedClock>(QDateTime(QDate(2026, 12, 14), QTime(9, 30, 12)));
+        m_script = std::make_unique<lum::ui::Script>();
+        lum::settings::setIniPath(m_folder->file(QStringLiteral("setup.ini")));
+        QFile ini(m_folder->file(QStringLiteral("setup.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[ADATLAP_DEF]\r\nBEAV_TIP=A\r\n[AKVO]\r\nSZINK=  \r\n");
+        ini.close();
+        alapadatok();
+        sql(DbFile::Lummod, QStringLiteral("INSERT INTO IRSZ (IRSZ, Nev) VALUES ('1111', 'Budapest'), ('1112', 'Budapest XI')"));
+        lum::sheet::companionLinks() = {};
+        lumad::setStoreHandler(nullptr);
+    }
+
+    void cleanup()
+    {
+        if (lumad *window = lumad::instance()) {
+            window->close();
+            delete window;
+        }
+        settle();
+        m_script.reset();
+        m_clock.reset();
+        lum::settings::setIniPath(QString());
+    }
+
+    // A sheet with a TAJ: every field of the table, its patient by the exact TAJ.
+    void sheetWithTaj()
+    {
+        paciens(6, QStringLiteral("123456780"), QStringLiteral("Más Ember")); // a lower TAJ
+        paciens(7, kTaj, QStringLiteral("Kovács Éva"));
+        lap(alapLap(kAzonosito, {{"Terites", "0R"}, {"TerReszlDij", 1500.5}, {"Diag3", "J0190"}}));
+        beavatkozas();
+        QVERIFY(betolt(kAzonosito));
+        check({"SSPanel54", kAzonosito, "SSPanel63", kAzonosito, "SSPanel55", "Javítás",
+               "SSPanel2", "Teszt Szakrendelő", "intcim", "1111 - Budapest, Fő utca 1.",
+               "Text1", "0", "Text2", "", "Text3", " ", "Text11", "0100", "Text12", "123456789",
+               "BeutaloKelte", kE, "Text13", "12345", "Text14", "42",
+               "Text15", kTaj, "Text4", "Kovács Éva", "Text5", "1112", "Text6", "Budapest XI", "Text7", "Kő utca 3.",
+               "Text8", "HUN", "Text9", "Anya Anna", "Text10", "", "Text16", "1", "Text17", "2", "MaskEdBox4", "1975.05.06.",
+               "KGYSzam", "K-1", "KGYLe", "2027.01.31.",
+               "Text19", "0R", "Text71", "1500,5", "Text20", "12", "Text21", "1", "Text52", "", "Text22", "0",
+               "Text31", "J0190", "SSPanel36", "Arcüreg-gyulladás", "Text32", "", "SSPanel39", "",
+               "Text33", "J0190", "SSPanel57", "Arcüreg-gyulladás", "Text34", "", "Text35", "",
+               "Text36", "", "Text37", "", "BeavJelleg", "A",
+               "Text18", "1", "Text23", "0", "Text25", "0", "Text28", "2",
+               "VizDijOsszeg", "0", "Text65", "12-es", "Text66", "",
+               "MaskEdBox1", kE, "MaskEdBox2", "2026.12.01.", "MaskEdBox3", "09:30",
+               "Text49", "megjegyzés", "Text70", "54321", "Text73", "ABC", "Text48", "10", "Text72", "0",
+               "Text74", "01", "Text75", "1",
+               "Text38", "", "Text50", "", "Text51", ""});
+        QVERIFY(w().edit(QStringLiteral("Text71"))->isVisibleTo(&w()));
+        QVERIFY(w().Alt_eng());
+        QCOMPARE(w().interventionRowCount(), 1);
+        // nothing written: the report flags and the row stay
+        QCOMPARE(sor(DbFile::Lumdata, QStringLiteral("SELECT Floppy, Floppy2 FROM BETEG")).value("Floppy").toInt(), 1);
+        QCOMPARE(m_script->shown().size(), 0);
+    }
+
+    // Sheets without TAJ, missing patients, converted sheets.
+    void patientAndConvertedSheets_data()
+    {
+        QTest::addColumn<QVariantMap>("more");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("no TAJ: the patient by its identifier")
+            << QVariantMap{{"Szem_szam", ""}}
+            << QStringList{"Text15", "", "Text4", "Kovács Éva", "Text5", "1112", "Text16", "1", "Text17", "2",
+                           "MaskEdBox4", "1975.05.06.", "Text8", "HUN"};
+        QTest::newRow("no TAJ, patient gone")
+            << QVariantMap{{"Szem_szam", QVariant()}, {"PaciensID", 99}}
+            << QStringList{"Text15", "", "Text4", "", "Text5", "", "Text6", "", "Text8", "HUN", "MaskEdBox4", kE};
+        QTest::newRow("no TAJ, no patient identifier")
+            << QVariantMap{{"Szem_szam", " "}, {"PaciensID", QVariant()}}
+            << QStringList{"Text15", "", "Text4", "", "Text9", "", "Text16", ""};
+        QTest::newRow("a TAJ no patient has: never a longer TAJ that begins with it")
+            << QVariantMap{{"Szem_szam", "12345678"}}
+            << QStringList{"Text15", "12345678", "Text4", "", "Text8", "HUN", "MaskEdBox4", kE};
+        QTest::newRow("converted sheet: hh:mm time, correction data, Null columns")
+            << QVariantMap{{"F_ido", "08:05"}, {"TIPUS", "01"}, {"Jav", "1"}, {"Er_azon", "0200"}, {"Enaplo", "17"},
+                           {"Edatum", "2006.03.04."}, {"Labor", QVariant()}, {"NOTE", QVariant()},
+                           {"VizDijOsszeg", 600}, {"BeutaloKelte", "2026.11.30."}, {"Felh1", "   "}}
+            << QStringList{"MaskEdBox3", "08:05", "Text1", "1", "Text2", "0200", "Text3", "17",
+                           "MaskEdBox1", "2006.03.04.", "Text18", "", "Text49", "", "VizDijOsszeg", "600",
+                           "BeutaloKelte", "2026.11.30.", "Text65", "", "Text71", "0"};
+    }
+    void patientAndConvertedSheets()
+    {
+        QFETCH(QVariantMap, more);
+        QFETCH(QStringList, expected);
+        paciens(7, kTaj, QStringLiteral("Kovács Éva"));
+        paciens(8, QStringLiteral("123456789"), QStringLiteral("Hosszabb Taj"));
+        lap(alapLap(kAzonosito, more));
+        QVERIFY(betolt(kAzonosito));
+        check(expected);
+    }
+
+    // The EU sheet: marker Null, "0", "1" with and without its row.
+    void euSheet()
+    {
+        paciens(7, kTaj, QStringLiteral("Kovács Éva"));
+        lap(alapLap(QStringLiteral("AB10000001"), {{"EU_LAP", "1"}}));
+        lap(alapLap(QStringLiteral("AB10000002"), {{"EU_LAP", "0"}}));
+        lap(alapLap(QStringLiteral("AB10000003"), {{"EU_LAP", "1"}}));
+        sql(DbFile::Lumdata, QStringLiteral("INSERT INTO EU_ADATL VALUES ('AB10000001', 'AT', 'E112', 'Huber', 'Anna', "
+                                            "'1970.01.02.', 'X123', 'AZ9', 'K77', NULL, '2026.01.01.', '2026.12.31.', "
+                                            "'Kasse', '1010 Wien', 'Ring 1', 'M1', '42')"));
+        QVERIFY(betolt(QStringLiteral("AB10000001")));
+        QCOMPARE(w().text(QStringLiteral("Text52")), QStringLiteral("1"));
+        const lum::sheet::EuSheet eu = w().euSheet();
+        const QStringList got{eu.Text53, eu.Text54, eu.Text55, eu.Text56, eu.MaskEdBox7, eu.Text57, eu.Text58,
+                              eu.Text59, eu.MaskEdBox8, eu.MaskEdBox9, eu.MaskEdBox10, eu.Text60, eu.Text61,
+                              eu.Text62, eu.Text63, eu.Text64};
+        QCOMPARE(got, (QStringList{"AT", "E112", "Huber", "Anna", "1970.01.02.", "X123", "AZ9", "K77", kE,
+                                   "2026.01.01.", "2026.12.31.", "Kasse", "1010 Wien", "Ring 1", "M1", "42"}));
+        // the next sheet keeps nothing of it
+        for (const char *azon : {"AB10000002", "AB10000003"}) {
+            QVERIFY(betolt(QString::fromLatin1(azon)));
+            const lum::sheet::EuSheet e = w().euSheet();
+            QVERIFY(e.Text53.isEmpty() && e.Text55.isEmpty() && e.Text64.isEmpty());
+            QCOMPARE(e.MaskEdBox8, kE);
+        }
+        QCOMPARE(w().text(QStringLiteral("Text52")), QStringLiteral("1"));
+    }
+
+    // The sick-pay case: an open case of its own, a closing code, none.
+    void sickPayCase()
+    {
+        paciens(7, kTaj, QStringLiteral("Kovács Éva"));
+        lap(alapLap(QStringLiteral("AB10000001"), {{"K_kep", "1"}}));
+        lap(alapLap(QStringLiteral("AB10000002"), {{"K_kep", "4"}}));
+        lap(alapLap(QStringLiteral("AB10000003"), {{"K_kep", "0"}}));
+        sql(DbFile::Lumdata, QStringLiteral("INSERT INTO TAPPENZ (TAZON, TTAJSZAM, Tszuldat, Tcity, Tutca, Tdiag, "
+                                            "Tnaploszam, Eletkor, Kkallkezd, Kezdorvkod, ELOZONAPLO, Jav, Trl, Felvmod, "
+                                            "Tapjell, Tbetnev, Gyertaj) VALUES ('AB10000001', '  ', '1975.05.06.', NULL, "
+                                            "'Kő utca 3.', 'J0190', 501, 51, '2026.12.01.', '12345', NULL, '0', '1', "
+                                            "'1', '2', 'Kovács Éva', NULL)"));
+        QVERIFY(betolt(QStringLiteral("AB10000001")));
+        check({"SSPanel63", "AB10000001", "Text38", "501", "SSPanel87", "Kovács Éva", "SSPanel88", "1975.05.06.",
+               "SSPanel89", " Kő utca 3.", "SSPanel93", "", "SSPanel90", "J0190", "SSPanel91", "51", "Text42", "",
+               "Text40", "1", "Text41", "2", "MaskEdBox5", "2026.12.01.", "Text43", "12345", "Text44", "",
+               "MaskEdBox6", kE, "Text39", "", "Text45", "", "Text50", "0", "Text51", "1"});
+        for (const char *azon : {"AB10000002", "AB10000003"}) {
+            QVERIFY(betolt(QString::fromLatin1(azon)));
+            check({"Text38", "", "SSPanel87", "", "MaskEdBox5", kE, "Text51", azon[9] == '3' ? "" : "0"});
+        }
+    }
+
+    // Failures load nothing: no identifier, a sheet that is gone, a read that fails.
+    void failedLoads()
+    {
+        QVERIFY(!lum::search::Adatlap_Betolt(QStringLiteral("   ")));
+        QCOMPARE(m_script->last().text, QStringLiteral("Nincs kiválasztott beteg!"));
+        QCOMPARE(m_script->last().title, QStringLiteral("Figyelmeztetés"));
+        QVERIFY(!lumad::instance());
+
+        paciens(7, kTaj, QStringLiteral("Kovács Éva"));
+        lap(alapLap(QStringLiteral("AB10000001"), {{"EU_LAP", "1"}}));
+        lap(alapLap(QStringLiteral("AB10000002")));
+        QVERIFY(!lum::search::Adatlap_Betolt(QStringLiteral("AB10000009")));
+        QVERIFY(m_script->last().text.startsWith(QStringLiteral("Az adatlap betöltése nem sikerült!")));
+        QVERIFY(!lumad::instance());
+
+        // an unreadable EU table: the whole load stops, nothing is shown
+        sql(DbFile::Lumdata, QStringLiteral("ALTER TABLE EU_ADATL RENAME TO EU_ADATL_X"));
+        const auto b = lum::search::lapBeolvas(QStringLiteral("AB10000001"));
+        sql(DbFile::Lumdata, QStringLiteral("ALTER TABLE EU_ADATL_X RENAME TO EU_ADATL"));
+        QVERIFY(!b.lap);
+        QVERIFY(!b.hiba.isEmpty());
+
+        // a window showing another sheet keeps it whole
+        QVERIFY(betolt(QStringLiteral("AB10000002")));
+        QVERIFY(!lum::search::Adatlap_Betolt(QStringLiteral("AB10000009")));
+        QCOMPARE(w().text(QStringLiteral("SSPanel54")), QStringLiteral("AB10000002"));
+    }
+
+    // Every sheet of the sample folder loads, each under its own identifier
+    // and with its own TAJ.
+    void sampleSheetsLoad()
+    {
+        lum::test::WorkFolder sample(lum::test::WorkFolder::Empty);
+        lum::data::closeAll();
+        QVERIFY(lum::data::initWorkingFolder(sample.path(), true).isEmpty());
+        lum::data::setWorkingFolder(sample.path());
+        QSqlQuery q = lum::data::exec(DbFile::Lumdata, QStringLiteral("SELECT Azonosito, Szem_szam FROM BETEG"));
+        int n = 0;
+        while (q.next()) {
+            const auto b = lum::search::lapBeolvas(q.value(0).toString());
+            QVERIFY2(b.lap, qPrintable(b.hiba));
+            QCOMPARE(b.lap->SSPanel54, q.value(0).toString());
+            QCOMPARE(b.lap->Text15.trimmed(), q.value(1).toString().trimmed());
+            QCOMPARE(b.lap->SSPanel55, QStringLiteral("Javítás"));
+            ++n;
+        }
+        QVERIFY(n > 0);
+    }
+
+    // Loaded, changed and stored again: the same row, its report flags cleared.
+    void correctionStored()
+    {
+        paciens(7, kTaj, QStringLiteral("Kovács Éva"));
+        lap(alapLap(kAzonosito, {{"EU_LAP", "1"}}));
+        sql(DbFile::Lumdata, QStringLiteral("INSERT INTO EU_ADATL (EU_AZON, BIZT_ORSZ, CS_NEV, KER_NEV, BIZT_SZAM) "
+                                            "VALUES (?, 'AT', 'Huber', 'Anna', 'X1')"),
+            {kAzonosito});
+        beavatkozas();
+        QVERIFY(betolt(kAzonosito));
+        w().setText(QStringLiteral("Text14"), QStringLiteral("77"));
+        w().euSheet().Text55 = QStringLiteral("Huber-Meier");
+        lum::sheet::SheetRecord rec = w().record();
+        const auto valasz = lum::sheet::Adatlap_Tarol(rec, {});
+        QCOMPARE(int(valasz.eredmeny), int(lum::sheet::TarolasEredmeny::Tarolva));
+        QCOMPARE(darab(DbFile::Lumdata, QStringLiteral("BETEG")), 1);
+        const QVariantMap s = sor(DbFile::Lumdata, QStringLiteral("SELECT * FROM BETEG"));
+        QCOMPARE(s.value("Naplo").toInt(), 77);
+        QCOMPARE(s.value("Floppy").toInt(), 0);
+        QCOMPARE(s.value("Floppy2").toInt(), 0);
+        QCOMPARE(s.value("PaciensID").toInt(), 7);
+        QCOMPARE(s.value("Diag1").toString(), QStringLiteral("J0190"));
+        QCOMPARE(s.value("F_ido").toString(), QStringLiteral("09:30:00"));
+        QCOMPARE(darab(DbFile::Lumdata, QStringLiteral("EU_ADATL")), 1);
+        QCOMPARE(sor(DbFile::Lumdata, QStringLiteral("SELECT CS_NEV FROM EU_ADATL")).value("CS_NEV").toString(),
+                 QStringLiteral("Huber-Meier"));
+        QCOMPARE(darab(DbFile::Lumdata, QStringLiteral("Paciensek")), 1);
+    }
+};
+
+QTEST_MAIN(TestSearchLoad)
+#include "tst_search_load.moc"
