@@ -297,3 +297,12 @@ INSERT INTO "EUSZOLG" ("Azonosito", "Beav", "Menny", "BeavJelleg") VALUES
     ('A020000006', '11020', 1, 'A'),
     ('A020000007', '11010', 1, 'A'),
     ('A020000008', '15040', 1, 'A');
+
+-- The Austrian patient's visit of November came with an EU insurance
+-- document: an EU sheet for the EU-sheet report of 2026.11.
+UPDATE "BETEG" SET "EU_LAP" = '1' WHERE "Azonosito" = 'A020000005';
+INSERT INTO "EU_ADATL" ("EU_AZON", "BIZT_ORSZ", "NYOMT_JELL", "CS_NEV", "KER_NEV", "SZUL_DAT", "BIZT_SZAM", "BIZT_AZON",
+    "EKARTYA", "EKARTYA_LE", "NYOMT_TOL", "NYOMT_IG", "BIZT_NEV", "BIZT_VAROS", "BIZT_CIM", "MUNK_AZON", "ELLAT_AZON") VALUES
+    ('A020000005', 'AT', 'E112', 'Mayer', 'Lukas', '1982.02.11.', '1234110282', '1300', '80040013000012345678',
+     '2028.06.30.', '2026.11.01.', '2026.12.31.', 'Österr. Gesundheitskasse', '1100 Wien', 'Wienerbergstraße 15-19',
+     '120101001', '905');

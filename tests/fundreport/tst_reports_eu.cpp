@@ -11,6 +11,8 @@
 #include "print/printer.h"
 #include "fundreport/eureport.h"
 #include "fundreport/fundfiles.h"
+#include "fundreport/regular.h"
+#include "data/workfolder.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
@@ -313,6 +315,33 @@ private slots:
         const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
         for (const QString &f : left)
             QVERIFY2(!f.startsWith(QStringLiteral("LUM1201.INT.")), qPrintable(f)); // no temporary left behind
+    }
+
+    // The demo folder: its corrected sheet of November goes into the
+    // correction report, its EU sheet into the EU report.
+    void sampleMonthHasBothReports()
+    {
+        if (!QFileInfo(kArchiver).isExecutable())
+            QSKIP("the archiver is not installed");
+        QTemporaryDir dir;
+        QCOMPARE(lum::data::initWorkingFolder(dir.path(), true), QString());
+        const QString previous = lum::data::workingFolder();
+        lum::data::setWorkingFolder(dir.path());
+        QTemporaryDir out;
+        lum::ui::Script script;
+        const RunResult c = runCorrectionReport(QStringLiteral("2026.11"), QStringLiteral("2026.11"),
+                                                QStringLiteral("2026.12"), out.path() + u'/', {});
+        QVERIFY2(c.end == RunEnd::Delivered, qPrintable(script.texts().join(u'|')));
+        QCOMPARE(c.extraction.sheets, 1);
+        QCOMPARE(c.report.records, 1);
+        const EuRunResult e = runEuReport(QStringLiteral("2026.11"), out.path() + u'/', {});
+        QVERIFY2(e.end == RunEnd::Delivered, qPrintable(script.texts().join(u'|')));
+        QCOMPARE(e.report.records, 1);
+        QCOMPARE(e.report.file.size(), kEuRecordWidth + 2);
+        QVERIFY(QFileInfo::exists(out.filePath(QStringLiteral("LUM1201.INT"))));
+        QVERIFY(QFileInfo::exists(out.filePath(QStringLiteral("lum1201.arj"))));
+        lum::data::closeAll();
+        lum::data::setWorkingFolder(previous);
     }
 
     // The cover note printed to PDF and read back: title, institution,
