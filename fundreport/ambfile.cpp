@@ -355,9 +355,9 @@ QStringList correctionNoteLines(const Institution &institution, const QString &s
              + QString(5, QLatin1Char(' ')) + QStringLiteral("Pontszám")
       << QString(80, QLatin1Char('_'));
     for (const UnitTotal &u : units) {
-        const QString name = lum::shell::Szakrend_Neve(u.code);
-        if (name.size() > 30)
-            throw ReportError(errnum::TooLong);
+        const QString fullName = lum::shell::Szakrend_Neve(u.code);
+        // Every unit keeps its line: a long name is cut to its column.
+        const QString name = fullName.left(30);
         l << u.code + QLatin1Char(' ') + name.leftJustified(30, QLatin1Char(' ')) + QString::number(u.rows)
                  + QString(5, QLatin1Char(' ')) + groupedWhole(u.points);
     }

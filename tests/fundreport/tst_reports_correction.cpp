@@ -213,6 +213,22 @@ private slots:
         }
     }
 
+    // A unit name longer than its column is cut, never dropped with its
+    // points; an unknown unit gets an empty name.
+    void coverNoteKeepsEveryUnitLine()
+    {
+        CopiedFolder folder(m_month.path());
+        lum::data::exec(DbFile::Lummod, QStringLiteral("UPDATE SZAKREND SET REND_NEV = ? WHERE REND_KOD = '120101001'"),
+                        {QStringLiteral("Belgyógyászati és kardiológiai szakrendelés")});
+        const QStringList lines = correctionNoteLines(*readInstitution(), QStringLiteral("2010.02"), lum::clock::today(),
+                                                      {{QStringLiteral("120101001"), 3, 4990}, {QStringLiteral("129999001"), 1, 600}},
+                                                      5590, 4);
+        QVERIFY2(lines.contains(QStringLiteral("120101001 Belgyógyászati és kardiológiai3     4 990")), qPrintable(lines.join(u'\n')));
+        QVERIFY(lines.contains(QStringLiteral("129999001 ") + QString(30, QLatin1Char(' ')) + QStringLiteral("1     600")));
+        QVERIFY(lines.contains(QString(29, QLatin1Char(' ')) + QStringLiteral("Összesen: ") + QString(15, QLatin1Char(' '))
+                               + QStringLiteral("5 590")));
+    }
+
     // The whole run with the real archiver: the archive unpacks to the
     // expected file, note and marker are delivered, FLOPPY2 is set on exactly
     // the reported sheets (FLOPPY untouched), and a second run finds nothing.
