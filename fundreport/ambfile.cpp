@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <cmath>
 
@@ -19,7 +20,11 @@ using lum::data::DbFile;
 namespace lum::fundreport {
 namespace {
 
-enum Fill { R, Z };
+// How a field is filled to its width: right-aligned behind blanks (R) or
+// zeros (Z); a diagnosis (D) of blanks only, however long, is a blank
+// field; a log number of a corrected record (E) that is Null or zero is a
+// blank field, any other number is filled with zeros.
+enum Fill { R, Z, D, E };
 
 struct Field {
     int column;    // position in the working table
@@ -28,50 +33,112 @@ struct Field {
     bool required;
 };
 
-// The record layout, field by field (positions 1 to 194).
+// The fields both report records share (positions 1 to 194); Bno uses
+// `diagnosis` (the correction record blanks a diagnosis of blanks only).
+QList<Field> sharedLayout(Fill diagnosis)
+{
+    QList<Field> f = {
+        {0, 9, R, true},   // R_azon
+        {1, 5, R, false},  // Orv_azon
+        {2, 9, R, false},  // Bek
+        {3, 5, R, false},  // Borv_azon
+        {4, 9, Z, false},  // Badat
+        {5, 8, R, false},  // Bdatum
+        {6, 8, Z, true},   // Naplo
+        {7, 8, R, false},  // Datum
+        {8, 4, R, false},  // Ora
+        {9, 3, R, false},  // Allampol
+        {10, 9, R, false}, // Taj
+        {11, 1, R, false}, // Az_tip
+        {12, 1, R, false}, // Nem
+        {13, 8, R, false}, // Szul
+        {14, 4, R, false}, // Irszam
+        {15, 2, R, false}, // Terkat
+        {16, 6, R, false}, // Rterdij
+        {17, 1, R, false}, // Ell_tip
+    };
+    for (int d = 0; d < 5; ++d)
+        f << Field{18 + d, 5, diagnosis, false}; // Bno_1 .. Bno_5
+    for (int s = 0; s < 6; ++s)
+        f << Field{37 + 3 * s, 5, R, true} << Field{38 + 3 * s, 2, R, true} << Field{39 + 3 * s, 1, R, true};
+    for (int c = 23; c <= 29; ++c)
+        f << Field{c, 1, R, false}; // Tova, Labor, Rtg, Ctmr, Fizioter, K_kep, Utkltg
+    f << Field{30, 2, R, false}  // Baleset
+      << Field{31, 2, Z, false}  // Recept
+      << Field{32, 2, Z, false}  // Gyogyseg
+      << Field{33, 2, Z, false}  // Gyogyfurd
+      << Field{34, 2, R, false}  // Elsznyil
+      << Field{35, 2, R, false}  // Termen
+      << Field{36, 2, R, false}; // Termod
+    return f;
+}
+
+// The regular record (positions 1 to 194).
 const QList<Field> &recordLayout()
 {
-    static const QList<Field> layout = [] {
-        QList<Field> f = {
-            {0, 9, R, true},   // R_azon
-            {1, 5, R, false},  // Orv_azon
-            {2, 9, R, false},  // Bek
-            {3, 5, R, false},  // Borv_azon
-            {4, 9, Z, false},  // Badat
-            {5, 8, R, false},  // Bdatum
-            {6, 8, Z, true},   // Naplo
-            {7, 8, R, false},  // Datum
-            {8, 4, R, false},  // Ora
-            {9, 3, R, false},  // Allampol
-            {10, 9, R, false}, // Taj
-            {11, 1, R, false}, // Az_tip
-            {12, 1, R, false}, // Nem
-            {13, 8, R, false}, // Szul
-            {14, 4, R, false}, // Irszam
-            {15, 2, R, false}, // Terkat
-            {16, 6, R, false}, // Rterdij
-            {17, 1, R, false}, // Ell_tip
-        };
-        for (int d = 0; d < 5; ++d)
-            f << Field{18 + d, 5, R, false}; // Bno_1 .. Bno_5
-        for (int s = 0; s < 6; ++s)
-            f << Field{37 + 3 * s, 5, R, true} << Field{38 + 3 * s, 2, R, true} << Field{39 + 3 * s, 1, R, true};
-        for (int c = 23; c <= 29; ++c)
-            f << Field{c, 1, R, false}; // Tova, Labor, Rtg, Ctmr, Fizioter, K_kep, Utkltg
-        f << Field{30, 2, R, false}  // Baleset
-          << Field{31, 2, Z, false}  // Recept
-          << Field{32, 2, Z, false}  // Gyogyseg
-          << Field{33, 2, Z, false}  // Gyogyfurd
-          << Field{34, 2, R, false}  // Elsznyil
-          << Field{35, 2, R, false}  // Termen
-          << Field{36, 2, R, false}; // Termod
-        return f;
-    }();
+    static const QList<Field> layout = sharedLayout(R);
     return layout;
 }
 
+// The correction record: the shared fields, then the correction mark and
+// the corrected record's identifier, log number and date (195 to 220).
+const QList<Field> &correctionLayout()
+{
+    static const QList<Field> layout = sharedLayout(D) + QList<Field>{
+        {55, 1, R, false}, // Jav
+        {56, 9, R, false}, // Er_azon
+        {57, 8, E, false}, // Enaplo
+        {58, 8, R, false}, // Edatum
+    };
+    return layout;
+}
+
+// A log number that reads as zero ("0", "00000000", nothing) means none.
+bool isZeroNumber(const QString &value)
+{
+    const QString t = value.trimmed();
+    for (QChar c : t)
+        if (c != QLatin1Char('0'))
+            return false;
+    return true;
+}
+
+QString layoutRecord(const QList<Field> &layout, int width, const QVariantList &row)
+{
+    QString line;
+    line.reserve(width);
+    for (const Field &f : layout) {
+        const QVariant &v = row.at(f.column);
+        if (v.isNull()) {
+            if (f.required)
+                throw ReportError(errnum::MissingValue);
+            line += QString(f.width, QLatin1Char(' '));
+            continue;
+        }
+        const QString value = v.toString();
+        if (f.fill == D && value.trimmed().isEmpty()) {
+            line += QString(f.width, QLatin1Char(' '));
+            continue;
+        }
+        if (f.fill == E) {
+            if (isZeroNumber(value)) {
+                line += QString(f.width, QLatin1Char(' '));
+                continue;
+            }
+            // Anything but digits has no meaning as a log number.
+            static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+            if (!digits.match(value).hasMatch())
+                throw ReportError(errnum::NotANumber);
+        }
+        if (value.size() > f.width)
+            throw ReportError(errnum::TooLong);
+        line += QString(f.width - value.size(), f.fill == Z || f.fill == E ? QLatin1Char('0') : QLatin1Char(' '));
+        line += value;
+    }
+    return line;
+}
+
 constexpr int kSlotCode = 37;     // Who_1; slot s at 37 + 3s
-constexpr int kRegularColumns = 55;
 
 QString textOrEmpty(const QVariant &v)
 {
@@ -106,23 +173,12 @@ QStringList headerLines(const Institution &institution, const QString &periodCod
 
 QString ambRecord(const QVariantList &row)
 {
-    QString line;
-    line.reserve(kRecordWidth);
-    for (const Field &f : recordLayout()) {
-        const QVariant &v = row.at(f.column);
-        if (v.isNull()) {
-            if (f.required)
-                throw ReportError(errnum::MissingValue);
-            line += QString(f.width, QLatin1Char(' '));
-            continue;
-        }
-        const QString value = v.toString();
-        if (value.size() > f.width)
-            throw ReportError(errnum::TooLong);
-        line += QString(f.width - value.size(), f.fill == Z ? QLatin1Char('0') : QLatin1Char(' '));
-        line += value;
-    }
-    return line;
+    return layoutRecord(recordLayout(), kRecordWidth, row);
+}
+
+QString amkRecord(const QVariantList &row)
+{
+    return layoutRecord(correctionLayout(), kCorrectionRecordWidth, row);
 }
 
 QString groupedWhole(double value)
@@ -198,33 +254,40 @@ QStringList coverNoteLines(const Institution &institution, const QString &period
     return l;
 }
 
-RegularReport buildRegularReport(const Institution &institution, const QString &periodText, const QDate &made,
-                                 const Progress &progress)
+namespace {
+
+// Both reports from their working table in stored order: the record of the
+// kind per row, the units in ascending code with their rows and points.
+RegularReport buildReport(ReportKind kind, const Institution &institution, const QString &periodText,
+                          const QDate &made, const Progress &progress)
 {
+    const bool correction = kind == ReportKind::Correction;
+    const QString table = workingTable(kind);
     RegularReport r;
     r.baseName = reportBaseName(institution);
-    r.records = lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT COUNT(*) FROM Leval_er")).toLongLong();
+    r.records = lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toLongLong();
     if (r.records > kMaxRecords)
         throw ReportError(errnum::TooLong);
     if (r.records == 0)
         return r;
 
     const PointTable points = PointTable::read();
+    const int width = correction ? kCorrectionRecordWidth : kRecordWidth;
     QByteArray bytes = lum::text::crlfLines(headerLines(institution, periodCode(periodText), r.records));
-    bytes.reserve(bytes.size() + r.records * (kRecordWidth + 2));
+    bytes.reserve(bytes.size() + r.records * (width + 2));
 
-    const QStringList columns = workingColumns(ReportKind::Regular);
+    const QStringList columns = workingColumns(kind);
     RowReader q(handleOf(lum::data::db(DbFile::Lumseged)),
-                QStringLiteral("SELECT \"%1\" FROM Leval_er ORDER BY rowid").arg(columns.join(QStringLiteral("\", \""))));
+                QStringLiteral("SELECT \"%1\" FROM \"%2\" ORDER BY rowid").arg(columns.join(QStringLiteral("\", \"")), table));
     QMap<QString, UnitTotal> units; // ascending unit code
-    QVariantList row(kRegularColumns);
+    QVariantList row(columns.size());
     qint64 written = 0;
     QElapsedTimer sinceShown;
     sinceShown.start();
     if (progress)
         progress(0, int(r.records));
     while (q.next(row)) {
-        bytes += lum::text::toCp1250(ambRecord(row));
+        bytes += lum::text::toCp1250(correction ? amkRecord(row) : ambRecord(row));
         bytes += "\r\n";
 
         const QString unitCode = row[0].toString();
@@ -253,8 +316,61 @@ RegularReport buildRegularReport(const Institution &institution, const QString &
         r.units << u;
         r.totalPoints += u.points;
     }
-    r.coverNote = lum::text::crlfLines(coverNoteLines(institution, periodText, made, r.units, r.totalPoints, r.interventions));
+    r.coverNote = lum::text::crlfLines(
+        correction ? correctionNoteLines(institution, periodText, made, r.units, r.totalPoints, r.interventions)
+                   : coverNoteLines(institution, periodText, made, r.units, r.totalPoints, r.interventions));
     return r;
+}
+
+} // namespace
+
+RegularReport buildRegularReport(const Institution &institution, const QString &periodText, const QDate &made,
+                                 const Progress &progress)
+{
+    return buildReport(ReportKind::Regular, institution, periodText, made, progress);
+}
+
+RegularReport buildCorrectionReport(const Institution &institution, const QString &settlementText, const QDate &made,
+                                    const Progress &progress)
+{
+    return buildReport(ReportKind::Correction, institution, settlementText, made, progress);
+}
+
+QStringList correctionNoteLines(const Institution &institution, const QString &settlementText, const QDate &made,
+                                const QList<UnitTotal> &units, double totalPoints, qint64 interventions)
+{
+    const QString dots71 = QString(71, QLatin1Char('.')) + QLatin1Char(' ');
+    QStringList l;
+    l << QStringLiteral("Készült: ") + lum::dates::toText(made) + QString(40, QLatin1Char(' ')) + QStringLiteral("Lapszám: 1/1")
+      << QStringLiteral("Kísérőjegyzék Pót- és vagy Korrekciós jelentésről")
+      << QStringLiteral("az egységes járóbeteg adatszolgáltatáshoz")
+      << QStringLiteral("Pótjelentés ....  Korrekciós jelentés ....") << QStringLiteral(" ")
+      << QStringLiteral("Az intézet neve: ") + textOrEmpty(institution.Int_nev)
+      << QStringLiteral("   azonosító kódja: ") + textOrEmpty(institution.Gyogyi_kod)
+      << QStringLiteral("   finanszírozási KVF kódja: ") + textOrEmpty(institution.Kvf_kod)
+      << QStringLiteral("   adóigazgatási azonosító száma: ") + textOrEmpty(institution.Adoig_szam)
+      << QStringLiteral("   pénzforgalmi jelzőszáma: ") + textOrEmpty(institution.Bankszamla)
+      << QStringLiteral("Elszámolási időszak: ") + settlementText << QStringLiteral(" ")
+      << QStringLiteral("Munkahely") + QString(32, QLatin1Char(' ')) + QStringLiteral("Beküldött rekordok száma")
+             + QString(5, QLatin1Char(' ')) + QStringLiteral("Pontszám")
+      << QString(80, QLatin1Char('_'));
+    for (const UnitTotal &u : units) {
+        const QString fullName = lum::shell::Szakrend_Neve(u.code);
+        // Every unit keeps its line: a long name is cut to its column.
+        const QString name = fullName.left(30);
+        l << u.code + QLatin1Char(' ') + name.leftJustified(30, QLatin1Char(' ')) + QString::number(u.rows)
+                 + QString(5, QLatin1Char(' ')) + groupedWhole(u.points);
+    }
+    l << QString() << QString()
+      << QString(29, QLatin1Char(' ')) + QStringLiteral("Összesen: ") + QString(15, QLatin1Char(' ')) + groupedWhole(totalPoints)
+      << QString() << QString() << QStringLiteral("A jelentett beavatkozások száma: ") + QString::number(interventions)
+      << QString() << QString() << QStringLiteral("Beküldött mágneslemezek száma: ........") << QString() << QString()
+      << QStringLiteral("A Pót és/vagy korrekciós jelentés leadásának oka: ") << dots71 << dots71 << dots71
+      << QString() << QString()
+      << QStringLiteral("A javítás visszavonást ....          plusz kifizetést .... eredményez.") << QString() << QString()
+      << QStringLiteral("      ......................             ......................")
+      << QStringLiteral("  az adatszolgáltatásért felelôs              intézetvezetô");
+    return l;
 }
 
 } // namespace lum::fundreport

@@ -18,6 +18,7 @@
 namespace lum::fundreport {
 
 inline constexpr int kRecordWidth = 194;
+inline constexpr int kCorrectionRecordWidth = 220;
 inline constexpr qint64 kMaxRecords = 9999999;
 
 // The base name of the report files: "lum" and the fund code.
@@ -31,6 +32,13 @@ QStringList headerLines(const Institution &institution, const QString &periodCod
 // first 55 used). Throws ReportError 5 for a value longer than its field,
 // 94 for a missing value in a required field.
 QString ambRecord(const QVariantList &row);
+
+// One record of the correction report (220 characters): the regular fields,
+// then the correction mark and the corrected record's identifier, log number
+// and date (the columns of workingColumns(Correction)). A diagnosis of
+// blanks only is a blank field; a log number that is Null or zero is blank.
+// Throws ReportError 5, 94, or 13 for a log number that is not a number.
+QString amkRecord(const QVariantList &row);
 
 // Numbers as the Hungarian workstation shows them: digits grouped by three
 // with a blank. "##,##": rounded to a whole number, nothing for 0.
@@ -75,5 +83,13 @@ RegularReport buildRegularReport(const Institution &institution, const QString &
 // it: yyyy.mm.dd.).
 QStringList coverNoteLines(const Institution &institution, const QString &periodText, const QDate &made,
                            const QList<UnitTotal> &units, double totalPoints, qint64 interventions);
+
+// The correction report ("lum" + fund code + ".amk", 220-character records
+// from `Leval_jav`) and its cover note "kuldo2.txt"; settlementText is the
+// settlement period as typed (yyyy.mm). Same rules as the regular report.
+RegularReport buildCorrectionReport(const Institution &institution, const QString &settlementText, const QDate &made,
+                                    const Progress &progress = {});
+QStringList correctionNoteLines(const Institution &institution, const QString &settlementText, const QDate &made,
+                                const QList<UnitTotal> &units, double totalPoints, qint64 interventions);
 
 } // namespace lum::fundreport

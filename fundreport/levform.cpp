@@ -7,6 +7,8 @@
 #include "platform/clock.h"
 #include "platform/screen.h"
 #include "fundreport/ambfile.h"
+#include "fundreport/eureport.h"
+#include "print/document.h"
 #include "fundreport/period.h"
 #include "fundreport/regular.h"
 #include "shell/boxreturn.h"
@@ -14,6 +16,7 @@
 #include "shell/nemform.h"
 #include "shell/openform.h"
 #include "shell/programvalues.h"
+#include "data/database.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,6 +32,18 @@ QHash<QString, levForm::ModeRun> &modeRuns()
 {
     static QHash<QString, levForm::ModeRun> runs;
     return runs;
+}
+
+levForm::Preview &previewFunction()
+{
+    static levForm::Preview preview = [](print::qcPrinter &document) { document.Preview(); };
+    return preview;
+}
+
+// The modes the window runs itself.
+bool ownMode(const QString &mode)
+{
+    return mode == u"0" || mode == u"1" || mode == u"E";
 }
 
 // A "####.##" month field with a blank prompt.
@@ -49,6 +64,18 @@ QLabel *panel(const ui::FormBuilder &b, const QString &name, const QString &text
 void levForm::setModeRun(const QString &mode, ModeRun run)
 {
     modeRuns().insert(mode, std::move(run));
+}
+
+void levForm::setPreview(Preview preview)
+{
+    previewFunction() = preview ? std::move(preview) : [](print::qcPrinter &document) { document.Preview(); };
+}
+
+print::qcPrinter &levForm::JelentNyomtDok()
+{
+    if (!m_document)
+        m_document = std::make_unique<print::qcPrinter>();
+    return *m_document;
 }
 
 levForm::levForm(QWidget *parent) : QWidget(parent)
@@ -153,7 +180,7 @@ void levForm::Form_Activate()
         SSPanel12->show();
         Elsz->show();
     }
-    if (m != u"0" && !modeRuns().contains(m))
+    if (!ownMode(m) && !modeRuns().contains(m))
         Command1->setEnabled(false);
     // Proposed once: a typed period survives the path picker and message boxes.
     if (!m_periodProposed) {
@@ -198,15 +225,20 @@ void levForm::Leval_Futtat()
             Elsz->setFocus();
         return;
     }
-    if (m != u"0") {
-        if (const auto run = modeRuns().value(m)) {
-            m_running = true;
-            run(*this);
-            m_running = false;
-        }
+    if (const auto run = modeRuns().value(m)) {
+        m_running = true;
+        run(*this);
+        m_running = false;
         return;
     }
+    if (m == u"0" || m == u"1")
+        runPackedReport(m == u"1");
+    else if (m == u"E")
+        EU_Jelent();
+}
 
+void levForm::runPackedReport(bool correction)
+{
     m_running = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setControlsEnabled(false, false);
@@ -246,7 +278,9 @@ void levForm::Leval_Futtat()
     struct Pointer {
         ~Pointer() { QApplication::restoreOverrideCursor(); }
     } pointer;
-    const RunResult r = runRegularReport(MaskEdBox1->maskText(), MaskEdBox2->maskText(), outputFolder(), fb);
+    const RunResult r = correction
+        ? runCorrectionReport(MaskEdBox1->maskText(), MaskEdBox2->maskText(), Elsz->maskText(), outputFolder(), fb)
+        : runRegularReport(MaskEdBox1->maskText(), MaskEdBox2->maskText(), outputFolder(), fb);
     m_running = false;
     switch (r.end) {
     case RunEnd::Delivered:
@@ -257,10 +291,54 @@ void levForm::Leval_Futtat()
     case RunEnd::Failed:
         // Nothing was flagged: the window is ready for another run.
         setControlsEnabled(true, true);
+        Elsz->setEnabled(true);
         if (r.end == RunEnd::NoData)
             MaskEdBox1->setFocus();
         break;
     }
+}
+
+// The EU report of the first period month: no write test, no flags; the
+// window stays ready for another run.
+void levForm::EU_Jelent()
+{
+    m_running = true;
+    setControlsEnabled(false, false);
+    Label2->clear();
+    Label3->clear();
+    RunFeedback fb;
+    fb.parent = this;
+    fb.writing = [this](int done, int total) {
+        if (done == 0) {
+            Label4->setText(QString::number(total));
+            SSPanel7->setText(QString::number(total));
+        }
+        showProgress(QStringLiteral("Kiírás: "), done, total);
+    };
+    EuRunResult r;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Pointer {
+            ~Pointer() { QApplication::restoreOverrideCursor(); }
+        } pointer;
+        r = runEuReport(MaskEdBox1->maskText(), outputFolder(), fb);
+        if (r.end == RunEnd::Delivered) {
+            try {
+                if (const std::optional<Institution> institution = readInstitution())
+                    Elap_Kisero_Nyom(JelentNyomtDok(), *institution, MaskEdBox1->maskText(), readUnitCounts(),
+                                     lum::clock::today());
+            } catch (const lum::data::DbError &e) {
+                showWriterFailure(e.number != 0 ? e.number : 75, this);
+                r.end = RunEnd::Failed;
+            }
+        }
+    }
+    m_running = false;
+    setControlsEnabled(true, true);
+    if (r.end == RunEnd::Delivered)
+        previewFunction()(JelentNyomtDok());
+    else if (r.end == RunEnd::NoData)
+        MaskEdBox1->setFocus();
 }
 
 void levForm::Command3_Click()

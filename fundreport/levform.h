@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -14,6 +15,9 @@ class MaskedEdit;
 }
 namespace lum::shell {
 class BoxReturn;
+}
+namespace lum::print {
+class qcPrinter;
 }
 
 namespace lum::fundreport {
@@ -40,10 +44,18 @@ public:
     QLabel *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr;
     QProgressBar *ProgressBar1 = nullptr;
 
-    // The writers of the other modes ("1" correction, "E" EU report) plug in
-    // here; a mode without one leaves its run button disabled.
+    // The window runs the regular ("0"), correction ("1") and EU ("E")
+    // reports itself; the writers of further modes plug in here (a plugged
+    // writer takes its mode over). A mode without a writer leaves its run
+    // button disabled.
     using ModeRun = std::function<void(levForm &window)>;
     static void setModeRun(const QString &mode, ModeRun run);
+
+    // The window's print document, made on first use: the EU report's cover note.
+    print::qcPrinter &JelentNyomtDok();
+    // How the cover note is shown: the print preview, or a test's own function.
+    using Preview = std::function<void(print::qcPrinter &document)>;
+    static void setPreview(Preview preview);
 
     QString mode() const;
     // The folder the run writes into: nothing when there is no removable
@@ -64,6 +76,9 @@ protected:
 
 private:
     void setControlsEnabled(bool periods, bool buttons);
+    void runPackedReport(bool correction);
+    void EU_Jelent();
+    std::unique_ptr<print::qcPrinter> m_document;
     shell::BoxReturn *m_boxReturn = nullptr;
     bool m_periodProposed = false;
     bool m_running = false;

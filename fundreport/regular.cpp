@@ -24,9 +24,15 @@ std::optional<QString> resolveOutputFolder(const std::optional<QString> &chosen)
     return *chosen;
 }
 
-RunResult runRegularReport(const QString &first, const QString &last, const std::optional<QString> &outputFolder,
-                           const RunFeedback &feedback)
+namespace {
+
+// The one run of both packed reports; they differ only in their kind (which
+// sheets, which working table and flag), the period written into the header
+// and the note, and the names of their files.
+RunResult runPackedReport(ReportKind kind, const QString &first, const QString &last, const QString &reportPeriod,
+                          const std::optional<QString> &outputFolder, const RunFeedback &feedback)
 {
+    const bool correction = kind == ReportKind::Correction;
     RunResult result;
     auto fail = [&](RunEnd end, int number) {
         result.end = end;
@@ -58,7 +64,7 @@ RunResult runRegularReport(const QString &first, const QString &last, const std:
 
     // 3. The extraction.
     try {
-        result.extraction = extractSheets(ReportKind::Regular, first, last, feedback.preparing);
+        result.extraction = extractSheets(kind, first, last, feedback.preparing);
     } catch (const ReportError &e) {
         showRunFailure(e.number, feedback.parent);
         return fail(RunEnd::Failed, e.number);
@@ -74,7 +80,9 @@ RunResult runRegularReport(const QString &first, const QString &last, const std:
 
     // 4. Both files whole in memory: every field is checked before a byte is written.
     try {
-        result.report = buildRegularReport(*institution, first, lum::clock::today(), feedback.writing);
+        result.report = correction
+            ? buildCorrectionReport(*institution, reportPeriod, lum::clock::today(), feedback.writing)
+            : buildRegularReport(*institution, reportPeriod, lum::clock::today(), feedback.writing);
     } catch (const ReportError &e) {
         showWriterFailure(e.number, feedback.parent);
         return fail(RunEnd::Failed, e.number);
@@ -89,8 +97,8 @@ RunResult runRegularReport(const QString &first, const QString &last, const std:
 
     // 5. The working folder's copies, each complete or not at all.
     const QString work = lum::data::workingFolder();
-    const QString reportName = result.report.baseName + QStringLiteral(".amb");
-    const QString noteName = QStringLiteral("kuldo.txt");
+    const QString reportName = result.report.baseName + (correction ? QStringLiteral(".amk") : QStringLiteral(".amb"));
+    const QString noteName = correction ? QStringLiteral("kuldo2.txt") : QStringLiteral("kuldo.txt");
     int written = withRetry([&] { return writeWholeFile(inFolder(work, reportName), result.report.reportFile); });
     if (written == 0)
         written = withRetry([&] { return writeWholeFile(inFolder(work, noteName), result.report.coverNote); });
@@ -116,7 +124,7 @@ RunResult runRegularReport(const QString &first, const QString &last, const std:
     // 7. The flags, only for a delivered report.
     if (delivered == 0) {
         try {
-            setReportFlags(ReportKind::Regular, result.extraction.sheetRows);
+            setReportFlags(kind, result.extraction.sheetRows);
         } catch (const lum::data::DbError &e) {
             delivered = numberOf(e);
         }
@@ -131,6 +139,20 @@ RunResult runRegularReport(const QString &first, const QString &last, const std:
         feedback.packed(kPackedText, true);
     result.end = RunEnd::Delivered;
     return result;
+}
+
+} // namespace
+
+RunResult runRegularReport(const QString &first, const QString &last, const std::optional<QString> &outputFolder,
+                           const RunFeedback &feedback)
+{
+    return runPackedReport(ReportKind::Regular, first, last, first, outputFolder, feedback);
+}
+
+RunResult runCorrectionReport(const QString &first, const QString &last, const QString &settlement,
+                              const std::optional<QString> &outputFolder, const RunFeedback &feedback)
+{
+    return runPackedReport(ReportKind::Correction, first, last, settlement, outputFolder, feedback);
 }
 
 } // namespace lum::fundreport

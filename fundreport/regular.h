@@ -9,7 +9,7 @@
 
 class QWidget;
 
-// A regular report run from the institution check to the report flags: the
+// A regular (or correction) report run from the institution check to the report flags: the
 // one order in which the monthly report leaves the provider.
 //
 //   1. the institution record has its forms (fund code, tax number, account);
@@ -63,5 +63,13 @@ std::optional<QString> resolveOutputFolder(const std::optional<QString> &chosen)
 // caller), the first one being the report period.
 RunResult runRegularReport(const QString &first, const QString &last, const std::optional<QString> &outputFolder,
                            const RunFeedback &feedback);
+
+// The run of the correction report: the same steps over the corrected and
+// late sheets of first..last (FLOPPY2 0, correction kind "1" or "2"), into
+// `Leval_jav`, "lum" + fund code + ".amk" packed into ".arj", the cover note
+// "kuldo2.txt", FLOPPY2 set after delivery. settlement (checked by the
+// caller) is the period of the header and the note.
+RunResult runCorrectionReport(const QString &first, const QString &last, const QString &settlement,
+                              const std::optional<QString> &outputFolder, const RunFeedback &feedback);
 
 } // namespace lum::fundreport

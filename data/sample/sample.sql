@@ -321,3 +321,12 @@ INSERT INTO "TAPPENZ" ("TAZON", "TTAJSZAM", "Tnem", "Tszuldat", "Tirszam", "Tcit
      43, 47, '2026.11.11.', '51234', NULL, '2646', '1', '0', '0', '1', '1', 'Szabó Éva', '', '', '    .  .  .', '', ''),
     ('T010000005', '100000508', '1', '2001.06.17.', '7300', 'Kékfalva', 'Kert utca 7.', 'S9350', '120101001',
      44, 25, '2026.11.12.', '51234', NULL, '2646', '0', '1', '0', '1', '1', 'Fekete Ádám', '', '', '    .  .  .', '', '');
+
+-- The Austrian patient's visit of November came with an EU insurance
+-- document: an EU sheet for the EU-sheet report of 2026.11.
+UPDATE "BETEG" SET "EU_LAP" = '1' WHERE "Azonosito" = 'A020000005';
+INSERT INTO "EU_ADATL" ("EU_AZON", "BIZT_ORSZ", "NYOMT_JELL", "CS_NEV", "KER_NEV", "SZUL_DAT", "BIZT_SZAM", "BIZT_AZON",
+    "EKARTYA", "EKARTYA_LE", "NYOMT_TOL", "NYOMT_IG", "BIZT_NEV", "BIZT_VAROS", "BIZT_CIM", "MUNK_AZON", "ELLAT_AZON") VALUES
+    ('A020000005', 'AT', 'E112', 'Mayer', 'Lukas', '1982.02.11.', '1234110282', '1300', '80040013000012345678',
+     '2028.06.30.', '2026.11.01.', '2026.12.31.', 'Österr. Gesundheitskasse', '1100 Wien', 'Wienerbergstraße 15-19',
+     '120101001', '905');

@@ -2,9 +2,11 @@
 #include "reportfixture.h"
 
 #include "data/database.h"
+#include "print/document.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/maskededit.h"
+#include "fundreport/eureport.h"
 #include "fundreport/flagreset.h"
 #include "fundreport/flujform.h"
 #include "fundreport/levform.h"
@@ -20,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace lum::fundreport;
@@ -125,6 +128,69 @@ private slots:
         QVERIFY(QFileInfo::exists(out.filePath(QStringLiteral("lum1201.arj"))));
         message->close();
         QVERIFY(w.isEnabled());
+    }
+
+    // Modes "1" and "E" run from the window: the correction report is packed
+    // and delivered and leaves only closing; the EU report is copied, its
+    // cover note previewed, and the window stays ready for another month.
+    void correctionAndEuRunsFromTheWindow()
+    {
+        if (!QFileInfo(kArchiver).isExecutable())
+            QSKIP("the archiver is not installed");
+        lum::clock::FixedClock clock(QDateTime(QDate(2010, 2, 15), QTime(9, 0)));
+        CopiedFolder folder(m_folders->goldenMonth());
+        lum::data::exec(lum::data::DbFile::Lumdata,
+                        QStringLiteral("UPDATE BETEG SET EU_LAP = '1' WHERE Azonosito IN ('A010000001', 'A010000002')"));
+        lum::data::exec(lum::data::DbFile::Lumdata,
+                        QStringLiteral("INSERT INTO EU_ADATL (EU_AZON, NYOMT_JELL, MUNK_AZON, BIZT_ORSZ) "
+                                       "VALUES ('A010000002', 'E112', '120104001', 'AT')"));
+        QTemporaryDir out;
+        lum::ui::Script script;
+        {
+            levForm w;
+            w.Label1->setText(QStringLiteral("1"));
+            w.Form_Activate();
+            QVERIFY(w.Command1->isEnabled());
+            w.SSPanel11->setText(out.path() + u'/'); // the path picker's answer
+            lum::shell::setKimenetiUtvonal(out.path() + u'/');
+            w.MaskEdBox1->setMaskText(QStringLiteral("2010.01"));
+            w.MaskEdBox2->setMaskText(QStringLiteral("2010.01"));
+            w.Elsz->setMaskText(QStringLiteral("2010.02"));
+            w.Leval_Futtat();
+            QVERIFY2(script.shown().isEmpty(), qPrintable(script.texts().join(u'|')));
+            const QStringList delivered = QDir(out.path()).entryList(QDir::Files);
+            QVERIFY2(delivered.contains(QStringLiteral("lum1201.arj")) && delivered.contains(QStringLiteral("kuldo2.txt")),
+                     qPrintable(delivered.join(u' ') + u'|' + w.Label2->text() + u'|' + w.Label4->text()));
+            QCOMPARE(flag(QStringLiteral("A010000005"), "Floppy2"), 1);
+            QVERIFY(!w.Command1->isEnabled());
+            if (lum::shell::nemform *message = lum::shell::nemform::instance())
+                message->close();
+        }
+        int previewed = 0;
+        levForm::setPreview([&](lum::print::qcPrinter &) { ++previewed; });
+        {
+            levForm w;
+            w.Label1->setText(QStringLiteral("E"));
+            w.Form_Activate();
+            QVERIFY(w.Command1->isEnabled());
+            w.SSPanel11->setText(out.path() + u'/'); // the path picker's answer
+            lum::shell::setKimenetiUtvonal(out.path() + u'/');
+            w.MaskEdBox1->setMaskText(QStringLiteral("2010.01"));
+            w.MaskEdBox2->setMaskText(QStringLiteral("2010.01"));
+            w.Leval_Futtat();
+            QVERIFY2(script.shown().isEmpty(), qPrintable(script.texts().join(u'|')));
+            QCOMPARE(previewed, 1);
+            QCOMPARE(w.Label4->text(), QStringLiteral("2"));
+            QCOMPARE(w.SSPanel7->text(), QStringLiteral("2"));
+            QCOMPARE(readFile(out.filePath(QStringLiteral("LUM1201.INT"))).size(), 277 + 2);
+            QVERIFY(w.Command1->isEnabled() && w.Command3->isEnabled());
+            w.MaskEdBox1->setMaskText(QStringLiteral("2010.03"));
+            w.MaskEdBox2->setMaskText(QStringLiteral("2010.03"));
+            w.Leval_Futtat();
+            QCOMPARE(script.last().text, kNoEuSheets);
+            QCOMPARE(previewed, 1);
+        }
+        levForm::setPreview({});
     }
 
     void flagResetWindow()

@@ -1,0 +1,397 @@
+// The EU-sheet report: the 277-character records against a checked-in
+// expected file, the name split, the counts per unit, delivery unpacked,
+// and the printed cover note read back from a PDF.
+#include "reportfixture.h"
+
+#include "data/database.h"
+#include "platform/ansitext.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "print/document.h"
+#include "print/printer.h"
+#include "fundreport/eureport.h"
+#include "fundreport/fundfiles.h"
+#include "fundreport/regular.h"
+#include "data/workfolder.h"
+#include "tests/support/workfolder.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using lum::data::DbFile;
+using namespace lum::fundreport;
+using namespace lum::test::reports;
+
+namespace {
+
+QByteArray golden(const QString &name)
+{
+    const QString path = lum::test::sourcePath(QStringLiteral("tests/fundreport/golden/") + name);
+    if (!QFileInfo::exists(path))
+        qFatal("missing expected file %s", qPrintable(path)); // a missing expected file fails, never passes
+    return readFile(path);
+}
+
+QString firstDifference(const QByteArray &actual, const QByteArray &expected)
+{
+    const QList<QByteArray> a = actual.split('\n'), e = expected.split('\n');
+    for (qsizetype i = 0; i < qMax(a.size(), e.size()); ++i) {
+        const QByteArray x = a.value(i), y = e.value(i);
+        if (x != y)
+            return QStringLiteral("line %1:\n actual   [%2]\n expected [%3]")
+                .arg(i + 1)
+                .arg(lum::text::fromCp1250(x), lum::text::fromCp1250(y));
+    }
+    return QStringLiteral("same lines, different bytes");
+}
+
+#define COMPARE_BYTES(actual, expected)                                                                                \
+    do {                                                                                                               \
+        const QByteArray a_ = (actual), e_ = (expected);                                                               \
+        QVERIFY2(a_ == e_, qPrintable(firstDifference(a_, e_)));                                                       \
+    } while (0)
+
+QVariant s(const char *t)
+{
+    return QVariant(QString::fromUtf8(t));
+}
+
+void insertEuSheet(const QString &id, const QVariantMap &columns)
+{
+    QStringList names, marks;
+    QVariantList values{id};
+    names << QStringLiteral("EU_AZON");
+    marks << QStringLiteral("?");
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+        names << it.key();
+        marks << QStringLiteral("?");
+        values << it.value();
+    }
+    lum::data::exec(DbFile::Lumdata,
+                    QStringLiteral("INSERT INTO EU_ADATL (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')), values);
+}
+
+// The EU sheets of 2010.01: a full one with a three-part name, one with a
+// surname alone and empty texts, one whose patient is missing and whose
+// texts are Null; a flagged sheet without its EU sheet; sheets outside the
+// month or not flagged, which stay out.
+void insertEuMonth()
+{
+    insertInstitution();
+    insertCodeTables();
+    lum::data::exec(DbFile::Lumdata,
+                    QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve, Nem, Szul_dat) VALUES "
+                                   "(3, '111111110', ' Kovács Anna Mária ', '2: nő', '1980.03.04.'), "
+                                   "(4, '222222220', 'Kovács', '1', '1990.10.11.')"));
+    insertSheet(QStringLiteral("A010000021"), {{"PaciensID", 3}, {"Szakrend", s("120101001")}, {"Naplo", 17},
+                                               {"F_datum", s("2010.01.05.")}, {"EU_LAP", s("1")}});
+    insertEuSheet(QStringLiteral("A010000021"),
+                  {{"NYOMT_JELL", s("E112")}, {"MUNK_AZON", s("123456789")}, {"ELLAT_AZON", s("17")},
+                   {"BIZT_SZAM", s("AT123456")}, {"BIZT_ORSZ", s("AT")}, {"BIZT_AZON", s("1234")},
+                   {"EKARTYA", s("80040000001234567890")}, {"EKARTYA_LE", s("2011.12.31.")},
+                   {"NYOMT_TOL", s("2010.01.01.")}, {"NYOMT_IG", s("2010.06.30.")},
+                   {"BIZT_NEV", s("Wiener Gebietskrankenkasse")}, {"BIZT_VAROS", s("1051 Budapest")},
+                   {"BIZT_CIM", s("Fő utca 1.")}, {"CS_NEV", s("Nem ez")}, {"KER_NEV", s("a név")}});
+    insertSheet(QStringLiteral("A010000022"), {{"PaciensID", 4}, {"Szakrend", s("120104001")}, {"Naplo", 3},
+                                               {"F_datum", s("2010.01.31.")}, {"EU_LAP", s("1")}});
+    insertEuSheet(QStringLiteral("A010000022"),
+                  {{"NYOMT_JELL", s("S1")}, {"MUNK_AZON", s("12345")}, {"ELLAT_AZON", s("3")}, {"BIZT_SZAM", s("DE998")},
+                   {"BIZT_ORSZ", s("DE")}, {"BIZT_AZON", s("")}, {"EKARTYA", s("")}, {"EKARTYA_LE", s("")},
+                   {"NYOMT_TOL", s("2010.01.01.")}, {"NYOMT_IG", s("")}, {"BIZT_NEV", s("AOK")}, {"BIZT_VAROS", s("")},
+                   {"BIZT_CIM", s("")}});
+    insertSheet(QStringLiteral("A010000023"), {{"PaciensID", 99}, {"Szakrend", s("120101001")}, {"Naplo", 8},
+                                               {"F_datum", s("2010.01.20.")}, {"EU_LAP", s("1")}});
+    insertEuSheet(QStringLiteral("A010000023"), {{"NYOMT_JELL", s("E112")}, {"MUNK_AZON", s("1201010")},
+                                                 {"ELLAT_AZON", s("8")}, {"BIZT_SZAM", s("X1")}, {"BIZT_ORSZ", s("SK")},
+                                                 {"BIZT_CIM", s("Hlavná 5")}});
+    insertSheet(QStringLiteral("A010000024"), {{"PaciensID", 3}, {"Szakrend", s("120199001")}, {"Naplo", 9},
+                                               {"F_datum", s("2010.01.22.")}, {"EU_LAP", s("1")}});
+    insertSheet(QStringLiteral("A010000025"), {{"PaciensID", 3}, {"Szakrend", s("120199001")}, {"Naplo", 10},
+                                               {"F_datum", s("2010.01.23.")}, {"EU_LAP", s("0")}});
+    insertEuSheet(QStringLiteral("A010000025"), {{"NYOMT_JELL", s("E112")}});
+    insertSheet(QStringLiteral("A010000026"), {{"PaciensID", 3}, {"Szakrend", s("120199001")}, {"Naplo", 11},
+                                               {"F_datum", s("2010.02.01.")}, {"EU_LAP", s("1")}});
+    insertEuSheet(QStringLiteral("A010000026"), {{"NYOMT_JELL", s("E112")}});
+}
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The lines of a PDF's text, runs of blanks made one.
+QStringList pdfLines(const QString &pdf)
+{
+    QStringList lines;
+    static const QRegularExpression blanks(QStringLiteral(" +"));
+    for (QString l : run(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+                         .split(QLatin1Char('\n'))) {
+        l = l.replace(blanks, QStringLiteral(" ")).trimmed();
+        if (!l.isEmpty())
+            lines << l;
+    }
+    return lines;
+}
+
+} // namespace
+
+class tst_ReportsEu : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_month;
+    std::unique_ptr<PreparedFolders> m_folders;
+    std::unique_ptr<lum::clock::FixedClock> m_clock;
+
+private slots:
+    void initTestCase()
+    {
+        m_folders = std::make_unique<PreparedFolders>();
+        CopiedFolder folder(m_folders->schema());
+        insertEuMonth();
+        lum::data::closeAll();
+        for (const QString &name : QDir(folder.path()).entryList(QDir::Files))
+            QFile::copy(folder.file(name), QDir(m_month.path()).filePath(name));
+    }
+    void init() { m_clock = std::make_unique<lum::clock::FixedClock>(QDateTime(QDate(2010, 2, 15), QTime(9, 0))); }
+    void cleanup() { m_clock.reset(); }
+
+    // The month's file byte for byte; delivered unpacked; the units counted
+    // in Leval in the order of their first record, a sheet without its EU
+    // sheet neither written nor counted; no report flag touched.
+    void reportMatchesTheExpectedFileAndIsDelivered()
+    {
+        CopiedFolder folder(m_month.path());
+        QTemporaryDir out;
+        lum::data::exec(DbFile::Lumseged, QStringLiteral("INSERT INTO Leval (Szakrend, BekRekSzam) VALUES ('earlier', 5)"));
+        lum::ui::Script script;
+        const EuRunResult r = runEuReport(QStringLiteral("2010.01"), out.path() + u'/', RunFeedback{});
+        QVERIFY2(r.end == RunEnd::Delivered, qPrintable(script.texts().join(u'|')));
+        QCOMPARE(script.shown().size(), 0);
+        QCOMPARE(r.report.sheets, 4);
+        QCOMPARE(r.report.records, 3);
+        COMPARE_BYTES(readFile(folder.file(QStringLiteral("LUM1201.INT"))), golden(QStringLiteral("eu/LUM1201.INT")));
+        COMPARE_BYTES(readFile(out.filePath(QStringLiteral("LUM1201.INT"))), golden(QStringLiteral("eu/LUM1201.INT")));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("LUM1201.INT")});
+        const QList<EuUnit> units = readUnitCounts();
+        QCOMPARE(units.size(), 2);
+        QCOMPARE(units[0].code, QStringLiteral("120101001"));
+        QCOMPARE(units[0].sheets, 2);
+        QCOMPARE(units[1].code, QStringLiteral("120104001"));
+        QCOMPARE(units[1].sheets, 1);
+        QCOMPARE(lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT SUM(Floppy) + SUM(Floppy2) FROM BETEG")).toInt(), 0);
+
+        // Again for the same month: the same file.
+        const EuRunResult again = runEuReport(QStringLiteral("2010.01"), out.path() + u'/', RunFeedback{});
+        QCOMPARE(again.end, RunEnd::Delivered);
+        COMPARE_BYTES(readFile(out.filePath(QStringLiteral("LUM1201.INT"))), golden(QStringLiteral("eu/LUM1201.INT")));
+    }
+
+    void nameSplit_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("surname");
+        QTest::addColumn<QString>("given");
+        QTest::newRow("three parts") << "Kovács Anna Mária" << "Kovács" << "Anna Mária";
+        QTest::newRow("surname alone") << "Kovács" << "Kovács" << "";
+        QTest::newRow("leading blank") << " Kovács Anna" << "Kovács" << "Anna";
+        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("blanks") << "   " << "" << "";
+        QTest::newRow("inner blanks kept") << "Nagy  Anna" << "Nagy" << " Anna";
+    }
+    void nameSplit()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, surname);
+        QFETCH(QString, given);
+        const NameParts p = splitName(name);
+        QCOMPARE(p.surname, surname);
+        QCOMPARE(p.givenNames, given);
+    }
+
+    // A record is 277 characters or none: a value longer than its field
+    // refuses it (error 5), a missing patient leaves its fields blank.
+    void recordLimits_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("error");
+        QTest::newRow("surname of 31") << "surname31" << 0;
+        QTest::newRow("surname of 32") << "surname32" << 5;
+        QTest::newRow("city and address of 40") << "address40" << 0;
+        QTest::newRow("city and address of 41") << "address41" << 5;
+        QTest::newRow("insurer of 31") << "insurer31" << 5;
+        QTest::newRow("no patient") << "noPatient" << 0;
+        QTest::newRow("no visit date") << "noDate" << 94;
+    }
+    void recordLimits()
+    {
+        QFETCH(QString, what);
+        QFETCH(int, error);
+        EuSource src;
+        src.F_DATUM = QStringLiteral("2010.01.05.");
+        src.hasPatient = true;
+        src.Nem = QStringLiteral("2");
+        src.Neve = QStringLiteral("Kovács Anna");
+        if (what == u"surname31")
+            src.Neve = QString(31, QLatin1Char('K')) + QStringLiteral(" Anna");
+        else if (what == u"surname32")
+            src.Neve = QString(32, QLatin1Char('K')) + QStringLiteral(" Anna");
+        else if (what == u"address40") {
+            src.BIZT_VAROS = QString(19, QLatin1Char('V'));
+            src.BIZT_CIM = QString(20, QLatin1Char('C'));
+        } else if (what == u"address41") {
+            src.BIZT_VAROS = QString(20, QLatin1Char('V'));
+            src.BIZT_CIM = QString(20, QLatin1Char('C'));
+        } else if (what == u"insurer31")
+            src.BIZT_NEV = QString(31, QLatin1Char('N'));
+        else if (what == u"noPatient")
+            src.hasPatient = false;
+        else if (what == u"noDate")
+            src.F_DATUM = QVariant();
+        int got = 0;
+        QString line;
+        try {
+            line = euRecord(QStringLiteral("201001"), src);
+        } catch (const ReportError &e) {
+            got = e.number;
+        }
+        QCOMPARE(got, error);
+        if (error == 0) {
+            QCOMPARE(line.size(), kEuRecordWidth);
+            if (what == u"noPatient")
+                QCOMPARE(line.mid(68, 66), QString(66, QLatin1Char(' ')));
+        }
+    }
+
+    // One message and no file under its name when the run cannot finish; a
+    // month without EU sheets leaves Leval empty.
+    void failures_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("no EU sheet in the month") << "emptyMonth" << kNoEuSheets << false;
+        QTest::newRow("no institution") << "noInstitution" << kNoInstitution << false;
+        QTest::newRow("surname too long") << "longName" << "Hiba történt az adatkiírás során!5" << false;
+        QTest::newRow("no removable medium") << "noMedium" << "A megadott útvonal hibás!" << true;
+        QTest::newRow("output folder missing") << "missingFolder" << "A megadott útvonal hibás!" << true;
+    }
+    void failures()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        QFETCH(bool, written);
+        CopiedFolder folder(m_month.path());
+        QTemporaryDir out;
+        std::optional<QString> output = out.path() + u'/';
+        QString month = QStringLiteral("2010.01");
+        if (fault == u"emptyMonth")
+            month = QStringLiteral("2010.03");
+        else if (fault == u"noInstitution")
+            lum::data::exec(DbFile::Lumdata, QStringLiteral("DELETE FROM intezet"));
+        else if (fault == u"longName")
+            lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE Paciensek SET Neve = ? WHERE ID = 4"),
+                            {QString(32, QLatin1Char('K'))});
+        else if (fault == u"noMedium")
+            output.reset();
+        else if (fault == u"missingFolder")
+            output = out.path() + QStringLiteral("/nincs/");
+        lum::data::exec(DbFile::Lumseged, QStringLiteral("INSERT INTO Leval (Szakrend, BekRekSzam) VALUES ('earlier', 5)"));
+        lum::ui::Script script;
+        const EuRunResult r = runEuReport(month, output, RunFeedback{});
+        QVERIFY(r.end != RunEnd::Delivered);
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(script.last().text, message);
+        QCOMPARE(QFileInfo::exists(folder.file(QStringLiteral("LUM1201.INT"))), written);
+        QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("LUM1201.INT"))));
+        if (fault == u"emptyMonth") {
+            QCOMPARE(script.last().icon(), int(lum::ui::Exclamation));
+            QCOMPARE(readUnitCounts().size(), 0);
+        }
+        const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        for (const QString &f : left)
+            QVERIFY2(!f.startsWith(QStringLiteral("LUM1201.INT.")), qPrintable(f)); // no temporary left behind
+    }
+
+    // The demo folder: its corrected sheet of November goes into the
+    // correction report, its EU sheet into the EU report.
+    void sampleMonthHasBothReports()
+    {
+        if (!QFileInfo(kArchiver).isExecutable())
+            QSKIP("the archiver is not installed");
+        QTemporaryDir dir;
+        QCOMPARE(lum::data::initWorkingFolder(dir.path(), true), QString());
+        const QString previous = lum::data::workingFolder();
+        lum::data::setWorkingFolder(dir.path());
+        QTemporaryDir out;
+        lum::ui::Script script;
+        const RunResult c = runCorrectionReport(QStringLiteral("2026.11"), QStringLiteral("2026.11"),
+                                                QStringLiteral("2026.12"), out.path() + u'/', {});
+        QVERIFY2(c.end == RunEnd::Delivered, qPrintable(script.texts().join(u'|')));
+        QCOMPARE(c.extraction.sheets, 1);
+        QCOMPARE(c.report.records, 1);
+        const EuRunResult e = runEuReport(QStringLiteral("2026.11"), out.path() + u'/', {});
+        QVERIFY2(e.end == RunEnd::Delivered, qPrintable(script.texts().join(u'|')));
+        QCOMPARE(e.report.records, 1);
+        QCOMPARE(e.report.file.size(), kEuRecordWidth + 2);
+        QVERIFY(QFileInfo::exists(out.filePath(QStringLiteral("LUM1201.INT"))));
+        QVERIFY(QFileInfo::exists(out.filePath(QStringLiteral("lum1201.arj"))));
+        lum::data::closeAll();
+        lum::data::setWorkingFolder(previous);
+    }
+
+    // The cover note printed to PDF and read back: title, institution,
+    // period, one line per unit (code, form-of-care code, name cut to its
+    // column, count), the date; composing twice keeps only the second note.
+    void coverNoteToPdf()
+    {
+        CopiedFolder folder(m_month.path());
+        lum::data::exec(DbFile::Lummod, QStringLiteral("INSERT INTO SZAKREND (REND_KOD, REND_NEV, SZORZO) VALUES "
+                                                       "('120102001', 'Kardiológiai és belgyógyászati szakrendelés', 1)"));
+        QTemporaryDir dir;
+        const QString pdf = qEnvironmentVariableIsSet("KEEP_PDF") ? QStringLiteral("/tmp/eunote.pdf") : dir.filePath(QStringLiteral("note.pdf"));
+        lum::print::PdfPrinterBackend backend(pdf);
+        lum::print::PrinterBackendOverride o(&backend);
+        lum::print::qcPrinter doc;
+        const Institution inst = *readInstitution();
+        Elap_Kisero_Nyom(doc, inst, QStringLiteral("2009.12"), {{QStringLiteral("120101001"), 1}}, lum::clock::today());
+        const int first = doc.ItemCount();
+        const QList<EuUnit> units = {{QStringLiteral("120101001"), 3},
+                                     {QStringLiteral("120104001"), 12},
+                                     {QStringLiteral("120102001"), 1},
+                                     {QStringLiteral("1299"), 4}};
+        Elap_Kisero_Nyom(doc, inst, QStringLiteral("2010.01"), units, lum::clock::today());
+        QCOMPARE(doc.ItemCount(), first + 3 * 2);
+        doc.PrintDoc(1, doc.Pages());
+        const QStringList lines = pdfLines(pdf);
+        const QStringList expected = {
+            QStringLiteral("1 / 1 .oldal"),
+            QStringLiteral("Az elszámoláson alapuló nemzetközi szerződés alapján történő ellátás"),
+            QStringLiteral("Közösségi Szabály alapján történő ellátás adatszolgáltatásához"),
+            QStringLiteral("Egészségügyi szolgáltató"),
+            QStringLiteral("neve: Próba Árvíztűrő Rendelő"),
+            QStringLiteral("ÁNTSZ azonosító kódja: 120100000"),
+            QStringLiteral("KVF azonosító kódja: 1201"),
+            QStringLiteral("Elszámolási időszak: 2010 év 01 hónap"),
+            QStringLiteral("Szervezeti egység Ellátási forma Szervezeti egység neve Beküldött rekordok"),
+            QStringLiteral("ÁNTSZ azonosítója kódja száma"),
+            QStringLiteral("120101001 10 Belgyógyászat 3"),
+            QStringLiteral("120104001 40 Sebészet 12"),
+            QStringLiteral("120102001 20 Kardiológiai és belgyógyászati 1"),
+            QStringLiteral("1299 4"),
+            QStringLiteral("Beküldött mágneslemezek száma:"),
+            QStringLiteral("Kelt: 2010.02.15."),
+            QStringLiteral("adatszolgáltatásért felelős ph. intézmény vezető"),
+        };
+        for (const QString &e : expected)
+            QVERIFY2(lines.contains(e), qPrintable(e + QStringLiteral("\n--- in ---\n") + lines.join(u'\n')));
+        QVERIFY(!lines.join(u'\n').contains(QStringLiteral("2009 év")));
+    }
+};
+
+QTEST_MAIN(tst_ReportsEu)
+#include "tst_reports_eu.moc"
