@@ -31,6 +31,13 @@ QString interventionCode(int c)
 
 } // namespace
 
+void createWorkingFolder(const QString &path)
+{
+    lum::data::setWorkingFolder(path);
+    for (const DbFile f : lum::data::kSuppliedFiles)
+        lum::data::createFile(f, lum::data::pathInWorkingFolder(lum::data::fileName(f)));
+}
+
 QString taj(int n)
 {
     const QString eight = QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0'));

@@ -7,6 +7,9 @@
 // working folder's files (the schema must exist).
 namespace lum::bench {
 
+// Makes path the working folder with every supplied database created empty.
+void createWorkingFolder(const QString &path);
+
 // A valid TAJ from its first eight digits.
 QString taj(int n);
 

@@ -7,6 +7,7 @@
 // compare no text).
 //
 //     grid_bench [sheets] [lines per sheet] [patients]
+#include "bench/benchdata.h"
 #include "data/database.h"
 #include "data/lookups.h"
 #include "data/pagedmodel.h"
@@ -231,9 +232,7 @@ int main(int argc, char **argv)
     const int patients = argc > 3 ? std::atoi(argv[3]) : 200000;
 
     QTemporaryDir dir;
-    lum::data::setWorkingFolder(dir.path());
-    for (const DbFile f : lum::data::kSuppliedFiles)
-        lum::data::createFile(f, lum::data::pathInWorkingFolder(lum::data::fileName(f)));
+    lum::bench::createWorkingFolder(dir.path());
     fill(sheets, linesPerSheet, patients);
     lum::data::closeAll(); // every file opened afresh, as at a start of the program
     lum::ui::Script script;

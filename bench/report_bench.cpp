@@ -147,15 +147,13 @@ int main(int argc, char **argv)
     const int sheets = argc > 1 ? std::atoi(argv[1]) : 1000000;
 
     QTemporaryDir dir;
-    lum::data::setWorkingFolder(dir.path());
-    for (const DbFile f : lum::data::kSuppliedFiles)
-        lum::data::createFile(f, lum::data::pathInWorkingFolder(lum::data::fileName(f)));
-    lum::bench::FillOptions spec;
-    spec.sheets = sheets;
-    spec.visitDate = [sheets](int i) { return visitDate(i, sheets); };
-    spec.lines = [](int i) { return 1 + (i * 7) % 9; }; // 1 to 9, five on average
-    spec.floppy = 0;
-    lum::bench::fillProvider(spec);
+    lum::bench::createWorkingFolder(dir.path());
+    lum::bench::FillOptions fill;
+    fill.sheets = sheets;
+    fill.visitDate = [sheets](int i) { return visitDate(i, sheets); };
+    fill.lines = [](int i) { return 1 + (i * 7) % 9; }; // 1 to 9, five on average
+    fill.floppy = 0;
+    lum::bench::fillProvider(fill);
     lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE intezet SET Kvf_kod = '1201', Szakrend_kod = '120100000', "
                                                     "Adoig_szam = '18123456-2-02', "
                                                     "Bankszamla = '11700000-20012345-00000000'"));

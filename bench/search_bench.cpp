@@ -85,9 +85,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     g_folder = dir.path();
-    lum::data::setWorkingFolder(dir.path());
-    for (const DbFile f : lum::data::kSuppliedFiles)
-        lum::data::createFile(f, lum::data::pathInWorkingFolder(lum::data::fileName(f)));
+    lum::bench::createWorkingFolder(dir.path());
     lum::bench::FillOptions o;
     o.sheets = sheets;
     o.patients = patients;

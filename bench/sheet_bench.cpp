@@ -49,10 +49,11 @@ int main(int argc, char **argv)
     const int patients = argc > 2 ? std::atoi(argv[2]) : 200000;
 
     QTemporaryDir dir;
-    lum::data::setWorkingFolder(dir.path());
-    for (const DbFile f : lum::data::kSuppliedFiles)
-        lum::data::createFile(f, lum::data::pathInWorkingFolder(lum::data::fileName(f)));
-    lum::bench::fillProvider({sheets, patients});
+    lum::bench::createWorkingFolder(dir.path());
+    lum::bench::FillOptions fill;
+    fill.sheets = sheets;
+    fill.patients = patients;
+    lum::bench::fillProvider(fill);
 
     lum::ui::Script script; // every question answered with its first button
     QElapsedTimer t;

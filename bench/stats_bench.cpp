@@ -87,10 +87,13 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     g_folder = dir.path();
-    lum::data::setWorkingFolder(dir.path());
-    for (const DbFile f : lum::data::kSuppliedFiles)
-        lum::data::createFile(f, lum::data::pathInWorkingFolder(lum::data::fileName(f)));
-    lum::bench::fillProvider({sheets, sheets / 5, perSheet, true});
+    lum::bench::createWorkingFolder(dir.path());
+    lum::bench::FillOptions data;
+    data.sheets = sheets;
+    data.patients = sheets / 5;
+    data.linesPerSheet = perSheet;
+    data.varied = true;
+    lum::bench::fillProvider(data);
     lum::data::exec(DbFile::Lumdata, QStringLiteral("ANALYZE"));
 
     // Documents are measured with the fonts of a real printer.
