@@ -2,6 +2,7 @@
 
 // Shared by the source files of the entry window's rules; not for other code.
 #include "sheet/lumad.h"
+#include "sheet/lumad_widgets.h"
 #include "platform/dialogs.h"
 
 #include <QString>
@@ -39,4 +40,13 @@ auto guarded(F &&f, decltype(f()) fallback) -> decltype(f())
 }
 
 } // namespace lumadinternal
+
+// The names every rule file of the entry window uses.
+using lumadui::MaskField;
+using lumadui::NoteField;
+using lumadui::Panel;
+using lumadui::TextField;
+using namespace lumadinternal;
+namespace ui = lum::ui;
+
 } // namespace lum::sheet

@@ -29,12 +29,6 @@
 
 namespace lum::sheet {
 
-using lumadui::MaskField;
-using lumadui::NoteField;
-using lumadui::Panel;
-using lumadui::TextField;
-using namespace lumadinternal;
-namespace ui = lum::ui;
 
 // ---------------------------------------------------------------------------
 // Interventions

@@ -32,17 +32,11 @@
 
 namespace lum::sheet {
 
-using lumadui::MaskField;
-using lumadui::NoteField;
-using lumadui::Panel;
-using lumadui::TextField;
-using namespace lumadinternal;
 
 namespace {
 // The key code the function-key table stores for F2 (F3 is one more, and so on).
 constexpr int kFunctionKeyF2 = 113;
 } // namespace
-namespace ui = lum::ui;
 
 // ---------------------------------------------------------------------------
 // Wiring
