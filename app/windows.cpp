@@ -1,5 +1,6 @@
 #include "app/windows.h"
 
+#include "documents/register.h"
 #include "refdata/windows.h"
 #include "fundreport/windows.h"
 #include "sheet/companions.h"
@@ -13,6 +14,7 @@ void registerAllWindows()
     lum::refdata::registerWindows();
     lum::sheet::registerWindows();
     lum::sheet::registerCompanions();
+    lum::documents::registerDocuments();
     lum::statistics::registerWindows();
     lum::fundreport::registerWindows();
 }
