@@ -1,5 +1,6 @@
 #include "documents/register.h"
 
+#include "documents/acknowledgement.h"
 #include "documents/notice.h"
 #include "documents/output.h"
 #include "documents/statement.h"
@@ -16,6 +17,10 @@ void registerDocuments()
     links.settlementStatement = [](lum::sheet::lumad &window) {
         const lum::sheet::SheetRecord rec = window.record();
         composeAndOutput([&](lum::print::qcPrinter &doc) { Elsz_Nyil_Nyom(doc, rec, lum::sheet::lumad::ElszNyilMeret()); });
+    };
+    // A click on the entitlement panel while it reads "N".
+    links.acknowledgement = [](lum::sheet::lumad &, const QString &taj) {
+        composeAndOutput([&](lum::print::qcPrinter &doc) { ZUDAK_Atvetnyil_Nyom(doc, taj); });
     };
 }
 
