@@ -60,6 +60,35 @@ private slots:
         QVERIFY(qAbs(pdf::mm(representative.xMin) - 107) < 1);
     }
 
+    // The document goes to the real print queue "LumarenPDF" as one job.
+    void printsThroughCupsQueue()
+    {
+        lum::print::Printer::instance().setBackend(nullptr); // the system's queues
+        const QList<lum::print::PrinterEntry> list = lum::print::Printer::instance().printers();
+        int index = -1;
+        for (int i = 0; i < list.size(); ++i)
+            if (list.at(i).deviceName == u"LumarenPDF")
+                index = i;
+        if (index < 0)
+            QSKIP("No CUPS queue \"LumarenPDF\": run scripts/setup-cups-pdf.sh as root to test real printing.");
+        const auto lastJob = [] {
+            const QString out = pdf::run(QStringLiteral("/usr/bin/lpstat"),
+                                         {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"),
+                                          QStringLiteral("LumarenPDF")});
+            int last = 0;
+            static const QRegularExpression id(QStringLiteral("^LumarenPDF-(\\d+)\\s"), QRegularExpression::MultilineOption);
+            for (auto it = id.globalMatch(out); it.hasNext();)
+                last = std::max(last, it.next().captured(1).toInt());
+            return last;
+        };
+        const int before = lastJob();
+        qcPrinter doc;
+        lum::documents::ZUDAK_Atvetnyil_Nyom(doc, QStringLiteral("123456788"));
+        QCOMPARE(doc.PrintDoc(1, doc.Pages(), 1, true, index), 1);
+        lum::print::Printer::instance().setBackend(nullptr);
+        QVERIFY(lastJob() > before);
+    }
+
     void emptyTaj()
     {
         qcPrinter doc;
