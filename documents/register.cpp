@@ -1,6 +1,7 @@
 #include "documents/register.h"
 
 #include "documents/acknowledgement.h"
+#include "documents/amblapokform.h"
 #include "documents/notice.h"
 #include "documents/output.h"
 #include "documents/statement.h"
@@ -17,6 +18,10 @@ void registerDocuments()
     links.settlementStatement = [](lum::sheet::lumad &window) {
         const lum::sheet::SheetRecord rec = window.record();
         composeAndOutput([&](lum::print::qcPrinter &doc) { Elsz_Nyil_Nyom(doc, rec, lum::sheet::lumad::ElszNyilMeret()); });
+    };
+    // "Össz.elsz.": the patient's sheet list of the combined statement.
+    links.combinedStatement = [](lum::sheet::lumad &window, const lum::sheet::CombinedStatementRequest &r) {
+        openCombinedStatement(window, r.taj, r.paciens);
     };
     // A click on the entitlement panel while it reads "N".
     links.acknowledgement = [](lum::sheet::lumad &, const QString &taj) {
