@@ -3,6 +3,8 @@
 #include "documents/acknowledgement.h"
 #include "documents/amblapokform.h"
 #include "documents/notice.h"
+#include "documents/receipt.h"
+#include "platform/dialogs.h"
 #include "documents/output.h"
 #include "documents/statement.h"
 #include "sheet/lumad.h"
@@ -22,6 +24,14 @@ void registerDocuments()
     // "Össz.elsz.": the patient's sheet list of the combined statement.
     links.combinedStatement = [](lum::sheet::lumad &window, const lum::sheet::CombinedStatementRequest &r) {
         openCombinedStatement(window, r.taj, r.paciens);
+    };
+    // "Vizitdíj számla": the two copies of the receipt, failures shown.
+    links.visitFeeReceipt = [](lum::sheet::lumad &window) {
+        try {
+            VizitDij_Nyugta_Nyom(window.record());
+        } catch (const std::exception &error) {
+            lum::ui::msgBox(failureMessage(error), lum::ui::Exclamation);
+        }
     };
     // A click on the entitlement panel while it reads "N".
     links.acknowledgement = [](lum::sheet::lumad &, const QString &taj) {

@@ -107,6 +107,14 @@ private slots:
             QVERIFY(!text.contains(QStringLiteral("Ft/pont")));
         }
         QVERIFY(w->isEnabled());
+        {
+            // "Vizitdíj számla": two jobs, the second paper asked for between them
+            lum::ui::Script script;
+            script.answer(lum::ui::Ok);
+            w->findChild<QPushButton *>(QStringLiteral("VizDijNyomtat"))->click();
+            QCOMPARE(backend.jobs(), 5);
+            QCOMPARE(script.shown().size(), 1);
+        }
         w->close();
         delete w;
         lum::sheet::companionLinks() = {};
