@@ -1,5 +1,6 @@
 #include "app/windows.h"
 
+#include "documents/register.h"
 #include "refdata/windows.h"
 #include "search/modindulform.h"
 #include "fundreport/windows.h"
@@ -16,6 +17,7 @@ void registerAllWindows()
     lum::sheet::registerWindows();
     lum::sheet::registerCompanions();
     lum::search::registerWindows();
+    lum::documents::registerDocuments();
     lum::statistics::registerWindows();
     lum::fundreport::registerWindows();
     lum::sickpay::registerWindows();

@@ -108,6 +108,10 @@ void lumad::connectRules()
         p->onHover = [this, p] { setKeyPanelColours(p); };
     };
     onPanel(SSPanel38, [this] { SSPanel38_Click(); });
+    jogviszony->onClick = [this] {
+        if (jogviszony->text() == QStringLiteral("N") && companionLinks().acknowledgement)
+            companionLinks().acknowledgement(*this, text(Text15));
+    };
     onPanel(SSPanel40, nullptr);
     onPanel(SSPanel41, [this] { SSPanel41_Click(); });
     onPanel(SSPanel42, [this] { SSPanel42_Click(); });

@@ -57,6 +57,9 @@ struct CompanionLinks {
     // Visit-fee receipt and the settlement statement of the sheet.
     std::function<void(lumad &)> visitFeeReceipt;
     std::function<void(lumad &)> settlementStatement;
+    // The acknowledgement of a missing entitlement, for the TAJ as the field
+    // holds it; the entitlement panel calls it while its caption is "N".
+    std::function<void(lumad &, const QString &taj)> acknowledgement;
     // Runs at the end of every new entry window's construction, so that a
     // companion library can attach its rules to the window's fields (the
     // sick-pay frame's field rules).
