@@ -75,22 +75,7 @@ void Amb_Ertesites_Nyom(qcPrinter &doc, const lum::sheet::SheetRecord &rec, int 
     if (!inst)
         throw std::runtime_error("Nincs kitöltve az intézet adatlapja!");
 
-    doc.ResetItems();
-    doc.setAppName(QString());
-    doc.setScaleMode(6);
-    doc.setMarginBottom(20);
-    doc.setMarginTop(10);
-    doc.setMarginLeft(10);
-    doc.setMarginRight(10);
-    doc.Header(3)->setText(QStringLiteral("#pagenumber# / #pagetotal# .oldal"));
-    doc.Header(3)->setFontName(kTimes);
-    doc.Header(3)->setFontSize(10);
-    doc.Header(3)->setAlignment(2);
-    doc.Header(3)->setFontBold(true);
-    doc.HeaderCopy(3, 2);
-    doc.HeaderCopy(3, 0);
-    doc.SetHeader(3, true);
-    doc.SetHeader(2, true);
+    lum::print::setUpNumberedPages(doc, kTimes);
 
     add(doc, QStringLiteral("Naplószám:  ") + e(naploszam(rec.Text14)), 12, false, 2);
     add(doc, e(inst->intNev));

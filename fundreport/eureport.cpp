@@ -270,23 +270,7 @@ void Elap_Kisero_Nyom(print::qcPrinter &doc, const Institution &institution, con
     auto add = [&](const QString &text, double size, bool bold, int alignment) {
         doc.AddText(text, font, size, bold, false, false, 0, alignment, 0, 0, QString());
     };
-    doc.ResetItems();
-    doc.setAppName(QString());
-    doc.setScaleMode(6);
-    doc.setMarginBottom(20);
-    doc.setMarginTop(10);
-    doc.setMarginLeft(10);
-    doc.setMarginRight(10);
-    print::qcTextItem *head = doc.Header(3);
-    head->setText(QStringLiteral("#pagenumber# / #pagetotal# .oldal"));
-    head->setFontName(font);
-    head->setFontSize(10);
-    head->setAlignment(2);
-    head->setFontBold(true);
-    doc.HeaderCopy(3, 2);
-    doc.HeaderCopy(3, 0);
-    doc.SetHeader(3, true);
-    doc.SetHeader(2, true);
+    print::setUpNumberedPages(doc, font);
 
     const QString blank = QStringLiteral(" ");
     const QString rule = blank + QString(87, QLatin1Char('_'));

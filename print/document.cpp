@@ -736,4 +736,25 @@ int qcPrinter::PrintDoc(int pageFrom, int pageTo, int copies, bool collate, int 
     return copies;
 }
 
+void setUpNumberedPages(qcPrinter &doc, const QString &fontName)
+{
+    doc.ResetItems();
+    doc.setAppName(QString());
+    doc.setScaleMode(6);
+    doc.setMarginBottom(20);
+    doc.setMarginTop(10);
+    doc.setMarginLeft(10);
+    doc.setMarginRight(10);
+    qcTextItem *head = doc.Header(3);
+    head->setText(QStringLiteral("#pagenumber# / #pagetotal# .oldal"));
+    head->setFontName(fontName);
+    head->setFontSize(10);
+    head->setAlignment(2);
+    head->setFontBold(true);
+    doc.HeaderCopy(3, 2);
+    doc.HeaderCopy(3, 0);
+    doc.SetHeader(3, true);
+    doc.SetHeader(2, true);
+}
+
 } // namespace lum::print

@@ -177,4 +177,10 @@ private:
     bool m_formGrow = false;
 };
 
+// The page set-up of the program's lists and patient documents: millimetres,
+// margins 10 mm (20 mm at the bottom), no application name, and
+// "#pagenumber# / #pagetotal# .oldal" in bold 10 points of fontName at the
+// right of the header of every page. Clears the document first.
+void setUpNumberedPages(qcPrinter &doc, const QString &fontName);
+
 } // namespace lum::print

@@ -163,23 +163,7 @@ bool categoryCodeValid(const QString &typed)
 
 void pageSetUp(qcPrinter &doc)
 {
-    doc.ResetItems();
-    doc.setAppName(QString());
-    doc.setScaleMode(6);
-    doc.setMarginBottom(20);
-    doc.setMarginTop(10);
-    doc.setMarginLeft(10);
-    doc.setMarginRight(10);
-    print::qcTextItem *head = doc.Header(3);
-    head->setText(QStringLiteral("#pagenumber# / #pagetotal# .oldal"));
-    head->setFontName(kFont);
-    head->setFontSize(10);
-    head->setAlignment(2);
-    head->setFontBold(true);
-    doc.HeaderCopy(3, 2);
-    doc.HeaderCopy(3, 0);
-    doc.SetHeader(3, true);
-    doc.SetHeader(2, true);
+    print::setUpNumberedPages(doc, kFont);
 }
 
 void reportSetUp(qcPrinter &doc, double bodySize, const QString &title)
