@@ -1,6 +1,11 @@
 #include "reportfixture.h"
 
 #include "data/database.h"
+#include "platform/ansitext.h"
+#include "tests/support/workfolder.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QFile>
 #include <QStringList>
@@ -192,6 +197,32 @@ PreparedFolders::PreparedFolders()
         lum::data::closeAll();
         copyFolder(folder.path(), m_golden.path());
     }
+}
+
+QByteArray golden(const QString &name)
+{
+    const QString path = lum::test::sourcePath(QStringLiteral("tests/fundreport/golden/") + name);
+    if (!QFileInfo::exists(path))
+        qFatal("missing expected file %s", qPrintable(path)); // a missing expected file fails, never passes
+    return readFile(path);
+}
+
+QString firstDifference(const QByteArray &actual, const QByteArray &expected)
+{
+    const QList<QByteArray> a = actual.split('\n'), e = expected.split('\n');
+    for (qsizetype i = 0; i < qMax(a.size(), e.size()); ++i) {
+        const QByteArray x = a.value(i), y = e.value(i);
+        if (x != y)
+            return QStringLiteral("line %1:\n actual   [%2]\n expected [%3]")
+                .arg(i + 1)
+                .arg(lum::text::fromCp1250(x), lum::text::fromCp1250(y));
+    }
+    return QStringLiteral("same lines, different bytes");
+}
+
+QStringList folderFiles(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
 } // namespace lum::test::reports

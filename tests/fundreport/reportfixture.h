@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 // Small fixtures of the report tests: an institution, code tables and
@@ -57,4 +59,19 @@ private:
     QTemporaryDir m_schema, m_golden;
 };
 
+// An expected file of tests/fundreport/golden/; a missing one stops the test
+// (it must fail, never pass by generating itself).
+QByteArray golden(const QString &name);
+// The first line where two files differ, both shown in readable text.
+QString firstDifference(const QByteArray &actual, const QByteArray &expected);
+// The files of a folder, by name.
+QStringList folderFiles(const QString &folder);
+
 } // namespace lum::test::reports
+
+// Compares two files byte for byte and names the first differing line.
+#define COMPARE_BYTES(actual, expected)                                                                                \
+    do {                                                                                                               \
+        const QByteArray a_ = (actual), e_ = (expected);                                                               \
+        QVERIFY2(a_ == e_, qPrintable(firstDifference(a_, e_)));                                                       \
+    } while (0)

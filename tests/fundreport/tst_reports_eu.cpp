@@ -26,33 +26,6 @@ using namespace lum::test::reports;
 
 namespace {
 
-QByteArray golden(const QString &name)
-{
-    const QString path = lum::test::sourcePath(QStringLiteral("tests/fundreport/golden/") + name);
-    if (!QFileInfo::exists(path))
-        qFatal("missing expected file %s", qPrintable(path)); // a missing expected file fails, never passes
-    return readFile(path);
-}
-
-QString firstDifference(const QByteArray &actual, const QByteArray &expected)
-{
-    const QList<QByteArray> a = actual.split('\n'), e = expected.split('\n');
-    for (qsizetype i = 0; i < qMax(a.size(), e.size()); ++i) {
-        const QByteArray x = a.value(i), y = e.value(i);
-        if (x != y)
-            return QStringLiteral("line %1:\n actual   [%2]\n expected [%3]")
-                .arg(i + 1)
-                .arg(lum::text::fromCp1250(x), lum::text::fromCp1250(y));
-    }
-    return QStringLiteral("same lines, different bytes");
-}
-
-#define COMPARE_BYTES(actual, expected)                                                                                \
-    do {                                                                                                               \
-        const QByteArray a_ = (actual), e_ = (expected);                                                               \
-        QVERIFY2(a_ == e_, qPrintable(firstDifference(a_, e_)));                                                       \
-    } while (0)
-
 QVariant s(const char *t)
 {
     return QVariant(QString::fromUtf8(t));
