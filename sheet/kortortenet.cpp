@@ -1,6 +1,7 @@
 #include "sheet/kortortenet.h"
 
 #include "data/database.h"
+#include "platform/formbuilder.h"
 #include "platform/maskededit.h"
 #include "platform/screen.h"
 #include "data/lookups.h"
@@ -102,99 +103,86 @@ KortortenetForm::KortortenetForm(QWidget *parent) : QWidget(parent, Qt::Window)
     g_window = this;
     namespace sc = lum::screen;
 
-    PaciensFrame = new QGroupBox(u("Páciens"), this);
-    PaciensFrame->setObjectName(QStringLiteral("PaciensFrame"));
-    sc::setGeometryTwips(PaciensFrame, 30, 30, 8805, 1695);
-    const auto label = [](QWidget *parent, const QString &text, int left, int top) {
-        auto *l = new QLabel(text, parent);
-        lum::screen::setGeometryTwips(l, left, top + 30, 1400, 255);
+    lum::ui::FormBuilder b(this);
+    PaciensFrame = b.frame(QStringLiteral("PaciensFrame"), u("Páciens"), {30, 30, 8805, 1695});
+    const auto label = [](const lum::ui::FormBuilder &in, const QString &text, int left, int top) {
+        auto *l = in.label(QString(), text, {left, top + 30, 1400, 255});
         l->adjustSize();
         return l;
     };
-    const auto textField = [this](QWidget *parent, const char *name, int maxLength, int left, int top, int width) {
-        auto *e = new QLineEdit(parent);
-        e->setObjectName(QString::fromLatin1(name));
+    const auto textField = [this](const lum::ui::FormBuilder &in, const char *name, int maxLength, int left,
+                                  int top, int width) {
+        auto *e = in.edit(QString::fromLatin1(name), {left, top, width, lum::ui::kLineHeightTwips});
         e->setMaxLength(maxLength);
-        lum::screen::setGeometryTwips(e, left, top, width, 285);
         companionui::fieldLook(e, false);
         e->installEventFilter(this);
         m_controls.insert(e->objectName(), e);
         return e;
     };
-    label(PaciensFrame, QStringLiteral("TAJ:"), 150, 285);
-    textField(PaciensFrame, "TAJ", 9, 1590, 285, 1245);
-    label(PaciensFrame, u("Állampol.:"), 3540, 285);
-    textField(PaciensFrame, "All", 3, 5010, 285, 645);
-    label(PaciensFrame, u("A beteg neve:"), 180, 600);
-    textField(PaciensFrame, "Nev", 30, 1590, 600, 2055);
-    label(PaciensFrame, u("Lakcíme:"), 180, 930);
-    textField(PaciensFrame, "Irsz", 4, 1590, 930, 705);
-    textField(PaciensFrame, "Telepules", 30, 2430, 930, 1695);
-    textField(PaciensFrame, "Cim", 44, 4290, 930, 4095);
-    label(PaciensFrame, u("Anyja neve:"), 180, 1260);
-    textField(PaciensFrame, "Anyja", 30, 1590, 1260, 2745);
+    const lum::ui::FormBuilder paciens = b.in(PaciensFrame);
+    label(paciens, QStringLiteral("TAJ:"), 150, 285);
+    textField(paciens, "TAJ", 9, 1590, 285, 1245);
+    label(paciens, u("Állampol.:"), 3540, 285);
+    textField(paciens, "All", 3, 5010, 285, 645);
+    label(paciens, u("A beteg neve:"), 180, 600);
+    textField(paciens, "Nev", 30, 1590, 600, 2055);
+    label(paciens, u("Lakcíme:"), 180, 930);
+    textField(paciens, "Irsz", 4, 1590, 930, 705);
+    textField(paciens, "Telepules", 30, 2430, 930, 1695);
+    textField(paciens, "Cim", 44, 4290, 930, 4095);
+    label(paciens, u("Anyja neve:"), 180, 1260);
+    textField(paciens, "Anyja", 30, 1590, 1260, 2745);
 
-    IdoszakFrame = new QGroupBox(u("Időszak"), this);
-    IdoszakFrame->setObjectName(QStringLiteral("IdoszakFrame"));
-    sc::setGeometryTwips(IdoszakFrame, 30, 1740, 10365, 795);
-    label(IdoszakFrame, u("Dátum intervallum:"), 90, 330);
-    const auto dateField = [this](const char *name, int left) {
-        auto *m = new lum::ui::MaskedEdit(QStringLiteral("####.##.##."), QLatin1Char(' '), IdoszakFrame);
-        m->setObjectName(QString::fromLatin1(name));
-        lum::screen::setGeometryTwips(m, left, 330, 1215, 285);
+    IdoszakFrame = b.frame(QStringLiteral("IdoszakFrame"), u("Időszak"), {30, 1740, 10365, 795});
+    const lum::ui::FormBuilder idoszak = b.in(IdoszakFrame);
+    label(idoszak, u("Dátum intervallum:"), 90, 330);
+    const auto dateField = [this, &idoszak](const char *name, int left) {
+        auto *m = idoszak.masked(QString::fromLatin1(name), QStringLiteral("####.##.##."),
+                                 {left, 330, 1215, lum::ui::kLineHeightTwips});
         companionui::fieldLook(m, false);
         m->installEventFilter(this);
         m_controls.insert(m->objectName(), m);
         return m;
     };
     dateField("Tol", 1800);
-    label(IdoszakFrame, u("- tól"), 3060, 330);
+    label(idoszak, u("- tól"), 3060, 330);
     dateField("Ig", 3810);
-    label(IdoszakFrame, u("- ig"), 5070, 330);
-    auto *command4 = new QPushButton(u("Feldolgozás"), IdoszakFrame);
-    command4->setObjectName(QStringLiteral("Command4"));
-    sc::setGeometryTwips(command4, 5700, 300, 1395, 345);
+    label(idoszak, u("- ig"), 5070, 330);
+    // A plain push button: it takes the focus on a click, as it always did.
+    auto *command4 = idoszak.make<QPushButton>(QStringLiteral("Command4"), {5700, 300, 1395, 345});
+    command4->setText(u("Feldolgozás"));
     connect(command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
-    label(IdoszakFrame, u("Találatok száma:"), 7290, 330);
-    auto *db = new QLabel(IdoszakFrame);
-    db->setObjectName(QStringLiteral("db"));
+    label(idoszak, u("Találatok száma:"), 7290, 330);
+    auto *db = idoszak.make<QLabel>(QStringLiteral("db"), {8820, 330, 1185, lum::ui::kLineHeightTwips});
     companionui::panelLook(db);
-    sc::setGeometryTwips(db, 8820, 330, 1185, 285);
     m_controls.insert(QStringLiteral("db"), db);
 
-    Vonal1 = new QFrame(this);
-    Vonal1->setObjectName(QStringLiteral("Vonal1"));
+    Vonal1 = b.make<QFrame>(QStringLiteral("Vonal1"), {0, 2610, 11535, 60});
     Vonal1->setFrameShape(QFrame::HLine);
-    sc::setGeometryTwips(Vonal1, 0, 2610, 11535, 60);
 
+    // The opener's mark: never shown, so it has no place.
     auto *honnan = new QLabel(QStringLiteral("honnan"), this);
     honnan->setObjectName(QStringLiteral("honnan"));
     honnan->hide();
     m_controls.insert(QStringLiteral("honnan"), honnan);
 
-    const auto grid = [this](const char *name, const QString &caption, int left, int top, int width, int height,
-                             QLabel **captionLabel) {
-        auto *c = new QLabel(caption, this);
-        c->setAlignment(Qt::AlignCenter);
+    const auto grid = [&b](const char *name, const QString &caption, int left, int top, int width, int height,
+                           QLabel **captionLabel) {
+        auto *c = b.label(QString(), caption, {left, top, width, 255}, Qt::AlignCenter);
         c->setAutoFillBackground(true);
-        lum::screen::setGeometryTwips(c, left, top, width, 255);
         *captionLabel = c;
-        auto *g = new QTableView(this);
-        g->setObjectName(QString::fromLatin1(name));
+        auto *g = b.make<QTableView>(QString::fromLatin1(name), {left, top + 255, width, height - 255});
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
         g->setSelectionBehavior(QAbstractItemView::SelectRows);
         g->setSelectionMode(QAbstractItemView::SingleSelection);
         g->verticalHeader()->setDefaultSectionSize(lum::screen::twipsToPixelsY(255));
-        lum::screen::setGeometryTwips(g, left, top + 255, width, height - 255);
         return g;
     };
     m_lista = grid("Lista", u("Megjelenések"), 30, 2760, 10305, 3795, &m_listaCaption);
     m_dbgrid1 = grid("DBGrid1", u("Végzett egészségügyi beavatkozások"), 0, 6570, 4605, 1275, &m_gridCaption);
-    auto *beavnev = new QLabel(this);
-    beavnev->setObjectName(QStringLiteral("beavnev"));
+    auto *beavnev = b.make<QLabel>(QStringLiteral("beavnev"), {4770, 6810, 5355, 1035});
     beavnev->setWordWrap(true);
     companionui::panelLook(beavnev);
-    sc::setGeometryTwips(beavnev, 4770, 6810, 5355, 1035);
     m_controls.insert(QStringLiteral("beavnev"), beavnev);
 
     QSqlDatabase lumdata;
