@@ -2,6 +2,7 @@
 
 #include "data/collation.h"
 #include "platform/dialogs.h"
+#include "platform/formbuilder.h"
 #include "platform/screen.h"
 #include "sheet/companions.h"
 #include "shell/childwindows.h"
@@ -167,44 +168,37 @@ lumad_kieg1::lumad_kieg1(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Fra
     g_picker = this;
     namespace sc = lum::screen;
 
-    SSFrame5 = new QFrame(this);
-    SSFrame5->setObjectName(QStringLiteral("SSFrame5"));
+    lum::ui::FormBuilder b(this);
+    SSFrame5 = b.make<QFrame>(QStringLiteral("SSFrame5"), {0, 0, 11115, 7245});
     SSFrame5->setFrameShape(QFrame::Box);
-    sc::setGeometryTwips(SSFrame5, 0, 0, 11115, 7245);
+    const lum::ui::FormBuilder f = b.in(SSFrame5);
 
     QWidget *strip = companionui::titleStrip(SSFrame5, QStringLiteral("SSPanel56"), QString(),
                                              QStringLiteral("Command3"), 11115);
     SSPanel56 = qobject_cast<QLabel *>(strip);
     Command3 = strip->findChild<QPushButton *>(QStringLiteral("Command3"));
 
-    const auto panel = [this](const char *name, int left, int width) {
-        auto *p = new QLabel(SSFrame5);
-        p->setObjectName(QString::fromLatin1(name));
+    const auto panel = [&f](const char *name, int left, int width) {
+        auto *p = f.make<QLabel>(QString::fromLatin1(name), {left, 390, width, 315});
         companionui::panelLook(p);
-        sc::setGeometryTwips(p, left, 390, width, 315);
         return p;
     };
     SSPanel94 = panel("SSPanel94", 30, 1155);
     SSPanel95 = panel("SSPanel95", 1260, 4665);
-    auto *keres = new QLabel(u("Keres:"), SSFrame5);
-    sc::setGeometryTwips(keres, 6000, 420, 660, 285);
-    Text48 = new QLineEdit(SSFrame5);
-    Text48->setObjectName(QStringLiteral("Text48"));
-    sc::setGeometryTwips(Text48, 6660, 390, 1800, 315);
-    KerPar2 = new QComboBox(SSFrame5);
-    KerPar2->setObjectName(QStringLiteral("KerPar2"));
+    f.label(QString(), u("Keres:"), {6000, 420, 660, 285});
+    Text48 = f.edit(QStringLiteral("Text48"), {6660, 390, 1800, 315});
+    KerPar2 = f.combo(QStringLiteral("KerPar2"), {8520, 390, 1335, 315});
     KerPar2->addItems({kKodra, kMegnevezesre});
-    sc::setGeometryTwips(KerPar2, 8520, 390, 1335, 315);
     // "Megnevezésre" must show whole: the list grows to the left as far as its
     // longest entry needs, and the search text gives up that room.
     if (const int more = KerPar2->sizeHint().width() - KerPar2->width(); more > 0) {
         KerPar2->setGeometry(KerPar2->geometry().adjusted(-more, 0, 0, 0));
         Text48->setGeometry(Text48->geometry().adjusted(0, 0, -more, 0));
     }
-    Command1 = new QPushButton(u("Következő"), SSFrame5);
-    Command1->setObjectName(QStringLiteral("Command1"));
+    // A plain push button: it takes the focus on a click, as it always did.
+    Command1 = f.make<QPushButton>(QStringLiteral("Command1"), {9915, 390, 1140, 315});
+    Command1->setText(u("Következő"));
     Command1->setToolTip(u("Ugrás a következő találatra"));
-    sc::setGeometryTwips(Command1, 9915, 390, 1140, 315);
 
     SSPanel34 = new QLabel(kNoMode, SSFrame5);
     SSPanel34->setObjectName(QStringLiteral("SSPanel34"));
@@ -213,15 +207,13 @@ lumad_kieg1::lumad_kieg1(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Fra
     SSPanel102->setObjectName(QStringLiteral("SSPanel102"));
     SSPanel102->hide();
 
-    const auto makeGrid = [this](const char *name, int mode) {
-        auto *g = new QTableView(SSFrame5);
-        g->setObjectName(QString::fromLatin1(name));
+    const auto makeGrid = [this, &f](const char *name, int mode) {
+        auto *g = f.make<QTableView>(QString::fromLatin1(name), {60, 750, 11025, 6015});
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
         g->setSelectionBehavior(QAbstractItemView::SelectRows);
         g->setSelectionMode(QAbstractItemView::SingleSelection);
         g->verticalHeader()->setDefaultSectionSize(lum::screen::twipsToPixelsY(255));
         g->installEventFilter(this);
-        sc::setGeometryTwips(g, 60, 750, 11025, 6015);
         const KodTabla *t = kodTablaOfMode(mode);
         try {
             const QSqlDatabase db = lum::data::db(t->file);
