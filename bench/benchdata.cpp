@@ -3,6 +3,7 @@
 #include "data/database.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QVariant>
 #include <cstdio>
@@ -36,6 +37,25 @@ void createWorkingFolder(const QString &path)
     lum::data::setWorkingFolder(path);
     for (const DbFile f : lum::data::kSuppliedFiles)
         lum::data::createFile(f, lum::data::pathInWorkingFolder(lum::data::fileName(f)));
+}
+
+double sqliteToolMs(const QString &folder, const QString &extension, const QString &script)
+{
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    p.start(QStringLiteral("/usr/bin/sqlite3"), {QStringLiteral("-batch"), QStringLiteral("lumdata.mdb")});
+    p.waitForStarted();
+    p.write((QStringLiteral(".load %1\n").arg(extension) + script + QLatin1Char('\n')).toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(-1);
+    const double ms = t.nsecsElapsed() / 1e6;
+    const QByteArray err = p.readAllStandardError();
+    if (!err.isEmpty())
+        std::printf("  sqlite3: %s\n", err.constData());
+    return ms;
 }
 
 QString taj(int n)

@@ -10,6 +10,11 @@ namespace lum::bench {
 // Makes path the working folder with every supplied database created empty.
 void createWorkingFolder(const QString &path);
 
+// Runs the sqlite3 tool on lumdata.mdb of folder with the HU collation
+// extension loaded, then script; returns the wall time in ms (tool start
+// included) and prints what the tool wrote to its error output.
+double sqliteToolMs(const QString &folder, const QString &extension, const QString &script);
+
 // A valid TAJ from its first eight digits.
 QString taj(int n);
 

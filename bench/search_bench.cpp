@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QProcess>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -28,22 +27,7 @@ QString g_folder;
 
 double toolMs(const QString &sql)
 {
-    const QString script = QStringLiteral(".load %1\n").arg(QStringLiteral(LUM_HU_SQLITE)) + sql + QLatin1Char('\n');
-    QProcess p;
-    p.setWorkingDirectory(g_folder);
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
-    p.start(QStringLiteral("/usr/bin/sqlite3"), {QStringLiteral("-batch"), QStringLiteral("lumdata.mdb")});
-    p.waitForStarted();
-    p.write(script.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    const double ms = t.nsecsElapsed() / 1e6;
-    const QByteArray err = p.readAllStandardError();
-    if (!err.isEmpty())
-        std::printf("  sqlite3: %s\n", err.constData());
-    return ms;
+    return lum::bench::sqliteToolMs(g_folder, QStringLiteral(LUM_HU_SQLITE), sql);
 }
 
 double oursMs(const std::function<void()> &work)

@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -27,28 +26,12 @@ QString g_folder;
 // other files attached; its output goes nowhere.
 double toolMs(const QString &sql)
 {
-    const QString script = QStringLiteral(".load %1\n"
-                                          "ATTACH DATABASE 'lummod.mdb' AS st_mod;\n"
-                                          "ATTACH DATABASE 'beav.mdb' AS st_beav;\n"
-                                          "ATTACH DATABASE 'diagnos.mdb' AS st_diag;\n"
-                                          "ATTACH DATABASE 'lumseged.mdb' AS st_seged;\n")
-                               .arg(QStringLiteral(LUM_HU_SQLITE))
-                           + sql + QLatin1Char('\n');
-    QProcess p;
-    p.setWorkingDirectory(g_folder);
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
-    p.start(QStringLiteral("/usr/bin/sqlite3"), {QStringLiteral("-batch"), QStringLiteral("lumdata.mdb")});
-    p.waitForStarted();
-    p.write(script.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    const double ms = t.nsecsElapsed() / 1e6;
-    const QByteArray err = p.readAllStandardError();
-    if (!err.isEmpty())
-        std::printf("  sqlite3: %s\n", err.constData());
-    return ms;
+    return lum::bench::sqliteToolMs(g_folder, QStringLiteral(LUM_HU_SQLITE),
+                                    QStringLiteral("ATTACH DATABASE 'lummod.mdb' AS st_mod;\n"
+                                                   "ATTACH DATABASE 'beav.mdb' AS st_beav;\n"
+                                                   "ATTACH DATABASE 'diagnos.mdb' AS st_diag;\n"
+                                                   "ATTACH DATABASE 'lumseged.mdb' AS st_seged;\n")
+                                        + sql);
 }
 
 double oursMs(int mode, const st::RunFields &fields, int *items)
