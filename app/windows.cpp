@@ -1,6 +1,8 @@
 #include "app/windows.h"
 
 #include "documents/register.h"
+#include "exchange/register.h"
+#include "network/register.h"
 #include "refdata/windows.h"
 #include "search/modindulform.h"
 #include "fundreport/windows.h"
@@ -21,6 +23,8 @@ void registerAllWindows()
     lum::statistics::registerWindows();
     lum::fundreport::registerWindows();
     lum::sickpay::registerWindows();
+    lum::network::registerWindows();
+    lum::exchange::registerWindows();
 }
 
 } // namespace lum::app

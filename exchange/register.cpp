@@ -1,0 +1,9 @@
+#include "exchange/register.h"
+
+namespace lum::exchange {
+
+void registerWindows()
+{
+}
+
+} // namespace lum::exchange

@@ -1,0 +1,9 @@
+#include "network/register.h"
+
+namespace lum::network {
+
+void registerWindows()
+{
+}
+
+} // namespace lum::network
