@@ -99,4 +99,10 @@ std::unique_ptr<SourceDb> openSqliteSource(const QString &path)
     return std::make_unique<SqliteSource>(path);
 }
 
+std::unique_ptr<SourceDb> openDatabaseSource(const QString &path, const QString &password)
+{
+    Q_UNUSED(password); // until the Access reader is there, every file is SQLite
+    return openSqliteSource(path);
+}
+
 } // namespace lum::exchange

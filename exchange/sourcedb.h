@@ -39,5 +39,8 @@ public:
 
 // An SQLite file as a source (opened read-only).
 std::unique_ptr<SourceDb> openSqliteSource(const QString &path);
+// A database file of either kind: an Access file (recognised by its header,
+// not its name) through the Access reader, any other file as SQLite.
+std::unique_ptr<SourceDb> openDatabaseSource(const QString &path, const QString &password = QString());
 
 } // namespace lum::exchange
