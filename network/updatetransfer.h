@@ -1,0 +1,125 @@
+#pragma once
+
+#include "network/liveupdate.h"
+
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class QNetworkAccessManager;
+class QSaveFile;
+
+// The two transfers of the live update, both asynchronous so the window keeps
+// painting while they wait: the version search (four small text files, over
+// the program's own proxy setting) and the download of one file into the
+// working folder (over the system's proxy configuration, as every download
+// of the program has always gone).
+//
+// Only an HTTP answer 200 counts as arrived. A download goes into a temporary
+// file beside its target and takes the target's place only when every byte
+// announced has arrived; until then an existing file of that name is left
+// as it was. https addresses are read with the certificates checked (a
+// certificate that does not check out fails the read).
+namespace lum::network {
+
+// No data for this long ends a read or a download as failed.
+inline constexpr int kTransferTimeoutMs = 30000;
+// Bytes of a download read and written at a time.
+inline constexpr qint64 kBlockBytes = 4096;
+// A version file longer than this is not a version file.
+inline constexpr qint64 kMaxVersionFileBytes = 256;
+
+// The connection of the version reads: no proxy at all when ProxyHasznal is
+// below 1 (whatever the environment names), the named HTTP proxy otherwise.
+QNetworkProxy versionReadProxy(const UpdateSettings &settings);
+
+// An error of a download, numbered as the program has always numbered it.
+inline constexpr int kInvalidArgument = 5;
+inline constexpr int kInternetError = -2147220504;
+inline const QString kOpenUrlFailed = QStringLiteral("An error occurred calling InternetOpenUrl function");
+inline const QString kReadFailed = QStringLiteral("An error occurred calling InternetReadFile function");
+
+struct TransferError {
+    int number = 0;      // 0: no error
+    QString description; // the error's own text
+    QString detail;      // what it concerned: the address (and HTTP answer) or the file
+    bool ok() const { return number == 0; }
+};
+
+// Reads the four version files in the search order, one after the other.
+class VersionSearch : public QObject {
+    Q_OBJECT
+public:
+    explicit VersionSearch(const UpdateSettings &settings, QObject *parent = nullptr);
+    ~VersionSearch() override;
+
+    void start();
+    bool isRunning() const { return m_reply != nullptr; }
+
+signals:
+    // One version file arrived whole with the answer 200; its bytes as text
+    // (one character per byte). A file longer than kMaxVersionFileBytes
+    // arrives cut to that length, which is then not a version.
+    void versionRead(lum::network::UpdateItem item, const QString &text);
+    // All four were read.
+    void finished();
+    // A read failed (no connection, unknown host, refused by the proxy, an
+    // answer other than 200, time-out); the search stops there.
+    void failed(const QString &reason);
+
+private:
+    void readNext();
+    void onReadFinished();
+
+    UpdateSettings m_settings;
+    QNetworkAccessManager *m_manager;
+    QPointer<QNetworkReply> m_reply;
+    int m_next = 0;
+    bool m_tooLong = false;
+};
+
+// Copies one address into one file (CopyURLToFile of the update window).
+class UrlDownload : public QObject {
+    Q_OBJECT
+public:
+    explicit UrlDownload(QObject *parent = nullptr);
+    ~UrlDownload() override;
+
+    // Starts the copy; progress() after each block written, finished() once,
+    // also for an empty address or file name (error 5), never from within
+    // start() itself.
+    void start(const QString &address, const QString &file);
+    bool isRunning() const { return m_running; }
+
+signals:
+    void progress(qint64 bytesWritten);
+    void finished(const lum::network::TransferError &error);
+
+private:
+    void onReadyRead();
+    void onFinished();
+    bool openTarget();
+    void writeAvailable();
+    void fail(TransferError error);
+    void complete(const TransferError &error);
+
+    QNetworkAccessManager *m_manager;
+    QPointer<QNetworkReply> m_reply;
+    std::unique_ptr<QSaveFile> m_target;
+    QString m_address;
+    QString m_file;
+    qint64 m_written = 0;
+    bool m_running = false;
+    bool m_failed = false;
+};
+
+// The file system's error as a transfer error (number and its usual text).
+TransferError fileError(int number, const QString &file);
+
+} // namespace lum::network
+
+Q_DECLARE_METATYPE(lum::network::TransferError)

@@ -1,0 +1,559 @@
+// The live update against real peers on loopback: Python's http.server
+// serving a folder the test fills, tinyproxy as the named proxy (its log
+// shows which requests went through it), and a small server of the test's
+// own that breaks a download off in the middle.
+#include "data/database.h"
+#include "network/frissitform.h"
+#include "network/liveupdate.h"
+#include "network/register.h"
+#include "network/updatetransfer.h"
+#include "platform/dialogs.h"
+#include "platform/fileerrors.h"
+#include "platform/setupini.h"
+#include "shell/childwindows.h"
+#include "tests/support/workfolder.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace lum::network;
+
+namespace {
+
+constexpr int kPeerTimeoutMs = 10000;
+
+// The environment variables through which a proxy may be named to Qt.
+const char *const kProxyVariables[] = {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY",
+                                       "all_proxy",  "ALL_PROXY",   "no_proxy",   "NO_PROXY"};
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A port on loopback that nothing listens on (free when asked).
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+bool accepts(quint16 port)
+{
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, port);
+    return s.waitForConnected(200);
+}
+
+// python3 -m http.server on a free loopback port, serving a temporary folder.
+class WebServer {
+public:
+    WebServer()
+    {
+        // Debian's python starts quickest; any python3 on the path serves as well.
+        QString python = QStringLiteral("/usr/bin/python3");
+        if (!QFileInfo(python).isExecutable())
+            python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start(python, {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
+                                 QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                                 QStringLiteral("--directory"), m_dir.path()});
+    }
+    ~WebServer()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    // Waits until the server says which port it took.
+    bool waitReady()
+    {
+        static const QRegularExpression portText(QStringLiteral(" port (\\d+)"));
+        QElapsedTimer t;
+        t.start();
+        while (m_port == 0 && t.elapsed() < kPeerTimeoutMs && m_process.state() != QProcess::NotRunning) {
+            m_process.waitForReadyRead(100);
+            m_output += m_process.readAllStandardOutput();
+            const auto m = portText.match(QString::fromLatin1(m_output));
+            if (m.hasMatch())
+                m_port = quint16(m.captured(1).toUInt());
+        }
+        return m_port != 0;
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    void put(const QString &name, const QByteArray &bytes) const { writeFile(m_dir.filePath(name), bytes); }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QByteArray m_output;
+    quint16 m_port = 0;
+};
+
+// tinyproxy in the foreground with its own configuration, port and log.
+class Proxy {
+public:
+    static QString binary()
+    {
+        QString found = QStandardPaths::findExecutable(QStringLiteral("tinyproxy"));
+        if (found.isEmpty())
+            found = QStandardPaths::findExecutable(QStringLiteral("tinyproxy"), {QStringLiteral("/usr/bin"),
+                                                                                 QStringLiteral("/usr/sbin")});
+        return found;
+    }
+    Proxy() : m_port(freePort())
+    {
+        const QByteArray conf = "Port " + QByteArray::number(m_port) + "\nListen 127.0.0.1\nTimeout 10\n"
+                                "LogFile \"" + logPath().toLocal8Bit() + "\"\nLogLevel Info\nMaxClients 10\n"
+                                "Allow 127.0.0.1\n";
+        writeFile(m_dir.filePath(QStringLiteral("tinyproxy.conf")), conf);
+        m_process.start(binary(), {QStringLiteral("-d"), QStringLiteral("-c"), m_dir.filePath(QStringLiteral("tinyproxy.conf"))});
+    }
+    ~Proxy()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    bool waitReady()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < kPeerTimeoutMs && m_process.state() != QProcess::NotRunning)
+            if (accepts(m_port))
+                return true;
+        return false;
+    }
+    quint16 port() const { return m_port; }
+    QString logPath() const { return m_dir.filePath(QStringLiteral("tinyproxy.log")); }
+    QByteArray log() const { return readFile(logPath()); }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    quint16 m_port;
+};
+
+// Answers every request with 200, announces kAnnounced bytes, sends fewer and
+// closes the connection.
+class BreakingServer : public QTcpServer {
+public:
+    static constexpr int kAnnounced = 100000;
+    static constexpr int kSent = 5000;
+    BreakingServer()
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [s] {
+                    if (!s->readAll().contains("\r\n\r\n"))
+                        return;
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+                             + QByteArray::number(kAnnounced) + "\r\nConnection: close\r\n\r\n");
+                    s->write(QByteArray(kSent, 'x'));
+                    s->disconnectFromHost();
+                });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+};
+
+void writeSettings(const QString &url, const QString &proxyEng, const QString &proxyHost, const QString &proxyPort)
+{
+    QVERIFY(lum::settings::saveSection(QStringLiteral("FRISSITES"),
+                                       {{QStringLiteral("URL"), url},
+                                        {QStringLiteral("PROXY_NEV"), proxyHost},
+                                        {QStringLiteral("PROXY_PORT"), proxyPort},
+                                        {QStringLiteral("PROXY_ENG"), proxyEng}}));
+}
+
+void setInstalled(const QString &beav, const QString &diagnos, const QString &gyogysz)
+{
+    lum::data::exec(lum::data::DbFile::Lumdata,
+                    QStringLiteral("INSERT INTO Verziok (beav, diagnos, gyogysz) VALUES (?, ?, ?)"),
+                    {beav, diagnos, gyogysz});
+}
+
+// Every file of the folder (temporary ones included), sorted.
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+} // namespace
+
+class TestLiveUpdate : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<lum::test::WorkFolder> m_folder;
+
+    void runSearch(FrissitForm &w)
+    {
+        QSignalSpy ended(&w, &FrissitForm::searchEnded);
+        w.Command2->click();
+        QCOMPARE(w.Command2->text(), FrissitForm::kSearching);
+        QVERIFY(!w.Command2->isEnabled() && !w.Command3->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kPeerTimeoutMs);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<lum::network::TransferError>();
+        for (const char *name : kProxyVariables)
+            qunsetenv(name);
+    }
+
+    void init()
+    {
+        m_folder = std::make_unique<lum::test::WorkFolder>();
+        lum::settings::setIniPath(m_folder->file(QStringLiteral("setup.ini")));
+    }
+
+    void cleanup()
+    {
+        for (const char *name : kProxyVariables)
+            qunsetenv(name);
+        lum::settings::setIniPath(QString());
+        m_folder.reset();
+    }
+
+    void theWindowIsRegisteredUnderItsName()
+    {
+        registerWindows();
+        QVERIFY(lum::shell::isRegistered(QStringLiteral("FrissitForm")));
+    }
+
+    void programVersionIsTheProjectsVersion()
+    {
+        QCOMPARE(programVersion(), QStringLiteral("v" LUMAREN_PROJECT_VERSION));
+    }
+
+    void versionsAreComparedAsText_data()
+    {
+        QTest::addColumn<bool>("program");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<bool>("newer");
+        // The program compares the last four characters with "2.25".
+        QTest::newRow("program 2.25") << true << "2.25" << "" << true << false;
+        QTest::newRow("program 2.26") << true << "2.26" << "" << true << true;
+        QTest::newRow("program 10.00 compares 0.00") << true << "10.00" << "" << true << false;
+        QTest::newRow("program empty") << true << "" << "" << false << false;
+        QTest::newRow("program with a line end") << true << "2.26\n" << "" << false << false;
+        QTest::newRow("program error page") << true << "<html>404</html>" << "" << false << false;
+        // Code tables: at least two characters, greater than the installed text.
+        QTest::newRow("table one character") << false << "9" << "0" << false << false;
+        QTest::newRow("table newer") << false << "2009.12" << "2009.11" << true << true;
+        QTest::newRow("table same") << false << "2009.11" << "2009.11" << true << false;
+        QTest::newRow("table shorter prefix") << false << "2009.1" << "2009.11" << true << false;
+        QTest::newRow("table over no row") << false << "10" << "0" << true << true;
+        QTest::newRow("table not a version") << false << "abc" << "0" << false << false;
+    }
+    void versionsAreComparedAsText()
+    {
+        QFETCH(bool, program);
+        QFETCH(QString, text);
+        QFETCH(QString, installed);
+        QFETCH(bool, accepted);
+        QFETCH(bool, newer);
+        const VersionVerdict v = program ? judgeProgramVersion(text) : judgeTableVersion(text, installed);
+        QCOMPARE(v.accepted, accepted);
+        QCOMPARE(v.newer, newer);
+        if (accepted)
+            QCOMPARE(v.shown, program ? QLatin1Char('v') + text : text);
+    }
+
+    void settingsAreReadWhole()
+    {
+        const QString longUrl = QStringLiteral("http://frissites.example.hu/lumaren/letoltes/v2");
+        QVERIFY(longUrl.size() > 39);
+        writeSettings(longUrl, QStringLiteral(" "), QStringLiteral("proxy.example.hu"), QString());
+        UpdateSettings s = readUpdateSettings();
+        QCOMPARE(s.FrissUrl, longUrl);
+        QCOMPARE(s.ProxyHasznal, 0); // blank: direct
+        QCOMPARE(s.ProxyPort, 0);
+        QCOMPARE(versionReadProxy(s).type(), QNetworkProxy::NoProxy);
+        writeSettings(longUrl, QStringLiteral(" 1 "), QStringLiteral("proxy.example.hu"), QStringLiteral("3128"));
+        s = readUpdateSettings();
+        const QNetworkProxy p = versionReadProxy(s);
+        QCOMPARE(p.type(), QNetworkProxy::HttpProxy);
+        QCOMPARE(p.hostName(), QStringLiteral("proxy.example.hu"));
+        QCOMPARE(p.port(), quint16(3128));
+    }
+
+    void loadingShowsTheInstalledVersions()
+    {
+        {
+            FrissitForm w;
+            QCOMPARE(w.windowTitle(), QStringLiteral("Frissítés"));
+            QCOMPARE(w.jprog->text(), QStringLiteral("v2.25"));
+            QCOMPARE(w.jbeav->text(), QStringLiteral("0")); // no row
+            QCOMPARE(w.jdiagnos->text(), QStringLiteral("0"));
+            QCOMPARE(w.jgyogysz->text(), QStringLiteral("0"));
+        }
+        setInstalled(QStringLiteral("2009.11"), QStringLiteral("2009.10"), QStringLiteral("2009.12"));
+        FrissitForm w;
+        QCOMPARE(w.jbeav->text(), QStringLiteral("2009.11"));
+        QCOMPARE(w.jdiagnos->text(), QStringLiteral("2009.10"));
+        QCOMPARE(w.jgyogysz->text(), QStringLiteral("2009.12"));
+        for (QLabel *server : {w.wprog, w.wbeav, w.wdiagnos, w.wgyogysz})
+            QVERIFY(server->text().isEmpty());
+        QCOMPARE(w.SSPanel5->text(), QStringLiteral("Beavatkozás törzs:"));
+    }
+
+    // Proxy off in the settings, a dead proxy named by the environment: the
+    // version reads go direct, while a download (which follows the system's
+    // configuration) does meet the dead proxy.
+    void searchGoesDirectPastADeadEnvironmentProxy()
+    {
+        WebServer web;
+        QVERIFY(web.waitReady());
+        web.put(QStringLiteral("verzio.txt"), "2.26");
+        web.put(QStringLiteral("verzio_gyogysz.txt"), "2009.12");
+        web.put(QStringLiteral("verzio_diagnos.txt"), "7");
+        web.put(QStringLiteral("verzio_beav.txt"), "2009.12");
+        web.put(QStringLiteral("lumaren.exe"), "new program");
+        const QByteArray deadProxy = "http://127.0.0.1:" + QByteArray::number(freePort());
+        qputenv("http_proxy", deadProxy);
+        qputenv("HTTP_PROXY", deadProxy);
+        writeSettings(web.url(), QString(), QStringLiteral("127.0.0.1"), QStringLiteral("1"));
+        setInstalled(QStringLiteral("2009.11"), QStringLiteral("2009.10"), QStringLiteral("2009.12"));
+
+        lum::ui::Script script;
+        FrissitForm w;
+        w.sdiag->setChecked(true);
+        runSearch(w);
+        QCOMPARE(w.wprog->text(), QStringLiteral("v2.26"));
+        QVERIFY(w.sprog->isChecked());
+        QCOMPARE(w.wgyogysz->text(), QStringLiteral("2009.12"));
+        QVERIFY(!w.sgyogysz->isChecked()); // the same as installed
+        QCOMPARE(w.wbeav->text(), QStringLiteral("2009.12"));
+        QVERIFY(w.sbeav->isChecked());
+        // The one-character file: the message, and the item as it was.
+        QCOMPARE(script.texts(), QStringList{kVersionCheckError});
+        QCOMPARE(script.last().icon(), int(lum::ui::Critical));
+        QVERIFY(w.wdiagnos->text().isEmpty());
+        QVERIFY(w.sdiag->isChecked());
+        QCOMPARE(w.Command2->text(), FrissitForm::kSearchCaption);
+        QVERIFY(w.Command2->isEnabled() && w.Command3->isEnabled());
+
+        // The environment's proxy is live for the system's configuration.
+        UrlDownload d;
+        QSignalSpy done(&d, &UrlDownload::finished);
+        d.start(web.url() + QStringLiteral("/lumaren.exe"), m_folder->file(QStringLiteral("lumaren.exe")));
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kPeerTimeoutMs);
+        QCOMPARE(done.at(0).at(0).value<TransferError>().number, kInternetError);
+        QVERIFY(!QFile::exists(m_folder->file(QStringLiteral("lumaren.exe"))));
+    }
+
+    void searchGoesThroughTheNamedProxy()
+    {
+        if (Proxy::binary().isEmpty())
+            QSKIP("tinyproxy is not installed (Debian package tinyproxy); the proxy path is not tested");
+        WebServer web;
+        QVERIFY(web.waitReady());
+        web.put(QStringLiteral("verzio.txt"), "2.25");
+        web.put(QStringLiteral("verzio_gyogysz.txt"), "2010.01");
+        web.put(QStringLiteral("verzio_diagnos.txt"), "2010.01");
+        web.put(QStringLiteral("verzio_beav.txt"), "2010.01");
+        Proxy proxy;
+        QVERIFY(proxy.waitReady());
+        writeSettings(web.url(), QStringLiteral("1"), QStringLiteral("127.0.0.1"), QString::number(proxy.port()));
+
+        lum::ui::Script script;
+        FrissitForm w;
+        runSearch(w);
+        QVERIFY(script.shown().isEmpty());
+        QCOMPARE(w.wprog->text(), QStringLiteral("v2.25"));
+        QVERIFY(!w.sprog->isChecked());
+        for (QCheckBox *tick : {w.sbeav, w.sdiag, w.sgyogysz})
+            QVERIFY(tick->isChecked()); // over "0", no row installed
+        for (const char *file : {"verzio.txt", "verzio_gyogysz.txt", "verzio_diagnos.txt", "verzio_beav.txt"}) {
+            const QByteArray request = "GET " + web.url().toLatin1() + "/" + file;
+            QTRY_VERIFY2_WITH_TIMEOUT(proxy.log().contains(request), request + "\n" + proxy.log(), kPeerTimeoutMs);
+        }
+    }
+
+    // A download follows the system's proxy configuration, not the program's.
+    void downloadGoesThroughTheSystemProxy()
+    {
+        if (Proxy::binary().isEmpty())
+            QSKIP("tinyproxy is not installed (Debian package tinyproxy); the proxy path is not tested");
+        WebServer web;
+        QVERIFY(web.waitReady());
+        web.put(QStringLiteral("beav.mdb"), "code table");
+        Proxy proxy;
+        QVERIFY(proxy.waitReady());
+        qputenv("http_proxy", "http://127.0.0.1:" + QByteArray::number(proxy.port()));
+        UrlDownload d;
+        QSignalSpy done(&d, &UrlDownload::finished);
+        d.start(web.url() + QStringLiteral("/beav.mdb"), m_folder->file(QStringLiteral("beav.copy")));
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kPeerTimeoutMs);
+        QVERIFY(done.at(0).at(0).value<TransferError>().ok());
+        QCOMPARE(readFile(m_folder->file(QStringLiteral("beav.copy"))), QByteArray("code table"));
+        QTRY_VERIFY_WITH_TIMEOUT(proxy.log().contains("GET " + web.url().toLatin1() + "/beav.mdb"), kPeerTimeoutMs);
+    }
+
+    // A version file that is not there ends the search without a message,
+    // and the buttons stay as the search left them.
+    void aMissingVersionFileEndsTheSearch()
+    {
+        WebServer web;
+        QVERIFY(web.waitReady());
+        web.put(QStringLiteral("verzio.txt"), "2.26");
+        web.put(QStringLiteral("verzio_beav.txt"), "2010.01");
+        writeSettings(web.url(), QStringLiteral("0"), QString(), QString());
+        lum::ui::Script script;
+        FrissitForm w;
+        runSearch(w);
+        QVERIFY(script.shown().isEmpty());
+        QCOMPARE(w.wprog->text(), QStringLiteral("v2.26"));
+        QVERIFY(w.wgyogysz->text().isEmpty());
+        QVERIFY(w.wbeav->text().isEmpty()); // never read
+        QCOMPARE(w.Command2->text(), FrissitForm::kSearching);
+        QVERIFY(!w.Command2->isEnabled() && !w.Command3->isEnabled());
+    }
+
+    // The download run: the ticked items in order into Upgrade, an existing
+    // file replaced, an empty file arriving empty; a missing file stops the
+    // run with its message and keeps its tick.
+    void downloadRunFillsUpgrade()
+    {
+        WebServer web;
+        QVERIFY(web.waitReady());
+        const QByteArray program(3 * int(kBlockBytes) + 17, 'p');
+        web.put(QStringLiteral("lumaren.exe"), program);
+        web.put(QStringLiteral("beav.mdb"), QByteArray());
+        web.put(QStringLiteral("gyogysz2.mdb"), "drugs");
+        writeSettings(web.url(), QStringLiteral("0"), QString(), QString());
+        const QString upgrade = m_folder->file(QStringLiteral("Upgrade"));
+        QVERIFY(QDir().mkpath(upgrade));
+        writeFile(upgrade + QStringLiteral("/lumaren.exe"), "old program");
+
+        lum::ui::Script script;
+        FrissitForm w;
+        for (QCheckBox *tick : {w.sprog, w.sbeav, w.sdiag, w.sgyogysz})
+            tick->setChecked(true);
+        QSignalSpy ended(&w, &FrissitForm::downloadsEnded);
+        w.Command3->click();
+        QCOMPARE(w.SSPanel7->text(), QStringLiteral("0")); // before the first block
+        QVERIFY(!w.Command2->isEnabled() && !w.Command3->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kPeerTimeoutMs);
+
+        QCOMPARE(readFile(upgrade + QStringLiteral("/lumaren.exe")), program);
+        QCOMPARE(readFile(upgrade + QStringLiteral("/beav.mdb")), QByteArray());
+        QVERIFY(!w.sprog->isChecked() && !w.sbeav->isChecked());
+        QCOMPARE(w.SSPanel7->text(), QStringLiteral("Program:"));
+        QCOMPARE(w.SSPanel5->text(), QStringLiteral("Beavatkozás törzs:"));
+        // diagnos.mdb is not on the server: the run stops there.
+        QCOMPARE(script.shown().size(), 1);
+        QVERIFY2(script.last().text.startsWith(kOpenUrlFailed), qPrintable(script.last().text));
+        QVERIFY(script.last().text.contains(QStringLiteral("HTTP 404")));
+        QVERIFY(w.sdiag->isChecked());
+        QCOMPARE(w.SSPanel1->text(), QStringLiteral("Diagnózis törzs:"));
+        QVERIFY(w.sgyogysz->isChecked()); // not reached
+        QCOMPARE(filesIn(upgrade), (QStringList{QStringLiteral("beav.mdb"), QStringLiteral("lumaren.exe")}));
+        QVERIFY(w.Command2->isEnabled() && w.Command3->isEnabled());
+    }
+
+    void downloadShowsTheBytesWritten()
+    {
+        WebServer web;
+        QVERIFY(web.waitReady());
+        web.put(QStringLiteral("gyogysz2.mdb"), QByteArray(5 * int(kBlockBytes), 'g'));
+        writeSettings(web.url(), QStringLiteral("0"), QString(), QString());
+        FrissitForm w;
+        QLabel shown;
+        bool finished = false;
+        TransferError error;
+        QVERIFY(QDir().mkpath(m_folder->file(QStringLiteral("Upgrade"))));
+        w.CopyURLToFile(web.url() + QStringLiteral("/gyogysz2.mdb"), m_folder->file(QStringLiteral("Upgrade/gyogysz2.mdb")),
+                        &shown, [&](const TransferError &e) {
+                            error = e;
+                            finished = true;
+                        });
+        QCOMPARE(shown.text(), QStringLiteral("0"));
+        QTRY_VERIFY_WITH_TIMEOUT(finished, kPeerTimeoutMs);
+        QVERIFY(error.ok());
+        QCOMPARE(shown.text(), QStringLiteral("20 480")); // the running count, digits grouped
+    }
+
+    void failedDownloadsKeepTheOldFile_data()
+    {
+        QTest::addColumn<bool>("breakOff");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("404") << false << kOpenUrlFailed;
+        QTest::newRow("broken off in the body") << true << kReadFailed;
+    }
+    void failedDownloadsKeepTheOldFile()
+    {
+        QFETCH(bool, breakOff);
+        QFETCH(QString, description);
+        WebServer web;
+        BreakingServer breaking;
+        QVERIFY(breaking.isListening());
+        QVERIFY(web.waitReady());
+        const QString upgrade = m_folder->file(QStringLiteral("Upgrade"));
+        QVERIFY(QDir().mkpath(upgrade));
+        const QString target = upgrade + QStringLiteral("/lumaren.exe");
+        writeFile(target, "old program");
+
+        UrlDownload d;
+        QSignalSpy written(&d, &UrlDownload::progress);
+        QSignalSpy done(&d, &UrlDownload::finished);
+        d.start((breakOff ? breaking.url() : web.url()) + QStringLiteral("/lumaren.exe"), target);
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kPeerTimeoutMs);
+        const TransferError e = done.at(0).at(0).value<TransferError>();
+        QCOMPARE(e.number, kInternetError);
+        QCOMPARE(e.description, description);
+        if (breakOff)
+            QVERIFY(!written.isEmpty()); // part of the body had been written
+        QCOMPARE(readFile(target), QByteArray("old program"));
+        QCOMPARE(filesIn(upgrade), QStringList{QStringLiteral("lumaren.exe")});
+    }
+
+    void downloadRefusesEmptyArgumentsAndAMissingFolder()
+    {
+        WebServer web;
+        QVERIFY(web.waitReady());
+        web.put(QStringLiteral("beav.mdb"), "x");
+        UrlDownload d;
+        QSignalSpy done(&d, &UrlDownload::finished);
+        d.start(QString(), m_folder->file(QStringLiteral("x")));
+        QCOMPARE(done.size(), 0); // never from within start()
+        QTRY_COMPARE(done.size(), 1);
+        QCOMPARE(done.at(0).at(0).value<TransferError>().number, kInvalidArgument);
+        // The program never creates Upgrade.
+        d.start(web.url() + QStringLiteral("/beav.mdb"), m_folder->file(QStringLiteral("Upgrade/beav.mdb")));
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, kPeerTimeoutMs);
+        QCOMPARE(done.at(1).at(0).value<TransferError>().number, int(lum::err::PathNotFound));
+        QVERIFY(!QFileInfo::exists(m_folder->file(QStringLiteral("Upgrade"))));
+    }
+};
+
+QTEST_MAIN(TestLiveUpdate)
+#include "tst_liveupdate.moc"
