@@ -16,7 +16,7 @@ namespace lum::network {
 namespace {
 
 constexpr int kWindowWidthTwips = 9000;
-constexpr int kWindowHeightTwips = 4250;
+constexpr int kWindowHeightTwips = 3900;
 constexpr int kRowHeightTwips = 375;
 constexpr int kRowStepTwips = 480;
 constexpr int kFirstRowTopTwips = 660;
@@ -24,8 +24,8 @@ constexpr int kTickLeftTwips = 240;
 constexpr int kLabelLeftTwips = 600;
 constexpr int kLabelWidthTwips = 3000;
 constexpr int kInstalledLeftTwips = 3780;
-constexpr int kServerLeftTwips = 5940;
-constexpr int kVersionWidthTwips = 2040;
+constexpr int kServerLeftTwips = 6180;
+constexpr int kVersionWidthTwips = 2280;
 
 } // namespace
 

@@ -13,7 +13,7 @@ packages=(
   xvfb xauth
   openbox xdotool imagemagick x11-apps   # looking at the windows under Xvfb with a window manager
   cups cups-client cups-bsd printer-driver-cups-pdf
-  tinyproxy                # the proxy the live-update tests read through
+  tinyproxy openssl        # the proxy and the test certificate of the live-update tests
 )
 
 missing=()

@@ -20,6 +20,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -67,19 +70,26 @@ bool accepts(quint16 port)
     return s.waitForConnected(200);
 }
 
-// python3 -m http.server on a free loopback port, serving a temporary folder.
+// Python's own web server on a free loopback port, serving a temporary folder:
+// http.server as it stands, or the same handler behind TLS with a given
+// certificate.
 class WebServer {
 public:
-    WebServer()
+    WebServer() { startPython({QStringLiteral("-m"), QStringLiteral("http.server"), QStringLiteral("0"),
+                               QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--directory"),
+                               m_dir.path()}); }
+    WebServer(const QString &certificate, const QString &key) : m_scheme(QStringLiteral("https"))
     {
-        // Debian's python starts quickest; any python3 on the path serves as well.
-        QString python = QStringLiteral("/usr/bin/python3");
-        if (!QFileInfo(python).isExecutable())
-            python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start(python, {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
-                                 QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
-                                 QStringLiteral("--directory"), m_dir.path()});
+        static const QString script = QStringLiteral(
+            "import functools, http.server, ssl, sys\n"
+            "handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1])\n"
+            "server = http.server.HTTPServer(('127.0.0.1', 0), handler)\n"
+            "tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)\n"
+            "tls.load_cert_chain(sys.argv[2], sys.argv[3])\n"
+            "server.socket = tls.wrap_socket(server.socket, server_side=True)\n"
+            "print('Serving HTTPS on port', server.server_address[1])\n"
+            "server.serve_forever()\n");
+        startPython({QStringLiteral("-c"), script, m_dir.path(), certificate, key});
     }
     ~WebServer()
     {
@@ -101,11 +111,22 @@ public:
         }
         return m_port != 0;
     }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    QString url() const { return QStringLiteral("%1://127.0.0.1:%2").arg(m_scheme).arg(m_port); }
     void put(const QString &name, const QByteArray &bytes) const { writeFile(m_dir.filePath(name), bytes); }
 
 private:
+    void startPython(QStringList arguments)
+    {
+        // Debian's python starts quickest; any python3 on the path serves as well.
+        QString python = QStringLiteral("/usr/bin/python3");
+        if (!QFileInfo(python).isExecutable())
+            python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        arguments.prepend(QStringLiteral("-u"));
+        m_process.start(python, arguments);
+    }
+
     QTemporaryDir m_dir;
+    QString m_scheme = QStringLiteral("http");
     QProcess m_process;
     QByteArray m_output;
     quint16 m_port = 0;
@@ -154,30 +175,50 @@ private:
     quint16 m_port;
 };
 
-// Answers every request with 200, announces kAnnounced bytes, sends fewer and
-// closes the connection.
+// Answers every request with 200, announces kAnnounced bytes and sends
+// fewer; then closes the connection, or holds it open without sending more.
 class BreakingServer : public QTcpServer {
 public:
     static constexpr int kAnnounced = 100000;
     static constexpr int kSent = 5000;
-    BreakingServer()
+    enum Ending { Close, Hold };
+    explicit BreakingServer(Ending ending = Close)
     {
         listen(QHostAddress::LocalHost, 0);
-        connect(this, &QTcpServer::newConnection, this, [this] {
+        connect(this, &QTcpServer::newConnection, this, [this, ending] {
             while (QTcpSocket *s = nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, s, [s] {
+                connect(s, &QTcpSocket::readyRead, s, [s, ending] {
                     if (!s->readAll().contains("\r\n\r\n"))
                         return;
                     s->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
                              + QByteArray::number(kAnnounced) + "\r\nConnection: close\r\n\r\n");
                     s->write(QByteArray(kSent, 'x'));
-                    s->disconnectFromHost();
+                    if (ending == Close)
+                        s->disconnectFromHost();
                 });
                 connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
             }
         });
     }
     QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+};
+
+// A certificate for 127.0.0.1 made by openssl, and its key.
+struct Certificate {
+    QTemporaryDir dir;
+    QString certificate = dir.filePath(QStringLiteral("cert.pem"));
+    QString key = dir.filePath(QStringLiteral("key.pem"));
+    bool make()
+    {
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                       QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                       QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificate, QStringLiteral("-days"),
+                       QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                       QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+        return openssl.waitForFinished(kPeerTimeoutMs) && openssl.exitCode() == 0;
+    }
 };
 
 void writeSettings(const QString &url, const QString &proxyEng, const QString &proxyHost, const QString &proxyPort)
@@ -552,6 +593,71 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, kPeerTimeoutMs);
         QCOMPARE(done.at(1).at(0).value<TransferError>().number, int(lum::err::PathNotFound));
         QVERIFY(!QFileInfo::exists(m_folder->file(QStringLiteral("Upgrade"))));
+    }
+    // Closing the window in the middle of a download leaves the old file and
+    // nothing else.
+    void closingDuringADownloadKeepsTheOldFile()
+    {
+        BreakingServer holding(BreakingServer::Hold);
+        QVERIFY(holding.isListening());
+        writeSettings(holding.url(), QStringLiteral("0"), QString(), QString());
+        const QString upgrade = m_folder->file(QStringLiteral("Upgrade"));
+        QVERIFY(QDir().mkpath(upgrade));
+        writeFile(upgrade + QStringLiteral("/lumaren.exe"), "old program");
+        auto *w = new FrissitForm;
+        w->sprog->setChecked(true);
+        w->Command3->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w->SSPanel7->text(), QStringLiteral("5 000"), kPeerTimeoutMs);
+        delete w;
+        QCoreApplication::processEvents();
+        QCOMPARE(readFile(upgrade + QStringLiteral("/lumaren.exe")), QByteArray("old program"));
+        QCOMPARE(filesIn(upgrade), QStringList{QStringLiteral("lumaren.exe")});
+    }
+
+    // https: the server's certificate is checked; the same server is read
+    // once its certificate is trusted.
+    void httpsChecksTheCertificate()
+    {
+        Certificate cert;
+        QVERIFY2(cert.make(), "openssl could not make a certificate");
+        WebServer web(cert.certificate, cert.key);
+        QVERIFY(web.waitReady());
+        QVERIFY(web.url().startsWith(QStringLiteral("https://")));
+        web.put(QStringLiteral("verzio.txt"), "2.26");
+        web.put(QStringLiteral("verzio_gyogysz.txt"), "2010.01");
+        web.put(QStringLiteral("verzio_diagnos.txt"), "2010.01");
+        web.put(QStringLiteral("verzio_beav.txt"), "2010.01");
+        web.put(QStringLiteral("lumaren.exe"), "new program");
+        writeSettings(web.url(), QStringLiteral("0"), QString(), QString());
+        const QString target = m_folder->file(QStringLiteral("lumaren.exe"));
+
+        auto download = [&] {
+            UrlDownload d;
+            QSignalSpy done(&d, &UrlDownload::finished);
+            d.start(web.url() + QStringLiteral("/lumaren.exe"), target);
+            if (!done.wait(kPeerTimeoutMs))
+                return TransferError{-1, QStringLiteral("no answer"), {}};
+            return done.at(0).at(0).value<TransferError>();
+        };
+        {
+            lum::ui::Script script;
+            FrissitForm w;
+            runSearch(w);
+            QVERIFY(w.wprog->text().isEmpty()); // the untrusted server was not read
+            QCOMPARE(download().description, kOpenUrlFailed);
+            QVERIFY(!QFile::exists(target));
+        }
+
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration trusting = before;
+        trusting.addCaCertificates(QSslCertificate::fromPath(cert.certificate));
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        const auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(before); });
+        FrissitForm w;
+        runSearch(w);
+        QCOMPARE(w.wprog->text(), QStringLiteral("v2.26"));
+        QVERIFY(download().ok());
+        QCOMPARE(readFile(target), QByteArray("new program"));
     }
 };
 
