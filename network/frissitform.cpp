@@ -56,9 +56,9 @@ FrissitForm::FrissitForm(QWidget *parent) : QWidget(parent)
     int top = kFirstRowTopTwips;
     for (const RowNames &n : names) {
         *n.tickMember = f.check(QString::fromLatin1(n.tick), QString(), {kTickLeftTwips, top + 45, 300, 285});
-        *n.labelMember = f.panel(QString::fromLatin1(n.label), filesOf(n.item).label,
-                                 {kLabelLeftTwips, top, kLabelWidthTwips, kRowHeightTwips},
-                                 Qt::AlignLeft | Qt::AlignVCenter);
+        *n.labelMember =
+            f.panel(QString::fromLatin1(n.label), filesOf(n.item).label,
+                    {kLabelLeftTwips, top, kLabelWidthTwips, kRowHeightTwips}, Qt::AlignLeft | Qt::AlignVCenter);
         *n.installedMember = f.panel(QString::fromLatin1(n.installed), QString(),
                                      {kInstalledLeftTwips, top, kVersionWidthTwips, kRowHeightTwips});
         *n.serverMember = f.panel(QString::fromLatin1(n.server), QString(),
@@ -130,8 +130,8 @@ void FrissitForm::search()
 void FrissitForm::applyVersion(UpdateItem item, const QString &text)
 {
     const Row &row = rowOf(item);
-    const VersionVerdict verdict = item == UpdateItem::Program ? judgeProgramVersion(text)
-                                                               : judgeTableVersion(text, row.installed->text());
+    const VersionVerdict verdict =
+        item == UpdateItem::Program ? judgeProgramVersion(text) : judgeTableVersion(text, row.installed->text());
     if (!verdict.accepted) {
         ui::msgBox(kVersionCheckError, ui::OkOnly | int(ui::Critical), QString(), this);
         return;

@@ -54,14 +54,10 @@ const ItemFiles &filesOf(UpdateItem item)
     static const ItemFiles drugs{QStringLiteral("Gyógyszer törzs:"), QStringLiteral("/verzio_gyogysz.txt"),
                                  QStringLiteral("/gyogysz2.mdb"), QStringLiteral("/Upgrade/gyogysz2.mdb")};
     switch (item) {
-    case UpdateItem::Program:
-        return program;
-    case UpdateItem::Interventions:
-        return interventions;
-    case UpdateItem::Diagnoses:
-        return diagnoses;
-    case UpdateItem::Drugs:
-        break;
+    case UpdateItem::Program: return program;
+    case UpdateItem::Interventions: return interventions;
+    case UpdateItem::Diagnoses: return diagnoses;
+    case UpdateItem::Drugs: break;
     }
     return drugs;
 }
@@ -104,7 +100,8 @@ VersionVerdict judgeProgramVersion(const QString &text)
     if (text.isEmpty() || !looksLikeVersion(text))
         return {};
     const QString server = QLatin1Char('v') + text;
-    return {true, server, isGreaterText(server.right(kComparedProgramChars), programVersion().right(kComparedProgramChars))};
+    return {true, server,
+            isGreaterText(server.right(kComparedProgramChars), programVersion().right(kComparedProgramChars))};
 }
 
 VersionVerdict judgeTableVersion(const QString &text, const QString &installed)

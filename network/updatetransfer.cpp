@@ -38,8 +38,7 @@ QNetworkRequest requestFor(const QUrl &url)
     QNetworkRequest request(url);
     request.setTransferTimeout(kTransferTimeoutMs);
     // The program's name as the agent, as the downloads have always said.
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    request.setHeader(QNetworkRequest::UserAgentHeader, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     return request;
 }
 
@@ -57,16 +56,11 @@ QString describeFailure(const QString &address, const QNetworkReply *reply)
 QString fileErrorText(int number)
 {
     switch (number) {
-    case err::FileNotFound:
-        return QStringLiteral("File not found");
-    case err::PermissionDenied:
-        return QStringLiteral("Permission denied");
-    case err::DiskNotReady:
-        return QStringLiteral("Disk not ready");
-    case err::PathNotFound:
-        return QStringLiteral("Path not found");
-    default:
-        return QStringLiteral("Path/File access error");
+    case err::FileNotFound: return QStringLiteral("File not found");
+    case err::PermissionDenied: return QStringLiteral("Permission denied");
+    case err::DiskNotReady: return QStringLiteral("Disk not ready");
+    case err::PathNotFound: return QStringLiteral("Path not found");
+    default: return QStringLiteral("Path/File access error");
     }
 }
 
@@ -178,7 +172,8 @@ void UrlDownload::start(const QString &address, const QString &file)
     if (address.isEmpty() || file.isEmpty()) {
         m_failed = true;
         const TransferError e{kInvalidArgument, QStringLiteral("Invalid procedure call or argument"), address};
-        QMetaObject::invokeMethod(this, [this, e] { complete(e); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, e] { complete(e); }, Qt::QueuedConnection);
         return;
     }
     m_reply = m_manager->get(requestFor(QUrl(address)));
@@ -274,7 +269,8 @@ void UrlDownload::fail(TransferError error)
     dropReply(m_reply);
     // Reported from the event loop, so a caller never sees its own start()
     // or a reply's signal come back into it.
-    QMetaObject::invokeMethod(this, [this, error] { complete(error); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, error] { complete(error); }, Qt::QueuedConnection);
 }
 
 void UrlDownload::complete(const TransferError &error)

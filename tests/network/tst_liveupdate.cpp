@@ -21,9 +21,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -75,20 +75,22 @@ bool accepts(quint16 port)
 // certificate.
 class WebServer {
 public:
-    WebServer() { startPython({QStringLiteral("-m"), QStringLiteral("http.server"), QStringLiteral("0"),
-                               QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--directory"),
-                               m_dir.path()}); }
+    WebServer()
+    {
+        startPython({QStringLiteral("-m"), QStringLiteral("http.server"), QStringLiteral("0"), QStringLiteral("--bind"),
+                     QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), m_dir.path()});
+    }
     WebServer(const QString &certificate, const QString &key) : m_scheme(QStringLiteral("https"))
     {
-        static const QString script = QStringLiteral(
-            "import functools, http.server, ssl, sys\n"
-            "handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1])\n"
-            "server = http.server.HTTPServer(('127.0.0.1', 0), handler)\n"
-            "tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)\n"
-            "tls.load_cert_chain(sys.argv[2], sys.argv[3])\n"
-            "server.socket = tls.wrap_socket(server.socket, server_side=True)\n"
-            "print('Serving HTTPS on port', server.server_address[1])\n"
-            "server.serve_forever()\n");
+        static const QString script =
+            QStringLiteral("import functools, http.server, ssl, sys\n"
+                           "handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1])\n"
+                           "server = http.server.HTTPServer(('127.0.0.1', 0), handler)\n"
+                           "tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)\n"
+                           "tls.load_cert_chain(sys.argv[2], sys.argv[3])\n"
+                           "server.socket = tls.wrap_socket(server.socket, server_side=True)\n"
+                           "print('Serving HTTPS on port', server.server_address[1])\n"
+                           "server.serve_forever()\n");
         startPython({QStringLiteral("-c"), script, m_dir.path(), certificate, key});
     }
     ~WebServer()
@@ -139,17 +141,21 @@ public:
     {
         QString found = QStandardPaths::findExecutable(QStringLiteral("tinyproxy"));
         if (found.isEmpty())
-            found = QStandardPaths::findExecutable(QStringLiteral("tinyproxy"), {QStringLiteral("/usr/bin"),
-                                                                                 QStringLiteral("/usr/sbin")});
+            found = QStandardPaths::findExecutable(QStringLiteral("tinyproxy"),
+                                                   {QStringLiteral("/usr/bin"), QStringLiteral("/usr/sbin")});
         return found;
     }
     Proxy() : m_port(freePort())
     {
-        const QByteArray conf = "Port " + QByteArray::number(m_port) + "\nListen 127.0.0.1\nTimeout 10\n"
-                                "LogFile \"" + logPath().toLocal8Bit() + "\"\nLogLevel Info\nMaxClients 10\n"
-                                "Allow 127.0.0.1\n";
+        const QByteArray conf = "Port " + QByteArray::number(m_port)
+                                + "\nListen 127.0.0.1\nTimeout 10\n"
+                                  "LogFile \""
+                                + logPath().toLocal8Bit()
+                                + "\"\nLogLevel Info\nMaxClients 10\n"
+                                  "Allow 127.0.0.1\n";
         writeFile(m_dir.filePath(QStringLiteral("tinyproxy.conf")), conf);
-        m_process.start(binary(), {QStringLiteral("-d"), QStringLiteral("-c"), m_dir.filePath(QStringLiteral("tinyproxy.conf"))});
+        m_process.start(binary(),
+                        {QStringLiteral("-d"), QStringLiteral("-c"), m_dir.filePath(QStringLiteral("tinyproxy.conf"))});
     }
     ~Proxy()
     {
@@ -213,21 +219,21 @@ struct Certificate {
         QProcess openssl;
         openssl.start(QStringLiteral("openssl"),
                       {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                       QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                       QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificate, QStringLiteral("-days"),
-                       QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                       QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+                       QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
+                       QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificate,
+                       QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                       QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                       QStringLiteral("subjectAltName=IP:127.0.0.1")});
         return openssl.waitForFinished(kPeerTimeoutMs) && openssl.exitCode() == 0;
     }
 };
 
 void writeSettings(const QString &url, const QString &proxyEng, const QString &proxyHost, const QString &proxyPort)
 {
-    QVERIFY(lum::settings::saveSection(QStringLiteral("FRISSITES"),
-                                       {{QStringLiteral("URL"), url},
-                                        {QStringLiteral("PROXY_NEV"), proxyHost},
-                                        {QStringLiteral("PROXY_PORT"), proxyPort},
-                                        {QStringLiteral("PROXY_ENG"), proxyEng}}));
+    QVERIFY(lum::settings::saveSection(QStringLiteral("FRISSITES"), {{QStringLiteral("URL"), url},
+                                                                     {QStringLiteral("PROXY_NEV"), proxyHost},
+                                                                     {QStringLiteral("PROXY_PORT"), proxyPort},
+                                                                     {QStringLiteral("PROXY_ENG"), proxyEng}}));
 }
 
 void setInstalled(const QString &beav, const QString &diagnos, const QString &gyogysz)
@@ -300,19 +306,31 @@ private slots:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<bool>("newer");
         // The program compares the last four characters with "2.25".
-        QTest::newRow("program 2.25") << true << "2.25" << "" << true << false;
-        QTest::newRow("program 2.26") << true << "2.26" << "" << true << true;
-        QTest::newRow("program 10.00 compares 0.00") << true << "10.00" << "" << true << false;
-        QTest::newRow("program empty") << true << "" << "" << false << false;
-        QTest::newRow("program with a line end") << true << "2.26\n" << "" << false << false;
-        QTest::newRow("program error page") << true << "<html>404</html>" << "" << false << false;
+        QTest::newRow("program 2.25") << true << "2.25"
+                                      << "" << true << false;
+        QTest::newRow("program 2.26") << true << "2.26"
+                                      << "" << true << true;
+        QTest::newRow("program 10.00 compares 0.00") << true << "10.00"
+                                                     << "" << true << false;
+        QTest::newRow("program empty") << true << ""
+                                       << "" << false << false;
+        QTest::newRow("program with a line end") << true << "2.26\n"
+                                                 << "" << false << false;
+        QTest::newRow("program error page") << true << "<html>404</html>"
+                                            << "" << false << false;
         // Code tables: at least two characters, greater than the installed text.
-        QTest::newRow("table one character") << false << "9" << "0" << false << false;
-        QTest::newRow("table newer") << false << "2009.12" << "2009.11" << true << true;
-        QTest::newRow("table same") << false << "2009.11" << "2009.11" << true << false;
-        QTest::newRow("table shorter prefix") << false << "2009.1" << "2009.11" << true << false;
-        QTest::newRow("table over no row") << false << "10" << "0" << true << true;
-        QTest::newRow("table not a version") << false << "abc" << "0" << false << false;
+        QTest::newRow("table one character") << false << "9"
+                                             << "0" << false << false;
+        QTest::newRow("table newer") << false << "2009.12"
+                                     << "2009.11" << true << true;
+        QTest::newRow("table same") << false << "2009.11"
+                                    << "2009.11" << true << false;
+        QTest::newRow("table shorter prefix") << false << "2009.1"
+                                              << "2009.11" << true << false;
+        QTest::newRow("table over no row") << false << "10"
+                                           << "0" << true << true;
+        QTest::newRow("table not a version") << false << "abc"
+                                             << "0" << false << false;
     }
     void versionsAreComparedAsText()
     {
@@ -459,20 +477,21 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(proxy.log().contains("GET " + web.url().toLatin1() + "/beav.mdb"), kPeerTimeoutMs);
     }
 
-    // A version file that is not there ends the search without a message,
-    // and the buttons stay as the search left them.
+    // An over-long version file is no version (the message, and on to the
+    // next); a version file that is not there ends the search without a
+    // message, and the buttons stay as the search left them.
     void aMissingVersionFileEndsTheSearch()
     {
         WebServer web;
         QVERIFY(web.waitReady());
-        web.put(QStringLiteral("verzio.txt"), "2.26");
+        web.put(QStringLiteral("verzio.txt"), QByteArray(64 * 1024, '2'));
         web.put(QStringLiteral("verzio_beav.txt"), "2010.01");
         writeSettings(web.url(), QStringLiteral("0"), QString(), QString());
         lum::ui::Script script;
         FrissitForm w;
         runSearch(w);
-        QVERIFY(script.shown().isEmpty());
-        QCOMPARE(w.wprog->text(), QStringLiteral("v2.26"));
+        QCOMPARE(script.texts(), QStringList{kVersionCheckError});
+        QVERIFY(w.wprog->text().isEmpty());
         QVERIFY(w.wgyogysz->text().isEmpty());
         QVERIFY(w.wbeav->text().isEmpty()); // never read
         QCOMPARE(w.Command2->text(), FrissitForm::kSearching);
@@ -532,8 +551,8 @@ private slots:
         bool finished = false;
         TransferError error;
         QVERIFY(QDir().mkpath(m_folder->file(QStringLiteral("Upgrade"))));
-        w.CopyURLToFile(web.url() + QStringLiteral("/gyogysz2.mdb"), m_folder->file(QStringLiteral("Upgrade/gyogysz2.mdb")),
-                        &shown, [&](const TransferError &e) {
+        w.CopyURLToFile(web.url() + QStringLiteral("/gyogysz2.mdb"),
+                        m_folder->file(QStringLiteral("Upgrade/gyogysz2.mdb")), &shown, [&](const TransferError &e) {
                             error = e;
                             finished = true;
                         });
