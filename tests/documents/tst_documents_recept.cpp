@@ -366,6 +366,11 @@ private slots:
 
         // No: nothing printed, the typed values stay
         QTest::keyClicks(w->RGyOrvos, QStringLiteral("Nagy Peter"));
+        // the ENY box takes any character, its hyphen kept in place
+        w->ENy_1->setFocus();
+        QTest::keyClicks(w->ENy_1, QStringLiteral("AB123456"));
+        QCOMPARE(w->ENy_1->maskText(), QStringLiteral("AB-123456"));
+        QVERIFY(!w->ENy_1->isEmptyMask());
         {
             lum::ui::Script script;
             script.answer(lum::ui::No);
@@ -387,6 +392,7 @@ private slots:
         }
         QCOMPARE(backend.jobs(), 1);
         QVERIFY(pdf::text(file).contains(QStringLiteral("Nagy Peter")));
+        QVERIFY(pdf::text(file).contains(QRegularExpression(QStringLiteral("A +B +- +1 +2 +3 +4 +5 +6"))));
         QVERIFY(entry->isEnabled());
         QTRY_VERIFY(!w);
 
