@@ -97,22 +97,21 @@ QPixmap blankPicture()
         rect(150 + i * 800, 1050, 700, 430);
         caption(200 + i * 800, 1120, u(titles[i]), 24);
     }
-    caption(3250, 1700, u("Születési idő"), 22);
-    for (int i = 0; i < 8; ++i)
-        rect(3230 + i * 300, 1950, 280, 400);
+    // The captions stand in the narrow gaps between the rows of fields.
+    caption(3250, 1760, u("Születési idő"), 22);
+    rect(3230, 1950, 2470, 400);
     caption(150, 2230, u("Név:"), 22);
-    line(480, 2480, 3150, 2480);
-    caption(150, 2520, u("Lakcím:"), 22);
+    line(480, 2480, 3000, 2480);
     line(180, 2900, 3000, 2900);
-    caption(3150, 2420, u("ENY"), 22);
+    caption(3150, 2370, u("ENY"), 22);
     rect(3100, 2580, 2600, 340);
     caption(150, 3150, u("EU"), 22);
     rect(550, 3080, 5150, 340);
-    caption(150, 3500, u("TAJ szám"), 22);
+    caption(150, 3440, u("TAJ szám"), 22);
     rect(100, 3680, 1900, 340);
-    caption(2200, 3500, u("BNO"), 22);
+    caption(2200, 3440, u("BNO"), 22);
     rect(2150, 3680, 1150, 340);
-    caption(3400, 3500, u("Kelt"), 22);
+    caption(3400, 3440, u("Kelt"), 22);
     rect(3350, 3680, 2350, 340);
     caption(150, 4250, u("Rp."), 60, true);
     for (int y = 5000; y <= 8200; y += 550)
