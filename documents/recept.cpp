@@ -68,8 +68,8 @@ QList<BlankLine> blankLines(const ReceptFields &f, const PrescriptionOffsets &o)
     return lines;
 }
 
-std::optional<QString> blankRefusal(const QList<BlankLine> &lines, double pageWidth, double pageHeight,
-                                    const std::function<BlankSize(const BlankLine &)> &measure)
+std::optional<QString> blankRefusal(const QList<BlankLine> &lines, const PrescriptionOffsets &offsets, double pageWidth,
+                                    double pageHeight, const std::function<BlankSize(const BlankLine &)> &measure)
 {
     for (const BlankLine &l : lines) {
         // a place past the 16-bit range is the overflow the blank always refused
@@ -79,11 +79,10 @@ std::optional<QString> blankRefusal(const QList<BlankLine> &lines, double pageWi
     for (const BlankLine &l : lines) {
         const BlankSize size = measure(l);
         if (l.x < 0 || l.y < 0 || l.x + size.width > pageWidth || l.y + size.height > pageHeight) {
-            const PrescriptionOffsets &o = prescriptionOffsets();
             return u("A recept nem fér el a nyomtatható területen, ezért semmi sem lett kinyomtatva! "
                      "Ellenőrizze a recept margóit (felső margó: %1, bal margó: %2)!")
-                .arg(o.VenyFelsoMargo)
-                .arg(o.VenyBalMargo);
+                .arg(offsets.VenyFelsoMargo)
+                .arg(offsets.VenyBalMargo);
         }
     }
     return std::nullopt;
@@ -98,7 +97,8 @@ bool Recept_Nyom(const ReceptFields &fields)
         printer.setOrientation(1);
         if (printer.currentIndex() < 0)
             throw PrintError(ErrPrinter, QStringLiteral("Printer error"));
-        const QList<BlankLine> lines = blankLines(fields, prescriptionOffsets());
+        const PrescriptionOffsets offsets = prescriptionOffsets();
+        const QList<BlankLine> lines = blankLines(fields, offsets);
         FontMetricsSource &metrics = printer.metrics();
         const auto measure = [&metrics](const BlankLine &l) {
             const FontSpec font{kBlankFace, l.size, true};
@@ -108,7 +108,7 @@ bool Recept_Nyom(const ReceptFields &fields)
             return size;
         };
         if (const std::optional<QString> refusal =
-                blankRefusal(lines, printer.pageWidth(), printer.pageHeight(), measure)) {
+                blankRefusal(lines, offsets, printer.pageWidth(), printer.pageHeight(), measure)) {
             lum::ui::msgBox(*refusal, lum::ui::Exclamation);
             return false;
         }
@@ -138,7 +138,8 @@ bool Recept_Nyom(const ReceptFields &fields)
         else if (p)
             message = u("Hiba lépett fel a nyomtatás során!") + QString::number(p->number);
         else
-            message = u("Hiba lépett fel a nyomtatás során!") + QStringLiteral("\r\n") + QString::fromUtf8(error.what());
+            message =
+                u("Hiba lépett fel a nyomtatás során!") + QStringLiteral("\r\n") + QString::fromUtf8(error.what());
         lum::ui::msgBox(message, lum::ui::Exclamation);
         return false;
     }

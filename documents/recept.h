@@ -40,13 +40,14 @@ QList<BlankLine> blankLines(const ReceptFields &fields, const PrescriptionOffset
 
 // Why the blank cannot be printed on a drawing area of pageWidth x
 // pageHeight twips (every line's text must lie wholly on it, whether empty
-// or not); no value when it can. measure gives a line's width and height.
+// or not); no value when it can. measure gives a line's width and height;
+// the message names the offsets the lines were placed with.
 struct BlankSize {
     double width = 0;
     double height = 0;
 };
-std::optional<QString> blankRefusal(const QList<BlankLine> &lines, double pageWidth, double pageHeight,
-                                    const std::function<BlankSize(const BlankLine &)> &measure);
+std::optional<QString> blankRefusal(const QList<BlankLine> &lines, const PrescriptionOffsets &offsets, double pageWidth,
+                                    double pageHeight, const std::function<BlankSize(const BlankLine &)> &measure);
 
 // Prints the blank on the program's printer, portrait, as one print job that
 // is ended here (the page goes to the printer). Every place is checked

@@ -5,9 +5,9 @@
 #include "platform/formbuilder.h"
 #include "platform/maskededit.h"
 #include "platform/screen.h"
-#include "shell/childwindows.h"
 #include "sheet/lumad.h"
 #include "sheet/lumad_links.h"
+#include "shell/childwindows.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -140,7 +140,9 @@ ReceptForm::ReceptForm(lum::sheet::lumad *entry, QWidget *parent) : QWidget(pare
     Image1->setScaledContents(true);
 
     // the labels show the picture through them
-    const auto overLabel = [&f](const char *name, lum::ui::Twips at) { return f.label(QString::fromLatin1(name), QString(), at); };
+    const auto overLabel = [&f](const char *name, lum::ui::Twips at) {
+        return f.label(QString::fromLatin1(name), QString(), at);
+    };
     VenyAzonosito = f.edit(QStringLiteral("VenyAzonosito"), overBlank(1900, 350, 2600), 16);
     RSzuletesiIdo = overLabel("RSzuletesiIdo", overBlank(3300, 2000, 2250));
     RNev = overLabel("RNev", overBlank(500, 2200, 2350));
@@ -151,7 +153,8 @@ ReceptForm::ReceptForm(lum::sheet::lumad *entry, QWidget *parent) : QWidget(pare
     BNO_1 = f.edit(QStringLiteral("BNO_1"), overBlank(2200, 3700, 950), 5);
     RDatum = f.edit(QStringLiteral("RDatum"), overBlank(3400, 3700, 1400));
     RGyOrvos = f.edit(QStringLiteral("RGyOrvos"), overBlank(3500, 8900, 1950));
-    RMegsem = f.button(QStringLiteral("RMegsem"), u("Kilép"), {kImageLeftTw, kButtonTopTw, kButtonWidthTw, kButtonHeightTw});
+    RMegsem =
+        f.button(QStringLiteral("RMegsem"), u("Kilép"), {kImageLeftTw, kButtonTopTw, kButtonWidthTw, kButtonHeightTw});
     RKesz = f.button(QStringLiteral("RKesz"), u("Nyomtat (fejel)"),
                      {kImageLeftTw + kImageWidthTw - kButtonWidthTw, kButtonTopTw, kButtonWidthTw, kButtonHeightTw});
     Naploszam = f.edit(QStringLiteral("Naploszam"), {kImageLeftTw, kButtonTopTw, 1000, kFieldHeightTw}, 8);
@@ -167,7 +170,7 @@ ReceptForm::ReceptForm(lum::sheet::lumad *entry, QWidget *parent) : QWidget(pare
         lum::ui::applyFocusStyle(field);
     // Enter and Down go on to the next field of the tab order, Up back to the previous.
     lum::ui::setFieldKeys(VenyAzonosito,
-                         {lum::ui::focusTo(RTajSzam), lum::ui::focusTo(RTajSzam), lum::ui::focusTo(RKesz), {}});
+                          {lum::ui::focusTo(RTajSzam), lum::ui::focusTo(RTajSzam), lum::ui::focusTo(RKesz), {}});
 
     connect(RKesz, &QPushButton::clicked, this, [this] { RKesz_Click(); });
     connect(RMegsem, &QPushButton::clicked, this, [this] { RMegsem_Click(); });
@@ -188,8 +191,8 @@ void ReceptForm::fill(const lum::sheet::PrescriptionHeader &h)
 
 ReceptFields ReceptForm::fields() const
 {
-    return {RNev->text(),       RSzuletesiIdo->text(), RCime->text(),    ENy_1->maskText(), EU_1->maskText(),
-            RTajSzam->text(),   BNO_1->text(),         RDatum->text(),   RGyOrvos->text()};
+    return {RNev->text(),     RSzuletesiIdo->text(), RCime->text(),  ENy_1->maskText(), EU_1->maskText(),
+            RTajSzam->text(), BNO_1->text(),         RDatum->text(), RGyOrvos->text()};
 }
 
 void ReceptForm::Form_Activate()
@@ -199,8 +202,9 @@ void ReceptForm::Form_Activate()
 
 void ReceptForm::RKesz_Click()
 {
-    const int answer = lum::ui::msgBox(u("Valóban kinyomtassam a(z) ") + RNev->text() + u(" nevű betegnek a receptet ?"),
-                                       lum::ui::YesNo | lum::ui::Question, QString(), this);
+    const int answer =
+        lum::ui::msgBox(u("Valóban kinyomtassam a(z) ") + RNev->text() + u(" nevű betegnek a receptet ?"),
+                        lum::ui::YesNo | lum::ui::Question, QString(), this);
     if (answer != lum::ui::Yes)
         return;
     Recept_Nyom(fields());

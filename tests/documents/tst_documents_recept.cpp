@@ -54,7 +54,7 @@ doc::ReceptFields sampleFields()
 }
 
 // The places of the nine lines with both offsets 0, twips.
-const QList<QPoint> kPlaces{{500, 2200}, {3300, 2000}, {200, 2600}, {3150, 2600}, {600, 3100},
+const QList<QPoint> kPlaces{{500, 2200}, {3300, 2000}, {200, 2600},  {3150, 2600}, {600, 3100},
                             {150, 3700}, {2200, 3700}, {3400, 3700}, {3500, 8900}};
 
 } // namespace
@@ -75,12 +75,18 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("spread");
-        QTest::newRow("diagnosis") << "J0190" << "J  0  1  9  0";
-        QTest::newRow("trailing blanks go") << "AB  " << "A  B";
-        QTest::newRow("leading blanks go") << " AB" << "A  B";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("a mask's hyphen spreads") << "12-34" << "1  2  -  3  4";
-        QTest::newRow("empty ENY box: its hyphen only") << "  -      " << "-";
+        QTest::newRow("diagnosis") << "J0190"
+                                   << "J  0  1  9  0";
+        QTest::newRow("trailing blanks go") << "AB  "
+                                            << "A  B";
+        QTest::newRow("leading blanks go") << " AB"
+                                           << "A  B";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("a mask's hyphen spreads") << "12-34"
+                                                 << "1  2  -  3  4";
+        QTest::newRow("empty ENY box: its hyphen only") << "  -      "
+                                                        << "-";
     }
     void spreadTexts()
     {
@@ -218,6 +224,8 @@ private slots:
         QCOMPARE(script.shown().size(), 1);
         QVERIFY2(script.last().text.startsWith(message), qPrintable(script.last().text));
         QCOMPARE(script.last().icon(), int(lum::ui::Exclamation));
+        if (message != QStringLiteral("Hiba lépett fel a nyomtatás során!6"))
+            QVERIFY(script.last().text.contains(QStringLiteral("(felső margó: %1, bal margó: %2)").arg(top).arg(left)));
         // just inside: the last line still fits
         if (top == 7000) {
             doc::prescriptionOffsets() = {qint16(16000 - 8900 - 200), 0};
@@ -268,7 +276,8 @@ private slots:
         QVERIFY(!plain.isEmpty() && !moved.isEmpty());
         QCOMPARE(pdf::pages(plain), 1);
         // "Times New Roman CE" is drawn with the Times face's metric twin, bold
-        QVERIFY(pdf::run(QStringLiteral("/usr/bin/pdffonts"), {plain}).contains(QStringLiteral("LiberationSerif-Bold")));
+        QVERIFY(
+            pdf::run(QStringLiteral("/usr/bin/pdffonts"), {plain}).contains(QStringLiteral("LiberationSerif-Bold")));
         const QString text = pdf::text(plain);
         // the layout text shows the spread characters one blank apart (the
         // recording checks the two blanks exactly)
@@ -278,8 +287,8 @@ private slots:
                                     QStringLiteral("Dr\\. <Nagy> Péter")})
             QVERIFY2(text.contains(QRegularExpression(line)), qPrintable(line + QStringLiteral("\n") + text));
         // the first word of each line, in the order of the places
-        const QStringList first{QStringLiteral("Kovács"), QStringLiteral("9"), QStringLiteral("1111"),
-                                QStringLiteral("X"),      QStringLiteral("H"), kTaj,
+        const QStringList first{QStringLiteral("Kovács"), QStringLiteral("9"),           QStringLiteral("1111"),
+                                QStringLiteral("X"),      QStringLiteral("H"),           kTaj,
                                 QStringLiteral("J"),      QStringLiteral("2026.12.14."), QStringLiteral("Dr.")};
         // "9" is the birth date's second digit: one spread step right of its start
         const auto plainWords = pdf::words(plain);
@@ -355,6 +364,11 @@ private slots:
         w->VenyAzonosito->setFocus();
         QTest::keyClick(w->VenyAzonosito, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->RTajSzam));
+        // the focus colours: white behind dark red while typed in, silver after
+        QCOMPARE(w->RTajSzam->palette().color(QPalette::Base), QColor(Qt::white));
+        QCOMPARE(w->RTajSzam->palette().color(QPalette::Text), QColor(192, 0, 0));
+        QCOMPARE(w->VenyAzonosito->palette().color(QPalette::Base), QColor(192, 192, 192));
+        QCOMPARE(w->VenyAzonosito->palette().color(QPalette::Text), QColor(128, 0, 0));
         QWidget *next = w->RTajSzam;
         for (QWidget *expected : std::initializer_list<QWidget *>{w->RDatum, w->RGyOrvos, w->BNO_1, w->EU_1, w->ENy_1,
                                                                   w->RMegsem, w->RKesz}) {
