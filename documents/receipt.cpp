@@ -1,6 +1,7 @@
 #include "documents/receipt.h"
 
 #include "data/database.h"
+#include "documents/directprint.h"
 #include "platform/dialogs.h"
 #include "platform/setupini.h"
 #include "print/printer.h"
@@ -12,8 +13,6 @@
 namespace lum::documents {
 
 namespace {
-
-constexpr double kTwipsPerMm = 1440.0 / 25.4;
 
 // The seat address of the provider in the practice system's database; empty
 // when the database or its row is not there.
@@ -45,24 +44,14 @@ struct Line {
 void Pozicio_Nyom(lum::print::Surface &s, const VenyOffsets &o, const Line &l)
 {
     s.font = {QStringLiteral("Arial"), l.size, l.bold, false, false};
-    s.currentX = (l.x + o.leftMm) * kTwipsPerMm;
-    s.currentY = (l.y + o.topMm) * kTwipsPerMm;
-    double x = s.currentX;
-    for (const QChar c : l.text) {
-        s.drawChar(x, s.currentY, c);
-        x += s.charWidth(c);
-    }
-    s.currentX = 0;
-    s.currentY += s.metrics().textHeight(s.font);
+    printAt(s, (l.x + o.leftMm) * kTwipsPerMm, (l.y + o.topMm) * kTwipsPerMm, l.text);
 }
 
 } // namespace
 
 VenyOffsets venyOffsetsMm()
 {
-    const auto twips = [](const char *key) {
-        return lum::settings::readValue(QStringLiteral("VENY"), QString::fromLatin1(key)).trimmed().toInt();
-    };
+    const auto twips = [](const char *key) { return double(readVenyOffset(QString::fromLatin1(key)).value_or(0)); };
     // the offsets are twips (the prescription blank's unit): converted first
     return {twips("LEFT") / kTwipsPerMm, twips("TOP") / kTwipsPerMm};
 }

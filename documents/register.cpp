@@ -4,6 +4,7 @@
 #include "documents/amblapokform.h"
 #include "documents/notice.h"
 #include "documents/receipt.h"
+#include "documents/receptform.h"
 #include "platform/dialogs.h"
 #include "documents/output.h"
 #include "documents/statement.h"
@@ -32,6 +33,10 @@ void registerDocuments()
         } catch (const std::exception &error) {
             lum::ui::msgBox(failureMessage(error), lum::ui::Exclamation);
         }
+    };
+    // "Recept (fejelés)...": the prescription window filled from the sheet.
+    links.prescription = [](lum::sheet::lumad &window, const lum::sheet::PrescriptionHeader &header) {
+        openPrescription(window, header);
     };
     // A click on the entitlement panel while it reads "N".
     links.acknowledgement = [](lum::sheet::lumad &, const QString &taj) {

@@ -6,6 +6,14 @@
 
 namespace lum::ui {
 
+namespace {
+// A place of the mask that the user fills: "#" a digit, "&" any character.
+bool isPlace(QChar c)
+{
+    return c == QLatin1Char('#') || c == QLatin1Char('&');
+}
+} // namespace
+
 MaskedEdit::MaskedEdit(const QString &mask, QChar prompt, QWidget *parent) : QLineEdit(parent)
 {
     if (!mask.isEmpty())
@@ -20,6 +28,8 @@ void MaskedEdit::setMask(const QString &mask, QChar prompt)
     for (const QChar c : mask) {
         if (c == QLatin1Char('#'))
             qtMask += QLatin1Char('0');
+        else if (c == QLatin1Char('&'))
+            qtMask += QLatin1Char('x');
         else if (QStringLiteral("AaNnXx90Dd#HhBb><!;\\[]{}").contains(c))
             qtMask += QLatin1Char('\\') + c;
         else
@@ -37,7 +47,7 @@ void MaskedEdit::setMaskText(const QString &text)
 {
     QString digits;
     for (int i = 0; i < text.size() && i < m_mask.size(); ++i)
-        if (m_mask.at(i) == QLatin1Char('#'))
+        if (isPlace(m_mask.at(i)))
             digits += text.at(i) == m_prompt ? QLatin1Char(' ') : text.at(i);
     setText(digits);
 }
@@ -45,7 +55,7 @@ void MaskedEdit::setMaskText(const QString &text)
 bool MaskedEdit::isEmptyMask() const
 {
     for (int i = 0; i < m_mask.size(); ++i)
-        if (m_mask.at(i) == QLatin1Char('#') && i < displayText().size() && displayText().at(i) != m_prompt)
+        if (isPlace(m_mask.at(i)) && i < displayText().size() && displayText().at(i) != m_prompt)
             return false;
     return true;
 }
@@ -59,7 +69,7 @@ int MaskedEdit::firstEmptyPosition() const
 {
     const QString shown = displayText();
     for (int i = 0; i < m_mask.size(); ++i)
-        if (m_mask.at(i) == QLatin1Char('#') && (i >= shown.size() || shown.at(i) == m_prompt))
+        if (isPlace(m_mask.at(i)) && (i >= shown.size() || shown.at(i) == m_prompt))
             return i;
     return 0;
 }

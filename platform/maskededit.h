@@ -4,8 +4,8 @@
 
 namespace lum::ui {
 
-// A masked field like the original's: "#" is an optional digit, every other
-// character of the mask a literal. maskText() is what the original's Text
+// A masked field like the original's: "#" is an optional digit, "&" an
+// optional character, every other character of the mask a literal. maskText() is what the original's Text
 // property gave: the literals with the prompt character in every unfilled
 // place, so an empty "####.##.##." mask reads "    .  .  .".
 class MaskedEdit : public QLineEdit {

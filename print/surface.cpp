@@ -17,7 +17,11 @@ QString mappedFamily(const QString &faceName)
 {
     // The documents name the Windows faces; the metric-compatible Liberation
     // faces keep every width, so line breaks do not depend on the machine.
-    const QString f = faceName.trimmed();
+    QString f = faceName.trimmed();
+    // The Central European editions of the Windows faces ("Times New Roman
+    // CE") are the same faces with the Hungarian letters, which ours have.
+    if (f.endsWith(u" CE", Qt::CaseInsensitive))
+        f.chop(3);
     if (f.compare(u"Arial", Qt::CaseInsensitive) == 0 || f.compare(u"Helvetica", Qt::CaseInsensitive) == 0
         || f.compare(u"MS Sans Serif", Qt::CaseInsensitive) == 0)
         return QStringLiteral("Liberation Sans");
