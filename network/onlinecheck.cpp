@@ -69,8 +69,10 @@ UserForm1::UserForm1(QWidget *parent) : QWidget(parent)
     field(hibakod, QStringLiteral("hibakod"), QStringLiteral("Hibakód:"), 4);
     field(htext, QStringLiteral("htext"), QStringLiteral("Szöveg:"), 5);
     field(VizDijKot, QStringLiteral("VizDijKot"), QStringLiteral("Vizitdíj:"), 6);
-    CommandButton2 = b.button(QStringLiteral("CommandButton2"), QStringLiteral("Ellenőrzés"), {120, row(7) + 120, 2200, 400});
-    CommandButton1 = b.button(QStringLiteral("CommandButton1"), QStringLiteral("Próba"), {2500, row(7) + 120, 2200, 400});
+    CommandButton2 =
+        b.button(QStringLiteral("CommandButton2"), QStringLiteral("Ellenőrzés"), {120, row(7) + 120, 2200, 400});
+    CommandButton1 =
+        b.button(QStringLiteral("CommandButton1"), QStringLiteral("Próba"), {2500, row(7) + 120, 2200, 400});
     connect(CommandButton2, &QPushButton::clicked, this, [this] { CommandButton2_Click(); });
     connect(CommandButton1, &QPushButton::clicked, this, [this] { CommandButton1_Click(); });
     screen::resizeTwips(this, 4900, row(7) + 1100);
@@ -161,7 +163,6 @@ void BIZTELL_1(sheet::lumad &sheet)
     sheet.setOnlineCheckResult(QString(), QString(), QString());
 
     auto *form = new UserForm1;
-    form->setAttribute(Qt::WA_DeleteOnClose, false);
     form->setSheet(&sheet);
     form->EllenorzesMod->setText(kModeByTaj);
     form->TAJ->setText(taj.trimmed());

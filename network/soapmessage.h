@@ -18,8 +18,8 @@ inline const QString kSoapEnvelopeNs = QStringLiteral("http://schemas.xmlsoap.or
 // the PasswordText type of the UsernameToken Profile 1.0.
 inline const QString kWsseNs =
     QStringLiteral("http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd");
-inline const QString kPasswordTextType = QStringLiteral(
-    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0#PasswordText");
+inline const QString kPasswordTextType =
+    QStringLiteral("http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0#PasswordText");
 
 // The user's login, written into the header of every request as a
 // UsernameToken with the password as plain text (the form the service asks).
@@ -35,10 +35,10 @@ QByteArray requestEnvelope(const WsdlOperation &operation, const QStringList &va
 
 struct SoapReply {
     enum Kind { Body, Fault, NotSoap } kind = NotSoap;
-    XmlNode body;       // Body: the first element inside soap:Body
-    QString faultCode;  // Fault: faultcode (or Code/Value)
-    QString faultText;  // Fault: faultstring (or Reason/Text), trimmed
-    QString error;      // NotSoap: why
+    XmlNode body;      // Body: the first element inside soap:Body
+    QString faultCode; // Fault: faultcode (or Code/Value)
+    QString faultText; // Fault: faultstring (or Reason/Text), trimmed
+    QString error;     // NotSoap: why
 };
 
 // Reads a reply document, whatever the HTTP status it came with.

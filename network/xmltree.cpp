@@ -69,10 +69,8 @@ std::optional<XmlNode> parseXml(const QByteArray &document, QString *error)
     std::optional<XmlNode> root;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
-        case QXmlStreamReader::DTD:
-            return fail(QStringLiteral("document type declarations are not accepted"));
-        case QXmlStreamReader::EntityReference:
-            return fail(QStringLiteral("entity references are not accepted"));
+        case QXmlStreamReader::DTD: return fail(QStringLiteral("document type declarations are not accepted"));
+        case QXmlStreamReader::EntityReference: return fail(QStringLiteral("entity references are not accepted"));
         case QXmlStreamReader::StartElement: {
             if (root)
                 return fail(QStringLiteral("content after the root element"));
@@ -101,8 +99,7 @@ std::optional<XmlNode> parseXml(const QByteArray &document, QString *error)
                 open.last().children.append(std::move(done));
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     if (reader.hasError())

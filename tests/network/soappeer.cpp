@@ -43,7 +43,8 @@ SoapPeer::~SoapPeer()
 QString SoapPeer::unavailableReason()
 {
     if (!QDir(serverFolder() + QStringLiteral("/node_modules/soap")).exists())
-        return QStringLiteral("the test server's packages are not installed: run \"npm ci\" in tests/network/soapserver");
+        return QStringLiteral(
+            "the test server's packages are not installed: run \"npm ci\" in tests/network/soapserver");
     if (nodeCommand().first.isEmpty())
         return QStringLiteral("node is not installed");
     return QString();
@@ -54,8 +55,7 @@ QString SoapPeer::caCertificatePath()
     return serverFolder() + QStringLiteral("/tls/ca.pem");
 }
 
-bool SoapPeer::start(const QString &user, const QString &password, const QJsonObject &replies, bool tls,
-                     QString *error)
+bool SoapPeer::start(const QString &user, const QString &password, const QJsonObject &replies, bool tls, QString *error)
 {
     stop();
     const auto fail = [&](const QString &why) {
@@ -114,7 +114,9 @@ void SoapPeer::stop()
 
 QString SoapPeer::address() const
 {
-    return QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(m_port);
+    return QStringLiteral("%1://127.0.0.1:%2")
+        .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(m_port);
 }
 
 void SoapPeer::readOutput()

@@ -50,22 +50,19 @@ const QString kTypesNs = QStringLiteral("http://zudak/TAJInfo.wsdl/types/");
 const QColor kRed(245, 118, 131), kGreen(133, 190, 163), kGrey(212, 208, 200);
 
 // TAJ numbers with a valid check digit, one per kind of answer.
-const QString kTajValid = QStringLiteral("111111110");     // I, I
-const QString kTajMissing = QStringLiteral("222222220");   // N, with an explanation
-const QString kTajEmpty = QStringLiteral("333333330");     // empty codes
-const QString kTajOther = QStringLiteral("444444440");     // codes other than I and N
-const QString kTajPartial = QStringLiteral("555555550");   // a reply lacking elements
-const QString kTajSilent = QStringLiteral("666666660");    // never answered
+const QString kTajValid = QStringLiteral("111111110");   // I, I
+const QString kTajMissing = QStringLiteral("222222220"); // N, with an explanation
+const QString kTajEmpty = QStringLiteral("333333330");   // empty codes
+const QString kTajOther = QStringLiteral("444444440");   // codes other than I and N
+const QString kTajPartial = QStringLiteral("555555550"); // a reply lacking elements
+const QString kTajSilent = QStringLiteral("666666660");  // never answered
 
 QJsonObject answer(const QString &kod, const QString &jogviszony, const QString &vizitdij,
                    const QString &szoveg = QString(), const QString &hibakod = QStringLiteral("0"))
 {
-    return QJsonObject{{QStringLiteral("user"), QStringLiteral("kz")},
-                       {QStringLiteral("tranKod"), kod},
-                       {QStringLiteral("hibaSzoveg"), szoveg},
-                       {QStringLiteral("vizitdijKot"), vizitdij},
-                       {QStringLiteral("hibakod"), hibakod},
-                       {QStringLiteral("jogviszony"), jogviszony}};
+    return QJsonObject{{QStringLiteral("user"), QStringLiteral("kz")}, {QStringLiteral("tranKod"), kod},
+                       {QStringLiteral("hibaSzoveg"), szoveg},         {QStringLiteral("vizitdijKot"), vizitdij},
+                       {QStringLiteral("hibakod"), hibakod},           {QStringLiteral("jogviszony"), jogviszony}};
 }
 
 QJsonObject replies()
@@ -98,11 +95,11 @@ QByteArray description(const QString &address = QStringLiteral("http://127.0.0.1
 }
 
 // The fifteen wire names of getTajInfo, in the order of the description.
-const QStringList kInputNames{
-    QStringLiteral("ruser"),     QStringLiteral("mode"),      QStringLiteral("taj"),      QStringLiteral("szVezetek"),
-    QStringLiteral("szUtonev1"), QStringLiteral("szUtonev2"), QStringLiteral("szHely"),   QStringLiteral("szEv"),
-    QStringLiteral("szHo"),      QStringLiteral("szNap"),     QStringLiteral("neme"),     QStringLiteral("aVezetek"),
-    QStringLiteral("aUtonev1"),  QStringLiteral("aUtonev2"),  QStringLiteral("date")};
+const QStringList kInputNames{QStringLiteral("ruser"),     QStringLiteral("mode"),      QStringLiteral("taj"),
+                              QStringLiteral("szVezetek"), QStringLiteral("szUtonev1"), QStringLiteral("szUtonev2"),
+                              QStringLiteral("szHely"),    QStringLiteral("szEv"),      QStringLiteral("szHo"),
+                              QStringLiteral("szNap"),     QStringLiteral("neme"),      QStringLiteral("aVezetek"),
+                              QStringLiteral("aUtonev1"),  QStringLiteral("aUtonev2"),  QStringLiteral("date")};
 
 } // namespace
 
@@ -119,8 +116,7 @@ private:
 
     lumad &w() { return *m_w; }
 
-    void writeSettings(const QString &address, const QString &password = kPassword,
-                       const QString &timeout = QString())
+    void writeSettings(const QString &address, const QString &password = kPassword, const QString &timeout = QString())
     {
         QFile ini(m_folder->file(QStringLiteral("setup.ini")));
         QVERIFY(ini.open(QIODevice::WriteOnly));
@@ -272,11 +268,13 @@ private slots:
         QTest::newRow("answer") << env + "<r:x xmlns:r=\"urn:r\"><r:result/></r:x></s:Body></s:Envelope>"
                                 << int(lum::network::SoapReply::Body) << QString();
         QTest::newRow("SOAP 1.1 fault")
-            << env + "<s:Fault><faultcode>s:Client</faultcode><faultstring> Lejárt jelszó </faultstring></s:Fault>"
+            << env
+                   + "<s:Fault><faultcode>s:Client</faultcode><faultstring> Lejárt jelszó </faultstring></s:Fault>"
                      "</s:Body></s:Envelope>"
             << int(lum::network::SoapReply::Fault) << QStringLiteral("Lejárt jelszó");
         QTest::newRow("fault in the 1.2 form")
-            << env + "<s:Fault><s:Code><s:Value>s:Client</s:Value></s:Code><s:Reason><s:Text>Invalid</s:Text>"
+            << env
+                   + "<s:Fault><s:Code><s:Value>s:Client</s:Value></s:Code><s:Reason><s:Text>Invalid</s:Text>"
                      "</s:Reason></s:Fault></s:Body></s:Envelope>"
             << int(lum::network::SoapReply::Fault) << QStringLiteral("Invalid");
         QTest::newRow("internal entity")
@@ -392,12 +390,21 @@ private slots:
         QTest::addColumn<QColor>("feeColour");
         QTest::addColumn<QString>("explanation");
         QTest::addColumn<QString>("tooltip");
-        QTest::newRow("I and I") << kTajValid << "TR-1" << "I" << kGreen << "I" << kGreen << "" << "";
+        QTest::newRow("I and I") << kTajValid << "TR-1"
+                                 << "I" << kGreen << "I" << kGreen << ""
+                                 << "";
         const QString why = QStringLiteral("Nincs érvényes jogviszony, a 'B' lista szerint");
-        QTest::newRow("N with an explanation") << kTajMissing << "TR-2" << "N" << kRed << "I" << kGreen << why << why;
-        QTest::newRow("empty codes") << kTajEmpty << "" << "" << kGrey << "" << kGrey << "" << "";
-        QTest::newRow("other codes") << kTajOther << "TR-4" << "X" << kGrey << "?" << kGrey << "" << "";
-        QTest::newRow("elements missing") << kTajPartial << "TR-5" << "I" << kGreen << "" << kGrey << "" << "";
+        QTest::newRow("N with an explanation") << kTajMissing << "TR-2"
+                                               << "N" << kRed << "I" << kGreen << why << why;
+        QTest::newRow("empty codes") << kTajEmpty << ""
+                                     << "" << kGrey << "" << kGrey << ""
+                                     << "";
+        QTest::newRow("other codes") << kTajOther << "TR-4"
+                                     << "X" << kGrey << "?" << kGrey << ""
+                                     << "";
+        QTest::newRow("elements missing") << kTajPartial << "TR-5"
+                                          << "I" << kGreen << "" << kGrey << ""
+                                          << "";
     }
     void answerInTheWindowAndTheLog()
     {
@@ -412,7 +419,8 @@ private slots:
         QFETCH(QString, tooltip);
         open();
         // A previous "N" leaves its tooltip; the next answer replaces it.
-        w().setOnlineCheckResult(QStringLiteral("OLD"), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("régi"));
+        w().setOnlineCheckResult(QStringLiteral("OLD"), QStringLiteral("N"), QStringLiteral("N"),
+                                 QStringLiteral("régi"));
         check(taj);
         QVERIFY(m_script->shown().isEmpty());
         QCOMPARE(w().text(QStringLiteral("tranzkod")), kod);
