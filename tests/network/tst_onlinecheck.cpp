@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSslCertificate>
@@ -304,6 +305,12 @@ private slots:
     void requestAsTheServiceSeesIt()
     {
         requirePeer();
+        // Whatever the program writes to the log while it checks.
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &message) { logged << message; });
+        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
         open();
         QLineEdit *taj = w().edit(QStringLiteral("Text15"));
         taj->setFocus(Qt::OtherFocusReason);
@@ -321,6 +328,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!w().onlineCheckRunning(), 10000);
         QVERIFY(button->isEnabled());
         QCOMPARE(w().text(QStringLiteral("tranzkod")), QStringLiteral("TR-1"));
+        for (const QString &message : std::as_const(logged)) {
+            QVERIFY2(!message.contains(kPassword), "the password was logged");
+            QVERIFY2(!message.contains(kTajValid), "the TAJ was logged");
+            QVERIFY2(!message.contains(QStringLiteral("Envelope")), "the envelope was logged");
+        }
 
         const QList<lum::test::SoapRequest> requests = m_peer.requests();
         QCOMPARE(requests.size(), 2);
