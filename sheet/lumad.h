@@ -99,7 +99,17 @@ public:
     void pickDiagnosis(int field, const QString &code, const QString &name);
     void cancelDiagnosisPick(int field);
     void pickCitizenship(const QString &rov, const QString &orszag);
-    void setOnlineCheckResult(const QString &transaction, const QString &status, const QString &feeDue);
+    // The answer of the online check: the transaction code, the two panels'
+    // captions and colours, and the status panel's tooltip (the explanation
+    // while the status is "N", emptied otherwise).
+    void setOnlineCheckResult(const QString &transaction, const QString &status, const QString &feeDue,
+                              const QString &explanation = QString());
+    // While the online check runs its button is disabled; a second check
+    // does not start.
+    void setOnlineCheckRunning(bool running);
+    bool onlineCheckRunning() const { return m_onlineCheckRunning; }
+    // The focus back to the TAJ field (the check refused the TAJ).
+    void focusTajField();
 
     // The text fields of the sick-pay frame, for the frame's field rules.
     QList<QLineEdit *> sickPayFields() const;
@@ -278,6 +288,7 @@ private:
     QLabel *tranzkod = nullptr, *Label2 = nullptr, *Label3 = nullptr;
     TextField *Text77 = nullptr;
     QCheckBox *m_altEng = nullptr; // Alt_eng
+    bool m_onlineCheckRunning = false;
     // other data
     QGroupBox *SSFrame2 = nullptr;
     TextField *Text18 = nullptr, *Text23 = nullptr, *Text24 = nullptr, *Text25 = nullptr, *Text26 = nullptr,

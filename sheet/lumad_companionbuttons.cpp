@@ -44,8 +44,21 @@ void lumad::Command1_Click()
         companionLinks().onlineCheck(*this);
 }
 
-void lumad::setOnlineCheckResult(const QString &transaction, const QString &status, const QString &feeDue)
+void lumad::setOnlineCheckRunning(bool running)
 {
+    m_onlineCheckRunning = running;
+    Command1->setEnabled(!running);
+}
+
+void lumad::focusTajField()
+{
+    giveFocus(Text15);
+}
+
+void lumad::setOnlineCheckResult(const QString &transaction, const QString &status, const QString &feeDue,
+                                 const QString &explanation)
+{
+    jogviszony->setToolTip(status == QStringLiteral("N") ? explanation : QString());
     setText(tranzkod, transaction);
     const auto colour = [](const QString &code) {
         if (code == QStringLiteral("N"))

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// A small namespace-aware element tree read with QXmlStreamReader, for the
+// service descriptions and SOAP replies the network parts read. A document
+// with a document type declaration is refused, so no entity of any kind (and
+// nothing outside the document) is ever expanded or fetched.
+namespace lum::network {
+
+struct XmlNode {
+    QString ns;   // namespace URI of the element
+    QString name; // local name
+    QString text; // the element's own character data, joined
+    // Attributes by (namespace URI, local name); an unqualified attribute has
+    // an empty namespace.
+    QHash<QPair<QString, QString>, QString> attributes;
+    // Namespace declarations in scope at the element: prefix -> URI ("" is
+    // the default namespace).
+    QHash<QString, QString> scope;
+    QList<XmlNode> children;
+
+    QString attribute(const QString &localName, const QString &ns = QString()) const;
+    bool hasAttribute(const QString &localName, const QString &ns = QString()) const;
+    // The first child element with that namespace and local name (nullptr when none).
+    const XmlNode *child(const QString &ns, const QString &localName) const;
+    // The first child element with that local name, whatever its namespace.
+    const XmlNode *childByName(const QString &localName) const;
+    QList<const XmlNode *> childrenNamed(const QString &ns, const QString &localName) const;
+    // A qualified name written in an attribute value ("tns:TAJInfo"),
+    // resolved against the declarations in scope: namespace URI and local name.
+    QPair<QString, QString> resolve(const QString &qualifiedName) const;
+};
+
+// The root element, or no value with the reason in *error (not well-formed,
+// a document type declaration, deeper than the limit).
+std::optional<XmlNode> parseXml(const QByteArray &document, QString *error = nullptr);
+
+} // namespace lum::network

@@ -1,0 +1,618 @@
+// The online insurance-status check against a real SOAP peer on loopback:
+// the request as it reaches the service, the answer in the entry window, the
+// check log and its link by the save, faults, a dead and a silent server,
+// HTTPS, and the trial query. The reading of descriptions and replies is
+// tested on its own first.
+#include "data/database.h"
+#include "network/onlinecheck.h"
+#include "network/register.h"
+#include "network/soapmessage.h"
+#include "network/tajinfo.h"
+#include "network/wsdl.h"
+#include "network/xmltree.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/setupini.h"
+#include "sheet/lumad.h"
+#include "sheet/lumad_links.h"
+#include "sheet/lumad_open.h"
+#include "tests/network/soappeer.h"
+#include "tests/sheet/sheetfixture.h"
+#include "tests/support/workfolder.h"
+
+#include <QFile>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTcpServer>
+#include <QtTest>
+
+#include <memory>
+
+using lum::data::DbFile;
+using lum::network::XmlNode;
+using lum::sheet::lumad;
+using namespace lum::test::sheet;
+
+namespace {
+
+const QString kUser = QStringLiteral("dr.teszt");
+const QString kPassword = QStringLiteral("Jel'szó<1>");
+const QString kWsseNs = lum::network::kWsseNs;
+const QString kTypesNs = QStringLiteral("http://zudak/TAJInfo.wsdl/types/");
+
+const QColor kRed(245, 118, 131), kGreen(133, 190, 163), kGrey(212, 208, 200);
+
+// TAJ numbers with a valid check digit, one per kind of answer.
+const QString kTajValid = QStringLiteral("111111110");   // I, I
+const QString kTajMissing = QStringLiteral("222222220"); // N, with an explanation
+const QString kTajEmpty = QStringLiteral("333333330");   // empty codes
+const QString kTajOther = QStringLiteral("444444440");   // codes other than I and N
+const QString kTajPartial = QStringLiteral("555555550"); // a reply lacking elements
+const QString kTajSilent = QStringLiteral("666666660");  // never answered
+
+QJsonObject answer(const QString &kod, const QString &jogviszony, const QString &vizitdij,
+                   const QString &szoveg = QString(), const QString &hibakod = QStringLiteral("0"))
+{
+    return QJsonObject{{QStringLiteral("user"), QStringLiteral("kz")}, {QStringLiteral("tranKod"), kod},
+                       {QStringLiteral("hibaSzoveg"), szoveg},         {QStringLiteral("vizitdijKot"), vizitdij},
+                       {QStringLiteral("hibakod"), hibakod},           {QStringLiteral("jogviszony"), jogviszony}};
+}
+
+QJsonObject replies()
+{
+    return QJsonObject{
+        {kTaj, answer(QStringLiteral("TR-100"), QStringLiteral("I"), QStringLiteral("N"))},
+        {kTajValid, answer(QStringLiteral("TR-1"), QStringLiteral("I"), QStringLiteral("I"))},
+        {kTajMissing, answer(QStringLiteral("TR-2"), QStringLiteral("N"), QStringLiteral("I"),
+                             QStringLiteral("Nincs érvényes jogviszony, a 'B' lista szerint"), QStringLiteral("12"))},
+        {kTajEmpty, answer(QString(), QString(), QString(), QString(), QString())},
+        {kTajOther, answer(QStringLiteral("TR-4"), QStringLiteral("X"), QStringLiteral("?"))},
+        {kTajPartial, QJsonObject{{QStringLiteral("tranKod"), QStringLiteral("TR-5")},
+                                  {QStringLiteral("jogviszony"), QStringLiteral("I")}}},
+        {kTajSilent, QJsonObject{{QStringLiteral("hang"), true}}},
+    };
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The description the test server serves, at a given address.
+QByteArray description(const QString &address = QStringLiteral("http://127.0.0.1:1"))
+{
+    QByteArray wsdl = readFile(lum::test::sourcePath(QStringLiteral("tests/network/soapserver/TAJInfo.wsdl")));
+    wsdl.replace("location=\"ADDRESS", "location=\"" + address.toUtf8());
+    return wsdl;
+}
+
+// The fifteen wire names of getTajInfo, in the order of the description.
+const QStringList kInputNames{QStringLiteral("ruser"),     QStringLiteral("mode"),      QStringLiteral("taj"),
+                              QStringLiteral("szVezetek"), QStringLiteral("szUtonev1"), QStringLiteral("szUtonev2"),
+                              QStringLiteral("szHely"),    QStringLiteral("szEv"),      QStringLiteral("szHo"),
+                              QStringLiteral("szNap"),     QStringLiteral("neme"),      QStringLiteral("aVezetek"),
+                              QStringLiteral("aUtonev1"),  QStringLiteral("aUtonev2"),  QStringLiteral("date")};
+
+} // namespace
+
+class TestOnlineCheck : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<lum::test::WorkFolder> m_folder;
+    std::unique_ptr<lum::clock::FixedClock> m_clock;
+    std::unique_ptr<lum::ui::Script> m_script;
+    lum::test::SoapPeer m_peer;
+    QString m_peerProblem;
+    QPointer<lumad> m_w;
+
+    lumad &w() { return *m_w; }
+
+    void writeSettings(const QString &address, const QString &password = kPassword, const QString &timeout = QString())
+    {
+        QFile ini(m_folder->file(QStringLiteral("setup.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        QByteArray text = "[ADATLAP_DEF]\r\nBEAV_TIP=A\r\n[ZUDAK]\r\nLogin=" + kUser.toUtf8() + "\r\nPassword="
+                          + password.toUtf8() + "\r\n[ZUDAK_SZERVER]\r\nCIM=" + address.toUtf8() + "\r\n";
+        if (!timeout.isEmpty())
+            text += "IDOKORLAT=" + timeout.toUtf8() + "\r\n";
+        ini.write(text);
+    }
+    void requirePeer()
+    {
+        if (!m_peerProblem.isEmpty())
+            QSKIP(qPrintable(m_peerProblem));
+    }
+    void open()
+    {
+        m_w = lum::sheet::openNewSheet();
+        QVERIFY(m_w);
+        QVERIFY(QTest::qWaitForWindowActive(m_w));
+        QCoreApplication::processEvents();
+    }
+    // Runs the check from the entry window's button and waits for its end
+    // while the event loop goes on.
+    void check(const QString &taj, int waitMs = 10000)
+    {
+        w().setText(QStringLiteral("Text15"), taj);
+        w().Command1_Click();
+        QTRY_VERIFY_WITH_TIMEOUT(!w().onlineCheckRunning(), waitMs);
+    }
+    QColor colour(const QString &panel) { return w().panel(panel)->palette().color(QPalette::Window); }
+    QList<QVariantMap> logRows()
+    {
+        QList<QVariantMap> rows;
+        QSqlQuery q = lum::data::exec(DbFile::Biztell, QStringLiteral("SELECT * FROM Tranzakciok ORDER BY rowid"));
+        while (q.next()) {
+            QVariantMap row;
+            for (const char *c : {"Datum", "Kod", "TAJ", "Jogviszony", "Hiba", "Adatlap"})
+                row.insert(QString::fromLatin1(c), q.value(QString::fromLatin1(c)).toString());
+            rows << row;
+        }
+        return rows;
+    }
+    static QVariantMap logRow(const QString &kod, const QString &taj, const QString &jogviszony, const QString &hiba)
+    {
+        return {{QStringLiteral("Datum"), QStringLiteral("2026.12.14.")},
+                {QStringLiteral("Kod"), kod},
+                {QStringLiteral("TAJ"), taj},
+                {QStringLiteral("Jogviszony"), jogviszony},
+                {QStringLiteral("Hiba"), hiba},
+                {QStringLiteral("Adatlap"), QString()}};
+    }
+    // The request envelope of one operation as the server received it.
+    static XmlNode envelope(const lum::test::SoapRequest &request)
+    {
+        const std::optional<XmlNode> root = lum::network::parseXml(request.xml);
+        return root ? *root : XmlNode();
+    }
+    static const XmlNode *bodyElement(const XmlNode &env)
+    {
+        const XmlNode *body = env.child(lum::network::kSoapEnvelopeNs, QStringLiteral("Body"));
+        return body && !body->children.isEmpty() ? &body->children.first() : nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_folder = std::make_unique<lum::test::WorkFolder>();
+        lum::settings::setIniPath(m_folder->file(QStringLiteral("setup.ini")));
+        m_peerProblem = lum::test::SoapPeer::unavailableReason();
+        if (m_peerProblem.isEmpty()) {
+            QString error;
+            if (!m_peer.start(kUser, kPassword, replies(), false, &error))
+                QFAIL(qPrintable(error));
+        }
+        lum::network::registerWindows();
+    }
+    void cleanupTestCase()
+    {
+        m_peer.stop();
+        lum::settings::setIniPath(QString());
+        m_folder.reset();
+    }
+    void init()
+    {
+        for (const DbFile f : {DbFile::Lumdata, DbFile::Lummod, DbFile::Beav, DbFile::Diagnos, DbFile::Biztell}) {
+            QSqlDatabase db = lum::data::db(f);
+            QStringList tables;
+            QSqlQuery q = lum::data::exec(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+            while (q.next())
+                tables << q.value(0).toString();
+            for (const QString &table : std::as_const(tables))
+                lum::data::exec(db, QStringLiteral("DELETE FROM \"%1\"").arg(table));
+        }
+        alapadatok();
+        m_clock = std::make_unique<lum::clock::FixedClock>(QDateTime(QDate(2026, 12, 14), QTime(9, 30, 12)));
+        m_script = std::make_unique<lum::ui::Script>();
+        writeSettings(m_peer.address());
+        m_peer.clearRequests();
+    }
+    void cleanup()
+    {
+        if (m_w) {
+            m_w->close();
+            delete m_w;
+        }
+        QCoreApplication::processEvents();
+        m_script.reset();
+        m_clock.reset();
+    }
+
+    // The description gives the address, the SOAPAction and the fifteen
+    // inputs in order; the envelope carries the UsernameToken.
+    void descriptionAndEnvelope()
+    {
+        const auto service = lum::network::readWsdl(description(QStringLiteral("https://zudak.example:8443")),
+                                                    QStringLiteral("TAJInfo"), QStringLiteral("TAJInfoSoapHttpPort"));
+        QVERIFY(service);
+        QCOMPARE(service->address, QStringLiteral("https://zudak.example:8443/zudak/TAJInfoSoapHttpPort"));
+        const lum::network::WsdlOperation op = service->operations.value(QStringLiteral("getTajInfo"));
+        QCOMPARE(op.soapAction, QStringLiteral("http://zudak/TAJInfo.wsdl/getTajInfo"));
+        QCOMPARE(op.requestNamespace, kTypesNs);
+        QCOMPARE(op.requestElement, QStringLiteral("getTajInfoElement"));
+        QCOMPARE(op.childNamespace, kTypesNs);
+        QCOMPARE(op.requestChildren, kInputNames);
+        QCOMPARE(op.replyChildTypes.value(QStringLiteral("result")), QStringLiteral("TAJInfoReturn"));
+        QVERIFY(service->operations.value(QStringLiteral("Login")).requestChildren.isEmpty());
+        // Another service or port name is no description of this service.
+        QVERIFY(!lum::network::readWsdl(description(), QStringLiteral("TAJInfo"), QStringLiteral("Other")));
+
+        // Empty login: the header is still written, with empty elements.
+        const QByteArray env = lum::network::requestEnvelope(op, lum::network::getTajInfoInputs("kz", "01", kTaj), {});
+        const XmlNode root = *lum::network::parseXml(env);
+        const XmlNode *token = root.child(lum::network::kSoapEnvelopeNs, QStringLiteral("Header"))
+                                   ->child(kWsseNs, QStringLiteral("Security"))
+                                   ->child(kWsseNs, QStringLiteral("UsernameToken"));
+        QVERIFY(token);
+        QCOMPARE(token->child(kWsseNs, QStringLiteral("Username"))->text, QString());
+        QCOMPARE(token->child(kWsseNs, QStringLiteral("Password"))->text, QString());
+    }
+
+    // Replies are read whatever came with them; no document type
+    // declaration is accepted, so no entity is ever expanded.
+    void replyReading_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("faultText");
+        const QByteArray env = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>";
+        QTest::newRow("answer") << env + "<r:x xmlns:r=\"urn:r\"><r:result/></r:x></s:Body></s:Envelope>"
+                                << int(lum::network::SoapReply::Body) << QString();
+        QTest::newRow("SOAP 1.1 fault")
+            << env
+                   + "<s:Fault><faultcode>s:Client</faultcode><faultstring> Lejárt jelszó </faultstring></s:Fault>"
+                     "</s:Body></s:Envelope>"
+            << int(lum::network::SoapReply::Fault) << QStringLiteral("Lejárt jelszó");
+        QTest::newRow("fault in the 1.2 form")
+            << env
+                   + "<s:Fault><s:Code><s:Value>s:Client</s:Value></s:Code><s:Reason><s:Text>Invalid</s:Text>"
+                     "</s:Reason></s:Fault></s:Body></s:Envelope>"
+            << int(lum::network::SoapReply::Fault) << QStringLiteral("Invalid");
+        QTest::newRow("internal entity")
+            << QByteArray("<!DOCTYPE s:Envelope [<!ENTITY a \"aaaa\">]>") + env
+                   + "<s:Fault><faultstring>&a;</faultstring></s:Fault></s:Body></s:Envelope>"
+            << int(lum::network::SoapReply::NotSoap) << QString();
+        QTest::newRow("external entity")
+            << QByteArray("<!DOCTYPE s:Envelope [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>") + env
+                   + "<s:Fault><faultstring>&x;</faultstring></s:Fault></s:Body></s:Envelope>"
+            << int(lum::network::SoapReply::NotSoap) << QString();
+        QTest::newRow("HTML error page") << QByteArray("<html><body>502</body></html>")
+                                         << int(lum::network::SoapReply::NotSoap) << QString();
+    }
+    void replyReading()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(int, kind);
+        QFETCH(QString, faultText);
+        const lum::network::SoapReply reply = lum::network::readReply(document);
+        QCOMPARE(int(reply.kind), kind);
+        QCOMPARE(reply.faultText, faultText);
+    }
+
+    // The question on leaving the TAJ runs the check through the link: the
+    // service gets Login, then getTajInfo with the exact header and the
+    // fifteen inputs in order; the window keeps working meanwhile.
+    void requestAsTheServiceSeesIt()
+    {
+        requirePeer();
+        // Whatever the program writes to the log while it checks.
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &message) { logged << message; });
+        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+        open();
+        QLineEdit *taj = w().edit(QStringLiteral("Text15"));
+        taj->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        w().setText(QStringLiteral("Text15"), kTajValid);
+        m_script->answer(lum::ui::Yes); // "Akarja a TAJ jogviszonyt leellenőrizni most?"
+        QTest::keyClick(taj, Qt::Key_Return);
+        QTRY_VERIFY(w().onlineCheckRunning() || !m_script->shown().isEmpty());
+        QCOMPARE(m_script->texts(), QStringList{QStringLiteral("Akarja a TAJ jogviszonyt leellenőrizni most?")});
+        // The check runs on the event loop: the handler has returned, the
+        // button is disabled until the answer is in.
+        QVERIFY(w().onlineCheckRunning());
+        auto *button = w().findChild<QPushButton *>(QStringLiteral("Command1"));
+        QVERIFY(button && !button->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!w().onlineCheckRunning(), 10000);
+        QVERIFY(button->isEnabled());
+        QCOMPARE(w().text(QStringLiteral("tranzkod")), QStringLiteral("TR-1"));
+        for (const QString &message : std::as_const(logged)) {
+            QVERIFY2(!message.contains(kPassword), "the password was logged");
+            QVERIFY2(!message.contains(kTajValid), "the TAJ was logged");
+            QVERIFY2(!message.contains(QStringLiteral("Envelope")), "the envelope was logged");
+        }
+
+        const QList<lum::test::SoapRequest> requests = m_peer.requests();
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests.at(0).soapAction, QStringLiteral("\"http://zudak/TAJInfo.wsdl/Login\""));
+        QCOMPARE(requests.at(1).soapAction, QStringLiteral("\"http://zudak/TAJInfo.wsdl/getTajInfo\""));
+        for (const lum::test::SoapRequest &r : requests) {
+            QVERIFY(r.contentType.startsWith(QStringLiteral("text/xml")));
+            const XmlNode env = envelope(r);
+            QCOMPARE(env.name, QStringLiteral("Envelope"));
+            const XmlNode *header = env.child(lum::network::kSoapEnvelopeNs, QStringLiteral("Header"));
+            QVERIFY(header);
+            QCOMPARE(header->children.size(), 1);
+            const XmlNode &security = header->children.first();
+            QCOMPARE(security.ns, kWsseNs);
+            QCOMPARE(security.name, QStringLiteral("Security"));
+            QVERIFY(!security.hasAttribute(QStringLiteral("mustUnderstand"), lum::network::kSoapEnvelopeNs));
+            QVERIFY(!security.hasAttribute(QStringLiteral("actor"), lum::network::kSoapEnvelopeNs));
+            QCOMPARE(security.children.size(), 1);
+            const XmlNode &token = security.children.first();
+            QCOMPARE(token.ns, kWsseNs);
+            QCOMPARE(token.name, QStringLiteral("UsernameToken"));
+            QCOMPARE(token.children.size(), 2);
+            QCOMPARE(token.children.at(0).ns, kWsseNs);
+            QCOMPARE(token.children.at(0).name, QStringLiteral("Username"));
+            QCOMPARE(token.children.at(0).text, kUser);
+            const XmlNode &password = token.children.at(1);
+            QCOMPARE(password.ns, kWsseNs);
+            QCOMPARE(password.name, QStringLiteral("Password"));
+            QCOMPARE(password.text, kPassword);
+            QCOMPARE(password.attributes.size(), 1);
+            QCOMPARE(password.attribute(QStringLiteral("Type"), kWsseNs), lum::network::kPasswordTextType);
+            QVERIFY(password.attribute(QStringLiteral("Type"), kWsseNs).endsWith(QStringLiteral("#PasswordText")));
+        }
+        const XmlNode loginEnvelope = envelope(requests.at(0));
+        const XmlNode getEnvelope = envelope(requests.at(1));
+        const XmlNode *login = bodyElement(loginEnvelope);
+        QVERIFY(login);
+        QCOMPARE(login->name, QStringLiteral("LoginElement"));
+        QVERIFY(login->children.isEmpty());
+        const XmlNode *get = bodyElement(getEnvelope);
+        QVERIFY(get);
+        QCOMPARE(get->ns, kTypesNs);
+        QCOMPARE(get->name, QStringLiteral("getTajInfoElement"));
+        QStringList names, values;
+        for (const XmlNode &c : get->children) {
+            QCOMPARE(c.ns, kTypesNs);
+            names << c.name;
+            values << c.text;
+        }
+        QCOMPARE(names, kInputNames);
+        QStringList expected{QStringLiteral("kz"), QStringLiteral("01"), kTajValid};
+        for (int i = 0; i < 12; ++i)
+            expected << QString();
+        QCOMPARE(values, expected);
+    }
+
+    // Each kind of answer: the panels' captions and colours, the status
+    // panel's tooltip, the transaction code and the log row (values with an
+    // apostrophe logged unchanged).
+    void answerInTheWindowAndTheLog_data()
+    {
+        QTest::addColumn<QString>("taj");
+        QTest::addColumn<QString>("kod");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QColor>("statusColour");
+        QTest::addColumn<QString>("fee");
+        QTest::addColumn<QColor>("feeColour");
+        QTest::addColumn<QString>("explanation");
+        QTest::addColumn<QString>("tooltip");
+        QTest::newRow("I and I") << kTajValid << "TR-1"
+                                 << "I" << kGreen << "I" << kGreen << ""
+                                 << "";
+        const QString why = QStringLiteral("Nincs érvényes jogviszony, a 'B' lista szerint");
+        QTest::newRow("N with an explanation") << kTajMissing << "TR-2"
+                                               << "N" << kRed << "I" << kGreen << why << why;
+        QTest::newRow("empty codes") << kTajEmpty << ""
+                                     << "" << kGrey << "" << kGrey << ""
+                                     << "";
+        QTest::newRow("other codes") << kTajOther << "TR-4"
+                                     << "X" << kGrey << "?" << kGrey << ""
+                                     << "";
+        QTest::newRow("elements missing") << kTajPartial << "TR-5"
+                                          << "I" << kGreen << "" << kGrey << ""
+                                          << "";
+    }
+    void answerInTheWindowAndTheLog()
+    {
+        requirePeer();
+        QFETCH(QString, taj);
+        QFETCH(QString, kod);
+        QFETCH(QString, status);
+        QFETCH(QColor, statusColour);
+        QFETCH(QString, fee);
+        QFETCH(QColor, feeColour);
+        QFETCH(QString, explanation);
+        QFETCH(QString, tooltip);
+        open();
+        // A previous "N" leaves its tooltip; the next answer replaces it.
+        w().setOnlineCheckResult(QStringLiteral("OLD"), QStringLiteral("N"), QStringLiteral("N"),
+                                 QStringLiteral("régi"));
+        check(taj);
+        QVERIFY(m_script->shown().isEmpty());
+        QCOMPARE(w().text(QStringLiteral("tranzkod")), kod);
+        QCOMPARE(w().text(QStringLiteral("jogviszony")), status);
+        QCOMPARE(colour(QStringLiteral("jogviszony")), statusColour);
+        QCOMPARE(w().panel(QStringLiteral("jogviszony"))->toolTip(), tooltip);
+        QCOMPARE(w().text(QStringLiteral("VizDijKot")), fee);
+        QCOMPARE(colour(QStringLiteral("VizDijKot")), feeColour);
+        QCOMPARE(logRows(), QList<QVariantMap>{logRow(kod, taj, status, explanation)});
+    }
+
+    // Two checks on one sheet give two log rows; the save links the sheet to
+    // the row of the last transaction code only.
+    void saveLinksTheLastCheck()
+    {
+        requirePeer();
+        open();
+        lum::sheet::SheetRecord rec = teljesLap();
+        rec.SSPanel54 = w().text(QStringLiteral("SSPanel54"));
+        rec.Text15 = kTajValid;
+        w().setRecord(rec);
+        beavatkozas(rec.SSPanel54);
+        w().refreshInterventions();
+        check(kTajMissing);
+        check(kTajValid);
+        QCOMPARE(w().text(QStringLiteral("tranzkod")), QStringLiteral("TR-1"));
+        QCOMPARE(logRows().size(), 2);
+        // The patient is added; no next sheet.
+        m_script->answer(lum::ui::Yes).answer(lum::ui::No);
+        w().SSPanel44_Click();
+        QTRY_VERIFY(!m_w);
+        QVERIFY2(m_script->last().text.endsWith(QStringLiteral("Kíván új beteget rögzíteni?")),
+                 qPrintable(m_script->texts().join(QStringLiteral(" | "))));
+        const QList<QVariantMap> rows = logRows();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).value(QStringLiteral("Kod")).toString(), QStringLiteral("TR-2"));
+        QCOMPARE(rows.at(0).value(QStringLiteral("Adatlap")).toString(), QString());
+        QCOMPARE(rows.at(1).value(QStringLiteral("Kod")).toString(), QStringLiteral("TR-1"));
+        QCOMPARE(rows.at(1).value(QStringLiteral("Adatlap")).toString(), rec.SSPanel54);
+    }
+
+    // A rejected login: the fault's own text, once for each operation; the
+    // sheet gets the empty answer and the log a row with the TAJ only.
+    void faultShowsItsText()
+    {
+        requirePeer();
+        writeSettings(m_peer.address(), QStringLiteral("rossz"));
+        open();
+        check(kTajValid);
+        const QString message = QStringLiteral("HIBA!\r\nInvalid username or password");
+        QCOMPARE(m_script->texts(), (QStringList{message, message}));
+        QCOMPARE(m_script->last().icon(), int(lum::ui::Critical));
+        QCOMPARE(w().text(QStringLiteral("tranzkod")), QString());
+        QCOMPARE(w().text(QStringLiteral("jogviszony")), QString());
+        QCOMPARE(colour(QStringLiteral("jogviszony")), kGrey);
+        QCOMPARE(colour(QStringLiteral("VizDijKot")), kGrey);
+        QCOMPARE(logRows(), QList<QVariantMap>{logRow(QString(), kTajValid, QString(), QString())});
+        // The sheet can still be stored.
+        QVERIFY(w().isEnabled());
+    }
+
+    // No service at the address, or one that never answers in time: "Nincs
+    // kapcsolat!" once, the empty answer, the log row, the button back.
+    void serviceNotReachable_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("nothing listening") << "dead";
+        QTest::newRow("never answers") << "silent";
+        QTest::newRow("no address configured") << "unset";
+    }
+    void serviceNotReachable()
+    {
+        requirePeer();
+        QFETCH(QString, kind);
+        QString taj = kTajValid;
+        if (kind == QStringLiteral("dead")) {
+            QTcpServer probe; // a port that was free a moment ago, closed again
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            const quint16 port = probe.serverPort();
+            probe.close();
+            writeSettings(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        } else if (kind == QStringLiteral("silent")) {
+            writeSettings(m_peer.address(), kPassword, QStringLiteral("0.5"));
+            taj = kTajSilent;
+        } else {
+            writeSettings(QString());
+        }
+        open();
+        check(taj);
+        QCOMPARE(m_script->texts(), QStringList{lum::network::noConnectionMessage()});
+        QCOMPARE(m_script->texts().first(),
+                 QStringLiteral("HIBA!\r\nNincs kapcsolat!\r\nKérem ellenőrizze az internetbeállításokat!"));
+        QCOMPARE(m_script->last().icon(), int(lum::ui::NoIcon));
+        QCOMPARE(w().text(QStringLiteral("tranzkod")), QString());
+        QCOMPARE(colour(QStringLiteral("jogviszony")), kGrey);
+        QCOMPARE(logRows(), QList<QVariantMap>{logRow(QString(), taj, QString(), QString())});
+        QVERIFY(w().findChild<QPushButton *>(QStringLiteral("Command1"))->isEnabled());
+    }
+
+    // A TAJ that fails the test as typed (a blank included) starts nothing.
+    void invalidTajStartsNothing_data()
+    {
+        QTest::addColumn<QString>("taj");
+        QTest::newRow("leading blank") << QStringLiteral(" 11111111");
+        QTest::newRow("trailing blank") << QStringLiteral("11111111 ");
+        QTest::newRow("wrong check digit") << QStringLiteral("111111111");
+    }
+    void invalidTajStartsNothing()
+    {
+        QFETCH(QString, taj);
+        open();
+        w().setOnlineCheckResult(QStringLiteral("T9"), QStringLiteral("I"), QStringLiteral("I"));
+        w().setText(QStringLiteral("Text15"), taj);
+        w().setOnlineCheckResult(QStringLiteral("T9"), QStringLiteral("I"), QStringLiteral("I"));
+        w().Command1_Click();
+        QCOMPARE(m_script->texts(), QStringList{QStringLiteral("Nem megfelelő a TAJ szám!")});
+        QCOMPARE(m_script->last().icon(), int(lum::ui::Critical));
+        QVERIFY(!w().onlineCheckRunning());
+        QCOMPARE(w().text(QStringLiteral("tranzkod")), QStringLiteral("T9"));
+        QTRY_COMPARE(w().focusedField(), QStringLiteral("Text15"));
+        QVERIFY(logRows().isEmpty());
+        QVERIFY(m_peer.requests().isEmpty());
+    }
+
+    // HTTPS: the server's certificate is checked; an authority the system
+    // does not trust is refused as no connection, a trusted one works.
+    void httpsChecksTheCertificate()
+    {
+        requirePeer();
+        lum::test::SoapPeer tlsPeer;
+        QString error;
+        QVERIFY2(tlsPeer.start(kUser, kPassword, replies(), true, &error), qPrintable(error));
+        writeSettings(tlsPeer.address());
+        open();
+        check(kTajValid);
+        QCOMPARE(m_script->texts(), QStringList{lum::network::noConnectionMessage()});
+        QVERIFY(tlsPeer.requests().isEmpty());
+
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration trusting = before;
+        trusting.addCaCertificates(QSslCertificate::fromPath(lum::test::SoapPeer::caCertificatePath()));
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        m_script->clear();
+        check(kTajValid);
+        QSslConfiguration::setDefaultConfiguration(before);
+        QVERIFY(m_script->shown().isEmpty());
+        QCOMPARE(w().text(QStringLiteral("tranzkod")), QStringLiteral("TR-1"));
+        QCOMPARE(tlsPeer.requests().size(), 2);
+    }
+
+    // The trial query: requester "aaaa", the answer in the check window only;
+    // no log row, the window stays.
+    void trialQuery()
+    {
+        requirePeer();
+        open(); // reads the login
+        w().setOnlineCheckResult(QStringLiteral("T9"), QStringLiteral("N"), QStringLiteral("N"));
+        lum::network::UserForm1 form;
+        form.TAJ->setText(kTajMissing);
+        form.EllenorzesMod->setText(QStringLiteral("01"));
+        QSignalSpy done(&form, &lum::network::UserForm1::trialFinished);
+        form.CommandButton1->click();
+        QVERIFY(!form.CommandButton1->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 10000);
+        QCOMPARE(form.trkod->text(), QStringLiteral("TR-2"));
+        QCOMPARE(form.jogviszony->text(), QStringLiteral("N"));
+        QCOMPARE(form.hibakod->text(), QStringLiteral("12"));
+        QCOMPARE(form.htext->text(), QStringLiteral("Nincs érvényes jogviszony, a 'B' lista szerint"));
+        QCOMPARE(form.VizDijKot->text(), QStringLiteral("I"));
+        QVERIFY(form.CommandButton1->isEnabled());
+        QVERIFY(logRows().isEmpty());
+        QCOMPARE(w().text(QStringLiteral("tranzkod")), QStringLiteral("T9"));
+        const QList<lum::test::SoapRequest> requests = m_peer.requests();
+        QCOMPARE(requests.size(), 2);
+        const XmlNode getEnvelope = envelope(requests.at(1));
+        const XmlNode *get = bodyElement(getEnvelope);
+        QVERIFY(get && !get->children.isEmpty());
+        QCOMPARE(get->children.first().text, QStringLiteral("aaaa"));
+    }
+};
+
+QTEST_MAIN(TestOnlineCheck)
+#include "tst_onlinecheck.moc"
