@@ -48,8 +48,8 @@ struct ConversionReport {
 ConversionReport copyIntoSchema(const SourceDb &source, const QString &schema, const QString &targetPath);
 
 // Converts the file at path, when it is an Access file, into the program's
-// format for dbFile, in its place: every connection of the program is closed
-// first, the original is kept as "<name>.access-<yyyy-mm-dd>" (with "-2", "-3"
+// format for dbFile, in its place: the program's kept connections
+// (data::closeAll) and the reader are closed first, the original is kept as "<name>.access-<yyyy-mm-dd>" (with "-2", "-3"
 // ... when that name is taken) and the new file takes the name in a single
 // rename. Returns false (and leaves report alone) when the file is not an
 // Access file; true when it was one, report saying what happened. Nothing is

@@ -32,7 +32,7 @@ constexpr qint64 kSignatureLength = sizeof(kJetSignature) - 1;
 
 // The longest text or memo value read whole, in UTF-8 bytes. mdbtools cuts a
 // value at this size, so a value that reaches it is refused rather than cut.
-constexpr size_t kTextLimitBytes = 4 * 1024 * 1024;
+constexpr size_t kTextLimitBytes = 1024 * 1024;
 // An OLE field is read a data page at a time into its bound buffer.
 constexpr size_t kOleChunkBytes = 64 * 1024;
 // A Decimal field is bound to a buffer that receives the text of its number.

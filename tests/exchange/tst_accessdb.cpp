@@ -61,6 +61,7 @@ private slots:
     void readsTablesColumnsAndTypedValues_data();
     void readsTablesColumnsAndTypedValues();
     void readsTablesWithoutRows();
+    void readsJet3TextAsWindows1250();
     void readsFileWithDatabasePassword();
     void sourceOpenerPicksReaderByHeader();
     void stopsReadingWhenAsked();
@@ -161,6 +162,32 @@ void TestAccessDb::readsTablesWithoutRows()
         QCOMPARE(source->rowCount(table), 0);
         QVERIFY(allRows(*source, table).isEmpty());
     }
+}
+
+void TestAccessDb::readsJet3TextAsWindows1250()
+{
+    // Jet 3 keeps text in the writing machine's code page; the files this
+    // program meets come from Hungarian Windows. Two letters of the fixture's
+    // "hijklmnop" are changed in place into the Windows-1250 bytes of "ű" and
+    // "ő" (in Windows-1252 they would read "û" and "õ").
+    const QString path = copyOf(m_dir, QStringLiteral("V1997-test.mdb"), QStringLiteral("hungarian.mdb"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const qsizetype at = bytes.indexOf("hijklmnop");
+    QVERIFY(at > 0);
+    QCOMPARE(bytes.indexOf("hijklmnop", at + 1), -1);
+    QVERIFY(file.seek(at + 5));
+    QCOMPARE(file.write("\xFB\x6E\xF5"), 3); // "űnő"
+    file.close();
+
+    const auto source = openAccessSource(path);
+    QStringList texts;
+    source->readRows(QStringLiteral("Table1"), [&](const QVariantList &row) {
+        texts << row.at(1).toString();
+        return true;
+    });
+    QCOMPARE(texts, QStringList({QStringLiteral("b"), QStringLiteral("hijklűnőp")}));
 }
 
 void TestAccessDb::readsFileWithDatabasePassword()
