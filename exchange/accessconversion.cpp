@@ -375,7 +375,8 @@ bool convertAccessFile(const QString &path, const QString &schema, ConversionRep
     }
     if (!result.converted())
         QFile::remove(converting);
-    *report = result;
+    if (report)
+        *report = result;
     return true;
 }
 

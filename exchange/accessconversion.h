@@ -49,14 +49,15 @@ ConversionReport copyIntoSchema(const SourceDb &source, const QString &schema, c
 
 // Converts the file at path, when it is an Access file, into the program's
 // format for dbFile, in its place: the program's kept connections
-// (data::closeAll) and the reader are closed first, the original is kept as "<name>.access-<yyyy-mm-dd>" (with "-2", "-3"
-// ... when that name is taken) and the new file takes the name in a single
-// rename. Returns false (and leaves report alone) when the file is not an
-// Access file; true when it was one, report saying what happened. Nothing is
-// changed when the conversion fails.
-bool convertAccessFile(const QString &path, data::DbFile dbFile, ConversionReport *report);
+// (data::closeAll) and the reader are closed first, the original is kept as
+// "<name>.access-<yyyy-mm-dd>" (with "-2", "-3" ... when that name is taken)
+// and the new file takes the name in a single rename. Returns false (and
+// leaves report alone) when the file is not an Access file; true when it was
+// one, report (when given) saying what happened. Nothing is changed when the
+// conversion fails. Also for a code table brought in as an Access file.
+bool convertAccessFile(const QString &path, data::DbFile dbFile, ConversionReport *report = nullptr);
 // The same with the CREATE statements of the new file given as text.
-bool convertAccessFile(const QString &path, const QString &schema, ConversionReport *report);
+bool convertAccessFile(const QString &path, const QString &schema, ConversionReport *report = nullptr);
 
 // The start-up step: converts each database file of the working folder that is
 // an Access file. Returns a report for each one met, in the order of

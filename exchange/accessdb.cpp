@@ -223,9 +223,12 @@ private:
             return QVariant(!field.is_null);
         if (field.is_null)
             return QVariant();
+        // The field's bytes must lie in the row's page, and be as many as its type needs.
+        if (field.start < 0 || field.siz < 0 || size_t(field.start) + size_t(field.siz) > sizeof(mdb->pg_buf))
+            throw rowError(t, number, QString::fromUtf8(col->name));
         const unsigned char *bytes = mdb->pg_buf + field.start;
         const auto needs = [&](int length) {
-            if (field.siz < length || field.start < 0 || size_t(field.start) + size_t(length) > sizeof(mdb->pg_buf))
+            if (field.siz < length)
                 throw rowError(t, number, QString::fromUtf8(col->name));
         };
         switch (col->col_type) {
@@ -257,11 +260,9 @@ private:
         }
         case MDB_BINARY:
         case MDB_REPID:
-            needs(0);
             return QByteArray(reinterpret_cast<const char *>(bytes), field.siz);
         case MDB_TEXT:
         case MDB_MEMO: {
-            needs(0);
             char *text = mdb_col_to_string(mdb, mdb->pg_buf, field.start, col->col_type, field.siz);
             const size_t length = text ? std::strlen(text) : 0;
             const QString result = QString::fromUtf8(text, qsizetype(length));
