@@ -62,6 +62,7 @@ private slots:
     void readsTablesColumnsAndTypedValues();
     void readsTablesWithoutRows();
     void readsJet3TextAsWindows1250();
+    void readsFieldsWithoutValue();
     void readsFileWithDatabasePassword();
     void sourceOpenerPicksReaderByHeader();
     void stopsReadingWhenAsked();
@@ -188,6 +189,36 @@ void TestAccessDb::readsJet3TextAsWindows1250()
         return true;
     });
     QCOMPARE(texts, QStringList({QStringLiteral("b"), QStringLiteral("hijklűnőp")}));
+}
+
+void TestAccessDb::readsFieldsWithoutValue()
+{
+    // The fixtures hold no null, so one is made: a Jet row ends with its null
+    // mask, one bit per column (set: has a value; for a Yes/No column the
+    // value itself). The second row of the Jet 3 Table1 ends 20 bytes after
+    // the start of its text "abcdefg" + "hijklmnop" with the mask FF 01;
+    // clearing the bits of B (a text) and G (a date) makes both null.
+    const QString path = copyOf(m_dir, QStringLiteral("V1997-test.mdb"), QStringLiteral("nulls.mdb"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const QByteArray bytes = file.readAll();
+    const qsizetype mask = bytes.indexOf("abcdefghijklmnop") + 20;
+    QCOMPARE(bytes.mid(mask, 2), QByteArray("\xFF\x01"));
+    QVERIFY(file.seek(mask));
+    QCOMPARE(file.write("\xBD"), 1);
+    file.close();
+
+    const auto source = openAccessSource(path);
+    const QList<QVariantList> rows = allRows(*source, QStringLiteral("Table1"));
+    QCOMPARE(rows.size(), 2);
+    const QVariantList &row = rows.at(1);
+    QCOMPARE(row.at(0), QVariant(QStringLiteral("abcdefg")));
+    QVERIFY(!row.at(1).isValid()); // B
+    QVERIFY(!row.at(6).isValid()); // G
+    QCOMPARE(row.at(5), QVariant(444.555));
+    QCOMPARE(row.at(8), QVariant(true));
+    // The other row keeps its values.
+    QCOMPARE(rows.at(0).at(1), QVariant(QStringLiteral("b")));
 }
 
 void TestAccessDb::readsFileWithDatabasePassword()
