@@ -6,6 +6,7 @@
 #include "data/database.h"
 #include "data/workfolder.h"
 #include "app/windows.h"
+#include "exchange/accessconversion.h"
 #include "platform/widgetdialogs.h"
 #include "shell/lumindul.h"
 
@@ -59,7 +60,9 @@ int main(int argc, char **argv)
     lum::app::registerAllWindows();
 
     // The single-instance lock, the main window with its format check, the event loop.
-    const int code = lum::shell::runProgram();
+    // An installation's Access files are converted into the program's format
+    // once, before anything opens them.
+    const int code = lum::shell::runProgram(lum::exchange::convertWorkingFolderAtStart);
     lum::data::closeAll();
     return code;
 }

@@ -1,5 +1,7 @@
 #include "exchange/sourcedb.h"
 
+#include "exchange/accessdb.h"
+
 #include <QFileInfo>
 #include <QUuid>
 #include <QSqlDatabase>
@@ -101,7 +103,8 @@ std::unique_ptr<SourceDb> openSqliteSource(const QString &path)
 
 std::unique_ptr<SourceDb> openDatabaseSource(const QString &path, const QString &password)
 {
-    Q_UNUSED(password); // until the Access reader is there, every file is SQLite
+    if (isAccessFile(path))
+        return openAccessSource(path, password);
     return openSqliteSource(path);
 }
 

@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6opengl6-dev
   libsqlite3-dev sqlite3
   libsodium-dev
+  mdbtools-dev                          # reading Access files (libmdb)
   libgl-dev
   arj poppler-utils fonts-liberation fonts-dejavu-core
   xvfb xauth

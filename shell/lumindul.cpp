@@ -526,7 +526,7 @@ void registerShellWindows()
         registerWindow(QStringLiteral("openform"), [] { return new openform; }, false);
 }
 
-int runProgram()
+int runProgram(const std::function<void()> &beforeWindow)
 {
     // The lock is taken before the window loads and held for the whole run.
     lum::SingleInstance instance(lum::data::workingFolder());
@@ -534,6 +534,8 @@ int runProgram()
         lum::ui::msgBox(instance.folderNotWritableText(), lum::ui::OkOnly | lum::ui::Critical, QStringLiteral("Hiba"));
         return 1;
     }
+    if (beforeWindow && !instance.anotherWasRunning())
+        beforeWindow();
     lumindul window;
     window.setAnotherInstanceRunning(instance.anotherWasRunning());
     if (!window.VerzioEllenorzesek())

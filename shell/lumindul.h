@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QSet>
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -103,7 +104,9 @@ void Minden_Bezar();
 
 // The program's start: the single-instance lock, the main window, its format
 // check and the event loop. Returns the exit code. Call with a QApplication.
-int runProgram();
+// beforeWindow (when given) runs once the lock is held by this copy alone,
+// before the main window loads: the start-up steps of the layers above.
+int runProgram(const std::function<void()> &beforeWindow = {});
 
 // Registers the shell's own windows (about box) with the child-window
 // registry; the main window does it when it is created.

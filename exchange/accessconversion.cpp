@@ -1,0 +1,446 @@
+#include "exchange/accessconversion.h"
+
+#include "exchange/accessdb.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+namespace lum::exchange {
+
+namespace {
+
+// The message lists at most this many lines of each kind; the rest are counted.
+constexpr int kListedLines = 15;
+// A value quoted in the report is cut to this many characters.
+constexpr int kQuotedChars = 40;
+
+enum class Affinity { Text, Integer, Real, Any };
+
+struct TargetColumn {
+    QString name;
+    Affinity affinity = Affinity::Any;
+    bool notNull = false;
+    QString defaultSql; // the schema's own default, used for a null into a NOT NULL column
+};
+
+QString quoted(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+Affinity affinityOf(const QString &declared)
+{
+    const QString type = declared.toUpper();
+    if (type.contains(QLatin1String("INT")))
+        return Affinity::Integer;
+    if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("TEXT")) || type.contains(QLatin1String("CLOB")))
+        return Affinity::Text;
+    if (type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("FLOA")) || type.contains(QLatin1String("DOUB")))
+        return Affinity::Real;
+    return Affinity::Any;
+}
+
+QList<TargetColumn> targetColumns(QSqlDatabase database, const QString &table)
+{
+    QList<TargetColumn> columns;
+    QSqlQuery q = data::exec(database, QStringLiteral("SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info(?)"),
+                             {table});
+    while (q.next()) {
+        TargetColumn c;
+        c.name = q.value(0).toString();
+        c.affinity = affinityOf(q.value(1).toString());
+        c.notNull = q.value(2).toInt() != 0;
+        c.defaultSql = q.value(3).toString();
+        columns << c;
+    }
+    return columns;
+}
+
+// The program writes dates as text "yyyy.mm.dd." (a time of day after it).
+QString dateText(const QDate &date) { return date.toString(QStringLiteral("yyyy.MM.dd.")); }
+
+QString dateTimeText(const QDateTime &moment)
+{
+    QString text = dateText(moment.date()) + QLatin1Char(' ') + moment.time().toString(QStringLiteral("hh:mm:ss"));
+    if (moment.time().msec() != 0)
+        text += moment.time().toString(QStringLiteral(".zzz"));
+    return text;
+}
+
+QString numberText(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
+
+std::optional<qint64> integerOf(const QString &text)
+{
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+std::optional<double> realOf(const QString &text)
+{
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.')); // a decimal comma, as Hungarian Windows wrote it
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+QString shownValue(const QVariant &value)
+{
+    QString text;
+    switch (value.typeId()) {
+    case QMetaType::QByteArray: text = QStringLiteral("%1 bájt bináris adat").arg(value.toByteArray().size()); break;
+    case QMetaType::QDate: text = dateText(value.toDate()); break;
+    case QMetaType::QDateTime: text = dateTimeText(value.toDateTime()); break;
+    case QMetaType::Double: text = numberText(value.toDouble()); break;
+    default: text = value.toString();
+    }
+    if (text.size() > kQuotedChars)
+        text = text.left(kQuotedChars) + QStringLiteral("...");
+    return text;
+}
+
+// The value to write into a column of the given type. A value that does not
+// fit is written as it is (SQLite keeps any value in any column), and
+// *misfit tells why it does not fit.
+QVariant storedValue(const QVariant &value, Affinity affinity, QString *misfit)
+{
+    misfit->clear();
+    if (value.isNull())
+        return value;
+    const int type = value.typeId();
+    const bool isDate = type == QMetaType::QDate || type == QMetaType::QDateTime;
+    const QVariant asText = type == QMetaType::QDate       ? QVariant(dateText(value.toDate()))
+                            : type == QMetaType::QDateTime ? QVariant(dateTimeText(value.toDateTime()))
+                                                           : value;
+    if (type == QMetaType::QByteArray) {
+        if (affinity != Affinity::Any)
+            *misfit = QStringLiteral("bináris adat");
+        return value;
+    }
+    if (type == QMetaType::Bool)
+        return qint64(value.toBool() ? 1 : 0);
+    switch (affinity) {
+    case Affinity::Any:
+    case Affinity::Text:
+        if (type == QMetaType::Double)
+            return numberText(value.toDouble());
+        if (type == QMetaType::LongLong || type == QMetaType::Int)
+            return QString::number(value.toLongLong());
+        return asText;
+    case Affinity::Integer:
+        if (type == QMetaType::LongLong || type == QMetaType::Int)
+            return value.toLongLong();
+        if (type == QMetaType::Double) {
+            const double d = value.toDouble();
+            if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15)
+                return qint64(d);
+            *misfit = QStringLiteral("nem egész szám");
+            return d;
+        }
+        if (isDate) {
+            *misfit = QStringLiteral("dátum egész szám helyén");
+            return asText;
+        }
+        if (const auto n = integerOf(value.toString()))
+            return *n;
+        *misfit = QStringLiteral("nem egész szám");
+        return value;
+    case Affinity::Real:
+        if (type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::Double)
+            return value.toDouble();
+        if (isDate) {
+            *misfit = QStringLiteral("dátum szám helyén");
+            return asText;
+        }
+        if (const auto d = realOf(value.toString()))
+            return *d;
+        *misfit = QStringLiteral("nem szám");
+        return value;
+    }
+    return value;
+}
+
+class ConversionFailed {
+public:
+    explicit ConversionFailed(QString text) : text(std::move(text)) {}
+    QString text;
+};
+
+void copyTable(const SourceDb &source, const QString &sourceTable, QSqlDatabase database, const QString &targetTable,
+               ConversionReport &report)
+{
+    const QList<TargetColumn> target = targetColumns(database, targetTable);
+    const QStringList sourceColumns = source.columns(sourceTable);
+
+    // Each source column to the target column of the same name, case aside.
+    QList<int> from;        // source position of each written column
+    QList<TargetColumn> to; // the column it is written to
+    for (int i = 0; i < sourceColumns.size(); ++i) {
+        const QString &name = sourceColumns.at(i);
+        int match = -1;
+        for (int j = 0; j < target.size() && match < 0; ++j)
+            if (target.at(j).name.compare(name, Qt::CaseInsensitive) == 0)
+                match = j;
+        if (match < 0) {
+            report.notTaken << QStringLiteral("%1.%2 oszlop").arg(sourceTable, name);
+            continue;
+        }
+        from << i;
+        to << target.at(match);
+    }
+
+    const qint64 sourceRows = source.rowCount(sourceTable);
+    qint64 read = 0;
+    if (!from.isEmpty()) {
+        QStringList names;
+        QStringList places;
+        for (const TargetColumn &c : to) {
+            names << quoted(c.name);
+            // The schema's default stands in for a null where the column takes none.
+            places << (c.notNull && !c.defaultSql.isEmpty() ? QStringLiteral("COALESCE(?, %1)").arg(c.defaultSql)
+                                                            : QStringLiteral("?"));
+        }
+        QSqlQuery insert(database);
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(quoted(targetTable), names.join(QLatin1String(", ")), places.join(QLatin1String(", ")));
+        if (!insert.prepare(sql))
+            throw ConversionFailed(insert.lastError().text());
+        QString misfit;
+        source.readRows(sourceTable, [&](const QVariantList &row) {
+            ++read;
+            for (int k = 0; k < from.size(); ++k) {
+                const QVariant &value = row.value(from.at(k));
+                insert.bindValue(k, storedValue(value, to.at(k).affinity, &misfit));
+                if (!misfit.isEmpty())
+                    report.misfits << QStringLiteral("%1 %2. sor, %3: \"%4\" (%5)")
+                                          .arg(targetTable)
+                                          .arg(read)
+                                          .arg(to.at(k).name, shownValue(value), misfit);
+            }
+            if (!insert.exec())
+                throw ConversionFailed(QStringLiteral("a(z) %1 tábla %2. sora nem írható be: %3")
+                                           .arg(targetTable)
+                                           .arg(read)
+                                           .arg(insert.lastError().databaseText()));
+            return true;
+        });
+    } else {
+        // No column in common: the rows are counted, none can be written.
+        source.readRows(sourceTable, [&](const QVariantList &) {
+            ++read;
+            return true;
+        });
+        if (read > 0)
+            report.notTaken << QStringLiteral("%1 tábla %2 sora (nincs közös oszlop)").arg(sourceTable).arg(read);
+    }
+
+    QSqlQuery count = data::exec(database, QStringLiteral("SELECT COUNT(*) FROM ") + quoted(targetTable));
+    const qint64 writtenRows = count.next() ? count.value(0).toLongLong() : -1;
+    count.finish();
+    report.tables << TableCopy{targetTable, sourceRows, writtenRows};
+    const qint64 expected = from.isEmpty() ? 0 : read;
+    if (writtenRows != expected || (!from.isEmpty() && read != sourceRows))
+        throw ConversionFailed(QStringLiteral("a(z) %1 tábla sorainak száma nem egyezik (forrás: %2, olvasva: %3, beírva: %4)")
+                                   .arg(targetTable)
+                                   .arg(sourceRows)
+                                   .arg(read)
+                                   .arg(writtenRows));
+}
+
+// A name beside path that no file has: "<name>.access-<date>", then "-2", "-3" ...
+QString freeKeptName(const QString &path)
+{
+    const QString base = path + QStringLiteral(".access-") + lum::clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = base + QLatin1Char('-') + QString::number(n);
+    return name;
+}
+
+std::filesystem::path fsPath(const QString &path) { return std::filesystem::path(QFile::encodeName(path).toStdString()); }
+
+} // namespace
+
+ConversionReport copyIntoSchema(const SourceDb &source, const QString &schema, const QString &targetPath)
+{
+    ConversionReport report;
+    report.file = QFileInfo(targetPath).fileName();
+    if (QFileInfo::exists(targetPath)) {
+        report.error = QStringLiteral("%1 már létezik").arg(targetPath);
+        return report;
+    }
+    {
+        // An empty file is an empty SQLite database; openPath registers the collation.
+        QFile create(targetPath);
+        if (!create.open(QIODevice::WriteOnly)) {
+            report.error = create.errorString();
+            return report;
+        }
+    }
+    const QString connection = QStringLiteral("lum-convert:") + QUuid::createUuid().toString(QUuid::Id128);
+    try {
+        QSqlDatabase database = data::openPath(targetPath, connection);
+        {
+            data::Transaction transaction(database);
+            data::execScript(database, schema);
+            QStringList targets = database.tables(QSql::Tables);
+            targets.removeIf([](const QString &t) { return t.startsWith(QLatin1String("sqlite_")); });
+            QStringList filled;
+            for (const QString &table : source.tables()) {
+                QString target;
+                for (const QString &t : targets)
+                    if (t.compare(table, Qt::CaseInsensitive) == 0)
+                        target = t;
+                if (target.isEmpty()) {
+                    report.notTaken << QStringLiteral("%1 tábla (%2 sor)").arg(table).arg(source.rowCount(table));
+                    continue;
+                }
+                copyTable(source, table, database, target, report);
+                filled << target;
+            }
+            for (const QString &t : targets)
+                if (!filled.contains(t))
+                    report.leftEmpty << t;
+            transaction.commit();
+        }
+    } catch (const ConversionFailed &e) {
+        report.error = e.text;
+    } catch (const SourceError &e) {
+        report.error = e.text();
+    } catch (const data::DbError &e) {
+        report.error = e.reason.isEmpty() ? e.message : e.reason;
+    }
+    data::closePath(connection);
+    if (!report.converted())
+        QFile::remove(targetPath);
+    return report;
+}
+
+bool convertAccessFile(const QString &path, data::DbFile dbFile, ConversionReport *report)
+{
+    return convertAccessFile(path, data::schemaSql(dbFile), report);
+}
+
+bool convertAccessFile(const QString &path, const QString &schema, ConversionReport *report)
+{
+    if (!isAccessFile(path))
+        return false;
+    const QString converting = path + QStringLiteral(".converting");
+    // A file under this name can only be left from an interrupted conversion.
+    QFile::remove(converting);
+    ConversionReport result;
+    try {
+        const std::unique_ptr<SourceDb> source = openAccessSource(path);
+        result = copyIntoSchema(*source, schema, converting);
+    } catch (const SourceError &e) {
+        result.error = e.text();
+    }
+    result.file = QFileInfo(path).fileName();
+
+    if (result.converted()) {
+        // Nothing may hold the file open when it is replaced: the program's
+        // connections reopen on their next use (the source is closed above).
+        data::closeAll();
+        const QString kept = freeKeptName(path);
+        std::error_code error;
+        std::filesystem::create_hard_link(fsPath(path), fsPath(kept), error);
+        if (error) {
+            error.clear();
+            std::filesystem::copy_file(fsPath(path), fsPath(kept), std::filesystem::copy_options::none, error);
+        }
+        if (!error)
+            std::filesystem::rename(fsPath(converting), fsPath(path), error);
+        if (error) {
+            QFile::remove(kept);
+            result.error = QString::fromLocal8Bit(error.message().c_str());
+        } else {
+            result.keptCopy = QFileInfo(kept).fileName();
+        }
+    }
+    if (!result.converted())
+        QFile::remove(converting);
+    if (report)
+        *report = result;
+    return true;
+}
+
+QList<ConversionReport> convertAccessFilesOfWorkingFolder()
+{
+    QList<ConversionReport> reports;
+    for (const data::DbFile file : data::kSuppliedFiles) {
+        ConversionReport report;
+        if (convertAccessFile(data::pathInWorkingFolder(data::fileName(file)), file, &report))
+            reports << report;
+    }
+    return reports;
+}
+
+namespace {
+
+void appendListed(QStringList &lines, const QString &heading, const QStringList &items)
+{
+    if (items.isEmpty())
+        return;
+    lines << heading;
+    for (int i = 0; i < items.size() && i < kListedLines; ++i)
+        lines << QStringLiteral("   ") + items.at(i);
+    if (items.size() > kListedLines)
+        lines << QStringLiteral("   ... és még %1 további.").arg(items.size() - kListedLines);
+}
+
+} // namespace
+
+QString conversionMessage(const QList<ConversionReport> &reports)
+{
+    QStringList lines;
+    for (const ConversionReport &r : reports) {
+        if (!lines.isEmpty())
+            lines << QString();
+        if (!r.converted()) {
+            lines << QStringLiteral("A(z) %1 Access-adatbázis átalakítása nem sikerült: %2. Az állomány változatlan maradt.")
+                         .arg(r.file, r.error);
+            continue;
+        }
+        lines << QStringLiteral("A(z) %1 Access-adatbázis át lett alakítva a program formátumára; az eredeti állomány "
+                                "%2 néven megmaradt.")
+                     .arg(r.file, r.keptCopy);
+        QStringList counts;
+        for (const TableCopy &t : r.tables)
+            counts << QStringLiteral("%1: %2 sor").arg(t.table).arg(t.writtenRows);
+        if (!counts.isEmpty())
+            lines << QStringLiteral("Átvett sorok: ") + counts.join(QStringLiteral(", ")) + QLatin1Char('.');
+        appendListed(lines, QStringLiteral("Nem került át (a program formátumában nincs helye):"), r.notTaken);
+        appendListed(lines, QStringLiteral("Az oszlop típusához nem illő, változatlanul átírt értékek:"), r.misfits);
+        appendListed(lines, QStringLiteral("Az eredetiben nem volt meg, üresen maradt:"), r.leftEmpty);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void convertWorkingFolderAtStart()
+{
+    const QList<ConversionReport> reports = convertAccessFilesOfWorkingFolder();
+    if (reports.isEmpty())
+        return;
+    bool clean = true;
+    for (const ConversionReport &r : reports)
+        clean = clean && r.converted() && r.notTaken.isEmpty() && r.misfits.isEmpty();
+    lum::ui::msgBox(conversionMessage(reports), lum::ui::OkOnly | (clean ? lum::ui::Information : lum::ui::Exclamation));
+}
+
+} // namespace lum::exchange

@@ -1,0 +1,334 @@
+// mdbtools' header comes first, so that glib's names do not meet Qt's macros.
+// It includes glib and the C library inside extern "C", where glib's C++
+// parts cannot stand, so those are included before it (their guards then
+// make its own includes empty).
+#include <glib.h>
+#include <iconv.h>
+#include <locale.h>
+#include <mdbtools.h>
+
+#include "exchange/accessdb.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QTime>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace lum::exchange {
+
+namespace {
+
+// Where the engine's name stands in the first page of every Access file.
+constexpr qint64 kSignatureOffset = 4;
+constexpr char kJetSignature[] = "Standard Jet DB";
+constexpr char kAceSignature[] = "Standard ACE DB";
+constexpr qint64 kSignatureLength = sizeof(kJetSignature) - 1;
+
+// The longest text or memo value read whole, in UTF-8 bytes. mdbtools cuts a
+// value at this size, so a value that reaches it is refused rather than cut.
+constexpr size_t kTextLimitBytes = 1024 * 1024;
+// An OLE field is read a data page at a time into its bound buffer.
+constexpr size_t kOleChunkBytes = 64 * 1024;
+// A Decimal field is bound to a buffer that receives the text of its number.
+constexpr size_t kDecimalTextBytes = 256;
+
+// Access dates count days from this day; the fraction is the time of day.
+const QDate kAccessDayZero(1899, 12, 30);
+constexpr qint64 kMsPerDay = 24 * 60 * 60 * 1000;
+// Far beyond the years Access accepts (100 to 9999); only guards the arithmetic.
+constexpr qint64 kLargestDayNumber = 100000000;
+constexpr int kCurrencyScale = 10000;
+
+QString sourceName(const QString &path) { return QFileInfo(path).fileName(); }
+
+// A Single as Access shows it: its shortest decimal form, as a double.
+double singleAsShown(float value)
+{
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof(text), value);
+    double result = value;
+    std::from_chars(text, written.ptr, result);
+    return result;
+}
+
+qint64 littleEndian64(const unsigned char *bytes)
+{
+    quint64 value = 0;
+    for (int i = 7; i >= 0; --i)
+        value = (value << 8) | bytes[i];
+    return qint64(value);
+}
+
+struct TableFree {
+    void operator()(MdbTableDef *table) const { mdb_free_tabledef(table); }
+};
+using TablePtr = std::unique_ptr<MdbTableDef, TableFree>;
+
+struct HandleClose {
+    void operator()(MdbHandle *mdb) const { mdb_close(mdb); }
+};
+
+class AccessSource final : public SourceDb {
+public:
+    explicit AccessSource(const QString &path) : m_name(sourceName(path))
+    {
+        if (!QFileInfo::exists(path))
+            throw SourceError(QStringLiteral("Nem található: %1").arg(path));
+        if (!isAccessFile(path))
+            throw SourceError(QStringLiteral("%1 nem Access-adatbázis.").arg(m_name));
+        // Names and text come as UTF-8; Jet 3 files hold their text in the
+        // Windows code page of the machine that wrote them, which for this
+        // program's users is Windows-1250 (mdbtools would take Windows-1252).
+        // mdbtools reads both settings when a file is opened.
+        qputenv("MDB_ICONV", "UTF-8");
+        qputenv("MDB_JET3_CHARSET", "CP1250");
+        m_mdb.reset(mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS));
+        if (!m_mdb)
+            throw SourceError(QStringLiteral("A(z) %1 Access-adatbázis nem nyitható meg.").arg(m_name));
+        mdb_set_bind_size(m_mdb.get(), kTextLimitBytes);
+        if (!mdb_read_catalog(m_mdb.get(), MDB_TABLE))
+            throw SourceError(QStringLiteral("A(z) %1 táblái nem olvashatók.").arg(m_name));
+        for (unsigned int i = 0; i < m_mdb->num_catalog; ++i) {
+            auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(m_mdb->catalog, i));
+            if (entry->object_type != MDB_TABLE || mdb_is_system_table(entry))
+                continue;
+            TablePtr table = readTable(entry);
+            Table t;
+            t.entry = entry;
+            t.name = QString::fromUtf8(entry->object_name);
+            t.rows = table->num_rows;
+            for (unsigned int c = 0; c < table->num_cols; ++c)
+                t.columns << QString::fromUtf8(column(table.get(), c)->name);
+            m_tables.push_back(t);
+        }
+    }
+
+    QStringList tables() const override
+    {
+        QStringList names;
+        for (const Table &t : m_tables)
+            names << t.name;
+        return names;
+    }
+
+    QStringList columns(const QString &table) const override { return find(table).columns; }
+
+    qint64 rowCount(const QString &table) const override { return find(table).rows; }
+
+    void readRows(const QString &tableName, const std::function<bool(const QVariantList &)> &row) const override
+    {
+        const Table &t = find(tableName);
+        TablePtr table = readTable(t.entry);
+        MdbHandle *mdb = m_mdb.get();
+        const unsigned int count = table->num_cols;
+
+        // OLE fields are read from their bound header; Decimal fields as the
+        // text that mdbtools makes of them. Everything else is decoded from
+        // the row's bytes below.
+        std::vector<std::vector<char>> buffers(count);
+        for (unsigned int c = 0; c < count; ++c) {
+            MdbColumn *col = column(table.get(), c);
+            if (col->col_type == MDB_OLE)
+                buffers[c].resize(kOleChunkBytes);
+            else if (col->col_type == MDB_NUMERIC)
+                buffers[c].resize(kDecimalTextBytes);
+            if (!buffers[c].empty())
+                mdb_bind_column(table.get(), int(c + 1), buffers[c].data(), nullptr);
+        }
+
+        std::vector<MdbField> fields(count);
+        QVariantList values;
+        qint64 number = 0;
+        mdb_rewind_table(table.get());
+        while (mdb_fetch_row(table.get())) {
+            ++number;
+            // mdb_fetch_row has read the row before the current one; take it
+            // apart again to learn which fields are null (an empty text and a
+            // null are not the same, and the bound values do not tell them apart).
+            int start = 0;
+            size_t size = 0;
+            if (mdb_find_row(mdb, int(table->cur_row) - 1, &start, &size) != 0
+                || mdb_crack_row(table.get(), start & 0x1fff, size, fields.data()) < int(count))
+                throw rowError(t, number, QString());
+            values = QVariantList(count);
+            for (unsigned int f = 0; f < count; ++f) {
+                const MdbField &field = fields[f];
+                if (field.colnum < 0 || unsigned(field.colnum) >= count)
+                    throw rowError(t, number, QString());
+                MdbColumn *col = column(table.get(), unsigned(field.colnum));
+                values[field.colnum] = value(t, number, col, field, buffers[field.colnum]);
+            }
+            if (!row(values))
+                break;
+        }
+    }
+
+private:
+    struct Table {
+        MdbCatalogEntry *entry = nullptr;
+        QString name;
+        QStringList columns;
+        qint64 rows = 0;
+    };
+
+    static MdbColumn *column(MdbTableDef *table, unsigned int index)
+    {
+        return static_cast<MdbColumn *>(g_ptr_array_index(table->columns, index));
+    }
+
+    TablePtr readTable(MdbCatalogEntry *entry) const
+    {
+        TablePtr table(mdb_read_table(entry));
+        if (!table || !mdb_read_columns(table.get()))
+            throw SourceError(QStringLiteral("A(z) %1 állomány %2 táblája nem olvasható.")
+                                  .arg(m_name, QString::fromUtf8(entry->object_name)));
+        return table;
+    }
+
+    const Table &find(const QString &name) const
+    {
+        for (const Table &t : m_tables)
+            if (t.name == name)
+                return t;
+        for (const Table &t : m_tables)
+            if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+                return t;
+        throw SourceError(QStringLiteral("A(z) %1 állományban nincs %2 tábla.").arg(m_name, name));
+    }
+
+    SourceError rowError(const Table &t, qint64 number, const QString &columnName) const
+    {
+        if (columnName.isEmpty())
+            return SourceError(QStringLiteral("A(z) %1 állomány %2 táblájának %3. sora nem olvasható.")
+                                   .arg(m_name, t.name)
+                                   .arg(number));
+        return SourceError(QStringLiteral("A(z) %1 állomány %2 táblájának %3. sorában a(z) %4 mező nem olvasható.")
+                               .arg(m_name, t.name)
+                               .arg(number)
+                               .arg(columnName));
+    }
+
+    QVariant value(const Table &t, qint64 number, MdbColumn *col, const MdbField &field,
+                   std::vector<char> &buffer) const
+    {
+        MdbHandle *mdb = m_mdb.get();
+        // A Yes/No field keeps its value in the row's null mask: set means yes.
+        if (col->col_type == MDB_BOOL)
+            return QVariant(!field.is_null);
+        if (field.is_null)
+            return QVariant();
+        // The field's bytes must lie in the row's page, and be as many as its type needs.
+        if (field.start < 0 || field.siz < 0 || size_t(field.start) + size_t(field.siz) > sizeof(mdb->pg_buf))
+            throw rowError(t, number, QString::fromUtf8(col->name));
+        const unsigned char *bytes = mdb->pg_buf + field.start;
+        const auto needs = [&](int length) {
+            if (field.siz < length)
+                throw rowError(t, number, QString::fromUtf8(col->name));
+        };
+        switch (col->col_type) {
+        case MDB_BYTE:
+            needs(1);
+            return qint64(bytes[0]);
+        case MDB_INT:
+            needs(2);
+            return qint64(qint16(mdb_get_int16(mdb->pg_buf, field.start)));
+        case MDB_LONGINT:
+        case MDB_COMPLEX:
+            needs(4);
+            return qint64(qint32(mdb_get_int32(mdb->pg_buf, field.start)));
+        case MDB_FLOAT:
+            needs(4);
+            return singleAsShown(mdb_get_single(mdb->pg_buf, field.start));
+        case MDB_DOUBLE:
+            needs(8);
+            return mdb_get_double(mdb->pg_buf, field.start);
+        case MDB_MONEY:
+            needs(8);
+            return double(littleEndian64(bytes)) / kCurrencyScale;
+        case MDB_DATETIME: {
+            needs(8);
+            const QVariant date = accessDateValue(mdb_get_double(mdb->pg_buf, field.start));
+            if (date.isNull())
+                throw rowError(t, number, QString::fromUtf8(col->name));
+            return date;
+        }
+        case MDB_BINARY:
+        case MDB_REPID:
+            return QByteArray(reinterpret_cast<const char *>(bytes), field.siz);
+        case MDB_TEXT:
+        case MDB_MEMO: {
+            char *text = mdb_col_to_string(mdb, mdb->pg_buf, field.start, col->col_type, field.siz);
+            const size_t length = text ? std::strlen(text) : 0;
+            const QString result = QString::fromUtf8(text, qsizetype(length));
+            g_free(text);
+            if (length + 1 >= kTextLimitBytes)
+                throw rowError(t, number, QString::fromUtf8(col->name));
+            return result;
+        }
+        case MDB_NUMERIC:
+            return QString::fromUtf8(buffer.data());
+        case MDB_OLE: {
+            size_t size = 0;
+            void *data = mdb_ole_read_full(mdb, col, &size);
+            const QByteArray result(static_cast<const char *>(data), qsizetype(size));
+            free(data);
+            return result;
+        }
+        default:
+            throw rowError(t, number, QString::fromUtf8(col->name));
+        }
+    }
+
+    QString m_name;
+    std::unique_ptr<MdbHandle, HandleClose> m_mdb;
+    std::vector<Table> m_tables;
+};
+
+} // namespace
+
+QVariant accessDateValue(double stored)
+{
+    // Before 30 Dec 1899 the whole part counts days back while the fraction
+    // still counts forward from midnight, so the two are taken apart as
+    // Access does.
+    if (!std::isfinite(stored))
+        return {};
+    const double wholeDays = std::trunc(stored);
+    if (std::fabs(wholeDays) > double(kLargestDayNumber))
+        return {};
+    qint64 days = qint64(wholeDays);
+    qint64 ms = std::llround(std::fabs(stored - wholeDays) * double(kMsPerDay));
+    if (ms >= kMsPerDay) {
+        ms -= kMsPerDay;
+        days += stored < 0 ? -1 : 1;
+    }
+    const QDate date = kAccessDayZero.addDays(days);
+    if (!date.isValid())
+        return {};
+    if (ms == 0)
+        return date;
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
+}
+
+bool isAccessFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(kSignatureOffset))
+        return false;
+    const QByteArray signature = file.read(kSignatureLength);
+    return signature == QByteArray(kJetSignature) || signature == QByteArray(kAceSignature);
+}
+
+std::unique_ptr<SourceDb> openAccessSource(const QString &path, const QString &password)
+{
+    Q_UNUSED(password); // not needed to read the file (see the header)
+    return std::make_unique<AccessSource>(path);
+}
+
+} // namespace lum::exchange
