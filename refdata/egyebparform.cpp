@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -332,8 +333,11 @@ void Egyebparform::Command3_Click()
 
 void Egyebparform::AKVO_Szolg_friss()
 {
+    const PracticeSystemLinks &links = practiceSystemLinks();
+    if (!links.providers)
+        return;
     QList<AkvoProvider> providers;
-    const Outcome outcome = akvoProviders(Akvo_eleresi_ut->text(), &providers);
+    const Outcome outcome = links.providers(Akvo_eleresi_ut->text(), &providers);
     if (!outcome.ok()) {
         showOutcome(outcome, this);
         return;
@@ -357,17 +361,31 @@ void Egyebparform::Command2_Click()
 
 void Egyebparform::AKVO_atadas()
 {
+    const PracticeSystemLinks &links = practiceSystemLinks();
+    if (!links.transfer)
+        return;
+    // The transfer lets the event loop run after each patient: meanwhile no
+    // second run, no list refresh over its connection and no closing.
+    const QList<QPushButton *> held = {Command1, Command2, SSCommand1, SSCommand2};
+    for (QPushButton *b : held)
+        b->setEnabled(false);
+    const auto release = qScopeGuard([&held] {
+        for (QPushButton *b : held)
+            b->setEnabled(true);
+    });
     const int selected = AKVO_szolg_sel->currentIndex();
-    const qint64 provider = selected >= 0 ? AKVO_szolg_sel->itemData(selected).toLongLong() : 0;
-    const Outcome outcome = akvoTransfer(Akvo_szink->isChecked(), Akvo_eleresi_ut->text(), provider,
-                                         [this](int done, int total) {
-                                             if (!Akvo_foly->isVisible() || Akvo_foly->maximum() != total) {
-                                                 Akvo_foly->setMaximum(total);
-                                                 Akvo_foly->show();
-                                             }
-                                             Akvo_foly->setValue(done);
-                                             QCoreApplication::processEvents();
-                                         });
+    const std::optional<qint64> provider =
+        selected >= 0 ? std::optional<qint64>(AKVO_szolg_sel->itemData(selected).toLongLong()) : std::nullopt;
+    const Outcome outcome = links.transfer(Akvo_szink->isChecked(), Akvo_eleresi_ut->text(), provider,
+                                           [this](int done, int total) {
+                                               if (done == 0) {
+                                                   Akvo_foly->setMaximum(total);
+                                                   Akvo_foly->setValue(0);
+                                                   Akvo_foly->show();
+                                               }
+                                               Akvo_foly->setValue(done);
+                                               QCoreApplication::processEvents();
+                                           });
     showOutcome(outcome, this);
 }
 
