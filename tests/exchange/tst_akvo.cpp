@@ -12,10 +12,14 @@
 #include "sheet/lumad_links.h"
 #include "sheet/lumad_open.h"
 #include "tests/sheet/sheetfixture.h"
+#include "tests/support/textfit.h"
 #include "tests/support/workfolder.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -471,6 +475,13 @@ private slots:
         w.show();
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
+        // Every tab caption in view, the AKVO captions whole and clear of their fields.
+        QVERIFY(w.SSTab1->tabBar()->sizeHint().width() <= w.SSTab1->width());
+        w.SSTab1->setCurrentIndex(4);
+        QCOMPARE(lum::test::cutTexts(&w), QStringList());
+        for (const QLabel *label : w.findChildren<QLabel *>())
+            if (label->text() == u"Adatszinkronizáció be-, kikapcsolás:"_s)
+                QVERIFY(label->x() + label->sizeHint().width() <= w.Akvo_szink->x());
         w.Akvo_eleresi_ut->setText(m_folder->path() + u"/nincs"_s);
         w.Command2_Click();
         QCOMPARE(script.texts(), QStringList{u"Ezen az útvonalon nem található AKVO adat file!"_s});
