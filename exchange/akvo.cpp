@@ -7,7 +7,6 @@
 #include "sheet/lumad_links.h"
 #include "sheet/tajcheck.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -287,17 +286,17 @@ Outcome akvoTransfer(bool syncOn, const QString &folder, std::optional<qint64> p
         int done = 0;
         if (progress)
             progress(done, total);
+        const AkvoLogin login = akvoLogin();
         for (const AkvoPerson &person : patients) {
             {
-                AkvoDatabase akvo(folder, akvoLogin());
+                AkvoDatabase akvo(folder, login);
                 if (!provider)
                     throw AkvoFailure{};
                 akvo.addPerson(person, *provider);
             }
             ++done;
             if (progress)
-                progress(done, total);
-            QCoreApplication::processEvents();
+                progress(done, total); // the window lets the event loop run here
         }
         return Outcome::fail(QString::number(done) + kAkvoTransferDone, ui::Information);
     });
