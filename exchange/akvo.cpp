@@ -8,7 +8,6 @@
 #include "sheet/tajcheck.h"
 
 #include <QDir>
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace lum::exchange {
