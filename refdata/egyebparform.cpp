@@ -4,6 +4,7 @@
 #include "platform/screen.h"
 #include "shell/openform.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,8 +12,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
+#include <QStyle>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace lum::refdata {
 
@@ -33,6 +37,8 @@ Egyebparform::Egyebparform(QWidget *parent) : QWidget(parent)
 
     const ui::FormBuilder b(this);
     SSTab1 = b.make<QTabWidget>(QStringLiteral("SSTab1"), {60, 60, 6700, 5865});
+    // The five captions side by side in the window's width, none scrolled away.
+    SSTab1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 5px; }"));
     auto page = [this](const QString &caption) {
         auto *w = new QWidget;
         SSTab1->addTab(w, caption);
@@ -117,8 +123,8 @@ Egyebparform::Egyebparform(QWidget *parent) : QWidget(parent)
                               {240, 600, 6200, 300});
     win98->setWordWrap(true);
     caption(egyeb, QStringLiteral("AKVO beállítások és funkciók:"), 240, 1200, 4000);
-    caption(egyeb, QStringLiteral("Adatszinkronizáció be-, kikapcsolás:"), 240, 1600, 3200);
-    Akvo_szink = egyeb.check(QStringLiteral("Akvo_szink"), QString(), {3400, 1590, 900, 300});
+    caption(egyeb, QStringLiteral("Adatszinkronizáció be-, kikapcsolás:"), 240, 1600, 3400);
+    Akvo_szink = egyeb.check(QStringLiteral("Akvo_szink"), QString(), {3700, 1590, 900, 300});
     caption(egyeb, QStringLiteral("Adatbázis elérési út:"), 240, 2000, 2200);
     Akvo_eleresi_ut = egyeb.edit(QStringLiteral("Akvo_eleresi_ut"), {2500, 1970, 3500, 330});
     Command3 = egyeb.button(QStringLiteral("Command3"), QStringLiteral("..."), {6050, 1970, 450, 330});
@@ -172,6 +178,9 @@ Egyebparform::Egyebparform(QWidget *parent) : QWidget(parent)
     connect(Command3, &QPushButton::clicked, this, &Egyebparform::Command3_Click);
     connect(Command2, &QPushButton::clicked, this, &Egyebparform::Command2_Click);
     connect(Command1, &QPushButton::clicked, this, &Egyebparform::Command1_Click);
+    // The list writes the picked entry into the field after this signal.
+    connect(AKVO_szolg_sel, &QComboBox::activated, this,
+            [this] { QTimer::singleShot(0, this, [this] { showListWhole(); }); });
 }
 
 QList<QLineEdit *> Egyebparform::names() const
@@ -254,8 +263,10 @@ void Egyebparform::Form_Activate()
     AKVO_szolg_sel->setEditText(defSzolg);
     if (Akvo_szink->isChecked() && !Akvo_eleresi_ut->text().trimmed().isEmpty()) {
         AKVO_Szolg_friss();
-        if (AKVO_szolg_sel->count() > 0)
+        if (AKVO_szolg_sel->count() > 0) {
             AKVO_szolg_sel->setCurrentIndex(0);
+            showListWhole();
+        }
     }
     if (elsznyilnyom->currentText().trimmed().isEmpty())
         elsznyilnyom->setCurrentIndex(0);
@@ -332,8 +343,11 @@ void Egyebparform::Command3_Click()
 
 void Egyebparform::AKVO_Szolg_friss()
 {
+    const PracticeSystemLinks &links = practiceSystemLinks();
+    if (!links.providers)
+        return;
     QList<AkvoProvider> providers;
-    const Outcome outcome = akvoProviders(Akvo_eleresi_ut->text(), &providers);
+    const Outcome outcome = links.providers(Akvo_eleresi_ut->text(), &providers);
     if (!outcome.ok()) {
         showOutcome(outcome, this);
         return;
@@ -346,28 +360,57 @@ void Egyebparform::AKVO_Szolg_friss()
         QCoreApplication::processEvents();
     }
     AKVO_szolg_sel->setCurrentIndex(0);
+    showListWhole();
+}
+
+void Egyebparform::showListWhole()
+{
+    // A provider's name, doctor code and unit code are wider than the field:
+    // the open list is as wide as its longest entry, and the field shows the
+    // beginning of the chosen one.
+    QAbstractItemView *list = AKVO_szolg_sel->view();
+    list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth()
+                          + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    if (QLineEdit *field = AKVO_szolg_sel->lineEdit())
+        field->setCursorPosition(0);
 }
 
 void Egyebparform::Command2_Click()
 {
     AKVO_Szolg_friss();
-    if (AKVO_szolg_sel->count() > 0)
+    if (AKVO_szolg_sel->count() > 0) {
         AKVO_szolg_sel->setCurrentIndex(0);
+        showListWhole();
+    }
 }
 
 void Egyebparform::AKVO_atadas()
 {
+    const PracticeSystemLinks &links = practiceSystemLinks();
+    if (!links.transfer)
+        return;
+    // The transfer lets the event loop run after each patient: meanwhile no
+    // second run, no list refresh over its connection and no closing.
+    const QList<QPushButton *> held = {Command1, Command2, SSCommand1, SSCommand2};
+    for (QPushButton *b : held)
+        b->setEnabled(false);
+    const auto release = qScopeGuard([&held] {
+        for (QPushButton *b : held)
+            b->setEnabled(true);
+    });
     const int selected = AKVO_szolg_sel->currentIndex();
-    const qint64 provider = selected >= 0 ? AKVO_szolg_sel->itemData(selected).toLongLong() : 0;
-    const Outcome outcome = akvoTransfer(Akvo_szink->isChecked(), Akvo_eleresi_ut->text(), provider,
-                                         [this](int done, int total) {
-                                             if (!Akvo_foly->isVisible() || Akvo_foly->maximum() != total) {
-                                                 Akvo_foly->setMaximum(total);
-                                                 Akvo_foly->show();
-                                             }
-                                             Akvo_foly->setValue(done);
-                                             QCoreApplication::processEvents();
-                                         });
+    const std::optional<qint64> provider =
+        selected >= 0 ? std::optional<qint64>(AKVO_szolg_sel->itemData(selected).toLongLong()) : std::nullopt;
+    const Outcome outcome = links.transfer(Akvo_szink->isChecked(), Akvo_eleresi_ut->text(), provider,
+                                           [this](int done, int total) {
+                                               if (done == 0) {
+                                                   Akvo_foly->setMaximum(total);
+                                                   Akvo_foly->setValue(0);
+                                                   Akvo_foly->show();
+                                               }
+                                               Akvo_foly->setValue(done);
+                                               QCoreApplication::processEvents();
+                                           });
     showOutcome(outcome, this);
 }
 

@@ -65,6 +65,7 @@ protected:
 private:
     QList<QLineEdit *> names() const;
     QList<QLineEdit *> lengths() const;
+    void showListWhole();
     shell::BoxReturn *m_boxReturn = nullptr;
 };
 

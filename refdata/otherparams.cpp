@@ -6,7 +6,6 @@
 #include "platform/secret.h"
 #include "platform/setupini.h"
 
-#include <QDir>
 #include <QSqlQuery>
 #include <cmath>
 
@@ -192,100 +191,10 @@ Outcome storeOtherParams(const OtherParams &p)
     return Outcome::fail(kStoreSucceeded, ui::Information); // the message of a completed store
 }
 
-namespace {
-const QString kAkvoConnection = QStringLiteral("lum:akvo-egyebpar");
-const QString kNoAkvoFile = QStringLiteral("Ezen az útvonalon nem található AKVO adat file!");
-const QString kAkvoUnknown = QStringLiteral("Ismeretlen hiba történt az AKVO adatátadás során!");
-
-QString akvoPath(const QString &folder)
+PracticeSystemLinks &practiceSystemLinks()
 {
-    return QDir(folder.trimmed()).absoluteFilePath(QStringLiteral("AKVO.mdb"));
-}
-
-Outcome akvoError(const data::DbError &e)
-{
-    data::closePath(kAkvoConnection);
-    if (e.number == 53)
-        return Outcome::fail(kNoAkvoFile, ui::Critical);
-    return Outcome::fail(kAkvoUnknown, ui::Exclamation);
-}
-} // namespace
-
-Outcome akvoProviders(const QString &folder, QList<AkvoProvider> *providers)
-{
-    try {
-        if (folder.trimmed().isEmpty())
-            throw data::DbError(kNoAkvoFile, 53);
-        QList<AkvoProvider> list;
-        {
-            QSqlDatabase akvo = data::openPath(akvoPath(folder), kAkvoConnection);
-            QSqlQuery q = data::exec(akvo, QStringLiteral(R"(SELECT "ID", "NEV", "ORVOSKOD", "ANTSZKOD" FROM "SZOLGALTATO" ORDER BY rowid)"));
-            while (q.next())
-                list.append({q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString() + QLatin1Char(' ')
-                                 + q.value(3).toString(),
-                             q.value(0).toLongLong()});
-        }
-        data::closePath(kAkvoConnection);
-        *providers = list;
-    } catch (const data::DbError &e) {
-        return akvoError(e);
-    }
-    return {};
-}
-
-Outcome akvoTransfer(bool syncOn, const QString &folder, qint64 providerId,
-                     const std::function<void(int, int)> &progress)
-{
-    if (!syncOn)
-        return Outcome::fail(QStringLiteral("Nincs bekapocsolva a szinkronizáció engedélyezése!"), ui::Critical);
-    int done = 0;
-    try {
-        const int total = data::scalar(DbFile::Lumdata, QStringLiteral(R"(SELECT COUNT(*) FROM "Paciensek")")).toInt();
-        if (total == 0)
-            return Outcome::fail(QStringLiteral("Nincs átemelhető adat!"), ui::Information);
-        if (folder.trimmed().isEmpty())
-            throw data::DbError(kNoAkvoFile, 53);
-        QSqlQuery patients = data::exec(DbFile::Lumdata,
-                                        QStringLiteral(R"(SELECT "TAJ", "Azon_tipus", "Neve", "Allampol_rov", "Anyja_neve",
-                                            "Szul_dat", "Irszam", "City", "Cim", "KgySzam" FROM "Paciensek" ORDER BY rowid)"));
-        while (patients.next()) {
-            // One connection per patient, as the exchange of a saved sheet does.
-            {
-                QSqlDatabase akvo = data::openPath(akvoPath(folder), kAkvoConnection);
-                const QString taj = patients.value(0).toString();
-                const bool known =
-                    data::exec(akvo, QStringLiteral(R"(SELECT 1 FROM "SZEMELY" WHERE "TAJ" = ? AND "IDSZOLGALTATO" = ? LIMIT 1)"),
-                               {taj, providerId})
-                        .next();
-                if (!known) {
-                    data::Transaction tx(akvo);
-                    QSqlQuery citizenship = data::exec(
-                        akvo, QStringLiteral(R"(SELECT "ID" FROM "ALLAMPOLGARSAG" WHERE "KOD" = ? ORDER BY rowid LIMIT 1)"),
-                        {patients.value(3).toString()});
-                    const QVariant idAllampolg = citizenship.next() ? citizenship.value(0) : QVariant();
-                    QSqlQuery next = data::exec(
-                        akvo, QStringLiteral(R"(SELECT COALESCE(MAX("KARTONSZAM"), 0) + 1 FROM "SZEMELY" WHERE "IDSZOLGALTATO" = ?)"),
-                        {providerId});
-                    const qlonglong card = next.next() ? next.value(0).toLongLong() : 1;
-                    data::exec(akvo,
-                               QStringLiteral(R"(INSERT INTO "SZEMELY" ("TAJTIP", "TAJ", "NEV", "IDALLPOLG", "ANYJANEVE",
-                                   "SZULIDO", "LHIRSZ", "LHVAROS", "LHCIM", "KOZGYOGY", "TOROLVE", "IDSZOLGALTATO", "KARTONSZAM")
-                                   VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?))"),
-                               {patients.value(1), taj, patients.value(2), idAllampolg, patients.value(4),
-                                patients.value(5), patients.value(6), patients.value(7), patients.value(8),
-                                patients.value(9), providerId, card});
-                    tx.commit();
-                }
-            }
-            data::closePath(kAkvoConnection);
-            ++done;
-            if (progress)
-                progress(done, total);
-        }
-    } catch (const data::DbError &e) {
-        return akvoError(e);
-    }
-    return Outcome::fail(QStringLiteral("%1 páciens átadása kész!").arg(done), ui::Information);
+    static PracticeSystemLinks links;
+    return links;
 }
 
 } // namespace lum::refdata

@@ -70,12 +70,19 @@ struct AkvoProvider {
     QString text; // name, " ", doctor code, " ", unit code
     qint64 id = 0;
 };
-// The providers of AKVO.mdb in a folder; on failure the outcome's message
-// (the list then stays as it was).
-Outcome akvoProviders(const QString &folder, QList<AkvoProvider> *providers);
-// Passes every patient to AKVO.mdb for a provider; progress(done, total) is
-// called after each patient. The outcome is the final message.
-Outcome akvoTransfer(bool syncOn, const QString &folder, qint64 providerId,
-                     const std::function<void(int done, int total)> &progress = {});
+// The provider list and the bulk transfer work on the practice system's
+// database, which the exchange library reaches; it fills these links when the
+// program starts. While a link is empty its button does nothing.
+struct PracticeSystemLinks {
+    // The providers of AKVO.mdb in a folder; on failure the outcome's message
+    // (the list then stays as it was).
+    std::function<Outcome(const QString &folder, QList<AkvoProvider> *providers)> providers;
+    // Passes every patient to the provider (no value: no entry selected);
+    // progress(done, total) after each patient. The outcome is the final message.
+    std::function<Outcome(bool syncOn, const QString &folder, std::optional<qint64> provider,
+                          const std::function<void(int done, int total)> &progress)>
+        transfer;
+};
+PracticeSystemLinks &practiceSystemLinks();
 
 } // namespace lum::refdata

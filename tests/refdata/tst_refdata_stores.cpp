@@ -623,51 +623,6 @@ private slots:
         QVERIFY(p.akvoSzink);
     }
 
-    void practiceSystemProvidersAndTransfer()
-    {
-        lum::test::WorkFolder folder;
-        QList<AkvoProvider> providers{{"marad", 1}};
-        QCOMPARE(akvoProviders(folder.path() + "/nincs", &providers).message,
-                 QStringLiteral("Ezen az útvonalon nem található AKVO adat file!"));
-        QCOMPARE(providers.size(), 1); // the list stays as it was
-        lum::data::createFile(DbFile::Akvo, folder.file("AKVO.mdb"));
-        {
-            QSqlDatabase akvo = lum::data::openPath(folder.file("AKVO.mdb"), "lum:test-akvo");
-            lum::data::exec(akvo, "INSERT INTO SZOLGALTATO (NEV, ORVOSKOD, ANTSZKOD) VALUES ('Rendelő', '12345', '123456789')");
-            lum::data::exec(akvo, "INSERT INTO ALLAMPOLGARSAG (KOD) VALUES ('HUN')");
-            lum::data::exec(akvo, "INSERT INTO SZEMELY (TAJ, IDSZOLGALTATO, KARTONSZAM) VALUES ('111111111', 1, 4)");
-        }
-        lum::data::closePath("lum:test-akvo");
-        QVERIFY(akvoProviders(folder.path(), &providers).ok());
-        QCOMPARE(providers.size(), 1);
-        QCOMPARE(providers[0].text, QStringLiteral("Rendelő 12345 123456789"));
-        QCOMPARE(providers[0].id, 1);
-
-        QCOMPARE(akvoTransfer(false, folder.path(), 1).message,
-                 QStringLiteral("Nincs bekapocsolva a szinkronizáció engedélyezése!"));
-        QCOMPARE(akvoTransfer(true, folder.path(), 1).message, QStringLiteral("Nincs átemelhető adat!"));
-        lum::data::exec(DbFile::Lumdata, "INSERT INTO Paciensek (ID, TAJ, Neve, Allampol_rov) VALUES "
-                                         "(1, '111111111', 'Már bent', 'HUN'), (2, '222222222', 'Új', 'HUN')");
-        QList<int> seen;
-        const Outcome o = akvoTransfer(true, folder.path(), 1, [&](int done, int total) {
-            QCOMPARE(total, 2);
-            seen << done;
-        });
-        QCOMPARE(o.message, QStringLiteral("2 páciens átadása kész!"));
-        QCOMPARE(seen, (QList<int>{1, 2}));
-        QSqlDatabase akvo = lum::data::openPath(folder.file("AKVO.mdb"), "lum:test-akvo");
-        QSqlQuery q = lum::data::exec(akvo, "SELECT TAJ, NEV, IDALLPOLG, KARTONSZAM FROM SZEMELY ORDER BY rowid");
-        QVERIFY(q.next());
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), QStringLiteral("222222222"));
-        QCOMPARE(q.value(1).toString(), QStringLiteral("Új"));
-        QCOMPARE(q.value(2).toInt(), 1);
-        QCOMPARE(q.value(3).toInt(), 5);
-        QVERIFY(!q.next());
-        q.finish();
-        lum::data::closePath("lum:test-akvo");
-    }
-
 private:
     static PatientFields patient(const QString &name)
     {

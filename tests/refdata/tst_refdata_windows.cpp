@@ -947,38 +947,6 @@ private slots:
         QCOMPARE(again.elsznyilnyom->currentText(), QStringLiteral("A5"));
         QCOMPARE(again.rect->text(), QStringLiteral("100"));
     }
-
-    void otherParamsPracticeSystemList()
-    {
-        lum::test::WorkFolder folder;
-        lum::ui::Script script;
-        lum::settings::setIniPath(folder.file("setup.ini"));
-        Egyebparform w;
-        w.show();
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.Akvo_eleresi_ut->setText(folder.path());
-        w.Command2_Click();
-        QCOMPARE(script.texts(), QStringList{"Ezen az útvonalon nem található AKVO adat file!"});
-        QCOMPARE(w.AKVO_szolg_sel->count(), 0);
-        lum::data::createFile(DbFile::Akvo, folder.file("AKVO.mdb"));
-        {
-            QSqlDatabase akvo = lum::data::openPath(folder.file("AKVO.mdb"), "lum:test-akvo");
-            lum::data::exec(akvo, "INSERT INTO SZOLGALTATO (ID, NEV, ORVOSKOD, ANTSZKOD) VALUES (7, 'Rendelő', '12345', '1234')");
-        }
-        lum::data::closePath("lum:test-akvo");
-        w.Command2_Click();
-        QCOMPARE(w.AKVO_szolg_sel->count(), 1);
-        QCOMPARE(w.AKVO_szolg_sel->currentText(), QStringLiteral("Rendelő 12345 1234"));
-        QCOMPARE(w.params().defSzolg, QStringLiteral("7"));
-        w.Akvo_szink->setChecked(true);
-        sql(DbFile::Lumdata, "INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (1, '123456788', 'Kovács Éva')");
-        script.clear();
-        w.Command1_Click();
-        QCOMPARE(script.texts(), QStringList{"1 páciens átadása kész!"});
-        QVERIFY(!w.Akvo_foly->isHidden());
-        QCOMPARE(w.Akvo_foly->value(), 1);
-    }
 };
 
 QTEST_MAIN(TestRefdataWindows)
