@@ -1,9 +1,13 @@
 #include "exchange/register.h"
 
+#include "exchange/konvform.h"
+#include "shell/childwindows.h"
+
 namespace lum::exchange {
 
 void registerWindows()
 {
+    shell::registerWindow(QStringLiteral("KonvForm"), [] { return new KonvForm; });
 }
 
 } // namespace lum::exchange

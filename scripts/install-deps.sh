@@ -13,6 +13,7 @@ packages=(
   xvfb xauth
   openbox xdotool imagemagick x11-apps   # looking at the windows under Xvfb with a window manager
   cups cups-client cups-bsd printer-driver-cups-pdf
+  python3-dbf   # an independent dBASE writer for the conversion tests' fixtures
 )
 
 missing=()
