@@ -84,7 +84,7 @@ KonvForm::KonvForm(QWidget *parent) : QWidget(parent)
     Command2 = b.button(QStringLiteral("Command2"), QStringLiteral("Indít"), {8880, 600, 2160, 435});
     Konv12Button = b.button(QStringLiteral("Konv12Button"), QStringLiteral("Indít"), {8880, 3000, 2160, 435});
     Konv12Button->hide();
-    Label1 = b.label(QStringLiteral("Label1"), QStringLiteral("Mindent kijelöl"), {120, 1140, 2200, 285});
+    Label1 = b.label(QStringLiteral("Label1"), QStringLiteral("Mindent kijelöl"), {120, 1140, 2700, 285});
     Label1->setCursor(Qt::PointingHandCursor);
     SSPanel11 = panel(b, QStringLiteral("SSPanel11"), QStringLiteral("[    Folyamatjelző    ]"), {2880, 1140, 5700, 285});
     const int mark = screen::twipsToPixelsY(kRowHeight) - 4;
