@@ -23,6 +23,7 @@ private slots:
     void selectAllTogglesEveryBox();
     void nothingTickedOnlySaysSo();
     void dosRunShowsProgressAndEnds();
+    void failedDosRunShowsNoDoneMarks();
 };
 
 void TestKonvForm::loadsWithTheDosLayout()
@@ -122,6 +123,30 @@ void TestKonvForm::dosRunShowsProgressAndEnds()
     QVERIFY(!w.Text1->isEnabled());
     QVERIFY(!w.Check1[0]->isEnabled());
     QCOMPARE(lum::data::scalar(lum::data::DbFile::Lummod, QStringLiteral("SELECT COUNT(*) FROM BEKULDO")).toInt(), 10);
+}
+
+void TestKonvForm::failedDosRunShowsNoDoneMarks()
+{
+    REQUIRE_DBF_WRITER();
+    lum::test::WorkFolder wf;
+    QTemporaryDir dos;
+    QVERIFY(lum::test::writeDbf(dos.path(), {lum::test::dbfTable(QStringLiteral("bekuldo"), QStringLiteral("KOD C(9); NEV C(65)"),
+                                                                 {QJsonArray{"K1", "Egy"}})}));
+    KonvForm w;
+    w.show();
+    w.Text1->setText(dos.path());
+    w.Check1[1]->setChecked(true);
+    w.Check1[9]->setChecked(true); // no tappenz.dbf in the folder
+    lum::ui::Script script;
+    w.Command2_Click();
+    QCOMPARE(script.shown().size(), 1);
+    QVERIFY(script.last().text.startsWith(QStringLiteral("Hiba történt a konvertálás során! -3024")));
+    QCOMPARE(script.last().title, QStringLiteral("Hiba"));
+    for (QLabel *mark : w.Image1)
+        QVERIFY(!mark->isVisible()); // nothing of the run was kept
+    QVERIFY(!w.Command2->isVisible());
+    QVERIFY(!w.Command1->isEnabled());
+    QCOMPARE(lum::data::scalar(lum::data::DbFile::Lummod, QStringLiteral("SELECT COUNT(*) FROM BEKULDO")).toInt(), 0);
 }
 
 QTEST_MAIN(TestKonvForm)
