@@ -12,17 +12,43 @@ namespace lum::exchange {
 QByteArray dbfCodePage(quint8 languageDriver)
 {
     switch (languageDriver) {
-    case 0x01: case 0x09: case 0x0B: case 0x0D: case 0x0F: case 0x11: case 0x15: case 0x18: case 0x19: case 0x1B:
-        return "IBM437";
-    case 0x02: case 0x0A: case 0x0E: case 0x10: case 0x12: case 0x14: case 0x16: case 0x1A: case 0x1D: case 0x25:
-    case 0x37:
-        return "IBM850";
-    case 0x1F: case 0x22: case 0x23: case 0x40: case 0x64: return "IBM852";
-    case 0x03: case 0x57: case 0x58: case 0x59: return "windows-1252";
-    case 0x08: case 0x17: case 0x66: return "IBM865";
+    case 0x01:
+    case 0x09:
+    case 0x0B:
+    case 0x0D:
+    case 0x0F:
+    case 0x11:
+    case 0x15:
+    case 0x18:
+    case 0x19:
+    case 0x1B: return "IBM437";
+    case 0x02:
+    case 0x0A:
+    case 0x0E:
+    case 0x10:
+    case 0x12:
+    case 0x14:
+    case 0x16:
+    case 0x1A:
+    case 0x1D:
+    case 0x25:
+    case 0x37: return "IBM850";
+    case 0x1F:
+    case 0x22:
+    case 0x23:
+    case 0x40:
+    case 0x64: return "IBM852";
+    case 0x03:
+    case 0x57:
+    case 0x58:
+    case 0x59: return "windows-1252";
+    case 0x08:
+    case 0x17:
+    case 0x66: return "IBM865";
     case 0x24: return "IBM860";
     case 0x1C: return "IBM863";
-    case 0x26: case 0x65: return "IBM866";
+    case 0x26:
+    case 0x65: return "IBM866";
     case 0x67: return "IBM861";
     case 0x6A: return "IBM737";
     case 0x6B: return "IBM857";
@@ -176,8 +202,7 @@ QVariant fieldValue(const Field &field, const QByteArray &raw, QStringDecoder &d
 {
     const QString text = trimEnd(decode(raw));
     switch (field.type) {
-    case 'C':
-        return text.isEmpty() ? QVariant() : QVariant(text); // a blank field has no value
+    case 'C': return text.isEmpty() ? QVariant() : QVariant(text); // a blank field has no value
     case 'N':
     case 'F': {
         const QString t = text.trimmed();
@@ -223,8 +248,7 @@ QVariant fieldValue(const Field &field, const QByteArray &raw, QStringDecoder &d
         if (raw.size() == 4)
             return qint64(qFromLittleEndian<qint32>(reinterpret_cast<const uchar *>(raw.constData())));
         return QVariant();
-    default:
-        return raw;
+    default: return raw;
     }
 }
 
@@ -256,7 +280,10 @@ public:
     qint64 rowCount(const QString &table) const override
     {
         qint64 n = 0;
-        readRows(table, [&n](const QVariantList &) { ++n; return true; });
+        readRows(table, [&n](const QVariantList &) {
+            ++n;
+            return true;
+        });
         return n;
     }
 
@@ -269,8 +296,8 @@ public:
         MemoFile memo(t.memoPath);
         QStringDecoder decode(t.codePage.constData());
         if (!decode.isValid())
-            throw SourceError(QStringLiteral("A(z) %1 kódlapja (%2) nem olvasható.")
-                                  .arg(t.path, QString::fromLatin1(t.codePage)));
+            throw SourceError(
+                QStringLiteral("A(z) %1 kódlapja (%2) nem olvasható.").arg(t.path, QString::fromLatin1(t.codePage)));
         QVariantList values;
         for (qint64 i = 0; i < t.records; ++i) {
             const QByteArray record = f.read(t.recordLength);
@@ -291,7 +318,8 @@ private:
     {
         const QString stored = findTable(table);
         if (stored.isEmpty())
-            throw SourceError(QStringLiteral("Nem található: %1").arg(m_dir.absoluteFilePath(table + QStringLiteral(".dbf"))));
+            throw SourceError(
+                QStringLiteral("Nem található: %1").arg(m_dir.absoluteFilePath(table + QStringLiteral(".dbf"))));
         for (const QFileInfo &f : m_dir.entryInfoList(QDir::Files))
             if (f.completeBaseName() == stored && f.suffix().compare(QLatin1String("dbf"), Qt::CaseInsensitive) == 0)
                 return readHeader(f.absoluteFilePath());

@@ -132,9 +132,9 @@ private:
 
 // A value as its target column takes it, or why it cannot.
 struct Fitted {
-    QVariant value;      // null: nothing to write (the column keeps its default)
-    QString reason;      // not empty: the value cannot be taken
-    int number = 0;      // the error number of the reason
+    QVariant value; // null: nothing to write (the column keeps its default)
+    QString reason; // not empty: the value cannot be taken
+    int number = 0; // the error number of the reason
 };
 
 QString numberText(double d)
@@ -185,7 +185,8 @@ Fitted fit(const QVariant &value, const TargetTable::Column &column)
         else
             text = value.toString();
         if (column.maxLength > 0 && text.size() > column.maxLength)
-            return refuse(kErrFieldTooSmall, QStringLiteral("„%1” hosszabb %2 karakternél").arg(text).arg(column.maxLength));
+            return refuse(kErrFieldTooSmall,
+                          QStringLiteral("„%1” hosszabb %2 karakternél").arg(text).arg(column.maxLength));
         return {text, {}, 0};
     }
     case TargetTable::Integer: {
@@ -220,8 +221,7 @@ Fitted fit(const QVariant &value, const TargetTable::Column &column)
             return wrongKind();
         return {value.toDouble(), {}, 0};
     }
-    case TargetTable::Any:
-        break;
+    case TargetTable::Any: break;
     }
     return {value, {}, 0};
 }
@@ -298,9 +298,11 @@ qint64 Konvertal(const SourceDb &source, const QString &sourceTable, QSqlDatabas
     if (sourceColumns.size() > common) {
         const QString dropped = sourceColumns.mid(common).join(QStringLiteral(", "));
         if (!notTaken)
-            throw KonvError(kErrFieldNotFound,
-                            QStringLiteral("%1: a(z) %2 oszlopnak nincs helye a(z) %3 táblában.").arg(from, dropped, to.name()));
-        *notTaken << QStringLiteral("%1: a(z) %2 oszlopnak nincs helye a(z) %3 táblában.").arg(from, dropped, to.name());
+            throw KonvError(
+                kErrFieldNotFound,
+                QStringLiteral("%1: a(z) %2 oszlopnak nincs helye a(z) %3 táblában.").arg(from, dropped, to.name()));
+        *notTaken
+            << QStringLiteral("%1: a(z) %2 oszlopnak nincs helye a(z) %3 táblában.").arg(from, dropped, to.name());
     }
 
     qint64 index = 0, stored = 0;
@@ -311,7 +313,8 @@ qint64 Konvertal(const SourceDb &source, const QString &sourceTable, QSqlDatabas
             for (int i = 0; i < common && i < values.size(); ++i) {
                 const Fitted f = fit(values.at(i), to.columns().at(i));
                 if (!f.reason.isEmpty()) {
-                    const QString line = QStringLiteral("%1, %2: %3").arg(rowText(from, index), to.columns().at(i).name, f.reason);
+                    const QString line =
+                        QStringLiteral("%1, %2: %3").arg(rowText(from, index), to.columns().at(i).name, f.reason);
                     if (!notTaken)
                         throw KonvError(f.number, line);
                     *notTaken << line;
@@ -326,7 +329,8 @@ qint64 Konvertal(const SourceDb &source, const QString &sourceTable, QSqlDatabas
             } else {
                 const QString line = QStringLiteral("%1: a sor nem került át (%2)").arg(rowText(from, index), refused);
                 if (!notTaken)
-                    throw KonvError(refused.contains(QLatin1String("UNIQUE")) ? kErrDuplicateKey : kErrTypeMismatch, line);
+                    throw KonvError(refused.contains(QLatin1String("UNIQUE")) ? kErrDuplicateKey : kErrTypeMismatch,
+                                    line);
                 *notTaken << line;
             }
             if (advanceLast || index < total)
@@ -344,17 +348,20 @@ namespace {
 const QStringList &unchangedSheetColumns()
 {
     static const QStringList names = {
-        QStringLiteral("AZONOSITO"), QStringLiteral("SZAKREND"), QStringLiteral("IGENYLO"), QStringLiteral("ORVKOD"),
-        QStringLiteral("NAPLO"),     QStringLiteral("TERITES"),  QStringLiteral("DIAG1"),   QStringLiteral("DIAG2"),
-        QStringLiteral("DIAG3"),     QStringLiteral("DIAG4"),    QStringLiteral("DIAG5"),   QStringLiteral("F_DATUM"),
-        QStringLiteral("FLOPPY"),    QStringLiteral("FLOPPY2"),  QStringLiteral("TIPUS"),   QStringLiteral("ELL_TIP"),
-        QStringLiteral("BALESET1"),  QStringLiteral("BALESET2"), QStringLiteral("TOVA"),    QStringLiteral("LABOR"),
-        QStringLiteral("RTG"),       QStringLiteral("CTMR"),     QStringLiteral("FIZIO"),   QStringLiteral("K_KEP"),
-        QStringLiteral("UTKLTG"),    QStringLiteral("RECEPT"),   QStringLiteral("GYOGYSEG"), QStringLiteral("GYOGYFURD"),
-        QStringLiteral("FELH1"),     QStringLiteral("FELH2"),    QStringLiteral("FELH3"),   QStringLiteral("FELH4"),
-        QStringLiteral("FELH5"),     QStringLiteral("JAV"),      QStringLiteral("ER_AZON"), QStringLiteral("ENAPLO"),
-        QStringLiteral("EDATUM"),    QStringLiteral("T_DATUM"),  QStringLiteral("T_IDO"),   QStringLiteral("BEUT_BNO"),
-        QStringLiteral("EU_LAP"),
+        QStringLiteral("AZONOSITO"), QStringLiteral("SZAKREND"), QStringLiteral("IGENYLO"),
+        QStringLiteral("ORVKOD"),    QStringLiteral("NAPLO"),    QStringLiteral("TERITES"),
+        QStringLiteral("DIAG1"),     QStringLiteral("DIAG2"),    QStringLiteral("DIAG3"),
+        QStringLiteral("DIAG4"),     QStringLiteral("DIAG5"),    QStringLiteral("F_DATUM"),
+        QStringLiteral("FLOPPY"),    QStringLiteral("FLOPPY2"),  QStringLiteral("TIPUS"),
+        QStringLiteral("ELL_TIP"),   QStringLiteral("BALESET1"), QStringLiteral("BALESET2"),
+        QStringLiteral("TOVA"),      QStringLiteral("LABOR"),    QStringLiteral("RTG"),
+        QStringLiteral("CTMR"),      QStringLiteral("FIZIO"),    QStringLiteral("K_KEP"),
+        QStringLiteral("UTKLTG"),    QStringLiteral("RECEPT"),   QStringLiteral("GYOGYSEG"),
+        QStringLiteral("GYOGYFURD"), QStringLiteral("FELH1"),    QStringLiteral("FELH2"),
+        QStringLiteral("FELH3"),     QStringLiteral("FELH4"),    QStringLiteral("FELH5"),
+        QStringLiteral("JAV"),       QStringLiteral("ER_AZON"),  QStringLiteral("ENAPLO"),
+        QStringLiteral("EDATUM"),    QStringLiteral("T_DATUM"),  QStringLiteral("T_IDO"),
+        QStringLiteral("BEUT_BNO"),  QStringLiteral("EU_LAP"),
     };
     return names;
 }
@@ -368,7 +375,8 @@ public:
     {
         const int i = m_table.indexOf(column);
         if (i < 0)
-            throw KonvError(kErrFieldNotFound, QStringLiteral("A(z) %1 táblának nincs %2 oszlopa.").arg(m_table.name(), column));
+            throw KonvError(kErrFieldNotFound,
+                            QStringLiteral("A(z) %1 táblának nincs %2 oszlopa.").arg(m_table.name(), column));
         const Fitted f = fit(value, m_table.columns().at(i));
         if (!f.reason.isEmpty())
             throw KonvError(f.number, QStringLiteral("%1, %2: %3").arg(m_where, column, f.reason));
@@ -379,8 +387,9 @@ public:
     {
         const QString refused = m_table.insert(m_values);
         if (!refused.isEmpty())
-            throw KonvError(refused.contains(QLatin1String("UNIQUE")) ? kErrDuplicateKey : kErrTypeMismatch,
-                            QStringLiteral("%1: a(z) %2 tábla nem fogadta el a sort (%3)").arg(m_where, m_table.name(), refused));
+            throw KonvError(
+                refused.contains(QLatin1String("UNIQUE")) ? kErrDuplicateKey : kErrTypeMismatch,
+                QStringLiteral("%1: a(z) %2 tábla nem fogadta el a sort (%3)").arg(m_where, m_table.name(), refused));
     }
 
 private:
@@ -450,7 +459,8 @@ void Konvertal_beteg(const SourceDb &source, const QString &sourceTable, QSqlDat
             const bool stored = known.next();
             known.finish();
             if (stored) {
-                notTaken << QStringLiteral("%1: a(z) %2 adatlap már megvan, nem került át újra.").arg(where, textOf(azonosito));
+                notTaken << QStringLiteral("%1: a(z) %2 adatlap már megvan, nem került át újra.")
+                                .arg(where, textOf(azonosito));
                 step(feedback, row, index);
                 return true;
             }
@@ -461,7 +471,8 @@ void Konvertal_beteg(const SourceDb &source, const QString &sourceTable, QSqlDat
             // mistyped one) never share a patient by an empty or wrong number.
             if (sheet::TAJ_Ervenyes(taj.toString())) {
                 QSqlQuery &q = data::prepared(
-                    target, QStringLiteral("SELECT ID FROM \"%1\" WHERE TAJ = ? ORDER BY rowid LIMIT 1").arg(paciensek.name()));
+                    target,
+                    QStringLiteral("SELECT ID FROM \"%1\" WHERE TAJ = ? ORDER BY rowid LIMIT 1").arg(paciensek.name()));
                 q.addBindValue(taj.toString());
                 data::exec(q);
                 if (q.next())
@@ -470,14 +481,16 @@ void Konvertal_beteg(const SourceDb &source, const QString &sourceTable, QSqlDat
             }
             if (!patient) {
                 QSqlQuery &q = data::prepared(
-                    target, QStringLiteral("SELECT rowid, UTPaciens FROM \"%1\" ORDER BY rowid LIMIT 1").arg(utolsok.name()));
+                    target,
+                    QStringLiteral("SELECT rowid, UTPaciens FROM \"%1\" ORDER BY rowid LIMIT 1").arg(utolsok.name()));
                 data::exec(q);
                 if (!q.next())
                     throw KonvError(kErrNoCurrentRow, QStringLiteral("Az Utolsok táblában nincs sor."));
                 const qint64 counterRow = q.value(0).toLongLong();
                 const qint64 id = q.value(1).toLongLong() + 1;
                 q.finish();
-                data::exec(target, QStringLiteral("UPDATE \"%1\" SET UTPaciens = ? WHERE rowid = ?").arg(utolsok.name()),
+                data::exec(target,
+                           QStringLiteral("UPDATE \"%1\" SET UTPaciens = ? WHERE rowid = ?").arg(utolsok.name()),
                            {id, counterRow});
                 RowBuilder p(paciensek, where);
                 p.set(QStringLiteral("ID"), id);
@@ -651,7 +664,8 @@ KonvMessage finishedMessage(const KonvResult &r)
 KonvMessage dosRunMessage(const KonvResult &r)
 {
     if (r.failed)
-        return {messageWithDetail(QStringLiteral("Hiba történt a konvertálás során! -") + QString::number(r.number), r.detail),
+        return {messageWithDetail(QStringLiteral("Hiba történt a konvertálás során! -") + QString::number(r.number),
+                                  r.detail),
                 16, QStringLiteral("Hiba")};
     return finishedMessage(r);
 }
@@ -659,10 +673,12 @@ KonvMessage dosRunMessage(const KonvResult &r)
 KonvMessage version1RunMessage(const KonvResult &r)
 {
     if (r.failed && r.number == kErrFileNotFound)
-        return {messageWithDetail(QStringLiteral("Nem található a ld2.mdb állomány! -") + QString::number(r.number), r.detail),
+        return {messageWithDetail(QStringLiteral("Nem található a ld2.mdb állomány! -") + QString::number(r.number),
+                                  r.detail),
                 16, QStringLiteral("Hiba")};
     if (r.failed)
-        return {messageWithDetail(QStringLiteral("Hiba történt a konvertálás során: ") + QString::number(r.number), r.detail),
+        return {messageWithDetail(QStringLiteral("Hiba történt a konvertálás során: ") + QString::number(r.number),
+                                  r.detail),
                 16, QString()};
     return finishedMessage(r);
 }
@@ -727,10 +743,9 @@ struct Version1Step {
     int row;
 };
 constexpr Version1Step kVersion1Copies[] = {
-    {"Intezet", "Intezet", 0},     {"utolsok", "utolsok", 0},   {"beteg", "beteg", 2},
-    {"default", "default", 3},     {"egyebpar", "egyebpar", 6}, {"Eu_adatl", "Eu_adatl", 4},
-    {"Euszolg", "Euszolg", 5},     {"Tappenz", "Tappenz", 9},   {"Paciensek", "Paciensek", 7},
-    {"Receptek", "Receptek", 8},
+    {"Intezet", "Intezet", 0},     {"utolsok", "utolsok", 0},   {"beteg", "beteg", 2},     {"default", "default", 3},
+    {"egyebpar", "egyebpar", 6},   {"Eu_adatl", "Eu_adatl", 4}, {"Euszolg", "Euszolg", 5}, {"Tappenz", "Tappenz", 9},
+    {"Paciensek", "Paciensek", 7}, {"Receptek", "Receptek", 8},
 };
 
 void insertOne(QSqlDatabase target, const QString &table, const QString &column, const QVariant &value)
@@ -758,8 +773,8 @@ void replaceLumdata(KonvResult &r)
         const QDateTime when = clock::now();
         dated = data::pathInWorkingFolder(datedCopyName(when));
         for (int n = 2; QFileInfo::exists(dated); ++n)
-            dated = data::pathInWorkingFolder(datedCopyName(when).replace(QStringLiteral(".mdb"),
-                                                                          QStringLiteral("_%1.mdb").arg(n)));
+            dated = data::pathInWorkingFolder(
+                datedCopyName(when).replace(QStringLiteral(".mdb"), QStringLiteral("_%1.mdb").arg(n)));
         if (!QFile::copy(lumdata, dated)) {
             QFile::remove(temp);
             QFile::remove(dated);
@@ -771,11 +786,14 @@ void replaceLumdata(KonvResult &r)
         QFile::remove(temp);
         if (!dated.isEmpty())
             QFile::remove(dated);
-        throw KonvError(kErrAccessDenied,
-                        QStringLiteral("A(z) %1 nem cserélhető le: %2").arg(lumdata, QString::fromLocal8Bit(strerror(error))));
+        throw KonvError(
+            kErrAccessDenied,
+            QStringLiteral("A(z) %1 nem cserélhető le: %2").arg(lumdata, QString::fromLocal8Bit(strerror(error))));
     }
     if (!QFile::remove(ld2))
-        r.notTaken << QStringLiteral("A(z) %1 nem törölhető; a következő konvertálás előtt az üres sablonra kell cserélni.").arg(ld2);
+        r.notTaken << QStringLiteral(
+                          "A(z) %1 nem törölhető; a következő konvertálás előtt az üres sablonra kell cserélni.")
+                          .arg(ld2);
     if (!dated.isEmpty())
         r.datedCopy = dated;
 }
@@ -803,14 +821,15 @@ KonvResult runVersion1Conversion(const QString &folder, const KonvFeedback &feed
             if (!QFileInfo::exists(sourcePath))
                 throw KonvError(kErrFileNotFound, QStringLiteral("Nem található: %1").arg(sourcePath));
             if (!data::fileExists(DbFile::Ld2))
-                throw KonvError(kErrFileNotFound,
-                                QStringLiteral("Nem található: %1").arg(data::pathInWorkingFolder(data::fileName(DbFile::Ld2))));
+                throw KonvError(
+                    kErrFileNotFound,
+                    QStringLiteral("Nem található: %1").arg(data::pathInWorkingFolder(data::fileName(DbFile::Ld2))));
             // The counter of the data file being replaced: the converted one
             // may only raise it.
             QString currentEndAzon;
             if (data::fileExists(DbFile::Lumdata))
-                currentEndAzon = textOf(data::scalar(DbFile::Lumdata,
-                                                     QStringLiteral("SELECT End_azon FROM AZONOSIT ORDER BY rowid LIMIT 1")));
+                currentEndAzon = textOf(data::scalar(
+                    DbFile::Lumdata, QStringLiteral("SELECT End_azon FROM AZONOSIT ORDER BY rowid LIMIT 1")));
 
             const std::unique_ptr<SourceDb> source = reading([&] { return openDatabaseSource(sourcePath); });
             const QSqlDatabase ld2 = targetDatabase(DbFile::Ld2);
@@ -821,8 +840,10 @@ KonvResult runVersion1Conversion(const QString &folder, const KonvFeedback &feed
                       firstValue(*source, QStringLiteral("Gepazonosito"), QStringLiteral("Gepazon")));
             label(0, QStringLiteral("Azonosít"));
             const QString endAzon = textOf(firstValue(*source, QStringLiteral("AZONOSIT"), QStringLiteral("END_AZON")));
-            const QString raised = raisedEndAzon(currentEndAzon, endAzon, QStringLiteral("AZONOSIT, END_AZON"), r.notTaken);
-            insertOne(ld2, QStringLiteral("Azonosit"), QStringLiteral("End_azon"), raised.isEmpty() ? currentEndAzon : raised);
+            const QString raised =
+                raisedEndAzon(currentEndAzon, endAzon, QStringLiteral("AZONOSIT, END_AZON"), r.notTaken);
+            insertOne(ld2, QStringLiteral("Azonosit"), QStringLiteral("End_azon"),
+                      raised.isEmpty() ? currentEndAzon : raised);
             done(0);
 
             for (const Version1Step &s : kVersion1Copies) {

@@ -36,7 +36,9 @@ struct KonvFeedback {
 class KonvError : public std::runtime_error {
 public:
     KonvError(int number, const QString &detail)
-        : std::runtime_error(detail.toStdString()), number(number), detail(detail) {}
+        : std::runtime_error(detail.toStdString()), number(number), detail(detail)
+    {
+    }
     int number;
     QString detail;
 };
@@ -57,11 +59,11 @@ inline constexpr int kErrAccessDenied = 70;    // a file that cannot be replaced
 // The outcome of a run.
 struct KonvResult {
     bool failed = false;
-    int number = 0;             // the failure's number
-    QString detail;             // what failed
-    QStringList notTaken;       // rows and values that were not taken, one line each
+    int number = 0;                     // the failure's number
+    QString detail;                     // what failed
+    QStringList notTaken;               // rows and values that were not taken, one line each
     std::array<bool, kKonvRows> done{}; // rows whose done mark stays shown
-    QString datedCopy;          // 1.x run: the copy of the replaced lumdata.mdb
+    QString datedCopy;                  // 1.x run: the copy of the replaced lumdata.mdb
 };
 
 // The message a finished DOS run shows, with its box style and title.

@@ -32,7 +32,7 @@ const QColor kLinkHoverColour(255, 255, 192); // &HC0FFFF
 const QColor kBackground(0, 64, 128);
 
 const char *const kDosLabels[KonvForm::kRows] = {
-    "Azonosit.dbf", "Bekuldo.dbf", "Beteg.dbf", "Default.dbf", "Eu_adatl.dbf",
+    "Azonosit.dbf", "Bekuldo.dbf", "Beteg.dbf",   "Default.dbf",  "Eu_adatl.dbf",
     "Euszolg.dbf",  "Funkcio.dbf", "Orvosok.dbf", "Szakrend.dbf", "Tappenz.dbf",
 };
 const char *const kVersion1Labels[KonvForm::kRows] = {
@@ -55,8 +55,8 @@ QPixmap doneMark(int size)
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(0, 200, 0), qMax(2, size / 6), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPolyline(QPolygonF({QPointF(size * 0.15, size * 0.55), QPointF(size * 0.4, size * 0.8),
-                              QPointF(size * 0.85, size * 0.2)}));
+    p.drawPolyline(QPolygonF(
+        {QPointF(size * 0.15, size * 0.55), QPointF(size * 0.4, size * 0.8), QPointF(size * 0.85, size * 0.2)}));
     return pm;
 }
 
@@ -86,19 +86,23 @@ KonvForm::KonvForm(QWidget *parent) : QWidget(parent)
     Konv12Button->hide();
     Label1 = b.label(QStringLiteral("Label1"), QStringLiteral("Mindent kijelöl"), {120, 1140, 2700, 285});
     Label1->setCursor(Qt::PointingHandCursor);
-    SSPanel11 = panel(b, QStringLiteral("SSPanel11"), QStringLiteral("[    Folyamatjelző    ]"), {2880, 1140, 5700, 285});
+    SSPanel11 =
+        panel(b, QStringLiteral("SSPanel11"), QStringLiteral("[    Folyamatjelző    ]"), {2880, 1140, 5700, 285});
     const int mark = screen::twipsToPixelsY(kRowHeight) - 4;
     for (int i = 0; i < kRows; ++i) {
         const int top = kFirstRowTop + i * kRowPitch;
         Check1[i] = b.check(QStringLiteral("Check1(%1)").arg(i), QString(), {120, top + 30, 255, 255});
         SSPanel[i] = panel(b, QStringLiteral("SSPanel%1").arg(i + 1), QString::fromUtf8(kDosLabels[i]),
                            {480, top, 2280, kRowHeight}, Qt::AlignLeft | Qt::AlignVCenter);
-        ProgressBar[i] = b.make<QProgressBar>(QStringLiteral("ProgressBar%1").arg(i + 1), {2880, top, 5700, kRowHeight});
+        ProgressBar[i] =
+            b.make<QProgressBar>(QStringLiteral("ProgressBar%1").arg(i + 1), {2880, top, 5700, kRowHeight});
         ProgressBar[i]->setTextVisible(false);
         ProgressBar[i]->setRange(0, 1);
         ProgressBar[i]->setValue(0);
-        CountPanel[i] = panel(b, QStringLiteral("SSPanel%1").arg(13 + i), QStringLiteral("0/0"), {8700, top, 1800, kRowHeight});
-        Image1[i] = b.label(QStringLiteral("Image1(%1)").arg(i), QString(), {10620, top, 360, kRowHeight}, Qt::AlignCenter);
+        CountPanel[i] =
+            panel(b, QStringLiteral("SSPanel%1").arg(13 + i), QStringLiteral("0/0"), {8700, top, 1800, kRowHeight});
+        Image1[i] =
+            b.label(QStringLiteral("Image1(%1)").arg(i), QString(), {10620, top, 360, kRowHeight}, Qt::AlignCenter);
         Image1[i]->setPixmap(doneMark(mark));
         Image1[i]->hide();
     }

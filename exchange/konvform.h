@@ -36,13 +36,13 @@ public:
     QPushButton *Command1 = nullptr;
     QPushButton *Command2 = nullptr;
     QPushButton *Konv12Button = nullptr;
-    QLabel *Label1 = nullptr;   // "Mindent kijelöl"
+    QLabel *Label1 = nullptr;    // "Mindent kijelöl"
     QLabel *SSPanel11 = nullptr; // header of the progress column
     std::array<QCheckBox *, kRows> Check1{};
-    std::array<QLabel *, kRows> SSPanel{};      // row labels SSPanel1 to SSPanel10
+    std::array<QLabel *, kRows> SSPanel{};           // row labels SSPanel1 to SSPanel10
     std::array<QProgressBar *, kRows> ProgressBar{}; // ProgressBar1 to ProgressBar10
-    std::array<QLabel *, kRows> CountPanel{};   // SSPanel13 to SSPanel22
-    std::array<QLabel *, kRows> Image1{};       // done marks
+    std::array<QLabel *, kRows> CountPanel{};        // SSPanel13 to SSPanel22
+    std::array<QLabel *, kRows> Image1{};            // done marks
 
     bool isRunning() const { return m_running; }
 

@@ -24,7 +24,8 @@ bool dbfWriterAvailable()
     return available;
 }
 
-QJsonObject dbfTable(const QString &name, const QString &fields, const QList<QJsonArray> &records, const QJsonArray &deleted)
+QJsonObject dbfTable(const QString &name, const QString &fields, const QList<QJsonArray> &records,
+                     const QJsonArray &deleted)
 {
     QJsonArray rows;
     for (const QJsonArray &r : records)
@@ -41,7 +42,8 @@ bool writeDbf(const QString &folder, const QJsonArray &tables)
     QTemporaryFile spec;
     if (!spec.open())
         return false;
-    spec.write(QJsonDocument(QJsonObject{{QStringLiteral("folder"), folder}, {QStringLiteral("tables"), tables}}).toJson());
+    spec.write(
+        QJsonDocument(QJsonObject{{QStringLiteral("folder"), folder}, {QStringLiteral("tables"), tables}}).toJson());
     spec.close();
     QProcess p;
     p.start(kPython, {sourcePath(QStringLiteral("tests/exchange/make_dbf.py")), spec.fileName()});

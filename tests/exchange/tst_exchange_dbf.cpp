@@ -24,13 +24,14 @@ void TestDbfSource::readsValuesSkipsDeletedAndDecodesCp852()
     QTemporaryDir dir;
     QVERIFY(lum::test::writeDbf(
         dir.path(),
-        {lum::test::dbfTable(QStringLiteral("BEKULDO"), QStringLiteral("KOD C(9); NEV C(30); DB N(5,0); AR N(8,2); "
-                                                                       "NAP D; OK L; MEGJ M"),
+        {lum::test::dbfTable(QStringLiteral("BEKULDO"),
+                             QStringLiteral("KOD C(9); NEV C(30); DB N(5,0); AR N(8,2); "
+                                            "NAP D; OK L; MEGJ M"),
                              {QJsonArray{QStringLiteral("K1"), QStringLiteral("Dr. Őz Űrsula főorvos"), 12, 3.5,
                                          QJsonObject{{QStringLiteral("date"), QStringLiteral("2004-01-05")}}, true,
                                          QStringLiteral("hosszú megjegyzés: ő és ű")},
-                              QJsonArray{QStringLiteral("TÖRÖLT"), QStringLiteral("törölt sor"), 1, 1.0,
-                                         QJsonValue(), false, QJsonValue()},
+                              QJsonArray{QStringLiteral("TÖRÖLT"), QStringLiteral("törölt sor"), 1, 1.0, QJsonValue(),
+                                         false, QJsonValue()},
                               QJsonArray{QStringLiteral("__K3"), QJsonValue(), QJsonValue(), QJsonValue(), QJsonValue(),
                                          QJsonValue(), QJsonValue()}},
                              {1})}));
@@ -46,11 +47,13 @@ void TestDbfSource::readsValuesSkipsDeletedAndDecodesCp852()
     }
     const auto src = openDbfFolder(dir.path());
     QCOMPARE(src->tables(), QStringList{QStringLiteral("BEKULDO")});
-    QCOMPARE(src->columns(QStringLiteral("BEKULDO")),
-             (QStringList{"KOD", "NEV", "DB", "AR", "NAP", "OK", "MEGJ"}));
+    QCOMPARE(src->columns(QStringLiteral("BEKULDO")), (QStringList{"KOD", "NEV", "DB", "AR", "NAP", "OK", "MEGJ"}));
     QCOMPARE(src->rowCount(QStringLiteral("BEKULDO")), 2);
     QList<QVariantList> rows;
-    src->readRows(QStringLiteral("BEKULDO"), [&](const QVariantList &r) { rows << r; return true; });
+    src->readRows(QStringLiteral("BEKULDO"), [&](const QVariantList &r) {
+        rows << r;
+        return true;
+    });
     QCOMPARE(rows.size(), 2);
     const QVariantList &a = rows.at(0);
     QCOMPARE(a.at(0), QVariant(QStringLiteral("K1")));

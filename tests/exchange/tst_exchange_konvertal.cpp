@@ -1,5 +1,5 @@
-#include "dbffixture.h"
 #include "data/database.h"
+#include "dbffixture.h"
 #include "exchange/dbfsource.h"
 #include "exchange/konvertal.h"
 #include "platform/clock.h"
@@ -28,15 +28,15 @@ QString validTaj(const QString &eight)
 
 // The DOS sheet table, field by field.
 const QStringList kBetegFields = {
-    "AZONOSITO C(10)", "SZEM_SZAM C(12)", "AZTIP C(1)",    "NEM C(1)",      "SZUL C(10)",    "BETEG_NEVE C(30)",
-    "IR_SZAM C(4)",    "CITY C(30)",      "UTCA C(40)",    "ANYJA_NEVE C(30)", "LEANYKORI C(30)", "ALLAMPOL C(3)",
-    "SZAKREND C(9)",   "IGENYLO C(9)",    "ORVKOD C(5)",   "NAPLO N(6,0)",  "TERITES C(2)",  "DIAG1 C(6)",
-    "DIAG2 C(5)",      "DIAG3 C(5)",      "DIAG4 C(5)",    "DIAG5 C(5)",    "F_DATUM C(11)", "F_IDO C(5)",
-    "FLOPPY N(1,0)",   "FLOPPY2 N(1,0)",  "TIPUS C(2)",    "ELL_TIP C(1)",  "BALESET1 C(1)", "BALESET2 C(1)",
-    "TOVA C(1)",       "LABOR C(1)",      "RTG C(1)",      "CTMR C(1)",     "FIZIO C(1)",    "K_KEP C(1)",
-    "UTKLTG C(1)",     "RECEPT C(2)",     "GYOGYSEG C(50)", "GYOGYFURD C(2)", "FELH1 C(35)",  "FELH2 C(35)",
-    "FELH3 C(35)",     "FELH4 C(35)",     "FELH5 C(35)",   "JAV C(1)",      "ER_AZON C(9)",  "ENAPLO C(8)",
-    "EDATUM C(11)",    "T_DATUM C(11)",   "T_IDO C(5)",    "BEUT_BNO C(5)", "SZABAD M",      "EU_LAP C(1)",
+    "AZONOSITO C(10)", "SZEM_SZAM C(12)", "AZTIP C(1)",     "NEM C(1)",         "SZUL C(10)",      "BETEG_NEVE C(30)",
+    "IR_SZAM C(4)",    "CITY C(30)",      "UTCA C(40)",     "ANYJA_NEVE C(30)", "LEANYKORI C(30)", "ALLAMPOL C(3)",
+    "SZAKREND C(9)",   "IGENYLO C(9)",    "ORVKOD C(5)",    "NAPLO N(6,0)",     "TERITES C(2)",    "DIAG1 C(6)",
+    "DIAG2 C(5)",      "DIAG3 C(5)",      "DIAG4 C(5)",     "DIAG5 C(5)",       "F_DATUM C(11)",   "F_IDO C(5)",
+    "FLOPPY N(1,0)",   "FLOPPY2 N(1,0)",  "TIPUS C(2)",     "ELL_TIP C(1)",     "BALESET1 C(1)",   "BALESET2 C(1)",
+    "TOVA C(1)",       "LABOR C(1)",      "RTG C(1)",       "CTMR C(1)",        "FIZIO C(1)",      "K_KEP C(1)",
+    "UTKLTG C(1)",     "RECEPT C(2)",     "GYOGYSEG C(50)", "GYOGYFURD C(2)",   "FELH1 C(35)",     "FELH2 C(35)",
+    "FELH3 C(35)",     "FELH4 C(35)",     "FELH5 C(35)",    "JAV C(1)",         "ER_AZON C(9)",    "ENAPLO C(8)",
+    "EDATUM C(11)",    "T_DATUM C(11)",   "T_IDO C(5)",     "BEUT_BNO C(5)",    "SZABAD M",        "EU_LAP C(1)",
 };
 
 QJsonArray betegRow(const QVariantMap &values)
@@ -59,9 +59,17 @@ QJsonObject betegTable(const QList<QVariantMap> &rows)
 
 QVariantMap sheet(const QString &id, const QString &taj, const QString &name)
 {
-    return {{"AZONOSITO", id}, {"SZEM_SZAM", taj}, {"BETEG_NEVE", name}, {"SZAKREND", "1100"},
-            {"ORVKOD", "12345"}, {"NAPLO", 7},     {"F_DATUM", "2004.01.05."}, {"F_IDO", "10:30"},
-            {"SZUL", "1960.02.03"}, {"NEM", "1"},  {"AZTIP", "1"}};
+    return {{"AZONOSITO", id},
+            {"SZEM_SZAM", taj},
+            {"BETEG_NEVE", name},
+            {"SZAKREND", "1100"},
+            {"ORVKOD", "12345"},
+            {"NAPLO", 7},
+            {"F_DATUM", "2004.01.05."},
+            {"F_IDO", "10:30"},
+            {"SZUL", "1960.02.03"},
+            {"NEM", "1"},
+            {"AZTIP", "1"}};
 }
 
 QVariant one(DbFile file, const QString &sql, const QVariantList &values = {})
@@ -142,17 +150,18 @@ void TestKonvertal::dosTablesAppendByPositionInOneTransaction()
     QTemporaryDir dos;
     QVERIFY(lum::test::writeDbf(
         dos.path(),
-        {lum::test::dbfTable(QStringLiteral("BEKULDO"), QStringLiteral("KOD C(9); NEV C(65)"),
-                             {QJsonArray{"B1", "Győri Ödön"}, QJsonArray{"B2", "törölt"}, QJsonArray{"B3", "Űrlap Kft."}},
-                             {1}),
+        {lum::test::dbfTable(
+             QStringLiteral("BEKULDO"), QStringLiteral("KOD C(9); NEV C(65)"),
+             {QJsonArray{"B1", "Győri Ödön"}, QJsonArray{"B2", "törölt"}, QJsonArray{"B3", "Űrlap Kft."}}, {1}),
          lum::test::dbfTable(QStringLiteral("ORVOSOK"), QStringLiteral("ORVKOD C(5); NEV C(30); KOD N(3,0)"),
                              {QJsonArray{"12345", "Dr. Kő Ilona", 4}}),
-         lum::test::dbfTable(QStringLiteral("EUSZOLG"), QStringLiteral("AZONOSITO C(10); BEAV C(5); MENNY N(3,0)"), {})}));
+         lum::test::dbfTable(QStringLiteral("EUSZOLG"), QStringLiteral("AZONOSITO C(10); BEAV C(5); MENNY N(3,0)"),
+                             {})}));
     lum::data::exec(DbFile::Lummod, QStringLiteral("INSERT INTO BEKULDO (KOD, NEV) VALUES ('B0', 'meglévő')"));
 
     Shown shown;
-    const KonvResult r = runDosConversion(QStringLiteral("  ") + dos.path() + QStringLiteral("  "), rows({1, 5, 7}),
-                                          shown.feedback());
+    const KonvResult r =
+        runDosConversion(QStringLiteral("  ") + dos.path() + QStringLiteral("  "), rows({1, 5, 7}), shown.feedback());
     QVERIFY2(!r.failed, qPrintable(r.detail));
     QVERIFY(r.notTaken.isEmpty());
     QCOMPARE(dosRunMessage(r).text, QStringLiteral("Konvertálás sikeresen lezajlott!"));
@@ -181,7 +190,8 @@ void TestKonvertal::dosRunReportsWhatItCouldNotTake()
     QTemporaryDir dos;
     QVERIFY(lum::test::writeDbf(
         dos.path(),
-        {lum::test::dbfTable(QStringLiteral("DEFAULT"), QStringLiteral("SZAKREND C(9); ORVKOD C(7); NAPLO C(6); TN N(3,0); X C(1)"),
+        {lum::test::dbfTable(QStringLiteral("DEFAULT"),
+                             QStringLiteral("SZAKREND C(9); ORVKOD C(7); NAPLO C(6); TN N(3,0); X C(1)"),
                              {QJsonArray{"1100", "1234567", "12", 1, "a"}, QJsonArray{"1100", "123", "abc", 2, "b"},
                               QJsonArray{"1200", "111", "5", 3, "c"}})}));
     const KonvResult r = runDosConversion(dos.path(), rows({3}), {});
@@ -192,7 +202,8 @@ void TestKonvertal::dosRunReportsWhatItCouldNotTake()
     QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT NAPLO FROM \"DEFAULT\" WHERE SZAKREND = '1100'")).toInt(), 12);
     const QString all = r.notTaken.join(QLatin1Char('\n'));
     QVERIFY2(all.contains(QStringLiteral("DEFAULT, 1. sor, ORVKOD")), qPrintable(all));
-    QVERIFY2(all.contains(QStringLiteral("DEFAULT, 2. sor: a sor nem került át")), qPrintable(all)); // a key already there
+    QVERIFY2(all.contains(QStringLiteral("DEFAULT, 2. sor: a sor nem került át")),
+             qPrintable(all)); // a key already there
     QVERIFY2(all.contains(QStringLiteral("X oszlopnak nincs helye")), qPrintable(all));
     const KonvMessage m = dosRunMessage(r);
     QVERIFY(m.text.startsWith(QStringLiteral("A konvertálás lezajlott, de nem minden adat került át:")));
@@ -215,8 +226,9 @@ void TestKonvertal::dosRunFailsOnAMissingTableAndKeepsNothing()
     REQUIRE_DBF_WRITER();
     lum::test::WorkFolder wf;
     QTemporaryDir dos;
-    QVERIFY(lum::test::writeDbf(dos.path(), {lum::test::dbfTable(QStringLiteral("BEKULDO"), QStringLiteral("KOD C(9); NEV C(65)"),
-                                                                 {QJsonArray{"B1", "Egy"}})}));
+    QVERIFY(lum::test::writeDbf(dos.path(),
+                                {lum::test::dbfTable(QStringLiteral("BEKULDO"), QStringLiteral("KOD C(9); NEV C(65)"),
+                                                     {QJsonArray{"B1", "Egy"}})}));
     Shown shown;
     const KonvResult r = runDosConversion(dos.path(), rows({1, 3, 9}), shown.feedback());
     QVERIFY(r.failed);
@@ -240,25 +252,29 @@ void TestKonvertal::endAzonIsRaisedNeverLowered()
         const char *target, *source, *result;
         bool reported;
     };
-    for (const Case &c : {Case{"ABC0000500", "DOS0000100", "ABC0000500", true},
-                          Case{"ABC0000500", "DOS0000900", "DOS0000900", false},
-                          Case{"ABC0000500", "ABC0000500", "ABC0000500", false}}) {
+    for (const Case &c :
+         {Case{"ABC0000500", "DOS0000100", "ABC0000500", true}, Case{"ABC0000500", "DOS0000900", "DOS0000900", false},
+          Case{"ABC0000500", "ABC0000500", "ABC0000500", false}}) {
         lum::test::WorkFolder wf;
         QTemporaryDir dos;
-        QVERIFY(lum::test::writeDbf(dos.path(), {lum::test::dbfTable(QStringLiteral("AZONOSIT"), QStringLiteral("END_AZON C(10)"),
-                                                                     {QJsonArray{c.source}})}));
-        lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE AZONOSIT SET End_azon = ?"), {QString::fromLatin1(c.target)});
+        QVERIFY(lum::test::writeDbf(dos.path(),
+                                    {lum::test::dbfTable(QStringLiteral("AZONOSIT"), QStringLiteral("END_AZON C(10)"),
+                                                         {QJsonArray{c.source}})}));
+        lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE AZONOSIT SET End_azon = ?"),
+                        {QString::fromLatin1(c.target)});
         const KonvResult r = runDosConversion(dos.path(), rows({0}), {});
         QVERIFY(!r.failed);
-        QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT End_azon FROM AZONOSIT")).toString(), QString::fromLatin1(c.result));
+        QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT End_azon FROM AZONOSIT")).toString(),
+                 QString::fromLatin1(c.result));
         QCOMPARE(!r.notTaken.isEmpty(), c.reported);
         QVERIFY(r.done[0]);
     }
     // A target without its row is left as it is.
     lum::test::WorkFolder wf;
     QTemporaryDir dos;
-    QVERIFY(lum::test::writeDbf(dos.path(), {lum::test::dbfTable(QStringLiteral("AZONOSIT"), QStringLiteral("END_AZON C(10)"),
-                                                                 {QJsonArray{"DOS0000900"}})}));
+    QVERIFY(lum::test::writeDbf(dos.path(),
+                                {lum::test::dbfTable(QStringLiteral("AZONOSIT"), QStringLiteral("END_AZON C(10)"),
+                                                     {QJsonArray{"DOS0000900"}})}));
     lum::data::exec(DbFile::Lumdata, QStringLiteral("DELETE FROM AZONOSIT"));
     const KonvResult r = runDosConversion(dos.path(), rows({0}), {});
     QVERIFY(!r.failed);
@@ -273,8 +289,10 @@ void TestKonvertal::dosSheetsMatchPatientsByValidTaj()
     const QString known = validTaj(QStringLiteral("11122233"));
     const QString fresh = validTaj(QStringLiteral("44455566"));
     lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE Utolsok SET UTPaciens = 100"));
-    lum::data::exec(DbFile::Lumdata, QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (40, ?, 'Régi Rita')"), {known});
-    lum::data::exec(DbFile::Lumdata, QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (41, '', 'Üres TAJ')"));
+    lum::data::exec(DbFile::Lumdata,
+                    QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (40, ?, 'Régi Rita')"), {known});
+    lum::data::exec(DbFile::Lumdata,
+                    QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (41, '', 'Üres TAJ')"));
     QTemporaryDir dos;
     QVariantMap third = sheet("DOS0000003", fresh + QStringLiteral("XYZ"), QStringLiteral("Harmadik Név"));
     QVERIFY(lum::test::writeDbf(
@@ -291,7 +309,8 @@ void TestKonvertal::dosSheetsMatchPatientsByValidTaj()
     QCOMPARE(shown.values.value(2), 6);
 
     const auto patientOf = [](const char *id) {
-        return one(DbFile::Lumdata, QStringLiteral("SELECT PaciensID FROM BETEG WHERE Azonosito = ?"), {QString::fromLatin1(id)})
+        return one(DbFile::Lumdata, QStringLiteral("SELECT PaciensID FROM BETEG WHERE Azonosito = ?"),
+                   {QString::fromLatin1(id)})
             .toLongLong();
     };
     QCOMPARE(patientOf("DOS0000001"), 101);
@@ -303,10 +322,14 @@ void TestKonvertal::dosSheetsMatchPatientsByValidTaj()
     QCOMPARE(patientOf("DOS0000005"), 103);
     QCOMPARE(patientOf("DOS0000006"), 104);
     QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT UTPaciens FROM Utolsok")).toLongLong(), 104);
-    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Neve FROM Paciensek WHERE ID = 101")).toString(), QStringLiteral("Első Ödön"));
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Neve FROM Paciensek WHERE ID = 101")).toString(),
+             QStringLiteral("Első Ödön"));
     QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT TAJ FROM Paciensek WHERE ID = 101")).toString(), fresh);
-    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Neve FROM Paciensek WHERE ID = 40")).toString(), QStringLiteral("Régi Rita"));
-    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Szem_szam FROM BETEG WHERE Azonosito = 'DOS0000003'")).toString(), fresh);
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Neve FROM Paciensek WHERE ID = 40")).toString(),
+             QStringLiteral("Régi Rita"));
+    QCOMPARE(
+        one(DbFile::Lumdata, QStringLiteral("SELECT Szem_szam FROM BETEG WHERE Azonosito = 'DOS0000003'")).toString(),
+        fresh);
     QCOMPARE(count(DbFile::Lumdata, QStringLiteral("Paciensek")), 6);
 }
 
@@ -315,8 +338,14 @@ void TestKonvertal::dosSheetColumns()
     REQUIRE_DBF_WRITER();
     lum::test::WorkFolder wf;
     QVariantMap a = sheet("DOS0000001", validTaj(QStringLiteral("11122233")), QStringLiteral("A"));
-    a.insert({{"F_IDO", "09.45"}, {"FLOPPY", 1}, {"SZABAD", "szabad szöveg ő"}, {"FELH3", "harmadik"},
-              {"DIAG1", "J10"}, {"CITY", "Győr"}, {"UTCA", "Fő utca 1."}, {"ALLAMPOL", "HUN"}});
+    a.insert({{"F_IDO", "09.45"},
+              {"FLOPPY", 1},
+              {"SZABAD", "szabad szöveg ő"},
+              {"FELH3", "harmadik"},
+              {"DIAG1", "J10"},
+              {"CITY", "Győr"},
+              {"UTCA", "Fő utca 1."},
+              {"ALLAMPOL", "HUN"}});
     QVariantMap b = sheet("DOS0000002", validTaj(QStringLiteral("22233344")), QStringLiteral("B"));
     b.insert({{"F_IDO", "  :"}, {"SZUL", QVariant()}});
     QTemporaryDir dos;
@@ -324,7 +353,8 @@ void TestKonvertal::dosSheetColumns()
     const KonvResult r = runDosConversion(dos.path(), rows({2}), {});
     QVERIFY2(!r.failed, qPrintable(r.detail));
     const auto col = [](const char *id, const char *column) {
-        return one(DbFile::Lumdata, QStringLiteral("SELECT \"%1\" FROM BETEG WHERE Azonosito = ?").arg(QLatin1String(column)),
+        return one(DbFile::Lumdata,
+                   QStringLiteral("SELECT \"%1\" FROM BETEG WHERE Azonosito = ?").arg(QLatin1String(column)),
                    {QString::fromLatin1(id)});
     };
     QCOMPARE(col("DOS0000001", "F_ido").toString(), QStringLiteral("09:45"));
@@ -338,7 +368,8 @@ void TestKonvertal::dosSheetColumns()
     QCOMPARE(col("DOS0000001", "Naplo").toInt(), 7);
     QCOMPARE(col("DOS0000001", "Diag1").toString(), QStringLiteral("J10"));
     const auto pat = [](qint64 id, const char *column) {
-        return one(DbFile::Lumdata, QStringLiteral("SELECT \"%1\" FROM Paciensek WHERE ID = ?").arg(QLatin1String(column)), {id});
+        return one(DbFile::Lumdata,
+                   QStringLiteral("SELECT \"%1\" FROM Paciensek WHERE ID = ?").arg(QLatin1String(column)), {id});
     };
     QCOMPARE(pat(1, "Szul_dat").toString(), QStringLiteral("1960.02.03."));
     QCOMPARE(pat(2, "Szul_dat").toString(), QStringLiteral("."));
@@ -385,9 +416,10 @@ void TestKonvertal::dosSheetFailingRowIsReported()
     QTemporaryDir dos;
     QVariantMap bad = sheet("DOS0000002", validTaj("22233344"), "Rossz");
     bad.insert("DIAG1", "J101XX"); // longer than the diagnosis column
-    QVERIFY(lum::test::writeDbf(dos.path(), {lum::test::dbfTable(QStringLiteral("BEKULDO"), QStringLiteral("KOD C(9); NEV C(65)"),
-                                                                 {QJsonArray{"B1", "Egy"}}),
-                                             betegTable({sheet("DOS0000001", validTaj("11122233"), "Jó"), bad})}));
+    QVERIFY(lum::test::writeDbf(dos.path(),
+                                {lum::test::dbfTable(QStringLiteral("BEKULDO"), QStringLiteral("KOD C(9); NEV C(65)"),
+                                                     {QJsonArray{"B1", "Egy"}}),
+                                 betegTable({sheet("DOS0000001", validTaj("11122233"), "Jó"), bad})}));
     const KonvResult r = runDosConversion(dos.path(), rows({1, 2}), {});
     QVERIFY(r.failed);
     QCOMPARE(r.number, kErrFieldTooSmall);
@@ -414,8 +446,10 @@ void makeVersion1File(const QString &path, const QString &endAzon, bool withGepa
         "CREATE TABLE AZONOSIT (END_AZON TEXT, Tp_naplo INTEGER)",
         "CREATE TABLE Intezet (Int_nev TEXT, Gyogyi_kod TEXT)",
         "CREATE TABLE utolsok (UTPaciens INTEGER)",
-        "CREATE TABLE beteg (Azonosito TEXT, PaciensID INTEGER, Szakrend TEXT, Igenylo TEXT, BeutaloKelte TEXT, Orvkod TEXT,"
-        " Naplo INTEGER, Szem_szam TEXT, F_datum TEXT, F_ido TEXT, Terites TEXT, Baleset1 TEXT, Baleset2 TEXT, Ell_tip TEXT,"
+        "CREATE TABLE beteg (Azonosito TEXT, PaciensID INTEGER, Szakrend TEXT, Igenylo TEXT, BeutaloKelte TEXT, Orvkod "
+        "TEXT,"
+        " Naplo INTEGER, Szem_szam TEXT, F_datum TEXT, F_ido TEXT, Terites TEXT, Baleset1 TEXT, Baleset2 TEXT, Ell_tip "
+        "TEXT,"
         " Tova TEXT, Labor TEXT, Rtg TEXT, Ctmr TEXT, K_kep TEXT, Fizio TEXT, Utkltg TEXT, Recept TEXT, Gyogyseg TEXT,"
         " Gyogyfurd TEXT, Felh1 TEXT, Felh2 TEXT, Felh3 TEXT, Felh4 TEXT, Felh5 TEXT, Diag1 TEXT)",
         "CREATE TABLE \"default\" (SZAKREND TEXT, ORVKOD TEXT, NAPLO INTEGER)",
@@ -429,7 +463,8 @@ void makeVersion1File(const QString &path, const QString &endAzon, bool withGepa
         "INSERT INTO Intezet VALUES ('Régi Rendelő', '12345')",
         "INSERT INTO utolsok VALUES (2)",
         "INSERT INTO beteg (Azonosito, PaciensID, Szakrend, Szem_szam, F_datum, F_ido, Diag1) VALUES "
-        "('ABC0000001', 1, '1100', '111222333', '2003.05.06.', '10:00:00', '" + diag + "')",
+        "('ABC0000001', 1, '1100', '111222333', '2003.05.06.', '10:00:00', '"
+            + diag + "')",
         "INSERT INTO \"default\" VALUES ('1100', '12345', 1)",
         "INSERT INTO egyebpar VALUES ('N', 'Első')",
         "INSERT INTO Euszolg VALUES ('ABC0000001', '11111', 2)",
@@ -457,7 +492,8 @@ void TestKonvertal::version1ConversionReplacesLumdata()
     lum::clock::FixedClock clock(QDateTime(QDate(2026, 12, 14), QTime(11, 30, 5)));
     // The data file being replaced has issued more identifiers than the 1.x file.
     lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE AZONOSIT SET End_azon = 'ABC0000700'"));
-    lum::data::exec(DbFile::Lumdata, QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (9, '999999999', 'Mai')"));
+    lum::data::exec(DbFile::Lumdata,
+                    QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (9, '999999999', 'Mai')"));
     QTemporaryDir old;
     makeVersion1File(old.filePath(QStringLiteral("lumdata.mdb")), QStringLiteral("ABC0000300"));
 
@@ -473,16 +509,20 @@ void TestKonvertal::version1ConversionReplacesLumdata()
     QVERIFY(QFile::exists(r.datedCopy));
 
     QCOMPARE(count(DbFile::Lumdata, QStringLiteral("Gepazonosito")), 1);
-    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Gepazon FROM Gepazonosito")).toString(), QStringLiteral("ABC"));
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Gepazon FROM Gepazonosito")).toString(),
+             QStringLiteral("ABC"));
     QCOMPARE(count(DbFile::Lumdata, QStringLiteral("AZONOSIT")), 1);
-    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT End_azon FROM AZONOSIT")).toString(), QStringLiteral("ABC0000700"));
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT End_azon FROM AZONOSIT")).toString(),
+             QStringLiteral("ABC0000700"));
     QVERIFY(one(DbFile::Lumdata, QStringLiteral("SELECT Tp_naplo FROM AZONOSIT")).isNull());
     QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Amb_ert FROM EGYEBPAR")).toString(), QStringLiteral("I"));
     QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Felh1_nev FROM EGYEBPAR")).toString(), QStringLiteral("Első"));
     QCOMPARE(count(DbFile::Lumdata, QStringLiteral("Paciensek")), 2);
-    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Neve FROM Paciensek WHERE ID = 1")).toString(), QStringLiteral("Őri Űrsula"));
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Neve FROM Paciensek WHERE ID = 1")).toString(),
+             QStringLiteral("Őri Űrsula"));
     QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT F_ido FROM BETEG")).toString(), QStringLiteral("10:00:00"));
-    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Floppy FROM BETEG")).toInt(), 0); // a newer column keeps its default
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Floppy FROM BETEG")).toInt(),
+             0);                                                        // a newer column keeps its default
     QCOMPARE(count(DbFile::Lumdata, QStringLiteral("Beallitasok")), 1); // from the template
     QCOMPARE(shown.totals.value(7), 2);
     QCOMPARE(shown.values.value(7), 1); // the 1.x copy leaves its bar one short
@@ -506,7 +546,7 @@ void TestKonvertal::version1ConversionReplacesLumdata()
 
 void TestKonvertal::version1ConversionFailures()
 {
-    {   // no template
+    { // no template
         lum::test::WorkFolder wf;
         lum::data::closeAll();
         QVERIFY(QFile::remove(wf.file(QStringLiteral("ld2.mdb"))));
@@ -519,7 +559,7 @@ void TestKonvertal::version1ConversionFailures()
         QCOMPARE(m.title, QStringLiteral("Hiba"));
         QCOMPARE(count(DbFile::Lumdata, QStringLiteral("AZONOSIT")), 1);
     }
-    {   // a folder without lumdata.mdb
+    { // a folder without lumdata.mdb
         lum::test::WorkFolder wf;
         QTemporaryDir old;
         const KonvResult r = runVersion1Conversion(old.path(), {});
@@ -541,7 +581,8 @@ void TestKonvertal::version1ConversionFailures()
         QVERIFY(r.failed);
         QCOMPARE(r.number, c.number);
         QVERIFY2(r.detail.contains(QString::fromLatin1(c.detail)), qPrintable(r.detail));
-        QVERIFY(version1RunMessage(r).text.startsWith(QStringLiteral("Hiba történt a konvertálás során: %1").arg(c.number)));
+        QVERIFY(version1RunMessage(r).text.startsWith(
+            QStringLiteral("Hiba történt a konvertálás során: %1").arg(c.number)));
         // Nothing replaced, and the template stays empty for the next try.
         QVERIFY(QFile::exists(wf.file(QStringLiteral("ld2.mdb"))));
         QCOMPARE(count(DbFile::Ld2, QStringLiteral("Gepazonosito")), 0);

@@ -1,5 +1,5 @@
-#include "dbffixture.h"
 #include "data/database.h"
+#include "dbffixture.h"
 #include "exchange/konvform.h"
 #include "platform/dialogs.h"
 #include "tests/support/workfolder.h"
@@ -100,10 +100,10 @@ void TestKonvForm::dosRunShowsProgressAndEnds()
     QList<QJsonArray> records;
     for (int i = 0; i < 10; ++i)
         records << QJsonArray{QStringLiteral("K%1").arg(i), QStringLiteral("Beküldő %1").arg(i)};
-    QVERIFY(lum::test::writeDbf(dos.path(), {lum::test::dbfTable(QStringLiteral("bekuldo"), QStringLiteral("KOD C(9); NEV C(65)"),
-                                                                 records),
-                                             lum::test::dbfTable(QStringLiteral("funkcio"), QStringLiteral("FUNKCIO C(8); BEAVKOD C(5)"),
-                                                                 {})}));
+    QVERIFY(lum::test::writeDbf(
+        dos.path(),
+        {lum::test::dbfTable(QStringLiteral("bekuldo"), QStringLiteral("KOD C(9); NEV C(65)"), records),
+         lum::test::dbfTable(QStringLiteral("funkcio"), QStringLiteral("FUNKCIO C(8); BEAVKOD C(5)"), {})}));
     KonvForm w;
     w.show();
     w.Text1->setText(dos.path());
@@ -130,8 +130,9 @@ void TestKonvForm::failedDosRunShowsNoDoneMarks()
     REQUIRE_DBF_WRITER();
     lum::test::WorkFolder wf;
     QTemporaryDir dos;
-    QVERIFY(lum::test::writeDbf(dos.path(), {lum::test::dbfTable(QStringLiteral("bekuldo"), QStringLiteral("KOD C(9); NEV C(65)"),
-                                                                 {QJsonArray{"K1", "Egy"}})}));
+    QVERIFY(lum::test::writeDbf(dos.path(),
+                                {lum::test::dbfTable(QStringLiteral("bekuldo"), QStringLiteral("KOD C(9); NEV C(65)"),
+                                                     {QJsonArray{"K1", "Egy"}})}));
     KonvForm w;
     w.show();
     w.Text1->setText(dos.path());
