@@ -15,6 +15,7 @@ packages=(
   openbox xdotool imagemagick x11-apps   # looking at the windows under Xvfb with a window manager
   cups cups-client cups-bsd printer-driver-cups-pdf
   tinyproxy openssl        # the proxy and the test certificate of the live-update tests
+  python3-dbf   # an independent dBASE writer for the conversion tests' fixtures
 )
 
 missing=()

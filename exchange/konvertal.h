@@ -1,0 +1,114 @@
+#pragma once
+
+#include "exchange/sourcedb.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <array>
+#include <functional>
+#include <stdexcept>
+
+// The conversions of earlier products' data, without the window: the DOS
+// predecessor's dBASE tables appended to lumdata.mdb and lummod.mdb, and a
+// version 1.x lumdata.mdb copied into the template ld2.mdb, which then takes
+// the place of lumdata.mdb. The conversion window KonvForm shows their
+// progress and their messages.
+//
+// Every run writes in one transaction per database file: a run that fails
+// leaves the databases as they were. Rows and values that a run could not
+// take are listed in its result, never passed over in silence.
+namespace lum::exchange {
+
+// The ten progress rows of the window, 0 to 9.
+inline constexpr int kKonvRows = 10;
+
+// What a run shows while it goes; every member may be left empty.
+struct KonvFeedback {
+    std::function<void(int row, qint64 total)> start;        // the row's bar maximum and count panel
+    std::function<void(int row, qint64 value)> advance;      // the row's bar value
+    std::function<void(int row)> done;                       // the row's done mark
+    std::function<void(int row, const QString &text)> label; // the row's label panel
+};
+
+// A failure that ends a run: the error number the message shows and what failed.
+class KonvError : public std::runtime_error {
+public:
+    KonvError(int number, const QString &detail)
+        : std::runtime_error(detail.toStdString()), number(number), detail(detail)
+    {
+    }
+    int number;
+    QString detail;
+};
+
+// Error numbers of the failure messages (the numbers the Access engine gave
+// the same failures).
+inline constexpr int kErrNoCurrentRow = 3021;  // a table without the row a step reads
+inline constexpr int kErrDuplicateKey = 3022;  // a key the target already holds
+inline constexpr int kErrFileNotFound = 3024;  // a database, folder or table file that is missing
+inline constexpr int kErrBadPath = 3044;       // a folder that does not exist
+inline constexpr int kErrTableNotFound = 3078; // a table missing from a database
+inline constexpr int kErrFieldTooSmall = 3163; // a text longer than its column
+inline constexpr int kErrFieldNotFound = 3265; // a column missing from a source table
+inline constexpr int kErrBadFormat = 3343;     // a file that cannot be read as a database
+inline constexpr int kErrTypeMismatch = 3421;  // a value of the wrong kind for its column
+inline constexpr int kErrAccessDenied = 70;    // a file that cannot be replaced or written
+
+// The outcome of a run.
+struct KonvResult {
+    bool failed = false;
+    int number = 0;                     // the failure's number
+    QString detail;                     // what failed
+    QStringList notTaken;               // rows and values that were not taken, one line each
+    std::array<bool, kKonvRows> done{}; // rows whose done mark stays shown
+    QString datedCopy;                  // 1.x run: the copy of the replaced lumdata.mdb
+};
+
+// The message a finished DOS run shows, with its box style and title.
+struct KonvMessage {
+    QString text;
+    int style = 0;
+    QString title;
+};
+KonvMessage dosRunMessage(const KonvResult &result);
+KonvMessage version1RunMessage(const KonvResult &result);
+
+// `Konvertal`: appends every row of a source table to a target table, column
+// i of the source row into column i of the target row. A value that its
+// column cannot take leaves the column at its default and a row that the
+// target refuses is not stored; both are listed in *notTaken. With
+// notTaken == nullptr (`Konvertal2`) either ends the copy with a KonvError.
+// `row` is the progress row; advanceLast false leaves the bar one short of
+// the end, as the 1.x copy always did. Returns the number of rows stored.
+qint64 Konvertal(const SourceDb &source, const QString &sourceTable, QSqlDatabase target, const QString &targetTable,
+                 int row, const KonvFeedback &feedback, QStringList *notTaken, bool advanceLast = true);
+
+// `Konvertal_beteg`: the DOS sheet table into BETEG and Paciensek of the
+// target lumdata.mdb, patients matched by a valid TAJ or created from the
+// counter Utolsok.UTPaciens. A sheet whose identifier BETEG already holds is
+// not stored again and is listed in *notTaken; any other failure ends the
+// run with a KonvError.
+void Konvertal_beteg(const SourceDb &source, const QString &sourceTable, QSqlDatabase target, int row,
+                     const KonvFeedback &feedback, QStringList &notTaken);
+
+// The DOS run over the folder of dBASE files, for the ticked rows.
+KonvResult runDosConversion(const QString &folder, const std::array<bool, kKonvRows> &ticked,
+                            const KonvFeedback &feedback);
+
+// The 1.x run: the folder's lumdata.mdb into the working folder's ld2.mdb,
+// which then replaces lumdata.mdb; the replaced file stays as a dated copy
+// (datedCopyName) in the working folder.
+KonvResult runVersion1Conversion(const QString &folder, const KonvFeedback &feedback);
+// The name of the dated copy of lumdata.mdb kept by a 1.x run at the given time.
+QString datedCopyName(const QDateTime &when);
+
+// The visit time of a DOS sheet: hours and minutes, "11:11" where the DOS
+// time is empty or malformed.
+QString dosVisitTime(const QVariant &dosTime);
+// The running number of a sheet identifier (characters 4 to 10), -1 when
+// they are not a number.
+qint64 runningNumber(const QString &identifier);
+
+} // namespace lum::exchange

@@ -1,0 +1,45 @@
+"""Writes dBASE tables for the conversion tests with an independent writer
+(Debian's python3-dbf), from a JSON description:
+
+{"folder": "...", "tables": [{"name": "beteg", "fields": "NEV C(20); N N(5,0); D D",
+  "codepage": "cp852", "records": [["Ő", 1, {"date": "2004-01-05"}], ...],
+  "deleted": [1]}]}
+
+A value {"date": "yyyy-mm-dd"} is a date; null is a blank field. Records whose
+index is listed under "deleted" are marked deleted (not packed away)."""
+import datetime
+import json
+import os
+import sys
+import warnings
+
+warnings.simplefilter("ignore")
+import dbf  # noqa: E402
+
+
+def value(v):
+    if isinstance(v, dict) and "date" in v:
+        return datetime.date.fromisoformat(v["date"])
+    return v
+
+
+def main():
+    with open(sys.argv[1], encoding="utf-8") as f:
+        spec = json.load(f)
+    folder = spec["folder"]
+    os.makedirs(folder, exist_ok=True)
+    for t in spec["tables"]:
+        table = dbf.Table(os.path.join(folder, t["name"]), t["fields"],
+                          codepage=t.get("codepage", "cp852"), dbf_type="db3")
+        table.open(dbf.READ_WRITE)
+        for record in t.get("records", []):
+            table.append(tuple(value(v) for v in record))
+        deleted = set(t.get("deleted", []))
+        for i, record in enumerate(table):
+            if i in deleted:
+                dbf.delete(record)
+        table.close()
+
+
+if __name__ == "__main__":
+    main()

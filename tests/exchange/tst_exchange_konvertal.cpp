@@ -1,0 +1,596 @@
+#include "data/database.h"
+#include "dbffixture.h"
+#include "exchange/dbfsource.h"
+#include "exchange/konvertal.h"
+#include "platform/clock.h"
+#include "tests/support/workfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace lum::exchange;
+using lum::data::DbFile;
+
+namespace {
+
+// A valid TAJ from its first eight digits: the ninth is the check digit.
+QString validTaj(const QString &eight)
+{
+    int sum = 0;
+    for (int i = 0; i < 8; ++i)
+        sum += eight.at(i).digitValue() * (i % 2 == 0 ? 3 : 7);
+    return eight + QString::number(sum % 10);
+}
+
+// The DOS sheet table, field by field.
+const QStringList kBetegFields = {
+    "AZONOSITO C(10)", "SZEM_SZAM C(12)", "AZTIP C(1)",     "NEM C(1)",         "SZUL C(10)",      "BETEG_NEVE C(30)",
+    "IR_SZAM C(4)",    "CITY C(30)",      "UTCA C(40)",     "ANYJA_NEVE C(30)", "LEANYKORI C(30)", "ALLAMPOL C(3)",
+    "SZAKREND C(9)",   "IGENYLO C(9)",    "ORVKOD C(5)",    "NAPLO N(6,0)",     "TERITES C(2)",    "DIAG1 C(6)",
+    "DIAG2 C(5)",      "DIAG3 C(5)",      "DIAG4 C(5)",     "DIAG5 C(5)",       "F_DATUM C(11)",   "F_IDO C(5)",
+    "FLOPPY N(1,0)",   "FLOPPY2 N(1,0)",  "TIPUS C(2)",     "ELL_TIP C(1)",     "BALESET1 C(1)",   "BALESET2 C(1)",
+    "TOVA C(1)",       "LABOR C(1)",      "RTG C(1)",       "CTMR C(1)",        "FIZIO C(1)",      "K_KEP C(1)",
+    "UTKLTG C(1)",     "RECEPT C(2)",     "GYOGYSEG C(50)", "GYOGYFURD C(2)",   "FELH1 C(35)",     "FELH2 C(35)",
+    "FELH3 C(35)",     "FELH4 C(35)",     "FELH5 C(35)",    "JAV C(1)",         "ER_AZON C(9)",    "ENAPLO C(8)",
+    "EDATUM C(11)",    "T_DATUM C(11)",   "T_IDO C(5)",     "BEUT_BNO C(5)",    "SZABAD M",        "EU_LAP C(1)",
+};
+
+QJsonArray betegRow(const QVariantMap &values)
+{
+    QJsonArray row;
+    for (const QString &f : kBetegFields) {
+        const QString name = f.section(QLatin1Char(' '), 0, 0);
+        row << QJsonValue::fromVariant(values.value(name));
+    }
+    return row;
+}
+
+QJsonObject betegTable(const QList<QVariantMap> &rows)
+{
+    QList<QJsonArray> records;
+    for (const QVariantMap &r : rows)
+        records << betegRow(r);
+    return lum::test::dbfTable(QStringLiteral("BETEG"), kBetegFields.join(QStringLiteral("; ")), records);
+}
+
+QVariantMap sheet(const QString &id, const QString &taj, const QString &name)
+{
+    return {{"AZONOSITO", id},
+            {"SZEM_SZAM", taj},
+            {"BETEG_NEVE", name},
+            {"SZAKREND", "1100"},
+            {"ORVKOD", "12345"},
+            {"NAPLO", 7},
+            {"F_DATUM", "2004.01.05."},
+            {"F_IDO", "10:30"},
+            {"SZUL", "1960.02.03"},
+            {"NEM", "1"},
+            {"AZTIP", "1"}};
+}
+
+QVariant one(DbFile file, const QString &sql, const QVariantList &values = {})
+{
+    return lum::data::scalar(file, sql, values);
+}
+qint64 count(DbFile file, const QString &table)
+{
+    return one(file, QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toLongLong();
+}
+
+std::array<bool, kKonvRows> rows(std::initializer_list<int> ticked)
+{
+    std::array<bool, kKonvRows> a{};
+    for (int i : ticked)
+        a[i] = true;
+    return a;
+}
+
+// Records what a run shows.
+struct Shown {
+    QMap<int, qint64> totals, values;
+    QList<int> done;
+    KonvFeedback feedback()
+    {
+        KonvFeedback fb;
+        fb.start = [this](int row, qint64 total) { totals[row] = total; };
+        fb.advance = [this](int row, qint64 value) { values[row] = value; };
+        fb.done = [this](int row) { done << row; };
+        return fb;
+    }
+};
+
+} // namespace
+
+class TestKonvertal : public QObject {
+    Q_OBJECT
+private slots:
+    void visitTime_data();
+    void visitTime();
+    void dosTablesAppendByPositionInOneTransaction();
+    void dosRunReportsWhatItCouldNotTake();
+    void dosRunWithOnlyAMissingEuTableTouchesNothing();
+    void dosRunFailsOnAMissingTableAndKeepsNothing();
+    void endAzonIsRaisedNeverLowered();
+    void dosSheetsMatchPatientsByValidTaj();
+    void dosSheetColumns();
+    void dosSheetsEmptyTableAndSecondConversion();
+    void dosSheetFailingRowIsReported();
+    void version1ConversionReplacesLumdata();
+    void version1ConversionFailures();
+};
+
+void TestKonvertal::visitTime_data()
+{
+    QTest::addColumn<QVariant>("dos");
+    QTest::addColumn<QString>("converted");
+    QTest::newRow("colon") << QVariant("09:45") << "09:45";
+    QTest::newRow("full stop") << QVariant("09.45") << "09:45";
+    QTest::newRow("four characters") << QVariant("9:45") << "11:11";
+    QTest::newRow("four digits") << QVariant("0945") << "11:11";
+    QTest::newRow("empty mask") << QVariant("  :") << "11:11";
+    QTest::newRow("no value") << QVariant() << "11:11";
+    QTest::newRow("too long") << QVariant("09:45:00") << "11:11";
+}
+
+void TestKonvertal::visitTime()
+{
+    QFETCH(QVariant, dos);
+    QFETCH(QString, converted);
+    QCOMPARE(dosVisitTime(dos), converted);
+}
+
+void TestKonvertal::dosTablesAppendByPositionInOneTransaction()
+{
+    REQUIRE_DBF_WRITER();
+    lum::test::WorkFolder wf;
+    QTemporaryDir dos;
+    QVERIFY(lum::test::writeDbf(
+        dos.path(),
+        {lum::test::dbfTable(
+             QStringLiteral("BEKULDO"), QStringLiteral("KOD C(9); NEV C(65)"),
+             {QJsonArray{"B1", "Győri Ödön"}, QJsonArray{"B2", "törölt"}, QJsonArray{"B3", "Űrlap Kft."}}, {1}),
+         lum::test::dbfTable(QStringLiteral("ORVOSOK"), QStringLiteral("ORVKOD C(5); NEV C(30); KOD N(3,0)"),
+                             {QJsonArray{"12345", "Dr. Kő Ilona", 4}}),
+         lum::test::dbfTable(QStringLiteral("EUSZOLG"), QStringLiteral("AZONOSITO C(10); BEAV C(5); MENNY N(3,0)"),
+                             {})}));
+    lum::data::exec(DbFile::Lummod, QStringLiteral("INSERT INTO BEKULDO (KOD, NEV) VALUES ('B0', 'meglévő')"));
+
+    Shown shown;
+    const KonvResult r =
+        runDosConversion(QStringLiteral("  ") + dos.path() + QStringLiteral("  "), rows({1, 5, 7}), shown.feedback());
+    QVERIFY2(!r.failed, qPrintable(r.detail));
+    QVERIFY(r.notTaken.isEmpty());
+    QCOMPARE(dosRunMessage(r).text, QStringLiteral("Konvertálás sikeresen lezajlott!"));
+    QCOMPARE(dosRunMessage(r).style, 64);
+    QCOMPARE(shown.done, (QList<int>{1, 5, 7}));
+    // Deleted records stay behind; CP852 letters arrive whole.
+    QCOMPARE(count(DbFile::Lummod, QStringLiteral("BEKULDO")), 3);
+    QCOMPARE(one(DbFile::Lummod, QStringLiteral("SELECT NEV FROM BEKULDO WHERE KOD = 'B1'")).toString(),
+             QStringLiteral("Győri Ödön"));
+    QCOMPARE(one(DbFile::Lummod, QStringLiteral("SELECT NEV FROM BEKULDO WHERE KOD = 'B3'")).toString(),
+             QStringLiteral("Űrlap Kft."));
+    QCOMPARE(shown.totals.value(1), 2);
+    QCOMPARE(shown.values.value(1), 2);
+    // Columns beyond the source's keep their defaults.
+    QCOMPARE(one(DbFile::Lummod, QStringLiteral("SELECT KOD FROM ORVOSOK WHERE ORVKOD = '12345'")).toInt(), 4);
+    QVERIFY(one(DbFile::Lummod, QStringLiteral("SELECT BEOSZTAS FROM ORVOSOK WHERE ORVKOD = '12345'")).isNull());
+    // An empty table: done, no progress shown.
+    QVERIFY(!shown.totals.contains(5));
+    QVERIFY(r.done[5]);
+}
+
+void TestKonvertal::dosRunReportsWhatItCouldNotTake()
+{
+    REQUIRE_DBF_WRITER();
+    lum::test::WorkFolder wf;
+    QTemporaryDir dos;
+    QVERIFY(lum::test::writeDbf(
+        dos.path(),
+        {lum::test::dbfTable(QStringLiteral("DEFAULT"),
+                             QStringLiteral("SZAKREND C(9); ORVKOD C(7); NAPLO C(6); TN N(3,0); X C(1)"),
+                             {QJsonArray{"1100", "1234567", "12", 1, "a"}, QJsonArray{"1100", "123", "abc", 2, "b"},
+                              QJsonArray{"1200", "111", "5", 3, "c"}})}));
+    const KonvResult r = runDosConversion(dos.path(), rows({3}), {});
+    QVERIFY(!r.failed);
+    // Too long a doctor code: that column keeps its default, the row is stored.
+    QCOMPARE(count(DbFile::Lumdata, QStringLiteral("DEFAULT")), 2);
+    QVERIFY(one(DbFile::Lumdata, QStringLiteral("SELECT ORVKOD FROM \"DEFAULT\" WHERE SZAKREND = '1100'")).isNull());
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT NAPLO FROM \"DEFAULT\" WHERE SZAKREND = '1100'")).toInt(), 12);
+    const QString all = r.notTaken.join(QLatin1Char('\n'));
+    QVERIFY2(all.contains(QStringLiteral("DEFAULT, 1. sor, ORVKOD")), qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("DEFAULT, 2. sor: a sor nem került át")),
+             qPrintable(all)); // a key already there
+    QVERIFY2(all.contains(QStringLiteral("X oszlopnak nincs helye")), qPrintable(all));
+    const KonvMessage m = dosRunMessage(r);
+    QVERIFY(m.text.startsWith(QStringLiteral("A konvertálás lezajlott, de nem minden adat került át:")));
+    QCOMPARE(m.style, 48);
+}
+
+void TestKonvertal::dosRunWithOnlyAMissingEuTableTouchesNothing()
+{
+    lum::test::WorkFolder wf;
+    QTemporaryDir dos;
+    Shown shown;
+    const KonvResult r = runDosConversion(dos.path(), rows({4}), shown.feedback());
+    QVERIFY(!r.failed);
+    QVERIFY(shown.done.isEmpty());
+    QCOMPARE(dosRunMessage(r).text, QStringLiteral("Konvertálás sikeresen lezajlott!"));
+}
+
+void TestKonvertal::dosRunFailsOnAMissingTableAndKeepsNothing()
+{
+    REQUIRE_DBF_WRITER();
+    lum::test::WorkFolder wf;
+    QTemporaryDir dos;
+    QVERIFY(lum::test::writeDbf(dos.path(),
+                                {lum::test::dbfTable(QStringLiteral("BEKULDO"), QStringLiteral("KOD C(9); NEV C(65)"),
+                                                     {QJsonArray{"B1", "Egy"}})}));
+    Shown shown;
+    const KonvResult r = runDosConversion(dos.path(), rows({1, 3, 9}), shown.feedback());
+    QVERIFY(r.failed);
+    QCOMPARE(r.number, kErrFileNotFound);
+    QCOMPARE(shown.done, QList<int>{1});
+    QVERIFY(!r.done[1]); // taken back with the rest
+    QCOMPARE(count(DbFile::Lummod, QStringLiteral("BEKULDO")), 0);
+    const KonvMessage m = dosRunMessage(r);
+    QVERIFY(m.text.startsWith(QStringLiteral("Hiba történt a konvertálás során! -3024")));
+    QCOMPARE(m.title, QStringLiteral("Hiba"));
+    QCOMPARE(m.style, 16);
+
+    const KonvResult noFolder = runDosConversion(dos.filePath(QStringLiteral("nincs")), rows({1}), {});
+    QCOMPARE(noFolder.number, kErrFileNotFound);
+}
+
+void TestKonvertal::endAzonIsRaisedNeverLowered()
+{
+    REQUIRE_DBF_WRITER();
+    struct Case {
+        const char *target, *source, *result;
+        bool reported;
+    };
+    for (const Case &c :
+         {Case{"ABC0000500", "DOS0000100", "ABC0000500", true}, Case{"ABC0000500", "DOS0000900", "DOS0000900", false},
+          Case{"ABC0000500", "ABC0000500", "ABC0000500", false}}) {
+        lum::test::WorkFolder wf;
+        QTemporaryDir dos;
+        QVERIFY(lum::test::writeDbf(dos.path(),
+                                    {lum::test::dbfTable(QStringLiteral("AZONOSIT"), QStringLiteral("END_AZON C(10)"),
+                                                         {QJsonArray{c.source}})}));
+        lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE AZONOSIT SET End_azon = ?"),
+                        {QString::fromLatin1(c.target)});
+        const KonvResult r = runDosConversion(dos.path(), rows({0}), {});
+        QVERIFY(!r.failed);
+        QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT End_azon FROM AZONOSIT")).toString(),
+                 QString::fromLatin1(c.result));
+        QCOMPARE(!r.notTaken.isEmpty(), c.reported);
+        QVERIFY(r.done[0]);
+    }
+    // A target without its row is left as it is.
+    lum::test::WorkFolder wf;
+    QTemporaryDir dos;
+    QVERIFY(lum::test::writeDbf(dos.path(),
+                                {lum::test::dbfTable(QStringLiteral("AZONOSIT"), QStringLiteral("END_AZON C(10)"),
+                                                     {QJsonArray{"DOS0000900"}})}));
+    lum::data::exec(DbFile::Lumdata, QStringLiteral("DELETE FROM AZONOSIT"));
+    const KonvResult r = runDosConversion(dos.path(), rows({0}), {});
+    QVERIFY(!r.failed);
+    QVERIFY(r.done[0]);
+    QCOMPARE(count(DbFile::Lumdata, QStringLiteral("AZONOSIT")), 0);
+}
+
+void TestKonvertal::dosSheetsMatchPatientsByValidTaj()
+{
+    REQUIRE_DBF_WRITER();
+    lum::test::WorkFolder wf;
+    const QString known = validTaj(QStringLiteral("11122233"));
+    const QString fresh = validTaj(QStringLiteral("44455566"));
+    lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE Utolsok SET UTPaciens = 100"));
+    lum::data::exec(DbFile::Lumdata,
+                    QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (40, ?, 'Régi Rita')"), {known});
+    lum::data::exec(DbFile::Lumdata,
+                    QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (41, '', 'Üres TAJ')"));
+    QTemporaryDir dos;
+    QVariantMap third = sheet("DOS0000003", fresh + QStringLiteral("XYZ"), QStringLiteral("Harmadik Név"));
+    QVERIFY(lum::test::writeDbf(
+        dos.path(), {betegTable({sheet("DOS0000001", fresh, QStringLiteral("Első Ödön")),
+                                 sheet("DOS0000002", known, QStringLiteral("Más Név")), third,
+                                 sheet("DOS0000004", QString(), QStringLiteral("Nincs TAJ Egy")),
+                                 sheet("DOS0000005", QString(), QStringLiteral("Nincs TAJ Kettő")),
+                                 sheet("DOS0000006", QStringLiteral("123456789"), QStringLiteral("Hibás TAJ"))})}));
+    Shown shown;
+    const KonvResult r = runDosConversion(dos.path(), rows({2}), shown.feedback());
+    QVERIFY2(!r.failed, qPrintable(r.detail));
+    QVERIFY2(r.notTaken.isEmpty(), qPrintable(r.notTaken.join('\n')));
+    QCOMPARE(shown.totals.value(2), 6);
+    QCOMPARE(shown.values.value(2), 6);
+
+    const auto patientOf = [](const char *id) {
+        return one(DbFile::Lumdata, QStringLiteral("SELECT PaciensID FROM BETEG WHERE Azonosito = ?"),
+                   {QString::fromLatin1(id)})
+            .toLongLong();
+    };
+    QCOMPARE(patientOf("DOS0000001"), 101);
+    QCOMPARE(patientOf("DOS0000002"), 40);
+    QCOMPARE(patientOf("DOS0000003"), 101); // first nine characters of the TAJ
+    // Rows without a valid TAJ never share a patient, and never join the
+    // patient stored with an empty TAJ.
+    QCOMPARE(patientOf("DOS0000004"), 102);
+    QCOMPARE(patientOf("DOS0000005"), 103);
+    QCOMPARE(patientOf("DOS0000006"), 104);
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT UTPaciens FROM Utolsok")).toLongLong(), 104);
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Neve FROM Paciensek WHERE ID = 101")).toString(),
+             QStringLiteral("Első Ödön"));
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT TAJ FROM Paciensek WHERE ID = 101")).toString(), fresh);
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Neve FROM Paciensek WHERE ID = 40")).toString(),
+             QStringLiteral("Régi Rita"));
+    QCOMPARE(
+        one(DbFile::Lumdata, QStringLiteral("SELECT Szem_szam FROM BETEG WHERE Azonosito = 'DOS0000003'")).toString(),
+        fresh);
+    QCOMPARE(count(DbFile::Lumdata, QStringLiteral("Paciensek")), 6);
+}
+
+void TestKonvertal::dosSheetColumns()
+{
+    REQUIRE_DBF_WRITER();
+    lum::test::WorkFolder wf;
+    QVariantMap a = sheet("DOS0000001", validTaj(QStringLiteral("11122233")), QStringLiteral("A"));
+    a.insert({{"F_IDO", "09.45"},
+              {"FLOPPY", 1},
+              {"SZABAD", "szabad szöveg ő"},
+              {"FELH3", "harmadik"},
+              {"DIAG1", "J10"},
+              {"CITY", "Győr"},
+              {"UTCA", "Fő utca 1."},
+              {"ALLAMPOL", "HUN"}});
+    QVariantMap b = sheet("DOS0000002", validTaj(QStringLiteral("22233344")), QStringLiteral("B"));
+    b.insert({{"F_IDO", "  :"}, {"SZUL", QVariant()}});
+    QTemporaryDir dos;
+    QVERIFY(lum::test::writeDbf(dos.path(), {betegTable({a, b})}));
+    const KonvResult r = runDosConversion(dos.path(), rows({2}), {});
+    QVERIFY2(!r.failed, qPrintable(r.detail));
+    const auto col = [](const char *id, const char *column) {
+        return one(DbFile::Lumdata,
+                   QStringLiteral("SELECT \"%1\" FROM BETEG WHERE Azonosito = ?").arg(QLatin1String(column)),
+                   {QString::fromLatin1(id)});
+    };
+    QCOMPARE(col("DOS0000001", "F_ido").toString(), QStringLiteral("09:45"));
+    QCOMPARE(col("DOS0000002", "F_ido").toString(), QStringLiteral("11:11"));
+    QCOMPARE(col("DOS0000001", "Floppy").toInt(), 1);
+    QCOMPARE(col("DOS0000002", "Floppy").toInt(), 0);
+    QCOMPARE(col("DOS0000001", "NOTE").toString(), QStringLiteral("szabad szöveg ő"));
+    QCOMPARE(col("DOS0000001", "Felh3").toString(), QStringLiteral("harmadik"));
+    QVERIFY(col("DOS0000002", "Felh3").isNull());
+    QCOMPARE(col("DOS0000001", "F_datum").toString(), QStringLiteral("2004.01.05."));
+    QCOMPARE(col("DOS0000001", "Naplo").toInt(), 7);
+    QCOMPARE(col("DOS0000001", "Diag1").toString(), QStringLiteral("J10"));
+    const auto pat = [](qint64 id, const char *column) {
+        return one(DbFile::Lumdata,
+                   QStringLiteral("SELECT \"%1\" FROM Paciensek WHERE ID = ?").arg(QLatin1String(column)), {id});
+    };
+    QCOMPARE(pat(1, "Szul_dat").toString(), QStringLiteral("1960.02.03."));
+    QCOMPARE(pat(2, "Szul_dat").toString(), QStringLiteral("."));
+    QCOMPARE(pat(1, "City").toString(), QStringLiteral("Győr"));
+    QCOMPARE(pat(1, "Cim").toString(), QStringLiteral("Fő utca 1."));
+    QCOMPARE(pat(1, "Allampol_rov").toString(), QStringLiteral("HUN"));
+    QCOMPARE(pat(1, "Azon_tipus").toString(), QStringLiteral("1"));
+    QVERIFY(pat(1, "KgySzam").isNull());
+}
+
+void TestKonvertal::dosSheetsEmptyTableAndSecondConversion()
+{
+    REQUIRE_DBF_WRITER();
+    {
+        lum::test::WorkFolder wf;
+        lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE Utolsok SET UTPaciens = 100"));
+        QTemporaryDir dos;
+        QVERIFY(lum::test::writeDbf(dos.path(), {betegTable({})}));
+        Shown shown;
+        const KonvResult r = runDosConversion(dos.path(), rows({2}), shown.feedback());
+        QVERIFY(!r.failed);
+        QVERIFY(shown.totals.isEmpty());
+        QVERIFY(r.done[2]);
+        QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT UTPaciens FROM Utolsok")).toInt(), 100);
+        QCOMPARE(count(DbFile::Lumdata, QStringLiteral("BETEG")), 0);
+    }
+    lum::test::WorkFolder wf;
+    QTemporaryDir dos;
+    QVERIFY(lum::test::writeDbf(dos.path(), {betegTable({sheet("DOS0000001", validTaj("11122233"), "A"),
+                                                         sheet("DOS0000002", QString(), "B")})}));
+    QVERIFY(!runDosConversion(dos.path(), rows({2}), {}).failed);
+    const KonvResult again = runDosConversion(dos.path(), rows({2}), {});
+    QVERIFY(!again.failed);
+    QCOMPARE(again.notTaken.size(), 2);
+    QVERIFY(again.notTaken.at(0).contains(QStringLiteral("DOS0000001")));
+    QCOMPARE(count(DbFile::Lumdata, QStringLiteral("BETEG")), 2);
+    QCOMPARE(count(DbFile::Lumdata, QStringLiteral("Paciensek")), 2);
+}
+
+void TestKonvertal::dosSheetFailingRowIsReported()
+{
+    REQUIRE_DBF_WRITER();
+    lum::test::WorkFolder wf;
+    QTemporaryDir dos;
+    QVariantMap bad = sheet("DOS0000002", validTaj("22233344"), "Rossz");
+    bad.insert("DIAG1", "J101XX"); // longer than the diagnosis column
+    QVERIFY(lum::test::writeDbf(dos.path(),
+                                {lum::test::dbfTable(QStringLiteral("BEKULDO"), QStringLiteral("KOD C(9); NEV C(65)"),
+                                                     {QJsonArray{"B1", "Egy"}}),
+                                 betegTable({sheet("DOS0000001", validTaj("11122233"), "Jó"), bad})}));
+    const KonvResult r = runDosConversion(dos.path(), rows({1, 2}), {});
+    QVERIFY(r.failed);
+    QCOMPARE(r.number, kErrFieldTooSmall);
+    QVERIFY2(r.detail.contains(QStringLiteral("BETEG, 2. sor, DIAG1")), qPrintable(r.detail));
+    QVERIFY(dosRunMessage(r).text.contains(r.detail));
+    // One transaction: nothing of the run stays, the counter included.
+    QCOMPARE(count(DbFile::Lumdata, QStringLiteral("BETEG")), 0);
+    QCOMPARE(count(DbFile::Lumdata, QStringLiteral("Paciensek")), 0);
+    QCOMPARE(count(DbFile::Lummod, QStringLiteral("BEKULDO")), 0);
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT UTPaciens FROM Utolsok")).toInt(), 0);
+}
+
+namespace {
+
+// A version 1.x lumdata.mdb: the tables of that version, each with the
+// leading columns of today's table.
+void makeVersion1File(const QString &path, const QString &endAzon, bool withGepazon = true, const QString &diag = "J10")
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v1"));
+    db.setDatabaseName(path);
+    QVERIFY(db.open());
+    const QStringList script = {
+        "CREATE TABLE Gepazonosito (Gepazon TEXT)",
+        "CREATE TABLE AZONOSIT (END_AZON TEXT, Tp_naplo INTEGER)",
+        "CREATE TABLE Intezet (Int_nev TEXT, Gyogyi_kod TEXT)",
+        "CREATE TABLE utolsok (UTPaciens INTEGER)",
+        "CREATE TABLE beteg (Azonosito TEXT, PaciensID INTEGER, Szakrend TEXT, Igenylo TEXT, BeutaloKelte TEXT, Orvkod "
+        "TEXT,"
+        " Naplo INTEGER, Szem_szam TEXT, F_datum TEXT, F_ido TEXT, Terites TEXT, Baleset1 TEXT, Baleset2 TEXT, Ell_tip "
+        "TEXT,"
+        " Tova TEXT, Labor TEXT, Rtg TEXT, Ctmr TEXT, K_kep TEXT, Fizio TEXT, Utkltg TEXT, Recept TEXT, Gyogyseg TEXT,"
+        " Gyogyfurd TEXT, Felh1 TEXT, Felh2 TEXT, Felh3 TEXT, Felh4 TEXT, Felh5 TEXT, Diag1 TEXT)",
+        "CREATE TABLE \"default\" (SZAKREND TEXT, ORVKOD TEXT, NAPLO INTEGER)",
+        "CREATE TABLE egyebpar (Amb_ert TEXT, Felh1_nev TEXT)",
+        "CREATE TABLE Eu_adatl (EU_AZON TEXT)",
+        "CREATE TABLE Euszolg (Azonosito TEXT, Beav TEXT, Menny INTEGER)",
+        "CREATE TABLE Tappenz (TAZON TEXT, TTAJSZAM TEXT)",
+        "CREATE TABLE Paciensek (ID INTEGER, TAJ TEXT, Neve TEXT)",
+        "CREATE TABLE Receptek (Venyazonosito TEXT)",
+        "INSERT INTO AZONOSIT VALUES ('" + endAzon + "', 3)",
+        "INSERT INTO Intezet VALUES ('Régi Rendelő', '12345')",
+        "INSERT INTO utolsok VALUES (2)",
+        "INSERT INTO beteg (Azonosito, PaciensID, Szakrend, Szem_szam, F_datum, F_ido, Diag1) VALUES "
+        "('ABC0000001', 1, '1100', '111222333', '2003.05.06.', '10:00:00', '"
+            + diag + "')",
+        "INSERT INTO \"default\" VALUES ('1100', '12345', 1)",
+        "INSERT INTO egyebpar VALUES ('N', 'Első')",
+        "INSERT INTO Euszolg VALUES ('ABC0000001', '11111', 2)",
+        "INSERT INTO Paciensek VALUES (1, '111222333', 'Őri Űrsula')",
+        "INSERT INTO Paciensek VALUES (2, '444555666', 'Második')",
+    };
+    for (const QString &s : script) {
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(s), qPrintable(s));
+    }
+    if (withGepazon) {
+        QSqlQuery q(db);
+        QVERIFY(q.exec("INSERT INTO Gepazonosito VALUES ('ABC')"));
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("v1"));
+}
+
+} // namespace
+
+void TestKonvertal::version1ConversionReplacesLumdata()
+{
+    lum::test::WorkFolder wf;
+    lum::clock::FixedClock clock(QDateTime(QDate(2026, 12, 14), QTime(11, 30, 5)));
+    // The data file being replaced has issued more identifiers than the 1.x file.
+    lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE AZONOSIT SET End_azon = 'ABC0000700'"));
+    lum::data::exec(DbFile::Lumdata,
+                    QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (9, '999999999', 'Mai')"));
+    QTemporaryDir old;
+    makeVersion1File(old.filePath(QStringLiteral("lumdata.mdb")), QStringLiteral("ABC0000300"));
+
+    Shown shown;
+    QStringList labels;
+    KonvFeedback fb = shown.feedback();
+    fb.label = [&](int row, const QString &t) { labels << QStringLiteral("%1:%2").arg(row).arg(t); };
+    const KonvResult r = runVersion1Conversion(QStringLiteral(" ") + old.path(), fb);
+    QVERIFY2(!r.failed, qPrintable(r.detail));
+    QCOMPARE(labels, (QStringList{"0:Gépazonosító", "0:Azonosít"}));
+    QVERIFY(!QFile::exists(wf.file(QStringLiteral("ld2.mdb"))));
+    QCOMPARE(r.datedCopy, wf.file(QStringLiteral("lumdata_20261214_113005.mdb")));
+    QVERIFY(QFile::exists(r.datedCopy));
+
+    QCOMPARE(count(DbFile::Lumdata, QStringLiteral("Gepazonosito")), 1);
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Gepazon FROM Gepazonosito")).toString(),
+             QStringLiteral("ABC"));
+    QCOMPARE(count(DbFile::Lumdata, QStringLiteral("AZONOSIT")), 1);
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT End_azon FROM AZONOSIT")).toString(),
+             QStringLiteral("ABC0000700"));
+    QVERIFY(one(DbFile::Lumdata, QStringLiteral("SELECT Tp_naplo FROM AZONOSIT")).isNull());
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Amb_ert FROM EGYEBPAR")).toString(), QStringLiteral("I"));
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Felh1_nev FROM EGYEBPAR")).toString(), QStringLiteral("Első"));
+    QCOMPARE(count(DbFile::Lumdata, QStringLiteral("Paciensek")), 2);
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Neve FROM Paciensek WHERE ID = 1")).toString(),
+             QStringLiteral("Őri Űrsula"));
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT F_ido FROM BETEG")).toString(), QStringLiteral("10:00:00"));
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Floppy FROM BETEG")).toInt(),
+             0);                                                        // a newer column keeps its default
+    QCOMPARE(count(DbFile::Lumdata, QStringLiteral("Beallitasok")), 1); // from the template
+    QCOMPARE(shown.totals.value(7), 2);
+    QCOMPARE(shown.values.value(7), 1); // the 1.x copy leaves its bar one short
+    for (int row : {0, 2, 3, 4, 5, 6, 7, 8, 9})
+        QVERIFY2(r.done[row], qPrintable(QString::number(row)));
+    QVERIFY(!r.done[1]);
+
+    // The replaced file is kept whole.
+    QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
+    copy.setDatabaseName(r.datedCopy);
+    QVERIFY(copy.open());
+    {
+        QSqlQuery q(copy);
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Paciensek WHERE ID = 9")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+    copy.close();
+    copy = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+}
+
+void TestKonvertal::version1ConversionFailures()
+{
+    { // no template
+        lum::test::WorkFolder wf;
+        lum::data::closeAll();
+        QVERIFY(QFile::remove(wf.file(QStringLiteral("ld2.mdb"))));
+        QTemporaryDir old;
+        makeVersion1File(old.filePath(QStringLiteral("lumdata.mdb")), QStringLiteral("ABC0000300"));
+        const KonvResult r = runVersion1Conversion(old.path(), {});
+        QVERIFY(r.failed);
+        const KonvMessage m = version1RunMessage(r);
+        QVERIFY(m.text.startsWith(QStringLiteral("Nem található a ld2.mdb állomány! -3024")));
+        QCOMPARE(m.title, QStringLiteral("Hiba"));
+        QCOMPARE(count(DbFile::Lumdata, QStringLiteral("AZONOSIT")), 1);
+    }
+    { // a folder without lumdata.mdb
+        lum::test::WorkFolder wf;
+        QTemporaryDir old;
+        const KonvResult r = runVersion1Conversion(old.path(), {});
+        QCOMPARE(r.number, kErrFileNotFound);
+    }
+    struct Case {
+        bool withGepazon;
+        const char *diag;
+        int number;
+        const char *detail;
+    };
+    for (const Case &c : {Case{false, "J10", kErrNoCurrentRow, "Gepazonosito"},
+                          Case{true, "J10ABCD", kErrFieldTooSmall, "beteg, 1. sor, Diag1"}}) {
+        lum::test::WorkFolder wf;
+        QTemporaryDir old;
+        makeVersion1File(old.filePath(QStringLiteral("lumdata.mdb")), QStringLiteral("ABC0000300"), c.withGepazon,
+                         QString::fromLatin1(c.diag));
+        const KonvResult r = runVersion1Conversion(old.path(), {});
+        QVERIFY(r.failed);
+        QCOMPARE(r.number, c.number);
+        QVERIFY2(r.detail.contains(QString::fromLatin1(c.detail)), qPrintable(r.detail));
+        QVERIFY(version1RunMessage(r).text.startsWith(
+            QStringLiteral("Hiba történt a konvertálás során: %1").arg(c.number)));
+        // Nothing replaced, and the template stays empty for the next try.
+        QVERIFY(QFile::exists(wf.file(QStringLiteral("ld2.mdb"))));
+        QCOMPARE(count(DbFile::Ld2, QStringLiteral("Gepazonosito")), 0);
+        QCOMPARE(count(DbFile::Ld2, QStringLiteral("BETEG")), 0);
+        QCOMPARE(count(DbFile::Lumdata, QStringLiteral("AZONOSIT")), 1);
+        QVERIFY(QDir(wf.path()).entryList({QStringLiteral("lumdata_*")}).isEmpty());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestKonvertal)
+#include "tst_exchange_konvertal.moc"
