@@ -67,11 +67,11 @@ const QList<ChildTable> &importedChildren()
 }
 
 const QString kImportedFilesDdl = QStringLiteral(
-    "CREATE TABLE IF NOT EXISTS main.\"ImportedFiles\" (\"ExportId\" TEXT PRIMARY KEY, "
-    "\"SourceAzon\" TEXT(10) COLLATE HU, \"Imported\" TEXT, \"Sheets\" INTEGER)");
+    "CREATE TABLE IF NOT EXISTS main.\"ImportedFiles\" (\"ExportId\" TEXT COLLATE HU PRIMARY KEY, "
+    "\"SourceAzon\" TEXT(10) COLLATE HU, \"Imported\" TEXT COLLATE HU, \"Sheets\" INTEGER)");
 const QString kExportMarkDdl = QStringLiteral(
-    "CREATE TABLE IF NOT EXISTS xchg.\"ExportMark\" (\"ExportId\" TEXT, \"Gepazon\" TEXT(3) COLLATE HU, "
-    "\"Exported\" TEXT)");
+    "CREATE TABLE IF NOT EXISTS xchg.\"ExportMark\" (\"ExportId\" TEXT COLLATE HU, "
+    "\"Gepazon\" TEXT(3) COLLATE HU, \"Exported\" TEXT COLLATE HU)");
 
 QString quoted(const QString &identifier)
 {

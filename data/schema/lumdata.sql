@@ -266,8 +266,8 @@ INSERT INTO "Beallitasok" ("Elso_inditas") VALUES (1);
 -- a digest of its sheets where it carries none): the same file is refused
 -- the second time.
 CREATE TABLE "ImportedFiles" (
-    "ExportId" TEXT PRIMARY KEY,
+    "ExportId" TEXT COLLATE HU PRIMARY KEY,
     "SourceAzon" TEXT(10) COLLATE HU,     -- the source's last sheet identifier
-    "Imported" TEXT,                      -- yyyy.mm.dd. hh:mm:ss
+    "Imported" TEXT COLLATE HU,           -- yyyy.mm.dd. hh:mm:ss
     "Sheets" INTEGER
 );
