@@ -185,7 +185,9 @@ void OsszeMasolasForm::exportTo(bool backup)
     QString folder = utvonal->text().trimmed();
     int error = 0;
     if (backup) {
-        const BackupFolder prepared = prepareBackupFolder(folder);
+        if (m_backupBase.isEmpty())
+            m_backupBase = folder;
+        const BackupFolder prepared = prepareBackupFolder(m_backupBase);
         error = prepared.error;
         if (!prepared.path.isEmpty() && error == 0) {
             folder = prepared.path;

@@ -53,6 +53,9 @@ private:
     void showProgress(int value, int maximum, const QString &label);
     shell::BoxReturn *m_boxReturn = nullptr;
     bool m_running = false;
+    // The day's folder the menu proposed: every backup of this window starts
+    // from it, so that a third one of the day is yyyymmdd_3, not yyyymmdd_2_2.
+    QString m_backupBase;
 };
 
 } // namespace lum::exchange

@@ -126,7 +126,7 @@ private slots:
         QVERIFY(QFile::exists(target.path() + QStringLiteral("/osszedata.mdb")));
     }
 
-    void twoDailyBackupsOfOneDay()
+    void severalDailyBackupsOfOneDay()
     {
         lum::test::WorkFolder folder;
         lum::clock::FixedClock clock(QDateTime(QDate(2026, 12, 14), QTime(18, 0)));
@@ -139,13 +139,14 @@ private slots:
         lum::ui::Script boxes;
         w.Indit->click();
         w.Indit->click();
+        w.Indit->click();
         const QString base = folder.path() + QStringLiteral("/Napimentesek/20261214");
-        QCOMPARE(boxes.texts(), (QStringList{QStringLiteral("Az összemásolás elkészült a ") + base
-                                                 + QStringLiteral("/osszedata.mdb állományba!"),
-                                             QStringLiteral("Az összemásolás elkészült a ") + base
-                                                 + QStringLiteral("_2/osszedata.mdb állományba!")}));
-        QVERIFY(QFile::exists(base + QStringLiteral("/osszedata.mdb")));
-        QVERIFY(QFile::exists(base + QStringLiteral("_2/osszedata.mdb")));
+        const QString done = QStringLiteral("Az összemásolás elkészült a %1/osszedata.mdb állományba!");
+        QCOMPARE(boxes.texts(), (QStringList{done.arg(base), done.arg(base + QStringLiteral("_2")),
+                                             done.arg(base + QStringLiteral("_3"))}));
+        QCOMPARE(w.utvonal->text(), base + QStringLiteral("_3"));
+        for (const char *day : {"", "_2", "_3"})
+            QVERIFY(QFile::exists(base + QLatin1String(day) + QStringLiteral("/osszedata.mdb")));
     }
 
     void aFolderThatCannotBeWrittenGivesTwoBoxes()
