@@ -210,13 +210,18 @@ int main(int argc, char **argv)
     line("daily backup of a year (sheets)", year.sheets, fillMs + copyMs, backupTool);
     // The copy beside a plain copy of the finished file: what the disk allows.
     const double megabytes = QFileInfo(backup.target).size() / 1048576.0;
+    // cp and then sync of the copy: a backup is only made once it is on the disk.
+    const QString plain = c.path() + QStringLiteral("/plain-copy.mdb");
     QProcess cp;
     t.restart();
-    cp.start(QStringLiteral("/bin/cp"), {backup.target, c.path() + QStringLiteral("/plain-copy.mdb")});
+    cp.start(QStringLiteral("/bin/cp"), {backup.target, plain});
     cp.waitForFinished(-1);
+    QProcess sync;
+    sync.start(QStringLiteral("/bin/sync"), {plain});
+    sync.waitForFinished(-1);
     const double cpMs = elapsedMs(t);
-    std::printf("  of which the copy of %.1f MB: %.1f ms (%.0f MB/s); cp of the same file %.1f ms, ratio %.2f\n", megabytes,
-                copyMs, megabytes / (copyMs / 1000.0), cpMs, copyMs / cpMs);
+    std::printf("  of which the copy of %.1f MB: %.1f ms (%.0f MB/s); cp and sync of the same file %.1f ms, ratio %.2f\n",
+                megabytes, copyMs, megabytes / (copyMs / 1000.0), cpMs, copyMs / cpMs);
     lum::data::closeAll();
     return 0;
 }

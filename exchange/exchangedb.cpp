@@ -500,7 +500,10 @@ private:
             QStringList read = srcPatient.mid(0, patientColumns);
             if (m_patientTajColumn >= patientColumns)
                 read << srcPatient[m_patientTajColumn];
-            prepare(*findSource, QStringLiteral("SELECT %1 FROM src.\"Paciensek\" WHERE \"ID\" = ? ORDER BY rowid LIMIT 1")
+            // The first row in stored order through the index: an ORDER BY
+            // rowid would let the planner walk the whole table instead.
+            prepare(*findSource, QStringLiteral("SELECT %1 FROM src.\"Paciensek\" WHERE rowid = "
+                                                "(SELECT MIN(rowid) FROM src.\"Paciensek\" WHERE \"ID\" = ?)")
                                      .arg(columnList(read, int(read.size()))));
             if (m_patientTajColumn >= patientColumns)
                 m_patientTajColumn = patientColumns;
@@ -510,7 +513,8 @@ private:
         }
         QSqlQuery findTaj(m_db);
         findTaj.setForwardOnly(true);
-        prepare(findTaj, QStringLiteral("SELECT \"ID\" FROM main.\"Paciensek\" WHERE \"TAJ\" = ? ORDER BY rowid LIMIT 1"));
+        prepare(findTaj, QStringLiteral("SELECT \"ID\" FROM main.\"Paciensek\" WHERE rowid = "
+                                        "(SELECT MIN(rowid) FROM main.\"Paciensek\" WHERE \"TAJ\" = ?)"));
         QSqlQuery taken(m_db);
         taken.setForwardOnly(true);
         prepare(taken, QStringLiteral("SELECT 1 FROM main.\"BETEG\" WHERE \"Azonosito\" = ? LIMIT 1"));
@@ -582,7 +586,7 @@ private:
             report(m_progress, ++done, total, QStringLiteral("Beteg"));
         }
         if (withoutPatient > 0)
-            m_r.notTaken << QStringLiteral("%1 adatlap páciense nem található a forrásban, ezek páciens nélkül kerültek át.")
+            m_r.notTaken << QStringLiteral("%1 adatlap páciense (a forrásban nincs ilyen páciens): az adatlap páciens nélkül került át.")
                                 .arg(withoutPatient);
         if (repeatedKeys > 0)
             m_r.notTaken << QStringLiteral("%1 adatlap azonosítója ismétlődik a forrásban; a hozzájuk tartozó sorok az elsőhöz kerültek.")
