@@ -733,9 +733,11 @@ ImportResult refused(ImportResult::End end, const QString &message)
 ImportResult importExchangeFile(const QString &sourceFile, const Progress &progress)
 {
     const QFileInfo file(sourceFile);
+    // No folder at all (a cancelled picker) names the file alone.
     if (sourceFile.trimmed().isEmpty() || !file.isFile())
         return refused(ImportResult::End::Unreadable,
-                       QStringLiteral("Nem található a(z) %1 állomány!").arg(QDir::toNativeSeparators(sourceFile)));
+                       QStringLiteral("Nem található a(z) %1 állomány!")
+                           .arg(sourceFile.trimmed().isEmpty() ? kExchangeFileName : sourceFile));
     QSqlDatabase d = data::db(DbFile::Lumdata);
     std::optional<Attached> source;
     try {

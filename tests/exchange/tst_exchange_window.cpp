@@ -188,9 +188,13 @@ private slots:
         lum::ui::Script boxes;
         w.Indit->click();
         w.Indit->click();
+        w.utvonal->clear(); // a cancelled picker
+        w.Indit->click();
         QCOMPARE(boxes.texts().value(0), QStringLiteral("Összemásolás kész!"));
         QCOMPARE(boxes.shown().at(0).icon(), int(lum::ui::Information));
         QVERIFY(boxes.texts().value(1).contains(QStringLiteral("már bemásolták")));
+        QCOMPARE(boxes.texts().value(2), QStringLiteral("Nem található a(z) osszedata.mdb állomány!"));
+        QCOMPARE(boxes.shown().at(2).icon(), int(lum::ui::Critical));
         QCOMPARE(lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT Azonosito FROM BETEG")).toString(),
                  QStringLiteral("BBB0000001"));
     }
