@@ -49,12 +49,15 @@ QString prefixed(const QStringList &columns, const QString &prefix)
 void addChildRows()
 {
     lum::data::Transaction t(DbFile::Lumdata);
-    lum::data::exec(DbFile::Lumdata, QStringLiteral("INSERT INTO TAPPENZ (TAZON, TTAJSZAM, Thet, Jav, Trl) "
-                                                    "SELECT Azonosito, Szem_szam, '2610', '0', '0' FROM BETEG WHERE rowid % 10 = 0"));
+    lum::data::exec(DbFile::Lumdata,
+                    QStringLiteral("INSERT INTO TAPPENZ (TAZON, TTAJSZAM, Thet, Jav, Trl) "
+                                   "SELECT Azonosito, Szem_szam, '2610', '0', '0' FROM BETEG WHERE rowid % 10 = 0"));
     lum::data::exec(DbFile::Lumdata, QStringLiteral("INSERT INTO EU_ADATL (EU_AZON, BIZT_ORSZ) "
                                                     "SELECT Azonosito, 'AT' FROM BETEG WHERE rowid % 20 = 0"));
-    lum::data::exec(DbFile::Lumdata, QStringLiteral("INSERT INTO Receptek (Venyazonosito, AAzonosito, BetegAzonosito, RGyNev) "
-                                                    "SELECT 'V' || rowid, Azonosito, Szem_szam, 'Gyógyszer' FROM BETEG WHERE rowid % 5 = 0"));
+    lum::data::exec(
+        DbFile::Lumdata,
+        QStringLiteral("INSERT INTO Receptek (Venyazonosito, AAzonosito, BetegAzonosito, RGyNev) "
+                       "SELECT 'V' || rowid, Azonosito, Szem_szam, 'Gyógyszer' FROM BETEG WHERE rowid % 5 = 0"));
     t.commit();
 }
 
@@ -62,16 +65,21 @@ void addChildRows()
 QString exportScript(const QString &target)
 {
     QString s = QStringLiteral("ATTACH DATABASE 'osszedata.mdb' AS x;\nBEGIN;\n");
-    for (const char *t : {"AZONOSIT", "BETEG", "EU_ADATL", "EUSZOLG", "Gepazonosito", "Paciensek", "Receptek", "Tappenz"})
+    for (const char *t :
+         {"AZONOSIT", "BETEG", "EU_ADATL", "EUSZOLG", "Gepazonosito", "Paciensek", "Receptek", "Tappenz"})
         s += QStringLiteral("DELETE FROM x.\"%1\";\n").arg(QLatin1String(t));
-    s += QStringLiteral("INSERT INTO x.AZONOSIT SELECT * FROM AZONOSIT;\nINSERT INTO x.Gepazonosito SELECT * FROM Gepazonosito;\n");
-    s += QStringLiteral("INSERT INTO x.BETEG SELECT * FROM BETEG WHERE F_datum >= '%1' AND substr(F_datum, 1, 11) <= '%2' ORDER BY rowid;\n")
+    s += QStringLiteral(
+        "INSERT INTO x.AZONOSIT SELECT * FROM AZONOSIT;\nINSERT INTO x.Gepazonosito SELECT * FROM Gepazonosito;\n");
+    s += QStringLiteral("INSERT INTO x.BETEG SELECT * FROM BETEG WHERE F_datum >= '%1' AND substr(F_datum, 1, 11) <= "
+                        "'%2' ORDER BY rowid;\n")
              .arg(kYearFrom, kYearTo);
     for (const auto &[table, key] : {std::pair{"EUSZOLG", "Azonosito"}, std::pair{"EU_ADATL", "EU_AZON"},
                                      std::pair{"TAPPENZ", "TAZON"}, std::pair{"Receptek", "AAzonosito"}})
-        s += QStringLiteral("INSERT INTO x.\"%1\" SELECT c.* FROM x.BETEG b CROSS JOIN \"%1\" c ON c.%2 = b.Azonosito ORDER BY b.rowid, c.rowid;\n")
+        s += QStringLiteral("INSERT INTO x.\"%1\" SELECT c.* FROM x.BETEG b CROSS JOIN \"%1\" c ON c.%2 = b.Azonosito "
+                            "ORDER BY b.rowid, c.rowid;\n")
                  .arg(QLatin1String(table), QLatin1String(key));
-    s += QStringLiteral("INSERT OR IGNORE INTO x.Paciensek SELECT p.* FROM (SELECT PaciensID AS id, MIN(rowid) AS f FROM x.BETEG GROUP BY PaciensID) s "
+    s += QStringLiteral("INSERT OR IGNORE INTO x.Paciensek SELECT p.* FROM (SELECT PaciensID AS id, MIN(rowid) AS f "
+                        "FROM x.BETEG GROUP BY PaciensID) s "
                         "CROSS JOIN Paciensek p ON p.ID = s.id ORDER BY s.f;\nCOMMIT;\n");
     s += QStringLiteral(".backup x '%1'\n").arg(target);
     return s;
@@ -85,17 +93,20 @@ QString importScript(const QString &source, const QString &gepazon, qint64 lastN
     const QStringList paciens = columnsOf(QStringLiteral("Paciensek"));
     QString s = QStringLiteral("ATTACH DATABASE '%1' AS src;\nBEGIN;\n").arg(source);
     s += QStringLiteral("CREATE TEMP TABLE m (old TEXT COLLATE HU PRIMARY KEY, new TEXT);\n"
-                        "INSERT INTO m SELECT Azonosito, '%1' || printf('%07d', %2 + row_number() OVER (ORDER BY rowid)) FROM src.BETEG;\n")
+                        "INSERT INTO m SELECT Azonosito, '%1' || printf('%07d', %2 + row_number() OVER (ORDER BY "
+                        "rowid)) FROM src.BETEG;\n")
              .arg(gepazon)
              .arg(lastNumber);
     s += QStringLiteral("CREATE TEMP TABLE np AS SELECT DISTINCT b.PaciensID AS sid FROM src.BETEG b "
                         "WHERE NOT EXISTS (SELECT 1 FROM Paciensek p WHERE p.TAJ = b.Szem_szam);\n");
-    s += QStringLiteral("INSERT INTO Paciensek SELECT %1 + row_number() OVER (ORDER BY s.rowid), %2 FROM src.Paciensek s "
-                        "WHERE s.ID IN (SELECT sid FROM np);\n")
+    s += QStringLiteral(
+             "INSERT INTO Paciensek SELECT %1 + row_number() OVER (ORDER BY s.rowid), %2 FROM src.Paciensek s "
+             "WHERE s.ID IN (SELECT sid FROM np);\n")
              .arg(lastPatient)
              .arg(prefixed(paciens.mid(1), QStringLiteral("s.")));
-    s += QStringLiteral("INSERT INTO BETEG SELECT m.new, (SELECT p.ID FROM Paciensek p WHERE p.TAJ = b.Szem_szam LIMIT 1), %1 "
-                        "FROM src.BETEG b JOIN m ON m.old = b.Azonosito ORDER BY b.rowid;\n")
+    s += QStringLiteral(
+             "INSERT INTO BETEG SELECT m.new, (SELECT p.ID FROM Paciensek p WHERE p.TAJ = b.Szem_szam LIMIT 1), %1 "
+             "FROM src.BETEG b JOIN m ON m.old = b.Azonosito ORDER BY b.rowid;\n")
              .arg(prefixed(beteg.mid(2), QStringLiteral("b.")));
     for (const auto &[table, key] : {std::pair{"EUSZOLG", "Azonosito"}, std::pair{"EU_ADATL", "EU_AZON"},
                                      std::pair{"TAPPENZ", "TAZON"}, std::pair{"Receptek", "AAzonosito"}}) {
@@ -154,7 +165,8 @@ int main(int argc, char **argv)
     const double exportMs = elapsedMs(t);
     if (!copied.ok())
         std::printf("  the copy failed: %s\n", qPrintable(copied.reason));
-    const double exportTool = lum::bench::sqliteToolMs(a.path(), hu, exportScript(outTool.path() + QStringLiteral("/osszedata.mdb")));
+    const double exportTool =
+        lum::bench::sqliteToolMs(a.path(), hu, exportScript(outTool.path() + QStringLiteral("/osszedata.mdb")));
     line("export with copy (sheets)", counts.sheets, exportMs, exportTool);
     std::printf("  %d lines, %d sick-pay cases, %d EU sheets, %d prescriptions, %d patients\n", counts.lines,
                 counts.sickPay, counts.euSheets, counts.prescriptions, counts.patients);
@@ -172,8 +184,10 @@ int main(int argc, char **argv)
         lum::data::closeAll();
     }
     lum::data::setWorkingFolder(bTool.path());
-    const qint64 lastPatient = lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT MAX(ID) FROM Paciensek")).toLongLong();
-    const QString script = importScript(out.path() + QStringLiteral("/osszedata.mdb"), QStringLiteral("BB2"), 41, lastPatient);
+    const qint64 lastPatient =
+        lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT MAX(ID) FROM Paciensek")).toLongLong();
+    const QString script =
+        importScript(out.path() + QStringLiteral("/osszedata.mdb"), QStringLiteral("BB2"), 41, lastPatient);
     lum::data::closeAll();
     const double importTool = lum::bench::sqliteToolMs(bTool.path(), hu, script);
     lum::data::setWorkingFolder(b.path());
@@ -206,7 +220,8 @@ int main(int argc, char **argv)
     const double copyMs = elapsedMs(t);
     if (!backup.ok())
         std::printf("  the backup failed: %s\n", qPrintable(backup.reason));
-    const double backupTool = lum::bench::sqliteToolMs(c.path(), hu, exportScript(c.path() + QStringLiteral("/tool-backup.mdb")));
+    const double backupTool =
+        lum::bench::sqliteToolMs(c.path(), hu, exportScript(c.path() + QStringLiteral("/tool-backup.mdb")));
     line("daily backup of a year (sheets)", year.sheets, fillMs + copyMs, backupTool);
     // The copy beside a plain copy of the finished file: what the disk allows.
     const double megabytes = QFileInfo(backup.target).size() / 1048576.0;
@@ -220,8 +235,9 @@ int main(int argc, char **argv)
     sync.start(QStringLiteral("/bin/sync"), {plain});
     sync.waitForFinished(-1);
     const double cpMs = elapsedMs(t);
-    std::printf("  of which the copy of %.1f MB: %.1f ms (%.0f MB/s); cp and sync of the same file %.1f ms, ratio %.2f\n",
-                megabytes, copyMs, megabytes / (copyMs / 1000.0), cpMs, copyMs / cpMs);
+    std::printf(
+        "  of which the copy of %.1f MB: %.1f ms (%.0f MB/s); cp and sync of the same file %.1f ms, ratio %.2f\n",
+        megabytes, copyMs, megabytes / (copyMs / 1000.0), cpMs, copyMs / cpMs);
     lum::data::closeAll();
     return 0;
 }

@@ -17,12 +17,12 @@
 #include <QSqlRecord>
 #include <QUrl>
 #include <QUuid>
-#include <optional>
-#include <sqlite3.h>
-#include <sys/stat.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace lum::exchange {
 namespace {
@@ -66,12 +66,12 @@ const QList<ChildTable> &importedChildren()
     return t;
 }
 
-const QString kImportedFilesDdl = QStringLiteral(
-    "CREATE TABLE IF NOT EXISTS main.\"ImportedFiles\" (\"ExportId\" TEXT COLLATE HU PRIMARY KEY, "
-    "\"SourceAzon\" TEXT(10) COLLATE HU, \"Imported\" TEXT COLLATE HU, \"Sheets\" INTEGER)");
-const QString kExportMarkDdl = QStringLiteral(
-    "CREATE TABLE IF NOT EXISTS xchg.\"ExportMark\" (\"ExportId\" TEXT COLLATE HU, "
-    "\"Gepazon\" TEXT(3) COLLATE HU, \"Exported\" TEXT COLLATE HU)");
+const QString kImportedFilesDdl =
+    QStringLiteral("CREATE TABLE IF NOT EXISTS main.\"ImportedFiles\" (\"ExportId\" TEXT COLLATE HU PRIMARY KEY, "
+                   "\"SourceAzon\" TEXT(10) COLLATE HU, \"Imported\" TEXT COLLATE HU, \"Sheets\" INTEGER)");
+const QString kExportMarkDdl =
+    QStringLiteral("CREATE TABLE IF NOT EXISTS xchg.\"ExportMark\" (\"ExportId\" TEXT COLLATE HU, "
+                   "\"Gepazon\" TEXT(3) COLLATE HU, \"Exported\" TEXT COLLATE HU)");
 
 QString quoted(const QString &identifier)
 {
@@ -108,7 +108,8 @@ QStringList columnsOf(QSqlDatabase d, const QString &schema, const QString &tabl
 bool hasTable(QSqlDatabase d, const QString &schema, const QString &table)
 {
     QSqlQuery q = data::exec(
-        d, QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE").arg(schema),
+        d,
+        QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE").arg(schema),
         {table});
     return q.next();
 }
@@ -137,8 +138,8 @@ qint64 count(QSqlDatabase d, const QString &sql, const QVariantList &values = {}
 
 QString uriOf(const QString &path, const char *mode)
 {
-    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=")
-           + QLatin1String(mode);
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+           + QStringLiteral("?mode=") + QLatin1String(mode);
 }
 
 // Another database file seen through a connection for as long as the object
@@ -177,8 +178,8 @@ int copyByPosition(QSqlDatabase d, const QString &table, const QString &where = 
     const int n = int(std::min(from.size(), to.size()));
     QSqlQuery q = data::exec(d,
                              QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 %5 ORDER BY rowid")
-                                 .arg(qualified(QStringLiteral("xchg"), table), columnList(to, n),
-                                      columnList(from, n), qualified(QStringLiteral("main"), table), where),
+                                 .arg(qualified(QStringLiteral("xchg"), table), columnList(to, n), columnList(from, n),
+                                      qualified(QStringLiteral("main"), table), where),
                              values);
     return q.numRowsAffected();
 }
@@ -198,7 +199,8 @@ int errorOfSqlite(int rc)
 
 bool sameFile(const QString &a, const QString &b)
 {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -232,23 +234,23 @@ ExportCounts fillExchangeDatabase(const QString &from, const QString &to, const 
         next();
         // The lower bound alone can use the index on F_datum; the cut to 11
         // characters decides.
-        counts.sheets = copyByPosition(
-            d, QStringLiteral("BETEG"),
-            QStringLiteral("WHERE \"F_datum\" >= ? AND substr(\"F_datum\", 1, 11) COLLATE HU >= ? "
-                           "AND substr(\"F_datum\", 1, 11) COLLATE HU <= ?"),
-            {from, from, to});
+        counts.sheets =
+            copyByPosition(d, QStringLiteral("BETEG"),
+                           QStringLiteral("WHERE \"F_datum\" >= ? AND substr(\"F_datum\", 1, 11) COLLATE HU >= ? "
+                                          "AND substr(\"F_datum\", 1, 11) COLLATE HU <= ?"),
+                           {from, from, to});
         for (const ChildTable &child : exportedChildren()) {
             next();
             const QStringList src = columnsOf(d, QStringLiteral("main"), child.table);
             const QStringList dst = columnsOf(d, QStringLiteral("xchg"), child.table);
             const int n = int(std::min(src.size(), dst.size()));
             // Sheet by sheet in the exported order; each sheet's rows by its index.
-            QSqlQuery q = data::exec(
-                d, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM xchg.\"BETEG\" b CROSS JOIN %4 c "
-                                  "ON c.%5 = b.\"Azonosito\" ORDER BY b.rowid, c.rowid")
-                       .arg(qualified(QStringLiteral("xchg"), child.table), columnList(dst, n),
-                            columnList(src, n, QStringLiteral("c.")), qualified(QStringLiteral("main"), child.table),
-                            quoted(child.key)));
+            QSqlQuery q =
+                data::exec(d, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM xchg.\"BETEG\" b CROSS JOIN %4 c "
+                                             "ON c.%5 = b.\"Azonosito\" ORDER BY b.rowid, c.rowid")
+                                  .arg(qualified(QStringLiteral("xchg"), child.table), columnList(dst, n),
+                                       columnList(src, n, QStringLiteral("c.")),
+                                       qualified(QStringLiteral("main"), child.table), quoted(child.key)));
             const int rows = q.numRowsAffected();
             if (child.table == u"EUSZOLG")
                 counts.lines = rows;
@@ -278,10 +280,13 @@ ExportCounts fillExchangeDatabase(const QString &from, const QString &to, const 
         data::exec(d, QStringLiteral("DELETE FROM xchg.\"ExportMark\""));
         counts.exportId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         const QVariant gepazon = [&] {
-            QSqlQuery q = data::exec(d, QStringLiteral("SELECT \"Gepazon\" FROM main.\"Gepazonosito\" ORDER BY rowid LIMIT 1"));
+            QSqlQuery q =
+                data::exec(d, QStringLiteral("SELECT \"Gepazon\" FROM main.\"Gepazonosito\" ORDER BY rowid LIMIT 1"));
             return q.next() ? q.value(0) : QVariant();
         }();
-        data::exec(d, QStringLiteral("INSERT INTO xchg.\"ExportMark\" (\"ExportId\", \"Gepazon\", \"Exported\") VALUES (?, ?, ?)"),
+        data::exec(d,
+                   QStringLiteral(
+                       "INSERT INTO xchg.\"ExportMark\" (\"ExportId\", \"Gepazon\", \"Exported\") VALUES (?, ?, ?)"),
                    {counts.exportId, gepazon, stamp()});
         t.commit();
     }
@@ -408,23 +413,22 @@ public:
         m_gepazon = gepazon;
         data::exec(m_db, kImportedFilesDdl);
         data::exec(m_db, QStringLiteral("DROP TABLE IF EXISTS temp.\"ImportIdMap\""));
-        data::exec(m_db, QStringLiteral("CREATE TEMP TABLE \"ImportIdMap\" (\"Old\" TEXT COLLATE HU PRIMARY KEY, \"New\" TEXT)"));
+        data::exec(m_db, QStringLiteral(
+                             "CREATE TEMP TABLE \"ImportIdMap\" (\"Old\" TEXT COLLATE HU PRIMARY KEY, \"New\" TEXT)"));
         importSheets(firstNumber);
         for (const ChildTable &child : importedChildren())
             importChild(child);
         storeCounters();
         data::exec(m_db,
-                   QStringLiteral("INSERT INTO main.\"ImportedFiles\" (\"ExportId\", \"SourceAzon\", \"Imported\", \"Sheets\") "
-                                  "VALUES (?, ?, ?, ?)"),
+                   QStringLiteral(
+                       "INSERT INTO main.\"ImportedFiles\" (\"ExportId\", \"SourceAzon\", \"Imported\", \"Sheets\") "
+                       "VALUES (?, ?, ?, ?)"),
                    {exportId, sourceAzon, stamp(), m_r.sheets});
         data::exec(m_db, QStringLiteral("DROP TABLE temp.\"ImportIdMap\""));
     }
 
 private:
-    QString idOf(qint64 number) const
-    {
-        return m_gepazon + QStringLiteral("%1").arg(number, 7, 10, QLatin1Char('0'));
-    }
+    QString idOf(qint64 number) const { return m_gepazon + QStringLiteral("%1").arg(number, 7, 10, QLatin1Char('0')); }
 
     // The patient of a source sheet: found by a valid TAJ, or the source
     // patient added under a new ID (once per source patient), or none (0).
@@ -482,9 +486,9 @@ private:
         if (total == 0)
             return;
 
-        m_nextPatient = std::max(
-            count(m_db, QStringLiteral("SELECT \"UTPaciens\" FROM main.\"Utolsok\" ORDER BY rowid LIMIT 1")),
-            count(m_db, QStringLiteral("SELECT MAX(\"ID\") FROM main.\"Paciensek\"")));
+        m_nextPatient =
+            std::max(count(m_db, QStringLiteral("SELECT \"UTPaciens\" FROM main.\"Utolsok\" ORDER BY rowid LIMIT 1")),
+                     count(m_db, QStringLiteral("SELECT MAX(\"ID\") FROM main.\"Paciensek\"")));
 
         // The patient tables, copied by position like every other.
         const QStringList srcPatient = hasTable(m_db, QStringLiteral("src"), QStringLiteral("Paciensek"))
@@ -519,9 +523,11 @@ private:
         taken.setForwardOnly(true);
         prepare(taken, QStringLiteral("SELECT 1 FROM main.\"BETEG\" WHERE \"Azonosito\" = ? LIMIT 1"));
         QSqlQuery insertSheet(m_db);
-        prepare(insertSheet, QStringLiteral("INSERT INTO main.\"BETEG\" (%1) VALUES (%2)").arg(columnList(dst, n), placeholders(n)));
+        prepare(insertSheet,
+                QStringLiteral("INSERT INTO main.\"BETEG\" (%1) VALUES (%2)").arg(columnList(dst, n), placeholders(n)));
         QSqlQuery insertMap(m_db);
-        prepare(insertMap, QStringLiteral("INSERT OR IGNORE INTO temp.\"ImportIdMap\" (\"Old\", \"New\") VALUES (?, ?)"));
+        prepare(insertMap,
+                QStringLiteral("INSERT OR IGNORE INTO temp.\"ImportIdMap\" (\"Old\", \"New\") VALUES (?, ?)"));
 
         QSqlQuery rows(m_db);
         rows.setForwardOnly(true);
@@ -586,11 +592,15 @@ private:
             report(m_progress, ++done, total, QStringLiteral("Beteg"));
         }
         if (withoutPatient > 0)
-            m_r.notTaken << QStringLiteral("%1 adatlap páciense (a forrásban nincs ilyen páciens): az adatlap páciens nélkül került át.")
-                                .arg(withoutPatient);
+            m_r.notTaken
+                << QStringLiteral(
+                       "%1 adatlap páciense (a forrásban nincs ilyen páciens): az adatlap páciens nélkül került át.")
+                       .arg(withoutPatient);
         if (repeatedKeys > 0)
-            m_r.notTaken << QStringLiteral("%1 adatlap azonosítója ismétlődik a forrásban; a hozzájuk tartozó sorok az elsőhöz kerültek.")
-                                .arg(repeatedKeys);
+            m_r.notTaken
+                << QStringLiteral(
+                       "%1 adatlap azonosítója ismétlődik a forrásban; a hozzájuk tartozó sorok az elsőhöz kerültek.")
+                       .arg(repeatedKeys);
         const QStringList srcNames = src;
         for (int i = 0; i < dropped.size(); ++i)
             if (dropped[i] > 0)
@@ -612,12 +622,16 @@ private:
         const QStringList dst = columnsOf(m_db, QStringLiteral("main"), child.table);
         const int n = int(std::min(src.size(), dst.size()));
         const int key = indexOfColumn(src, child.key);
-        const int total = int(count(m_db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(qualified(QStringLiteral("src"), child.table))));
+        const int total = int(
+            count(m_db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(qualified(QStringLiteral("src"), child.table))));
         report(m_progress, 0, total, child.table);
         if (total == 0)
             return;
         if (key < 0 || key >= n) {
-            m_r.notTaken << QStringLiteral("%1: %2 sor nem került át (nincs %3 oszlop).").arg(child.table).arg(total).arg(child.key);
+            m_r.notTaken << QStringLiteral("%1: %2 sor nem került át (nincs %3 oszlop).")
+                                .arg(child.table)
+                                .arg(total)
+                                .arg(child.key);
             return;
         }
         QStringList select;
@@ -626,20 +640,30 @@ private:
         QSqlQuery q = data::exec(
             m_db, QStringLiteral("INSERT OR IGNORE INTO %1 (%2) SELECT %3 FROM %4 c CROSS JOIN temp.\"ImportIdMap\" m "
                                  "ON m.\"Old\" = c.%5 ORDER BY c.rowid")
-                      .arg(qualified(QStringLiteral("main"), child.table), columnList(dst, n), select.join(QStringLiteral(", ")),
-                           qualified(QStringLiteral("src"), child.table), quoted(src[key])));
+                      .arg(qualified(QStringLiteral("main"), child.table), columnList(dst, n),
+                           select.join(QStringLiteral(", ")), qualified(QStringLiteral("src"), child.table),
+                           quoted(src[key])));
         const int inserted = q.numRowsAffected();
         const qint64 matched = count(
-            m_db, QStringLiteral("SELECT COUNT(*) FROM %1 c WHERE EXISTS (SELECT 1 FROM temp.\"ImportIdMap\" m WHERE m.\"Old\" = c.%2)")
-                      .arg(qualified(QStringLiteral("src"), child.table), quoted(src[key])));
+            m_db,
+            QStringLiteral(
+                "SELECT COUNT(*) FROM %1 c WHERE EXISTS (SELECT 1 FROM temp.\"ImportIdMap\" m WHERE m.\"Old\" = c.%2)")
+                .arg(qualified(QStringLiteral("src"), child.table), quoted(src[key])));
         if (total > matched)
-            m_r.notTaken << QStringLiteral("%1: %2 sor nem bemásolt adatlaphoz tartozik, kimaradt.").arg(child.table).arg(total - matched);
+            m_r.notTaken << QStringLiteral("%1: %2 sor nem bemásolt adatlaphoz tartozik, kimaradt.")
+                                .arg(child.table)
+                                .arg(total - matched);
         if (matched > inserted)
-            m_r.notTaken << QStringLiteral("%1: %2 sor ismétlődő kulcs miatt kimaradt.").arg(child.table).arg(matched - inserted);
+            m_r.notTaken << QStringLiteral("%1: %2 sor ismétlődő kulcs miatt kimaradt.")
+                                .arg(child.table)
+                                .arg(matched - inserted);
         for (int i = n; i < src.size(); ++i) {
-            const qint64 values = count(m_db, QStringLiteral("SELECT COUNT(%1) FROM %2").arg(quoted(src[i]), qualified(QStringLiteral("src"), child.table)));
+            const qint64 values = count(m_db, QStringLiteral("SELECT COUNT(%1) FROM %2")
+                                                  .arg(quoted(src[i]), qualified(QStringLiteral("src"), child.table)));
             if (values > 0)
-                m_r.notTaken << QStringLiteral("%1.%2: %3 érték nem került át (nincs ilyen oszlop).").arg(child.table, src[i]).arg(values);
+                m_r.notTaken << QStringLiteral("%1.%2: %3 érték nem került át (nincs ilyen oszlop).")
+                                    .arg(child.table, src[i])
+                                    .arg(values);
         }
         if (child.table == u"EUSZOLG")
             m_r.lines = inserted;
@@ -661,17 +685,21 @@ private:
                                                     "(SELECT MIN(rowid) FROM main.\"AZONOSIT\")"),
                                      {m_r.lastId});
             if (q.numRowsAffected() == 0)
-                data::exec(m_db, QStringLiteral("INSERT INTO main.\"AZONOSIT\" (\"End_azon\", \"Tp_naplo\") VALUES (?, 0)"),
+                data::exec(m_db,
+                           QStringLiteral("INSERT INTO main.\"AZONOSIT\" (\"End_azon\", \"Tp_naplo\") VALUES (?, 0)"),
                            {m_r.lastId});
         }
         if (m_r.patientsAdded > 0) {
             if (count(m_db, QStringLiteral("SELECT COUNT(*) FROM main.\"Utolsok\"")) == 0)
-                data::exec(m_db, QStringLiteral("INSERT INTO main.\"Utolsok\" (\"UTPaciens\") VALUES (?)"), {m_nextPatient});
+                data::exec(m_db, QStringLiteral("INSERT INTO main.\"Utolsok\" (\"UTPaciens\") VALUES (?)"),
+                           {m_nextPatient});
             else
-                data::exec(m_db,
-                           QStringLiteral("UPDATE main.\"Utolsok\" SET \"UTPaciens\" = ? WHERE rowid = "
-                                          "(SELECT MIN(rowid) FROM main.\"Utolsok\") AND (\"UTPaciens\" IS NULL OR \"UTPaciens\" < ?)"),
-                           {m_nextPatient, m_nextPatient});
+                data::exec(
+                    m_db,
+                    QStringLiteral(
+                        "UPDATE main.\"Utolsok\" SET \"UTPaciens\" = ? WHERE rowid = "
+                        "(SELECT MIN(rowid) FROM main.\"Utolsok\") AND (\"UTPaciens\" IS NULL OR \"UTPaciens\" < ?)"),
+                    {m_nextPatient, m_nextPatient});
         }
     }
 
@@ -686,7 +714,8 @@ private:
     static void prepare(QSqlQuery &q, const QString &sql)
     {
         if (!q.prepare(sql))
-            throw DbError(q.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'), 0, q.lastError().text());
+            throw DbError(q.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'), 0,
+                          q.lastError().text());
     }
 
     static constexpr qint64 kLastNumber = 9999999;
@@ -706,7 +735,8 @@ private:
 QString exportIdOf(QSqlDatabase d, const QString &sourceAzon)
 {
     if (hasTable(d, QStringLiteral("src"), QStringLiteral("ExportMark"))) {
-        QSqlQuery q = data::exec(d, QStringLiteral("SELECT \"ExportId\" FROM src.\"ExportMark\" ORDER BY rowid LIMIT 1"));
+        QSqlQuery q =
+            data::exec(d, QStringLiteral("SELECT \"ExportId\" FROM src.\"ExportMark\" ORDER BY rowid LIMIT 1"));
         if (q.next() && !textOf(q.value(0)).trimmed().isEmpty())
             return q.value(0).toString();
     }
@@ -756,7 +786,8 @@ ImportResult importExchangeFile(const QString &sourceFile, const Progress &progr
         // The checks, before anything is written.
         QString sourceAzon;
         {
-            QSqlQuery q = data::exec(d, QStringLiteral("SELECT \"End_azon\" FROM src.\"AZONOSIT\" ORDER BY rowid LIMIT 1"));
+            QSqlQuery q =
+                data::exec(d, QStringLiteral("SELECT \"End_azon\" FROM src.\"AZONOSIT\" ORDER BY rowid LIMIT 1"));
             if (q.next())
                 sourceAzon = textOf(q.value(0));
         }
@@ -765,12 +796,14 @@ ImportResult importExchangeFile(const QString &sourceFile, const Progress &progr
                            QStringLiteral("Kritikus hiba: a forrásban nincs gépezonosító megjelölve!"));
         QString localAzon, gepazon;
         {
-            QSqlQuery q = data::exec(d, QStringLiteral("SELECT \"End_azon\" FROM main.\"AZONOSIT\" ORDER BY rowid LIMIT 1"));
+            QSqlQuery q =
+                data::exec(d, QStringLiteral("SELECT \"End_azon\" FROM main.\"AZONOSIT\" ORDER BY rowid LIMIT 1"));
             if (q.next())
                 localAzon = textOf(q.value(0));
         }
         {
-            QSqlQuery q = data::exec(d, QStringLiteral("SELECT \"Gepazon\" FROM main.\"Gepazonosito\" ORDER BY rowid LIMIT 1"));
+            QSqlQuery q =
+                data::exec(d, QStringLiteral("SELECT \"Gepazon\" FROM main.\"Gepazonosito\" ORDER BY rowid LIMIT 1"));
             if (q.next())
                 gepazon = textOf(q.value(0));
         }
@@ -786,8 +819,9 @@ ImportResult importExchangeFile(const QString &sourceFile, const Progress &progr
 
         const QString exportId = exportIdOf(d, sourceAzon);
         if (hasTable(d, QStringLiteral("main"), QStringLiteral("ImportedFiles"))) {
-            QSqlQuery q = data::exec(d, QStringLiteral("SELECT \"Imported\" FROM main.\"ImportedFiles\" WHERE \"ExportId\" = ?"),
-                                     {exportId});
+            QSqlQuery q =
+                data::exec(d, QStringLiteral("SELECT \"Imported\" FROM main.\"ImportedFiles\" WHERE \"ExportId\" = ?"),
+                           {exportId});
             if (q.next())
                 return refused(ImportResult::End::AlreadyImported,
                                QStringLiteral("Ezt az állományt %1 már bemásolták! Az összemásolás nem hajtható végre!")
@@ -800,9 +834,9 @@ ImportResult importExchangeFile(const QString &sourceFile, const Progress &progr
             Importer(d, progress, r).run(gepazon, next.szamlalo, exportId, sourceAzon);
             t.commit();
         } catch (const DbError &e) {
-            ImportResult failed = refused(
-                ImportResult::End::Failed,
-                QStringLiteral("Hiba történt az összemásolás során, az adatok nem változtak!\r\n") + e.reason);
+            ImportResult failed =
+                refused(ImportResult::End::Failed,
+                        QStringLiteral("Hiba történt az összemásolás során, az adatok nem változtak!\r\n") + e.reason);
             return failed;
         }
         return r;

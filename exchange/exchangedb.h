@@ -46,9 +46,9 @@ ExportCounts fillExchangeDatabase(const QString &from, const QString &to, const 
 // copy is written beside the target under a temporary name and renamed over
 // it, so a failed copy leaves a former target whole.
 struct CopyResult {
-    int error = 0;       // 0, or the error number (70 access denied, 76 path not found, 61 disk full, 75 other)
-    QString reason;      // the system's or SQLite's text
-    QString target;      // the file written
+    int error = 0;         // 0, or the error number (70 access denied, 76 path not found, 61 disk full, 75 other)
+    QString reason;        // the system's or SQLite's text
+    QString target;        // the file written
     bool sameFile = false; // the target is the source itself: nothing was copied
     bool ok() const { return error == 0; }
 };
@@ -72,15 +72,15 @@ BackupFolder prepareBackupFolder(const QString &proposed);
 struct ImportResult {
     enum class End {
         Done,
-        Unreadable,       // the file is missing or is no database
-        NoSourceMark,     // the source has no workstation mark
-        SameWorkstation,  // the file comes from this workstation
-        NoWorkstation,    // this workstation has no (valid) identifier
-        AlreadyImported,  // the same file was imported before
-        Failed,           // a write failed: nothing was stored
+        Unreadable,      // the file is missing or is no database
+        NoSourceMark,    // the source has no workstation mark
+        SameWorkstation, // the file comes from this workstation
+        NoWorkstation,   // this workstation has no (valid) identifier
+        AlreadyImported, // the same file was imported before
+        Failed,          // a write failed: nothing was stored
     };
     End end = End::Done;
-    QString message;      // the message of a refusal or failure
+    QString message; // the message of a refusal or failure
     int sheets = 0;
     int patientsAdded = 0;
     int lines = 0;

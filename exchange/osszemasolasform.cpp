@@ -53,7 +53,8 @@ OsszeMasolasForm::OsszeMasolasForm(QWidget *parent) : QWidget(parent)
     utvonal = b.panel(QStringLiteral("utvonal"), QString(), {1600, 720, 6400, 345}, Qt::AlignLeft | Qt::AlignVCenter);
     Indit = b.button(QStringLiteral("Indit"), QString(), {8160, 240, 2160, 465});
     UtGomb = b.button(QStringLiteral("UtGomb"), QString(), {8160, 780, 2160, 405});
-    Nulla = b.label(QStringLiteral("Nulla"), QStringLiteral("0"), {240, 1320, 1200, 255}, Qt::AlignLeft | Qt::AlignVCenter);
+    Nulla =
+        b.label(QStringLiteral("Nulla"), QStringLiteral("0"), {240, 1320, 1200, 255}, Qt::AlignLeft | Qt::AlignVCenter);
     Akt = b.label(QStringLiteral("Akt"), QString(), {3420, 1320, 1400, 255});
     Maximum = b.label(QStringLiteral("Maximum"), QString(), {6800, 1320, 1200, 255}, Qt::AlignRight | Qt::AlignVCenter);
     OsszAllapot = b.make<QProgressBar>(QStringLiteral("OsszAllapot"), {240, 1620, 7760, 300});
@@ -174,8 +175,9 @@ void OsszeMasolasForm::exportTo(bool backup)
     } end{this};
 
     try {
-        fillExchangeDatabase(Tol->maskText(), Ig->maskText(),
-                             [this](int value, int maximum, const QString &label) { showProgress(value, maximum, label); });
+        fillExchangeDatabase(Tol->maskText(), Ig->maskText(), [this](int value, int maximum, const QString &label) {
+            showProgress(value, maximum, label);
+        });
     } catch (const data::DbError &e) {
         ui::msgBox(QStringLiteral("Hiba történt a leválogatás során!\r\n") + e.reason, ui::Critical, QString(), this);
         return;
@@ -232,9 +234,8 @@ void OsszeMasolasForm::FloppyCopy()
         const QString folder = utvonal->text().trimmed();
         const QString source = folder.isEmpty() ? QString() : QDir(folder).filePath(kExchangeFileName);
         try {
-            r = importExchangeFile(source, [this](int value, int maximum, const QString &label) {
-                showProgress(value, maximum, label);
-            });
+            r = importExchangeFile(
+                source, [this](int value, int maximum, const QString &label) { showProgress(value, maximum, label); });
         } catch (const data::DbError &e) {
             r.end = ImportResult::End::Failed;
             r.message = e.reason;

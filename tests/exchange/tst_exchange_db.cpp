@@ -76,7 +76,8 @@ void addPatient(int id, const QString &tajNumber, const QString &name)
 // A sheet with one line, and optionally an EU sheet, a sick-pay case and a prescription.
 void addSheet(const QString &id, int patient, const QString &tajNumber, const QString &day, bool everything = true)
 {
-    run(QStringLiteral("INSERT INTO BETEG (Azonosito, PaciensID, Szem_szam, F_datum, Floppy, Floppy2) VALUES (?, ?, ?, ?, 1, 0)"),
+    run(QStringLiteral(
+            "INSERT INTO BETEG (Azonosito, PaciensID, Szem_szam, F_datum, Floppy, Floppy2) VALUES (?, ?, ?, ?, 1, 0)"),
         {id, patient, tajNumber, day});
     run(QStringLiteral("INSERT INTO EUSZOLG (Azonosito, Beav, Menny, BeavJelleg) VALUES (?, '11111', 2, 'A')"), {id});
     if (!everything)
@@ -145,13 +146,12 @@ private slots:
         addSheet(QStringLiteral("AAA0000005"), 2, QString(), QStringLiteral("2026.04.01."));
 
         QList<int> steps;
-        const ExportCounts counts = fillExchangeDatabase(
-            QStringLiteral("2026.03.01."), QStringLiteral("2026.03.31."),
-            [&](int value, int maximum, const QString &label) {
-                QCOMPARE(maximum, kExportSteps);
-                QCOMPARE(label, QString::number(value));
-                steps << value;
-            });
+        const ExportCounts counts = fillExchangeDatabase(QStringLiteral("2026.03.01."), QStringLiteral("2026.03.31."),
+                                                         [&](int value, int maximum, const QString &label) {
+                                                             QCOMPARE(maximum, kExportSteps);
+                                                             QCOMPARE(label, QString::number(value));
+                                                             steps << value;
+                                                         });
         QCOMPARE(steps.size(), 16);
         QCOMPARE(steps.last(), 16);
         QCOMPARE(counts.sheets, 3);
@@ -159,8 +159,8 @@ private slots:
                  (QStringList{"AAA0000002", "AAA0000003", "AAA0000004"}));
         QCOMPARE(column(DbFile::Osszedata, QStringLiteral("SELECT Azonosito FROM EUSZOLG ORDER BY rowid")),
                  (QStringList{"AAA0000002", "AAA0000003", "AAA0000004"}));
-        for (const char *sql : {"SELECT EU_AZON FROM EU_ADATL", "SELECT TAZON FROM Tappenz",
-                                "SELECT AAzonosito FROM Receptek"})
+        for (const char *sql :
+             {"SELECT EU_AZON FROM EU_ADATL", "SELECT TAZON FROM Tappenz", "SELECT AAzonosito FROM Receptek"})
             QCOMPARE(column(DbFile::Osszedata, QString::fromLatin1(sql) + QStringLiteral(" ORDER BY rowid")),
                      (QStringList{"AAA0000002", "AAA0000003"}));
         // Two sheets of one patient give one row; a sheet without a patient none.
@@ -168,8 +168,9 @@ private slots:
         QCOMPARE(column(DbFile::Osszedata, QStringLiteral("SELECT End_azon FROM AZONOSIT")), QStringList{"AAA0000005"});
         QCOMPARE(column(DbFile::Osszedata, QStringLiteral("SELECT Gepazon FROM Gepazonosito")), QStringList{"AAA"});
         // Values are copied unchanged, report flags included.
-        QCOMPARE(column(DbFile::Osszedata, QStringLiteral("SELECT Floppy || Floppy2 || F_datum FROM BETEG WHERE rowid = 1")),
-                 QStringList{"102026.03.01."});
+        QCOMPARE(
+            column(DbFile::Osszedata, QStringLiteral("SELECT Floppy || Floppy2 || F_datum FROM BETEG WHERE rowid = 1")),
+            QStringList{"102026.03.01."});
         const QString firstMark = column(DbFile::Osszedata, QStringLiteral("SELECT ExportId FROM ExportMark")).value(0);
         QVERIFY(!firstMark.isEmpty());
 
@@ -215,7 +216,8 @@ private slots:
                  (QStringList{"BBB0000042", "BBB0000043"}));
         QCOMPARE(column(DbFile::Lumdata, QStringLiteral("SELECT TAZON FROM TAPPENZ ORDER BY rowid")),
                  (QStringList{"BBB0000042", "BBB0000043"}));
-        QCOMPARE(column(DbFile::Lumdata, QStringLiteral("SELECT AAzonosito || ' ' || Venyazonosito FROM Receptek ORDER BY rowid")),
+        QCOMPARE(column(DbFile::Lumdata,
+                        QStringLiteral("SELECT AAzonosito || ' ' || Venyazonosito FROM Receptek ORDER BY rowid")),
                  (QStringList{"BBB0000042 V-AAA0000002", "BBB0000043 V-AAA0000003"}));
         QCOMPARE(r.lines, 3);
         QCOMPARE(r.euSheets, 2);
@@ -272,15 +274,26 @@ private slots:
         const int same = int(ImportResult::End::SameWorkstation);
         const int noWs = int(ImportResult::End::NoWorkstation);
         const QString sameText = QStringLiteral("A gépazonosítók megegyeznek! Az összemásolás nem hajtható végre!");
-        QTest::newRow("source without a row") << "BBB" << "BBB0000041" << "-" << noMark
-                                              << "Kritikus hiba: a forrásban nincs gépezonosító megjelölve!";
-        QTest::newRow("source with an empty mark") << "BBB" << "BBB0000041" << "" << noMark
-                                                   << "Kritikus hiba: a forrásban nincs gépezonosító megjelölve!";
-        QTest::newRow("from this workstation") << "AAA" << "AAA0000009" << "AAA0000005" << same << sameText;
-        QTest::newRow("this identifier, fresh counter") << "AAA" << "0000000000" << "AAA0000005" << same << sameText;
-        QTest::newRow("no local identifier") << "" << "0000000000" << "AAA0000005" << noWs << "Üres a gépazonosító!";
-        QTest::newRow("blank local identifier") << "   " << "0000000000" << "AAA0000005" << noWs
-                                                << "Üres a gépazonosító!";
+        QTest::newRow("source without a row")
+            << "BBB"
+            << "BBB0000041"
+            << "-" << noMark << "Kritikus hiba: a forrásban nincs gépezonosító megjelölve!";
+        QTest::newRow("source with an empty mark")
+            << "BBB"
+            << "BBB0000041"
+            << "" << noMark << "Kritikus hiba: a forrásban nincs gépezonosító megjelölve!";
+        QTest::newRow("from this workstation") << "AAA"
+                                               << "AAA0000009"
+                                               << "AAA0000005" << same << sameText;
+        QTest::newRow("this identifier, fresh counter") << "AAA"
+                                                        << "0000000000"
+                                                        << "AAA0000005" << same << sameText;
+        QTest::newRow("no local identifier") << ""
+                                             << "0000000000"
+                                             << "AAA0000005" << noWs << "Üres a gépazonosító!";
+        QTest::newRow("blank local identifier") << "   "
+                                                << "0000000000"
+                                                << "AAA0000005" << noWs << "Üres a gépazonosító!";
     }
     void refusalsComeBeforeAnyWrite()
     {
@@ -357,14 +370,16 @@ private slots:
         const QString file = exportFromA(out, kKnown);
         const auto b = workstationB(taj(QStringLiteral("99999999")));
         addPatient(500, taj(QStringLiteral("50000000")), QStringLiteral("Átvett Ádám"));
-        addSheet(QStringLiteral("BBB0000042"), 500, taj(QStringLiteral("50000000")), QStringLiteral("2026.01.05."), false);
+        addSheet(QStringLiteral("BBB0000042"), 500, taj(QStringLiteral("50000000")), QStringLiteral("2026.01.05."),
+                 false);
         const ImportResult r = importExchangeFile(file);
         QVERIFY2(r.done(), qPrintable(r.message));
         QCOMPARE(r.firstId, QStringLiteral("BBB0000043"));
         QCOMPARE(r.lastId, QStringLiteral("BBB0000045"));
         QCOMPARE(text(QStringLiteral("SELECT End_azon FROM AZONOSIT")), QStringLiteral("BBB0000045"));
         // Two new patients (the known TAJ is not known here, the other has none): 501 and 502.
-        QCOMPARE(column(DbFile::Lumdata, QStringLiteral("SELECT PaciensID FROM BETEG WHERE Azonosito > 'BBB0000042' ORDER BY rowid")),
+        QCOMPARE(column(DbFile::Lumdata,
+                        QStringLiteral("SELECT PaciensID FROM BETEG WHERE Azonosito > 'BBB0000042' ORDER BY rowid")),
                  (QStringList{"501", "502", "501"}));
         QCOMPARE(number(QStringLiteral("SELECT UTPaciens FROM Utolsok")), 502);
     }
@@ -376,7 +391,8 @@ private slots:
         {
             QSqlDatabase x = lum::data::openPath(file, QStringLiteral("test:source"));
             // A line of a sheet that is not in the file, and a column this program has not.
-            lum::data::exec(x, QStringLiteral("INSERT INTO EUSZOLG (Azonosito, Beav, Menny) VALUES ('AAA0000099', '22222', 1)"));
+            lum::data::exec(
+                x, QStringLiteral("INSERT INTO EUSZOLG (Azonosito, Beav, Menny) VALUES ('AAA0000099', '22222', 1)"));
             lum::data::exec(x, QStringLiteral("ALTER TABLE EUSZOLG ADD COLUMN Megjegyzes TEXT"));
             lum::data::exec(x, QStringLiteral("UPDATE EUSZOLG SET Megjegyzes = 'x' WHERE rowid = 1"));
         }
@@ -467,7 +483,8 @@ private slots:
         }
         QCOMPARE(made, (QStringList{"20261214", "20261214_2", "20261214_3"}));
         for (const QString &name : made)
-            QVERIFY(QFile::exists(a.path() + QStringLiteral("/Napimentesek/") + name + QStringLiteral("/osszedata.mdb")));
+            QVERIFY(
+                QFile::exists(a.path() + QStringLiteral("/Napimentesek/") + name + QStringLiteral("/osszedata.mdb")));
     }
 
     void aCopyIntoAFolderThatCannotBeWrittenSaysSo()

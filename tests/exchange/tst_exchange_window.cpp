@@ -61,9 +61,12 @@ private slots:
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("mode");
-        QTest::newRow("export") << "osszfloppmenu" << "FCREATE";
-        QTest::newRow("import") << "osszeelinditmenu" << "FCOPY";
-        QTest::newRow("backup") << "napiment" << "NAPIMENT";
+        QTest::newRow("export") << "osszfloppmenu"
+                                << "FCREATE";
+        QTest::newRow("import") << "osszeelinditmenu"
+                                << "FCOPY";
+        QTest::newRow("backup") << "napiment"
+                                << "NAPIMENT";
     }
     void theMenuItemsOpenItInTheirModes()
     {
@@ -117,9 +120,8 @@ private slots:
         w.show();
         w.Ig->setFocus();
         QTest::keyClick(w.Ig, Qt::Key_Return);
-        QCOMPARE(boxes.texts(),
-                 QStringList{QStringLiteral("Az összemásolás elkészült a ") + target.path()
-                             + QStringLiteral("/osszedata.mdb állományba!")});
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Az összemásolás elkészült a ") + target.path()
+                                            + QStringLiteral("/osszedata.mdb állományba!")});
         QCOMPARE(boxes.last().icon(), int(lum::ui::Information));
         QVERIFY(w.OK->isVisibleTo(&w));
         QCOMPARE(w.Maximum->text(), QStringLiteral("17"));
