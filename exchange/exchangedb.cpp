@@ -415,6 +415,9 @@ public:
         data::exec(m_db, QStringLiteral("DROP TABLE IF EXISTS temp.\"ImportIdMap\""));
         data::exec(m_db, QStringLiteral(
                              "CREATE TEMP TABLE \"ImportIdMap\" (\"Old\" TEXT COLLATE HU PRIMARY KEY, \"New\" TEXT)"));
+        data::exec(m_db, QStringLiteral("DROP TABLE IF EXISTS temp.\"ImportSheetMap\""));
+        data::exec(m_db, QStringLiteral("CREATE TEMP TABLE \"ImportSheetMap\" (\"SrcRow\" INTEGER PRIMARY KEY, "
+                                        "\"New\" TEXT, \"Patient\" INTEGER)"));
         importSheets(firstNumber);
         for (const ChildTable &child : importedChildren())
             importChild(child);
@@ -425,6 +428,7 @@ public:
                        "VALUES (?, ?, ?, ?)"),
                    {exportId, sourceAzon, stamp(), m_r.sheets});
         data::exec(m_db, QStringLiteral("DROP TABLE temp.\"ImportIdMap\""));
+        data::exec(m_db, QStringLiteral("DROP TABLE temp.\"ImportSheetMap\""));
     }
 
 private:
@@ -522,19 +526,21 @@ private:
         QSqlQuery taken(m_db);
         taken.setForwardOnly(true);
         prepare(taken, QStringLiteral("SELECT 1 FROM main.\"BETEG\" WHERE \"Azonosito\" = ? LIMIT 1"));
+        // Each source sheet's new identifier and patient, by its row; the sheets
+        // are copied in one statement after the loop.
         QSqlQuery insertSheet(m_db);
-        prepare(insertSheet,
-                QStringLiteral("INSERT INTO main.\"BETEG\" (%1) VALUES (%2)").arg(columnList(dst, n), placeholders(n)));
+        prepare(insertSheet, QStringLiteral("INSERT INTO temp.\"ImportSheetMap\" (\"SrcRow\", \"New\", \"Patient\") "
+                                            "VALUES (?, ?, ?)"));
         QSqlQuery insertMap(m_db);
         prepare(insertMap,
                 QStringLiteral("INSERT OR IGNORE INTO temp.\"ImportIdMap\" (\"Old\", \"New\") VALUES (?, ?)"));
 
         QSqlQuery rows(m_db);
         rows.setForwardOnly(true);
-        prepare(rows, QStringLiteral("SELECT * FROM src.\"BETEG\" ORDER BY rowid"));
+        prepare(rows, QStringLiteral("SELECT rowid, %1, %2, %3 FROM src.\"BETEG\" ORDER BY rowid")
+                          .arg(quoted(src[0]), quoted(src[1]),
+                               tajColumn >= 0 ? quoted(src[tajColumn]) : QStringLiteral("NULL")));
         data::exec(rows);
-        const int width = rows.record().count();
-        QVector<int> dropped(std::max(0, width - n), 0);
         int withoutPatient = 0;
         int repeatedKeys = 0;
         qint64 number = firstNumber;
@@ -564,22 +570,20 @@ private:
             if (id.isEmpty())
                 throw DbError(QStringLiteral("Elfogyott az adatlap-azonosítók sorszáma!"));
 
-            const QString taj = tajColumn >= 0 ? textOf(rows.value(tajColumn)) : QString();
-            const qint64 patient = patientFor(taj, rows.value(1), findTaj, findSource ? &*findSource : nullptr,
-                                              insertPatient ? &*insertPatient : nullptr, patientColumns);
-            if (patient == 0 && !(rows.value(1).isNull() || rows.value(1).toLongLong() == 0))
+            const QVariant sourceId = rows.value(1);
+            const QVariant sourcePatient = rows.value(2);
+            const qint64 patient =
+                patientFor(textOf(rows.value(3)), sourcePatient, findTaj, findSource ? &*findSource : nullptr,
+                           insertPatient ? &*insertPatient : nullptr, patientColumns);
+            if (patient == 0 && !(sourcePatient.isNull() || sourcePatient.toLongLong() == 0))
                 ++withoutPatient;
 
+            insertSheet.addBindValue(rows.value(0));
             insertSheet.addBindValue(id);
             insertSheet.addBindValue(patient);
-            for (int i = 2; i < n; ++i)
-                insertSheet.addBindValue(rows.value(i));
             data::exec(insertSheet);
-            for (int i = n; i < width; ++i)
-                if (!rows.value(i).isNull())
-                    ++dropped[i - n];
 
-            insertMap.addBindValue(rows.value(0));
+            insertMap.addBindValue(sourceId);
             insertMap.addBindValue(id);
             data::exec(insertMap);
             if (insertMap.numRowsAffected() == 0)
@@ -601,12 +605,21 @@ private:
                 << QStringLiteral(
                        "%1 adatlap azonosítója ismétlődik a forrásban; a hozzájuk tartozó sorok az elsőhöz kerültek.")
                        .arg(repeatedKeys);
-        const QStringList srcNames = src;
-        for (int i = 0; i < dropped.size(); ++i)
-            if (dropped[i] > 0)
-                m_r.notTaken << QStringLiteral("BETEG.%1: %2 érték nem került át (nincs ilyen oszlop).")
-                                    .arg(i + n < srcNames.size() ? srcNames[i + n] : QString::number(i + n + 1))
-                                    .arg(dropped[i]);
+        QStringList copied;
+        for (int i = 2; i < n; ++i)
+            copied << QStringLiteral("b.") + quoted(src[i]);
+        data::exec(m_db, QStringLiteral("INSERT INTO main.\"BETEG\" (%1) SELECT s.\"New\", s.\"Patient\"%2%3 "
+                                        "FROM temp.\"ImportSheetMap\" s CROSS JOIN src.\"BETEG\" b "
+                                        "ON b.rowid = s.\"SrcRow\" ORDER BY s.\"SrcRow\"")
+                             .arg(columnList(dst, n), copied.isEmpty() ? QString() : QStringLiteral(", "),
+                                  copied.join(QStringLiteral(", "))));
+        for (int i = n; i < src.size(); ++i) {
+            const qint64 values =
+                count(m_db, QStringLiteral("SELECT COUNT(%1) FROM src.\"BETEG\"").arg(quoted(src[i])));
+            if (values > 0)
+                m_r.notTaken
+                    << QStringLiteral("BETEG.%1: %2 érték nem került át (nincs ilyen oszlop).").arg(src[i]).arg(values);
+        }
         if (srcPatient.size() > dstPatient.size() && m_r.patientsAdded > 0)
             m_r.notTaken << QStringLiteral("Paciensek: %1 oszlop értékei nem kerültek át (nincs ilyen oszlop).")
                                 .arg(srcPatient.size() - dstPatient.size());

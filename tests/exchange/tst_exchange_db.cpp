@@ -395,13 +395,17 @@ private slots:
                 x, QStringLiteral("INSERT INTO EUSZOLG (Azonosito, Beav, Menny) VALUES ('AAA0000099', '22222', 1)"));
             lum::data::exec(x, QStringLiteral("ALTER TABLE EUSZOLG ADD COLUMN Megjegyzes TEXT"));
             lum::data::exec(x, QStringLiteral("UPDATE EUSZOLG SET Megjegyzes = 'x' WHERE rowid = 1"));
+            lum::data::exec(x, QStringLiteral("ALTER TABLE BETEG ADD COLUMN Kesobbi TEXT"));
+            lum::data::exec(x, QStringLiteral("UPDATE BETEG SET Kesobbi = 'y'"));
         }
         lum::data::closePath(QStringLiteral("test:source"));
         const auto b = workstationB(kKnown);
         const ImportResult r = importExchangeFile(file);
         QVERIFY2(r.done(), qPrintable(r.message));
         QCOMPARE(r.lines, 3);
-        QCOMPARE(r.notTaken.size(), 2);
+        QCOMPARE(r.notTaken.size(), 3);
+        QVERIFY(r.notTaken.join(QLatin1Char('\n')).contains(QStringLiteral("BETEG.Kesobbi: 3 érték")));
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM BETEG")), 3);
         QVERIFY(r.notTaken.join(QLatin1Char('\n')).contains(QStringLiteral("EUSZOLG: 1 sor")));
         QVERIFY(r.notTaken.join(QLatin1Char('\n')).contains(QStringLiteral("EUSZOLG.Megjegyzes: 1 érték")));
         QVERIFY(importDoneText(r).startsWith(QStringLiteral("Összemásolás kész!\r\n")));
