@@ -261,3 +261,13 @@ CREATE TABLE "Verziok" (
 -- A new installation's first start is still to come (it warns about empty
 -- code tables); a converted database starts the same way.
 INSERT INTO "Beallitasok" ("Elso_inditas") VALUES (1);
+
+-- One row per exchange file taken in by the import (the mark of the file, or
+-- a digest of its sheets where it carries none): the same file is refused
+-- the second time.
+CREATE TABLE "ImportedFiles" (
+    "ExportId" TEXT COLLATE HU PRIMARY KEY,
+    "SourceAzon" TEXT(10) COLLATE HU,     -- the source's last sheet identifier
+    "Imported" TEXT COLLATE HU,           -- yyyy.mm.dd. hh:mm:ss
+    "Sheets" INTEGER
+);

@@ -177,3 +177,11 @@ CREATE TABLE "Tappenz" (
     "Thetveg" TEXT(4) COLLATE HU
 );
 CREATE UNIQUE INDEX "Tappenz_TAZON" ON "Tappenz" ("TAZON");
+
+-- The mark of one export (one row): a new identifier at every export, so that
+-- the importing workstation knows a file it has already taken in.
+CREATE TABLE "ExportMark" (
+    "ExportId" TEXT COLLATE HU,
+    "Gepazon" TEXT(3) COLLATE HU,
+    "Exported" TEXT COLLATE HU            -- yyyy.mm.dd. hh:mm:ss
+);

@@ -106,7 +106,7 @@ private slots:
         QTest::addColumn<QStringList>("tables");
         QTest::newRow("lumdata.mdb") << DbFile::Lumdata
                                      << QStringList{"AZONOSIT", "BETEG", "Beallitasok", "DEFAULT", "EGYEBPAR",
-                                                    "EUSZOLG", "EU_ADATL", "Gepazonosito", "Paciensek",
+                                                    "EUSZOLG", "EU_ADATL", "Gepazonosito", "ImportedFiles", "Paciensek",
                                                     "Receptek", "TAPPENZ", "Utolsok", "Verziok", "intezet"};
         QTest::newRow("lummod.mdb") << DbFile::Lummod
                                     << QStringList{"ALLAMPOL", "BEKULDO", "FUNKCIO", "Gyogyszer", "IRSZ",

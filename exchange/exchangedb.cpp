@@ -1,0 +1,870 @@
+#include "exchange/exchangedb.h"
+
+#include "data/database.h"
+#include "platform/clock.h"
+#include "platform/fileerrors.h"
+#include "refdata/workstation.h"
+#include "sheet/newsheet.h"
+#include "sheet/tajcheck.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUrl>
+#include <QUuid>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+namespace lum::exchange {
+namespace {
+
+using data::DbError;
+using data::DbFile;
+
+// The tables of the exchange file, in the order the export empties them.
+const QStringList &exchangeTables()
+{
+    static const QStringList t = {QStringLiteral("AZONOSIT"),     QStringLiteral("BETEG"),
+                                  QStringLiteral("EU_ADATL"),     QStringLiteral("EUSZOLG"),
+                                  QStringLiteral("Gepazonosito"), QStringLiteral("Paciensek"),
+                                  QStringLiteral("Receptek"),     QStringLiteral("Tappenz")};
+    return t;
+}
+
+// A child table of the sheets and the column that names its sheet.
+struct ChildTable {
+    QString table;
+    QString key;
+};
+
+// In the export's order (steps 12 to 15).
+const QList<ChildTable> &exportedChildren()
+{
+    static const QList<ChildTable> t = {{QStringLiteral("EUSZOLG"), QStringLiteral("Azonosito")},
+                                        {QStringLiteral("EU_ADATL"), QStringLiteral("EU_AZON")},
+                                        {QStringLiteral("Tappenz"), QStringLiteral("TAZON")},
+                                        {QStringLiteral("Receptek"), QStringLiteral("AAzonosito")}};
+    return t;
+}
+
+// In the import's order.
+const QList<ChildTable> &importedChildren()
+{
+    static const QList<ChildTable> t = {{QStringLiteral("EUSZOLG"), QStringLiteral("Azonosito")},
+                                        {QStringLiteral("EU_ADATL"), QStringLiteral("EU_AZON")},
+                                        {QStringLiteral("TAPPENZ"), QStringLiteral("TAZON")},
+                                        {QStringLiteral("Receptek"), QStringLiteral("AAzonosito")}};
+    return t;
+}
+
+const QString kImportedFilesDdl =
+    QStringLiteral("CREATE TABLE IF NOT EXISTS main.\"ImportedFiles\" (\"ExportId\" TEXT COLLATE HU PRIMARY KEY, "
+                   "\"SourceAzon\" TEXT(10) COLLATE HU, \"Imported\" TEXT COLLATE HU, \"Sheets\" INTEGER)");
+const QString kExportMarkDdl =
+    QStringLiteral("CREATE TABLE IF NOT EXISTS xchg.\"ExportMark\" (\"ExportId\" TEXT COLLATE HU, "
+                   "\"Gepazon\" TEXT(3) COLLATE HU, \"Exported\" TEXT COLLATE HU)");
+
+QString quoted(const QString &identifier)
+{
+    QString s = identifier;
+    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+QString qualified(const QString &schema, const QString &table)
+{
+    return schema + QLatin1Char('.') + quoted(table);
+}
+
+QString stamp()
+{
+    return lum::clock::now().toString(QStringLiteral("yyyy.MM.dd. HH:mm:ss"));
+}
+
+QString textOf(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+// Column names of a table, in their order; empty when there is no such table.
+QStringList columnsOf(QSqlDatabase d, const QString &schema, const QString &table)
+{
+    QStringList out;
+    QSqlQuery q = data::exec(d, QStringLiteral("PRAGMA %1.table_info(%2)").arg(schema, quoted(table)));
+    while (q.next())
+        out << q.value(1).toString();
+    return out;
+}
+
+bool hasTable(QSqlDatabase d, const QString &schema, const QString &table)
+{
+    QSqlQuery q = data::exec(
+        d,
+        QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE").arg(schema),
+        {table});
+    return q.next();
+}
+
+int indexOfColumn(const QStringList &columns, const QString &name)
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString columnList(const QStringList &columns, int count, const QString &prefix = QString())
+{
+    QStringList parts;
+    for (int i = 0; i < count; ++i)
+        parts << prefix + quoted(columns[i]);
+    return parts.join(QStringLiteral(", "));
+}
+
+qint64 count(QSqlDatabase d, const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery q = data::exec(d, sql, values);
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+QString uriOf(const QString &path, const char *mode)
+{
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+           + QStringLiteral("?mode=") + QLatin1String(mode);
+}
+
+// Another database file seen through a connection for as long as the object
+// lives. Detached after the connection's transaction has ended.
+class Attached {
+public:
+    Attached(QSqlDatabase d, const QString &uri, const QString &alias) : m_db(d), m_alias(alias)
+    {
+        data::exec(m_db, QStringLiteral("ATTACH DATABASE ? AS %1").arg(alias), {uri});
+    }
+    ~Attached()
+    {
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("DETACH DATABASE %1").arg(m_alias));
+    }
+    Attached(const Attached &) = delete;
+    Attached &operator=(const Attached &) = delete;
+
+private:
+    QSqlDatabase m_db;
+    QString m_alias;
+};
+
+void report(const Progress &progress, int value, int maximum, const QString &label)
+{
+    if (progress)
+        progress(value, maximum, label);
+}
+
+// Copies the first columns that both tables have, by position.
+int copyByPosition(QSqlDatabase d, const QString &table, const QString &where = QString(),
+                   const QVariantList &values = {})
+{
+    const QStringList from = columnsOf(d, QStringLiteral("main"), table);
+    const QStringList to = columnsOf(d, QStringLiteral("xchg"), table);
+    const int n = int(std::min(from.size(), to.size()));
+    QSqlQuery q = data::exec(d,
+                             QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 %5 ORDER BY rowid")
+                                 .arg(qualified(QStringLiteral("xchg"), table), columnList(to, n), columnList(from, n),
+                                      qualified(QStringLiteral("main"), table), where),
+                             values);
+    return q.numRowsAffected();
+}
+
+int errorOfSqlite(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_FULL: return 61; // disk full
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return err::PermissionDenied;
+    default: return err::PathFileAccess;
+    }
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat sa {
+    }, sb{};
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+} // namespace
+
+ExportCounts fillExchangeDatabase(const QString &from, const QString &to, const Progress &progress)
+{
+    const QString path = data::pathInWorkingFolder(kExchangeFileName);
+    if (!QFileInfo::exists(path))
+        throw DbError(QStringLiteral("Nem található a(z) %1 állomány!").arg(kExchangeFileName), err::FileNotFound);
+    QSqlDatabase d = data::db(DbFile::Lumdata);
+    ExportCounts counts;
+    Attached xchg(d, uriOf(path, "rw"), QStringLiteral("xchg"));
+    {
+        data::Transaction t(d);
+        int step = 0;
+        const auto next = [&] {
+            ++step;
+            report(progress, step, kExportSteps, QString::number(step));
+        };
+        for (const QString &table : exchangeTables()) {
+            next();
+            data::exec(d, QStringLiteral("DELETE FROM %1").arg(qualified(QStringLiteral("xchg"), table)));
+        }
+        next();
+        copyByPosition(d, QStringLiteral("AZONOSIT"));
+        next();
+        copyByPosition(d, QStringLiteral("Gepazonosito"));
+        next();
+        // The lower bound alone can use the index on F_datum; the cut to 11
+        // characters decides.
+        counts.sheets =
+            copyByPosition(d, QStringLiteral("BETEG"),
+                           QStringLiteral("WHERE \"F_datum\" >= ? AND substr(\"F_datum\", 1, 11) COLLATE HU >= ? "
+                                          "AND substr(\"F_datum\", 1, 11) COLLATE HU <= ?"),
+                           {from, from, to});
+        for (const ChildTable &child : exportedChildren()) {
+            next();
+            const QStringList src = columnsOf(d, QStringLiteral("main"), child.table);
+            const QStringList dst = columnsOf(d, QStringLiteral("xchg"), child.table);
+            const int n = int(std::min(src.size(), dst.size()));
+            // Sheet by sheet in the exported order; each sheet's rows by its index.
+            QSqlQuery q =
+                data::exec(d, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM xchg.\"BETEG\" b CROSS JOIN %4 c "
+                                             "ON c.%5 = b.\"Azonosito\" ORDER BY b.rowid, c.rowid")
+                                  .arg(qualified(QStringLiteral("xchg"), child.table), columnList(dst, n),
+                                       columnList(src, n, QStringLiteral("c.")),
+                                       qualified(QStringLiteral("main"), child.table), quoted(child.key)));
+            const int rows = q.numRowsAffected();
+            if (child.table == u"EUSZOLG")
+                counts.lines = rows;
+            else if (child.table == u"EU_ADATL")
+                counts.euSheets = rows;
+            else if (child.table == u"Tappenz")
+                counts.sickPay = rows;
+            else
+                counts.prescriptions = rows;
+        }
+        next();
+        {
+            const QStringList src = columnsOf(d, QStringLiteral("main"), QStringLiteral("Paciensek"));
+            const QStringList dst = columnsOf(d, QStringLiteral("xchg"), QStringLiteral("Paciensek"));
+            const int n = int(std::min(src.size(), dst.size()));
+            // Each patient once, in the order of the first sheet that names it.
+            QSqlQuery q = data::exec(
+                d, QStringLiteral("INSERT OR IGNORE INTO xchg.\"Paciensek\" (%1) SELECT %2 FROM "
+                                  "(SELECT \"PaciensID\" AS id, MIN(rowid) AS first FROM xchg.\"BETEG\" "
+                                  "GROUP BY \"PaciensID\") f CROSS JOIN main.\"Paciensek\" p ON p.\"ID\" = f.id "
+                                  "ORDER BY f.first")
+                       .arg(columnList(dst, n), columnList(src, n, QStringLiteral("p."))));
+            counts.patients = q.numRowsAffected();
+        }
+        // The mark by which the importing workstation knows this file again.
+        data::exec(d, kExportMarkDdl);
+        data::exec(d, QStringLiteral("DELETE FROM xchg.\"ExportMark\""));
+        counts.exportId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QVariant gepazon = [&] {
+            QSqlQuery q =
+                data::exec(d, QStringLiteral("SELECT \"Gepazon\" FROM main.\"Gepazonosito\" ORDER BY rowid LIMIT 1"));
+            return q.next() ? q.value(0) : QVariant();
+        }();
+        data::exec(d,
+                   QStringLiteral(
+                       "INSERT INTO xchg.\"ExportMark\" (\"ExportId\", \"Gepazon\", \"Exported\") VALUES (?, ?, ?)"),
+                   {counts.exportId, gepazon, stamp()});
+        t.commit();
+    }
+    return counts;
+}
+
+CopyResult copyDatabaseFile(const QString &sourcePath, const QString &targetPath)
+{
+    CopyResult r;
+    r.target = targetPath;
+    if (!QFileInfo::exists(sourcePath)) {
+        r.error = err::FileNotFound;
+        r.reason = QStringLiteral("Nem található a(z) %1 állomány!").arg(sourcePath);
+        return r;
+    }
+    // A copy onto itself would leave an empty file behind: the file is already there.
+    if (sameFile(sourcePath, targetPath)) {
+        r.sameFile = true;
+        return r;
+    }
+    const QFileInfo target(targetPath);
+    const QString folder = target.absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        r.error = err::PathNotFound;
+        r.reason = QStringLiteral("A mappa nem létezik: %1").arg(folder);
+        return r;
+    }
+    if (!QFileInfo(folder).isWritable() || (target.exists() && !target.isWritable())) {
+        r.error = err::PermissionDenied;
+        r.reason = QStringLiteral("A mappa nem írható: %1").arg(folder);
+        return r;
+    }
+    const QString part = folder + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
+    QFile::remove(part);
+
+    sqlite3 *src = nullptr;
+    sqlite3 *dst = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(sourcePath).constData(), &src, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(src, 5000);
+        rc = sqlite3_open_v2(QFile::encodeName(part).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    }
+    if (rc == SQLITE_OK) {
+        if (sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main")) {
+            // One step: the source is read under one read lock, one state.
+            rc = sqlite3_backup_step(b, -1);
+            const int finish = sqlite3_backup_finish(b);
+            if (rc == SQLITE_DONE)
+                rc = finish;
+        } else {
+            rc = sqlite3_errcode(dst);
+        }
+    }
+    if (rc != SQLITE_OK) {
+        r.error = errorOfSqlite(rc);
+        r.reason = QString::fromUtf8(sqlite3_errstr(rc));
+    }
+    sqlite3_close(dst);
+    sqlite3_close(src);
+    if (r.error != 0) {
+        QFile::remove(part);
+        return r;
+    }
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(targetPath).constData()) != 0) {
+        const int e = errno;
+        r.error = err::fromErrno(e);
+        r.reason = QString::fromLocal8Bit(std::strerror(e));
+        QFile::remove(part);
+    }
+    return r;
+}
+
+CopyResult copyExchangeFile(const QString &folder)
+{
+    return copyDatabaseFile(data::pathInWorkingFolder(kExchangeFileName),
+                            QDir(folder).absoluteFilePath(kExchangeFileName));
+}
+
+QString dailyBackupPath(const QString &base, const QDate &day)
+{
+    return QDir::cleanPath(base + QLatin1Char('/') + kBackupFolderName + QLatin1Char('/')
+                           + day.toString(QStringLiteral("yyyyMMdd")));
+}
+
+BackupFolder prepareBackupFolder(const QString &proposed)
+{
+    BackupFolder out;
+    const QString base = QDir::cleanPath(proposed);
+    // A backup already made today keeps its folder; this one gets the next.
+    for (int n = 1;; ++n) {
+        const QString candidate = n == 1 ? base : base + QStringLiteral("_%1").arg(n);
+        if (!QFileInfo::exists(QDir(candidate).filePath(kExchangeFileName))) {
+            out.path = candidate;
+            break;
+        }
+    }
+    if (QFileInfo(out.path).isDir())
+        return out;
+    if (!QDir().mkpath(out.path)) {
+        // The nearest existing ancestor tells a read-only place from a bad path.
+        QString existing = QFileInfo(out.path).absolutePath();
+        while (!QFileInfo(existing).exists() && existing != QFileInfo(existing).absolutePath())
+            existing = QFileInfo(existing).absolutePath();
+        const QFileInfo info(existing);
+        out.error = info.isDir() && !info.isWritable() ? int(err::PermissionDenied) : int(err::PathNotFound);
+        out.reason = QStringLiteral("A mappa nem hozható létre: %1").arg(out.path);
+    }
+    return out;
+}
+
+namespace {
+
+// The import's run, once every check has passed.
+class Importer {
+public:
+    Importer(QSqlDatabase d, const Progress &progress, ImportResult &result)
+        : m_db(d), m_progress(progress), m_r(result)
+    {
+    }
+
+    void run(const QString &gepazon, qint64 firstNumber, const QString &exportId, const QString &sourceAzon)
+    {
+        m_gepazon = gepazon;
+        data::exec(m_db, kImportedFilesDdl);
+        data::exec(m_db, QStringLiteral("DROP TABLE IF EXISTS temp.\"ImportIdMap\""));
+        data::exec(m_db, QStringLiteral(
+                             "CREATE TEMP TABLE \"ImportIdMap\" (\"Old\" TEXT COLLATE HU PRIMARY KEY, \"New\" TEXT)"));
+        data::exec(m_db, QStringLiteral("DROP TABLE IF EXISTS temp.\"ImportSheetMap\""));
+        data::exec(m_db, QStringLiteral("CREATE TEMP TABLE \"ImportSheetMap\" (\"SrcRow\" INTEGER PRIMARY KEY, "
+                                        "\"New\" TEXT, \"Patient\" INTEGER)"));
+        importSheets(firstNumber);
+        for (const ChildTable &child : importedChildren())
+            importChild(child);
+        storeCounters();
+        data::exec(m_db,
+                   QStringLiteral(
+                       "INSERT INTO main.\"ImportedFiles\" (\"ExportId\", \"SourceAzon\", \"Imported\", \"Sheets\") "
+                       "VALUES (?, ?, ?, ?)"),
+                   {exportId, sourceAzon, stamp(), m_r.sheets});
+        data::exec(m_db, QStringLiteral("DROP TABLE temp.\"ImportIdMap\""));
+        data::exec(m_db, QStringLiteral("DROP TABLE temp.\"ImportSheetMap\""));
+    }
+
+private:
+    QString idOf(qint64 number) const { return m_gepazon + QStringLiteral("%1").arg(number, 7, 10, QLatin1Char('0')); }
+
+    // The patient of a source sheet: found by a valid TAJ, or the source
+    // patient added under a new ID (once per source patient), or none (0).
+    qint64 patientFor(const QString &taj, const QVariant &sourcePatient, QSqlQuery &findTaj, QSqlQuery *findSource,
+                      QSqlQuery *insertPatient, int patientColumns)
+    {
+        if (lum::sheet::TAJ_Ervenyes(taj)) {
+            if (const auto it = m_byTaj.constFind(taj); it != m_byTaj.constEnd())
+                return *it;
+            findTaj.addBindValue(taj);
+            data::exec(findTaj);
+            if (findTaj.next()) {
+                const qint64 id = findTaj.value(0).toLongLong();
+                findTaj.finish();
+                m_byTaj.insert(taj, id);
+                return id;
+            }
+            findTaj.finish();
+        }
+        const qint64 sourceId = sourcePatient.toLongLong();
+        if (const auto it = m_bySourceId.constFind(sourceId); !sourcePatient.isNull() && it != m_bySourceId.constEnd())
+            return *it;
+        if (!findSource || sourcePatient.isNull())
+            return 0;
+        findSource->addBindValue(sourcePatient);
+        data::exec(*findSource);
+        if (!findSource->next()) {
+            findSource->finish();
+            return 0;
+        }
+        const qint64 id = ++m_nextPatient;
+        insertPatient->addBindValue(id);
+        for (int i = 1; i < patientColumns; ++i)
+            insertPatient->addBindValue(findSource->value(i));
+        const QString patientTaj = textOf(findSource->value(m_patientTajColumn));
+        findSource->finish();
+        data::exec(*insertPatient);
+        ++m_r.patientsAdded;
+        m_bySourceId.insert(sourceId, id);
+        if (lum::sheet::TAJ_Ervenyes(patientTaj))
+            m_byTaj.insert(patientTaj, id);
+        return id;
+    }
+
+    void importSheets(qint64 firstNumber)
+    {
+        const QStringList src = columnsOf(m_db, QStringLiteral("src"), QStringLiteral("BETEG"));
+        const QStringList dst = columnsOf(m_db, QStringLiteral("main"), QStringLiteral("BETEG"));
+        const int n = int(std::min(src.size(), dst.size()));
+        const int tajColumn = indexOfColumn(src, QStringLiteral("Szem_szam"));
+        if (n < 2)
+            throw DbError(QStringLiteral("A BETEG tábla oszlopai hiányoznak."));
+        const int total = int(count(m_db, QStringLiteral("SELECT COUNT(*) FROM src.\"BETEG\"")));
+        report(m_progress, 0, total, QStringLiteral("Beteg"));
+        if (total == 0)
+            return;
+
+        m_nextPatient =
+            std::max(count(m_db, QStringLiteral("SELECT \"UTPaciens\" FROM main.\"Utolsok\" ORDER BY rowid LIMIT 1")),
+                     count(m_db, QStringLiteral("SELECT MAX(\"ID\") FROM main.\"Paciensek\"")));
+
+        // The patient tables, copied by position like every other.
+        const QStringList srcPatient = hasTable(m_db, QStringLiteral("src"), QStringLiteral("Paciensek"))
+                                           ? columnsOf(m_db, QStringLiteral("src"), QStringLiteral("Paciensek"))
+                                           : QStringList();
+        const QStringList dstPatient = columnsOf(m_db, QStringLiteral("main"), QStringLiteral("Paciensek"));
+        const int patientColumns = int(std::min(srcPatient.size(), dstPatient.size()));
+        m_patientTajColumn = std::max(0, indexOfColumn(srcPatient, QStringLiteral("TAJ")));
+        std::optional<QSqlQuery> findSource, insertPatient;
+        if (patientColumns >= 1) {
+            findSource.emplace(m_db);
+            findSource->setForwardOnly(true);
+            QStringList read = srcPatient.mid(0, patientColumns);
+            if (m_patientTajColumn >= patientColumns)
+                read << srcPatient[m_patientTajColumn];
+            // The first row in stored order through the index: an ORDER BY
+            // rowid would let the planner walk the whole table instead.
+            prepare(*findSource, QStringLiteral("SELECT %1 FROM src.\"Paciensek\" WHERE rowid = "
+                                                "(SELECT MIN(rowid) FROM src.\"Paciensek\" WHERE \"ID\" = ?)")
+                                     .arg(columnList(read, int(read.size()))));
+            if (m_patientTajColumn >= patientColumns)
+                m_patientTajColumn = patientColumns;
+            insertPatient.emplace(m_db);
+            prepare(*insertPatient, QStringLiteral("INSERT INTO main.\"Paciensek\" (%1) VALUES (%2)")
+                                        .arg(columnList(dstPatient, patientColumns), placeholders(patientColumns)));
+        }
+        QSqlQuery findTaj(m_db);
+        findTaj.setForwardOnly(true);
+        prepare(findTaj, QStringLiteral("SELECT \"ID\" FROM main.\"Paciensek\" WHERE rowid = "
+                                        "(SELECT MIN(rowid) FROM main.\"Paciensek\" WHERE \"TAJ\" = ?)"));
+        QSqlQuery taken(m_db);
+        taken.setForwardOnly(true);
+        prepare(taken, QStringLiteral("SELECT 1 FROM main.\"BETEG\" WHERE \"Azonosito\" = ? LIMIT 1"));
+        // Each source sheet's new identifier and patient, by its row; the sheets
+        // are copied in one statement after the loop.
+        QSqlQuery insertSheet(m_db);
+        prepare(insertSheet, QStringLiteral("INSERT INTO temp.\"ImportSheetMap\" (\"SrcRow\", \"New\", \"Patient\") "
+                                            "VALUES (?, ?, ?)"));
+        QSqlQuery insertMap(m_db);
+        prepare(insertMap,
+                QStringLiteral("INSERT OR IGNORE INTO temp.\"ImportIdMap\" (\"Old\", \"New\") VALUES (?, ?)"));
+
+        QSqlQuery rows(m_db);
+        rows.setForwardOnly(true);
+        prepare(rows, QStringLiteral("SELECT rowid, %1, %2, %3 FROM src.\"BETEG\" ORDER BY rowid")
+                          .arg(quoted(src[0]), quoted(src[1]),
+                               tajColumn >= 0 ? quoted(src[tajColumn]) : QStringLiteral("NULL")));
+        data::exec(rows);
+        int withoutPatient = 0;
+        int repeatedKeys = 0;
+        qint64 number = firstNumber;
+        bool first = true;
+        int done = 0;
+        while (rows.next()) {
+            // The first identifier moves past every one in use; the ones after
+            // it are checked one by one (a sheet under another letter case).
+            QString id;
+            if (first) {
+                id = lum::sheet::szabadAzonosito(m_gepazon, number);
+                if (!id.isEmpty())
+                    number = id.mid(m_gepazon.size()).toLongLong();
+                first = false;
+            } else {
+                for (++number; number <= kLastNumber; ++number) {
+                    taken.addBindValue(idOf(number));
+                    data::exec(taken);
+                    const bool used = taken.next();
+                    taken.finish();
+                    if (!used)
+                        break;
+                }
+                if (number <= kLastNumber)
+                    id = idOf(number);
+            }
+            if (id.isEmpty())
+                throw DbError(QStringLiteral("Elfogyott az adatlap-azonosítók sorszáma!"));
+
+            const QVariant sourceId = rows.value(1);
+            const QVariant sourcePatient = rows.value(2);
+            const qint64 patient =
+                patientFor(textOf(rows.value(3)), sourcePatient, findTaj, findSource ? &*findSource : nullptr,
+                           insertPatient ? &*insertPatient : nullptr, patientColumns);
+            if (patient == 0 && !(sourcePatient.isNull() || sourcePatient.toLongLong() == 0))
+                ++withoutPatient;
+
+            insertSheet.addBindValue(rows.value(0));
+            insertSheet.addBindValue(id);
+            insertSheet.addBindValue(patient);
+            data::exec(insertSheet);
+
+            insertMap.addBindValue(sourceId);
+            insertMap.addBindValue(id);
+            data::exec(insertMap);
+            if (insertMap.numRowsAffected() == 0)
+                ++repeatedKeys;
+
+            if (m_r.firstId.isEmpty())
+                m_r.firstId = id;
+            m_r.lastId = id;
+            ++m_r.sheets;
+            report(m_progress, ++done, total, QStringLiteral("Beteg"));
+        }
+        if (withoutPatient > 0)
+            m_r.notTaken
+                << QStringLiteral(
+                       "%1 adatlap páciense (a forrásban nincs ilyen páciens): az adatlap páciens nélkül került át.")
+                       .arg(withoutPatient);
+        if (repeatedKeys > 0)
+            m_r.notTaken
+                << QStringLiteral(
+                       "%1 adatlap azonosítója ismétlődik a forrásban; a hozzájuk tartozó sorok az elsőhöz kerültek.")
+                       .arg(repeatedKeys);
+        QStringList copied;
+        for (int i = 2; i < n; ++i)
+            copied << QStringLiteral("b.") + quoted(src[i]);
+        data::exec(m_db, QStringLiteral("INSERT INTO main.\"BETEG\" (%1) SELECT s.\"New\", s.\"Patient\"%2%3 "
+                                        "FROM temp.\"ImportSheetMap\" s CROSS JOIN src.\"BETEG\" b "
+                                        "ON b.rowid = s.\"SrcRow\" ORDER BY s.\"SrcRow\"")
+                             .arg(columnList(dst, n), copied.isEmpty() ? QString() : QStringLiteral(", "),
+                                  copied.join(QStringLiteral(", "))));
+        for (int i = n; i < src.size(); ++i) {
+            const qint64 values =
+                count(m_db, QStringLiteral("SELECT COUNT(%1) FROM src.\"BETEG\"").arg(quoted(src[i])));
+            if (values > 0)
+                m_r.notTaken
+                    << QStringLiteral("BETEG.%1: %2 érték nem került át (nincs ilyen oszlop).").arg(src[i]).arg(values);
+        }
+        if (srcPatient.size() > dstPatient.size() && m_r.patientsAdded > 0)
+            m_r.notTaken << QStringLiteral("Paciensek: %1 oszlop értékei nem kerültek át (nincs ilyen oszlop).")
+                                .arg(srcPatient.size() - dstPatient.size());
+    }
+
+    void importChild(const ChildTable &child)
+    {
+        if (!hasTable(m_db, QStringLiteral("src"), child.table)) {
+            m_r.notTaken << QStringLiteral("A forrásban nincs %1 tábla.").arg(child.table);
+            return;
+        }
+        const QStringList src = columnsOf(m_db, QStringLiteral("src"), child.table);
+        const QStringList dst = columnsOf(m_db, QStringLiteral("main"), child.table);
+        const int n = int(std::min(src.size(), dst.size()));
+        const int key = indexOfColumn(src, child.key);
+        const int total = int(
+            count(m_db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(qualified(QStringLiteral("src"), child.table))));
+        report(m_progress, 0, total, child.table);
+        if (total == 0)
+            return;
+        if (key < 0 || key >= n) {
+            m_r.notTaken << QStringLiteral("%1: %2 sor nem került át (nincs %3 oszlop).")
+                                .arg(child.table)
+                                .arg(total)
+                                .arg(child.key);
+            return;
+        }
+        QStringList select;
+        for (int i = 0; i < n; ++i)
+            select << (i == key ? QStringLiteral("m.\"New\"") : QStringLiteral("c.") + quoted(src[i]));
+        QSqlQuery q = data::exec(
+            m_db, QStringLiteral("INSERT OR IGNORE INTO %1 (%2) SELECT %3 FROM %4 c CROSS JOIN temp.\"ImportIdMap\" m "
+                                 "ON m.\"Old\" = c.%5 ORDER BY c.rowid")
+                      .arg(qualified(QStringLiteral("main"), child.table), columnList(dst, n),
+                           select.join(QStringLiteral(", ")), qualified(QStringLiteral("src"), child.table),
+                           quoted(src[key])));
+        const int inserted = q.numRowsAffected();
+        const qint64 matched = count(
+            m_db,
+            QStringLiteral(
+                "SELECT COUNT(*) FROM %1 c WHERE EXISTS (SELECT 1 FROM temp.\"ImportIdMap\" m WHERE m.\"Old\" = c.%2)")
+                .arg(qualified(QStringLiteral("src"), child.table), quoted(src[key])));
+        if (total > matched)
+            m_r.notTaken << QStringLiteral("%1: %2 sor nem bemásolt adatlaphoz tartozik, kimaradt.")
+                                .arg(child.table)
+                                .arg(total - matched);
+        if (matched > inserted)
+            m_r.notTaken << QStringLiteral("%1: %2 sor ismétlődő kulcs miatt kimaradt.")
+                                .arg(child.table)
+                                .arg(matched - inserted);
+        for (int i = n; i < src.size(); ++i) {
+            const qint64 values = count(m_db, QStringLiteral("SELECT COUNT(%1) FROM %2")
+                                                  .arg(quoted(src[i]), qualified(QStringLiteral("src"), child.table)));
+            if (values > 0)
+                m_r.notTaken << QStringLiteral("%1.%2: %3 érték nem került át (nincs ilyen oszlop).")
+                                    .arg(child.table, src[i])
+                                    .arg(values);
+        }
+        if (child.table == u"EUSZOLG")
+            m_r.lines = inserted;
+        else if (child.table == u"EU_ADATL")
+            m_r.euSheets = inserted;
+        else if (child.table == u"TAPPENZ")
+            m_r.sickPay = inserted;
+        else
+            m_r.prescriptions = inserted;
+        report(m_progress, total, total, child.table);
+    }
+
+    // The counters only ever go up.
+    void storeCounters()
+    {
+        if (!m_r.lastId.isEmpty()) {
+            QSqlQuery q = data::exec(m_db,
+                                     QStringLiteral("UPDATE main.\"AZONOSIT\" SET \"End_azon\" = ? WHERE rowid = "
+                                                    "(SELECT MIN(rowid) FROM main.\"AZONOSIT\")"),
+                                     {m_r.lastId});
+            if (q.numRowsAffected() == 0)
+                data::exec(m_db,
+                           QStringLiteral("INSERT INTO main.\"AZONOSIT\" (\"End_azon\", \"Tp_naplo\") VALUES (?, 0)"),
+                           {m_r.lastId});
+        }
+        if (m_r.patientsAdded > 0) {
+            if (count(m_db, QStringLiteral("SELECT COUNT(*) FROM main.\"Utolsok\"")) == 0)
+                data::exec(m_db, QStringLiteral("INSERT INTO main.\"Utolsok\" (\"UTPaciens\") VALUES (?)"),
+                           {m_nextPatient});
+            else
+                data::exec(
+                    m_db,
+                    QStringLiteral(
+                        "UPDATE main.\"Utolsok\" SET \"UTPaciens\" = ? WHERE rowid = "
+                        "(SELECT MIN(rowid) FROM main.\"Utolsok\") AND (\"UTPaciens\" IS NULL OR \"UTPaciens\" < ?)"),
+                    {m_nextPatient, m_nextPatient});
+        }
+    }
+
+    static QString placeholders(int n)
+    {
+        QStringList p;
+        for (int i = 0; i < n; ++i)
+            p << QStringLiteral("?");
+        return p.join(QStringLiteral(", "));
+    }
+
+    static void prepare(QSqlQuery &q, const QString &sql)
+    {
+        if (!q.prepare(sql))
+            throw DbError(q.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'), 0,
+                          q.lastError().text());
+    }
+
+    static constexpr qint64 kLastNumber = 9999999;
+
+    QSqlDatabase m_db;
+    const Progress &m_progress;
+    ImportResult &m_r;
+    QString m_gepazon;
+    qint64 m_nextPatient = 0;
+    int m_patientTajColumn = 0;
+    QHash<QString, qint64> m_byTaj;
+    QHash<qint64, qint64> m_bySourceId;
+};
+
+// The mark of an exchange file: the identifier its export wrote, or, for a
+// file without one, a digest of its workstation mark and sheet identifiers.
+QString exportIdOf(QSqlDatabase d, const QString &sourceAzon)
+{
+    if (hasTable(d, QStringLiteral("src"), QStringLiteral("ExportMark"))) {
+        QSqlQuery q =
+            data::exec(d, QStringLiteral("SELECT \"ExportId\" FROM src.\"ExportMark\" ORDER BY rowid LIMIT 1"));
+        if (q.next() && !textOf(q.value(0)).trimmed().isEmpty())
+            return q.value(0).toString();
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(sourceAzon.toUtf8());
+    QSqlQuery q = data::exec(d, QStringLiteral("SELECT \"Azonosito\" FROM src.\"BETEG\" ORDER BY rowid"));
+    while (q.next()) {
+        hash.addData(QByteArrayView("\n"));
+        hash.addData(textOf(q.value(0)).toUtf8());
+    }
+    return QStringLiteral("digest:") + QString::fromLatin1(hash.result().toHex());
+}
+
+ImportResult refused(ImportResult::End end, const QString &message)
+{
+    ImportResult r;
+    r.end = end;
+    r.message = message;
+    return r;
+}
+
+} // namespace
+
+ImportResult importExchangeFile(const QString &sourceFile, const Progress &progress)
+{
+    const QFileInfo file(sourceFile);
+    // No folder at all (a cancelled picker) names the file alone.
+    if (sourceFile.trimmed().isEmpty() || !file.isFile())
+        return refused(ImportResult::End::Unreadable,
+                       QStringLiteral("Nem található a(z) %1 állomány!")
+                           .arg(sourceFile.trimmed().isEmpty() ? kExchangeFileName : sourceFile));
+    QSqlDatabase d = data::db(DbFile::Lumdata);
+    std::optional<Attached> source;
+    try {
+        source.emplace(d, uriOf(file.absoluteFilePath(), "ro"), QStringLiteral("src"));
+        count(d, QStringLiteral("SELECT COUNT(*) FROM src.sqlite_master"));
+    } catch (const DbError &e) {
+        return refused(ImportResult::End::Unreadable,
+                       QStringLiteral("A(z) %1 állomány nem olvasható!\r\n%2").arg(file.absoluteFilePath(), e.reason));
+    }
+    try {
+        for (const char *table : {"AZONOSIT", "BETEG"})
+            if (!hasTable(d, QStringLiteral("src"), QString::fromLatin1(table)))
+                return refused(ImportResult::End::Unreadable,
+                               QStringLiteral("A(z) %1 nem összemásolandó állomány!").arg(file.absoluteFilePath()));
+
+        // The checks, before anything is written.
+        QString sourceAzon;
+        {
+            QSqlQuery q =
+                data::exec(d, QStringLiteral("SELECT \"End_azon\" FROM src.\"AZONOSIT\" ORDER BY rowid LIMIT 1"));
+            if (q.next())
+                sourceAzon = textOf(q.value(0));
+        }
+        if (sourceAzon.trimmed().isEmpty())
+            return refused(ImportResult::End::NoSourceMark,
+                           QStringLiteral("Kritikus hiba: a forrásban nincs gépezonosító megjelölve!"));
+        QString localAzon, gepazon;
+        {
+            QSqlQuery q =
+                data::exec(d, QStringLiteral("SELECT \"End_azon\" FROM main.\"AZONOSIT\" ORDER BY rowid LIMIT 1"));
+            if (q.next())
+                localAzon = textOf(q.value(0));
+        }
+        {
+            QSqlQuery q =
+                data::exec(d, QStringLiteral("SELECT \"Gepazon\" FROM main.\"Gepazonosito\" ORDER BY rowid LIMIT 1"));
+            if (q.next())
+                gepazon = textOf(q.value(0));
+        }
+        const QString sourceMark = sourceAzon.left(3);
+        if ((!localAzon.isEmpty() && sourceMark == localAzon.left(3)) || sourceMark == gepazon)
+            return refused(ImportResult::End::SameWorkstation,
+                           QStringLiteral("A gépazonosítók megegyeznek! Az összemásolás nem hajtható végre!"));
+        // Sheets without this workstation's identifier in front would break
+        // every later identifier: refused before any sheet is written.
+        const lum::sheet::Azonosito next = lum::sheet::kovetkezoAzonosito(gepazon, localAzon);
+        if (!next.hiba.isEmpty())
+            return refused(ImportResult::End::NoWorkstation, next.hiba);
+
+        const QString exportId = exportIdOf(d, sourceAzon);
+        if (hasTable(d, QStringLiteral("main"), QStringLiteral("ImportedFiles"))) {
+            QSqlQuery q =
+                data::exec(d, QStringLiteral("SELECT \"Imported\" FROM main.\"ImportedFiles\" WHERE \"ExportId\" = ?"),
+                           {exportId});
+            if (q.next())
+                return refused(ImportResult::End::AlreadyImported,
+                               QStringLiteral("Ezt az állományt %1 már bemásolták! Az összemásolás nem hajtható végre!")
+                                   .arg(textOf(q.value(0)).trimmed()));
+        }
+
+        ImportResult r;
+        try {
+            data::Transaction t(d);
+            Importer(d, progress, r).run(gepazon, next.szamlalo, exportId, sourceAzon);
+            t.commit();
+        } catch (const DbError &e) {
+            ImportResult failed =
+                refused(ImportResult::End::Failed,
+                        QStringLiteral("Hiba történt az összemásolás során, az adatok nem változtak!\r\n") + e.reason);
+            return failed;
+        }
+        return r;
+    } catch (const DbError &e) {
+        return refused(ImportResult::End::Unreadable,
+                       QStringLiteral("A(z) %1 állomány nem olvasható!\r\n%2").arg(file.absoluteFilePath(), e.reason));
+    }
+}
+
+QString importDoneText(const ImportResult &result)
+{
+    QString text = QStringLiteral("Összemásolás kész!");
+    if (!result.notTaken.isEmpty())
+        text += QStringLiteral("\r\n\r\nNem került át:\r\n") + result.notTaken.join(QStringLiteral("\r\n"));
+    return text;
+}
+
+} // namespace lum::exchange

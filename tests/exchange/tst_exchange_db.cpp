@@ -1,0 +1,509 @@
+// The exchange database: the export of a period, the import under this
+// workstation's identifiers, the refusals before anything is written, the
+// daily backup's copy while another connection writes, no copy onto itself
+// and two backups of one day.
+#include "data/database.h"
+#include "exchange/exchangedb.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "sheet/newsheet.h"
+#include "tests/support/workfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+using lum::data::DbFile;
+using namespace lum::exchange;
+
+namespace {
+
+// A valid TAJ from its first eight digits.
+QString taj(const QString &eight)
+{
+    int odd = 0, even = 0;
+    for (int i = 0; i < 8; ++i)
+        (i % 2 == 0 ? odd : even) += eight[i].digitValue();
+    return eight + QString::number((3 * odd + 7 * even) % 10);
+}
+
+void run(const QString &sql, const QVariantList &values = {})
+{
+    lum::data::exec(DbFile::Lumdata, sql, values);
+}
+
+qint64 number(const QString &sql, const QVariantList &values = {})
+{
+    return lum::data::scalar(DbFile::Lumdata, sql, values).toLongLong();
+}
+
+QString text(const QString &sql, const QVariantList &values = {})
+{
+    return lum::data::scalar(DbFile::Lumdata, sql, values).toString();
+}
+
+QStringList column(QSqlDatabase db, const QString &sql)
+{
+    QStringList out;
+    QSqlQuery q = lum::data::exec(db, sql);
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+QStringList column(DbFile file, const QString &sql)
+{
+    return column(lum::data::db(file), sql);
+}
+
+void setWorkstation(const QString &gepazon, const QString &endAzon, int utPaciens)
+{
+    run(QStringLiteral("DELETE FROM Gepazonosito"));
+    run(QStringLiteral("INSERT INTO Gepazonosito (Gepazon) VALUES (?)"), {gepazon});
+    run(QStringLiteral("UPDATE AZONOSIT SET End_azon = ?"), {endAzon});
+    run(QStringLiteral("UPDATE Utolsok SET UTPaciens = ?"), {utPaciens});
+}
+
+void addPatient(int id, const QString &tajNumber, const QString &name)
+{
+    run(QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (?, ?, ?)"), {id, tajNumber, name});
+}
+
+// A sheet with one line, and optionally an EU sheet, a sick-pay case and a prescription.
+void addSheet(const QString &id, int patient, const QString &tajNumber, const QString &day, bool everything = true)
+{
+    run(QStringLiteral(
+            "INSERT INTO BETEG (Azonosito, PaciensID, Szem_szam, F_datum, Floppy, Floppy2) VALUES (?, ?, ?, ?, 1, 0)"),
+        {id, patient, tajNumber, day});
+    run(QStringLiteral("INSERT INTO EUSZOLG (Azonosito, Beav, Menny, BeavJelleg) VALUES (?, '11111', 2, 'A')"), {id});
+    if (!everything)
+        return;
+    run(QStringLiteral("INSERT INTO EU_ADATL (EU_AZON, BIZT_ORSZ) VALUES (?, 'AT')"), {id});
+    run(QStringLiteral("INSERT INTO TAPPENZ (TAZON, TTAJSZAM, Thet) VALUES (?, ?, '2610')"), {id, tajNumber});
+    run(QStringLiteral("INSERT INTO Receptek (Venyazonosito, AAzonosito, BetegAzonosito) VALUES (?, ?, ?)"),
+        {QStringLiteral("V-") + id, id, tajNumber});
+}
+
+// The export of workstation AAA: five sheets of March 2026 and around it.
+//   AAA0000001 2026.02.28.  patient 1  (before the period)
+//   AAA0000002 2026.03.01.  patient 1  (first day)
+//   AAA0000003 2026.03.15.  patient 2, no TAJ
+//   AAA0000004 2026.03.31.  patient 1  (last day)
+//   AAA0000005 2026.04.01.  patient 3  (after the period)
+// Returns the path of the exported file, copied into out.
+QString exportFromA(const QTemporaryDir &out, const QString &tajOfKnown)
+{
+    lum::test::WorkFolder a;
+    setWorkstation(QStringLiteral("AAA"), QStringLiteral("AAA0000005"), 3);
+    addPatient(1, tajOfKnown, QStringLiteral("Ismert Ilona"));
+    addPatient(2, QString(), QStringLiteral("Tajtalan Tamás"));
+    addPatient(3, taj(QStringLiteral("33333333")), QStringLiteral("Kívül Károly"));
+    addSheet(QStringLiteral("AAA0000001"), 1, tajOfKnown, QStringLiteral("2026.02.28."));
+    addSheet(QStringLiteral("AAA0000002"), 1, tajOfKnown, QStringLiteral("2026.03.01."));
+    addSheet(QStringLiteral("AAA0000003"), 2, QString(), QStringLiteral("2026.03.15."));
+    addSheet(QStringLiteral("AAA0000004"), 1, tajOfKnown, QStringLiteral("2026.03.31."), false);
+    addSheet(QStringLiteral("AAA0000005"), 3, taj(QStringLiteral("33333333")), QStringLiteral("2026.04.01."));
+    fillExchangeDatabase(QStringLiteral("2026.03.01."), QStringLiteral("2026.03.31."));
+    const CopyResult copy = copyExchangeFile(out.path());
+    if (!copy.ok())
+        qFatal("copy failed: %s", qPrintable(copy.reason));
+    lum::data::closeAll();
+    return QDir(out.path()).filePath(kExchangeFileName);
+}
+
+// Workstation BBB: its counter at 41, one patient known by TAJ, one patient
+// without a TAJ (never matched by an empty TAJ).
+std::unique_ptr<lum::test::WorkFolder> workstationB(const QString &tajOfKnown)
+{
+    auto b = std::make_unique<lum::test::WorkFolder>();
+    setWorkstation(QStringLiteral("BBB"), QStringLiteral("BBB0000041"), 7);
+    addPatient(6, QString(), QStringLiteral("Másik Tajtalan"));
+    addPatient(7, tajOfKnown, QStringLiteral("Ismert Ilona"));
+    return b;
+}
+
+const QString kKnown = taj(QStringLiteral("12345678"));
+
+} // namespace
+
+class TestExchangeDb : public QObject {
+    Q_OBJECT
+private slots:
+    void exportTakesThePeriodWithBothEdges()
+    {
+        lum::test::WorkFolder a;
+        setWorkstation(QStringLiteral("AAA"), QStringLiteral("AAA0000005"), 3);
+        addPatient(1, kKnown, QStringLiteral("Ismert Ilona"));
+        addPatient(2, QString(), QStringLiteral("Tajtalan Tamás"));
+        addSheet(QStringLiteral("AAA0000001"), 1, kKnown, QStringLiteral("2026.02.28."));
+        addSheet(QStringLiteral("AAA0000002"), 1, kKnown, QStringLiteral("2026.03.01."));
+        addSheet(QStringLiteral("AAA0000003"), 0, QString(), QStringLiteral("2026.03.15."));
+        addSheet(QStringLiteral("AAA0000004"), 1, kKnown, QStringLiteral("2026.03.31."), false);
+        addSheet(QStringLiteral("AAA0000005"), 2, QString(), QStringLiteral("2026.04.01."));
+
+        QList<int> steps;
+        const ExportCounts counts = fillExchangeDatabase(QStringLiteral("2026.03.01."), QStringLiteral("2026.03.31."),
+                                                         [&](int value, int maximum, const QString &label) {
+                                                             QCOMPARE(maximum, kExportSteps);
+                                                             QCOMPARE(label, QString::number(value));
+                                                             steps << value;
+                                                         });
+        QCOMPARE(steps.size(), 16);
+        QCOMPARE(steps.last(), 16);
+        QCOMPARE(counts.sheets, 3);
+        QCOMPARE(column(DbFile::Osszedata, QStringLiteral("SELECT Azonosito FROM BETEG ORDER BY rowid")),
+                 (QStringList{"AAA0000002", "AAA0000003", "AAA0000004"}));
+        QCOMPARE(column(DbFile::Osszedata, QStringLiteral("SELECT Azonosito FROM EUSZOLG ORDER BY rowid")),
+                 (QStringList{"AAA0000002", "AAA0000003", "AAA0000004"}));
+        for (const char *sql :
+             {"SELECT EU_AZON FROM EU_ADATL", "SELECT TAZON FROM Tappenz", "SELECT AAzonosito FROM Receptek"})
+            QCOMPARE(column(DbFile::Osszedata, QString::fromLatin1(sql) + QStringLiteral(" ORDER BY rowid")),
+                     (QStringList{"AAA0000002", "AAA0000003"}));
+        // Two sheets of one patient give one row; a sheet without a patient none.
+        QCOMPARE(column(DbFile::Osszedata, QStringLiteral("SELECT ID FROM Paciensek")), QStringList{"1"});
+        QCOMPARE(column(DbFile::Osszedata, QStringLiteral("SELECT End_azon FROM AZONOSIT")), QStringList{"AAA0000005"});
+        QCOMPARE(column(DbFile::Osszedata, QStringLiteral("SELECT Gepazon FROM Gepazonosito")), QStringList{"AAA"});
+        // Values are copied unchanged, report flags included.
+        QCOMPARE(
+            column(DbFile::Osszedata, QStringLiteral("SELECT Floppy || Floppy2 || F_datum FROM BETEG WHERE rowid = 1")),
+            QStringList{"102026.03.01."});
+        const QString firstMark = column(DbFile::Osszedata, QStringLiteral("SELECT ExportId FROM ExportMark")).value(0);
+        QVERIFY(!firstMark.isEmpty());
+
+        // A period without sheets empties everything but the workstation's rows,
+        // and marks the file anew.
+        fillExchangeDatabase(QStringLiteral("2025.01.01."), QStringLiteral("2025.01.31."));
+        for (const char *table : {"BETEG", "EUSZOLG", "EU_ADATL", "Tappenz", "Receptek", "Paciensek"})
+            QCOMPARE(column(DbFile::Osszedata, QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(table)),
+                     QStringList{"0"});
+        QCOMPARE(column(DbFile::Osszedata, QStringLiteral("SELECT COUNT(*) FROM AZONOSIT")), QStringList{"1"});
+        QCOMPARE(column(DbFile::Osszedata, QStringLiteral("SELECT COUNT(*) FROM ExportMark")), QStringList{"1"});
+        QVERIFY(column(DbFile::Osszedata, QStringLiteral("SELECT ExportId FROM ExportMark")).value(0) != firstMark);
+    }
+
+    void importRenumbersAndRekeysEveryChildTable()
+    {
+        QTemporaryDir out;
+        const QString file = exportFromA(out, kKnown);
+        const auto b = workstationB(kKnown);
+        QList<QString> labels;
+        const ImportResult r = importExchangeFile(file, [&](int, int, const QString &label) {
+            if (labels.isEmpty() || labels.last() != label)
+                labels << label;
+        });
+        QVERIFY2(r.done(), qPrintable(r.message));
+        QCOMPARE(labels, (QList<QString>{"Beteg", "EUSZOLG", "EU_ADATL", "TAPPENZ", "Receptek"}));
+        QCOMPARE(r.sheets, 3);
+        QCOMPARE(column(DbFile::Lumdata, QStringLiteral("SELECT Azonosito FROM BETEG ORDER BY rowid")),
+                 (QStringList{"BBB0000042", "BBB0000043", "BBB0000044"}));
+        QCOMPARE(text(QStringLiteral("SELECT End_azon FROM AZONOSIT")), QStringLiteral("BBB0000044"));
+
+        // The next sheet entered here takes 45.
+        lum::ui::Script boxes;
+        lum::clock::FixedClock clock(QDateTime(QDate(2026, 4, 2), QTime(9, 0)));
+        const auto next = lum::sheet::Uj();
+        QVERIFY(next);
+        QCOMPARE(next->SSPanel54, QStringLiteral("BBB0000045"));
+
+        // Every child row under its sheet's new identifier, none under an old one.
+        QCOMPARE(column(DbFile::Lumdata, QStringLiteral("SELECT Azonosito FROM EUSZOLG ORDER BY rowid")),
+                 (QStringList{"BBB0000042", "BBB0000043", "BBB0000044"}));
+        QCOMPARE(column(DbFile::Lumdata, QStringLiteral("SELECT EU_AZON FROM EU_ADATL ORDER BY rowid")),
+                 (QStringList{"BBB0000042", "BBB0000043"}));
+        QCOMPARE(column(DbFile::Lumdata, QStringLiteral("SELECT TAZON FROM TAPPENZ ORDER BY rowid")),
+                 (QStringList{"BBB0000042", "BBB0000043"}));
+        QCOMPARE(column(DbFile::Lumdata,
+                        QStringLiteral("SELECT AAzonosito || ' ' || Venyazonosito FROM Receptek ORDER BY rowid")),
+                 (QStringList{"BBB0000042 V-AAA0000002", "BBB0000043 V-AAA0000003"}));
+        QCOMPARE(r.lines, 3);
+        QCOMPARE(r.euSheets, 2);
+        QCOMPARE(r.sickPay, 2);
+        QCOMPARE(r.prescriptions, 2);
+
+        // The known TAJ finds patient 7 twice; the sheet without a TAJ is never
+        // matched with the local patient without one: its patient is added as 8.
+        QCOMPARE(column(DbFile::Lumdata, QStringLiteral("SELECT PaciensID FROM BETEG ORDER BY rowid")),
+                 (QStringList{"7", "8", "7"}));
+        QCOMPARE(text(QStringLiteral("SELECT Neve FROM Paciensek WHERE ID = 8")), QStringLiteral("Tajtalan Tamás"));
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM Paciensek")), 3);
+        QCOMPARE(number(QStringLiteral("SELECT UTPaciens FROM Utolsok")), 8);
+        QCOMPARE(r.patientsAdded, 1);
+        // Report flags stay as they were.
+        QCOMPARE(number(QStringLiteral("SELECT SUM(Floppy) FROM BETEG")), 3);
+        QVERIFY(r.notTaken.isEmpty());
+    }
+
+    void theSameFileIsRefusedTheSecondTime_data()
+    {
+        QTest::addColumn<bool>("withMark");
+        QTest::newRow("marked at export") << true;
+        QTest::newRow("file without a mark") << false;
+    }
+    void theSameFileIsRefusedTheSecondTime()
+    {
+        QFETCH(bool, withMark);
+        QTemporaryDir out;
+        const QString file = exportFromA(out, kKnown);
+        if (!withMark) {
+            lum::data::exec(lum::data::openPath(file, QStringLiteral("test:unmarked")),
+                            QStringLiteral("DROP TABLE ExportMark"));
+            lum::data::closePath(QStringLiteral("test:unmarked"));
+        }
+        const auto b = workstationB(kKnown);
+        QVERIFY(importExchangeFile(file).done());
+        const qint64 sheets = number(QStringLiteral("SELECT COUNT(*) FROM BETEG"));
+        const ImportResult again = importExchangeFile(file);
+        QCOMPARE(again.end, ImportResult::End::AlreadyImported);
+        QVERIFY(again.message.contains(QStringLiteral("már bemásolták")));
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM BETEG")), sheets);
+        QCOMPARE(text(QStringLiteral("SELECT End_azon FROM AZONOSIT")), QStringLiteral("BBB0000044"));
+    }
+
+    void refusalsComeBeforeAnyWrite_data()
+    {
+        QTest::addColumn<QString>("localGepazon");
+        QTest::addColumn<QString>("localEndAzon");
+        QTest::addColumn<QString>("sourceEndAzon"); // "-": the source AZONOSIT has no row
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("message");
+        const int noMark = int(ImportResult::End::NoSourceMark);
+        const int same = int(ImportResult::End::SameWorkstation);
+        const int noWs = int(ImportResult::End::NoWorkstation);
+        const QString sameText = QStringLiteral("A gépazonosítók megegyeznek! Az összemásolás nem hajtható végre!");
+        QTest::newRow("source without a row")
+            << "BBB"
+            << "BBB0000041"
+            << "-" << noMark << "Kritikus hiba: a forrásban nincs gépezonosító megjelölve!";
+        QTest::newRow("source with an empty mark")
+            << "BBB"
+            << "BBB0000041"
+            << "" << noMark << "Kritikus hiba: a forrásban nincs gépezonosító megjelölve!";
+        QTest::newRow("from this workstation") << "AAA"
+                                               << "AAA0000009"
+                                               << "AAA0000005" << same << sameText;
+        QTest::newRow("this identifier, fresh counter") << "AAA"
+                                                        << "0000000000"
+                                                        << "AAA0000005" << same << sameText;
+        QTest::newRow("no local identifier") << ""
+                                             << "0000000000"
+                                             << "AAA0000005" << noWs << "Üres a gépazonosító!";
+        QTest::newRow("blank local identifier") << "   "
+                                                << "0000000000"
+                                                << "AAA0000005" << noWs << "Üres a gépazonosító!";
+    }
+    void refusalsComeBeforeAnyWrite()
+    {
+        QFETCH(QString, localGepazon);
+        QFETCH(QString, localEndAzon);
+        QFETCH(QString, sourceEndAzon);
+        QFETCH(int, end);
+        QFETCH(QString, message);
+        QTemporaryDir out;
+        const QString file = exportFromA(out, kKnown);
+        {
+            {
+                QSqlDatabase x = lum::data::openPath(file, QStringLiteral("test:source"));
+                if (sourceEndAzon == u"-")
+                    lum::data::exec(x, QStringLiteral("DELETE FROM AZONOSIT"));
+                else
+                    lum::data::exec(x, QStringLiteral("UPDATE AZONOSIT SET End_azon = ?"), {sourceEndAzon});
+            }
+            lum::data::closePath(QStringLiteral("test:source"));
+        }
+        lum::test::WorkFolder b;
+        setWorkstation(localGepazon, localEndAzon, 7);
+        const ImportResult r = importExchangeFile(file);
+        QCOMPARE(int(r.end), end);
+        QCOMPARE(r.message, message);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM BETEG")), 0);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM Paciensek")), 0);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM ImportedFiles")), 0);
+        QCOMPARE(text(QStringLiteral("SELECT End_azon FROM AZONOSIT")), localEndAzon);
+    }
+
+    void aMissingSourceIsReportedAndNothingWritten()
+    {
+        lum::test::WorkFolder b;
+        setWorkstation(QStringLiteral("BBB"), QStringLiteral("BBB0000041"), 7);
+        QTemporaryDir empty;
+        const ImportResult missing = importExchangeFile(QDir(empty.path()).filePath(kExchangeFileName));
+        QCOMPARE(missing.end, ImportResult::End::Unreadable);
+        QFile junk(QDir(empty.path()).filePath(kExchangeFileName));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("Standard Jet DB, not ours");
+        junk.close();
+        QCOMPARE(importExchangeFile(junk.fileName()).end, ImportResult::End::Unreadable);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM BETEG")), 0);
+    }
+
+    // A write that fails half-way leaves no sheet, patient or counter behind.
+    void aFailedImportWritesNothing()
+    {
+        QTemporaryDir out;
+        const QString file = exportFromA(out, kKnown);
+        const auto b = workstationB(kKnown);
+        run(QStringLiteral("CREATE TRIGGER refuse_prescriptions BEFORE INSERT ON Receptek "
+                           "BEGIN SELECT RAISE(ABORT, 'full disk'); END"));
+        const ImportResult r = importExchangeFile(file);
+        QCOMPARE(r.end, ImportResult::End::Failed);
+        QVERIFY(r.message.contains(QStringLiteral("full disk")));
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM BETEG")), 0);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM EUSZOLG")), 0);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM Paciensek")), 2);
+        QCOMPARE(number(QStringLiteral("SELECT UTPaciens FROM Utolsok")), 7);
+        QCOMPARE(text(QStringLiteral("SELECT End_azon FROM AZONOSIT")), QStringLiteral("BBB0000041"));
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM ImportedFiles")), 0);
+        // Once the cause is gone the same file goes in.
+        run(QStringLiteral("DROP TRIGGER refuse_prescriptions"));
+        QVERIFY(importExchangeFile(file).done());
+    }
+
+    // Counters only rise: identifiers in use and patient IDs above the counter
+    // are stepped over, never reused.
+    void countersOnlyRise()
+    {
+        QTemporaryDir out;
+        const QString file = exportFromA(out, kKnown);
+        const auto b = workstationB(taj(QStringLiteral("99999999")));
+        addPatient(500, taj(QStringLiteral("50000000")), QStringLiteral("Átvett Ádám"));
+        addSheet(QStringLiteral("BBB0000042"), 500, taj(QStringLiteral("50000000")), QStringLiteral("2026.01.05."),
+                 false);
+        const ImportResult r = importExchangeFile(file);
+        QVERIFY2(r.done(), qPrintable(r.message));
+        QCOMPARE(r.firstId, QStringLiteral("BBB0000043"));
+        QCOMPARE(r.lastId, QStringLiteral("BBB0000045"));
+        QCOMPARE(text(QStringLiteral("SELECT End_azon FROM AZONOSIT")), QStringLiteral("BBB0000045"));
+        // Two new patients (the known TAJ is not known here, the other has none): 501 and 502.
+        QCOMPARE(column(DbFile::Lumdata,
+                        QStringLiteral("SELECT PaciensID FROM BETEG WHERE Azonosito > 'BBB0000042' ORDER BY rowid")),
+                 (QStringList{"501", "502", "501"}));
+        QCOMPARE(number(QStringLiteral("SELECT UTPaciens FROM Utolsok")), 502);
+    }
+
+    void rowsAndValuesNotTakenAreReported()
+    {
+        QTemporaryDir out;
+        const QString file = exportFromA(out, kKnown);
+        {
+            QSqlDatabase x = lum::data::openPath(file, QStringLiteral("test:source"));
+            // A line of a sheet that is not in the file, and a column this program has not.
+            lum::data::exec(
+                x, QStringLiteral("INSERT INTO EUSZOLG (Azonosito, Beav, Menny) VALUES ('AAA0000099', '22222', 1)"));
+            lum::data::exec(x, QStringLiteral("ALTER TABLE EUSZOLG ADD COLUMN Megjegyzes TEXT"));
+            lum::data::exec(x, QStringLiteral("UPDATE EUSZOLG SET Megjegyzes = 'x' WHERE rowid = 1"));
+            lum::data::exec(x, QStringLiteral("ALTER TABLE BETEG ADD COLUMN Kesobbi TEXT"));
+            lum::data::exec(x, QStringLiteral("UPDATE BETEG SET Kesobbi = 'y'"));
+        }
+        lum::data::closePath(QStringLiteral("test:source"));
+        const auto b = workstationB(kKnown);
+        const ImportResult r = importExchangeFile(file);
+        QVERIFY2(r.done(), qPrintable(r.message));
+        QCOMPARE(r.lines, 3);
+        QCOMPARE(r.notTaken.size(), 3);
+        QVERIFY(r.notTaken.join(QLatin1Char('\n')).contains(QStringLiteral("BETEG.Kesobbi: 3 érték")));
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM BETEG")), 3);
+        QVERIFY(r.notTaken.join(QLatin1Char('\n')).contains(QStringLiteral("EUSZOLG: 1 sor")));
+        QVERIFY(r.notTaken.join(QLatin1Char('\n')).contains(QStringLiteral("EUSZOLG.Megjegyzes: 1 érték")));
+        QVERIFY(importDoneText(r).startsWith(QStringLiteral("Összemásolás kész!\r\n")));
+    }
+
+    // The daily backup reads one committed state while a save holds a write
+    // transaction on another connection, and the copy is a sound database.
+    void backupWhileASaveRuns()
+    {
+        lum::test::WorkFolder a;
+        setWorkstation(QStringLiteral("AAA"), QStringLiteral("AAA0000002"), 1);
+        addPatient(1, kKnown, QStringLiteral("Ismert Ilona"));
+        addSheet(QStringLiteral("AAA0000001"), 1, kKnown, QStringLiteral("2026.12.14."));
+        addSheet(QStringLiteral("AAA0000002"), 1, kKnown, QStringLiteral("2026.12.14."));
+
+        // The save's own connection to the same file.
+        QSqlDatabase save = lum::data::openPath(a.file(QStringLiteral("lumdata.mdb")), QStringLiteral("test:save"));
+        {
+            QSqlQuery q(save);
+            QVERIFY(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            QVERIFY2(q.exec(QStringLiteral("INSERT INTO EUSZOLG (Azonosito, Beav) VALUES ('AAA0000003', '1')")),
+                     qPrintable(q.lastError().text()));
+        }
+        fillExchangeDatabase(QStringLiteral("2026.12.14."), QStringLiteral("2026.12.14."));
+        const BackupFolder folder = prepareBackupFolder(dailyBackupPath(a.path(), QDate(2026, 12, 14)));
+        QCOMPARE(folder.error, 0);
+        QCOMPARE(folder.path, a.path() + QStringLiteral("/Napimentesek/20261214"));
+        const CopyResult copy = copyExchangeFile(folder.path);
+        QVERIFY2(copy.ok(), qPrintable(copy.reason));
+        {
+            QSqlQuery q(save);
+            QVERIFY(q.exec(QStringLiteral("COMMIT")));
+        }
+        save = QSqlDatabase();
+        lum::data::closePath(QStringLiteral("test:save"));
+
+        {
+            QSqlDatabase backup = lum::data::openPath(copy.target, QStringLiteral("test:backup"));
+            QCOMPARE(column(backup, QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+            QCOMPARE(column(backup, QStringLiteral("SELECT Azonosito FROM BETEG ORDER BY rowid")),
+                     (QStringList{"AAA0000001", "AAA0000002"}));
+            QCOMPARE(column(backup, QStringLiteral("SELECT COUNT(*) FROM EUSZOLG")), QStringList{"2"});
+        }
+        lum::data::closePath(QStringLiteral("test:backup"));
+        QVERIFY(!QFile::exists(folder.path + QStringLiteral("/.osszedata.mdb.part")));
+    }
+
+    void noCopyOntoItself()
+    {
+        lum::test::WorkFolder a;
+        setWorkstation(QStringLiteral("AAA"), QStringLiteral("AAA0000001"), 1);
+        addSheet(QStringLiteral("AAA0000001"), 0, QString(), QStringLiteral("2026.12.14."));
+        fillExchangeDatabase(QStringLiteral("2026.12.14."), QStringLiteral("2026.12.14."));
+        // The working folder itself, also when named through a link.
+        QVERIFY(QFile::link(a.path(), a.path() + QStringLiteral("-link")));
+        for (const QString &folder : {a.path(), a.path() + QStringLiteral("-link")}) {
+            const CopyResult copy = copyExchangeFile(folder);
+            QVERIFY(copy.ok());
+            QVERIFY(copy.sameFile);
+        }
+        QFile::remove(a.path() + QStringLiteral("-link"));
+        QCOMPARE(column(DbFile::Osszedata, QStringLiteral("SELECT Azonosito FROM BETEG")), QStringList{"AAA0000001"});
+        QCOMPARE(column(DbFile::Osszedata, QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+    }
+
+    void twoBackupsOfOneDayKeepTheirOwnFolders()
+    {
+        lum::test::WorkFolder a;
+        setWorkstation(QStringLiteral("AAA"), QStringLiteral("AAA0000001"), 1);
+        addSheet(QStringLiteral("AAA0000001"), 0, QString(), QStringLiteral("2026.12.14."));
+        const QString proposed = dailyBackupPath(a.path(), QDate(2026, 12, 14));
+        QStringList made;
+        for (int i = 0; i < 3; ++i) {
+            fillExchangeDatabase(QStringLiteral("2026.12.14."), QStringLiteral("2026.12.14."));
+            const BackupFolder folder = prepareBackupFolder(proposed);
+            QCOMPARE(folder.error, 0);
+            QVERIFY(copyExchangeFile(folder.path).ok());
+            made << QFileInfo(folder.path).fileName();
+        }
+        QCOMPARE(made, (QStringList{"20261214", "20261214_2", "20261214_3"}));
+        for (const QString &name : made)
+            QVERIFY(
+                QFile::exists(a.path() + QStringLiteral("/Napimentesek/") + name + QStringLiteral("/osszedata.mdb")));
+    }
+
+    void aCopyIntoAFolderThatCannotBeWrittenSaysSo()
+    {
+        lum::test::WorkFolder a;
+        fillExchangeDatabase(QStringLiteral("2026.12.14."), QStringLiteral("2026.12.14."));
+        QCOMPARE(copyExchangeFile(a.path() + QStringLiteral("/nincs/ilyen")).error, 76);
+        QTemporaryDir locked;
+        QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::ExeOwner);
+        if (QFileInfo(locked.path()).isWritable())
+            QSKIP("running with rights that ignore folder permissions");
+        QCOMPARE(copyExchangeFile(locked.path()).error, 70);
+        QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+};
+
+QTEST_MAIN(TestExchangeDb)
+#include "tst_exchange_db.moc"

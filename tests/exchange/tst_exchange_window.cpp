@@ -1,0 +1,206 @@
+// The exchange window driven offscreen: its three openings, the refusals of
+// the export, an export started by Enter in `Ig`, two daily backups of one
+// day, an import, and the two boxes of a folder that cannot be written.
+#include "data/database.h"
+#include "exchange/exchangedb.h"
+#include "exchange/osszemasolasform.h"
+#include "exchange/register.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/maskededit.h"
+#include "shell/childwindows.h"
+#include "shell/openings.h"
+#include "tests/support/workfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using lum::data::DbFile;
+using namespace lum::exchange;
+
+namespace {
+
+void run(const QString &sql, const QVariantList &values = {})
+{
+    lum::data::exec(DbFile::Lumdata, sql, values);
+}
+
+void oneSheet(const QString &gepazon, const QString &id, const QString &day)
+{
+    run(QStringLiteral("DELETE FROM Gepazonosito"));
+    run(QStringLiteral("INSERT INTO Gepazonosito (Gepazon) VALUES (?)"), {gepazon});
+    run(QStringLiteral("UPDATE AZONOSIT SET End_azon = ?"), {id});
+    run(QStringLiteral("INSERT INTO BETEG (Azonosito, PaciensID, F_datum) VALUES (?, 0, ?)"), {id, day});
+}
+
+// The window as the menu item leaves it: the mode's captions set.
+void setMode(OsszeMasolasForm &w, const QString &item)
+{
+    const lum::shell::Opening o = lum::shell::openingForItem(item, lum::clock::today());
+    w.tipus->setText(o.mode);
+    for (const auto &group : o.settings)
+        for (const lum::shell::FieldSetting &s : group)
+            if (s.kind == lum::shell::FieldSetting::SetText)
+                lum::shell::setControlText(&w, s.field, s.text);
+            else if (s.kind == lum::shell::FieldSetting::AppendText)
+                lum::shell::setControlText(&w, s.field, lum::shell::controlText(&w, s.field) + s.text);
+}
+
+} // namespace
+
+class TestExchangeWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { registerWindows(); }
+
+    void theMenuItemsOpenItInTheirModes_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("export") << "osszfloppmenu"
+                                << "FCREATE";
+        QTest::newRow("import") << "osszeelinditmenu"
+                                << "FCOPY";
+        QTest::newRow("backup") << "napiment"
+                                << "NAPIMENT";
+    }
+    void theMenuItemsOpenItInTheirModes()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, mode);
+        const lum::shell::Opening o = lum::shell::openingForItem(item, QDate(2026, 12, 14));
+        QCOMPARE(o.window, QStringLiteral("OsszeMasolasForm"));
+        QCOMPARE(o.mode, mode);
+        QVERIFY(lum::shell::isRegistered(o.window));
+        lum::test::WorkFolder folder;
+        std::unique_ptr<QWidget> w(lum::shell::loadWindow(o.window));
+        QVERIFY(qobject_cast<OsszeMasolasForm *>(w.get()));
+        // Every control the openings address exists under its name.
+        for (const auto &group : o.settings)
+            for (const lum::shell::FieldSetting &s : group)
+                if (!s.field.isEmpty())
+                    QVERIFY2(w->findChild<QWidget *>(s.field), qPrintable(s.field));
+        QCOMPARE(lum::shell::controlText(w.get(), QStringLiteral("utvonal")), folder.path());
+    }
+
+    void theExportIsRefusedWithoutPeriodOrFolder()
+    {
+        lum::test::WorkFolder folder;
+        OsszeMasolasForm w;
+        setMode(w, QStringLiteral("osszfloppmenu"));
+        lum::ui::Script boxes;
+        w.Indit->click();
+        w.Tol->setMaskText(QStringLiteral("2026.12.01."));
+        w.Indit->click();
+        w.Ig->setMaskText(QStringLiteral("2026.12.31."));
+        w.utvonal->clear(); // a cancelled picker
+        w.Indit->click();
+        QCOMPARE(boxes.texts(), (QStringList{"Időszak kitöltése helytelen!", "Időszak kitöltése helytelen!",
+                                             "Nem adott meg cél útvonalat!"}));
+        for (const lum::ui::Shown &box : boxes.shown())
+            QCOMPARE(box.icon(), int(lum::ui::Critical));
+        QVERIFY(!w.OK->isVisibleTo(&w));
+    }
+
+    void enterInIgExportsIntoTheChosenFolder()
+    {
+        lum::test::WorkFolder folder;
+        oneSheet(QStringLiteral("AAA"), QStringLiteral("AAA0000001"), QStringLiteral("2026.12.14."));
+        QTemporaryDir target;
+        OsszeMasolasForm w;
+        setMode(w, QStringLiteral("osszfloppmenu"));
+        w.utvonal->setText(target.path());
+        w.Tol->setMaskText(QStringLiteral("2026.12.14."));
+        w.Ig->setMaskText(QStringLiteral("2026.12.14."));
+        lum::ui::Script boxes;
+        w.show();
+        w.Ig->setFocus();
+        QTest::keyClick(w.Ig, Qt::Key_Return);
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Az összemásolás elkészült a ") + target.path()
+                                            + QStringLiteral("/osszedata.mdb állományba!")});
+        QCOMPARE(boxes.last().icon(), int(lum::ui::Information));
+        QVERIFY(w.OK->isVisibleTo(&w));
+        QCOMPARE(w.Maximum->text(), QStringLiteral("17"));
+        QVERIFY(QFile::exists(target.path() + QStringLiteral("/osszedata.mdb")));
+    }
+
+    void severalDailyBackupsOfOneDay()
+    {
+        lum::test::WorkFolder folder;
+        lum::clock::FixedClock clock(QDateTime(QDate(2026, 12, 14), QTime(18, 0)));
+        oneSheet(QStringLiteral("AAA"), QStringLiteral("AAA0000001"), QStringLiteral("2026.12.14."));
+        OsszeMasolasForm w;
+        setMode(w, QStringLiteral("napiment"));
+        QCOMPARE(w.utvonal->text(), folder.path() + QStringLiteral("/Napimentesek/20261214"));
+        w.Tol->setMaskText(QStringLiteral("2026.12.01."));
+        w.Ig->setMaskText(QStringLiteral("2026.12.31."));
+        lum::ui::Script boxes;
+        w.Indit->click();
+        w.Indit->click();
+        w.Indit->click();
+        const QString base = folder.path() + QStringLiteral("/Napimentesek/20261214");
+        const QString done = QStringLiteral("Az összemásolás elkészült a %1/osszedata.mdb állományba!");
+        QCOMPARE(boxes.texts(), (QStringList{done.arg(base), done.arg(base + QStringLiteral("_2")),
+                                             done.arg(base + QStringLiteral("_3"))}));
+        QCOMPARE(w.utvonal->text(), base + QStringLiteral("_3"));
+        for (const char *day : {"", "_2", "_3"})
+            QVERIFY(QFile::exists(base + QLatin1String(day) + QStringLiteral("/osszedata.mdb")));
+    }
+
+    void aFolderThatCannotBeWrittenGivesTwoBoxes()
+    {
+        lum::test::WorkFolder folder;
+        QTemporaryDir locked;
+        QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::ExeOwner);
+        if (QFileInfo(locked.path()).isWritable())
+            QSKIP("running with rights that ignore folder permissions");
+        OsszeMasolasForm w;
+        setMode(w, QStringLiteral("osszfloppmenu"));
+        w.utvonal->setText(locked.path());
+        w.Tol->setMaskText(QStringLiteral("2026.12.01."));
+        w.Ig->setMaskText(QStringLiteral("2026.12.31."));
+        lum::ui::Script boxes;
+        w.Indit->click();
+        QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(boxes.texts(), (QStringList{"Hiba: 70", "Hozzáférés tiltva! (70)\r\n Válaszzon másik útvonalat!"}));
+        QCOMPARE(boxes.shown().at(0).icon(), 0);
+        QCOMPARE(boxes.shown().at(1).icon(), int(lum::ui::Critical));
+        QVERIFY(!w.OK->isVisibleTo(&w));
+    }
+
+    void importFromTheChosenFolder()
+    {
+        QTemporaryDir transfer;
+        {
+            lum::test::WorkFolder a;
+            oneSheet(QStringLiteral("AAA"), QStringLiteral("AAA0000001"), QStringLiteral("2026.12.14."));
+            fillExchangeDatabase(QStringLiteral("2026.12.14."), QStringLiteral("2026.12.14."));
+            QVERIFY(copyExchangeFile(transfer.path()).ok());
+        }
+        lum::test::WorkFolder b;
+        run(QStringLiteral("DELETE FROM Gepazonosito"));
+        run(QStringLiteral("INSERT INTO Gepazonosito (Gepazon) VALUES ('BBB')"));
+        OsszeMasolasForm w;
+        setMode(w, QStringLiteral("osszeelinditmenu"));
+        w.utvonal->setText(transfer.path());
+        lum::ui::Script boxes;
+        w.Indit->click();
+        w.Indit->click();
+        w.utvonal->clear(); // a cancelled picker
+        w.Indit->click();
+        QCOMPARE(boxes.texts().value(0), QStringLiteral("Összemásolás kész!"));
+        QCOMPARE(boxes.shown().at(0).icon(), int(lum::ui::Information));
+        QVERIFY(boxes.texts().value(1).contains(QStringLiteral("már bemásolták")));
+        QCOMPARE(boxes.texts().value(2), QStringLiteral("Nem található a(z) osszedata.mdb állomány!"));
+        QCOMPARE(boxes.shown().at(2).icon(), int(lum::ui::Critical));
+        QCOMPARE(lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT Azonosito FROM BETEG")).toString(),
+                 QStringLiteral("BBB0000001"));
+    }
+};
+
+QTEST_MAIN(TestExchangeWindow)
+#include "tst_exchange_window.moc"
