@@ -3,6 +3,7 @@
 #include "platform/dialogs.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -40,6 +41,12 @@ int showMessage(const Shown &box, QWidget *parent)
         return firstAnswer(box.style);
     }
     QMessageBox mb(parent ? parent : QApplication::activeWindow());
+    // The box's word-wrapped label clips what rises above the face's ascent:
+    // with the desktop's default face the dots of a leading "Ö" or "Ü" are
+    // cut off. The Arial-metric face keeps Hungarian capitals whole.
+    QFont face(QStringLiteral("Liberation Sans"));
+    face.setPointSizeF(mb.font().pointSizeF());
+    mb.setFont(face);
     mb.setWindowTitle(box.title);
     mb.setText(box.text);
     switch (box.style & 0x70) {
