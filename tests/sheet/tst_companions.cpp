@@ -754,12 +754,12 @@ private slots:
         entry().setEnabled(false); // the entry window disables itself
         settle();
         QCOMPARE(h->windowTitle(), u"Kórtörténet"_qs);
-        QCOMPARE(h->text(QStringLiteral("honnan")), QStringLiteral("AMBLAP"));
-        QCOMPARE(h->text(QStringLiteral("Nev")), QStringLiteral("Kiss Anna"));
-        QCOMPARE(h->text(QStringLiteral("db")), QStringLiteral("4"));
+        QCOMPARE(h->honnan->text(), QStringLiteral("AMBLAP"));
+        QCOMPARE(h->Nev->text(), QStringLiteral("Kiss Anna"));
+        QCOMPARE(h->db->text(), QStringLiteral("4"));
 
         // Both ends of the interval included, newest first.
-        QAbstractItemModel *lista = h->Lista()->model();
+        QAbstractItemModel *lista = h->Lista->model();
         QCOMPARE(lista->rowCount(), 4);
         QCOMPARE(lista->columnCount(), 52);
         const int datum = 12;
@@ -776,36 +776,36 @@ private slots:
                  (QSet<QString>{QStringLiteral("AB10000004"), QStringLiteral("AB10000005")}));
 
         // The interventions of the current (newest) sheet and the name of the current line.
-        QAbstractItemModel *grid = h->DBGrid1()->model();
+        QAbstractItemModel *grid = h->DBGrid1->model();
         QCOMPARE(grid->rowCount(), 1);
         QCOMPARE(grid->headerData(1, Qt::Horizontal).toString(), u"Kód"_qs);
-        QCOMPARE(h->text(QStringLiteral("beavnev")), u"Kötés"_qs);
+        QCOMPARE(h->beavnev->text(), u"Kötés"_qs);
 
         // Moving in the sheet list replaces the lines; moving in the lines
         // changes the name only; an unknown code empties it.
-        h->Lista()->setCurrentIndex(lista->index(2, 0));
+        h->Lista->setCurrentIndex(lista->index(2, 0));
         QCOMPARE(grid->rowCount(), 2);
         QCOMPARE(grid->data(grid->index(0, 2)).toInt(), 2);
-        QCOMPARE(h->text(QStringLiteral("beavnev")), QStringLiteral("Vizsgálat"));
-        h->DBGrid1()->setCurrentIndex(grid->index(1, 0));
-        QCOMPARE(h->text(QStringLiteral("beavnev")), QString());
+        QCOMPARE(h->beavnev->text(), QStringLiteral("Vizsgálat"));
+        h->DBGrid1->setCurrentIndex(grid->index(1, 0));
+        QCOMPARE(h->beavnev->text(), QString());
         QCOMPARE(lista->rowCount(), 4);
-        h->Lista()->setCurrentIndex(lista->index(3, 0));
+        h->Lista->setCurrentIndex(lista->index(3, 0));
         QCOMPARE(grid->rowCount(), 0);
-        QCOMPARE(h->text(QStringLiteral("beavnev")), QString());
+        QCOMPARE(h->beavnev->text(), QString());
 
         // Another TAJ and Enter in Ig: that patient's sheets, the other
         // fields unchanged; a quote in the TAJ changes no criterion.
-        h->setText(QStringLiteral("TAJ"), QStringLiteral("999999999"));
-        QWidget *ig = h->findChild<QWidget *>(QStringLiteral("Ig"));
+        h->TAJ->setText(QStringLiteral("999999999"));
+        QWidget *ig = h->Ig;
         ig->setFocus();
         QTest::keyClick(ig, Qt::Key_Return);
-        QCOMPARE(h->text(QStringLiteral("db")), QStringLiteral("1"));
+        QCOMPARE(h->db->text(), QStringLiteral("1"));
         QCOMPARE(lista->rowCount(), 1);
-        QCOMPARE(h->text(QStringLiteral("Nev")), QStringLiteral("Kiss Anna"));
-        h->setText(QStringLiteral("TAJ"), QStringLiteral("1' OR '1'='1"));
+        QCOMPARE(h->Nev->text(), QStringLiteral("Kiss Anna"));
+        h->TAJ->setText(QStringLiteral("1' OR '1'='1"));
         h->Command4_Click();
-        QCOMPARE(h->text(QStringLiteral("db")), QStringLiteral("0"));
+        QCOMPARE(h->db->text(), QStringLiteral("0"));
         QCOMPARE(lista->rowCount(), 0);
         QCOMPARE(grid->rowCount(), 0);
 
@@ -825,13 +825,13 @@ private slots:
         r.Ig = QStringLiteral("2026.12.14.");
         KortortenetForm *h = openPatientHistory(entry(), r);
         settle();
-        QWidget *taj = h->findChild<QWidget *>(QStringLiteral("TAJ"));
+        QWidget *taj = h->TAJ;
         taj->setFocus();
         QTest::keyClick(taj, Qt::Key_Up);
         QCOMPARE(QApplication::focusWidget(), taj);
         QTest::keyClick(taj, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("All"));
-        QWidget *anyja = h->findChild<QWidget *>(QStringLiteral("Anyja"));
+        QWidget *anyja = h->Anyja;
         anyja->setFocus();
         QTest::keyClick(anyja, Qt::Key_Down);
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Tol"));
@@ -929,7 +929,7 @@ private slots:
         QVERIFY(h);
         QVERIFY(staysAbove(h));
         QVERIFY(!w->isEnabled());
-        QCOMPARE(h->text(QStringLiteral("Tol")), QStringLiteral("2025.12.14."));
+        QCOMPARE(lum::ui::fieldText(h->Tol), QStringLiteral("2025.12.14."));
         h->close();
         settle();
         QVERIFY(w->isEnabled());
