@@ -17,6 +17,7 @@
 #include "sheet/lumad.h"
 #include "sheet/lumad_kieg1.h"
 #include "sheet/lumad_open.h"
+#include "sheet/lumad_widgets.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -313,9 +314,9 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         line("new sheet window opened", ms());
         for (int i = 0; i < 3; ++i) {
-            w->setText(QStringLiteral("Text36"), QStringLiteral("%1").arg(42 + i, 5, 10, QLatin1Char('0')));
-            w->setText(QStringLiteral("Text37"), QStringLiteral("1"));
-            w->setText(QStringLiteral("BeavJelleg"), QStringLiteral("A"));
+            w->setText(w->Text36, QStringLiteral("%1").arg(42 + i, 5, 10, QLatin1Char('0')));
+            w->setText(w->Text37, QStringLiteral("1"));
+            w->setText(w->BeavJelleg, QStringLiteral("A"));
             g_timer.start();
             w->SSCommand5_Click();
             QCoreApplication::processEvents();
