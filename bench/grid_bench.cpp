@@ -65,15 +65,16 @@ void line(const char *what, double ours, double tool = -1)
 }
 
 // The work an action leaves for after its answer (an earlier sort's list
-// freed), shown when there is any.
+// freed, the sort keys of a new order sampled), done while the program waits
+// for the user and shown when there is any.
 void idle()
 {
     QElapsedTimer t;
     t.start();
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10000);
     const double after = t.nsecsElapsed() / 1e6;
     if (after > 1)
-        std::printf("%-52s %9.2f ms\n", "    then, after the answer: an earlier list freed", after);
+        std::printf("%-52s %9.2f ms\n", "    then, while waiting: list freed, keys sampled", after);
 }
 
 // Reads the rows a view shows at a position (one screen).
