@@ -418,6 +418,11 @@ void PagedModel::setOrder(int column, bool descending)
     if (column < 0 || column >= m_columns.size())
         return;
     beginResetModel();
+    // The same column the other way round has the same sampled keys (they
+    // are kept in ascending order).
+    const bool sameColumn = column == m_orderColumn && m_access == Access::Keyed;
+    const QVector<SortKey> keys = sameColumn ? m_keys : QVector<SortKey>();
+    const bool keysComplete = sameColumn && m_keysComplete;
     m_orderColumn = column;
     m_descending = descending;
     // The same rows in another order: the count stays.
@@ -428,6 +433,10 @@ void PagedModel::setOrder(int column, bool descending)
         m_pages.clear();
         endResetModel();
         throw;
+    }
+    if (sameColumn && samplesKeys()) {
+        m_keys = keys;
+        m_keysComplete = keysComplete;
     }
     endResetModel();
 }

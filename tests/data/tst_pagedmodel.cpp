@@ -169,6 +169,10 @@ private slots:
                     for (int r : jumps)
                         QVERIFY2(m.rowId(r) == want.at(r), where + " jump " + QByteArray::number(r));
                     QVERIFY2(m.rowOf(want.at(n - 1)) == n - 1 && m.rowOf(want.at(0)) == 0, where);
+                    // The other direction keeps the keys sampled so far.
+                    m.setOrder(m.columnIndex(QLatin1String(column)), !descending);
+                    QVERIFY2(m.rowOf(want.at(n / 2)) == n - 1 - n / 2, where + " turned");
+                    QVERIFY2(m.rowId(n - 1 - n / 3) == want.at(n / 3), where + " turned");
                 }
             }
         }
