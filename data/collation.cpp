@@ -11,6 +11,7 @@ SQLITE_EXTENSION_INIT3
 #endif
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -218,8 +219,12 @@ std::size_t commonPrefix(const unsigned char *a, const unsigned char *b, std::si
         std::uint64_t wa, wb;
         std::memcpy(&wa, a + i, 8);
         std::memcpy(&wb, b + i, 8);
-        if (wa != wb)
+        if (wa != wb) {
+            // The first differing byte of the two words, found at once.
+            if constexpr (std::endian::native == std::endian::little)
+                return i + std::size_t(std::countr_zero(wa ^ wb) / 8);
             break;
+        }
     }
     while (i < n && a[i] == b[i])
         ++i;
