@@ -1,4 +1,5 @@
 // The entry window driven as a user drives it, under the offscreen platform.
+#include "codes/kodlistak.h"
 #include "data/database.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -476,6 +477,29 @@ private slots:
         w().setText(w().Text36, QStringLiteral("110"));
         focus(QStringLiteral("Text36"));
         QVERIFY(w().Text36->selectedText().isEmpty());
+    }
+
+    // Every coded list opens from the field that the list names, and its
+    // pick goes back into that field.
+    void everyCodedListPicksIntoItsField()
+    {
+        open();
+        int lists = 0;
+        for (int code = 1; const lum::codes::ValasztoLista *l = lum::codes::valasztoLista(code); ++code) {
+            if (!l->kodlistas)
+                continue;
+            QWidget *field = control(l->celMezo);
+            QTest::keyClick(field, Qt::Key_F1);
+            settle();
+            QVERIFY2(w().text(w().Label3) == QString::number(code), qPrintable(l->celMezo));
+            const QModelIndex first = w().List7->model()->index(0, 0);
+            w().List7->setCurrentIndex(first);
+            w().List7_DblClick();
+            settle();
+            QVERIFY2(w().text(field) == lum::codes::valasztas(code, first.data().toString()), qPrintable(l->celMezo));
+            ++lists;
+        }
+        QCOMPARE(lists, 20);
     }
 
     // F1 opens the field's list; a pick writes the entry's code.
