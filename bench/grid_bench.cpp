@@ -17,6 +17,7 @@
 #include "sheet/lumad.h"
 #include "sheet/lumad_kieg1.h"
 #include "sheet/lumad_open.h"
+#include "sheet/lumad_widgets.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -64,15 +65,16 @@ void line(const char *what, double ours, double tool = -1)
 }
 
 // The work an action leaves for after its answer (an earlier sort's list
-// freed), shown when there is any.
+// freed, the sort keys of a new order sampled), done while the program waits
+// for the user and shown when there is any.
 void idle()
 {
     QElapsedTimer t;
     t.start();
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10000);
     const double after = t.nsecsElapsed() / 1e6;
     if (after > 1)
-        std::printf("%-52s %9.2f ms\n", "    then, after the answer: an earlier list freed", after);
+        std::printf("%-52s %9.2f ms\n", "    then, while waiting: list freed, keys sampled", after);
 }
 
 // Reads the rows a view shows at a position (one screen).
@@ -313,9 +315,9 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         line("new sheet window opened", ms());
         for (int i = 0; i < 3; ++i) {
-            w->setText(QStringLiteral("Text36"), QStringLiteral("%1").arg(42 + i, 5, 10, QLatin1Char('0')));
-            w->setText(QStringLiteral("Text37"), QStringLiteral("1"));
-            w->setText(QStringLiteral("BeavJelleg"), QStringLiteral("A"));
+            w->setText(w->Text36, QStringLiteral("%1").arg(42 + i, 5, 10, QLatin1Char('0')));
+            w->setText(w->Text37, QStringLiteral("1"));
+            w->setText(w->BeavJelleg, QStringLiteral("A"));
             g_timer.start();
             w->SSCommand5_Click();
             QCoreApplication::processEvents();

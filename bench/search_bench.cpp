@@ -89,8 +89,13 @@ int main(int argc, char **argv)
         w.show();
         const double open = oursMs([&] { w.Form_Activate(); });
         const double first = oursMs([&] { firstScreen(w); });
+        // What the window does while it waits for the first key (the sort
+        // keys of the list sampled), before the user can type a search.
+        const double waiting = oursMs([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10000); });
         if (round == 0)
             continue; // the first round warms the file's pages
+        std::printf("%-36s %9.1f ms  (after the first screen, before the first key)\n", "while waiting: sort keys sampled",
+                    waiting);
         print("opening (list, count, first row)", open,
               QStringLiteral("SELECT COUNT(*) FROM BETEG; SELECT COUNT(*) FROM Paciensek; "
                              "SELECT rowid, %1 FROM BETEG ORDER BY F_datum, rowid LIMIT 200;").arg(cols));

@@ -11,6 +11,7 @@ SQLITE_EXTENSION_INIT3
 #endif
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -218,8 +219,12 @@ std::size_t commonPrefix(const unsigned char *a, const unsigned char *b, std::si
         std::uint64_t wa, wb;
         std::memcpy(&wa, a + i, 8);
         std::memcpy(&wb, b + i, 8);
-        if (wa != wb)
+        if (wa != wb) {
+            // The first differing byte of the two words, found at once.
+            if constexpr (std::endian::native == std::endian::little)
+                return i + std::size_t(std::countr_zero(wa ^ wb) / 8);
             break;
+        }
     }
     while (i < n && a[i] == b[i])
         ++i;
@@ -229,6 +234,24 @@ std::size_t commonPrefix(const unsigned char *a, const unsigned char *b, std::si
 inline bool isContinuation(unsigned char c)
 {
     return (c & 0xC0) == 0x80;
+}
+
+// The weight of the character at p when it is an ASCII byte or a two-byte
+// character below U+0180 (lead byte 0xC2 to 0xC5 and exactly one continuation
+// byte, as Utf8Units reads it), and its length in bytes; false for any other.
+inline bool shortWeight(const unsigned char *p, const unsigned char *end, unsigned &weightOut, std::size_t &size)
+{
+    const unsigned char c = *p;
+    if (c < 0x80) {
+        weightOut = kAsciiWeights[c];
+        size = 1;
+        return true;
+    }
+    if (c < 0xC2 || c > 0xC5 || end - p < 2 || !isContinuation(p[1]) || (end - p > 2 && isContinuation(p[2])))
+        return false;
+    weightOut = latinWeights()[((c & 0x1Fu) << 6) | (p[1] & 0x3Fu)];
+    size = 2;
+    return true;
 }
 
 } // namespace
@@ -264,8 +287,29 @@ int huCompareUtf8(const char *a, std::size_t lengthA, const char *b, std::size_t
             start = k - 1;
     }
 
-    Utf8Units ua(a + start, lengthA - start);
-    Utf8Units ub(b + start, lengthB - start);
+    // Most stored texts are codes, numbers, dates and names: ASCII bytes and
+    // the two-byte letters of Latin-1 and Latin Extended-A. Those are weighed
+    // straight from the bytes, a character at a time; anything else goes on
+    // below, from the character where this stops.
+    const unsigned char *pa = ba + start;
+    const unsigned char *pb = bb + start;
+    const unsigned char *const endA = ba + lengthA;
+    const unsigned char *const endB = bb + lengthB;
+    for (;;) {
+        if (pa == endA || pb == endB)
+            return (pa == endA) == (pb == endB) ? 0 : (pa == endA ? -1 : 1);
+        unsigned wa, wb;
+        std::size_t sizeA, sizeB;
+        if (!shortWeight(pa, endA, wa, sizeA) || !shortWeight(pb, endB, wb, sizeB))
+            break;
+        if (wa != wb)
+            return wa < wb ? -1 : 1;
+        pa += sizeA;
+        pb += sizeB;
+    }
+
+    Utf8Units ua(reinterpret_cast<const char *>(pa), std::size_t(endA - pa));
+    Utf8Units ub(reinterpret_cast<const char *>(pb), std::size_t(endB - pb));
     for (;;) {
         // Most stored texts are codes, numbers and dates: plain ASCII bytes.
         while (ua.atAscii() && ub.atAscii()) {
@@ -280,10 +324,10 @@ int huCompareUtf8(const char *a, std::size_t lengthA, const char *b, std::size_t
             ua.skipByte();
             ub.skipByte();
         }
-        const bool endA = ua.atEnd();
-        const bool endB = ub.atEnd();
-        if (endA || endB)
-            return endA == endB ? 0 : (endA ? -1 : 1);
+        const bool atEndA = ua.atEnd();
+        const bool atEndB = ub.atEnd();
+        if (atEndA || atEndB)
+            return atEndA == atEndB ? 0 : (atEndA ? -1 : 1);
         const unsigned wa = weight(ua.next());
         const unsigned wb = weight(ub.next());
         if (wa != wb)

@@ -73,6 +73,10 @@ QSqlDatabase openExisting(const QString &path, const QString &name)
     registerOn(database);
     QSqlQuery pragma(database);
     pragma.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    // A write that fires a trigger (the kept row counts of lumdata.mdb) keeps
+    // a statement journal; in memory it costs nothing, in a temporary file it
+    // made every row of a long transaction several system calls.
+    pragma.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
     return database;
 }
 

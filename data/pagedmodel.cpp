@@ -4,6 +4,7 @@
 #include "platform/numbers.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QTimer>
 #include <QSqlError>
@@ -12,6 +13,8 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace lum::data {
 
@@ -19,6 +22,9 @@ namespace {
 
 // Pages kept in memory; a view shows a few, the rest are read again.
 constexpr int kMaxPages = 64;
+// The sort keys are sampled this long at a time while the program waits for
+// the user, so that the window stays responsive.
+constexpr double kKeySliceMs = 8;
 
 QString rowidCol()
 {
@@ -67,6 +73,25 @@ int nextListNumber()
 {
     static int n = 0;
     return ++n;
+}
+
+// The row count a file keeps for a table (the triggers of lum_rowcount keep
+// it exact), when it keeps one and both its triggers are in place; a file or
+// table without one gives nothing, and the rows are counted instead.
+std::optional<int> keptRowCount(const QSqlDatabase &db, const QString &table)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT n FROM lum_rowcount WHERE tbl = ? COLLATE NOCASE AND "
+                                  "(SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND "
+                                  "tbl_name = ? COLLATE NOCASE AND lower(name) IN "
+                                  "(lower('lum_rowcount_' || ? || '_insert'), lower('lum_rowcount_' || ? || '_delete'))) = 2")))
+        return std::nullopt;
+    for (int i = 0; i < 4; ++i)
+        q.addBindValue(table);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    return q.value(0).toInt();
 }
 
 } // namespace
@@ -216,6 +241,7 @@ void PagedModel::close()
 {
     beginResetModel();
     dropList();
+    dropKeys();
     m_table.clear();
     m_statement.clear();
     m_statementValues.clear();
@@ -304,6 +330,7 @@ void PagedModel::buildList()
 void PagedModel::load()
 {
     m_pages.clear();
+    dropKeys();
     if (isStatement()) {
         m_access = Access::Listed;
         buildList();
@@ -341,14 +368,18 @@ void PagedModel::load()
         m_access = Access::Keyed;
         if (!counted)
         {
-            m_count = firstValue(m_db, QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(quoted(m_table), whereSql()), m_filterValues)
-                          .toInt();
+            const std::optional<int> kept = m_filter.isEmpty() ? keptRowCount(m_db, m_table) : std::nullopt;
+            m_count = kept ? *kept
+                           : firstValue(m_db, QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(quoted(m_table), whereSql()),
+                                        m_filterValues)
+                                 .toInt();
             m_dense = m_filter.isEmpty()
                       && firstValue(m_db, QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM %1").arg(quoted(m_table))).toLongLong()
                              == m_count;
             m_fewMatches = !m_filter.isEmpty() && m_count <= 20 * kPageRows;
         }
         m_countStale = false;
+        scheduleKeys();
     } else {
         m_access = Access::Listed;
         buildList();
@@ -387,6 +418,11 @@ void PagedModel::setOrder(int column, bool descending)
     if (column < 0 || column >= m_columns.size())
         return;
     beginResetModel();
+    // The same column the other way round has the same sampled keys (they
+    // are kept in ascending order).
+    const bool sameColumn = column == m_orderColumn && m_access == Access::Keyed;
+    const QVector<SortKey> keys = sameColumn ? m_keys : QVector<SortKey>();
+    const bool keysComplete = sameColumn && m_keysComplete;
     m_orderColumn = column;
     m_descending = descending;
     // The same rows in another order: the count stays.
@@ -397,6 +433,10 @@ void PagedModel::setOrder(int column, bool descending)
         m_pages.clear();
         endResetModel();
         throw;
+    }
+    if (sameColumn && samplesKeys()) {
+        m_keys = keys;
+        m_keysComplete = keysComplete;
     }
     endResetModel();
 }
@@ -447,6 +487,29 @@ QVector<PagedModel::Row> PagedModel::keyedPage(int number) const
     };
     if (m_dense && m_orderColumn < 0) // every position is its rowid
         return readRows(from + QStringLiteral(" WHERE rowid BETWEEN ? AND ? ORDER BY rowid"), {first + 1, first + size});
+    // A jump far from both ends of a sorted table: from the nearest sampled
+    // key before the page, sampling on to it when that passes fewer rows than
+    // reading from the nearer end would.
+    const int fromEnd = m_count - first - size;
+    if (samplesKeys() && std::min(first, fromEnd) > m_keyStep
+        && !m_pages.contains(number - 1) && !m_pages.contains(number + 1)) {
+        const int ascFirst = m_descending ? fromEnd : first; // the page's rows in ascending order
+        const int key = ascFirst / m_keyStep;
+        const int built = int(m_keys.size());
+        const bool near = key < built
+                          || (!m_keysComplete
+                              && qint64(key - std::max(built - 1, 0)) * m_keyStep <= std::min(first, fromEnd));
+        if (near && extendKeys(key, -1)) {
+            const SortKey k = m_keys.at(key);
+            const QString col = quoted(m_columns.at(m_orderColumn).name);
+            QVector<Row> rows = readRows(
+                from + QStringLiteral(" WHERE %1 >= ? AND (%1, rowid) >= (?, ?) ORDER BY %1, rowid LIMIT ? OFFSET ?").arg(col),
+                {k.value, k.value, k.rowid, size, ascFirst - key * m_keyStep});
+            if (m_descending)
+                std::reverse(rows.begin(), rows.end());
+            return rows;
+        }
+    }
     if (number == 0)
         return forward(QString(), {}, size, 0);
     const auto before = m_pages.constFind(number - 1);
@@ -457,10 +520,136 @@ QVector<PagedModel::Row> PagedModel::keyedPage(int number) const
         return backward(keyCondition(false), keyValues(after->rows.first()), size, 0);
     // A jump: from the nearer end of the list (the last page reads backwards
     // from the end without passing any row).
-    const int fromEnd = m_count - first - size;
     if (fromEnd <= first)
         return backward(QString(), {}, size, fromEnd);
     return forward(QString(), {}, size, first);
+}
+
+bool PagedModel::samplesKeys() const
+{
+    return m_access == Access::Keyed && m_orderColumn >= 0 && m_filter.isEmpty() && !isStatement()
+           && m_count > 2 * m_keyStep;
+}
+
+void PagedModel::dropKeys()
+{
+    m_keys.clear();
+    m_keysComplete = false;
+    ++m_keysGeneration;
+}
+
+void PagedModel::scheduleKeys()
+{
+    if (!samplesKeys() || m_keysComplete || !QCoreApplication::instance())
+        return;
+    const int generation = m_keysGeneration;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation != m_keysGeneration || !samplesKeys())
+            return;
+        extendKeys(std::numeric_limits<int>::max(), kKeySliceMs);
+        scheduleKeys();
+    });
+}
+
+bool PagedModel::extendKeys(int upTo, double budgetMs) const
+{
+    if (upTo < m_keys.size())
+        return true;
+    if (m_keysComplete)
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    const QString col = quoted(m_columns.at(m_orderColumn).name);
+    const QString table = quoted(m_table);
+    try {
+        if (m_keys.isEmpty()) {
+            QSqlQuery first = exec(m_db, QStringLiteral("SELECT %1, rowid FROM %2 ORDER BY %1, rowid LIMIT 1").arg(col, table));
+            if (!first.next()) {
+                m_keysComplete = true;
+                return false;
+            }
+            m_keys.append({first.value(0), first.value(1).toLongLong()});
+        }
+        // Each step passes the rows up to the next key inside SQLite, on the
+        // order's index, without reading them out.
+        QSqlQuery next(m_db);
+        next.setForwardOnly(true);
+        if (!next.prepare(QStringLiteral("SELECT %1, rowid FROM %2 WHERE %1 >= ? AND (%1, rowid) > (?, ?) "
+                                         "ORDER BY %1, rowid LIMIT 1 OFFSET ?")
+                              .arg(col, table)))
+            throw DbError(next.lastError().text());
+        while (upTo >= m_keys.size()) {
+            if (budgetMs >= 0 && timer.nsecsElapsed() / 1e6 > budgetMs)
+                break;
+            const SortKey last = m_keys.last();
+            next.addBindValue(last.value);
+            next.addBindValue(last.value);
+            next.addBindValue(last.rowid);
+            next.addBindValue(m_keyStep - 1);
+            exec(next);
+            if (!next.next()) {
+                m_keysComplete = true;
+                break;
+            }
+            m_keys.append({next.value(0), next.value(1).toLongLong()});
+            next.finish();
+        }
+    } catch (const DbError &) {
+        // Keys that cannot be read are no keys: the order reads as it would without them.
+        m_keys.clear();
+        m_keysComplete = true;
+    }
+    return upTo < m_keys.size();
+}
+
+int PagedModel::ascendingPositionOf(const QVariant &value, qint64 rowid) const
+{
+    if (!samplesKeys() || m_keys.isEmpty())
+        return -1;
+    const QString col = quoted(m_columns.at(m_orderColumn).name);
+    const QString table = quoted(m_table);
+    try {
+        // Whether the row's key is at or after a sampled key, answered by
+        // SQLite with the column's own comparison (its collation).
+        QSqlQuery probe(m_db);
+        probe.setForwardOnly(true);
+        if (!probe.prepare(QStringLiteral("SELECT 1 FROM %2 WHERE rowid = ? AND (%1, rowid) >= (?, ?)").arg(col, table)))
+            return -1;
+        const auto atOrAfter = [&](int key) {
+            probe.addBindValue(rowid);
+            probe.addBindValue(m_keys.at(key).value);
+            probe.addBindValue(m_keys.at(key).rowid);
+            exec(probe);
+            const bool yes = probe.next();
+            probe.finish();
+            return yes;
+        };
+        // The last sampled key at or before the row's key; beyond the last
+        // key sampled so far the rows are not bounded.
+        int lo = 0, hi = int(m_keys.size()) - 1;
+        if (atOrAfter(hi)) {
+            if (!m_keysComplete)
+                return -1;
+            lo = hi;
+        } else {
+            while (hi - lo > 1) {
+                const int mid = lo + (hi - lo) / 2;
+                if (atOrAfter(mid))
+                    lo = mid;
+                else
+                    hi = mid;
+            }
+        }
+        const SortKey &k = m_keys.at(lo);
+        const QVariant between = firstValue(
+            m_db,
+            QStringLiteral("SELECT COUNT(*) FROM %2 WHERE %1 >= ? AND %1 <= ? AND (%1, rowid) >= (?, ?) AND (%1, rowid) < (?, ?)")
+                .arg(col, table),
+            {k.value, value, k.value, k.rowid, value, rowid});
+        return lo * m_keyStep + between.toInt();
+    } catch (const DbError &) {
+        return -1;
+    }
 }
 
 const PagedModel::Page &PagedModel::page(int number) const
@@ -554,6 +743,9 @@ int PagedModel::rowOf(qint64 id) const
             if (!q.next())
                 return -1;
             key = {q.value(0), q.value(0), id};
+            const int ascending = ascendingPositionOf(q.value(0), id);
+            if (ascending >= 0)
+                return m_descending ? m_count - 1 - ascending : ascending;
         } else if (!exec(m_db, QStringLiteral("SELECT 1 FROM %1%2").arg(quoted(m_table), whereSql(QStringLiteral("rowid = ?"))),
                          m_filterValues + QVariantList{id})
                         .next()) {

@@ -10,6 +10,8 @@
 #include <QVariantList>
 #include <QVector>
 
+#include <algorithm>
+
 // The one model behind every grid and list over database rows: the table
 // browser, the code picker, the patient history, the F1 lists and every list
 // to come.
@@ -25,8 +27,15 @@
 //   temporary list of rowids (a statement: of its rows) in that order, which
 //   is then read by position; the list is built again only by a new order,
 //   filter or refresh.
-// The count is taken once per filter (and per refresh). Sorting and narrowing
-// are SQL; a typed value reaches SQL only as a bound value.
+// The count is taken once per filter (and per refresh); a whole table whose
+// file keeps its row count (lum_rowcount) is not counted at all. Sorting and
+// narrowing are SQL; a typed value reaches SQL only as a bound value.
+// A keyed order of a large table also keeps its sort keys: the key of every
+// sortKeyStep()th row, sampled once per order after the first screen is
+// shown (a few milliseconds at a time, while the program waits for the user)
+// or as far as a jump needs them. A jump into the middle and the position of
+// a row then read from the nearest sampled key instead of passing every row
+// before it.
 namespace lum::data {
 
 // Field types as the narrowing tells them apart (the old engine's numbers).
@@ -108,6 +117,13 @@ public:
     enum class Access { None, Keyed, Listed };
     Access access() const { return m_access; }
 
+    // Rows between two sampled sort keys (for the tests; applies from the
+    // next order), and whether the keys of the current order are complete.
+    static constexpr int kDefaultSortKeyStep = 4096;
+    void setSortKeyStep(int rows) { m_keyStep = std::max(2, rows); }
+    int sortKeyStep() const { return m_keyStep; }
+    bool sortKeysComplete() const { return m_keysComplete; }
+
 private:
     using Row = QVector<QVariant>; // rowid (or position) first, then the columns
     struct Page {
@@ -123,6 +139,23 @@ private:
     QVector<Row> readRows(const QString &sql, const QVariantList &values) const;
     const Page &page(int number) const;
     QVector<Row> keyedPage(int number) const;
+
+    // Sampled sort keys of a keyed order: the key (sort value, rowid) of the
+    // rows at ascending positions 0, step, 2 * step ...
+    struct SortKey {
+        QVariant value;
+        qint64 rowid = 0;
+    };
+    bool samplesKeys() const;
+    void dropKeys();
+    void scheduleKeys();
+    // Samples keys until index `upTo` exists or the order's end is reached, for
+    // at most `budgetMs` milliseconds (negative: no limit). True when key
+    // `upTo` exists.
+    bool extendKeys(int upTo, double budgetMs) const;
+    // The ascending position of a row's key, when the sampled keys tell it
+    // cheaply; -1 otherwise.
+    int ascendingPositionOf(const QVariant &value, qint64 rowid) const;
 
     QSqlDatabase m_db;
     QString m_table;
@@ -141,6 +174,10 @@ private:
     bool m_dense = false;     // stored order without gaps: position p is rowid p + 1
     bool m_fewMatches = false; // a narrow filter: its index finds the rows, which are then sorted
     mutable QHash<int, Page> m_pages;
+    int m_keyStep = kDefaultSortKeyStep;
+    mutable QVector<SortKey> m_keys;
+    mutable bool m_keysComplete = false;
+    int m_keysGeneration = 0; // a new order, filter or refresh stops the sampling of the last one
     QHash<int, QString> m_headings;
 };
 

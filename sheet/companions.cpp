@@ -6,6 +6,7 @@
 #include "sheet/lumad_kieg1.h"
 #include "sheet/lumad_kieg2.h"
 #include "sheet/lumad_links.h"
+#include "sheet/lumad_widgets.h"
 #include "sheet/sickpayfields.h"
 
 #include <QLabel>
@@ -64,7 +65,7 @@ class LumadEntry : public QObject, public EntryWindow {
 public:
     explicit LumadEntry(lumad &w) : QObject(&w), m_w(w) { setObjectName(QStringLiteral("companionEntry")); }
     QWidget *widget() override { return &m_w; }
-    QString text(const QString &field) const override { return m_w.text(field); }
+    SheetRecord record() const override { return m_w.record(); }
     void pickIntervention(const QString &code, const QString &name) override { m_w.pickIntervention(code, name); }
     void cancelInterventionPick() override { m_w.cancelInterventionPick(); }
     void pickDiagnosis(int field, const QString &code, const QString &name) override
@@ -75,8 +76,7 @@ public:
     void pickCitizenship(const QString &rov, const QString &orszag) override { m_w.pickCitizenship(rov, orszag); }
     void cancelCitizenshipPick() override
     {
-        if (QLineEdit *e = m_w.edit(QStringLiteral("Text8")))
-            e->setFocus(Qt::OtherFocusReason);
+        m_w.Text8->setFocus(Qt::OtherFocusReason);
     }
     EuSheet &euSheet() override { return m_w.euSheet(); }
     void sickPayContinue() override

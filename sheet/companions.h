@@ -15,6 +15,7 @@ namespace lum::sheet {
 
 class lumad;
 struct EuSheet;
+struct SheetRecord;
 
 class EntryWindow {
 public:
@@ -23,8 +24,8 @@ public:
     // The window itself: enabled and disabled, activated, and the parent of
     // the companion windows.
     virtual QWidget *widget() = 0;
-    // Text of a field or panel by its object name ("Text8", "MaskEdBox4").
-    virtual QString text(const QString &field) const = 0;
+    // The sheet as its fields hold it now.
+    virtual SheetRecord record() const = 0;
 
     // Code picker write-backs. Each writes its fields as the program writes
     // them (the field's change rule runs) and gives the named field the focus.

@@ -70,11 +70,6 @@ const QList<QPair<QString, QString>> &listaOszlopok()
 const QString kFeltetel = QStringLiteral(
     " FROM BETEG WHERE Szem_szam = ? AND substr(F_datum, 1, 11) >= ? AND substr(F_datum, 1, 11) <= ?");
 
-const QStringList kMezoSorrend = {QStringLiteral("TAJ"),       QStringLiteral("All"), QStringLiteral("Nev"),
-                                  QStringLiteral("Irsz"),      QStringLiteral("Telepules"),
-                                  QStringLiteral("Cim"),       QStringLiteral("Anyja"),
-                                  QStringLiteral("Tol"),       QStringLiteral("Ig")};
-
 } // namespace
 
 KortortenetLekerdezes kortortenetLekerdezes(const QString &taj, const QString &tol, const QString &ig)
@@ -116,22 +111,21 @@ KortortenetForm::KortortenetForm(QWidget *parent) : QWidget(parent, Qt::Window)
         e->setMaxLength(maxLength);
         companionui::fieldLook(e, false);
         e->installEventFilter(this);
-        m_controls.insert(e->objectName(), e);
         return e;
     };
     const lum::ui::FormBuilder paciens = b.in(PaciensFrame);
     label(paciens, QStringLiteral("TAJ:"), 150, 285);
-    textField(paciens, "TAJ", 9, 1590, 285, 1245);
+    TAJ = textField(paciens, "TAJ", 9, 1590, 285, 1245);
     label(paciens, u("Állampol.:"), 3540, 285);
-    textField(paciens, "All", 3, 5010, 285, 645);
+    All = textField(paciens, "All", 3, 5010, 285, 645);
     label(paciens, u("A beteg neve:"), 180, 600);
-    textField(paciens, "Nev", 30, 1590, 600, 2055);
+    Nev = textField(paciens, "Nev", 30, 1590, 600, 2055);
     label(paciens, u("Lakcíme:"), 180, 930);
-    textField(paciens, "Irsz", 4, 1590, 930, 705);
-    textField(paciens, "Telepules", 30, 2430, 930, 1695);
-    textField(paciens, "Cim", 44, 4290, 930, 4095);
+    Irsz = textField(paciens, "Irsz", 4, 1590, 930, 705);
+    Telepules = textField(paciens, "Telepules", 30, 2430, 930, 1695);
+    Cim = textField(paciens, "Cim", 44, 4290, 930, 4095);
     label(paciens, u("Anyja neve:"), 180, 1260);
-    textField(paciens, "Anyja", 30, 1590, 1260, 2745);
+    Anyja = textField(paciens, "Anyja", 30, 1590, 1260, 2745);
 
     IdoszakFrame = b.frame(QStringLiteral("IdoszakFrame"), u("Időszak"), {30, 1740, 10365, 795});
     const lum::ui::FormBuilder idoszak = b.in(IdoszakFrame);
@@ -141,30 +135,27 @@ KortortenetForm::KortortenetForm(QWidget *parent) : QWidget(parent, Qt::Window)
                                  {left, 330, 1215, lum::ui::kLineHeightTwips});
         companionui::fieldLook(m, false);
         m->installEventFilter(this);
-        m_controls.insert(m->objectName(), m);
         return m;
     };
-    dateField("Tol", 1800);
+    Tol = dateField("Tol", 1800);
     label(idoszak, u("- tól"), 3060, 330);
-    dateField("Ig", 3810);
+    Ig = dateField("Ig", 3810);
     label(idoszak, u("- ig"), 5070, 330);
     // A plain push button: it takes the focus on a click, as it always did.
-    auto *command4 = idoszak.make<QPushButton>(QStringLiteral("Command4"), {5700, 300, 1395, 345});
-    command4->setText(u("Feldolgozás"));
-    connect(command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+    Command4 = idoszak.make<QPushButton>(QStringLiteral("Command4"), {5700, 300, 1395, 345});
+    Command4->setText(u("Feldolgozás"));
+    connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
     label(idoszak, u("Találatok száma:"), 7290, 330);
-    auto *db = idoszak.make<QLabel>(QStringLiteral("db"), {8820, 330, 1185, lum::ui::kLineHeightTwips});
+    db = idoszak.make<QLabel>(QStringLiteral("db"), {8820, 330, 1185, lum::ui::kLineHeightTwips});
     companionui::panelLook(db);
-    m_controls.insert(QStringLiteral("db"), db);
 
     Vonal1 = b.make<QFrame>(QStringLiteral("Vonal1"), {0, 2610, 11535, 60});
     Vonal1->setFrameShape(QFrame::HLine);
 
     // The opener's mark: never shown, so it has no place.
-    auto *honnan = new QLabel(QStringLiteral("honnan"), this);
+    honnan = new QLabel(QStringLiteral("honnan"), this);
     honnan->setObjectName(QStringLiteral("honnan"));
     honnan->hide();
-    m_controls.insert(QStringLiteral("honnan"), honnan);
 
     const auto grid = [&b](const char *name, const QString &caption, int left, int top, int width, int height,
                            QLabel **captionLabel) {
@@ -178,12 +169,11 @@ KortortenetForm::KortortenetForm(QWidget *parent) : QWidget(parent, Qt::Window)
         g->verticalHeader()->setDefaultSectionSize(lum::screen::twipsToPixelsY(255));
         return g;
     };
-    m_lista = grid("Lista", u("Megjelenések"), 30, 2760, 10305, 3795, &m_listaCaption);
-    m_dbgrid1 = grid("DBGrid1", u("Végzett egészségügyi beavatkozások"), 0, 6570, 4605, 1275, &m_gridCaption);
-    auto *beavnev = b.make<QLabel>(QStringLiteral("beavnev"), {4770, 6810, 5355, 1035});
+    Lista = grid("Lista", u("Megjelenések"), 30, 2760, 10305, 3795, &m_listaCaption);
+    DBGrid1 = grid("DBGrid1", u("Végzett egészségügyi beavatkozások"), 0, 6570, 4605, 1275, &m_gridCaption);
+    beavnev = b.make<QLabel>(QStringLiteral("beavnev"), {4770, 6810, 5355, 1035});
     beavnev->setWordWrap(true);
     companionui::panelLook(beavnev);
-    m_controls.insert(QStringLiteral("beavnev"), beavnev);
 
     QSqlDatabase lumdata;
     try {
@@ -194,11 +184,11 @@ KortortenetForm::KortortenetForm(QWidget *parent) : QWidget(parent, Qt::Window)
     m_db = lumdata;
     Beteg_Data = new lum::data::PagedModel(this);
     Euszolg_Data = new lum::data::PagedModel(this);
-    m_lista->setModel(Beteg_Data);
-    m_dbgrid1->setModel(Euszolg_Data);
-    connect(m_lista->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    Lista->setModel(Beteg_Data);
+    DBGrid1->setModel(Euszolg_Data);
+    connect(Lista->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { Beteg_Data_Reposition(); });
-    connect(m_dbgrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { Euszolg_Data_Reposition(); });
     sc::resizeTwips(this, 11535, 8270);
 }
@@ -217,32 +207,16 @@ void KortortenetForm::setOpener(QWidget *opener)
     lum::shell::keepAbove(this, opener);
 }
 
-QLineEdit *KortortenetForm::field(const QString &name) const
+QList<QWidget *> KortortenetForm::fieldOrder() const
 {
-    return qobject_cast<QLineEdit *>(m_controls.value(name));
-}
-
-QString KortortenetForm::text(const QString &name) const
-{
-    return lum::ui::fieldText(m_controls.value(name));
-}
-
-void KortortenetForm::setText(const QString &name, const QString &text)
-{
-    QWidget *w = m_controls.value(name);
-    if (auto *m = qobject_cast<lum::ui::MaskedEdit *>(w))
-        m->setMaskText(text);
-    else if (auto *e = qobject_cast<QLineEdit *>(w))
-        e->setText(text);
-    else if (auto *l = qobject_cast<QLabel *>(w))
-        l->setText(text);
+    return {TAJ, All, Nev, Irsz, Telepules, Cim, Anyja, Tol, Ig};
 }
 
 void KortortenetForm::Command4_Click()
 {
-    const QString taj = text(QStringLiteral("TAJ"));
-    const QString tol = text(QStringLiteral("Tol"));
-    const QString ig = text(QStringLiteral("Ig"));
+    const QString taj = TAJ->text();
+    const QString tol = lum::ui::fieldText(Tol);
+    const QString ig = lum::ui::fieldText(Ig);
     const KortortenetLekerdezes q = kortortenetLekerdezes(taj, tol, ig);
     int darab = 0;
     try {
@@ -251,17 +225,17 @@ void KortortenetForm::Command4_Click()
     } catch (const std::exception &) {
         darab = 0;
     }
-    setText(QStringLiteral("db"), QString::number(darab));
+    db->setText(QString::number(darab));
     // The newest sheet becomes current.
-    QAbstractItemModel *m = m_lista->model();
+    QAbstractItemModel *m = Lista->model();
     if (m->rowCount() > 0)
-        m_lista->setCurrentIndex(m->index(0, 0));
+        Lista->setCurrentIndex(m->index(0, 0));
     Beteg_Data_Reposition();
 }
 
 void KortortenetForm::Beteg_Data_Reposition()
 {
-    const int row = m_lista->currentIndex().isValid() ? m_lista->currentIndex().row() : -1;
+    const int row = Lista->currentIndex().isValid() ? Lista->currentIndex().row() : -1;
     const QString azon = row >= 0 && Beteg_Data->rowCount() > 0
                              ? Beteg_Data->value(row, QStringLiteral("AZONOSITO")).toString()
                              : kNincsLap;
@@ -275,9 +249,9 @@ void KortortenetForm::Beteg_Data_Reposition()
     } catch (const std::exception &) {
         // the list keeps its rows
     }
-    QAbstractItemModel *m = m_dbgrid1->model();
+    QAbstractItemModel *m = DBGrid1->model();
     if (m->rowCount() > 0)
-        m_dbgrid1->setCurrentIndex(m->index(0, 0));
+        DBGrid1->setCurrentIndex(m->index(0, 0));
     Euszolg_Data_Reposition();
 }
 
@@ -285,7 +259,7 @@ void KortortenetForm::Euszolg_Data_Reposition()
 {
     QString nev;
     try {
-        const int row = m_dbgrid1->currentIndex().isValid() ? m_dbgrid1->currentIndex().row() : -1;
+        const int row = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().row() : -1;
         if (row >= 0) {
             const QString kod = Euszolg_Data->value(row, u("Kód")).toString().trimmed();
             if (const auto found = lum::lookup::intervention(kod))
@@ -294,7 +268,7 @@ void KortortenetForm::Euszolg_Data_Reposition()
     } catch (const std::exception &) {
         nev.clear();
     }
-    setText(QStringLiteral("beavnev"), nev);
+    beavnev->setText(nev);
 }
 
 void KortortenetForm::Form_Activate()
@@ -304,18 +278,18 @@ void KortortenetForm::Form_Activate()
     const int w = width();
     PaciensFrame->resize(std::max(0, w - sc::twipsToPixelsX(150)), PaciensFrame->height());
     IdoszakFrame->resize(std::max(0, w - sc::twipsToPixelsX(150)), IdoszakFrame->height());
-    m_lista->resize(std::max(0, w - sc::twipsToPixelsX(175)), m_lista->height());
-    m_listaCaption->resize(m_lista->width(), m_listaCaption->height());
+    Lista->resize(std::max(0, w - sc::twipsToPixelsX(175)), Lista->height());
+    m_listaCaption->resize(Lista->width(), m_listaCaption->height());
     Vonal1->resize(w - Vonal1->x(), Vonal1->height());
     sc::centre(this);
 }
 
 bool KortortenetForm::eventFilter(QObject *watched, QEvent *event)
 {
+    const QList<QWidget *> order = fieldOrder();
     auto *w = qobject_cast<QWidget *>(watched);
-    const QString name = w ? w->objectName() : QString();
-    const int at = int(kMezoSorrend.indexOf(name));
-    if (at < 0 || m_controls.value(name) != w)
+    const int at = w ? int(order.indexOf(w)) : -1;
+    if (at < 0)
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::FocusIn) {
         companionui::fieldLook(w, true);
@@ -328,19 +302,19 @@ bool KortortenetForm::eventFilter(QObject *watched, QEvent *event)
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
         const bool down = key == Qt::Key_Down;
         const bool up = key == Qt::Key_Up;
-        if (name == QStringLiteral("Ig")) {
+        if (w == Ig) {
             if (enter)
                 Command4_Click();
             else if (up)
-                m_controls.value(QStringLiteral("Tol"))->setFocus(Qt::BacktabFocusReason);
+                Tol->setFocus(Qt::BacktabFocusReason);
             if (enter || up || down)
                 return true;
         } else if (enter || down) {
-            m_controls.value(kMezoSorrend.at(at + 1))->setFocus(Qt::TabFocusReason);
+            order.at(at + 1)->setFocus(Qt::TabFocusReason);
             return true;
         } else if (up) {
             if (at > 0)
-                m_controls.value(kMezoSorrend.at(at - 1))->setFocus(Qt::BacktabFocusReason);
+                order.at(at - 1)->setFocus(Qt::BacktabFocusReason);
             return true;
         }
     }
@@ -357,7 +331,7 @@ void KortortenetForm::changeEvent(QEvent *event)
 void KortortenetForm::closeEvent(QCloseEvent *event)
 {
     QWidget::closeEvent(event);
-    if (text(QStringLiteral("honnan")) == kAmblap && m_opener) {
+    if (honnan->text() == kAmblap && m_opener) {
         m_opener->setEnabled(true);
         if (m_opener->isVisible()) {
             m_opener->activateWindow();
@@ -372,16 +346,16 @@ KortortenetForm *openPatientHistory(EntryWindow &entry, const PatientHistoryRequ
         w = new KortortenetForm;
     w->setOpener(entry.widget());
     w->show();
-    w->setText(QStringLiteral("honnan"), kAmblap);
-    w->setText(QStringLiteral("TAJ"), r.TAJ);
-    w->setText(QStringLiteral("All"), r.All);
-    w->setText(QStringLiteral("Nev"), r.Nev);
-    w->setText(QStringLiteral("Irsz"), r.Irsz);
-    w->setText(QStringLiteral("Telepules"), r.Telepules);
-    w->setText(QStringLiteral("Cim"), r.Cim);
-    w->setText(QStringLiteral("Anyja"), r.Anyja);
-    w->setText(QStringLiteral("Tol"), r.Tol);
-    w->setText(QStringLiteral("Ig"), r.Ig);
+    w->honnan->setText(kAmblap);
+    w->TAJ->setText(r.TAJ);
+    w->All->setText(r.All);
+    w->Nev->setText(r.Nev);
+    w->Irsz->setText(r.Irsz);
+    w->Telepules->setText(r.Telepules);
+    w->Cim->setText(r.Cim);
+    w->Anyja->setText(r.Anyja);
+    w->Tol->setMaskText(r.Tol);
+    w->Ig->setMaskText(r.Ig);
     w->Command4_Click();
     w->raise();
     w->activateWindow();

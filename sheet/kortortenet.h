@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
@@ -52,12 +51,23 @@ public:
     // The opener: the window it enables again when it closes (with honnan "AMBLAP").
     void setOpener(QWidget *opener);
 
-    // Controls by object name (text fields, the date masks, panels).
-    QLineEdit *field(const QString &name) const;
-    QString text(const QString &name) const;
-    void setText(const QString &name, const QString &text);
-    QTableView *Lista() const { return m_lista; }
-    QTableView *DBGrid1() const { return m_dbgrid1; }
+    // --- the controls, each under its name in the window's definition ---
+    // patient frame (filled by the opener)
+    QGroupBox *PaciensFrame = nullptr;
+    QLineEdit *TAJ = nullptr, *All = nullptr, *Nev = nullptr, *Irsz = nullptr, *Telepules = nullptr, *Cim = nullptr,
+              *Anyja = nullptr;
+    // interval frame
+    QGroupBox *IdoszakFrame = nullptr;
+    lum::ui::MaskedEdit *Tol = nullptr, *Ig = nullptr;
+    QPushButton *Command4 = nullptr;
+    QLabel *db = nullptr; // the number of sheets found
+    QFrame *Vonal1 = nullptr;
+    // the sheet list, the intervention lines and the intervention's name
+    QTableView *Lista = nullptr;
+    QTableView *DBGrid1 = nullptr;
+    QLabel *beavnev = nullptr;
+    // the opener's mark ("AMBLAP": the entry window)
+    QLabel *honnan = nullptr;
 
     // The search (button "Feldolgozás", Enter in Ig).
     void Command4_Click();
@@ -73,14 +83,11 @@ private:
     void Beteg_Data_Reposition();
     void Euszolg_Data_Reposition();
 
-    QGroupBox *PaciensFrame = nullptr;
-    QGroupBox *IdoszakFrame = nullptr;
-    QFrame *Vonal1 = nullptr;
+    // The fields in the order Enter, Down and Up walk them.
+    QList<QWidget *> fieldOrder() const;
+
     QLabel *m_listaCaption = nullptr;
     QLabel *m_gridCaption = nullptr;
-    QTableView *m_lista = nullptr;
-    QTableView *m_dbgrid1 = nullptr;
-    QHash<QString, QWidget *> m_controls;
     lum::data::PagedModel *Beteg_Data = nullptr;
     lum::data::PagedModel *Euszolg_Data = nullptr;
     QSqlDatabase m_db;

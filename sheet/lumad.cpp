@@ -554,16 +554,9 @@ void lumad::build()
         popup->raise();
     }
 
-    // The name registry of the rule tables: every named control of ours.
-    for (QWidget *w : findChildren<QWidget *>()) {
-        const QString name = w->objectName();
-        if (!name.isEmpty() && !name.startsWith(QStringLiteral("qt_")))
-            m_widgets.insert(name, w);
-    }
-
     // Text fields: silver with dark-red text from the start.
     for (QLineEdit *e : findChildren<QLineEdit *>())
-        if (m_widgets.value(e->objectName()) == e)
+        if (isField(e))
             setLook(e, false);
     QPalette notePal = Text49->palette();
     notePal.setColor(QPalette::Base, Qt::white);
@@ -598,34 +591,9 @@ void lumad::loadForm()
     m_loaded = true;
 }
 
-QLineEdit *lumad::edit(const QString &name) const
-{
-    return qobject_cast<QLineEdit *>(m_widgets.value(name));
-}
-
-lum::ui::MaskedEdit *lumad::mask(const QString &name) const
-{
-    return qobject_cast<lum::ui::MaskedEdit *>(m_widgets.value(name));
-}
-
-QLabel *lumad::panel(const QString &name) const
-{
-    return qobject_cast<QLabel *>(m_widgets.value(name));
-}
-
-QString lumad::text(const QString &name) const
-{
-    return text(m_widgets.value(name));
-}
-
 QString lumad::text(const QWidget *control)
 {
     return lum::ui::fieldText(control);
-}
-
-void lumad::setText(const QString &name, const QString &value)
-{
-    setText(m_widgets.value(name), value);
 }
 
 void lumad::setText(QWidget *w, const QString &value)
@@ -671,11 +639,6 @@ int lumad::diagnosisNumber(const QWidget *control) const
         if (control && control == diagnosisField(n))
             return n;
     return 0;
-}
-
-bool lumad::shown(const QString &name) const
-{
-    return shown(m_widgets.value(name));
 }
 
 bool lumad::Alt_eng() const
@@ -760,7 +723,7 @@ void lumad::Form_Activate()
         target = Text8;
     else if (m_fokuszVissza == 7)
         target = Text36;
-    giveFocus(target->objectName());
+    giveFocus(target);
 }
 
 void lumad::changeEvent(QEvent *event)
@@ -843,13 +806,23 @@ void lumad::setLook(QWidget *field, bool focused)
     field->setPalette(pal);
 }
 
-QString lumad::focusedField() const
+bool lumad::isField(const QWidget *control) const
+{
+    return control
+           && (dynamic_cast<const TextField *>(control) || dynamic_cast<const MaskField *>(control) || control == Text49)
+           && control->window() == this;
+}
+
+QWidget *lumad::focusedControl() const
 {
     QWidget *f = focusWidget();
-    if (!f || f->window() != this)
-        return QString();
-    const QString name = f->objectName();
-    return m_widgets.value(name) == f && (qobject_cast<QLineEdit *>(f) || f == Text49) ? name : QString();
+    return isField(f) ? f : nullptr;
+}
+
+QString lumad::focusedField() const
+{
+    const QWidget *f = focusedControl();
+    return f ? f->objectName() : QString();
 }
 
 bool lumad::keepsCaret(const QWidget *field) const
@@ -886,52 +859,41 @@ void lumad::focusOut(QWidget *field, Qt::FocusReason reason)
     setLook(field, false);
     if (m_closing)
         return; // fields lose the focus because the window closes
-    if (!m_refocusing.isEmpty())
+    if (m_refocusing)
         return; // the focus goes back to a field whose value was refused
     // A window that is only disabled (a companion window opens over it) moves
     // no field: the field is not left, and its rule runs when the user leaves
     // it later.
     if (!isEnabled())
         return;
-    const QString name = field->objectName();
     QPointer<lumad> self(this);
+    QPointer<QWidget> left(field);
     QMetaObject::invokeMethod(
         this,
-        [self, name] {
-            if (!self || self->m_closing || !self->isEnabled())
+        [self, left] {
+            if (!self || !left || self->m_closing || !self->isEnabled())
                 return;
             // The focus went to another window (opened by an action meanwhile).
             QWidget *now = QApplication::focusWidget();
             if (now && now->window() != self.data())
                 return;
-            self->runLeaveRule(name);
+            self->runLeaveRule(left);
         },
         Qt::QueuedConnection);
 }
 
-void lumad::giveFocus(const QString &name)
-{
-    moveFocus(name, false);
-}
-
-void lumad::refocus(const QString &name)
-{
-    moveFocus(name, true);
-}
-
 void lumad::giveFocus(QWidget *field)
 {
-    moveFocus(field->objectName(), false);
+    moveFocus(field, false);
 }
 
 void lumad::refocus(QWidget *field)
 {
-    moveFocus(field->objectName(), true);
+    moveFocus(field, true);
 }
 
-void lumad::moveFocus(const QString &name, bool refusal)
+void lumad::moveFocus(QWidget *target, bool refusal)
 {
-    QWidget *target = m_widgets.value(name);
     if (!target || !target->isEnabled())
         return;
     // The window's own focus child: while a message box is up the
@@ -940,7 +902,7 @@ void lumad::moveFocus(const QString &name, bool refusal)
     // Back to a refused field: the field that took the focus meanwhile gives
     // it up without running its own leave rule.
     if (refusal)
-        m_refocusing = name;
+        m_refocusing = target;
     if (current && current != target && current->window() == this && (qobject_cast<QLineEdit *>(current) || current == Text49))
         setLook(current, false);
     target->setFocus(Qt::OtherFocusReason);
@@ -949,20 +911,13 @@ void lumad::moveFocus(const QString &name, bool refusal)
         e->selectAll();
     if (target == Text11)
         m_listaNyitva = 0;
-    m_refocusing.clear();
+    m_refocusing = nullptr;
 }
 
-void lumad::refuse(const QString &field, const QString &message, const QString &title, int icon)
+void lumad::refuse(QWidget *field, const QString &message, const QString &title, int icon)
 {
     lum::ui::msgBox(message, lum::ui::OkOnly | icon, title, this);
     refocus(field);
-}
-
-void lumad::moveTo(const QString &field)
-{
-    if (!field.isEmpty())
-        if (QWidget *w = m_widgets.value(field))
-            moveTo(w);
 }
 
 void lumad::moveTo(QWidget *w)

@@ -60,14 +60,11 @@ public:
     // The sheet's EU data, which the EU-sheet window edits in place.
     EuSheet &euSheet() { return m_eu; }
 
-    // Fields and panels by object name (nullptr for an unknown name).
-    QLineEdit *edit(const QString &name) const;
-    lum::ui::MaskedEdit *mask(const QString &name) const;
-    QLabel *panel(const QString &name) const;
-    // Text of a text field, masked field or panel by name.
-    QString text(const QString &name) const;
+    // Text of a text field, masked field or panel (the controls are the
+    // typed members below).
+    static QString text(const QWidget *control);
     // Writes a field as the program does (its change rule runs).
-    void setText(const QString &name, const QString &text);
+    static void setText(QWidget *control, const QString &text);
 
     // Window-level values.
     QString AmbErt() const { return m_ambErt; }
@@ -134,7 +131,7 @@ public:
     void Command2_Click();         // close the pick list
     void Command6_Click();         // sick-pay frame "Tárol"
     void List7_DblClick();         // pick
-    void openCalendar(const QString &button);
+    void openCalendar(QWidget *button);
     void MonthView1_DateClick(const QDate &date);
 
     // The sick-pay case preparation for the current sheet (Tappenz_Eset), then
@@ -147,7 +144,7 @@ public:
     // The leave rule of a field, run directly (the save runs the one of the
     // field that holds the focus when the user has edited it since its last
     // accepted check). False when it refused the value.
-    bool runLeaveRule(const QString &field);
+    bool runLeaveRule(QWidget *field);
     // Name of the field that holds the focus, or the empty text.
     QString focusedField() const;
 
@@ -175,26 +172,26 @@ private:
     void loadForm();
     void connectRules();
 
-    // Text of a control and a write as the program does (change rules run).
-    static QString text(const QWidget *control);
-    static void setText(QWidget *control, const QString &text);
-
     // focus handling
     void focusIn(QWidget *field, Qt::FocusReason reason);
     void focusOut(QWidget *field, Qt::FocusReason reason);
-    void refuse(const QString &field, const QString &message, const QString &title, int icon);
-    void giveFocus(const QString &field);  // a move made by the program
-    void refocus(const QString &field);    // back to a field whose value was refused
-    void giveFocus(QWidget *field);
-    void refocus(QWidget *field);
-    void moveFocus(const QString &field, bool refusal);
+    void refuse(QWidget *field, const QString &message, const QString &title, int icon);
+    void giveFocus(QWidget *field); // a move made by the program
+    void refocus(QWidget *field);   // back to a field whose value was refused
+    void moveFocus(QWidget *field, bool refusal);
+    // A field of this window (text, masked or note field), not another control.
+    bool isField(const QWidget *control) const;
+    // The field that holds the focus, or nullptr.
+    QWidget *focusedControl() const;
+    // The control that shows a field of the sheet record (nullptr for none).
+    QWidget *controlOf(QString SheetRecord::*field) const;
+    // The target field of a pick list, by the list's number (nullptr for none).
+    QWidget *pickTarget(int valasztoKod) const;
     void setLook(QWidget *field, bool focused);
     bool keepsCaret(const QWidget *field) const;
     bool fieldKey(QWidget *field, QKeyEvent *event);
     bool windowKey(QKeyEvent *event);
-    void moveTo(const QString &field);
     void moveTo(QWidget *field);
-    bool shown(const QString &name) const;
     static bool shown(const QWidget *control);
 
     // change rules
@@ -211,7 +208,7 @@ private:
     int diagnosisNumber(const QWidget *control) const;
 
     // leave rules
-    bool leaveRule(const QString &field);
+    bool leaveRule(QWidget *field);
     bool Text15_Leave();
     bool Text5_Leave();
     bool Text11_Leave();
@@ -237,13 +234,15 @@ private:
     void gridRowChanged();
     void setKeyPanelColours(QLabel *hovered);
 
+public:
     using TextField = lumadui::Field<QLineEdit>;
     using MaskField = lumadui::Field<lum::ui::MaskedEdit>;
     using NoteField = lumadui::Field<QPlainTextEdit>;
     using Panel = lumadui::Panel;
     using Button = lumadui::Button;
 
-    // --- the controls, each under its name in the window's definition ---
+    // --- the controls, each under its name in the window's definition; the
+    // rule tables and the companions reach them through these members ---
     // header and institution
     Panel *SSPanel55 = nullptr, *SSPanel1 = nullptr, *SSPanel54 = nullptr, *SSPanel2 = nullptr, *intcim = nullptr;
     // correction block
@@ -318,9 +317,7 @@ private:
     // calendar
     QCalendarWidget *MonthView1 = nullptr;
 
-    // The controls by object name, for the rule tables that name fields and
-    // for the companions (filled once from the members above).
-    QHash<QString, QWidget *> m_widgets;
+private:
     QList<Panel *> m_keyPanels;
     QList<qint64> m_gridRows;
 
@@ -338,7 +335,7 @@ private:
     } m_storedPlace;
 
     // focus bookkeeping
-    QString m_refocusing;     // field that a refused leave rule sends the focus back to
+    QWidget *m_refocusing = nullptr; // field that a refused leave rule sends the focus back to
     bool m_inLeaveRule = false;
     bool m_loaded = false;
     bool m_stored = false;

@@ -133,20 +133,20 @@ void lumad::SSCommand1_Click()
     struct Check {
         bool failed;
         const char *message;
-        const char *field;
+        QWidget *field;
     };
     const Check checks[] = {
-        {text(Text4).trimmed().isEmpty(), "Név nincs kitöltve!", "Text4"},
+        {text(Text4).trimmed().isEmpty(), "Név nincs kitöltve!", Text4},
         {text(Text5).trimmed().isEmpty() || text(Text6).trimmed().isEmpty()
              || text(Text7).trimmed().isEmpty(),
-         "Lakóhely kitöltése helytelen!", "Text5"},
-        {text(Text15).trimmed().isEmpty(), "TAJ nincs kitöltve!", "Text15"},
-        {text(MaskEdBox4) == lum::dates::kEmptyDate, "Születési dátum nincs kitöltve!", "MaskEdBox4"},
+         "Lakóhely kitöltése helytelen!", Text5},
+        {text(Text15).trimmed().isEmpty(), "TAJ nincs kitöltve!", Text15},
+        {text(MaskEdBox4) == lum::dates::kEmptyDate, "Születési dátum nincs kitöltve!", MaskEdBox4},
     };
     for (const Check &c : checks) {
         if (c.failed) {
             ui::msgBox(u(c.message), ui::Critical, QString(), this);
-            giveFocus(QString::fromLatin1(c.field));
+            giveFocus(c.field);
             return;
         }
     }

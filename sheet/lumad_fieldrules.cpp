@@ -147,7 +147,7 @@ void lumad::diagnosisChange(int n)
 // Leave rules
 // ---------------------------------------------------------------------------
 
-bool lumad::runLeaveRule(const QString &field)
+bool lumad::runLeaveRule(QWidget *field)
 {
     if (m_inLeaveRule)
         return true;
@@ -161,14 +161,14 @@ bool lumad::runLeaveRule(const QString &field)
     // An accepted value needs no second check until the user edits it again
     // (the save checks the focused field only when it was edited).
     if (accepted)
-        if (QLineEdit *e = edit(field))
+        if (auto *e = qobject_cast<QLineEdit *>(field))
             e->setModified(false);
     return accepted;
 }
 
-bool lumad::leaveRule(const QString &field)
+bool lumad::leaveRule(QWidget *field)
 {
-    const QWidget *w = m_widgets.value(field);
+    const QWidget *w = field;
     if (w == Text15)
         return Text15_Leave();
     if (w == Text5)
@@ -195,8 +195,8 @@ bool lumad::leaveRule(const QString &field)
             setText(field, QStringLiteral("0"));
         return true;
     }
-    if (lumadrules::codedCheck(field)) {
-        const lumadrules::LeaveResult r = lumadrules::leaveCoded(field, text(field));
+    if (lumadrules::codedCheck(*this, field)) {
+        const lumadrules::LeaveResult r = lumadrules::leaveCoded(*this, field, text(field));
         if (r.newText)
             setText(field, *r.newText);
         if (!r.ok()) {
@@ -208,7 +208,7 @@ bool lumad::leaveRule(const QString &field)
         }
         return true;
     }
-    if (const auto message = lumadrules::leaveDate(field, text(field))) {
+    if (const auto message = lumadrules::leaveDate(*this, field, text(field))) {
         refuse(field, *message, kHibaFelkialto, ui::Critical);
         return false;
     }

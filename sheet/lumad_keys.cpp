@@ -47,17 +47,15 @@ void lumad::connectRules()
     lumadui::FocusHooks hooks;
     hooks.in = [this](QWidget *w, Qt::FocusReason r) { focusIn(w, r); };
     hooks.out = [this](QWidget *w, Qt::FocusReason r) { focusOut(w, r); };
-    for (QWidget *w : std::as_const(m_widgets)) {
-        if (auto *t = dynamic_cast<TextField *>(w))
+    for (QWidget *child : findChildren<QWidget *>()) {
+        if (auto *t = dynamic_cast<TextField *>(child))
             t->hooks = hooks;
-        else if (auto *m = dynamic_cast<MaskField *>(w))
+        else if (auto *m = dynamic_cast<MaskField *>(child))
             m->hooks = hooks;
-        else if (auto *n = dynamic_cast<NoteField *>(w))
+        else if (auto *n = dynamic_cast<NoteField *>(child))
             n->hooks = hooks;
-        w->installEventFilter(this);
-    }
-    for (QWidget *child : findChildren<QWidget *>())
         child->installEventFilter(this);
+    }
 
     connect(Text15, &QLineEdit::textChanged, this, [this] { Text15_Change(); });
     connect(Text5, &QLineEdit::textChanged, this, [this] { Text5_Change(); });
@@ -84,10 +82,10 @@ void lumad::connectRules()
     onClick(Command4, [this] { SSFrame6->hide(); });
     onClick(SSCommand2, [this] { SSFrame6->hide(); });
     onClick(Command6, [this] { Command6_Click(); });
-    onClick(Command9, [this] { openCalendar(QStringLiteral("Command9")); });
-    onClick(Command10, [this] { openCalendar(QStringLiteral("Command10")); });
-    onClick(Command11, [this] { openCalendar(QStringLiteral("Command11")); });
-    onClick(Command3, [this] { openCalendar(QStringLiteral("Command3")); });
+    onClick(Command9, [this] { openCalendar(Command9); });
+    onClick(Command10, [this] { openCalendar(Command10); });
+    onClick(Command11, [this] { openCalendar(Command11); });
+    onClick(Command3, [this] { openCalendar(Command3); });
     onClick(tappenz_command, [this] {
         const bool javitas = text(SSPanel55).trimmed() == kJavitas;
         for (QWidget *w : correctionMarkers())
@@ -147,7 +145,7 @@ bool lumad::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     auto *w = qobject_cast<QWidget *>(watched);
-    if (w && m_widgets.value(w->objectName()) == w && (qobject_cast<QLineEdit *>(w) || w == Text49))
+    if (isField(w))
         return fieldKey(w, ke);
     return QWidget::eventFilter(watched, event);
 }
@@ -180,7 +178,6 @@ bool lumad::windowKey(QKeyEvent *e)
 
 bool lumad::fieldKey(QWidget *field, QKeyEvent *e)
 {
-    const QString name = field->objectName();
     const int key = e->key();
     if (field == Text49)
         return false;
@@ -233,7 +230,7 @@ bool lumad::fieldKey(QWidget *field, QKeyEvent *e)
             SSCommand5_Click();
             return true;
         }
-        if (const auto nav = lumadrules::navigation(name)) {
+        if (const auto nav = lumadrules::navigation(*this, field)) {
             moveTo(enter ? nav->enter : (down ? nav->down : nav->up));
             return true;
         }
@@ -243,7 +240,7 @@ bool lumad::fieldKey(QWidget *field, QKeyEvent *e)
     // Key filter of the numeric fields: digits, comma and Backspace.
     const QString t = e->text();
     if (!t.isEmpty() && t.at(0).unicode() >= 32 && !(e->modifiers() & Qt::ControlModifier)) {
-        if (!lumadrules::keyPassesFilter(name, t.at(0)))
+        if (!lumadrules::keyPassesFilter(*this, field, t.at(0)))
             return true;
     }
     return false;

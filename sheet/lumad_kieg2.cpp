@@ -348,9 +348,10 @@ void lumad_kieg2::changeEvent(QEvent *event)
 lumad_kieg2 *openEuSheet(EntryWindow &entry)
 {
     QWidget *w = entry.widget();
+    const SheetRecord sheet = entry.record();
     bool elotolt = true;
     try {
-        elotolt = euElotoltesKell(entry.text(QStringLiteral("SSPanel55")), entry.text(QStringLiteral("SSPanel54")));
+        elotolt = euElotoltesKell(sheet.SSPanel55, sheet.SSPanel54);
     } catch (const std::exception &) {
         elotolt = true;
     }
@@ -360,7 +361,7 @@ lumad_kieg2 *openEuSheet(EntryWindow &entry)
     // refreshes only the fields the program filled: a second opening shows the
     // patient as the sheet now has it and keeps what the user typed.
     if (elotolt) {
-        const QString rov = entry.text(QStringLiteral("Text8"));
+        const QString rov = sheet.Text8;
         std::optional<QString> kod;
         if (!rov.trimmed().isEmpty()) {
             try {
@@ -369,8 +370,7 @@ lumad_kieg2 *openEuSheet(EntryWindow &entry)
                 kod.reset();
             }
         }
-        euElotoltes(entry.euSheet(), rov, entry.text(QStringLiteral("Text4")),
-                    entry.text(QStringLiteral("MaskEdBox4")), entry.text(QStringLiteral("Text11")), kod);
+        euElotoltes(entry.euSheet(), rov, sheet.Text4, sheet.MaskEdBox4, sheet.Text11, kod);
     }
     eu->bind(&entry);
     // Opened over the entry window, it stays above it.

@@ -5,6 +5,7 @@
 #include "shell/childwindows.h"
 #include "shell/openings.h"
 #include "sheet/lumad.h"
+#include "sheet/lumad_widgets.h"
 #include "sheet/newsheet.h"
 
 #include <QLineEdit>
@@ -38,7 +39,7 @@ lumad *openSheet(const SheetRecord &record)
     // typed TAJ to the first patient's that begins with it, which must never
     // replace the stored one.
     if (record.isCorrection()) {
-        if (QLineEdit *taj = window->edit(QStringLiteral("Text15")); taj && taj->text() != record.Text15) {
+        if (QLineEdit *taj = window->Text15; taj->text() != record.Text15) {
             const QSignalBlocker quiet(taj);
             taj->setText(record.Text15);
         }

@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QStringListModel>
+#include <iterator>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -92,19 +93,33 @@ void lumad::openList(QWidget *w)
         return;
     }
     if (w == MaskEdBox2) {
-        openCalendar(QStringLiteral("Command9"));
+        openCalendar(Command9);
         return;
     }
     if (w == MaskEdBox4) {
-        openCalendar(QStringLiteral("Command10"));
+        openCalendar(Command10);
         return;
     }
     if (w == MaskEdBox1) {
-        openCalendar(QStringLiteral("Command11"));
+        openCalendar(Command11);
         return;
     }
-    if (const codes::ValasztoLista *l = codes::valasztoListaMezohoz(w->objectName()); l && l->kodlistas)
-        fillList(l->valasztoKod, l->cim, codes::kodlista(l->lista));
+    for (int code = 1; pickTarget(code); ++code) {
+        if (pickTarget(code) != w)
+            continue;
+        if (const codes::ValasztoLista *l = codes::valasztoLista(code); l && l->kodlistas)
+            fillList(l->valasztoKod, l->cim, codes::kodlista(l->lista));
+        return;
+    }
+}
+
+QWidget *lumad::pickTarget(int valasztoKod) const
+{
+    // Indexed by the list's number; the number stands in Label3 while the list is open.
+    QWidget *const targets[] = {nullptr, Text18, Text23, Text24, Text25, Text26, Text27, Text11, Text13,
+                                Text17,  Text16, Text19, Text20, Text21, Text22, Text52, Text40, Text39,
+                                Text15,  Text12, Text48, Text74, Text75, BeavJelleg, Text41};
+    return valasztoKod >= 1 && valasztoKod < int(std::size(targets)) ? targets[valasztoKod] : nullptr;
 }
 
 void lumad::openCodePicker(int mode, int fokusz)
@@ -125,38 +140,40 @@ void lumad::List7_DblClick()
         return;
     const QModelIndex item = List7->currentIndex();
     const QString entry = item.isValid() && List7->selectionModel()->isSelected(item) ? item.data().toString() : QString();
-    setText(l->celMezo, codes::valasztas(code, entry));
-    giveFocus(l->celMezo);
+    QWidget *target = pickTarget(code);
+    setText(target, codes::valasztas(code, entry));
+    giveFocus(target);
 }
 
 void lumad::Command2_Click()
 {
     SSFrame3->hide();
     List7->hide();
-    static const char *targets[] = {nullptr,  "Text18", "Text23", "Text24", "Text25", "Text26",
-                                    "Text27", "Text11", "Text13", "Text17", "Text16", "Text19",
-                                    "Text20", "Text21", "Text22", "Text52", "Text40", "Text39"};
+    // Closing lists 1 to 17 gives their field the focus back; the later ones
+    // (patients, referrer and the newer coded fields) leave it where it is.
+    constexpr int kLastFieldList = 17;
     bool ok = false;
     const int code = text(Label3).toInt(&ok);
-    if (ok && code >= 1 && code <= 17)
-        giveFocus(QString::fromLatin1(targets[code]));
+    if (ok && code >= 1 && code <= kLastFieldList)
+        giveFocus(pickTarget(code));
 }
 
-void lumad::openCalendar(const QString &button)
+void lumad::openCalendar(QWidget *button)
 {
     struct Cal {
-        const char *button, *target;
+        QWidget *button;
+        const char *target;
         int left, top;
         bool today;
     };
-    static const Cal cals[] = {
-        {"Command9", "1", 1830, 4170, true},
-        {"Command10", "2", 8340, 2220, true},
-        {"Command11", "3", 4230, 1030, false},
-        {"Command3", "4", 4920, 3840, true},
+    const Cal cals[] = {
+        {Command9, "1", 1830, 4170, true},
+        {Command10, "2", 8340, 2220, true},
+        {Command11, "3", 4230, 1030, false},
+        {Command3, "4", 4920, 3840, true},
     };
     for (const Cal &c : cals) {
-        if (button != QLatin1String(c.button))
+        if (button != c.button)
             continue;
         if (c.today)
             MonthView1->setSelectedDate(lum::clock::today());

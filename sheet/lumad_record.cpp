@@ -1,5 +1,6 @@
 // The binding of the entry window's fields to the sheet record.
 #include "sheet/lumad.h"
+#include "sheet/lumad_rules.h"
 #include "sheet/lumad_widgets.h"
 
 #include <QCheckBox>
@@ -9,16 +10,17 @@ namespace lum::sheet {
 
 namespace {
 
-// Fields and panels of the record, by object name, in the order the new-sheet
-// preparation writes them. The TAJ comes before the patient block, so that a
-// record's own patient values win over the look-up that writing the TAJ runs,
-// and the postcode before the place, for the same reason.
+// Fields and panels of the record and the controls that show them, in the
+// order the new-sheet preparation writes them. The TAJ comes before the
+// patient block, so that a record's own patient values win over the look-up
+// that writing the TAJ runs, and the postcode before the place, for the same
+// reason.
 struct Binding {
-    const char *name;
     QString SheetRecord::*member;
+    lumadrules::Control control;
 };
 
-#define B(m) Binding{#m, &SheetRecord::m}
+#define B(m) Binding{&SheetRecord::m, lumadrules::control<&lumad::m>}
 const Binding kBindings[] = {
     B(SSPanel55), B(SSPanel2), B(intcim),
     B(SSPanel36), B(SSPanel39), B(SSPanel57), B(SSPanel58), B(SSPanel59), B(SSPanel96),
@@ -49,7 +51,7 @@ void lumad::setRecord(const SheetRecord &rec)
 {
     m_eu = rec.eu;
     for (const Binding &b : kBindings)
-        setText(QString::fromLatin1(b.name), rec.*(b.member));
+        setText(b.control(*this), rec.*(b.member));
     Check1->setChecked(rec.Check1);
     if (!rec.Text6.trimmed().isEmpty())
         m_storedPlace = {rec.Text5.trimmed(), rec.Text6};
@@ -60,13 +62,21 @@ SheetRecord lumad::record() const
 {
     SheetRecord rec;
     for (const Binding &b : kBindings)
-        rec.*(b.member) = text(QString::fromLatin1(b.name));
+        rec.*(b.member) = text(b.control(*this));
     rec.Check1 = Check1->isChecked();
     std::size_t i = 0;
     for (const QWidget *userField : {Text65, Text66, Text67, Text68, Text69})
         rec.felhHasznalt[i++] = !userField->isHidden();
     rec.eu = m_eu;
     return rec;
+}
+
+QWidget *lumad::controlOf(QString SheetRecord::*field) const
+{
+    for (const Binding &b : kBindings)
+        if (b.member == field)
+            return b.control(*this);
+    return nullptr;
 }
 
 } // namespace lum::sheet

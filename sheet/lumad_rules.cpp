@@ -1,7 +1,9 @@
 #include "sheet/lumad_rules.h"
 
+#include "sheet/lumad.h"
+#include "sheet/lumad_widgets.h"
+
 #include <QDate>
-#include <QHash>
 
 namespace lum::sheet::lumadrules {
 
@@ -12,121 +14,149 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-const QHash<QString, Nav> &navTable()
+// Fixed moves: the field, then where Enter, Down and Up lead.
+struct NavRow {
+    Control field, enter, down, up;
+};
+const NavRow kNavigation[] = {
+    // sheet head and patient block
+    {control<&lumad::Text11>, control<&lumad::Text13>, control<&lumad::Text13>, control<&lumad::Text1>},
+    {control<&lumad::Text13>, control<&lumad::Text12>, control<&lumad::Text12>, control<&lumad::Text11>},
+    {control<&lumad::Text12>, control<&lumad::Text70>, control<&lumad::Text70>, control<&lumad::Text13>},
+    {control<&lumad::Text70>, control<&lumad::Text73>, control<&lumad::Text73>, control<&lumad::Text12>},
+    {control<&lumad::Text73>, control<&lumad::BeutaloKelte>, control<&lumad::BeutaloKelte>, control<&lumad::Text70>},
+    {control<&lumad::BeutaloKelte>, control<&lumad::Text14>, control<&lumad::Text14>, control<&lumad::Text73>},
+    {control<&lumad::Text14>, control<&lumad::Text15>, control<&lumad::Text15>, control<&lumad::BeutaloKelte>},
+    {control<&lumad::Text15>, control<&lumad::Text16>, control<&lumad::Text16>, control<&lumad::Text14>},
+    {control<&lumad::Text16>, control<&lumad::Text4>, control<&lumad::Text4>, control<&lumad::Text15>},
+    {control<&lumad::Text4>, control<&lumad::Text5>, control<&lumad::Text5>, control<&lumad::Text16>},
+    {control<&lumad::Text5>, control<&lumad::Text6>, control<&lumad::Text6>, control<&lumad::Text4>},
+    {control<&lumad::Text6>, control<&lumad::Text7>, control<&lumad::Text7>, control<&lumad::Text5>},
+    {control<&lumad::Text7>, control<&lumad::Text8>, control<&lumad::Text8>, control<&lumad::Text6>},
+    {control<&lumad::Text8>, control<&lumad::Text9>, control<&lumad::Text9>, control<&lumad::Text7>},
+    {control<&lumad::Text9>, control<&lumad::Text10>, control<&lumad::Text10>, control<&lumad::Text8>},
+    {control<&lumad::Text10>, control<&lumad::KGYSzam>, control<&lumad::KGYSzam>, control<&lumad::Text9>},
+    {control<&lumad::KGYSzam>, control<&lumad::KGYLe>, control<&lumad::KGYLe>, control<&lumad::Text10>},
+    {control<&lumad::KGYLe>, control<&lumad::MaskEdBox2>, control<&lumad::MaskEdBox2>, control<&lumad::KGYSzam>},
+    {control<&lumad::MaskEdBox2>, control<&lumad::MaskEdBox3>, control<&lumad::MaskEdBox3>, control<&lumad::KGYLe>},
+    {control<&lumad::MaskEdBox3>, control<&lumad::Text17>, control<&lumad::Text17>, control<&lumad::MaskEdBox2>},
+    {control<&lumad::Text17>, control<&lumad::MaskEdBox4>, control<&lumad::MaskEdBox4>, control<&lumad::Text16>},
+    {control<&lumad::MaskEdBox4>, control<&lumad::Text19>, control<&lumad::Text19>, control<&lumad::Text17>},
+    {control<&lumad::Text71>, control<&lumad::Text20>, control<&lumad::Text20>, control<&lumad::Text19>},
+    {control<&lumad::Text20>, control<&lumad::Text21>, control<&lumad::Text21>, control<&lumad::Text19>},
+    {control<&lumad::Text21>, control<&lumad::Text22>, control<&lumad::Text22>, control<&lumad::Text20>},
+    {control<&lumad::Text22>, control<&lumad::Text52>, control<&lumad::Text52>, control<&lumad::Text21>},
+    {control<&lumad::Text52>, control<&lumad::Text48>, control<&lumad::Text48>, control<&lumad::Text22>},
+    {control<&lumad::Text48>, control<&lumad::Text31>, control<&lumad::Text31>, control<&lumad::Text52>},
+    {control<&lumad::Text31>, control<&lumad::Text32>, control<&lumad::Text32>, control<&lumad::Text48>},
+    {control<&lumad::Text35>, control<&lumad::Text36>, control<&lumad::Text36>, control<&lumad::Text34>},
+    {control<&lumad::Text36>, nullptr, control<&lumad::Text37>, control<&lumad::Text35>},
+    {control<&lumad::Text37>, control<&lumad::BeavJelleg>, control<&lumad::BeavJelleg>, control<&lumad::Text36>},
+    {control<&lumad::BeavJelleg>, nullptr, nullptr, control<&lumad::Text37>},
+    // correction block
+    {control<&lumad::Text1>, control<&lumad::Text2>, control<&lumad::Text2>, control<&lumad::Text11>},
+    {control<&lumad::Text2>, control<&lumad::MaskEdBox1>, control<&lumad::MaskEdBox1>, control<&lumad::Text1>},
+    {control<&lumad::MaskEdBox1>, control<&lumad::Text3>, control<&lumad::Text3>, control<&lumad::Text2>},
+    {control<&lumad::Text3>, control<&lumad::Text11>, control<&lumad::Text11>, control<&lumad::MaskEdBox1>},
+    // other-data frame
+    {control<&lumad::Text18>, control<&lumad::Text23>, control<&lumad::Text23>, nullptr},
+    {control<&lumad::Text23>, control<&lumad::Text24>, control<&lumad::Text24>, control<&lumad::Text18>},
+    {control<&lumad::Text24>, control<&lumad::Text25>, control<&lumad::Text25>, control<&lumad::Text23>},
+    {control<&lumad::Text25>, control<&lumad::Text26>, control<&lumad::Text26>, control<&lumad::Text24>},
+    {control<&lumad::Text26>, control<&lumad::Text27>, control<&lumad::Text27>, control<&lumad::Text25>},
+    {control<&lumad::Text27>, control<&lumad::Text28>, control<&lumad::Text28>, control<&lumad::Text26>},
+    {control<&lumad::Text28>, control<&lumad::Text29>, control<&lumad::Text29>, control<&lumad::Text27>},
+    {control<&lumad::Text29>, control<&lumad::Text30>, control<&lumad::Text30>, control<&lumad::Text28>},
+    {control<&lumad::Text30>, nullptr, nullptr, control<&lumad::Text29>},
+    // sick-pay frame
+    {control<&lumad::Text40>, control<&lumad::Text41>, control<&lumad::Text41>, nullptr},
+    {control<&lumad::Text41>, control<&lumad::MaskEdBox5>, control<&lumad::MaskEdBox5>, control<&lumad::Text40>},
+    {control<&lumad::MaskEdBox5>, control<&lumad::Text43>, control<&lumad::Text43>, control<&lumad::Text41>},
+    {control<&lumad::Text43>, control<&lumad::Text44>, control<&lumad::Text44>, control<&lumad::MaskEdBox5>},
+    {control<&lumad::Text44>, nullptr, nullptr, control<&lumad::Text43>},
+};
+
+QWidget *controlOrNull(const lumad &window, Control c)
 {
-    static const QHash<QString, Nav> table = [] {
-        QHash<QString, Nav> t;
-        const auto add = [&t](const char *f, const char *enter, const char *down, const char *up) {
-            t.insert(s(f), Nav{s(enter), s(down), s(up)});
-        };
-        // sheet head and patient block
-        add("Text11", "Text13", "Text13", "Text1");
-        add("Text13", "Text12", "Text12", "Text11");
-        add("Text12", "Text70", "Text70", "Text13");
-        add("Text70", "Text73", "Text73", "Text12");
-        add("Text73", "BeutaloKelte", "BeutaloKelte", "Text70");
-        add("BeutaloKelte", "Text14", "Text14", "Text73");
-        add("Text14", "Text15", "Text15", "BeutaloKelte");
-        add("Text15", "Text16", "Text16", "Text14");
-        add("Text16", "Text4", "Text4", "Text15");
-        add("Text4", "Text5", "Text5", "Text16");
-        add("Text5", "Text6", "Text6", "Text4");
-        add("Text6", "Text7", "Text7", "Text5");
-        add("Text7", "Text8", "Text8", "Text6");
-        add("Text8", "Text9", "Text9", "Text7");
-        add("Text9", "Text10", "Text10", "Text8");
-        add("Text10", "KGYSzam", "KGYSzam", "Text9");
-        add("KGYSzam", "KGYLe", "KGYLe", "Text10");
-        add("KGYLe", "MaskEdBox2", "MaskEdBox2", "KGYSzam");
-        add("MaskEdBox2", "MaskEdBox3", "MaskEdBox3", "KGYLe");
-        add("MaskEdBox3", "Text17", "Text17", "MaskEdBox2");
-        add("Text17", "MaskEdBox4", "MaskEdBox4", "Text16");
-        add("MaskEdBox4", "Text19", "Text19", "Text17");
-        add("Text71", "Text20", "Text20", "Text19");
-        add("Text20", "Text21", "Text21", "Text19");
-        add("Text21", "Text22", "Text22", "Text20");
-        add("Text22", "Text52", "Text52", "Text21");
-        add("Text52", "Text48", "Text48", "Text22");
-        add("Text48", "Text31", "Text31", "Text52");
-        add("Text31", "Text32", "Text32", "Text48");
-        add("Text35", "Text36", "Text36", "Text34");
-        add("Text36", "", "Text37", "Text35");
-        add("Text37", "BeavJelleg", "BeavJelleg", "Text36");
-        add("BeavJelleg", "", "", "Text37");
-        // correction block
-        add("Text1", "Text2", "Text2", "Text11");
-        add("Text2", "MaskEdBox1", "MaskEdBox1", "Text1");
-        add("MaskEdBox1", "Text3", "Text3", "Text2");
-        add("Text3", "Text11", "Text11", "MaskEdBox1");
-        // other-data frame
-        add("Text18", "Text23", "Text23", "");
-        add("Text23", "Text24", "Text24", "Text18");
-        add("Text24", "Text25", "Text25", "Text23");
-        add("Text25", "Text26", "Text26", "Text24");
-        add("Text26", "Text27", "Text27", "Text25");
-        add("Text27", "Text28", "Text28", "Text26");
-        add("Text28", "Text29", "Text29", "Text27");
-        add("Text29", "Text30", "Text30", "Text28");
-        add("Text30", "", "", "Text29");
-        // sick-pay frame
-        add("Text40", "Text41", "Text41", "");
-        add("Text41", "MaskEdBox5", "MaskEdBox5", "Text40");
-        add("MaskEdBox5", "Text43", "Text43", "Text41");
-        add("Text43", "Text44", "Text44", "MaskEdBox5");
-        add("Text44", "", "", "Text43");
-        return t;
-    }();
-    return table;
+    return c ? c(window) : nullptr;
 }
+
+// The fields whose key filter lets only the digits, the comma and Backspace through.
+const Control kDigitsOnly[] = {
+    control<&lumad::Text5>,  control<&lumad::Text16>, control<&lumad::Text17>, control<&lumad::Text13>,
+    control<&lumad::Text14>, control<&lumad::Text1>,  control<&lumad::Text37>, control<&lumad::Text18>,
+    control<&lumad::Text23>, control<&lumad::Text24>, control<&lumad::Text25>, control<&lumad::Text26>,
+    control<&lumad::Text27>, control<&lumad::Text28>, control<&lumad::Text29>, control<&lumad::Text30>,
+};
+
+// The date fields with a leave check of their own.
+enum class DateCheck { Calendar, CalendarOrEmpty, From1860OrEmpty, From1860 };
+struct DateRow {
+    Control field;
+    DateCheck check;
+    const char *message;
+};
+const DateRow kDates[] = {
+    {control<&lumad::MaskEdBox2>, DateCheck::Calendar, "Hibás a felviteli dátum, kérem javítsa!"},
+    {control<&lumad::KGYLe>, DateCheck::CalendarOrEmpty, "Hibás a felviteli dátum, kérem javítsa!"},
+    {control<&lumad::BeutaloKelte>, DateCheck::From1860OrEmpty, "Hibás a beutaló kelte, kérem javítsa!"},
+    {control<&lumad::MaskEdBox4>, DateCheck::From1860, "Hibás a születési dátum, kérem javítsa!"},
+};
 
 } // namespace
 
-std::optional<Nav> navigation(const QString &field)
+std::optional<Nav> navigation(const lumad &window, const QWidget *field)
 {
-    const auto it = navTable().constFind(field);
-    if (it == navTable().constEnd())
-        return std::nullopt;
-    return *it;
+    for (const NavRow &row : kNavigation)
+        if (field && row.field(window) == field)
+            return Nav{controlOrNull(window, row.enter), controlOrNull(window, row.down),
+                       controlOrNull(window, row.up)};
+    return std::nullopt;
 }
 
-bool digitsOnly(const QString &field)
+bool digitsOnly(const lumad &window, const QWidget *field)
 {
-    static const QStringList fields = {
-        QStringLiteral("Text5"),  QStringLiteral("Text16"), QStringLiteral("Text17"), QStringLiteral("Text13"),
-        QStringLiteral("Text14"), QStringLiteral("Text1"),  QStringLiteral("Text37"), QStringLiteral("Text18"),
-        QStringLiteral("Text23"), QStringLiteral("Text24"), QStringLiteral("Text25"), QStringLiteral("Text26"),
-        QStringLiteral("Text27"), QStringLiteral("Text28"), QStringLiteral("Text29"), QStringLiteral("Text30"),
-    };
-    return fields.contains(field);
+    for (const Control c : kDigitsOnly)
+        if (field && c(window) == field)
+            return true;
+    return false;
 }
 
-bool keyPassesFilter(const QString &field, QChar c)
+bool keyPassesFilter(const lumad &window, const QWidget *field, QChar c)
 {
-    if (!digitsOnly(field))
+    if (!digitsOnly(window, field))
         return true;
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(',') || c == QChar(8);
 }
 
-std::optional<CodedCheck> codedCheck(const QString &field)
+std::optional<CodedCheck> codedCheck(const lumad &window, const QWidget *field)
 {
-    static const QHash<QString, CodedCheck> table = {
-        {QStringLiteral("Text19"), {codes::Kodlista::Terites, QStringLiteral("01"), s("Nincs ilyen típusú 'Térítési kategória'!")}},
-        {QStringLiteral("Text20"), {codes::Kodlista::Baleset, QStringLiteral("00"), s("Nincs ilyen típusú 'Baleset'!")}},
-        {QStringLiteral("Text21"), {codes::Kodlista::EllTipus, QStringLiteral("1"), s("Nincs ilyen típusú 'Ellátás'!")}},
-        {QStringLiteral("Text22"), {codes::Kodlista::Tovakuldes, QStringLiteral("0"), s("Nincs ilyen típusú 'Továbbküldés kód'!")}},
-        {QStringLiteral("Text52"), {codes::Kodlista::EuLap, QStringLiteral("0"), s("Nincs ilyen típusú 'EU adatlap kód'!")}},
-        {QStringLiteral("Text48"), {codes::Kodlista::ElszNyil, QString(), s("Nincs ilyen típusú 'Elszámolási nyilatkozat'!")}},
+    struct CodedRow {
+        Control field;
+        CodedCheck check;
     };
-    const auto it = table.constFind(field);
-    if (it == table.constEnd())
-        return std::nullopt;
-    return *it;
+    static const CodedRow table[] = {
+        {control<&lumad::Text19>,
+         {codes::Kodlista::Terites, QStringLiteral("01"), s("Nincs ilyen típusú 'Térítési kategória'!")}},
+        {control<&lumad::Text20>, {codes::Kodlista::Baleset, QStringLiteral("00"), s("Nincs ilyen típusú 'Baleset'!")}},
+        {control<&lumad::Text21>, {codes::Kodlista::EllTipus, QStringLiteral("1"), s("Nincs ilyen típusú 'Ellátás'!")}},
+        {control<&lumad::Text22>,
+         {codes::Kodlista::Tovakuldes, QStringLiteral("0"), s("Nincs ilyen típusú 'Továbbküldés kód'!")}},
+        {control<&lumad::Text52>,
+         {codes::Kodlista::EuLap, QStringLiteral("0"), s("Nincs ilyen típusú 'EU adatlap kód'!")}},
+        {control<&lumad::Text48>,
+         {codes::Kodlista::ElszNyil, QString(), s("Nincs ilyen típusú 'Elszámolási nyilatkozat'!")}},
+    };
+    for (const CodedRow &row : table)
+        if (field && row.field(window) == field)
+            return row.check;
+    return std::nullopt;
 }
 
-LeaveResult leaveCoded(const QString &field, const QString &text)
+LeaveResult leaveCoded(const lumad &window, const QWidget *field, const QString &text)
 {
     LeaveResult r;
-    const auto check = codedCheck(field);
+    const auto check = codedCheck(window, field);
     if (!check)
         return r;
     if (text.trimmed().isEmpty()) {
@@ -161,21 +191,22 @@ bool isDateFrom1860(const QString &maskText)
     return isCalendarDate(maskText);
 }
 
-std::optional<QString> leaveDate(const QString &field, const QString &maskText)
+std::optional<QString> leaveDate(const lumad &window, const QWidget *field, const QString &maskText)
 {
     const bool empty = maskText == QStringLiteral("    .  .  .");
-    if (field == QStringLiteral("MaskEdBox2")) {
-        if (!isCalendarDate(maskText))
-            return s("Hibás a felviteli dátum, kérem javítsa!");
-    } else if (field == QStringLiteral("KGYLe")) {
-        if (!empty && !isCalendarDate(maskText))
-            return s("Hibás a felviteli dátum, kérem javítsa!");
-    } else if (field == QStringLiteral("BeutaloKelte")) {
-        if (!empty && !isDateFrom1860(maskText))
-            return s("Hibás a beutaló kelte, kérem javítsa!");
-    } else if (field == QStringLiteral("MaskEdBox4")) {
-        if (!isDateFrom1860(maskText))
-            return s("Hibás a születési dátum, kérem javítsa!");
+    for (const DateRow &row : kDates) {
+        if (!field || row.field(window) != field)
+            continue;
+        bool accepted = true;
+        switch (row.check) {
+        case DateCheck::Calendar: accepted = isCalendarDate(maskText); break;
+        case DateCheck::CalendarOrEmpty: accepted = empty || isCalendarDate(maskText); break;
+        case DateCheck::From1860OrEmpty: accepted = empty || isDateFrom1860(maskText); break;
+        case DateCheck::From1860: accepted = isDateFrom1860(maskText); break;
+        }
+        if (!accepted)
+            return s(row.message);
+        return std::nullopt;
     }
     return std::nullopt;
 }

@@ -6,23 +6,39 @@
 #include <QString>
 #include <optional>
 
-// The field rules of the entry window that need no widget: where Enter, Down
-// and Up lead, which fields take digits only, the leave checks of the coded
-// fields and the date fields. The window calls them and shows the messages.
+class QWidget;
+
+namespace lum::sheet {
+class lumad;
+}
+
+// The field rules of the entry window as tables: where Enter, Down and Up
+// lead, which fields take digits only, the leave checks of the coded fields
+// and the date fields. The tables name each field by its member of the
+// window, so the compiler checks them and no field is looked up by a text.
+// The window calls them and shows the messages.
 namespace lum::sheet::lumadrules {
 
-// Fixed moves of a field (object names; empty: the key does nothing there).
-// Fields whose move depends on the window (Text19, Text32..Text34, the user
-// fields) are decided by the window itself.
+// A control of the entry window, given by its member: control<&lumad::Text11>.
+using Control = QWidget *(*)(const lumad &);
+template <auto Member>
+QWidget *control(const lumad &window)
+{
+    return window.*Member;
+}
+
+// Fixed moves of a field (nullptr: the key does nothing there). Fields whose
+// move depends on the window (Text19, Text32..Text34, the user fields) are
+// decided by the window itself.
 struct Nav {
-    QString enter, down, up;
+    QWidget *enter = nullptr, *down = nullptr, *up = nullptr;
 };
-std::optional<Nav> navigation(const QString &field);
+std::optional<Nav> navigation(const lumad &window, const QWidget *field);
 
 // True for the fields whose key filter lets only the digits, the comma and
 // Backspace through.
-bool digitsOnly(const QString &field);
-bool keyPassesFilter(const QString &field, QChar c);
+bool digitsOnly(const lumad &window, const QWidget *field);
+bool keyPassesFilter(const lumad &window, const QWidget *field, QChar c);
 
 // Leave check of a coded visit field (payment category, accident, visit type,
 // onward referral, EU-sheet flag, settlement statement).
@@ -31,7 +47,7 @@ struct CodedCheck {
     QString emptyBecomes; // written when the trimmed text is empty ("" for Text48: stays empty)
     QString message;      // shown (critical, "Hiba") for a code outside the list
 };
-std::optional<CodedCheck> codedCheck(const QString &field);
+std::optional<CodedCheck> codedCheck(const lumad &window, const QWidget *field);
 
 // ok(): accepted; otherwise the refusal's message.
 struct LeaveResult : Outcome {
@@ -40,7 +56,7 @@ struct LeaveResult : Outcome {
 // Runs the coded check: an empty field gets its default; a code that is not in
 // the field's list (compared exactly) is refused, and the settlement statement
 // becomes "10" on every refusal, whatever field refused.
-LeaveResult leaveCoded(const QString &field, const QString &text);
+LeaveResult leaveCoded(const lumad &window, const QWidget *field, const QString &text);
 
 // A real calendar date "yyyy.mm.dd." (a mask with blanks among its digits is none).
 bool isCalendarDate(const QString &maskText);
@@ -48,6 +64,6 @@ bool isCalendarDate(const QString &maskText);
 bool isDateFrom1860(const QString &maskText);
 
 // The leave checks of the date fields; nullopt: accepted, else the message.
-std::optional<QString> leaveDate(const QString &field, const QString &maskText);
+std::optional<QString> leaveDate(const lumad &window, const QWidget *field, const QString &maskText);
 
 } // namespace lum::sheet::lumadrules

@@ -108,7 +108,7 @@ void lumad::showSickPayFrame()
     for (const QList<QWidget *> &group : {openingFields(), closingFields()})
         for (QWidget *field : group)
             if (field->isEnabled() && !field->isHidden()) {
-                giveFocus(field->objectName());
+                giveFocus(field);
                 return;
             }
 }
@@ -139,7 +139,7 @@ void lumad::Command6_Click()
     const auto hiany = Tappenz_Tarol_Ellenoriz(rec, shown(Text46));
     if (hiany) {
         ui::msgBox(hiany->uzenet, ui::Critical, kHiba, this);
-        giveFocus(hiany->mezo);
+        giveFocus(controlOf(hiany->mezo));
         return;
     }
     SSFrame6->hide();

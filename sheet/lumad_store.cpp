@@ -42,8 +42,8 @@ void lumad::SSPanel44_Click()
     // holds the focus (the activation puts it into the unit field) is not
     // left and runs nothing: the unit's proposal must not overwrite the
     // doctor and log number at the save.
-    const QString focused = focusedField();
-    QLineEdit *focusedEdit = focused.isEmpty() ? nullptr : edit(focused);
+    QWidget *focused = focusedControl();
+    auto *focusedEdit = qobject_cast<QLineEdit *>(focused);
     if (focusedEdit && focusedEdit->isModified() && !runLeaveRule(focused))
         return;
     if (currentStoreHandler()) {
@@ -62,8 +62,8 @@ void lumad::SSPanel44_Click()
         return;
     }
     if (v.eredmeny == TarolasEredmeny::Elutasitva) {
-        if (v.elutasitas && !v.elutasitas->mezo.isEmpty())
-            giveFocus(v.elutasitas->mezo);
+        if (v.elutasitas && v.elutasitas->mezo)
+            giveFocus(controlOf(v.elutasitas->mezo));
         return;
     }
     if (v.eredmeny != TarolasEredmeny::Tarolva)

@@ -62,7 +62,7 @@ bool napszak(const QString &text)
     return hhmm.match(text).hasMatch();
 }
 
-Elutasitas hiba(const QString &uzenet, const QString &cim = QString(), const QString &mezo = QString())
+Elutasitas hiba(const QString &uzenet, const QString &cim = QString(), QString SheetRecord::*mezo = nullptr)
 {
     return Elutasitas{Outcome::fail(uzenet, ui::Critical, cim), mezo};
 }
@@ -141,14 +141,14 @@ std::optional<Elutasitas> tappenzTerv(const SheetRecord &rec, TaroltErtekek &e)
         }
         const auto tpNaplo = egeszSzam(rec.Text38);
         if (!tpNaplo)
-            return hiba(QStringLiteral("Hibás a táppénzes naplósorszám!"), hibaCim, QStringLiteral("Text38"));
+            return hiba(QStringLiteral("Hibás a táppénzes naplósorszám!"), hibaCim, &SheetRecord::Text38);
         if (!naptariDatum(rec.MaskEdBox5).isValid())
-            return hiba(QStringLiteral("Hibás a keresőképtelenség kezdő dátuma!"), hibaCim, QStringLiteral("MaskEdBox5"));
+            return hiba(QStringLiteral("Hibás a keresőképtelenség kezdő dátuma!"), hibaCim, &SheetRecord::MaskEdBox5);
         std::optional<qint64> elozo = 0;
         if (!ures(rec.Text44))
             elozo = egeszSzam(rec.Text44);
         if (!elozo)
-            return hiba(QStringLiteral("Hibás az előző naplósorszám!"), hibaCim, QStringLiteral("Text44"));
+            return hiba(QStringLiteral("Hibás az előző naplósorszám!"), hibaCim, &SheetRecord::Text44);
         e.tappenz = TaroltErtekek::Nyitas;
         e.tpNaplo = *tpNaplo;
         e.elozoNaplo = *elozo;
@@ -162,7 +162,7 @@ std::optional<Elutasitas> tappenzTerv(const SheetRecord &rec, TaroltErtekek &e)
         if (!nyitott)
             return std::nullopt; // nothing to close: nothing is written
         if (!naptariDatum(rec.MaskEdBox6).isValid())
-            return hiba(QStringLiteral("Hibás a keresőképtelenség záró dátuma!"), hibaCim, QStringLiteral("MaskEdBox6"));
+            return hiba(QStringLiteral("Hibás a keresőképtelenség záró dátuma!"), hibaCim, &SheetRecord::MaskEdBox6);
         e.tappenz = TaroltErtekek::Zaras;
         e.zarandoEset = nyitott->rowid;
         e.thetveg = hetKulcs(rec.MaskEdBox6);
@@ -466,7 +466,7 @@ std::optional<Elutasitas> Adatlap_Ellenoriz(const SheetRecord &rec, TaroltErteke
         return hiba(QStringLiteral("Születési dátum nincs kitöltve!"));
     if (!naptariDatum(rec.MaskEdBox4).isValid())
         return hiba(QStringLiteral("Hibás a születési dátum, kérem javítsa!"), QStringLiteral("Hiba!"),
-                    QStringLiteral("MaskEdBox4"));
+                    &SheetRecord::MaskEdBox4);
     if (ures(rec.Text19))
         return hiba(QStringLiteral("Térítési kategória nincs kitöltve!"));
     if (rec.Text19.trimmed() == QStringLiteral("0R") && ures(rec.Text71))

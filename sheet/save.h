@@ -43,9 +43,9 @@ struct SaveContext {
 
 // The first failing rule of the validation.
 // The message (exactly) and its box title (empty: the program's title); the
-// field that gets the focus is named by its object name.
+// field that gets the focus is given by its member of the record.
 struct Elutasitas : Outcome {
-    QString mezo;     // object name of the field that gets the focus, empty: the focus stays
+    QString SheetRecord::*mezo = nullptr; // the field that gets the focus, nullptr: the focus stays
 };
 
 // Every value the writes need, worked out before anything is written.

@@ -218,27 +218,27 @@ std::optional<TappenzHiany> Tappenz_Tarol_Ellenoriz(const SheetRecord &rec, bool
     auto ures = [](const QString &s) { return s.trimmed().isEmpty(); };
     if (k > 0 && k < 3) {
         if (ures(rec.Text40))
-            return TappenzHiany{QStringLiteral("Kitöltetlen: FELVÉTELI MÓD!"), QStringLiteral("Text40")};
+            return TappenzHiany{QStringLiteral("Kitöltetlen: FELVÉTELI MÓD!"), &SheetRecord::Text40};
         if (ures(rec.Text41))
-            return TappenzHiany{QStringLiteral("Kitöltetlen: TÁPPÉNZ JELLEG!"), QStringLiteral("Text41")};
+            return TappenzHiany{QStringLiteral("Kitöltetlen: TÁPPÉNZ JELLEG!"), &SheetRecord::Text41};
         if (ures(rec.Text43))
-            return TappenzHiany{QStringLiteral("Kitöltetlen: ORVOS PECSÉTSZÁM!"), QStringLiteral("Text43")};
+            return TappenzHiany{QStringLiteral("Kitöltetlen: ORVOS PECSÉTSZÁM!"), &SheetRecord::Text43};
         if (rec.MaskEdBox5 == lum::dates::kEmptyDate)
-            return TappenzHiany{QStringLiteral("Kitöltetlen: KEZDŐ DÁTUM!"), QStringLiteral("MaskEdBox5")};
+            return TappenzHiany{QStringLiteral("Kitöltetlen: KEZDŐ DÁTUM!"), &SheetRecord::MaskEdBox5};
     }
     if (k > 2 && k < 6) {
         if (ures(rec.Text39))
-            return TappenzHiany{QStringLiteral("Kitöltetlen: MEGSZÜNTETÉS MÓDJA!"), QStringLiteral("Text39")};
+            return TappenzHiany{QStringLiteral("Kitöltetlen: MEGSZÜNTETÉS MÓDJA!"), &SheetRecord::Text39};
         if (ures(rec.Text45))
-            return TappenzHiany{QStringLiteral("Kitöltetlen: ORVOS PECSÉTSZÁM!"), QStringLiteral("Text45")};
+            return TappenzHiany{QStringLiteral("Kitöltetlen: ORVOS PECSÉTSZÁM!"), &SheetRecord::Text45};
         if (rec.MaskEdBox6 == lum::dates::kEmptyDate)
-            return TappenzHiany{QStringLiteral("Kitöltetlen: ZÁRÓ DÁTUM!"), QStringLiteral("MaskEdBox6")};
+            return TappenzHiany{QStringLiteral("Kitöltetlen: ZÁRÓ DÁTUM!"), &SheetRecord::MaskEdBox6};
     }
     if (szuloMezokLathatok) {
         if (ures(rec.Text46))
-            return TappenzHiany{QStringLiteral("Kitöltetlen: SZÜLŐ NEVE!"), QStringLiteral("Text46")};
+            return TappenzHiany{QStringLiteral("Kitöltetlen: SZÜLŐ NEVE!"), &SheetRecord::Text46};
         if (ures(rec.Text47))
-            return TappenzHiany{QStringLiteral("Kitöltetlen: SZÜLŐ TAJ!"), QStringLiteral("Text47")};
+            return TappenzHiany{QStringLiteral("Kitöltetlen: SZÜLŐ TAJ!"), &SheetRecord::Text47};
     }
     return std::nullopt;
 }

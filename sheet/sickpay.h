@@ -52,7 +52,7 @@ TappenzElokeszites Tappenz_Eset(SheetRecord &rec);
 // the focus; nullopt when the frame is complete.
 struct TappenzHiany {
     QString uzenet;
-    QString mezo;
+    QString SheetRecord::*mezo = nullptr;
 };
 std::optional<TappenzHiany> Tappenz_Tarol_Ellenoriz(const SheetRecord &rec, bool szuloMezokLathatok);
 

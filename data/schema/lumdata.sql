@@ -271,3 +271,22 @@ CREATE TABLE "ImportedFiles" (
     "Imported" TEXT COLLATE HU,           -- yyyy.mm.dd. hh:mm:ss
     "Sheets" INTEGER
 );
+
+-- The row counts of the largest tables, kept exact by the triggers below in
+-- the same transaction as every insert and delete, so that a grid over a
+-- whole table shows its count at once instead of counting millions of rows.
+-- A count is trusted only while both triggers of its table exist (the grid
+-- counts the rows itself otherwise).
+CREATE TABLE "lum_rowcount" (
+    "tbl" TEXT(30) COLLATE HU PRIMARY KEY,
+    "n" INTEGER NOT NULL DEFAULT 0
+);
+INSERT INTO "lum_rowcount" ("tbl", "n") VALUES ('BETEG', 0), ('EUSZOLG', 0);
+CREATE TRIGGER "lum_rowcount_BETEG_insert" AFTER INSERT ON "BETEG"
+BEGIN UPDATE "lum_rowcount" SET "n" = "n" + 1 WHERE "tbl" = 'BETEG'; END;
+CREATE TRIGGER "lum_rowcount_BETEG_delete" AFTER DELETE ON "BETEG"
+BEGIN UPDATE "lum_rowcount" SET "n" = "n" - 1 WHERE "tbl" = 'BETEG'; END;
+CREATE TRIGGER "lum_rowcount_EUSZOLG_insert" AFTER INSERT ON "EUSZOLG"
+BEGIN UPDATE "lum_rowcount" SET "n" = "n" + 1 WHERE "tbl" = 'EUSZOLG'; END;
+CREATE TRIGGER "lum_rowcount_EUSZOLG_delete" AFTER DELETE ON "EUSZOLG"
+BEGIN UPDATE "lum_rowcount" SET "n" = "n" - 1 WHERE "tbl" = 'EUSZOLG'; END;

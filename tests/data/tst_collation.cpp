@@ -161,6 +161,11 @@ private slots:
                  "\xE2\x84",         // a three-byte character cut short
                  "\xE2\x84\xAA",     // the Kelvin sign
                  "\xE2\x84\xAA\x80", // the Kelvin sign with an extra continuation byte
+                 "\xC2\x80",         // U+0080, the first two-byte character
+                 "\xC5\xBF",         // U+017F, the last one weighed straight from its bytes
+                 "\xC6\x80",         // U+0180, the first one that is not
+                 "\xC3\xA1\xC3",     // á, then a lead byte at the end
+                 "\xC3\xA1\xE2\x84\xAA", // á, then the Kelvin sign
              })
             texts << QByteArray(malformed);
 

@@ -133,6 +133,91 @@ private slots:
         }
     }
 
+    // A sorted table read through its sampled sort keys (a small step, so
+    // that five pages hold many keys) shows the rows of the query in their
+    // places, whether the keys were sampled while idle, on demand by a jump,
+    // or only in part; text keys compare by the column's collation.
+    void sampledSortKeysKeepEveryRowInItsPlace()
+    {
+        Table t;
+        // Keys need a column without empty values (else the order is listed).
+        lum::data::exec(DbFile::Lumseged, QStringLiteral("DELETE FROM T WHERE B IS NULL"));
+        for (const char *column : {"A", "B"}) {
+            for (const bool descending : {false, true}) {
+                const QString dir = descending ? QStringLiteral(" DESC") : QString();
+                const QList<qint64> want =
+                    expected(QString(), {}, QStringLiteral(" ORDER BY %1%2, rowid%2").arg(QLatin1String(column), dir));
+                const int n = int(want.size());
+                QList<int> jumps{n / 2, n - 1, 0, n / 3, (2 * n) / 3, n / 5, n - 250, 230, n / 2 + 17};
+                for (int r = n - 1; r >= 0; r -= 37)
+                    jumps << r;
+                for (const int idleSlices : {-1, 0, 1}) { // -1: until the keys are complete
+                    const QByteArray where = QByteArray(column) + (descending ? " descending" : " ascending")
+                                             + ", idle " + QByteArray::number(idleSlices);
+                    PagedModel m;
+                    m.setSortKeyStep(16);
+                    m.open(DbFile::Lumseged, QStringLiteral("T"));
+                    m.setOrder(m.columnIndex(QLatin1String(column)), descending);
+                    QVERIFY2(m.access() == PagedModel::Access::Keyed, where);
+                    if (idleSlices < 0)
+                        QCoreApplication::processEvents(QEventLoop::AllEvents, 5000);
+                    for (int i = 0; i < idleSlices; ++i)
+                        QCoreApplication::processEvents();
+                    QVERIFY2(idleSlices >= 0 || m.sortKeysComplete(), where);
+                    for (int r = 0; r < n; r += 7)
+                        QVERIFY2(m.rowOf(want.at(r)) == r, where + " row " + QByteArray::number(r));
+                    for (int r : jumps)
+                        QVERIFY2(m.rowId(r) == want.at(r), where + " jump " + QByteArray::number(r));
+                    QVERIFY2(m.rowOf(want.at(n - 1)) == n - 1 && m.rowOf(want.at(0)) == 0, where);
+                    // The other direction keeps the keys sampled so far.
+                    m.setOrder(m.columnIndex(QLatin1String(column)), !descending);
+                    QVERIFY2(m.rowOf(want.at(n / 2)) == n - 1 - n / 2, where + " turned");
+                    QVERIFY2(m.rowId(n - 1 - n / 3) == want.at(n / 3), where + " turned");
+                }
+            }
+        }
+    }
+
+    // The file keeps the row count of its largest tables: inserts, deletes
+    // and a rolled-back transaction leave it exact, and a count whose
+    // triggers are gone, or whose row is gone, is not trusted.
+    void keptRowCountStaysExact()
+    {
+        lum::test::WorkFolder folder;
+        const auto counted = [] {
+            return lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM EUSZOLG")).toInt();
+        };
+        const auto shown = [] {
+            PagedModel m;
+            m.open(DbFile::Lumdata, QStringLiteral("EUSZOLG"));
+            return m.rowCount();
+        };
+        const auto kept = [] {
+            return lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT n FROM lum_rowcount WHERE tbl = 'EUSZOLG'"));
+        };
+        lum::data::exec(DbFile::Lumdata, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                                        "WHERE i < 500) INSERT INTO EUSZOLG (Azonosito, Beav, Menny) "
+                                                        "SELECT printf('AB1%07d', i), '11042', 1 FROM n"));
+        lum::data::exec(DbFile::Lumdata, QStringLiteral("DELETE FROM EUSZOLG WHERE rowid % 3 = 0"));
+        {
+            lum::data::Transaction undone(DbFile::Lumdata);
+            lum::data::exec(DbFile::Lumdata, QStringLiteral("DELETE FROM EUSZOLG"));
+        }
+        QCOMPARE(counted(), 334);
+        QCOMPARE(kept().toInt(), 334);
+        QCOMPARE(shown(), 334);
+
+        // Without its triggers the count is not trusted (and no longer kept).
+        lum::data::exec(DbFile::Lumdata, QStringLiteral("DROP TRIGGER lum_rowcount_EUSZOLG_delete"));
+        lum::data::exec(DbFile::Lumdata, QStringLiteral("DELETE FROM EUSZOLG WHERE rowid < 100"));
+        QCOMPARE(kept().toInt(), 334);
+        QCOMPARE(shown(), counted());
+        // Without its row either.
+        lum::data::exec(DbFile::Lumdata, QStringLiteral("DELETE FROM lum_rowcount"));
+        QVERIFY(kept().isNull());
+        QCOMPARE(shown(), counted());
+    }
+
     // The count is taken once per filter: another order of the same rows
     // does not count again, a refresh does.
     void countOncePerFilterAndRefresh()

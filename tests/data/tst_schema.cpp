@@ -107,7 +107,8 @@ private slots:
         QTest::newRow("lumdata.mdb") << DbFile::Lumdata
                                      << QStringList{"AZONOSIT", "BETEG", "Beallitasok", "DEFAULT", "EGYEBPAR",
                                                     "EUSZOLG", "EU_ADATL", "Gepazonosito", "ImportedFiles", "Paciensek",
-                                                    "Receptek", "TAPPENZ", "Utolsok", "Verziok", "intezet"};
+                                                    "Receptek", "TAPPENZ", "Utolsok", "Verziok", "intezet",
+                                                    "lum_rowcount"};
         QTest::newRow("lummod.mdb") << DbFile::Lummod
                                     << QStringList{"ALLAMPOL", "BEKULDO", "FUNKCIO", "Gyogyszer", "IRSZ",
                                                    "ORVOSOK", "SZAKREND"};

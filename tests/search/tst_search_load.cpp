@@ -10,6 +10,7 @@
 #include "search/loadsheet.h"
 #include "sheet/lumad.h"
 #include "sheet/lumad_links.h"
+#include "sheet/lumad_widgets.h"
 #include "sheet/save.h"
 #include "tests/sheet/sheetfixture.h"
 #include "tests/support/workfolder.h"
@@ -103,10 +104,13 @@ private:
     }
     void check(const QStringList &pairs)
     {
-        for (int i = 0; i + 1 < pairs.size(); i += 2)
-            QVERIFY2(w().text(pairs[i]) == pairs[i + 1],
-                     qPrintable(pairs[i] + QStringLiteral(": '") + w().text(pairs[i]) + QStringLiteral("' != '") +
+        for (int i = 0; i + 1 < pairs.size(); i += 2) {
+            const QWidget *control = w().findChild<QWidget *>(pairs[i]);
+            QVERIFY2(control, qPrintable(pairs[i]));
+            QVERIFY2(lumad::text(control) == pairs[i + 1],
+                     qPrintable(pairs[i] + QStringLiteral(": '") + lumad::text(control) + QStringLiteral("' != '") +
                                 pairs[i + 1] + QLatin1Char('\'')));
+        }
     }
 
 private slots:
@@ -174,7 +178,7 @@ private slots:
                "Text49", "megjegyzés", "Text70", "54321", "Text73", "ABC", "Text48", "10", "Text72", "0",
                "Text74", "01", "Text75", "1",
                "Text38", "", "Text50", "", "Text51", ""});
-        QVERIFY(w().edit(QStringLiteral("Text71"))->isVisibleTo(&w()));
+        QVERIFY(w().Text71->isVisibleTo(&w()));
         QVERIFY(w().Alt_eng());
         QCOMPARE(w().interventionRowCount(), 1);
         // nothing written: the report flags and the row stay
@@ -230,7 +234,7 @@ private slots:
                                             "'1970.01.02.', 'X123', 'AZ9', 'K77', NULL, '2026.01.01.', '2026.12.31.', "
                                             "'Kasse', '1010 Wien', 'Ring 1', 'M1', '42')"));
         QVERIFY(betolt(QStringLiteral("AB10000001")));
-        QCOMPARE(w().text(QStringLiteral("Text52")), QStringLiteral("1"));
+        QCOMPARE(w().text(w().Text52), QStringLiteral("1"));
         const lum::sheet::EuSheet eu = w().euSheet();
         const QStringList got{eu.Text53, eu.Text54, eu.Text55, eu.Text56, eu.MaskEdBox7, eu.Text57, eu.Text58,
                               eu.Text59, eu.MaskEdBox8, eu.MaskEdBox9, eu.MaskEdBox10, eu.Text60, eu.Text61,
@@ -244,7 +248,7 @@ private slots:
             QVERIFY(e.Text53.isEmpty() && e.Text55.isEmpty() && e.Text64.isEmpty());
             QCOMPARE(e.MaskEdBox8, kE);
         }
-        QCOMPARE(w().text(QStringLiteral("Text52")), QStringLiteral("1"));
+        QCOMPARE(w().text(w().Text52), QStringLiteral("1"));
     }
 
     // The sick-pay case: an open case of its own, a closing code, none.
@@ -295,7 +299,7 @@ private slots:
         // a window showing another sheet keeps it whole
         QVERIFY(betolt(QStringLiteral("AB10000002")));
         QVERIFY(!lum::search::Adatlap_Betolt(QStringLiteral("AB10000009")));
-        QCOMPARE(w().text(QStringLiteral("SSPanel54")), QStringLiteral("AB10000002"));
+        QCOMPARE(w().text(w().SSPanel54), QStringLiteral("AB10000002"));
     }
 
     // Every sheet of the sample folder loads, each under its own identifier
@@ -329,7 +333,7 @@ private slots:
             {kAzonosito});
         beavatkozas();
         QVERIFY(betolt(kAzonosito));
-        w().setText(QStringLiteral("Text14"), QStringLiteral("77"));
+        w().setText(w().Text14, QStringLiteral("77"));
         w().euSheet().Text55 = QStringLiteral("Huber-Meier");
         lum::sheet::SheetRecord rec = w().record();
         const auto valasz = lum::sheet::Adatlap_Tarol(rec, {});

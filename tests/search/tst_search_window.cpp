@@ -8,6 +8,7 @@
 #include "search/sheetsearch.h"
 #include "sheet/lumad.h"
 #include "sheet/lumad_links.h"
+#include "sheet/lumad_widgets.h"
 #include "tests/sheet/sheetfixture.h"
 #include "tests/support/workfolder.h"
 
@@ -253,7 +254,7 @@ private slots:
         const QString chosen = azon();
         QTest::keyClick(w().DBGrid1, Qt::Key_Return);
         QVERIFY(lum::sheet::lumad::instance());
-        QCOMPARE(lum::sheet::lumad::instance()->text(QStringLiteral("SSPanel54")), chosen);
+        QCOMPARE(lum::sheet::lumad::text(lum::sheet::lumad::instance()->SSPanel54), chosen);
         QVERIFY(w().isVisible());
     }
 };

@@ -12,6 +12,7 @@
 #include "sheet/lumad_kieg2.h"
 #include "sheet/lumad_links.h"
 #include "sheet/lumad_open.h"
+#include "sheet/lumad_widgets.h"
 #include "sheet/sheetrecord.h"
 #include "sheet/sickpayfields.h"
 #include "sheet/tappenzlista.h"
@@ -55,7 +56,18 @@ public:
         return QString::fromLatin1(panels[n - 1]);
     }
     QWidget *widget() override { return this; }
-    QString text(const QString &field) const override { return fields.value(field); }
+    QString text(const QString &field) const { return fields.value(field); }
+    SheetRecord record() const override
+    {
+        SheetRecord r;
+        r.SSPanel55 = text(QStringLiteral("SSPanel55"));
+        r.SSPanel54 = text(QStringLiteral("SSPanel54"));
+        r.Text4 = text(QStringLiteral("Text4"));
+        r.Text8 = text(QStringLiteral("Text8"));
+        r.Text11 = text(QStringLiteral("Text11"));
+        r.MaskEdBox4 = text(QStringLiteral("MaskEdBox4"));
+        return r;
+    }
     void pickIntervention(const QString &code, const QString &name) override
     {
         fields[QStringLiteral("Text36")] = code;
@@ -754,12 +766,12 @@ private slots:
         entry().setEnabled(false); // the entry window disables itself
         settle();
         QCOMPARE(h->windowTitle(), u"Kórtörténet"_qs);
-        QCOMPARE(h->text(QStringLiteral("honnan")), QStringLiteral("AMBLAP"));
-        QCOMPARE(h->text(QStringLiteral("Nev")), QStringLiteral("Kiss Anna"));
-        QCOMPARE(h->text(QStringLiteral("db")), QStringLiteral("4"));
+        QCOMPARE(h->honnan->text(), QStringLiteral("AMBLAP"));
+        QCOMPARE(h->Nev->text(), QStringLiteral("Kiss Anna"));
+        QCOMPARE(h->db->text(), QStringLiteral("4"));
 
         // Both ends of the interval included, newest first.
-        QAbstractItemModel *lista = h->Lista()->model();
+        QAbstractItemModel *lista = h->Lista->model();
         QCOMPARE(lista->rowCount(), 4);
         QCOMPARE(lista->columnCount(), 52);
         const int datum = 12;
@@ -776,36 +788,36 @@ private slots:
                  (QSet<QString>{QStringLiteral("AB10000004"), QStringLiteral("AB10000005")}));
 
         // The interventions of the current (newest) sheet and the name of the current line.
-        QAbstractItemModel *grid = h->DBGrid1()->model();
+        QAbstractItemModel *grid = h->DBGrid1->model();
         QCOMPARE(grid->rowCount(), 1);
         QCOMPARE(grid->headerData(1, Qt::Horizontal).toString(), u"Kód"_qs);
-        QCOMPARE(h->text(QStringLiteral("beavnev")), u"Kötés"_qs);
+        QCOMPARE(h->beavnev->text(), u"Kötés"_qs);
 
         // Moving in the sheet list replaces the lines; moving in the lines
         // changes the name only; an unknown code empties it.
-        h->Lista()->setCurrentIndex(lista->index(2, 0));
+        h->Lista->setCurrentIndex(lista->index(2, 0));
         QCOMPARE(grid->rowCount(), 2);
         QCOMPARE(grid->data(grid->index(0, 2)).toInt(), 2);
-        QCOMPARE(h->text(QStringLiteral("beavnev")), QStringLiteral("Vizsgálat"));
-        h->DBGrid1()->setCurrentIndex(grid->index(1, 0));
-        QCOMPARE(h->text(QStringLiteral("beavnev")), QString());
+        QCOMPARE(h->beavnev->text(), QStringLiteral("Vizsgálat"));
+        h->DBGrid1->setCurrentIndex(grid->index(1, 0));
+        QCOMPARE(h->beavnev->text(), QString());
         QCOMPARE(lista->rowCount(), 4);
-        h->Lista()->setCurrentIndex(lista->index(3, 0));
+        h->Lista->setCurrentIndex(lista->index(3, 0));
         QCOMPARE(grid->rowCount(), 0);
-        QCOMPARE(h->text(QStringLiteral("beavnev")), QString());
+        QCOMPARE(h->beavnev->text(), QString());
 
         // Another TAJ and Enter in Ig: that patient's sheets, the other
         // fields unchanged; a quote in the TAJ changes no criterion.
-        h->setText(QStringLiteral("TAJ"), QStringLiteral("999999999"));
-        QWidget *ig = h->findChild<QWidget *>(QStringLiteral("Ig"));
+        h->TAJ->setText(QStringLiteral("999999999"));
+        QWidget *ig = h->Ig;
         ig->setFocus();
         QTest::keyClick(ig, Qt::Key_Return);
-        QCOMPARE(h->text(QStringLiteral("db")), QStringLiteral("1"));
+        QCOMPARE(h->db->text(), QStringLiteral("1"));
         QCOMPARE(lista->rowCount(), 1);
-        QCOMPARE(h->text(QStringLiteral("Nev")), QStringLiteral("Kiss Anna"));
-        h->setText(QStringLiteral("TAJ"), QStringLiteral("1' OR '1'='1"));
+        QCOMPARE(h->Nev->text(), QStringLiteral("Kiss Anna"));
+        h->TAJ->setText(QStringLiteral("1' OR '1'='1"));
         h->Command4_Click();
-        QCOMPARE(h->text(QStringLiteral("db")), QStringLiteral("0"));
+        QCOMPARE(h->db->text(), QStringLiteral("0"));
         QCOMPARE(lista->rowCount(), 0);
         QCOMPARE(grid->rowCount(), 0);
 
@@ -825,13 +837,13 @@ private slots:
         r.Ig = QStringLiteral("2026.12.14.");
         KortortenetForm *h = openPatientHistory(entry(), r);
         settle();
-        QWidget *taj = h->findChild<QWidget *>(QStringLiteral("TAJ"));
+        QWidget *taj = h->TAJ;
         taj->setFocus();
         QTest::keyClick(taj, Qt::Key_Up);
         QCOMPARE(QApplication::focusWidget(), taj);
         QTest::keyClick(taj, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("All"));
-        QWidget *anyja = h->findChild<QWidget *>(QStringLiteral("Anyja"));
+        QWidget *anyja = h->Anyja;
         anyja->setFocus();
         QTest::keyClick(anyja, Qt::Key_Down);
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Tol"));
@@ -862,7 +874,7 @@ private slots:
         w->setRecord(lum::test::sheet::teljesLap());
         settle();
 
-        QLineEdit *t33 = w->edit(QStringLiteral("Text33"));
+        QLineEdit *t33 = w->Text33;
         t33->setFocus();
         settle();
         QTest::keyClick(t33, Qt::Key_F1);
@@ -879,8 +891,8 @@ private slots:
         keys(searchText(p), QStringLiteral("j01"));
         QTest::keyClick(p->grid(), Qt::Key_Return);
         settle();
-        QCOMPARE(w->text(QStringLiteral("Text33")), QStringLiteral("J0190"));
-        QCOMPARE(w->text(QStringLiteral("SSPanel57")), u"Arcüreg-gyulladás"_qs);
+        QCOMPARE(w->text(w->Text33), QStringLiteral("J0190"));
+        QCOMPARE(w->text(w->SSPanel57), u"Arcüreg-gyulladás"_qs);
 
         // "EU adatlap...": the EU-sheet window pre-fills the sheet's EU data
         // from the entry window's fields.
@@ -929,7 +941,7 @@ private slots:
         QVERIFY(h);
         QVERIFY(staysAbove(h));
         QVERIFY(!w->isEnabled());
-        QCOMPARE(h->text(QStringLiteral("Tol")), QStringLiteral("2025.12.14."));
+        QCOMPARE(lum::ui::fieldText(h->Tol), QStringLiteral("2025.12.14."));
         h->close();
         settle();
         QVERIFY(w->isEnabled());
@@ -962,7 +974,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(bare));
         settle();
         bare->findChild<QWidget *>(QStringLiteral("SSFrame6"))->show();
-        const auto field = [&](const char *name) { return bare->edit(QString::fromLatin1(name)); };
+        const auto field = [&](const char *name) { return bare->findChild<QLineEdit *>(QString::fromLatin1(name)); };
         const auto focusOn = [&](const char *name) {
             field(name)->setFocus(Qt::OtherFocusReason);
             settle();
@@ -995,7 +1007,7 @@ private slots:
         QTest::keyClick(field("Text40"), Qt::Key_F1);
         settle();
         QVERIFY(bare->Alt_eng());
-        QCOMPARE(bare->text(QStringLiteral("Label3")), QStringLiteral("16"));
+        QCOMPARE(bare->text(bare->Label3), QStringLiteral("16"));
         bare->Command2_Click();
         settle();
         QCOMPARE(bare->focusedField(), QStringLiteral("Text40"));
@@ -1005,7 +1017,7 @@ private slots:
         QCOMPARE(m_script->shown().size(), 1);
         // The deletion marker turns light yellow on a change, only white on
         // focus (its text colour stays), silver on leaving.
-        bare->setText(QStringLiteral("Text51"), QStringLiteral("1"));
+        bare->setText(bare->Text51, QStringLiteral("1"));
         QCOMPARE(field("Text51")->palette().color(QPalette::Base), QColor(255, 255, 192));
         QCOMPARE(field("Text51")->palette().color(QPalette::Text), QColor(192, 0, 0));
         bare->findChild<QWidget *>(QStringLiteral("Text51"))->show();
@@ -1039,12 +1051,12 @@ private slots:
         list->findChild<QPushButton *>(QStringLiteral("Tovabb"))->click();
         settle();
         QVERIFY(w->findChild<QWidget *>(QStringLiteral("SSFrame6"))->isVisible());
-        QCOMPARE(w->text(QStringLiteral("SSPanel87")), u"Kovács János"_qs);
-        QCOMPARE(w->text(QStringLiteral("SSPanel91")), QStringLiteral("46"));
+        QCOMPARE(w->text(w->SSPanel87), u"Kovács János"_qs);
+        QCOMPARE(w->text(w->SSPanel91), QStringLiteral("46"));
         QVERIFY(m_script->shown().isEmpty());
         w->findChild<QPushButton *>(QStringLiteral("Command4"))->click();
         w->findChild<QWidget *>(QStringLiteral("tappenz_command"))->show();
-        w->setText(QStringLiteral("Text25"), QStringLiteral("0"));
+        w->setText(w->Text25, QStringLiteral("0"));
         list->findChild<QPushButton *>(QStringLiteral("Tovabb"))->click();
         settle();
         QVERIFY(!w->findChild<QWidget *>(QStringLiteral("SSFrame6"))->isVisible());

@@ -1,4 +1,5 @@
 // The entry window driven as a user drives it, under the offscreen platform.
+#include "codes/kodlistak.h"
 #include "data/database.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -9,6 +10,7 @@
 #include "sheet/lumad.h"
 #include "sheet/lumad_links.h"
 #include "sheet/lumad_open.h"
+#include "sheet/lumad_widgets.h"
 #include "tests/sheet/sheetfixture.h"
 #include "tests/support/workfolder.h"
 
@@ -69,6 +71,14 @@ private:
         settle();
     }
     QString focused() const { return m_w->focusedField(); }
+    // A control by its object name, for the tables of cases.
+    QWidget *control(const QString &name) const
+    {
+        QWidget *c = m_w->findChild<QWidget *>(name);
+        if (!c)
+            qFatal("no control %s", qPrintable(name));
+        return c;
+    }
     void focus(const QString &field)
     {
         QWidget *f = m_w->findChild<QWidget *>(field);
@@ -183,8 +193,8 @@ private slots:
         box.hide();
         open();
         QCOMPARE(focused(), QStringLiteral("Text11"));
-        QCOMPARE(w().text(QStringLiteral("BeavJelleg")), QStringLiteral("A"));
-        w().setText(QStringLiteral("BeavJelleg"), QStringLiteral("V"));
+        QCOMPARE(w().text(w().BeavJelleg), QStringLiteral("A"));
+        w().setText(w().BeavJelleg, QStringLiteral("V"));
         // Coming back from a message box later is no activation.
         QMessageBox again;
         again.show();
@@ -193,7 +203,7 @@ private slots:
         w().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_w));
         settle();
-        QCOMPARE(w().text(QStringLiteral("BeavJelleg")), QStringLiteral("V"));
+        QCOMPARE(w().text(w().BeavJelleg), QStringLiteral("V"));
     }
 
     // A new sheet opens with its start values, the next identifier and the
@@ -201,25 +211,25 @@ private slots:
     void newSheetStartValues()
     {
         open();
-        QCOMPARE(w().text(QStringLiteral("SSPanel54")), kAzonosito);
-        QCOMPARE(w().text(QStringLiteral("SSPanel63")), kAzonosito);
-        QCOMPARE(w().text(QStringLiteral("MaskEdBox2")), QStringLiteral("2026.12.14."));
-        QCOMPARE(w().text(QStringLiteral("MaskEdBox3")), QStringLiteral("09:30"));
-        QCOMPARE(w().text(QStringLiteral("MaskEdBox4")), QStringLiteral("    .  .  ."));
-        QCOMPARE(w().text(QStringLiteral("Text8")), QStringLiteral("HUN"));
-        QCOMPARE(w().text(QStringLiteral("Text19")), QStringLiteral("01"));
-        QCOMPARE(w().text(QStringLiteral("Text48")), QStringLiteral("10"));
-        QCOMPARE(w().text(QStringLiteral("Text14")), QStringLiteral("1"));
-        QCOMPARE(w().text(QStringLiteral("BeavJelleg")), QStringLiteral("A"));
-        QCOMPARE(w().text(QStringLiteral("SSPanel2")), QStringLiteral("Teszt Szakrendelő"));
-        QCOMPARE(w().text(QStringLiteral("intcim")), QStringLiteral("1111 - Budapest, Fő utca 1."));
-        QCOMPARE(w().text(QStringLiteral("SSPanel61")), QStringLiteral("2026.12.14. "));
+        QCOMPARE(w().text(w().SSPanel54), kAzonosito);
+        QCOMPARE(w().text(w().SSPanel63), kAzonosito);
+        QCOMPARE(w().text(w().MaskEdBox2), QStringLiteral("2026.12.14."));
+        QCOMPARE(w().text(w().MaskEdBox3), QStringLiteral("09:30"));
+        QCOMPARE(w().text(w().MaskEdBox4), QStringLiteral("    .  .  ."));
+        QCOMPARE(w().text(w().Text8), QStringLiteral("HUN"));
+        QCOMPARE(w().text(w().Text19), QStringLiteral("01"));
+        QCOMPARE(w().text(w().Text48), QStringLiteral("10"));
+        QCOMPARE(w().text(w().Text14), QStringLiteral("1"));
+        QCOMPARE(w().text(w().BeavJelleg), QStringLiteral("A"));
+        QCOMPARE(w().text(w().SSPanel2), QStringLiteral("Teszt Szakrendelő"));
+        QCOMPARE(w().text(w().intcim), QStringLiteral("1111 - Budapest, Fő utca 1."));
+        QCOMPARE(w().text(w().SSPanel61), QStringLiteral("2026.12.14. "));
         QCOMPARE(focused(), QStringLiteral("Text11"));
         QCOMPARE(lumad::AkvoSzinkBe(), 0);
         // EGYEBPAR: user field 1 "Szoba" (10 characters), field 2 blank: hidden.
         QVERIFY(visible(QStringLiteral("Text65")));
-        QCOMPARE(w().text(QStringLiteral("Label4")), QStringLiteral("Szoba"));
-        QCOMPARE(w().edit(QStringLiteral("Text65"))->maxLength(), 10);
+        QCOMPARE(w().text(w().Label4), QStringLiteral("Szoba"));
+        QCOMPARE(w().Text65->maxLength(), 10);
         QVERIFY(!visible(QStringLiteral("Text66")));
         QVERIFY(!visible(QStringLiteral("Label5")));
         QVERIFY(!visible(QStringLiteral("Text71")));
@@ -263,7 +273,7 @@ private slots:
         type(QStringLiteral("Kovács János"));
         key(Qt::Key_Return);
         type(QStringLiteral("1111"));
-        QCOMPARE(w().text(QStringLiteral("Text6")), QStringLiteral("Budapest"));
+        QCOMPARE(w().text(w().Text6), QStringLiteral("Budapest"));
         key(Qt::Key_Return);
         QCOMPARE(focused(), QStringLiteral("Text6"));
         key(Qt::Key_Return);
@@ -286,13 +296,13 @@ private slots:
         key(Qt::Key_Return);
         QCOMPARE(focused(), QStringLiteral("MaskEdBox4"));
         type(QStringLiteral("19801103"));
-        QCOMPARE(w().text(QStringLiteral("MaskEdBox4")), QStringLiteral("1980.11.03."));
+        QCOMPARE(w().text(w().MaskEdBox4), QStringLiteral("1980.11.03."));
         for (const char *f : {"Text19", "Text20", "Text21", "Text22", "Text52", "Text48", "Text31"}) {
             key(Qt::Key_Return);
             QCOMPARE(focused(), QString::fromLatin1(f));
         }
         type(QStringLiteral("J0190"));
-        QCOMPARE(w().text(QStringLiteral("SSPanel36")), QStringLiteral("Arcüreg-gyulladás"));
+        QCOMPARE(w().text(w().SSPanel36), QStringLiteral("Arcüreg-gyulladás"));
         key(Qt::Key_Return);
         QCOMPARE(focused(), QStringLiteral("Text32"));
         key(Qt::Key_Return); // an empty second diagnosis skips to the interventions
@@ -300,8 +310,8 @@ private slots:
         type(QStringLiteral("11042"));
         key(Qt::Key_Return); // Enter in the code field adds the line
         QCOMPARE(w().interventionRowCount(), 1);
-        QCOMPARE(w().text(QStringLiteral("beavnev")), QStringLiteral("Vizsgálat"));
-        QCOMPARE(w().text(QStringLiteral("Text37")), QStringLiteral("1"));
+        QCOMPARE(w().text(w().beavnev), QStringLiteral("Vizsgálat"));
+        QCOMPARE(w().text(w().Text37), QStringLiteral("1"));
         QCOMPARE(focused(), QStringLiteral("Text36"));
         QCOMPARE(darab(DbFile::Lumdata, QStringLiteral("EUSZOLG")), 1);
 
@@ -341,7 +351,7 @@ private slots:
         open();
         focus(QStringLiteral("Text4"));
         lum::sheet::SheetRecord rec = teljesLap();
-        rec.SSPanel54 = w().text(QStringLiteral("SSPanel54"));
+        rec.SSPanel54 = w().text(w().SSPanel54);
         w().setRecord(rec);
         beavatkozas(rec.SSPanel54);
         w().refreshInterventions();
@@ -351,9 +361,9 @@ private slots:
         settle();
         QVERIFY(lumad::instance());
         QVERIFY(lumad::instance() != first.data());
-        QCOMPARE(lumad::instance()->text(QStringLiteral("SSPanel54")), QStringLiteral("AB10000043"));
-        QCOMPARE(lumad::instance()->text(QStringLiteral("Text11")), QStringLiteral("0100"));
-        QCOMPARE(lumad::instance()->text(QStringLiteral("Text14")), QStringLiteral("43"));
+        QCOMPARE(lumad::instance()->text(lumad::instance()->SSPanel54), QStringLiteral("AB10000043"));
+        QCOMPARE(lumad::instance()->text(lumad::instance()->Text11), QStringLiteral("0100"));
+        QCOMPARE(lumad::instance()->text(lumad::instance()->Text14), QStringLiteral("43"));
         m_w = lumad::instance();
         lumad::setNewSheetHandler(nullptr);
     }
@@ -404,17 +414,17 @@ private slots:
         // "0R" shows the partial fee, which then takes the focus.
         typeInto(QStringLiteral("Text19"), QStringLiteral("0R"));
         QVERIFY(visible(QStringLiteral("Text71")));
-        QCOMPARE(w().text(QStringLiteral("SSPanel20")), QStringLiteral("Térítési kategória/Részl. té. díj:"));
+        QCOMPARE(w().text(w().SSPanel20), QStringLiteral("Térítési kategória/Részl. té. díj:"));
         key(Qt::Key_Return);
         QCOMPARE(focused(), QStringLiteral("Text71"));
         key(Qt::Key_Return); // leaving it empty writes 0
-        QCOMPARE(w().text(QStringLiteral("Text71")), QStringLiteral("0"));
+        QCOMPARE(w().text(w().Text71), QStringLiteral("0"));
         QCOMPARE(focused(), QStringLiteral("Text20"));
-        w().setText(QStringLiteral("Text19"), QStringLiteral("01"));
+        w().setText(w().Text19, QStringLiteral("01"));
         QVERIFY(!visible(QStringLiteral("Text71")));
-        QCOMPARE(w().text(QStringLiteral("Text71")), QString());
+        QCOMPARE(w().text(w().Text71), QString());
         // A filled BNO field goes on to the next one.
-        w().setText(QStringLiteral("Text32"), QStringLiteral("J0190"));
+        w().setText(w().Text32, QStringLiteral("J0190"));
         focus(QStringLiteral("Text32"));
         key(Qt::Key_Return);
         QCOMPARE(focused(), QStringLiteral("Text33"));
@@ -437,11 +447,11 @@ private slots:
     {
         open();
         typeInto(QStringLiteral("Text13"), QStringLiteral("1a2,b3"));
-        QCOMPARE(w().text(QStringLiteral("Text13")), QStringLiteral("12,3"));
+        QCOMPARE(w().text(w().Text13), QStringLiteral("12,3"));
         typeInto(QStringLiteral("Text12"), QStringLiteral("AB1"));
-        QCOMPARE(w().text(QStringLiteral("Text12")), QStringLiteral("AB1"));
+        QCOMPARE(w().text(w().Text12), QStringLiteral("AB1"));
         typeInto(QStringLiteral("Text37"), QStringLiteral("x5"));
-        QCOMPARE(w().text(QStringLiteral("Text37")), QStringLiteral("5"));
+        QCOMPARE(w().text(w().Text37), QStringLiteral("5"));
     }
 
     void focusColours()
@@ -450,11 +460,11 @@ private slots:
         const QColor silver(192, 192, 192);
         QCOMPARE(base(QStringLiteral("Text4")), silver);
         QCOMPARE(textColour(QStringLiteral("Text4")), QColor(128, 0, 0));
-        w().setText(QStringLiteral("Text4"), QStringLiteral("Kovács"));
+        w().setText(w().Text4, QStringLiteral("Kovács"));
         focus(QStringLiteral("Text4"));
         QCOMPARE(base(QStringLiteral("Text4")), QColor(Qt::white));
         QCOMPARE(textColour(QStringLiteral("Text4")), QColor(192, 0, 0));
-        QCOMPARE(w().edit(QStringLiteral("Text4"))->selectedText(), QStringLiteral("Kovács"));
+        QCOMPARE(w().Text4->selectedText(), QStringLiteral("Kovács"));
         key(Qt::Key_Return);
         QCOMPARE(base(QStringLiteral("Text4")), silver);
         QCOMPARE(textColour(QStringLiteral("Text4")), QColor(128, 0, 0));
@@ -464,9 +474,32 @@ private slots:
         QCOMPARE(base(QStringLiteral("Text33")), QColor(Qt::white));
         QCOMPARE(textColour(QStringLiteral("Text33")), QColor(128, 0, 0));
         // The intervention code is not selected on focus.
-        w().setText(QStringLiteral("Text36"), QStringLiteral("110"));
+        w().setText(w().Text36, QStringLiteral("110"));
         focus(QStringLiteral("Text36"));
-        QVERIFY(w().edit(QStringLiteral("Text36"))->selectedText().isEmpty());
+        QVERIFY(w().Text36->selectedText().isEmpty());
+    }
+
+    // Every coded list opens from the field that the list names, and its
+    // pick goes back into that field.
+    void everyCodedListPicksIntoItsField()
+    {
+        open();
+        int lists = 0;
+        for (int code = 1; const lum::codes::ValasztoLista *l = lum::codes::valasztoLista(code); ++code) {
+            if (!l->kodlistas)
+                continue;
+            QWidget *field = control(l->celMezo);
+            QTest::keyClick(field, Qt::Key_F1);
+            settle();
+            QVERIFY2(w().text(w().Label3) == QString::number(code), qPrintable(l->celMezo));
+            const QModelIndex first = w().List7->model()->index(0, 0);
+            w().List7->setCurrentIndex(first);
+            w().List7_DblClick();
+            settle();
+            QVERIFY2(w().text(field) == lum::codes::valasztas(code, first.data().toString()), qPrintable(l->celMezo));
+            ++lists;
+        }
+        QCOMPARE(lists, 20);
     }
 
     // F1 opens the field's list; a pick writes the entry's code.
@@ -498,15 +531,15 @@ private slots:
         focus(field);
         key(Qt::Key_F1);
         QVERIFY(visible(QStringLiteral("SSFrame3")));
-        QCOMPARE(w().text(QStringLiteral("Label3")), label3);
-        QCOMPARE(w().text(QStringLiteral("SSPanel35")), title);
+        QCOMPARE(w().text(w().Label3), label3);
+        QCOMPARE(w().text(w().SSPanel35), title);
         auto *list = w().findChild<QListView *>(QStringLiteral("List7"));
         QCOMPARE(QApplication::focusWidget(), list);
         QVERIFY(!list->currentIndex().isValid()); // nothing highlighted before the user picks
         list->setCurrentIndex(list->model()->index(row, 0));
         key(Qt::Key_Return);
         QVERIFY(!visible(QStringLiteral("SSFrame3")));
-        QCOMPARE(w().text(field), written);
+        QCOMPARE(w().text(control(field)), written);
         QCOMPARE(focused(), field);
         QVERIFY2(m_script->shown().isEmpty(), qPrintable(m_script->texts().join(QLatin1Char('|'))));
         if (field == QStringLiteral("Text19"))
@@ -523,13 +556,13 @@ private slots:
         key(Qt::Key_Escape);
         QVERIFY(!visible(QStringLiteral("SSFrame3")));
         QCOMPARE(focused(), QStringLiteral("Text21"));
-        QCOMPARE(w().text(QStringLiteral("Text21")), QStringLiteral("1"));
+        QCOMPARE(w().text(w().Text21), QStringLiteral("1"));
         // Enter with nothing selected writes the empty text.
         key(Qt::Key_F1);
         QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
         key(Qt::Key_Return);
         settle();
-        QCOMPARE(w().text(QStringLiteral("Text21")), QString());
+        QCOMPARE(w().text(w().Text21), QString());
         QCOMPARE(focused(), QStringLiteral("Text21"));
     }
 
@@ -558,7 +591,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, after);
         open();
-        w().setText(QStringLiteral("Text48"), QStringLiteral("20"));
+        w().setText(w().Text48, QStringLiteral("20"));
         typeInto(field, typed);
         QWidget *other = w().findChild<QWidget *>(QStringLiteral("Text4"));
         other->setFocus(Qt::MouseFocusReason);
@@ -566,13 +599,13 @@ private slots:
         QCOMPARE(m_script->texts(), QStringList{message});
         QCOMPARE(m_script->last().icon(), int(lum::ui::Critical));
         QCOMPARE(m_script->last().title, QStringLiteral("Hiba"));
-        QCOMPARE(w().text(field), after);
+        QCOMPARE(w().text(control(field)), after);
         QCOMPARE(focused(), field);
         QCOMPARE(base(field), QColor(Qt::white));
         QCOMPARE(base(QStringLiteral("Text4")), QColor(192, 192, 192));
         // Only a refused settlement statement becomes "10".
         if (field != QStringLiteral("Text48"))
-            QCOMPARE(w().text(QStringLiteral("Text48")), QStringLiteral("20"));
+            QCOMPARE(w().text(w().Text48), QStringLiteral("20"));
     }
 
     void emptyCodedFieldsTakeDefaults()
@@ -584,14 +617,14 @@ private slots:
             {QStringLiteral("Text52"), QStringLiteral("0")},  {QStringLiteral("Text48"), QString()},
         };
         for (const auto &[field, def] : rows) {
-            w().setText(field, QString());
+            w().setText(control(field), QString());
             focus(field);
             focus(QStringLiteral("Text4"));
-            QCOMPARE(w().text(field), def);
+            QCOMPARE(w().text(control(field)), def);
         }
         QVERIFY(!visible(QStringLiteral("SSCommand3")));
         QVERIFY(m_script->shown().isEmpty());
-        w().setText(QStringLiteral("Text52"), QStringLiteral("1"));
+        w().setText(w().Text52, QStringLiteral("1"));
         QVERIFY(visible(QStringLiteral("SSCommand3")));
     }
 
@@ -618,7 +651,7 @@ private slots:
         QFETCH(QString, message);
         open();
         focus(field);
-        auto *m = w().mask(field);
+        auto *m = m_w->findChild<lum::ui::MaskedEdit *>(field);
         m->clearMask();
         m->setCursorPosition(0);
         keys(m, typed);
@@ -640,10 +673,10 @@ private slots:
         focus(QStringLiteral("MaskEdBox2"));
         key(Qt::Key_F1);
         QVERIFY(visible(QStringLiteral("MonthView1")));
-        QCOMPARE(w().text(QStringLiteral("Label2")), QStringLiteral("1"));
+        QCOMPARE(w().text(w().Label2), QStringLiteral("1"));
         w().MonthView1_DateClick(QDate(2026, 12, 3));
         settle();
-        QCOMPARE(w().text(QStringLiteral("MaskEdBox2")), QStringLiteral("2026.12.03."));
+        QCOMPARE(w().text(w().MaskEdBox2), QStringLiteral("2026.12.03."));
         QCOMPARE(focused(), QStringLiteral("MaskEdBox2"));
         QVERIFY(!visible(QStringLiteral("MonthView1")));
     }
@@ -664,11 +697,11 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, name);
         open();
-        w().setText(QStringLiteral("SSPanel96"), QStringLiteral("régi"));
+        w().setText(w().SSPanel96, QStringLiteral("régi"));
         typeInto(QStringLiteral("Text36"), QStringLiteral("999"));
         key(fkey);
-        QCOMPARE(w().text(QStringLiteral("Text36")), code);
-        QCOMPARE(w().text(QStringLiteral("SSPanel96")), name);
+        QCOMPARE(w().text(w().Text36), code);
+        QCOMPARE(w().text(w().SSPanel96), name);
         QCOMPARE(focused(), QStringLiteral("Text36"));
         QCOMPARE(w().getFunkcBeavKod(113), QStringLiteral("11042"));
     }
@@ -683,21 +716,21 @@ private slots:
         key(Qt::Key_Return);
         QCOMPARE(w().interventionRowCount(), 1);
         QCOMPARE(focused(), QStringLiteral("Text36"));
-        QCOMPARE(w().text(QStringLiteral("Text37")), QStringLiteral("1"));
+        QCOMPARE(w().text(w().Text37), QStringLiteral("1"));
         // An empty quantity is reported first; nothing is stored.
-        w().setText(QStringLiteral("Text36"), QStringLiteral("99999"));
-        w().setText(QStringLiteral("Text37"), QString());
+        w().setText(w().Text36, QStringLiteral("99999"));
+        w().setText(w().Text37, QString());
         w().SSCommand5_Click();
         QCOMPARE(m_script->texts(), QStringList{QStringLiteral("Mennyiség kitöltése kötelező!")});
         QCOMPARE(w().interventionRowCount(), 1);
-        QCOMPARE(w().text(QStringLiteral("Text36")), QStringLiteral("99999"));
+        QCOMPARE(w().text(w().Text36), QStringLiteral("99999"));
         // Delete the only line.
         m_script->clear();
         m_script->answer(lum::ui::Yes);
         w().SSCommand6_Click();
         QCOMPARE(m_script->texts(), QStringList{QStringLiteral("Tényleg törölni akarja?")});
         QCOMPARE(w().interventionRowCount(), 0);
-        QCOMPARE(w().text(QStringLiteral("beavnev")), QString());
+        QCOMPARE(w().text(w().beavnev), QString());
         QCOMPARE(darab(DbFile::Lumdata, QStringLiteral("EUSZOLG")), 0);
     }
 
@@ -728,8 +761,8 @@ private slots:
         QCOMPARE(darab(DbFile::Lumdata, QStringLiteral("BETEG")), 0);
         // The save's own validation: its message, nothing written.
         m_script->clear();
-        w().setText(QStringLiteral("Text20"), QStringLiteral("00"));
-        w().setText(QStringLiteral("Text9"), QString());
+        w().setText(w().Text20, QStringLiteral("00"));
+        w().setText(w().Text9, QString());
         focus(QStringLiteral("Text4"));
         key(Qt::Key_W, Qt::ControlModifier);
         QCOMPARE(m_script->texts(), QStringList{QStringLiteral("Anyja neve nincs kitöltve!")});
@@ -754,8 +787,8 @@ private slots:
         QCOMPARE(focused(), QStringLiteral("Text11"));
         QString naplo, orvos;
         lumad::setStoreHandler([&](lumad &win) {
-            naplo = win.text(QStringLiteral("Text14"));
-            orvos = win.text(QStringLiteral("Text13"));
+            naplo = win.text(win.Text14);
+            orvos = win.text(win.Text13);
         });
         key(Qt::Key_W, Qt::ControlModifier);
         QCOMPARE(naplo, QStringLiteral("7"));
@@ -776,15 +809,15 @@ private slots:
     {
         sql(DbFile::Lumdata, QStringLiteral("INSERT INTO \"DEFAULT\" (SZAKREND, ORVKOD, NAPLO, TN) VALUES ('0100', '12345', 41, 0)"));
         open();
-        w().setText(QStringLiteral("Text13"), QStringLiteral("99999"));
-        w().setText(QStringLiteral("Text14"), QStringLiteral("7"));
+        w().setText(w().Text13, QStringLiteral("99999"));
+        w().setText(w().Text14, QStringLiteral("7"));
         typeInto(QStringLiteral("Text11"), QStringLiteral("0100"));
         key(Qt::Key_Return);
-        QCOMPARE(w().text(QStringLiteral("Text13")), QStringLiteral("12345"));
-        QCOMPARE(w().text(QStringLiteral("Text14")), QStringLiteral("42"));
+        QCOMPARE(w().text(w().Text13), QStringLiteral("12345"));
+        QCOMPARE(w().text(w().Text14), QStringLiteral("42"));
         // F1 into the unit list makes no check.
         focus(QStringLiteral("Text11"));
-        w().setText(QStringLiteral("Text11"), QStringLiteral("xx"));
+        w().setText(w().Text11, QStringLiteral("xx"));
         key(Qt::Key_F1);
         QVERIFY(m_script->shown().isEmpty());
         QCOMPARE(w().ListaNyitva(), 1);
@@ -804,7 +837,7 @@ private slots:
         open();
         focus(QStringLiteral("Text15"));
         key(Qt::Key_F1);
-        QCOMPARE(w().text(QStringLiteral("SSPanel35")), QStringLiteral("Páciensek"));
+        QCOMPARE(w().text(w().SSPanel35), QStringLiteral("Páciensek"));
         auto *list = w().findChild<QListView *>(QStringLiteral("List7"));
         QCOMPARE(list->model()->rowCount(), 2);
         QCOMPARE(list->model()->index(0, 0).data().toString(), QStringLiteral("923456788 - Zala Ágnes: 7621 - Pécs, Fő u. 1."));
@@ -813,7 +846,7 @@ private slots:
         key(Qt::Key_Down); // the first keyboard move picks the first row
         key(Qt::Key_Down);
         key(Qt::Key_Return);
-        QCOMPARE(w().text(QStringLiteral("Text15")), QStringLiteral("812345671"));
+        QCOMPARE(w().text(w().Text15), QStringLiteral("812345671"));
         QCOMPARE(focused(), QStringLiteral("Text15"));
     }
 
@@ -828,24 +861,24 @@ private slots:
         open();
         focus(QStringLiteral("Text15"));
         type(QStringLiteral("8"));
-        QCOMPARE(w().text(QStringLiteral("Text15")), QStringLiteral("812345671"));
-        QCOMPARE(w().edit(QStringLiteral("Text15"))->selectedText(), QStringLiteral("12345671"));
-        QCOMPARE(w().text(QStringLiteral("Text4")), QStringLiteral("Szabó Éva"));
-        QCOMPARE(w().text(QStringLiteral("Text6")), QStringLiteral("Budapest XI")); // the place follows the postcode
-        QCOMPARE(w().text(QStringLiteral("Text16")), QStringLiteral("1"));
-        QCOMPARE(w().text(QStringLiteral("Text17")), QStringLiteral("2"));
-        QCOMPARE(w().text(QStringLiteral("MaskEdBox4")), QStringLiteral("1975.03.12."));
-        QCOMPARE(w().text(QStringLiteral("KGYLe")), QStringLiteral("    .  .  ."));
+        QCOMPARE(w().text(w().Text15), QStringLiteral("812345671"));
+        QCOMPARE(w().Text15->selectedText(), QStringLiteral("12345671"));
+        QCOMPARE(w().text(w().Text4), QStringLiteral("Szabó Éva"));
+        QCOMPARE(w().text(w().Text6), QStringLiteral("Budapest XI")); // the place follows the postcode
+        QCOMPARE(w().text(w().Text16), QStringLiteral("1"));
+        QCOMPARE(w().text(w().Text17), QStringLiteral("2"));
+        QCOMPARE(w().text(w().MaskEdBox4), QStringLiteral("1975.03.12."));
+        QCOMPARE(w().text(w().KGYLe), QStringLiteral("    .  .  ."));
         // The next digit replaces the completed part: "81" still matches.
-        keys(w().edit(QStringLiteral("Text15")), QStringLiteral("1"));
+        keys(w().Text15, QStringLiteral("1"));
         settle();
-        QCOMPARE(w().text(QStringLiteral("Text15")), QStringLiteral("812345671"));
+        QCOMPARE(w().text(w().Text15), QStringLiteral("812345671"));
         // A prefix that begins no TAJ empties the block.
-        w().setText(QStringLiteral("Text15"), QStringLiteral("9"));
-        QCOMPARE(w().text(QStringLiteral("Text4")), QString());
-        QCOMPARE(w().text(QStringLiteral("Text8")), QStringLiteral("HUN"));
-        QCOMPARE(w().text(QStringLiteral("Text6")), QString());
-        QCOMPARE(w().text(QStringLiteral("MaskEdBox4")), QStringLiteral("    .  .  ."));
+        w().setText(w().Text15, QStringLiteral("9"));
+        QCOMPARE(w().text(w().Text4), QString());
+        QCOMPARE(w().text(w().Text8), QStringLiteral("HUN"));
+        QCOMPARE(w().text(w().Text6), QString());
+        QCOMPARE(w().text(w().MaskEdBox4), QStringLiteral("    .  .  ."));
     }
 
     // A returning patient whose postcode the postcode list does not know
@@ -869,19 +902,19 @@ private slots:
                            "'____.__.__.', '1: TAJ', '2: Nő', '1975.03.12.')"));
         open();
         typeInto(QStringLiteral("Text15"), QStringLiteral("812345671"));
-        QCOMPARE(w().text(QStringLiteral("Text6")), QStringLiteral("Szekszárd"));
+        QCOMPARE(w().text(w().Text6), QStringLiteral("Szekszárd"));
         focus(QStringLiteral("Text5"));
         focus(QStringLiteral("Text7"));
-        QCOMPARE(w().text(QStringLiteral("Text6")), QStringLiteral("Szekszárd"));
+        QCOMPARE(w().text(w().Text6), QStringLiteral("Szekszárd"));
         QCOMPARE(w().record().Text6, QStringLiteral("Szekszárd"));
         if (postcodeList) {
             typeInto(QStringLiteral("Text5"), QStringLiteral("7200"));
             focus(QStringLiteral("Text7"));
-            QCOMPARE(w().text(QStringLiteral("Text6")), QString());
+            QCOMPARE(w().text(w().Text6), QString());
             // Back to the stored postcode, the stored town is back too.
             typeInto(QStringLiteral("Text5"), QStringLiteral("7100"));
             focus(QStringLiteral("Text7"));
-            QCOMPARE(w().text(QStringLiteral("Text6")), QStringLiteral("Szekszárd"));
+            QCOMPARE(w().text(w().Text6), QStringLiteral("Szekszárd"));
         }
     }
 
@@ -906,7 +939,7 @@ private slots:
         QFETCH(int, limit);
         QFETCH(int, alignment);
         open();
-        QLineEdit *e = w().edit(field);
+        QLineEdit *e = m_w->findChild<QLineEdit *>(field);
         QVERIFY(e);
         QCOMPARE(lum::ui::typingLimit(e), limit);
         QCOMPARE(int(e->alignment() & Qt::AlignHorizontal_Mask), alignment);
@@ -917,7 +950,7 @@ private slots:
         QCOMPARE(e->text(), QString(limit, QLatin1Char('1')));
         // A value stored before the limit existed is shown and read back whole.
         const QString stored(limit + 4, QLatin1Char('2'));
-        w().setText(field, stored);
+        w().setText(control(field), stored);
         QCOMPARE(e->text(), stored);
     }
 
@@ -955,7 +988,7 @@ private slots:
             ++histories;
         };
         open();
-        w().setText(QStringLiteral("Text15"), kTaj);
+        w().setText(w().Text15, kTaj);
         typeInto(QStringLiteral("Text11"), QStringLiteral("9999"));
         if (click)
             QTest::mouseClick(m_w->findChild<QWidget *>(QStringLiteral("SSPanel38")), Qt::LeftButton);
@@ -965,13 +998,13 @@ private slots:
         QCOMPARE(histories, 1);
         QVERIFY(!w().isEnabled());
         QVERIFY2(m_script->shown().isEmpty(), qPrintable(m_script->texts().join(QLatin1Char('|'))));
-        QCOMPARE(w().text(QStringLiteral("Text11")), QStringLiteral("9999"));
+        QCOMPARE(w().text(w().Text11), QStringLiteral("9999"));
         // The history closes; moving on from the field checks it.
         w().setEnabled(true);
         focus(QStringLiteral("Text11"));
         key(Qt::Key_Return);
         QCOMPARE(m_script->texts(), QStringList{QStringLiteral("Ilyen 'Szakrendelőkód' nincs!Írjon be másikat!")});
-        QCOMPARE(w().text(QStringLiteral("Text11")), QString());
+        QCOMPARE(w().text(w().Text11), QString());
     }
 
     // Coming back from another program is no activation: the focus and a
@@ -981,7 +1014,7 @@ private slots:
     {
         open();
         focus(QStringLiteral("Text36"));
-        w().setText(QStringLiteral("BeavJelleg"), QStringLiteral("V"));
+        w().setText(w().BeavJelleg, QStringLiteral("V"));
         QApplication::setActiveWindow(nullptr); // another program comes to the front
         settle();
         QVERIFY(!m_w->isActiveWindow());
@@ -989,7 +1022,7 @@ private slots:
         settle();
         QVERIFY(m_w->isActiveWindow());
         QCOMPARE(focused(), QStringLiteral("Text36"));
-        QCOMPARE(w().text(QStringLiteral("BeavJelleg")), QStringLiteral("V"));
+        QCOMPARE(w().text(w().BeavJelleg), QStringLiteral("V"));
 
         QWidget cover;
         cover.setObjectName(QStringLiteral("cover"));
@@ -1004,7 +1037,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_w));
         settle();
         QCOMPARE(focused(), QStringLiteral("Text11"));
-        QCOMPARE(w().text(QStringLiteral("BeavJelleg")), QStringLiteral("A"));
+        QCOMPARE(w().text(w().BeavJelleg), QStringLiteral("A"));
     }
 
     // The calendar speaks Hungarian whatever the system's language, starts
@@ -1043,7 +1076,7 @@ private slots:
     void textsNotCutShort()
     {
         open();
-        w().setText(QStringLiteral("Text52"), QStringLiteral("1"));
+        w().setText(w().Text52, QStringLiteral("1"));
         for (const char *name : {"SSCommand3", "tappenz_command"}) {
             auto *b = m_w->findChild<QPushButton *>(QString::fromLatin1(name));
             b->show();
@@ -1062,15 +1095,15 @@ private slots:
             QVERIFY2(bands == 1, qPrintable(QStringLiteral("%1: %2 lines").arg(QLatin1String(name)).arg(bands)));
         }
         const QString usual = QStringLiteral("Arcüreg-gyulladás, k.m.n.");
-        w().setText(QStringLiteral("SSPanel36"), usual);
-        QLabel *names = w().panel(QStringLiteral("SSPanel36"));
+        w().setText(w().SSPanel36, usual);
+        QLabel *names = w().SSPanel36;
         QVERIFY(names->fontMetrics().horizontalAdvance(usual) <= names->contentsRect().width());
         QVERIFY(names->toolTip().isEmpty());
         const QString longName(80, QLatin1Char('m'));
-        w().setText(QStringLiteral("SSPanel36"), longName);
+        w().setText(w().SSPanel36, longName);
         QCOMPARE(names->toolTip(), longName);
         // The picked intervention's name goes on two lines where one is short.
-        QVERIFY(w().panel(QStringLiteral("SSPanel96"))->wordWrap());
+        QVERIFY(w().SSPanel96->wordWrap());
     }
 
     // The companion windows are reached through the registry; without an
@@ -1105,7 +1138,7 @@ private slots:
         // data to the EU-sheet window, which does the pre-fill.
         lum::sheet::EuSheet *eu = nullptr;
         lum::sheet::companionLinks().euSheet = [&](lumad &, lum::sheet::EuSheet &e) { eu = &e; };
-        w().setText(QStringLiteral("Text52"), QStringLiteral("1"));
+        w().setText(w().Text52, QStringLiteral("1"));
         w().SSCommand3_Click();
         QCOMPARE(eu, &w().euSheet());
         QVERIFY(!w().isEnabled());
@@ -1123,8 +1156,8 @@ private slots:
         QCOMPARE(mode, 4);
         QCOMPARE(w().FokuszVissza(), 3);
         w().pickDiagnosis(3, QStringLiteral("J0190"), QStringLiteral("Arcüreg-gyulladás"));
-        QCOMPARE(w().text(QStringLiteral("Text33")), QStringLiteral("J0190"));
-        QCOMPARE(w().text(QStringLiteral("SSPanel57")), QStringLiteral("Arcüreg-gyulladás"));
+        QCOMPARE(w().text(w().Text33), QStringLiteral("J0190"));
+        QCOMPARE(w().text(w().SSPanel57), QStringLiteral("Arcüreg-gyulladás"));
         // The next activation returns the focus to the field the picker came from.
         focus(QStringLiteral("Text4"));
         w().Form_Activate();
@@ -1166,13 +1199,13 @@ private slots:
         ini.write("[AKVO]\r\nSZINK=2\r\nELERES=" + QByteArray(45, 'x') + "\r\n[ADATLAP_DEF]\r\nFT_EL=1\r\n");
         ini.close();
         open();
-        QCOMPARE(w().text(QStringLiteral("BeavJelleg")), QString()); // no BEAV_TIP: empty, though Uj put "A"
+        QCOMPARE(w().text(w().BeavJelleg), QString()); // no BEAV_TIP: empty, though Uj put "A"
         QCOMPARE(lumad::AkvoSzinkBe(), 2);
         QCOMPARE(lumad::AkvoUtvonal(), QString(39, QLatin1Char('x')));
         QCOMPARE(w().FtEl(), 1);
-        w().setText(QStringLiteral("BeavJelleg"), QStringLiteral("V"));
+        w().setText(w().BeavJelleg, QStringLiteral("V"));
         w().Form_Activate();
-        QCOMPARE(w().text(QStringLiteral("BeavJelleg")), QString());
+        QCOMPARE(w().text(w().BeavJelleg), QString());
         QCOMPARE(focused(), QStringLiteral("Text11"));
     }
 
@@ -1186,8 +1219,8 @@ private slots:
         w().SSPanel41_Click();
         settle();
         // Without the TAJ the case cannot be prepared.
-        const QString taj = w().text(QStringLiteral("Text15"));
-        w().setText(QStringLiteral("Text15"), QString());
+        const QString taj = w().text(w().Text15);
+        w().setText(w().Text15, QString());
         focus(QStringLiteral("Text25"));
         type(QStringLiteral("1"));
         key(Qt::Key_Down);
@@ -1215,10 +1248,10 @@ private slots:
             QVERIFY(seen && (seen == frame6 || frame6->isAncestorOf(seen)));
         }
         QCOMPARE(focused(), QStringLiteral("Text40"));
-        QCOMPARE(w().text(QStringLiteral("SSPanel93")), taj);
-        QCOMPARE(w().text(QStringLiteral("SSPanel87")), QStringLiteral("Kovács János"));
-        QCOMPARE(w().text(QStringLiteral("SSPanel91")), QStringLiteral("46"));
-        QCOMPARE(w().text(QStringLiteral("Text38")), QStringLiteral("501"));
+        QCOMPARE(w().text(w().SSPanel93), taj);
+        QCOMPARE(w().text(w().SSPanel87), QStringLiteral("Kovács János"));
+        QCOMPARE(w().text(w().SSPanel91), QStringLiteral("46"));
+        QCOMPARE(w().text(w().Text38), QStringLiteral("501"));
         QVERIFY(!visible(QStringLiteral("Text46")));
         // "Tárol" checks the frame.
         w().Command6_Click();
@@ -1231,7 +1264,7 @@ private slots:
         key(Qt::Key_Return);
         QCOMPARE(focused(), QStringLiteral("MaskEdBox5"));
         keys(QApplication::focusWidget(), QStringLiteral("20261214"));
-        QCOMPARE(w().text(QStringLiteral("MaskEdBox5")), QStringLiteral("2026.12.14."));
+        QCOMPARE(w().text(w().MaskEdBox5), QStringLiteral("2026.12.14."));
     }
 
     // Hovering a key panel highlights it; the window background resets all.
@@ -1278,9 +1311,9 @@ private slots:
         m_script->answer(lum::ui::Yes);
         key(Qt::Key_Return);
         QCOMPARE(checks, 1);
-        QCOMPARE(w().text(QStringLiteral("tranzkod")), QStringLiteral("T42"));
-        QCOMPARE(w().panel(QStringLiteral("jogviszony"))->palette().color(QPalette::Window), QColor(133, 190, 163));
-        QCOMPARE(w().panel(QStringLiteral("VizDijKot"))->palette().color(QPalette::Window), QColor(245, 118, 131));
+        QCOMPARE(w().text(w().tranzkod), QStringLiteral("T42"));
+        QCOMPARE(w().jogviszony->palette().color(QPalette::Window), QColor(133, 190, 163));
+        QCOMPARE(w().VizDijKot->palette().color(QPalette::Window), QColor(245, 118, 131));
         // Leaving the TAJ again asks nothing.
         m_script->clear();
         focus(QStringLiteral("Text15"));
@@ -1289,7 +1322,7 @@ private slots:
         // A changed TAJ empties the answer; a wrong one is reported, then the question follows.
         focus(QStringLiteral("Text15"));
         type(QStringLiteral("123456789"));
-        QCOMPARE(w().text(QStringLiteral("jogviszony")), QString());
+        QCOMPARE(w().text(w().jogviszony), QString());
         m_script->answer(lum::ui::Ok).answer(lum::ui::No);
         key(Qt::Key_Return);
         QCOMPARE(m_script->texts(), (QStringList{QStringLiteral("Hibás a TAJ szám, kérem javítsa!"),
@@ -1313,8 +1346,8 @@ private slots:
         typeInto(QStringLiteral("Text11"), QStringLiteral("0100"));
         key(Qt::Key_Return);
         QVERIFY(m_script->shown().isEmpty());
-        QCOMPARE(w().text(QStringLiteral("Text13")), QStringLiteral("11111"));
-        QCOMPARE(w().text(QStringLiteral("Text14")), QStringLiteral("7"));
+        QCOMPARE(w().text(w().Text13), QStringLiteral("11111"));
+        QCOMPARE(w().text(w().Text14), QStringLiteral("7"));
     }
 
     // One look at the window: a sheet form at its twips size.

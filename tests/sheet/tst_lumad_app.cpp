@@ -9,6 +9,7 @@
 #include "shell/lumindul.h"
 #include "sheet/lumad.h"
 #include "sheet/lumad_open.h"
+#include "sheet/lumad_widgets.h"
 
 #include <QTemporaryDir>
 #include <QWidget>
@@ -36,25 +37,25 @@ private slots:
             lum::sheet::lumad *w = lum::sheet::lumad::instance();
             QVERIFY(w->isVisible());
             QVERIFY(!main.isEnabled());
-            QCOMPARE(w->text(QStringLiteral("SSPanel54")).left(3), QStringLiteral("A01"));
-            QCOMPARE(w->text(QStringLiteral("MaskEdBox3")), QStringLiteral("10:05"));
+            QCOMPARE(w->text(w->SSPanel54).left(3), QStringLiteral("A01"));
+            QCOMPARE(w->text(w->MaskEdBox3), QStringLiteral("10:05"));
             // A sheet recorded with the sample code tables and stored.
-            w->setText(QStringLiteral("Text11"), QStringLiteral("120101001"));
-            w->setText(QStringLiteral("Text13"), QStringLiteral("51234"));
-            w->setText(QStringLiteral("Text15"), QStringLiteral("123456788"));
-            w->setText(QStringLiteral("Text16"), QStringLiteral("1"));
-            w->setText(QStringLiteral("Text4"), QStringLiteral("Minta Béla"));
-            w->setText(QStringLiteral("Text5"), QStringLiteral("7300"));
-            QCOMPARE(w->text(QStringLiteral("Text6")), QStringLiteral("Kékfalva"));
-            w->setText(QStringLiteral("Text7"), QStringLiteral("Fő tér 1."));
-            w->setText(QStringLiteral("Text9"), QStringLiteral("Minta Anna"));
-            w->setText(QStringLiteral("Text17"), QStringLiteral("1"));
-            w->setText(QStringLiteral("MaskEdBox4"), QStringLiteral("1970.05.06."));
-            w->setText(QStringLiteral("Text31"), QStringLiteral("E0390"));
-            QCOMPARE(w->text(QStringLiteral("SSPanel36")), QStringLiteral("Pajzsmirigy-alulműködés, k.m.n."));
+            w->setText(w->Text11, QStringLiteral("120101001"));
+            w->setText(w->Text13, QStringLiteral("51234"));
+            w->setText(w->Text15, QStringLiteral("123456788"));
+            w->setText(w->Text16, QStringLiteral("1"));
+            w->setText(w->Text4, QStringLiteral("Minta Béla"));
+            w->setText(w->Text5, QStringLiteral("7300"));
+            QCOMPARE(w->text(w->Text6), QStringLiteral("Kékfalva"));
+            w->setText(w->Text7, QStringLiteral("Fő tér 1."));
+            w->setText(w->Text9, QStringLiteral("Minta Anna"));
+            w->setText(w->Text17, QStringLiteral("1"));
+            w->setText(w->MaskEdBox4, QStringLiteral("1970.05.06."));
+            w->setText(w->Text31, QStringLiteral("E0390"));
+            QCOMPARE(w->text(w->SSPanel36), QStringLiteral("Pajzsmirigy-alulműködés, k.m.n."));
             w->findChild<QWidget *>(QStringLiteral("Text36"))->setFocus();
             QTest::keyClick(w->findChild<QWidget *>(QStringLiteral("Text36")), Qt::Key_F2);
-            QCOMPARE(w->text(QStringLiteral("Text36")), QStringLiteral("11010"));
+            QCOMPARE(w->text(w->Text36), QStringLiteral("11010"));
             w->SSCommand5_Click();
             QCOMPARE(w->interventionRowCount(), 1);
             script.clear();

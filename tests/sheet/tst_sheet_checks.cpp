@@ -289,18 +289,20 @@ void TestSheetChecks::sickPayFrame()
         *f = QStringLiteral("X");
     r.MaskEdBox5 = QStringLiteral("2026.01.05.");
     r.MaskEdBox6 = QStringLiteral("2026.01.09.");
-    const QMap<QString, QString *> fields{{"Text39", &r.Text39}, {"Text40", &r.Text40}, {"Text41", &r.Text41},
-                                          {"Text43", &r.Text43}, {"Text45", &r.Text45}, {"Text46", &r.Text46},
-                                          {"Text47", &r.Text47}, {"MaskEdBox5", &r.MaskEdBox5},
-                                          {"MaskEdBox6", &r.MaskEdBox6}};
-    *fields.value(blank) = blank.startsWith(QStringLiteral("Mask")) ? QStringLiteral("    .  .  .") : QStringLiteral("  ");
+    const QMap<QString, QString SheetRecord::*> fields{
+        {"Text39", &SheetRecord::Text39},         {"Text40", &SheetRecord::Text40}, {"Text41", &SheetRecord::Text41},
+        {"Text43", &SheetRecord::Text43},         {"Text45", &SheetRecord::Text45}, {"Text46", &SheetRecord::Text46},
+        {"Text47", &SheetRecord::Text47},         {"MaskEdBox5", &SheetRecord::MaskEdBox5},
+        {"MaskEdBox6", &SheetRecord::MaskEdBox6}};
+    r.*fields.value(blank) =
+        blank.startsWith(QStringLiteral("Mask")) ? QStringLiteral("    .  .  .") : QStringLiteral("  ");
     const auto missing = Tappenz_Tarol_Ellenoriz(r, parent);
     if (message.isEmpty()) {
         QVERIFY(!missing);
     } else {
         QVERIFY(missing);
         QCOMPARE(missing->uzenet, message);
-        QCOMPARE(missing->mezo, blank);
+        QVERIFY(missing->mezo == fields.value(blank));
     }
 }
 

@@ -277,13 +277,13 @@ void TestSheetSave::validationOrder()
 {
     struct Case {
         Case(const char *n, std::function<void(SheetRecord &)> c, const QString &m,
-             const QString &t = QStringLiteral("lumaren"), const QString &f = QString())
+             const QString &t = QStringLiteral("lumaren"), QString SheetRecord::*f = nullptr)
             : name(n), change(std::move(c)), message(m), title(t), focus(f) {}
         const char *name;
         std::function<void(SheetRecord &)> change;
         QString message;
         QString title;
-        QString focus;
+        QString SheetRecord::*focus; // the field that gets the focus
     };
     const QList<Case> cases{
         {"postcode", [](SheetRecord &r) { r.Text5 = QStringLiteral("   "); }, QStringLiteral("Lakcím-Város nincs kitöltve!")},
@@ -297,9 +297,9 @@ void TestSheetSave::validationOrder()
         {"birth date empty", [](SheetRecord &r) { r.MaskEdBox4 = kEmptyDate; },
          QStringLiteral("Születési dátum nincs kitöltve!")},
         {"birth date 30 February", [](SheetRecord &r) { r.MaskEdBox4 = QStringLiteral("2023.02.30."); },
-         QStringLiteral("Hibás a születési dátum, kérem javítsa!"), QStringLiteral("Hiba!"), QStringLiteral("MaskEdBox4")},
+         QStringLiteral("Hibás a születési dátum, kérem javítsa!"), QStringLiteral("Hiba!"), &SheetRecord::MaskEdBox4},
         {"birth date with a blank", [](SheetRecord &r) { r.MaskEdBox4 = QStringLiteral("1980.1 .03."); },
-         QStringLiteral("Hibás a születési dátum, kérem javítsa!"), QStringLiteral("Hiba!"), QStringLiteral("MaskEdBox4")},
+         QStringLiteral("Hibás a születési dátum, kérem javítsa!"), QStringLiteral("Hiba!"), &SheetRecord::MaskEdBox4},
         {"payment category", [](SheetRecord &r) { r.Text19.clear(); }, QStringLiteral("Térítési kategória nincs kitöltve!")},
         {"partial fee", [](SheetRecord &r) { r.Text19 = QStringLiteral("0R"); },
          QStringLiteral("Térítés részleges díja nincs kitöltve!")},
@@ -333,11 +333,11 @@ void TestSheetSave::validationOrder()
              r.Text25 = QStringLiteral("1");
              r.MaskEdBox5 = QStringLiteral("2026.12.14.");
              r.Text38 = QStringLiteral("x");
-         }, QStringLiteral("Hibás a táppénzes naplósorszám!"), QStringLiteral("Hiba"), QStringLiteral("Text38")},
+         }, QStringLiteral("Hibás a táppénzes naplósorszám!"), QStringLiteral("Hiba"), &SheetRecord::Text38},
         {"sick-pay first day", [](SheetRecord &r) {
              r.Text25 = QStringLiteral("2");
              r.Text38 = QStringLiteral("7");
-         }, QStringLiteral("Hibás a keresőképtelenség kezdő dátuma!"), QStringLiteral("Hiba"), QStringLiteral("MaskEdBox5")},
+         }, QStringLiteral("Hibás a keresőképtelenség kezdő dátuma!"), QStringLiteral("Hiba"), &SheetRecord::MaskEdBox5},
     };
     lum::ui::Script script;
     const QString before = allapot();
