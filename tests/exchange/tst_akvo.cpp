@@ -9,6 +9,7 @@
 #include "platform/setupini.h"
 #include "refdata/egyebparform.h"
 #include "sheet/lumad.h"
+#include "sheet/lumad_widgets.h"
 #include "sheet/lumad_links.h"
 #include "sheet/lumad_open.h"
 #include "tests/sheet/sheetfixture.h"
@@ -432,7 +433,7 @@ private slots:
         w->Form_Activate();
         QCOMPARE(lum::sheet::lumad::AkvoSzinkBe(), 1);
         lum::sheet::SheetRecord rec = teljesLap();
-        rec.SSPanel54 = w->text(u"SSPanel54"_s);
+        rec.SSPanel54 = lum::sheet::lumad::text(w->SSPanel54);
         w->setRecord(rec);
         beavatkozas(rec.SSPanel54);
         w->refreshInterventions();
@@ -452,7 +453,7 @@ private slots:
         w = lum::sheet::openNewSheet();
         QVERIFY(w);
         w->Form_Activate();
-        rec.SSPanel54 = w->text(u"SSPanel54"_s);
+        rec.SSPanel54 = lum::sheet::lumad::text(w->SSPanel54);
         w->setRecord(rec);
         beavatkozas(rec.SSPanel54);
         w->refreshInterventions();

@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/setupini.h"
 #include "sheet/lumad.h"
+#include "sheet/lumad_widgets.h"
 #include "sheet/lumad_links.h"
 #include "sheet/lumad_open.h"
 #include "tests/network/soappeer.h"
@@ -143,11 +144,11 @@ private:
     // while the event loop goes on.
     void check(const QString &taj, int waitMs = 10000)
     {
-        w().setText(QStringLiteral("Text15"), taj);
+        lumad::setText(w().Text15, taj);
         w().Command1_Click();
         QTRY_VERIFY_WITH_TIMEOUT(!w().onlineCheckRunning(), waitMs);
     }
-    QColor colour(const QString &panel) { return w().panel(panel)->palette().color(QPalette::Window); }
+    static QColor colour(const QWidget *panel) { return panel->palette().color(QPalette::Window); }
     QList<QVariantMap> logRows()
     {
         QList<QVariantMap> rows;
@@ -312,10 +313,10 @@ private slots:
             [](QtMsgType, const QMessageLogContext &, const QString &message) { logged << message; });
         const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
         open();
-        QLineEdit *taj = w().edit(QStringLiteral("Text15"));
+        QLineEdit *taj = w().Text15;
         taj->setFocus(Qt::OtherFocusReason);
         QCoreApplication::processEvents();
-        w().setText(QStringLiteral("Text15"), kTajValid);
+        lumad::setText(w().Text15, kTajValid);
         m_script->answer(lum::ui::Yes); // "Akarja a TAJ jogviszonyt leellenőrizni most?"
         QTest::keyClick(taj, Qt::Key_Return);
         QTRY_VERIFY(w().onlineCheckRunning() || !m_script->shown().isEmpty());
@@ -327,7 +328,7 @@ private slots:
         QVERIFY(button && !button->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!w().onlineCheckRunning(), 10000);
         QVERIFY(button->isEnabled());
-        QCOMPARE(w().text(QStringLiteral("tranzkod")), QStringLiteral("TR-1"));
+        QCOMPARE(lumad::text(w().tranzkod), QStringLiteral("TR-1"));
         for (const QString &message : std::as_const(logged)) {
             QVERIFY2(!message.contains(kPassword), "the password was logged");
             QVERIFY2(!message.contains(kTajValid), "the TAJ was logged");
@@ -435,12 +436,12 @@ private slots:
                                  QStringLiteral("régi"));
         check(taj);
         QVERIFY(m_script->shown().isEmpty());
-        QCOMPARE(w().text(QStringLiteral("tranzkod")), kod);
-        QCOMPARE(w().text(QStringLiteral("jogviszony")), status);
-        QCOMPARE(colour(QStringLiteral("jogviszony")), statusColour);
-        QCOMPARE(w().panel(QStringLiteral("jogviszony"))->toolTip(), tooltip);
-        QCOMPARE(w().text(QStringLiteral("VizDijKot")), fee);
-        QCOMPARE(colour(QStringLiteral("VizDijKot")), feeColour);
+        QCOMPARE(lumad::text(w().tranzkod), kod);
+        QCOMPARE(lumad::text(w().jogviszony), status);
+        QCOMPARE(colour(w().jogviszony), statusColour);
+        QCOMPARE(w().jogviszony->toolTip(), tooltip);
+        QCOMPARE(lumad::text(w().VizDijKot), fee);
+        QCOMPARE(colour(w().VizDijKot), feeColour);
         QCOMPARE(logRows(), QList<QVariantMap>{logRow(kod, taj, status, explanation)});
     }
 
@@ -451,14 +452,14 @@ private slots:
         requirePeer();
         open();
         lum::sheet::SheetRecord rec = teljesLap();
-        rec.SSPanel54 = w().text(QStringLiteral("SSPanel54"));
+        rec.SSPanel54 = lumad::text(w().SSPanel54);
         rec.Text15 = kTajValid;
         w().setRecord(rec);
         beavatkozas(rec.SSPanel54);
         w().refreshInterventions();
         check(kTajMissing);
         check(kTajValid);
-        QCOMPARE(w().text(QStringLiteral("tranzkod")), QStringLiteral("TR-1"));
+        QCOMPARE(lumad::text(w().tranzkod), QStringLiteral("TR-1"));
         QCOMPARE(logRows().size(), 2);
         // The patient is added; no next sheet.
         m_script->answer(lum::ui::Yes).answer(lum::ui::No);
@@ -485,10 +486,10 @@ private slots:
         const QString message = QStringLiteral("HIBA!\r\nInvalid username or password");
         QCOMPARE(m_script->texts(), (QStringList{message, message}));
         QCOMPARE(m_script->last().icon(), int(lum::ui::Critical));
-        QCOMPARE(w().text(QStringLiteral("tranzkod")), QString());
-        QCOMPARE(w().text(QStringLiteral("jogviszony")), QString());
-        QCOMPARE(colour(QStringLiteral("jogviszony")), kGrey);
-        QCOMPARE(colour(QStringLiteral("VizDijKot")), kGrey);
+        QCOMPARE(lumad::text(w().tranzkod), QString());
+        QCOMPARE(lumad::text(w().jogviszony), QString());
+        QCOMPARE(colour(w().jogviszony), kGrey);
+        QCOMPARE(colour(w().VizDijKot), kGrey);
         QCOMPARE(logRows(), QList<QVariantMap>{logRow(QString(), kTajValid, QString(), QString())});
         // The sheet can still be stored.
         QVERIFY(w().isEnabled());
@@ -526,8 +527,8 @@ private slots:
         QCOMPARE(m_script->texts().first(),
                  QStringLiteral("HIBA!\r\nNincs kapcsolat!\r\nKérem ellenőrizze az internetbeállításokat!"));
         QCOMPARE(m_script->last().icon(), int(lum::ui::NoIcon));
-        QCOMPARE(w().text(QStringLiteral("tranzkod")), QString());
-        QCOMPARE(colour(QStringLiteral("jogviszony")), kGrey);
+        QCOMPARE(lumad::text(w().tranzkod), QString());
+        QCOMPARE(colour(w().jogviszony), kGrey);
         QCOMPARE(logRows(), QList<QVariantMap>{logRow(QString(), taj, QString(), QString())});
         QVERIFY(w().findChild<QPushButton *>(QStringLiteral("Command1"))->isEnabled());
     }
@@ -545,13 +546,13 @@ private slots:
         QFETCH(QString, taj);
         open();
         w().setOnlineCheckResult(QStringLiteral("T9"), QStringLiteral("I"), QStringLiteral("I"));
-        w().setText(QStringLiteral("Text15"), taj);
+        lumad::setText(w().Text15, taj);
         w().setOnlineCheckResult(QStringLiteral("T9"), QStringLiteral("I"), QStringLiteral("I"));
         w().Command1_Click();
         QCOMPARE(m_script->texts(), QStringList{QStringLiteral("Nem megfelelő a TAJ szám!")});
         QCOMPARE(m_script->last().icon(), int(lum::ui::Critical));
         QVERIFY(!w().onlineCheckRunning());
-        QCOMPARE(w().text(QStringLiteral("tranzkod")), QStringLiteral("T9"));
+        QCOMPARE(lumad::text(w().tranzkod), QStringLiteral("T9"));
         QTRY_COMPARE(w().focusedField(), QStringLiteral("Text15"));
         QVERIFY(logRows().isEmpty());
         QVERIFY(m_peer.requests().isEmpty());
@@ -579,7 +580,7 @@ private slots:
         check(kTajValid);
         QSslConfiguration::setDefaultConfiguration(before);
         QVERIFY(m_script->shown().isEmpty());
-        QCOMPARE(w().text(QStringLiteral("tranzkod")), QStringLiteral("TR-1"));
+        QCOMPARE(lumad::text(w().tranzkod), QStringLiteral("TR-1"));
         QCOMPARE(tlsPeer.requests().size(), 2);
     }
 
@@ -604,7 +605,7 @@ private slots:
         QCOMPARE(form.VizDijKot->text(), QStringLiteral("I"));
         QVERIFY(form.CommandButton1->isEnabled());
         QVERIFY(logRows().isEmpty());
-        QCOMPARE(w().text(QStringLiteral("tranzkod")), QStringLiteral("T9"));
+        QCOMPARE(lumad::text(w().tranzkod), QStringLiteral("T9"));
         const QList<lum::test::SoapRequest> requests = m_peer.requests();
         QCOMPARE(requests.size(), 2);
         const XmlNode getEnvelope = envelope(requests.at(1));
