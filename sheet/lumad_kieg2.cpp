@@ -217,25 +217,6 @@ const QStringList &lumad_kieg2::fieldOrder()
     return order;
 }
 
-QWidget *lumad_kieg2::fieldNamed(const QString &name) const
-{
-    for (const EuField &f : kFields)
-        if (name == QLatin1String(f.name))
-            return controlOf(*this, f);
-    return nullptr;
-}
-
-QLineEdit *lumad_kieg2::field(const QString &name) const
-{
-    QWidget *w = fieldNamed(name);
-    return w && !qobject_cast<lum::ui::MaskedEdit *>(w) ? static_cast<QLineEdit *>(w) : nullptr;
-}
-
-lum::ui::MaskedEdit *lumad_kieg2::dateField(const QString &name) const
-{
-    return qobject_cast<lum::ui::MaskedEdit *>(fieldNamed(name));
-}
-
 EntryWindow *lumad_kieg2::boundEntry() const
 {
     return m_entryWidget ? m_entry : nullptr;

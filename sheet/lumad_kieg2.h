@@ -61,8 +61,11 @@ public:
     // OK and "X": the entry window enabled again, this window hidden.
     void SSCommand5_Click();
 
-    QLineEdit *field(const QString &name) const;
-    lum::ui::MaskedEdit *dateField(const QString &name) const;
+    // The fields, under their control names.
+    QLineEdit *Text53 = nullptr, *Text54 = nullptr, *Text55 = nullptr, *Text56 = nullptr, *Text57 = nullptr,
+              *Text58 = nullptr, *Text59 = nullptr, *Text60 = nullptr, *Text61 = nullptr, *Text62 = nullptr,
+              *Text63 = nullptr, *Text64 = nullptr;
+    lum::ui::MaskedEdit *MaskEdBox7 = nullptr, *MaskEdBox8 = nullptr, *MaskEdBox9 = nullptr, *MaskEdBox10 = nullptr;
     // The field order of Enter, Down and Up.
     static const QStringList &fieldOrder();
 
@@ -76,15 +79,9 @@ private:
     friend struct EuFieldAccess;
     friend lumad_kieg2 *openEuSheet(EntryWindow &entry);
 
-    QWidget *fieldNamed(const QString &name) const;
-
     QFrame *SSFrame8 = nullptr;
     QPushButton *Command7 = nullptr;
     QPushButton *SSCommand5 = nullptr;
-    QLineEdit *Text53 = nullptr, *Text54 = nullptr, *Text55 = nullptr, *Text56 = nullptr, *Text57 = nullptr,
-              *Text58 = nullptr, *Text59 = nullptr, *Text60 = nullptr, *Text61 = nullptr, *Text62 = nullptr,
-              *Text63 = nullptr, *Text64 = nullptr;
-    lum::ui::MaskedEdit *MaskEdBox7 = nullptr, *MaskEdBox8 = nullptr, *MaskEdBox9 = nullptr, *MaskEdBox10 = nullptr;
     // The fields in the order of Enter, Down and Up.
     QList<QLineEdit *> m_order;
     EntryWindow *m_entry = nullptr;

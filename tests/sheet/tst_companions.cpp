@@ -474,10 +474,10 @@ private slots:
         QCOMPARE(entry().eu.MaskEdBox7, QStringLiteral("1980.11.03."));
         QCOMPARE(entry().eu.Text63, QStringLiteral("0100"));
         // The window shows the data it edits.
-        QCOMPARE(w->field(QStringLiteral("Text53"))->text(), text53);
-        QCOMPARE(w->field(QStringLiteral("Text56"))->text(), text56);
-        QCOMPARE(w->dateField(QStringLiteral("MaskEdBox7"))->maskText(), QStringLiteral("1980.11.03."));
-        QCOMPARE(QApplication::focusWidget(), w->field(QStringLiteral("Text53")));
+        QCOMPARE(w->Text53->text(), text53);
+        QCOMPARE(w->Text56->text(), text56);
+        QCOMPARE(w->MaskEdBox7->maskText(), QStringLiteral("1980.11.03."));
+        QCOMPARE(QApplication::focusWidget(), w->Text53);
         w->SSCommand5_Click();
         QVERIFY(entry().isEnabled());
         QVERIFY(!w->isVisible());
@@ -493,13 +493,13 @@ private slots:
         entry().fields[QStringLiteral("Text11")] = QStringLiteral("0100");
         lumad_kieg2 *w = openEuSheet(entry());
         settle();
-        QLineEdit *t55 = w->field(QStringLiteral("Text55"));
+        QLineEdit *t55 = w->Text55;
         t55->setFocus();
         t55->selectAll();
         keys(t55, QStringLiteral("Nagy"));
-        w->field(QStringLiteral("Text53"))->clear();
-        w->field(QStringLiteral("Text57"))->setText(QStringLiteral("X-123"));
-        w->dateField(QStringLiteral("MaskEdBox8"))->setMaskText(QStringLiteral("2027.01.31."));
+        w->Text53->clear();
+        w->Text57->setText(QStringLiteral("X-123"));
+        w->MaskEdBox8->setMaskText(QStringLiteral("2027.01.31."));
         QCOMPARE(entry().eu.Text55, QStringLiteral("Nagy"));
         QCOMPARE(entry().eu.Text57, QStringLiteral("X-123"));
         QCOMPARE(entry().eu.MaskEdBox8, QStringLiteral("2027.01.31."));
@@ -513,7 +513,7 @@ private slots:
         QCOMPARE(entry().eu.Text56, u"Anna Mária"_qs);
         QCOMPARE(entry().eu.Text53, QStringLiteral("HU"));
         QCOMPARE(entry().eu.Text57, QStringLiteral("X-123"));
-        QCOMPARE(w->field(QStringLiteral("Text55"))->text(), QStringLiteral("Nagy"));
+        QCOMPARE(w->Text55->text(), QStringLiteral("Nagy"));
         w->SSCommand5_Click();
     }
 
@@ -529,11 +529,11 @@ private slots:
         lumad_kieg2 *w = openEuSheet(entry());
         settle();
         QCOMPARE(entry().eu.Text53, QStringLiteral("AT"));
-        QLineEdit *t56 = w->field(QStringLiteral("Text56"));
+        QLineEdit *t56 = w->Text56;
         t56->setFocus();
         t56->selectAll();
         keys(t56, QStringLiteral("Panna"));
-        keys(w->field(QStringLiteral("Text57")), QStringLiteral("X-1"));
+        keys(w->Text57, QStringLiteral("X-1"));
         w->SSCommand5_Click();
 
         entry().fields[QStringLiteral("Text8")] = QString();
@@ -548,8 +548,8 @@ private slots:
         QCOMPARE(entry().eu.MaskEdBox7, QStringLiteral("1975.02.01."));
         QCOMPARE(entry().eu.Text63, QStringLiteral("0200"));
         QCOMPARE(entry().eu.Text57, QStringLiteral("X-1"));
-        QCOMPARE(w->field(QStringLiteral("Text55"))->text(), QStringLiteral("Nagy"));
-        QCOMPARE(w->dateField(QStringLiteral("MaskEdBox7"))->maskText(), QStringLiteral("1975.02.01."));
+        QCOMPARE(w->Text55->text(), QStringLiteral("Nagy"));
+        QCOMPARE(w->MaskEdBox7->maskText(), QStringLiteral("1975.02.01."));
 
         // A citizenship again: its code comes back, as the program's value.
         entry().fields[QStringLiteral("Text8")] = QStringLiteral("HUN");
@@ -583,29 +583,29 @@ private slots:
     {
         lumad_kieg2 *w = openEuSheet(entry());
         settle();
-        QWidget *t53 = w->field(QStringLiteral("Text53"));
+        QWidget *t53 = w->Text53;
         QTest::keyClick(t53, Qt::Key_Up);
         QCOMPARE(QApplication::focusWidget(), t53);
         QTest::keyClick(t53, Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), w->field(QStringLiteral("Text54")));
+        QCOMPARE(QApplication::focusWidget(), w->Text54);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QCOMPARE(QApplication::focusWidget(), w->field(QStringLiteral("Text55")));
-        QWidget *m10 = w->dateField(QStringLiteral("MaskEdBox10"));
+        QCOMPARE(QApplication::focusWidget(), w->Text55);
+        QWidget *m10 = w->MaskEdBox10;
         m10->setFocus();
         QTest::keyClick(m10, Qt::Key_Up);
-        QCOMPARE(QApplication::focusWidget(), w->dateField(QStringLiteral("MaskEdBox9")));
-        QWidget *t64 = w->field(QStringLiteral("Text64"));
+        QCOMPARE(QApplication::focusWidget(), w->MaskEdBox9);
+        QWidget *t64 = w->Text64;
         t64->setFocus();
         QTest::keyClick(t64, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), t64);
-        QCOMPARE(w->field(QStringLiteral("Text64"))->maxLength(), 8);
+        QCOMPARE(w->Text64->maxLength(), 8);
         // A date field keeps no selection on focus; typed digits fill it
         // from its first place.
-        QWidget *m8 = w->dateField(QStringLiteral("MaskEdBox8"));
+        QWidget *m8 = w->MaskEdBox8;
         m8->setFocus();
         keys(m8, QStringLiteral("20270131"));
         QCOMPARE(entry().eu.MaskEdBox8, QStringLiteral("2027.01.31."));
-        QCOMPARE(w->field(QStringLiteral("Text55"))->maxLength(), 31);
+        QCOMPARE(w->Text55->maxLength(), 31);
         w->SSCommand5_Click();
     }
 
@@ -907,14 +907,14 @@ private slots:
         QCOMPARE(w->euSheet().Text56, u"János"_qs);
         QCOMPARE(w->euSheet().MaskEdBox7, QStringLiteral("1980.11.03."));
         QCOMPARE(w->euSheet().Text63, QStringLiteral("0100"));
-        QCOMPARE(eu->field(QStringLiteral("Text55"))->text(), u"Kovács"_qs);
-        QCOMPARE(QApplication::focusWidget(), eu->field(QStringLiteral("Text53")));
+        QCOMPARE(eu->Text55->text(), u"Kovács"_qs);
+        QCOMPARE(QApplication::focusWidget(), eu->Text53);
         // The user types over the family name and adds an insurance number.
-        QLineEdit *t55 = eu->field(QStringLiteral("Text55"));
+        QLineEdit *t55 = eu->Text55;
         t55->setFocus();
         t55->selectAll();
         keys(t55, QStringLiteral("Nagy"));
-        keys(eu->field(QStringLiteral("Text57")), QStringLiteral("ABC"));
+        keys(eu->Text57, QStringLiteral("ABC"));
         eu->SSCommand5_Click();
         QVERIFY(w->isEnabled());
         QCOMPARE(w->record().eu.Text55, QStringLiteral("Nagy"));
@@ -925,10 +925,10 @@ private slots:
             w->SSCommand3_Click();
             settle();
             QVERIFY(eu->isVisible());
-            QCOMPARE(eu->field(QStringLiteral("Text55"))->text(), QStringLiteral("Nagy"));
-            QCOMPARE(eu->field(QStringLiteral("Text57"))->text(), QStringLiteral("ABC"));
-            QCOMPARE(eu->field(QStringLiteral("Text56"))->text(), u"János"_qs);
-            QCOMPARE(eu->field(QStringLiteral("Text53"))->text(), QStringLiteral("HU"));
+            QCOMPARE(eu->Text55->text(), QStringLiteral("Nagy"));
+            QCOMPARE(eu->Text57->text(), QStringLiteral("ABC"));
+            QCOMPARE(eu->Text56->text(), u"János"_qs);
+            QCOMPARE(eu->Text53->text(), QStringLiteral("HU"));
             eu->findChild<QPushButton *>(QStringLiteral("Command7"))->click();
             QVERIFY(w->isEnabled());
         }
