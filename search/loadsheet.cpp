@@ -196,6 +196,15 @@ void tappenz(SheetRecord &r, const QVariantMap &lap)
         r.Text45 = szoveg(t, "ZAROORVKOD");
     r.Text50 = szoveg(t, "JAV");
     r.Text51 = szoveg(t, "TRL");
+    // A child's case belongs to the parent: TTAJSZAM and TBETNEV are the
+    // parent's, GYERTAJ the child's. The parent fields and the child's TAJ go
+    // where the save reads them, so that storing the corrected sheet writes
+    // the case's columns back unchanged instead of an empty parent.
+    if (!r.Text42.isEmpty()) {
+        r.Text46 = szoveg(t, "TBETNEV");
+        r.Text47 = kod(t, "TTAJSZAM");
+        r.SSPanel93 = r.Text42;
+    }
 }
 
 void intezet(SheetRecord &r)

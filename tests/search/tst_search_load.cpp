@@ -274,6 +274,38 @@ private slots:
         }
     }
 
+    // A child's case (the patient under 12) is the parent's: loaded and stored
+    // again, the case keeps the parent's TAJ and name and the child's TAJ.
+    void childSickPayCaseStoredBack()
+    {
+        const QString gyerek = QStringLiteral("111111110");
+        const QString szulo = kTaj;
+        sql(DbFile::Lumdata,
+            QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve, Irszam, City, Cim, Allampol_rov, Anyja_neve, "
+                           "Azon_tipus, Nem, Szul_dat) VALUES (8, ?, 'Kovács Kata', '1112', 'Régi város', 'Kő utca 3.', "
+                           "'HUN', 'Kovács Anna', '1 - TAJ szám', '2 - Nő', '2020.03.04.')"),
+            {gyerek});
+        lap(alapLap(kAzonosito, {{"K_kep", "1"}, {"PaciensID", 8}, {"Szem_szam", gyerek}}));
+        sql(DbFile::Lumdata, QStringLiteral("INSERT INTO TAPPENZ (TAZON, TTAJSZAM, Tszuldat, Tirszam, Tcity, Tutca, "
+                                            "Tdiag, Tszakrend, Tnaploszam, Eletkor, Kkallkezd, Kezdorvkod, ELOZONAPLO, "
+                                            "Jav, Trl, Felvmod, Tapjell, Tbetnev, Gyertaj) VALUES (?, ?, '2020.03.04.', "
+                                            "'1112', 'Régi város', 'Kő utca 3.', 'J0190', '0100', 501, 6, "
+                                            "'2026.12.01.', '12345', NULL, '0', '0', '1', '2', 'Kovács Anna', ?)"),
+            {kAzonosito, szulo, gyerek});
+        beavatkozas();
+        QVERIFY(betolt(kAzonosito));
+        check({"Text46", "Kovács Anna", "Text47", szulo, "Text42", gyerek, "SSPanel93", gyerek});
+        lum::sheet::SheetRecord rec = w().record();
+        const auto valasz = lum::sheet::Adatlap_Tarol(rec, {});
+        QVERIFY2(valasz.eredmeny == lum::sheet::TarolasEredmeny::Tarolva,
+                 qPrintable(valasz.elutasitas ? valasz.elutasitas->message : valasz.hiba));
+        QCOMPARE(darab(DbFile::Lumdata, QStringLiteral("TAPPENZ")), 1);
+        const QVariantMap t = sor(DbFile::Lumdata, QStringLiteral("SELECT * FROM TAPPENZ"));
+        QCOMPARE(t.value("TTAJSZAM").toString().trimmed(), szulo);
+        QCOMPARE(t.value("Tbetnev").toString(), QStringLiteral("Kovács Anna"));
+        QCOMPARE(t.value("Gyertaj").toString().trimmed(), gyerek);
+    }
+
     // Failures load nothing: no identifier, a sheet that is gone, a read that fails.
     void failedLoads()
     {
