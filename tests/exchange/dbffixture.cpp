@@ -39,14 +39,14 @@ QJsonObject dbfTable(const QString &name, const QString &fields, const QList<QJs
 
 bool writeDbf(const QString &folder, const QJsonArray &tables)
 {
-    QTemporaryFile spec;
-    if (!spec.open())
+    QTemporaryFile request;
+    if (!request.open())
         return false;
-    spec.write(
+    request.write(
         QJsonDocument(QJsonObject{{QStringLiteral("folder"), folder}, {QStringLiteral("tables"), tables}}).toJson());
-    spec.close();
+    request.close();
     QProcess p;
-    p.start(kPython, {sourcePath(QStringLiteral("tests/exchange/make_dbf.py")), spec.fileName()});
+    p.start(kPython, {sourcePath(QStringLiteral("tests/exchange/make_dbf.py")), request.fileName()});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
         qWarning().noquote() << "make_dbf.py failed:" << p.readAllStandardError();
         return false;

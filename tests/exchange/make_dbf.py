@@ -25,10 +25,10 @@ def value(v):
 
 def main():
     with open(sys.argv[1], encoding="utf-8") as f:
-        spec = json.load(f)
-    folder = spec["folder"]
+        request = json.load(f)
+    folder = request["folder"]
     os.makedirs(folder, exist_ok=True)
-    for t in spec["tables"]:
+    for t in request["tables"]:
         table = dbf.Table(os.path.join(folder, t["name"]), t["fields"],
                           codepage=t.get("codepage", "cp852"), dbf_type="db3")
         table.open(dbf.READ_WRITE)
