@@ -174,9 +174,8 @@ lumad_kieg1::lumad_kieg1(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Fra
     const lum::ui::FormBuilder f = b.in(SSFrame5);
 
     QWidget *strip = companionui::titleStrip(SSFrame5, QStringLiteral("SSPanel56"), QString(),
-                                             QStringLiteral("Command3"), 11115);
+                                             QStringLiteral("Command3"), 11115, &Command3);
     SSPanel56 = qobject_cast<QLabel *>(strip);
-    Command3 = strip->findChild<QPushButton *>(QStringLiteral("Command3"));
 
     const auto panel = [&f](const char *name, int left, int width) {
         auto *p = f.make<QLabel>(QString::fromLatin1(name), {left, 390, width, 315});
