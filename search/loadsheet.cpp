@@ -4,7 +4,9 @@
 #include "data/lookups.h"
 #include "platform/datetext.h"
 #include "platform/dialogs.h"
+#include "sheet/lumad.h"
 #include "sheet/lumad_open.h"
+#include "sheet/lumad_widgets.h"
 #include "sheet/sickpay.h"
 
 #include <QSqlQuery>
@@ -321,7 +323,15 @@ bool Adatlap_Betolt(const QString &valasztottAzon, QWidget *parent)
                         lum::ui::Critical, QStringLiteral("Hiba"), parent);
         return false;
     }
-    return lum::sheet::openSheet(*b.lap) != nullptr;
+    lum::sheet::lumad *window = lum::sheet::openSheet(*b.lap);
+    if (!window)
+        return false;
+    // A sheet with a sick-pay code brings its case into the frame; the
+    // button lets the user open the frame to see or correct it.
+    const int k = lum::sheet::keresokepessegKod(b.lap->Text25);
+    if (k >= 1 && k <= 5)
+        window->tappenz_command->show();
+    return true;
 }
 
 } // namespace lum::search

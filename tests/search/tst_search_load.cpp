@@ -268,9 +268,12 @@ private slots:
                "SSPanel89", " Kő utca 3.", "SSPanel93", "", "SSPanel90", "J0190", "SSPanel91", "51", "Text42", "",
                "Text40", "1", "Text41", "2", "MaskEdBox5", "2026.12.01.", "Text43", "12345", "Text44", "",
                "MaskEdBox6", kE, "Text39", "", "Text45", "", "Text50", "0", "Text51", "1"});
+        QVERIFY(w().tappenz_command->isVisible());
         for (const char *azon : {"AB10000002", "AB10000003"}) {
             QVERIFY(betolt(QString::fromLatin1(azon)));
             check({"Text38", "", "SSPanel87", "", "MaskEdBox5", kE, "Text51", azon[9] == '3' ? "" : "0"});
+            // A closing code shows the frame's button even without a stored case; no code, no button.
+            QCOMPARE(w().tappenz_command->isVisible(), azon[9] == '2');
         }
     }
 
