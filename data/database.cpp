@@ -299,4 +299,11 @@ void createFile(DbFile file, const QString &path)
     QSqlDatabase::removeDatabase(name);
 }
 
+QString quoted(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
 } // namespace lum::data

@@ -95,6 +95,9 @@ private:
 // Runs a script of several statements written by the program (schema,
 // sample data); never for text that holds typed values.
 void execScript(QSqlDatabase database, const QString &sql);
+// A quoted SQL identifier (a table or column name read from a file or a
+// source database is never put into a statement otherwise).
+QString quoted(const QString &name);
 
 // Creates a database file with the schema of its tables; fails when it exists.
 void createFile(DbFile file, const QString &path);

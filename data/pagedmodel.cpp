@@ -26,11 +26,6 @@ constexpr int kMaxPages = 64;
 // the user, so that the window stays responsive.
 constexpr double kKeySliceMs = 8;
 
-QString rowidCol()
-{
-    return QStringLiteral("rowid");
-}
-
 FieldType typeOfValue(QMetaType type)
 {
     switch (type.id()) {
@@ -112,13 +107,6 @@ FieldType fieldTypeOf(const QString &declaredType)
     if (t.startsWith(QLatin1String("TEXT")) || t.startsWith(QLatin1String("VARCHAR")) || t.startsWith(QLatin1String("CHAR")))
         return t.contains(QLatin1Char('(')) ? TextField : MemoField; // a text without a length is a memo
     return OtherField;
-}
-
-QString quoted(const QString &name)
-{
-    QString q = name;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
 PagedModel::PagedModel(QObject *parent) : QAbstractTableModel(parent) {}

@@ -43,9 +43,6 @@ enum FieldType : int { ShortField = 3, LongField = 4, DoubleField = 7, DateField
 // The type of a column from its declared type ("INTEGER", "TEXT(30)", "REAL" ...).
 FieldType fieldTypeOf(const QString &declaredType);
 
-// A quoted SQL identifier.
-QString quoted(const QString &name);
-
 class PagedModel : public QAbstractTableModel {
     Q_OBJECT
 public:

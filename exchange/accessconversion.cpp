@@ -1,5 +1,6 @@
 #include "exchange/accessconversion.h"
 
+#include "data/database.h"
 #include "exchange/accessdb.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -36,12 +37,7 @@ struct TargetColumn {
     QString defaultSql; // the schema's own default, used for a null into a NOT NULL column
 };
 
-QString quoted(const QString &name)
-{
-    QString q = name;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
+using data::quoted;
 
 Affinity affinityOf(const QString &declared)
 {
@@ -334,7 +330,9 @@ ConversionReport copyIntoSchema(const SourceDb &source, const QString &schema, c
 
 bool convertAccessFile(const QString &path, data::DbFile dbFile, ConversionReport *report)
 {
-    return convertAccessFile(path, data::schemaSql(dbFile), report);
+    // Every start asks this of every database file: the schema is only read
+    // for a file that is an Access file.
+    return isAccessFile(path) && convertAccessFile(path, data::schemaSql(dbFile), report);
 }
 
 bool convertAccessFile(const QString &path, const QString &schema, ConversionReport *report)

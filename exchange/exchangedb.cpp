@@ -73,12 +73,7 @@ const QString kExportMarkDdl =
     QStringLiteral("CREATE TABLE IF NOT EXISTS xchg.\"ExportMark\" (\"ExportId\" TEXT COLLATE HU, "
                    "\"Gepazon\" TEXT(3) COLLATE HU, \"Exported\" TEXT COLLATE HU)");
 
-QString quoted(const QString &identifier)
-{
-    QString s = identifier;
-    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
+using data::quoted;
 
 QString qualified(const QString &schema, const QString &table)
 {

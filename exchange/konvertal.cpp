@@ -27,12 +27,7 @@ using data::DbFile;
 
 constexpr int kMessageLines = 30; // lines of not-taken data that a message lists
 
-QString quoted(const QString &name)
-{
-    QString q = name;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
+using data::quoted;
 
 QString rowText(const QString &table, qint64 row)
 {

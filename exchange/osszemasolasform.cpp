@@ -13,6 +13,7 @@
 #include "shell/openform.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
@@ -140,6 +141,25 @@ void OsszeMasolasForm::NapiFloppy()
     exportTo(true);
 }
 
+// A run disables the buttons and shows the wait cursor until it ends,
+// however it ends.
+void OsszeMasolasForm::beginRun()
+{
+    m_running = true;
+    Indit->setEnabled(false);
+    UtGomb->setEnabled(false);
+    OK->hide();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void OsszeMasolasForm::endRun()
+{
+    QApplication::restoreOverrideCursor();
+    m_running = false;
+    Indit->setEnabled(true);
+    UtGomb->setEnabled(true);
+}
+
 void OsszeMasolasForm::exportTo(bool backup)
 {
     if (m_running)
@@ -158,21 +178,8 @@ void OsszeMasolasForm::exportTo(bool backup)
         ui::msgBox(QStringLiteral("Nem adott meg cél útvonalat!"), ui::Critical, QString(), this);
         return;
     }
-    m_running = true;
-    Indit->setEnabled(false);
-    UtGomb->setEnabled(false);
-    OK->hide();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct End {
-        OsszeMasolasForm *w;
-        ~End()
-        {
-            QApplication::restoreOverrideCursor();
-            w->m_running = false;
-            w->Indit->setEnabled(true);
-            w->UtGomb->setEnabled(true);
-        }
-    } end{this};
+    beginRun();
+    const auto end = qScopeGuard([this] { endRun(); });
 
     try {
         fillExchangeDatabase(Tol->maskText(), Ig->maskText(), [this](int value, int maximum, const QString &label) {
@@ -214,23 +221,10 @@ void OsszeMasolasForm::FloppyCopy()
 {
     if (m_running)
         return;
-    m_running = true;
-    Indit->setEnabled(false);
-    UtGomb->setEnabled(false);
-    OK->hide();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    beginRun();
     ImportResult r;
     {
-        struct End {
-            OsszeMasolasForm *w;
-            ~End()
-            {
-                QApplication::restoreOverrideCursor();
-                w->m_running = false;
-                w->Indit->setEnabled(true);
-                w->UtGomb->setEnabled(true);
-            }
-        } end{this};
+        const auto end = qScopeGuard([this] { endRun(); });
         const QString folder = utvonal->text().trimmed();
         const QString source = folder.isEmpty() ? QString() : QDir(folder).filePath(kExchangeFileName);
         try {

@@ -50,6 +50,8 @@ protected:
 private:
     // The export (backup: true for the daily backup's folder).
     void exportTo(bool backup);
+    void beginRun();
+    void endRun();
     void showProgress(int value, int maximum, const QString &label);
     shell::BoxReturn *m_boxReturn = nullptr;
     bool m_running = false;

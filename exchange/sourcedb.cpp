@@ -1,5 +1,6 @@
 #include "exchange/sourcedb.h"
 
+#include "data/database.h"
 #include "exchange/accessdb.h"
 
 #include <QFileInfo>
@@ -21,12 +22,7 @@ QString SourceDb::findTable(const QString &name) const
 
 namespace {
 
-QString quoted(const QString &name)
-{
-    QString q = name;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
+using data::quoted;
 
 class SqliteSource final : public SourceDb {
 public:

@@ -18,11 +18,6 @@ namespace {
 constexpr DbFile kOurFiles[] = {DbFile::Lumdata, DbFile::Lummod,   DbFile::Beav,
                                 DbFile::Diagnos, DbFile::Gyogysz, DbFile::Gyogysz2};
 
-QString quoted(const QString &identifier)
-{
-    return QLatin1Char('"') + identifier + QLatin1Char('"');
-}
-
 QStringList tablesOf(DbFile file)
 {
     QStringList names;
