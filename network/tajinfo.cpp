@@ -274,7 +274,7 @@ void clsws_TAJInfo::send(QNetworkReply *reply, int timeoutMs,
     // The body is taken as it comes, never more than the bound: over it the
     // transfer stops and nothing of it is kept.
     const auto take = [reply, transfer] {
-        if (transfer->tooLarge)
+        if (transfer->tooLarge || !reply->isOpen())
             return;
         const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (announced > kMaxDocumentBytes
