@@ -1,8 +1,9 @@
 #pragma once
 
+#include "tests/network/peerprocess.h"
+
 #include <QJsonObject>
 #include <QList>
-#include <QProcess>
 #include <QString>
 
 // The strict loopback service of wsdlserver/ (python3's standard library):
@@ -12,8 +13,6 @@ namespace lum::test {
 
 class DescriptionPeer {
 public:
-    ~DescriptionPeer();
-
     // False with the reason in *error when it did not come up.
     bool start(QString *error = nullptr);
     void stop();
@@ -23,15 +22,11 @@ public:
 
     // What the server reported since the last clear: one object per request
     // ({"variant", "method", "path", "operation", "problems", "secure"}).
-    QList<QJsonObject> requests();
-    void clearRequests();
+    QList<QJsonObject> requests() { return m_process.lines(); }
+    void clearRequests() { m_process.clearLines(); }
 
 private:
-    void readOutput();
-
-    QProcess m_process;
-    QByteArray m_buffer;
-    QList<QJsonObject> m_requests;
+    PeerProcess m_process;
     quint16 m_port = 0, m_tlsPort = 0;
 };
 

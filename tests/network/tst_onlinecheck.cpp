@@ -708,6 +708,12 @@ private slots:
                                           << "TAJInfoSoapHttpPort?xsd=9 dokumentum nem tölthető le (HTTP 404)" << none;
         QTest::newRow("import of a file") << "import-file" << false << description
                                           << "a(z) file:///etc/passwd hivatkozás nem http vagy https cím" << none;
+        QTest::newRow("description too large") << "description-huge" << false << description
+                                               << "dokumentum nagyobb 1024 KiB-nál" << none;
+        QTest::newRow("description with a DTD") << "description-dtd" << false << description
+                                                << "dokumentumtípus-deklarációt (DTD) tartalmaz" << none;
+        QTest::newRow("endless imports") << "import-chain" << false << description
+                                         << "túl sok importált dokumentum (legfeljebb 16)" << none;
         QTest::newRow("https description, http endpoint")
             << "endpoint-in-clear" << true << description << "titkosítatlan (http) szolgáltatáscímet ad meg" << none;
         QTest::newRow("https description, http schema")
@@ -741,9 +747,14 @@ private slots:
         QVERIFY2(shown.startsWith(message) && shown.contains(reason), qPrintable(shown));
         QCOMPARE(m_script->last().icon(), int(lum::ui::Critical));
         QCOMPARE(postedOperations(variant), posted);
-        if (https) // nothing at all went out in clear
-            for (const QJsonObject &r : m_descriptions.requests())
-                QVERIFY2(r.value(QStringLiteral("secure")).toBool(), qPrintable(r.value(QStringLiteral("path")).toString()));
+        qsizetype documents = 0;
+        for (const QJsonObject &r : m_descriptions.requests()) {
+            if (https) // nothing at all went out in clear
+                QVERIFY2(r.value(QStringLiteral("secure")).toBool(),
+                         qPrintable(r.value(QStringLiteral("path")).toString()));
+            documents += r.value(QStringLiteral("method")).toString() == QStringLiteral("GET");
+        }
+        QVERIFY(documents <= lum::network::kMaxDescriptionDocuments);
         QCOMPARE(lumad::text(w().tranzkod), QString());
         QCOMPARE(lumad::text(w().jogviszony), QString());
         QCOMPARE(colour(w().jogviszony), kGrey);

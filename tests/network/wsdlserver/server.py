@@ -424,6 +424,18 @@ variant('import-in-clear', {
                             'schemaLocation="{HTTP}/schema-import/zudak/TAJInfoSoapHttpPort?xsd=1"/></xsd:schema>'
                             % TYPES)}, wrapped_expectation())
 
+# Hostile descriptions: far too large, with a DTD, an endless chain of imports.
+variant('description-huge', {WSDL_PATH: wrapped_wsdl().replace(
+    '<types>', '<documentation>%s</documentation><types>' % ('x' * (1536 * 1024)))}, {})
+variant('description-dtd', {WSDL_PATH: '<!DOCTYPE definitions [<!ENTITY x "y">]>' + wrapped_wsdl().split('?>', 1)[1]},
+        {})
+CHAIN = 20
+variant('import-chain', dict(
+    [(WSDL_PATH, wrapped_wsdl('<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema"><xsd:include '
+                              'schemaLocation="{BASE}/chain/1.xsd"/></xsd:schema>'))]
+    + [('/chain/%d.xsd' % i, '<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema"><xsd:include '
+                             'schemaLocation="%d.xsd"/></xsd:schema>' % (i + 1)) for i in range(1, CHAIN)]), {})
+
 # Hostile answers to getTajInfo, behind the plain description.
 for hostile in ['huge', 'malformed', 'dtd', 'truncated', 'cut-short', 'html']:
     variant(hostile, {WSDL_PATH: wrapped_wsdl()}, wrapped_expectation(), answer=hostile)
