@@ -12,8 +12,7 @@ const QString kXsdNs = QStringLiteral("http://www.w3.org/2001/XMLSchema");
 // One element of the request, its values taken in order from values[next...];
 // a value beyond the list is empty. Prefixes are the writer's (an unqualified
 // element has none, and no default namespace is ever declared).
-void writeElement(QXmlStreamWriter &w, const WireElement &e, const QStringList &values, qsizetype &next,
-                  bool encoded)
+void writeElement(QXmlStreamWriter &w, const WireElement &e, const QStringList &values, qsizetype &next, bool encoded)
 {
     w.writeStartElement(e.ns, e.name);
     if (e.value) {

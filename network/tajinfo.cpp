@@ -123,10 +123,9 @@ void clsws_TAJInfo::fetchNextDocument()
     }
     const QString address = m_toRead.takeFirst();
     const int remainingMs = int(std::max<qint64>(1, m_descriptionDeadline.remainingTime()));
-    send(m_network->get(QNetworkRequest(QUrl(address))), remainingMs,
-         [this, address](QNetworkReply *reply, const Transfer &transfer) {
-             documentArrived(address, reply, transfer);
-         });
+    send(
+        m_network->get(QNetworkRequest(QUrl(address))), remainingMs,
+        [this, address](QNetworkReply *reply, const Transfer &transfer) { documentArrived(address, reply, transfer); });
 }
 
 void clsws_TAJInfo::documentArrived(const QString &address, QNetworkReply *reply, const Transfer &transfer)
@@ -139,15 +138,15 @@ void clsws_TAJInfo::documentArrived(const QString &address, QNetworkReply *reply
         return;
     }
     if (transfer.tooLarge) {
-        configurationEnded(QStringLiteral("a(z) %1 dokumentum nagyobb %2 KiB-nál")
-                               .arg(address)
-                               .arg(kMaxDocumentBytes / 1024));
+        configurationEnded(
+            QStringLiteral("a(z) %1 dokumentum nagyobb %2 KiB-nál").arg(address).arg(kMaxDocumentBytes / 1024));
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        configurationEnded(status ? QStringLiteral("a(z) %1 dokumentum nem tölthető le (HTTP %2)").arg(address).arg(status)
-                                  : QStringLiteral("a(z) %1 dokumentum nem tölthető le").arg(address));
+        configurationEnded(status
+                               ? QStringLiteral("a(z) %1 dokumentum nem tölthető le (HTTP %2)").arg(address).arg(status)
+                               : QStringLiteral("a(z) %1 dokumentum nem tölthető le").arg(address));
         return;
     }
     QString why;
@@ -214,9 +213,8 @@ void clsws_TAJInfo::configure()
     }
     const qsizetype inputs = service->operations.value(kGetTajInfo).inputCount();
     if (inputs != kGetTajInfoInputs) {
-        configurationEnded(QStringLiteral("a(z) getTajInfo művelet %1 bemenetet vár %2 helyett")
-                               .arg(inputs)
-                               .arg(kGetTajInfoInputs));
+        configurationEnded(
+            QStringLiteral("a(z) getTajInfo művelet %1 bemenetet vár %2 helyett").arg(inputs).arg(kGetTajInfoInputs));
         return;
     }
     m_service = std::move(*service);
@@ -277,8 +275,7 @@ void clsws_TAJInfo::send(QNetworkReply *reply, int timeoutMs,
         if (transfer->tooLarge || !reply->isOpen())
             return;
         const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (announced > kMaxDocumentBytes
-            || transfer->body.size() + reply->bytesAvailable() > kMaxDocumentBytes) {
+        if (announced > kMaxDocumentBytes || transfer->body.size() + reply->bytesAvailable() > kMaxDocumentBytes) {
             transfer->tooLarge = true;
             transfer->body.clear();
             reply->abort();
@@ -317,8 +314,7 @@ void clsws_TAJInfo::call(const QString &operation, const QStringList &values, Co
                      return;
                  }
                  if (transfer.tooLarge) {
-                     report(unreadableAnswerMessage(
-                                QStringLiteral("nagyobb %1 KiB-nál").arg(kMaxDocumentBytes / 1024)),
+                     report(unreadableAnswerMessage(QStringLiteral("nagyobb %1 KiB-nál").arg(kMaxDocumentBytes / 1024)),
                             ui::OkOnly | ui::Critical);
                      done({});
                      return;

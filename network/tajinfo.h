@@ -120,8 +120,7 @@ private:
     void whenConfigured(std::function<void()> next);
     void call(const QString &operation, const QStringList &values, Continuation done);
     // Starts a request bounded in time and size; finished runs once.
-    void send(QNetworkReply *reply, int timeoutMs,
-              std::function<void(QNetworkReply *, const Transfer &)> finished);
+    void send(QNetworkReply *reply, int timeoutMs, std::function<void(QNetworkReply *, const Transfer &)> finished);
     // One message per client (a check): the first problem is the one shown.
     void report(const QString &message, int style);
     void reportNoConnection();

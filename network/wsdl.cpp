@@ -117,8 +117,8 @@ private:
         if (ctx.targetNamespace.isEmpty())
             ctx.targetNamespace = includerNamespace;
         ctx.qualified = schema.attribute(QStringLiteral("elementFormDefault")) == kQualified;
-        const QString key = base + QLatin1Char('#') + QString::number(quintptr(&schema)) + QLatin1Char('#')
-                            + ctx.targetNamespace;
+        const QString key =
+            base + QLatin1Char('#') + QString::number(quintptr(&schema)) + QLatin1Char('#') + ctx.targetNamespace;
         if (m_visited.contains(key))
             return;
         m_visited.insert(key);
@@ -146,8 +146,7 @@ private:
     // A declaration by its qualified name; an unprefixed name in a schema
     // without a default namespace means the schema's own namespace there (a
     // chameleon include).
-    static const Declaration *find(const QHash<QName, Declaration> &table, const QName &name,
-                                   const SchemaContext &ctx)
+    static const Declaration *find(const QHash<QName, Declaration> &table, const QName &name, const SchemaContext &ctx)
     {
         auto found = table.constFind(name);
         if (found == table.constEnd() && name.first.isEmpty())
@@ -356,8 +355,7 @@ WsdlOperation Reader::operation(const XmlNode &binding, const XmlNode &portType,
                 typeOf(e, {});
                 op.request.append(wire(e, 0));
             } else {
-                throw Failure(
-                    QStringLiteral("a(z) %1 művelet %2 része nem elemet ad meg").arg(name, partName));
+                throw Failure(QStringLiteral("a(z) %1 művelet %2 része nem elemet ad meg").arg(name, partName));
             }
         }
     }
@@ -462,8 +460,7 @@ QStringList importLocations(const XmlNode &root)
     return out;
 }
 
-std::optional<WsdlService> readWsdl(const QList<WsdlDocument> &documents, const WsdlRequest &request,
-                                    QString *error)
+std::optional<WsdlService> readWsdl(const QList<WsdlDocument> &documents, const WsdlRequest &request, QString *error)
 {
     try {
         if (documents.isEmpty())

@@ -88,7 +88,6 @@ QStringList importLocations(const XmlNode &root);
 std::optional<WsdlService> readWsdl(const QList<WsdlDocument> &documents, const WsdlRequest &request,
                                     QString *error = nullptr);
 // The same for a description of one document.
-std::optional<WsdlService> readWsdl(const QByteArray &document, const WsdlRequest &request,
-                                    QString *error = nullptr);
+std::optional<WsdlService> readWsdl(const QByteArray &document, const WsdlRequest &request, QString *error = nullptr);
 
 } // namespace lum::network

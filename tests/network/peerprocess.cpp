@@ -16,8 +16,7 @@ PeerProcess::~PeerProcess()
     stop();
 }
 
-bool PeerProcess::start(const QString &program, const QStringList &arguments, const QString &folder,
-                        QString *error)
+bool PeerProcess::start(const QString &program, const QStringList &arguments, const QString &folder, QString *error)
 {
     stop();
     const auto fail = [&](const QString &why) {

@@ -17,8 +17,7 @@ public:
 
     // Starts the program in folder and waits for its LISTENING line (no fixed
     // sleep). False with the reason (and what it wrote to stderr) in *error.
-    bool start(const QString &program, const QStringList &arguments, const QString &folder,
-               QString *error = nullptr);
+    bool start(const QString &program, const QStringList &arguments, const QString &folder, QString *error = nullptr);
     void stop();
 
     // The words after LISTENING (the ports).

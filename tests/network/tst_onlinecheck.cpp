@@ -51,10 +51,9 @@ const QString kUser = QStringLiteral("dr.teszt");
 const QString kPassword = QStringLiteral("Jel'szó<1>");
 const QString kWsseNs = lum::network::kWsseNs;
 const QString kTypesNs = QStringLiteral("http://zudak/TAJInfo.wsdl/types/");
-const lum::network::WsdlRequest kDescriptionRequest{
-    QStringLiteral("TAJInfo"), QStringLiteral("TAJInfoSoapHttpPort"),
-    QStringList{QStringLiteral("Login"), QStringLiteral("getTajInfo")}, QStringLiteral("getTajInfo"),
-    QStringLiteral("TAJInfoReturn")};
+const lum::network::WsdlRequest kDescriptionRequest{QStringLiteral("TAJInfo"), QStringLiteral("TAJInfoSoapHttpPort"),
+                                                    QStringList{QStringLiteral("Login"), QStringLiteral("getTajInfo")},
+                                                    QStringLiteral("getTajInfo"), QStringLiteral("TAJInfoReturn")};
 
 const QColor kRed(245, 118, 131), kGreen(133, 190, 163), kGrey(212, 208, 200);
 
@@ -708,10 +707,10 @@ private slots:
                                           << "TAJInfoSoapHttpPort?xsd=9 dokumentum nem tölthető le (HTTP 404)" << none;
         QTest::newRow("import of a file") << "import-file" << false << description
                                           << "a(z) file:///etc/passwd hivatkozás nem http vagy https cím" << none;
-        QTest::newRow("description too large") << "description-huge" << false << description
-                                               << "dokumentum nagyobb 1024 KiB-nál" << none;
-        QTest::newRow("description with a DTD") << "description-dtd" << false << description
-                                                << "dokumentumtípus-deklarációt (DTD) tartalmaz" << none;
+        QTest::newRow("description too large")
+            << "description-huge" << false << description << "dokumentum nagyobb 1024 KiB-nál" << none;
+        QTest::newRow("description with a DTD")
+            << "description-dtd" << false << description << "dokumentumtípus-deklarációt (DTD) tartalmaz" << none;
         QTest::newRow("endless imports") << "import-chain" << false << description
                                          << "túl sok importált dokumentum (legfeljebb 16)" << none;
         QTest::newRow("https description, http endpoint")
