@@ -144,7 +144,18 @@ const XmlNode *elementAt(const XmlNode &body, const QStringList &path)
 {
     if (path.isEmpty() || body.children.isEmpty())
         return nullptr;
-    const XmlNode *node = path.first().isEmpty() ? &body.children.first() : body.childByName(path.first());
+    // The operation's element: the first of the body that is not a value
+    // referred to from elsewhere (those carry an id).
+    const XmlNode *node = &body.children.first();
+    if (!path.first().isEmpty()) {
+        node = body.childByName(path.first());
+    } else {
+        for (const XmlNode &c : body.children)
+            if (!c.hasAttribute(QStringLiteral("id"))) {
+                node = &c;
+                break;
+            }
+    }
     for (qsizetype i = 1; i < path.size(); ++i) {
         node = referenced(body, node);
         if (!node)

@@ -361,8 +361,8 @@ variant('rpc-literal', {WSDL_PATH: wrapped_wsdl(
         RPC, fields(v)),
     login_reply='<r:LoginResponse xmlns:r="%s"><result>OK</result></r:LoginResponse>' % RPC)
 
-# rpc/encoded, answered the way an old Java stack does: the record as a
-# multi-reference value beside the operation's element.
+# rpc/encoded: the record as a multi-reference value beside the operation's
+# element (here before it, as SOAP encoding allows).
 ENCODED_BODY = '<soap:body use="encoded" namespace="%s" encodingStyle="%s"/>' % (RPC, SOAP_ENC)
 ENCODED_MESSAGES = RPC_MESSAGES.replace('name="result" type="t:TAJInfoReturn"',
                                         'name="getTajInfoReturn" type="t:TAJInfoReturn"')
@@ -371,10 +371,10 @@ variant('rpc-encoded', {WSDL_PATH: wrapped_wsdl(
                                                + binding_operation('getTajInfo', '', ENCODED_BODY)))},
     {'Login': dict(RPC_EXPECT['Login'], encoded=True), 'getTajInfo': dict(RPC_EXPECT['getTajInfo'], encoded=True)},
     reply=lambda v: (
+        '<multiRef xmlns:ns2="%s" xmlns:xsi="%s" id="id0" soapenc:root="0" xmlns:soapenc="%s" '
+        'soapenv:encodingStyle="%s" xsi:type="ns2:TAJInfoReturn">%s</multiRef>'
         '<ns1:getTajInfoResponse xmlns:ns1="%s" soapenv:encodingStyle="%s"><getTajInfoReturn href="#id0"/>'
-        '</ns1:getTajInfoResponse><multiRef xmlns:ns2="%s" xmlns:xsi="%s" id="id0" soapenc:root="0" '
-        'xmlns:soapenc="%s" soapenv:encodingStyle="%s" xsi:type="ns2:TAJInfoReturn">%s</multiRef>'
-        % (RPC, SOAP_ENC, TYPES, XSI, SOAP_ENC, SOAP_ENC, fields(v))),
+        '</ns1:getTajInfoResponse>' % (TYPES, XSI, SOAP_ENC, SOAP_ENC, fields(v), RPC, SOAP_ENC)),
     login_reply='<ns1:LoginResponse xmlns:ns1="%s"><result>OK</result></ns1:LoginResponse>' % RPC)
 
 # The common .NET shape: wrappers named after the operations, the record one
