@@ -4,12 +4,50 @@
 
 namespace lum::network {
 
+namespace {
+
+const QString kXsiNs = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
+const QString kXsdNs = QStringLiteral("http://www.w3.org/2001/XMLSchema");
+
+// One element of the request, its values taken in order from values[next...];
+// a value beyond the list is empty. Prefixes are the writer's (an unqualified
+// element has none, and no default namespace is ever declared).
+void writeElement(QXmlStreamWriter &w, const WireElement &e, const QStringList &values, qsizetype &next, bool encoded)
+{
+    w.writeStartElement(e.ns, e.name);
+    if (e.value) {
+        if (encoded) {
+            // xsi:type names the declared type through a prefix of its
+            // namespace: "xsd" is declared on the envelope, another is
+            // declared here.
+            QString prefix = QStringLiteral("xsd");
+            if (e.typeNamespace != kXsdNs) {
+                prefix = QStringLiteral("t");
+                w.writeNamespace(e.typeNamespace, prefix);
+            }
+            w.writeAttribute(kXsiNs, QStringLiteral("type"), prefix + QLatin1Char(':') + e.typeName);
+        }
+        w.writeCharacters(next < values.size() ? values.at(next) : QString());
+        ++next;
+    } else {
+        for (const WireElement &c : e.children)
+            writeElement(w, c, values, next, encoded);
+    }
+    w.writeEndElement();
+}
+
+} // namespace
+
 QByteArray requestEnvelope(const WsdlOperation &operation, const QStringList &values, const MyHeaders &headers)
 {
     QByteArray out;
     QXmlStreamWriter w(&out);
     w.writeStartDocument();
     w.writeNamespace(kSoapEnvelopeNs, QStringLiteral("SOAP-ENV"));
+    if (operation.encoded) {
+        w.writeNamespace(kXsiNs, QStringLiteral("xsi"));
+        w.writeNamespace(kXsdNs, QStringLiteral("xsd"));
+    }
     w.writeStartElement(kSoapEnvelopeNs, QStringLiteral("Envelope"));
     w.writeStartElement(kSoapEnvelopeNs, QStringLiteral("Header"));
     // Not marked as mandatory to understand: no mustUnderstand, no actor.
@@ -25,20 +63,19 @@ QByteArray requestEnvelope(const WsdlOperation &operation, const QStringList &va
     w.writeEndElement(); // Security
     w.writeEndElement(); // Header
     w.writeStartElement(kSoapEnvelopeNs, QStringLiteral("Body"));
-    if (operation.requestNamespace.isEmpty()) {
-        w.writeStartElement(operation.requestElement);
-    } else {
-        w.writeNamespace(operation.requestNamespace, QStringLiteral("ns1"));
-        w.writeStartElement(operation.requestNamespace, operation.requestElement);
+    qsizetype next = 0;
+    if (operation.rpc) {
+        // The operation's element, its parts inside as unqualified accessors.
+        if (!operation.rpcNamespace.isEmpty())
+            w.writeNamespace(operation.rpcNamespace, QStringLiteral("ns1"));
+        w.writeStartElement(operation.rpcNamespace, operation.name);
+        if (operation.encoded)
+            w.writeAttribute(kSoapEnvelopeNs, QStringLiteral("encodingStyle"), kSoapEncodingNs);
     }
-    for (qsizetype i = 0; i < operation.requestChildren.size(); ++i) {
-        const QString value = i < values.size() ? values.at(i) : QString();
-        if (operation.childNamespace.isEmpty())
-            w.writeTextElement(operation.requestChildren.at(i), value);
-        else
-            w.writeTextElement(operation.childNamespace, operation.requestChildren.at(i), value);
-    }
-    w.writeEndElement(); // wrapper
+    for (const WireElement &e : operation.request)
+        writeElement(w, e, values, next, operation.encoded);
+    if (operation.rpc)
+        w.writeEndElement();
     w.writeEndElement(); // Body
     w.writeEndElement(); // Envelope
     w.writeEndDocument();
@@ -52,18 +89,18 @@ SoapReply readReply(const QByteArray &document)
     if (!root)
         return reply;
     if (root->ns != kSoapEnvelopeNs || root->name != QStringLiteral("Envelope")) {
-        reply.error = QStringLiteral("not a SOAP 1.1 envelope");
+        reply.error = QStringLiteral("nem SOAP 1.1 üzenet");
         return reply;
     }
     const XmlNode *body = root->child(kSoapEnvelopeNs, QStringLiteral("Body"));
     if (!body || body->children.isEmpty()) {
-        reply.error = QStringLiteral("the envelope has no body element");
+        reply.error = QStringLiteral("a SOAP üzenet törzse üres");
         return reply;
     }
     const XmlNode &first = body->children.first();
     if (first.ns != kSoapEnvelopeNs || first.name != QStringLiteral("Fault")) {
         reply.kind = SoapReply::Body;
-        reply.body = first;
+        reply.body = *body;
         return reply;
     }
     reply.kind = SoapReply::Fault;
@@ -80,6 +117,58 @@ SoapReply readReply(const QByteArray &document)
         if (const XmlNode *value = reason->childByName(QStringLiteral("Text")))
             reply.faultText = value->text.trimmed();
     return reply;
+}
+
+namespace {
+
+// SOAP encoding writes a value once and refers to it from elsewhere in the
+// body: <result href="#id1"/> ... <multiRef id="id1">...</multiRef>.
+const XmlNode *referenced(const XmlNode &body, const XmlNode *node, int depth = 0)
+{
+    constexpr int kMaxReferences = 8;
+    if (!node || !node->hasAttribute(QStringLiteral("href")) || depth > kMaxReferences)
+        return node;
+    const QString href = node->attribute(QStringLiteral("href"));
+    if (!href.startsWith(QLatin1Char('#')))
+        return node;
+    const QString id = href.mid(1);
+    for (const XmlNode &c : body.children)
+        if (c.attribute(QStringLiteral("id")) == id)
+            return referenced(body, &c, depth + 1);
+    return nullptr;
+}
+
+} // namespace
+
+const XmlNode *elementAt(const XmlNode &body, const QStringList &path)
+{
+    if (path.isEmpty() || body.children.isEmpty())
+        return nullptr;
+    // The operation's element: the first of the body that is not a value
+    // referred to from elsewhere (those carry an id).
+    const XmlNode *node = &body.children.first();
+    if (!path.first().isEmpty()) {
+        node = body.childByName(path.first());
+    } else {
+        for (const XmlNode &c : body.children)
+            if (!c.hasAttribute(QStringLiteral("id"))) {
+                node = &c;
+                break;
+            }
+    }
+    for (qsizetype i = 1; i < path.size(); ++i) {
+        node = referenced(body, node);
+        if (!node)
+            return nullptr;
+        node = node->childByName(path.at(i));
+    }
+    return referenced(body, node);
+}
+
+QString childText(const XmlNode &body, const XmlNode &parent, const QString &name)
+{
+    const XmlNode *child = referenced(body, parent.childByName(name));
+    return child ? child->text : QString();
 }
 
 } // namespace lum::network

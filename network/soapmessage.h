@@ -28,20 +28,30 @@ struct MyHeaders {
     QString ClientPassword;
 };
 
-// The request envelope of one operation: the header, then the operation's
-// wrapper element with one child per value, in the order of the description.
-// The values must be as many as the operation's children.
+inline const QString kSoapEncodingNs = QStringLiteral("http://schemas.xmlsoap.org/soap/encoding/");
+
+// The request envelope of one operation: the header, then the body as the
+// operation's binding makes it (document or rpc, literal or encoded), the
+// values in the order of the description; a value missing is empty.
 QByteArray requestEnvelope(const WsdlOperation &operation, const QStringList &values, const MyHeaders &headers);
 
 struct SoapReply {
     enum Kind { Body, Fault, NotSoap } kind = NotSoap;
-    XmlNode body;      // Body: the first element inside soap:Body
+    XmlNode body;      // Body: soap:Body (its first element is the answer)
     QString faultCode; // Fault: faultcode (or Code/Value)
     QString faultText; // Fault: faultstring (or Reason/Text), trimmed
-    QString error;     // NotSoap: why
+    QString error;     // NotSoap: why (for the user)
 };
 
 // Reads a reply document, whatever the HTTP status it came with.
 SoapReply readReply(const QByteArray &document);
+
+// The element at a path of local names under soap:Body (an empty name is the
+// body's first element), a reference by href="#id" (SOAP encoding) followed;
+// nullptr when it is not there.
+const XmlNode *elementAt(const XmlNode &body, const QStringList &path);
+// The text of parent's child of that local name (a reference followed);
+// empty when there is none.
+QString childText(const XmlNode &body, const XmlNode &parent, const QString &name);
 
 } // namespace lum::network

@@ -21,7 +21,10 @@ const QString kService = QStringLiteral("TAJInfo");
 const QString kPort = QStringLiteral("TAJInfoSoapHttpPort");
 const QString kLineBreak = QStringLiteral("\r\n");
 const QString kReturnType = QStringLiteral("TAJInfoReturn");
+const QString kLogin = QStringLiteral("Login");
+const QString kGetTajInfo = QStringLiteral("getTajInfo");
 constexpr int kGetTajInfoInputs = 15;
+constexpr int kHttpOk = 200;
 
 // The proxy of the system's settings (the environment's http_proxy,
 // https_proxy and no_proxy on Unix; the user's settings elsewhere), except for
@@ -78,8 +81,21 @@ QString faultMessage(const QString &faultText)
            + (text.isEmpty() ? QStringLiteral("A felhasználónév / jelszó nem helyes!") : text);
 }
 
+QString descriptionMessage(const QString &reason)
+{
+    return QStringLiteral("HIBA!") + kLineBreak + QStringLiteral("A szolgáltatás leírása (WSDL) nem használható:")
+           + kLineBreak + reason;
+}
+
+QString unreadableAnswerMessage(const QString &reason)
+{
+    return QStringLiteral("HIBA!") + kLineBreak + QStringLiteral("A szolgáltatás válasza nem olvasható:") + kLineBreak
+           + reason;
+}
+
 clsws_TAJInfo::clsws_TAJInfo(const ServiceSettings &settings, const MyHeaders &headers, QObject *parent)
-    : QObject(parent), m_settings(settings), m_headers(headers), m_network(new QNetworkAccessManager(this))
+    : QObject(parent), m_settings(settings), m_headers(headers), m_network(new QNetworkAccessManager(this)),
+      m_descriptionDeadline(settings.timeoutMs)
 {
     m_network->setProxyFactory(new SystemProxyFactory);
     // Certificates are checked by the default TLS configuration; no error is
@@ -87,40 +103,137 @@ clsws_TAJInfo::clsws_TAJInfo(const ServiceSettings &settings, const MyHeaders &h
     const QUrl url(wsdlAddress(settings.address));
     if (!usableAddress(url)) {
         QTimer::singleShot(0, this, [this] {
-            m_state = Failed;
             reportNoConnection();
-            const auto waiting = std::exchange(m_waiting, {});
-            for (const auto &next : waiting)
-                next();
+            configurationEnded(QString());
         });
         return;
     }
-    QNetworkRequest request(url);
-    send(m_network->get(request), [this](QNetworkReply *reply, bool timedOut) {
-        if (timedOut || reply->error() != QNetworkReply::NoError) {
-            m_state = Failed;
-            reportNoConnection();
-        } else {
-            descriptionArrived(reply);
-        }
-        const auto waiting = std::exchange(m_waiting, {});
-        for (const auto &next : waiting)
-            next();
-    });
+    m_known << url.toString();
+    m_toRead << url.toString();
+    fetchNextDocument();
 }
 
 clsws_TAJInfo::~clsws_TAJInfo() = default;
 
-void clsws_TAJInfo::descriptionArrived(QNetworkReply *reply)
+void clsws_TAJInfo::fetchNextDocument()
 {
-    std::optional<WsdlService> service = readWsdl(reply->readAll(), kService, kPort);
-    if (!service || !usableAddress(QUrl(service->address))) {
-        // A description that cannot be used: shown nowhere; the calls fail.
-        m_state = Failed;
+    if (m_toRead.isEmpty()) {
+        configure();
+        return;
+    }
+    const QString address = m_toRead.takeFirst();
+    const int remainingMs = int(std::max<qint64>(1, m_descriptionDeadline.remainingTime()));
+    send(
+        m_network->get(QNetworkRequest(QUrl(address))), remainingMs,
+        [this, address](QNetworkReply *reply, const Transfer &transfer) { documentArrived(address, reply, transfer); });
+}
+
+void clsws_TAJInfo::documentArrived(const QString &address, QNetworkReply *reply, const Transfer &transfer)
+{
+    const bool first = m_documents.isEmpty();
+    if (transfer.timedOut || (first && reply->error() != QNetworkReply::NoError && !transfer.tooLarge)) {
+        // The service cannot be reached (or not in time).
+        reportNoConnection();
+        configurationEnded(QString());
+        return;
+    }
+    if (transfer.tooLarge) {
+        configurationEnded(
+            QStringLiteral("a(z) %1 dokumentum nagyobb %2 KiB-nál").arg(address).arg(kMaxDocumentBytes / 1024));
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        configurationEnded(status
+                               ? QStringLiteral("a(z) %1 dokumentum nem tölthető le (HTTP %2)").arg(address).arg(status)
+                               : QStringLiteral("a(z) %1 dokumentum nem tölthető le").arg(address));
+        return;
+    }
+    QString why;
+    std::optional<XmlNode> root = parseXml(transfer.body, &why);
+    if (!root) {
+        configurationEnded(QStringLiteral("a(z) %1 dokumentum nem olvasható: %2").arg(address, why));
+        return;
+    }
+    const bool secure = QUrl(address).scheme() == QStringLiteral("https");
+    for (const QString &location : importLocations(*root)) {
+        const QString imported = resolveLocation(address, location);
+        const QUrl url(imported);
+        if (!usableAddress(url)) {
+            configurationEnded(QStringLiteral("a(z) %1 hivatkozás nem http vagy https cím").arg(location));
+            return;
+        }
+        if (secure && url.scheme() != QStringLiteral("https")) {
+            configurationEnded(
+                QStringLiteral("a titkosított (https) leírás titkosítatlan (http) dokumentumra hivatkozik: %1")
+                    .arg(imported));
+            return;
+        }
+        if (m_known.contains(imported))
+            continue;
+        if (m_known.size() >= kMaxDescriptionDocuments) {
+            configurationEnded(
+                QStringLiteral("túl sok importált dokumentum (legfeljebb %1)").arg(kMaxDescriptionDocuments));
+            return;
+        }
+        m_known << imported;
+        m_toRead << imported;
+    }
+    m_documents.append({address, std::move(*root)});
+    fetchNextDocument();
+}
+
+void clsws_TAJInfo::configure()
+{
+    WsdlRequest request;
+    request.service = kService;
+    request.port = kPort;
+    request.operations = QStringList{kLogin, kGetTajInfo};
+    request.resultOperation = kGetTajInfo;
+    request.resultType = kReturnType;
+    QString why;
+    std::optional<WsdlService> service = readWsdl(m_documents, request, &why);
+    m_documents.clear(); // the description is read; its documents are no longer needed
+    if (!service) {
+        configurationEnded(why);
+        return;
+    }
+    const QUrl endpoint(service->address);
+    if (!usableAddress(endpoint)) {
+        configurationEnded(QStringLiteral("a szolgáltatás címe (%1) nem http vagy https cím").arg(service->address));
+        return;
+    }
+    if (QUrl(wsdlAddress(m_settings.address)).scheme() == QStringLiteral("https")
+        && endpoint.scheme() != QStringLiteral("https")) {
+        configurationEnded(QStringLiteral("a titkosított (https) címről olvasott leírás titkosítatlan (http) "
+                                          "szolgáltatáscímet ad meg (%1); a jelszó és a TAJ szám titkosítatlanul "
+                                          "nem küldhető el")
+                               .arg(service->address));
+        return;
+    }
+    const qsizetype inputs = service->operations.value(kGetTajInfo).inputCount();
+    if (inputs != kGetTajInfoInputs) {
+        configurationEnded(
+            QStringLiteral("a(z) getTajInfo művelet %1 bemenetet vár %2 helyett").arg(inputs).arg(kGetTajInfoInputs));
         return;
     }
     m_service = std::move(*service);
     m_state = Ready;
+    configurationEnded(QString());
+}
+
+// Ends the reading of the description: a failure (its reason shown once) or
+// success; the calls that waited for it go on.
+void clsws_TAJInfo::configurationEnded(const QString &failure)
+{
+    if (m_state != Ready) {
+        m_state = Failed;
+        if (!failure.isEmpty())
+            report(descriptionMessage(failure), ui::OkOnly | ui::Critical);
+    }
+    const auto waiting = std::exchange(m_waiting, {});
+    for (const auto &next : waiting)
+        next();
 }
 
 void clsws_TAJInfo::whenConfigured(std::function<void()> next)
@@ -131,38 +244,61 @@ void clsws_TAJInfo::whenConfigured(std::function<void()> next)
         next();
 }
 
-void clsws_TAJInfo::reportNoConnection()
+void clsws_TAJInfo::report(const QString &message, int style)
 {
-    // Once per client: the description and both calls fail for one cause.
-    if (m_reportedNoConnection)
+    // Once per client: the description and both calls mostly fail for one
+    // cause.
+    if (m_reported)
         return;
-    m_reportedNoConnection = true;
-    ui::msgBox(noConnectionMessage(), ui::OkOnly | ui::NoIcon);
+    m_reported = true;
+    ui::msgBox(message, style);
 }
 
-void clsws_TAJInfo::send(QNetworkReply *reply, std::function<void(QNetworkReply *, bool)> finished)
+void clsws_TAJInfo::reportNoConnection()
 {
-    auto timedOut = std::make_shared<bool>(false);
+    report(noConnectionMessage(), ui::OkOnly | ui::NoIcon);
+}
+
+void clsws_TAJInfo::send(QNetworkReply *reply, int timeoutMs,
+                         std::function<void(QNetworkReply *, const Transfer &)> finished)
+{
+    auto transfer = std::make_shared<Transfer>();
     auto *timer = new QTimer(reply);
     timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
-        *timedOut = true;
+    connect(timer, &QTimer::timeout, reply, [reply, transfer] {
+        transfer->timedOut = true;
         reply->abort();
     });
-    connect(reply, &QNetworkReply::finished, this, [reply, timer, timedOut, finished = std::move(finished)] {
+    // The body is taken as it comes, never more than the bound: over it the
+    // transfer stops and nothing of it is kept.
+    const auto take = [reply, transfer] {
+        if (transfer->tooLarge || !reply->isOpen())
+            return;
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (announced > kMaxDocumentBytes || transfer->body.size() + reply->bytesAvailable() > kMaxDocumentBytes) {
+            transfer->tooLarge = true;
+            transfer->body.clear();
+            reply->abort();
+            return;
+        }
+        transfer->body += reply->readAll();
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, take);
+    connect(reply, &QIODevice::readyRead, this, take);
+    connect(reply, &QNetworkReply::finished, this, [reply, timer, transfer, take, finished = std::move(finished)] {
         timer->stop();
+        take();
         reply->deleteLater();
-        finished(reply, *timedOut);
+        finished(reply, *transfer);
     });
-    timer->start(m_settings.timeoutMs);
+    timer->start(timeoutMs);
 }
 
 void clsws_TAJInfo::call(const QString &operation, const QStringList &values, Continuation done)
 {
     whenConfigured([this, operation, values, done = std::move(done)] {
         const auto op = m_service.operations.constFind(operation);
-        if (m_state != Ready || op == m_service.operations.constEnd()
-            || (!values.isEmpty() && op->requestChildren.size() != values.size())) {
+        if (m_state != Ready || op == m_service.operations.constEnd()) {
             done({});
             return;
         }
@@ -170,36 +306,53 @@ void clsws_TAJInfo::call(const QString &operation, const QStringList &values, Co
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
         request.setRawHeader("SOAPAction", '"' + op->soapAction.toUtf8() + '"');
         const QByteArray envelope = requestEnvelope(*op, values, m_headers);
-        send(m_network->post(request, envelope), [this, done](QNetworkReply *reply, bool timedOut) {
-            if (timedOut) {
-                reportNoConnection();
-                done({});
-                return;
-            }
-            // A fault is read whatever the HTTP status (a rejected login may
-            // come with 401 or 500).
-            const SoapReply answer = readReply(reply->readAll());
-            if (answer.kind == SoapReply::Fault) {
-                ui::msgBox(faultMessage(answer.faultText), ui::OkOnly | ui::Critical);
-                done({});
-                return;
-            }
-            if (reply->error() != QNetworkReply::NoError) {
-                reportNoConnection();
-                done({});
-                return;
-            }
-            Outcome outcome;
-            outcome.ok = answer.kind == SoapReply::Body;
-            outcome.body = answer.body;
-            done(outcome);
-        });
+        send(m_network->post(request, envelope), m_settings.timeoutMs,
+             [this, done](QNetworkReply *reply, const Transfer &transfer) {
+                 if (transfer.timedOut) {
+                     reportNoConnection();
+                     done({});
+                     return;
+                 }
+                 if (transfer.tooLarge) {
+                     report(unreadableAnswerMessage(QStringLiteral("nagyobb %1 KiB-nál").arg(kMaxDocumentBytes / 1024)),
+                            ui::OkOnly | ui::Critical);
+                     done({});
+                     return;
+                 }
+                 // A fault is read whatever the HTTP status (a rejected login
+                 // may come with 401 or 500).
+                 const SoapReply answer = readReply(transfer.body);
+                 if (answer.kind == SoapReply::Fault) {
+                     ui::msgBox(faultMessage(answer.faultText), ui::OkOnly | ui::Critical);
+                     done({});
+                     return;
+                 }
+                 const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+                 if (reply->error() != QNetworkReply::NoError && !status.isValid()) {
+                     reportNoConnection();
+                     done({});
+                     return;
+                 }
+                 // The service answered, but not with a reply we can read.
+                 if (answer.kind != SoapReply::Body || reply->error() != QNetworkReply::NoError) {
+                     QString why = answer.kind == SoapReply::Body ? QStringLiteral("hibás válasz") : answer.error;
+                     if (status.toInt() != kHttpOk)
+                         why += QStringLiteral(" (HTTP %1)").arg(status.toInt());
+                     report(unreadableAnswerMessage(why), ui::OkOnly | ui::Critical);
+                     done({});
+                     return;
+                 }
+                 Outcome outcome;
+                 outcome.ok = true;
+                 outcome.body = answer.body;
+                 done(outcome);
+             });
     });
 }
 
 void clsws_TAJInfo::wsm_login(std::function<void()> done)
 {
-    call(QStringLiteral("Login"), {}, [done = std::move(done)](const Outcome &) { done(); });
+    call(kLogin, {}, [done = std::move(done)](const Outcome &) { done(); });
 }
 
 void clsws_TAJInfo::wsm_getTajInfo(const QStringList &inputs,
@@ -209,24 +362,22 @@ void clsws_TAJInfo::wsm_getTajInfo(const QStringList &inputs,
         done(std::nullopt);
         return;
     }
-    call(QStringLiteral("getTajInfo"), inputs, [this, done = std::move(done)](const Outcome &outcome) {
+    call(kGetTajInfo, inputs, [this, done = std::move(done)](const Outcome &outcome) {
         if (!outcome.ok) {
             done(std::nullopt);
             return;
         }
-        // The child of the reply element whose type is TAJInfoReturn.
-        const WsdlOperation &op = m_service.operations[QStringLiteral("getTajInfo")];
-        const XmlNode *result = nullptr;
-        for (const QString &name : op.replyChildren)
-            if (op.replyChildTypes.value(name) == kReturnType)
-                result = outcome.body.childByName(name);
+        // The record where the description puts it.
+        const XmlNode &body = outcome.body;
+        const XmlNode *result = elementAt(body, m_service.operations.value(kGetTajInfo).resultPath);
         if (!result) {
+            report(unreadableAnswerMessage(QStringLiteral("a válaszban nincs %1 eredmény").arg(kReturnType)),
+                   ui::OkOnly | ui::Critical);
             done(std::nullopt);
             return;
         }
-        const auto field = [result](const char *name) {
-            const XmlNode *n = result->childByName(QString::fromLatin1(name));
-            return n ? n->text : QString();
+        const auto field = [&body, result](const char *name) {
+            return childText(body, *result, QString::fromLatin1(name));
         };
         struct_TAJInfoReturn r;
         r.user = field("user");

@@ -3,6 +3,7 @@
 #include "network/soapmessage.h"
 #include "network/wsdl.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -19,10 +20,18 @@ class QNetworkReply;
 // HTTP or HTTPS with a WS-Security UsernameToken header.
 //
 // Everything runs on the event loop: creating a client starts reading the
-// service description; each operation posts its request and calls back when
-// the reply, a fault, a transport failure or the time-out has come, so the
-// windows go on working meanwhile. Nothing of a request or a reply (the
-// envelope, the password, the TAJ) is written to any log.
+// service description (and the documents it imports); each operation posts
+// its request and calls back when the reply, a fault, a transport failure or
+// the time-out has come, so the windows go on working meanwhile. Nothing of a
+// request or a reply (the envelope, the password, the TAJ) is written to any
+// log.
+//
+// Every document read (the description, each document it imports, each
+// answer) is bounded: kMaxDocumentBytes at most, the time-out for the whole
+// description with its imports and for each answer, kMaxDescriptionDocuments
+// documents. Only http and https are read, and a description read over https
+// never leads to an http document or endpoint: the password and the TAJ never
+// travel in clear when the configured address is https.
 namespace lum::network {
 
 // The result record of getTajInfo: six text fields in the service's order,
@@ -53,6 +62,9 @@ struct ServiceSettings {
 inline const QString kSettingsSection = QStringLiteral("ZUDAK_SZERVER");
 inline const QString kWsdlPath = QStringLiteral("/zudak/TAJInfoSoapHttpPort?WSDL");
 inline constexpr int kDefaultTimeoutMs = 30000;
+// No real description document or answer comes near these.
+inline constexpr qint64 kMaxDocumentBytes = 1024 * 1024;
+inline constexpr int kMaxDescriptionDocuments = 16;
 ServiceSettings readServiceSettings();
 
 // The service description's address for a configured service address.
@@ -64,6 +76,10 @@ QString noConnectionMessage();
 // A SOAP fault: the fault's own text (critical icon); the empty fault text
 // reads as a rejected login.
 QString faultMessage(const QString &faultText);
+// A description that cannot be used, and an answer that cannot be read, with
+// the reason (critical icon).
+QString descriptionMessage(const QString &reason);
+QString unreadableAnswerMessage(const QString &reason);
 
 class clsws_TAJInfo : public QObject {
     Q_OBJECT
@@ -86,16 +102,27 @@ private:
     enum State { Reading, Ready, Failed };
     struct Outcome {
         bool ok = false;
-        XmlNode body;
+        XmlNode body; // soap:Body
     };
     using Continuation = std::function<void(const Outcome &)>;
+    // What one transfer brought: the body (never more than
+    // kMaxDocumentBytes), or why it stopped.
+    struct Transfer {
+        QByteArray body;
+        bool timedOut = false;
+        bool tooLarge = false;
+    };
 
-    void descriptionArrived(QNetworkReply *reply);
+    void fetchNextDocument();
+    void documentArrived(const QString &address, QNetworkReply *reply, const Transfer &transfer);
+    void configure();
+    void configurationEnded(const QString &failure);
     void whenConfigured(std::function<void()> next);
     void call(const QString &operation, const QStringList &values, Continuation done);
-    // Starts a request with the time-out; finished runs once with the reply
-    // and whether it ran out of time.
-    void send(QNetworkReply *reply, std::function<void(QNetworkReply *, bool timedOut)> finished);
+    // Starts a request bounded in time and size; finished runs once.
+    void send(QNetworkReply *reply, int timeoutMs, std::function<void(QNetworkReply *, const Transfer &)> finished);
+    // One message per client (a check): the first problem is the one shown.
+    void report(const QString &message, int style);
     void reportNoConnection();
 
     ServiceSettings m_settings;
@@ -104,7 +131,12 @@ private:
     State m_state = Reading;
     WsdlService m_service;
     QList<std::function<void()>> m_waiting;
-    bool m_reportedNoConnection = false;
+    bool m_reported = false;
+    // The description's documents: read, to read, and every address met.
+    QList<WsdlDocument> m_documents;
+    QStringList m_toRead;
+    QStringList m_known;
+    QDeadlineTimer m_descriptionDeadline;
 };
 
 } // namespace lum::network

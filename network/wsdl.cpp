@@ -1,6 +1,7 @@
 #include "network/wsdl.h"
 
-#include "network/xmltree.h"
+#include <QSet>
+#include <QUrl>
 
 namespace lum::network {
 
@@ -9,18 +10,35 @@ namespace {
 const QString kWsdlNs = QStringLiteral("http://schemas.xmlsoap.org/wsdl/");
 const QString kSoapBindingNs = QStringLiteral("http://schemas.xmlsoap.org/wsdl/soap/");
 const QString kXsdNs = QStringLiteral("http://www.w3.org/2001/XMLSchema");
+const QString kQualified = QStringLiteral("qualified");
+// How deep the reader follows element types into each other: far more than a
+// request of text values or its result record needs, and a bound for a
+// description whose types contain themselves.
+constexpr int kMaxTypeDepth = 8;
+// How deep under the reply's first element the result record is searched for.
+constexpr int kMaxResultDepth = 3;
 
 using QName = QPair<QString, QString>;
 
-struct Schema {
+// The schema document a declaration stands in: its target namespace (the
+// includer's for a schema without one) and its elementFormDefault.
+struct SchemaContext {
     QString targetNamespace;
-    bool qualified = false; // elementFormDefault="qualified"
+    bool qualified = false;
 };
 
-struct Definitions {
-    QHash<QName, QPair<const XmlNode *, Schema>> elements;
-    QHash<QName, QPair<const XmlNode *, Schema>> complexTypes;
-    QHash<QName, const XmlNode *> messages, portTypes, bindings;
+struct Declaration {
+    const XmlNode *node = nullptr;
+    SchemaContext schema;
+};
+
+// An element as XML Schema makes it: its name on the wire, its type and,
+// for a complex type, the declaration that holds its content.
+struct Element {
+    QString ns, name;
+    QName type;
+    bool complex = false;
+    Declaration content; // complex: the complexType
 };
 
 class Failure {
@@ -29,176 +47,439 @@ public:
     QString why;
 };
 
-// The elements of the sequence of a complex type: (name, type local name).
-QList<QPair<QString, QString>> sequenceOf(const XmlNode &complexType)
+QStringList spaceSeparated(const QString &text)
 {
-    QList<QPair<QString, QString>> out;
-    const XmlNode *sequence = complexType.child(kXsdNs, QStringLiteral("sequence"));
-    if (!sequence)
-        sequence = complexType.child(kXsdNs, QStringLiteral("all"));
-    if (!sequence)
-        return out;
-    for (const XmlNode *e : sequence->childrenNamed(kXsdNs, QStringLiteral("element"))) {
-        QString name = e->attribute(QStringLiteral("name"));
-        QString type = e->resolve(e->attribute(QStringLiteral("type"))).second;
-        if (name.isEmpty() && e->hasAttribute(QStringLiteral("ref")))
-            name = e->resolve(e->attribute(QStringLiteral("ref"))).second;
-        out.append({name, type});
-    }
-    return out;
+    return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
-// The wrapper element of a message: its namespace, name, the schema it
-// stands in and its children.
-struct Wrapper {
-    QName element;
-    Schema schema;
-    QList<QPair<QString, QString>> children;
+class Reader {
+public:
+    explicit Reader(const QList<WsdlDocument> &documents)
+    {
+        for (const WsdlDocument &d : documents)
+            m_byAddress.insert(d.address, &d);
+        readDocument(documents.first());
+    }
+
+    WsdlService read(const WsdlRequest &request, const QString &targetNamespace);
+
+private:
+    const WsdlDocument &document(const QString &base, const QString &location) const
+    {
+        const WsdlDocument *d = m_byAddress.value(resolveLocation(base, location));
+        if (!d)
+            throw Failure(QStringLiteral("a(z) %1 importált dokumentum nincs meg").arg(location));
+        return *d;
+    }
+
+    void readDocument(const WsdlDocument &doc)
+    {
+        if (doc.root.ns == kXsdNs && doc.root.name == QStringLiteral("schema")) {
+            readSchema(doc.root, doc.address, QString());
+            return;
+        }
+        if (doc.root.ns != kWsdlNs || doc.root.name != QStringLiteral("definitions"))
+            throw Failure(QStringLiteral("a(z) %1 dokumentum nem WSDL 1.1 leírás").arg(doc.address));
+        if (m_visited.contains(doc.address))
+            return;
+        m_visited.insert(doc.address);
+        const QString tns = doc.root.attribute(QStringLiteral("targetNamespace"));
+        for (const XmlNode &c : doc.root.children) {
+            if (c.ns != kWsdlNs)
+                continue;
+            const QName key{tns, c.attribute(QStringLiteral("name"))};
+            if (c.name == QStringLiteral("import")) {
+                if (c.hasAttribute(QStringLiteral("location")))
+                    readDocument(document(doc.address, c.attribute(QStringLiteral("location"))));
+            } else if (c.name == QStringLiteral("types")) {
+                for (const XmlNode *schema : c.childrenNamed(kXsdNs, QStringLiteral("schema")))
+                    readSchema(*schema, doc.address, QString());
+            } else if (c.name == QStringLiteral("message")) {
+                m_messages.insert(key, &c);
+            } else if (c.name == QStringLiteral("portType")) {
+                m_portTypes.insert(key, &c);
+            } else if (c.name == QStringLiteral("binding")) {
+                m_bindings.insert(key, &c);
+            } else if (c.name == QStringLiteral("service")) {
+                m_services.append(&c);
+            }
+        }
+    }
+
+    // A schema's global declarations; an included schema without a target
+    // namespace takes the includer's (a "chameleon" include).
+    void readSchema(const XmlNode &schema, const QString &base, const QString &includerNamespace)
+    {
+        if (schema.ns != kXsdNs || schema.name != QStringLiteral("schema"))
+            throw Failure(QStringLiteral("a(z) %1 dokumentum nem XML séma").arg(base));
+        SchemaContext ctx;
+        ctx.targetNamespace = schema.attribute(QStringLiteral("targetNamespace"));
+        if (ctx.targetNamespace.isEmpty())
+            ctx.targetNamespace = includerNamespace;
+        ctx.qualified = schema.attribute(QStringLiteral("elementFormDefault")) == kQualified;
+        const QString key =
+            base + QLatin1Char('#') + QString::number(quintptr(&schema)) + QLatin1Char('#') + ctx.targetNamespace;
+        if (m_visited.contains(key))
+            return;
+        m_visited.insert(key);
+        for (const XmlNode &c : schema.children) {
+            if (c.ns != kXsdNs)
+                continue;
+            const QName name{ctx.targetNamespace, c.attribute(QStringLiteral("name"))};
+            const Declaration decl{&c, ctx};
+            if (c.name == QStringLiteral("element"))
+                m_elements.insert(name, decl);
+            else if (c.name == QStringLiteral("complexType"))
+                m_complexTypes.insert(name, decl);
+            else if (c.name == QStringLiteral("simpleType"))
+                m_simpleTypes.insert(name, decl);
+            else if (c.hasAttribute(QStringLiteral("schemaLocation"))) {
+                const WsdlDocument &d = document(base, c.attribute(QStringLiteral("schemaLocation")));
+                if (c.name == QStringLiteral("include") || c.name == QStringLiteral("redefine"))
+                    readSchema(d.root, d.address, ctx.targetNamespace);
+                else if (c.name == QStringLiteral("import"))
+                    readSchema(d.root, d.address, QString());
+            }
+        }
+    }
+
+    // A declaration by its qualified name; an unprefixed name in a schema
+    // without a default namespace means the schema's own namespace there (a
+    // chameleon include).
+    static const Declaration *find(const QHash<QName, Declaration> &table, const QName &name, const SchemaContext &ctx)
+    {
+        auto found = table.constFind(name);
+        if (found == table.constEnd() && name.first.isEmpty())
+            found = table.constFind({ctx.targetNamespace, name.second});
+        return found == table.constEnd() ? nullptr : &*found;
+    }
+
+    Element element(const Declaration &decl, bool global, int depth) const
+    {
+        if (depth > kMaxTypeDepth)
+            throw Failure(QStringLiteral("a típusok túl mélyen ágyazódnak egymásba"));
+        const XmlNode &node = *decl.node;
+        if (node.hasAttribute(QStringLiteral("ref"))) {
+            const QName ref = node.resolve(node.attribute(QStringLiteral("ref")));
+            const Declaration *target = find(m_elements, ref, decl.schema);
+            if (!target)
+                throw Failure(QStringLiteral("a(z) %1 elem nincs leírva").arg(ref.second));
+            return element(*target, true, depth + 1);
+        }
+        Element e;
+        e.name = node.attribute(QStringLiteral("name"));
+        const bool qualified = node.hasAttribute(QStringLiteral("form"))
+                                   ? node.attribute(QStringLiteral("form")) == kQualified
+                                   : decl.schema.qualified;
+        if (global || qualified)
+            e.ns = decl.schema.targetNamespace;
+        if (const XmlNode *inlineType = node.child(kXsdNs, QStringLiteral("complexType"))) {
+            e.complex = true;
+            e.content = {inlineType, decl.schema};
+        } else if (node.hasAttribute(QStringLiteral("type"))) {
+            e.type = node.resolve(node.attribute(QStringLiteral("type")));
+            typeOf(e, decl.schema);
+        }
+        return e;
+    }
+
+    // Sets whether a named type is complex and where its content stands.
+    void typeOf(Element &e, const SchemaContext &ctx) const
+    {
+        if (e.type.first == kXsdNs)
+            return;
+        if (const Declaration *complex = find(m_complexTypes, e.type, ctx)) {
+            e.complex = true;
+            e.content = *complex;
+        } else if (!find(m_simpleTypes, e.type, ctx)) {
+            throw Failure(QStringLiteral("a(z) %1 típus nincs leírva").arg(e.type.second));
+        }
+    }
+
+    Element globalElement(const XmlNode &at, const QString &qualifiedName) const
+    {
+        const QName name = at.resolve(qualifiedName);
+        const Declaration *decl = find(m_elements, name, {});
+        if (!decl)
+            throw Failure(QStringLiteral("a(z) %1 elem nincs leírva").arg(name.second));
+        return element(*decl, true, 0);
+    }
+
+    // The local element declarations of a complex type's content, in order:
+    // sequences, choices and "all" groups, a base type's content before its
+    // extension's. Attributes, wildcards and simple content carry no element.
+    void contentOf(const Declaration &type, QList<Declaration> &out, int depth) const
+    {
+        if (depth > kMaxTypeDepth)
+            throw Failure(QStringLiteral("a típusok túl mélyen ágyazódnak egymásba"));
+        for (const XmlNode &c : type.node->children) {
+            if (c.ns != kXsdNs)
+                continue;
+            if (c.name == QStringLiteral("element")) {
+                out.append({&c, type.schema});
+            } else if (c.name == QStringLiteral("sequence") || c.name == QStringLiteral("all")
+                       || c.name == QStringLiteral("choice")) {
+                contentOf({&c, type.schema}, out, depth + 1);
+            } else if (c.name == QStringLiteral("complexContent")) {
+                for (const XmlNode &derivation : c.children) {
+                    if (derivation.ns != kXsdNs)
+                        continue;
+                    if (derivation.name == QStringLiteral("extension")) {
+                        const QName base = derivation.resolve(derivation.attribute(QStringLiteral("base")));
+                        if (const Declaration *b = find(m_complexTypes, base, type.schema))
+                            contentOf(*b, out, depth + 1);
+                    }
+                    contentOf({&derivation, type.schema}, out, depth + 1);
+                }
+            }
+        }
+    }
+
+    WireElement wire(const Element &e, int depth) const
+    {
+        WireElement w;
+        w.ns = e.ns;
+        w.name = e.name;
+        w.typeNamespace = e.type.first.isEmpty() ? kXsdNs : e.type.first;
+        w.typeName = e.type.second.isEmpty() ? QStringLiteral("string") : e.type.second;
+        if (!e.complex)
+            return w;
+        w.value = false;
+        QList<Declaration> content;
+        contentOf(e.content, content, depth);
+        for (const Declaration &d : content)
+            w.children.append(wire(element(d, false, depth + 1), depth + 1));
+        return w;
+    }
+
+    // The result record in a reply: the path of local names down to it.
+    std::optional<QStringList> search(const Element &e, const QStringList &above, const QString &resultType,
+                                      int depth) const
+    {
+        const QStringList path = above + QStringList{e.name};
+        if (e.complex && (e.type.second == resultType || (e.type.second.isEmpty() && e.name == resultType)))
+            return path;
+        if (!e.complex || depth >= kMaxResultDepth)
+            return std::nullopt;
+        QList<Declaration> content;
+        contentOf(e.content, content, 0);
+        for (const Declaration &d : content)
+            if (auto found = search(element(d, false, 0), path, resultType, depth + 1))
+                return found;
+        return std::nullopt;
+    }
+
+    // The parts of a message that go into the body: those soap:body names,
+    // else every part that no soap:header of the same message takes.
+    QList<const XmlNode *> bodyParts(const XmlNode &message, const XmlNode *bindingIo) const
+    {
+        const XmlNode *body = bindingIo ? bindingIo->child(kSoapBindingNs, QStringLiteral("body")) : nullptr;
+        const bool named = body && body->hasAttribute(QStringLiteral("parts"));
+        const QStringList listed = named ? spaceSeparated(body->attribute(QStringLiteral("parts"))) : QStringList();
+        QStringList inHeader;
+        if (bindingIo)
+            for (const XmlNode *h : bindingIo->childrenNamed(kSoapBindingNs, QStringLiteral("header")))
+                if (h->resolve(h->attribute(QStringLiteral("message"))).second
+                    == message.attribute(QStringLiteral("name")))
+                    inHeader << h->attribute(QStringLiteral("part"));
+        QList<const XmlNode *> parts;
+        for (const XmlNode *p : message.childrenNamed(kWsdlNs, QStringLiteral("part"))) {
+            const QString name = p->attribute(QStringLiteral("name"));
+            if (named ? listed.contains(name) : !inHeader.contains(name))
+                parts << p;
+        }
+        return parts;
+    }
+
+    const XmlNode &message(const XmlNode &io, const QString &operation) const
+    {
+        const QName name = io.resolve(io.attribute(QStringLiteral("message")));
+        const XmlNode *m = m_messages.value(name);
+        if (!m)
+            throw Failure(QStringLiteral("a(z) %1 művelet %2 üzenete nincs leírva").arg(operation, name.second));
+        return *m;
+    }
+
+    WsdlOperation operation(const XmlNode &binding, const XmlNode &portType, const QString &bindingStyle,
+                            const QString &name, const WsdlRequest &request) const;
+
+    QHash<QString, const WsdlDocument *> m_byAddress;
+    QSet<QString> m_visited;
+    QHash<QName, Declaration> m_elements, m_complexTypes, m_simpleTypes;
+    QHash<QName, const XmlNode *> m_messages, m_portTypes, m_bindings;
+    QList<const XmlNode *> m_services;
 };
 
-Wrapper wrapperOf(const Definitions &d, const XmlNode &messageRef, const QString &operation)
+WsdlOperation Reader::operation(const XmlNode &binding, const XmlNode &portType, const QString &bindingStyle,
+                                const QString &name, const WsdlRequest &request) const
 {
-    const QName messageName = messageRef.resolve(messageRef.attribute(QStringLiteral("message")));
-    const XmlNode *message = d.messages.value(messageName);
-    if (!message)
-        throw Failure(QStringLiteral("operation %1: message %2 not described").arg(operation, messageName.second));
-    const QList<const XmlNode *> parts = message->childrenNamed(kWsdlNs, QStringLiteral("part"));
-    if (parts.size() != 1 || !parts.first()->hasAttribute(QStringLiteral("element")))
-        throw Failure(QStringLiteral("operation %1: not one element part").arg(operation));
-    Wrapper w;
-    w.element = parts.first()->resolve(parts.first()->attribute(QStringLiteral("element")));
-    const auto found = d.elements.constFind(w.element);
-    if (found == d.elements.constEnd())
-        throw Failure(QStringLiteral("operation %1: element %2 not described").arg(operation, w.element.second));
-    const XmlNode *element = found->first;
-    w.schema = found->second;
-    if (const XmlNode *inline_ = element->child(kXsdNs, QStringLiteral("complexType"))) {
-        w.children = sequenceOf(*inline_);
-    } else if (element->hasAttribute(QStringLiteral("type"))) {
-        const QName typeName = element->resolve(element->attribute(QStringLiteral("type")));
-        const auto type = d.complexTypes.constFind(typeName);
-        if (type == d.complexTypes.constEnd())
-            throw Failure(QStringLiteral("operation %1: type %2 not described").arg(operation, typeName.second));
-        w.children = sequenceOf(*type->first);
+    const auto named = [&name](const XmlNode &parent) -> const XmlNode * {
+        for (const XmlNode *o : parent.childrenNamed(kWsdlNs, QStringLiteral("operation")))
+            if (o->attribute(QStringLiteral("name")) == name)
+                return o;
+        return nullptr;
+    };
+    const XmlNode *bop = named(binding);
+    const XmlNode *abstract = named(portType);
+    if (!bop || !abstract)
+        throw Failure(QStringLiteral("hiányzik a(z) %1 művelet").arg(name));
+    WsdlOperation op;
+    op.name = name;
+    QString style = bindingStyle;
+    if (const XmlNode *soapOp = bop->child(kSoapBindingNs, QStringLiteral("operation"))) {
+        op.soapAction = soapOp->attribute(QStringLiteral("soapAction"));
+        if (soapOp->hasAttribute(QStringLiteral("style")))
+            style = soapOp->attribute(QStringLiteral("style"));
     }
-    return w;
+    op.rpc = style == QStringLiteral("rpc");
+    if (!op.rpc && !style.isEmpty() && style != QStringLiteral("document"))
+        throw Failure(QStringLiteral("a(z) %1 művelet stílusa (%2) ismeretlen").arg(name, style));
+
+    const XmlNode *input = abstract->child(kWsdlNs, QStringLiteral("input"));
+    const XmlNode *inputBinding = bop->child(kWsdlNs, QStringLiteral("input"));
+    if (const XmlNode *body = inputBinding ? inputBinding->child(kSoapBindingNs, QStringLiteral("body")) : nullptr) {
+        op.encoded = body->attribute(QStringLiteral("use")) == QStringLiteral("encoded");
+        op.rpcNamespace = body->attribute(QStringLiteral("namespace"));
+    }
+    // A request without an input message has an empty body.
+    if (input) {
+        for (const XmlNode *part : bodyParts(message(*input, name), inputBinding)) {
+            const QString partName = part->attribute(QStringLiteral("name"));
+            if (part->hasAttribute(QStringLiteral("element"))) {
+                op.request.append(wire(globalElement(*part, part->attribute(QStringLiteral("element"))), 0));
+            } else if (op.rpc && part->hasAttribute(QStringLiteral("type"))) {
+                // An rpc part: an unqualified accessor named after the part.
+                Element e;
+                e.name = partName;
+                e.type = part->resolve(part->attribute(QStringLiteral("type")));
+                typeOf(e, {});
+                op.request.append(wire(e, 0));
+            } else {
+                throw Failure(QStringLiteral("a(z) %1 művelet %2 része nem elemet ad meg").arg(name, partName));
+            }
+        }
+    }
+
+    if (name != request.resultOperation)
+        return op;
+    const XmlNode *output = abstract->child(kWsdlNs, QStringLiteral("output"));
+    if (output) {
+        for (const XmlNode *part : bodyParts(message(*output, name), bop->child(kWsdlNs, QStringLiteral("output")))) {
+            std::optional<QStringList> path;
+            if (part->hasAttribute(QStringLiteral("element"))) {
+                const Element e = globalElement(*part, part->attribute(QStringLiteral("element")));
+                path = search(e, op.rpc ? QStringList{QString()} : QStringList(), request.resultType, 0);
+            } else if (op.rpc && part->hasAttribute(QStringLiteral("type"))) {
+                Element e;
+                e.name = part->attribute(QStringLiteral("name"));
+                e.type = part->resolve(part->attribute(QStringLiteral("type")));
+                typeOf(e, {});
+                path = search(e, {QString()}, request.resultType, 0);
+            }
+            if (path) {
+                op.resultPath = *path;
+                return op;
+            }
+        }
+    }
+    throw Failure(QStringLiteral("a(z) %1 művelet válaszában nincs %2 eredmény").arg(name, request.resultType));
 }
 
-WsdlService read(const XmlNode &root, const QString &serviceName, const QString &portName)
+WsdlService Reader::read(const WsdlRequest &request, const QString &targetNamespace)
 {
-    if (root.ns != kWsdlNs || root.name != QStringLiteral("definitions"))
-        throw Failure(QStringLiteral("not a WSDL 1.1 description"));
-    Definitions d;
-    const QString tns = root.attribute(QStringLiteral("targetNamespace"));
-    if (const XmlNode *types = root.child(kWsdlNs, QStringLiteral("types"))) {
-        for (const XmlNode *schema : types->childrenNamed(kXsdNs, QStringLiteral("schema"))) {
-            Schema s;
-            s.targetNamespace = schema->attribute(QStringLiteral("targetNamespace"));
-            s.qualified = schema->attribute(QStringLiteral("elementFormDefault")) == QStringLiteral("qualified");
-            for (const XmlNode &c : schema->children) {
-                if (c.ns != kXsdNs)
-                    continue;
-                const QName key{s.targetNamespace, c.attribute(QStringLiteral("name"))};
-                if (c.name == QStringLiteral("element"))
-                    d.elements.insert(key, {&c, s});
-                else if (c.name == QStringLiteral("complexType"))
-                    d.complexTypes.insert(key, {&c, s});
-            }
-        }
-    }
-    for (const XmlNode &c : root.children) {
-        if (c.ns != kWsdlNs)
-            continue;
-        const QName key{tns, c.attribute(QStringLiteral("name"))};
-        if (c.name == QStringLiteral("message"))
-            d.messages.insert(key, &c);
-        else if (c.name == QStringLiteral("portType"))
-            d.portTypes.insert(key, &c);
-        else if (c.name == QStringLiteral("binding"))
-            d.bindings.insert(key, &c);
-    }
-
     const XmlNode *port = nullptr;
-    for (const XmlNode *s : root.childrenNamed(kWsdlNs, QStringLiteral("service")))
-        if (s->attribute(QStringLiteral("name")) == serviceName)
+    for (const XmlNode *s : std::as_const(m_services))
+        if (s->attribute(QStringLiteral("name")) == request.service)
             for (const XmlNode *p : s->childrenNamed(kWsdlNs, QStringLiteral("port")))
-                if (p->attribute(QStringLiteral("name")) == portName)
+                if (p->attribute(QStringLiteral("name")) == request.port)
                     port = p;
     if (!port)
-        throw Failure(QStringLiteral("no port %1 of service %2").arg(portName, serviceName));
+        throw Failure(QStringLiteral("nincs benne a(z) %1 szolgáltatás %2 portja").arg(request.service, request.port));
     const XmlNode *address = port->child(kSoapBindingNs, QStringLiteral("address"));
     if (!address || address->attribute(QStringLiteral("location")).isEmpty())
-        throw Failure(QStringLiteral("the port has no SOAP 1.1 address"));
-
-    const XmlNode *binding = d.bindings.value(port->resolve(port->attribute(QStringLiteral("binding"))));
+        throw Failure(QStringLiteral("a port nem ad meg SOAP 1.1 címet"));
+    const XmlNode *binding = m_bindings.value(port->resolve(port->attribute(QStringLiteral("binding"))));
     if (!binding)
-        throw Failure(QStringLiteral("the port's binding is not described"));
+        throw Failure(QStringLiteral("a port kötése (binding) nincs leírva"));
     const XmlNode *soapBinding = binding->child(kSoapBindingNs, QStringLiteral("binding"));
     if (!soapBinding)
-        throw Failure(QStringLiteral("the binding is not a SOAP 1.1 binding"));
-    const QString bindingStyle = soapBinding->attribute(QStringLiteral("style"));
-    const XmlNode *portType = d.portTypes.value(binding->resolve(binding->attribute(QStringLiteral("type"))));
+        throw Failure(QStringLiteral("a port kötése nem SOAP 1.1 kötés"));
+    const XmlNode *portType = m_portTypes.value(binding->resolve(binding->attribute(QStringLiteral("type"))));
     if (!portType)
-        throw Failure(QStringLiteral("the binding's port type is not described"));
+        throw Failure(QStringLiteral("a kötés művelettípusa (portType) nincs leírva"));
 
     WsdlService out;
-    out.targetNamespace = tns;
-    out.address = address->attribute(QStringLiteral("location"));
-    for (const XmlNode *bop : binding->childrenNamed(kWsdlNs, QStringLiteral("operation"))) {
-        WsdlOperation op;
-        op.name = bop->attribute(QStringLiteral("name"));
-        QString style = bindingStyle;
-        if (const XmlNode *soapOp = bop->child(kSoapBindingNs, QStringLiteral("operation"))) {
-            op.soapAction = soapOp->attribute(QStringLiteral("soapAction"));
-            if (soapOp->hasAttribute(QStringLiteral("style")))
-                style = soapOp->attribute(QStringLiteral("style"));
-        }
-        if (!style.isEmpty() && style != QStringLiteral("document"))
-            throw Failure(QStringLiteral("operation %1: only the document style is spoken").arg(op.name));
-        const XmlNode *abstract = nullptr;
-        for (const XmlNode *o : portType->childrenNamed(kWsdlNs, QStringLiteral("operation")))
-            if (o->attribute(QStringLiteral("name")) == op.name)
-                abstract = o;
-        if (!abstract)
-            throw Failure(QStringLiteral("operation %1 is not in the port type").arg(op.name));
-        const XmlNode *input = abstract->child(kWsdlNs, QStringLiteral("input"));
-        if (!input)
-            throw Failure(QStringLiteral("operation %1 has no input").arg(op.name));
-        const Wrapper request = wrapperOf(d, *input, op.name);
-        op.requestNamespace = request.element.first;
-        op.requestElement = request.element.second;
-        op.childNamespace = request.schema.qualified ? request.schema.targetNamespace : QString();
-        for (const auto &[name, type] : request.children)
-            op.requestChildren << name;
-        if (const XmlNode *output = abstract->child(kWsdlNs, QStringLiteral("output"))) {
-            const Wrapper reply = wrapperOf(d, *output, op.name);
-            op.replyNamespace = reply.element.first;
-            op.replyElement = reply.element.second;
-            for (const auto &[name, type] : reply.children) {
-                op.replyChildren << name;
-                op.replyChildTypes.insert(name, type);
-            }
-        }
-        out.operations.insert(op.name, op);
-    }
+    out.targetNamespace = targetNamespace;
+    out.address = address->attribute(QStringLiteral("location")).trimmed();
+    const QString style = soapBinding->attribute(QStringLiteral("style"));
+    for (const QString &name : request.operations)
+        out.operations.insert(name, operation(*binding, *portType, style, name, request));
     return out;
+}
+
+qsizetype leaves(const QList<WireElement> &elements)
+{
+    qsizetype n = 0;
+    for (const WireElement &e : elements)
+        n += e.value ? 1 : leaves(e.children);
+    return n;
 }
 
 } // namespace
 
-std::optional<WsdlService> readWsdl(const QByteArray &document, const QString &service, const QString &port,
-                                    QString *error)
+qsizetype WsdlOperation::inputCount() const
 {
-    const std::optional<XmlNode> root = parseXml(document, error);
-    if (!root)
-        return std::nullopt;
+    return leaves(request);
+}
+
+QString resolveLocation(const QString &base, const QString &location)
+{
+    return QUrl(base).resolved(QUrl(location.trimmed())).toString();
+}
+
+QStringList importLocations(const XmlNode &root)
+{
+    QStringList out;
+    const auto fromSchema = [&out](const XmlNode &schema) {
+        for (const XmlNode &c : schema.children)
+            if (c.ns == kXsdNs && c.hasAttribute(QStringLiteral("schemaLocation"))
+                && (c.name == QStringLiteral("import") || c.name == QStringLiteral("include")
+                    || c.name == QStringLiteral("redefine")))
+                out << c.attribute(QStringLiteral("schemaLocation"));
+    };
+    if (root.ns == kXsdNs && root.name == QStringLiteral("schema")) {
+        fromSchema(root);
+    } else if (root.ns == kWsdlNs) {
+        for (const XmlNode *i : root.childrenNamed(kWsdlNs, QStringLiteral("import")))
+            if (i->hasAttribute(QStringLiteral("location")))
+                out << i->attribute(QStringLiteral("location"));
+        for (const XmlNode *types : root.childrenNamed(kWsdlNs, QStringLiteral("types")))
+            for (const XmlNode *schema : types->childrenNamed(kXsdNs, QStringLiteral("schema")))
+                fromSchema(*schema);
+    }
+    return out;
+}
+
+std::optional<WsdlService> readWsdl(const QList<WsdlDocument> &documents, const WsdlRequest &request, QString *error)
+{
     try {
-        return read(*root, service, port);
+        if (documents.isEmpty())
+            throw Failure(QStringLiteral("nincs leírás"));
+        Reader reader(documents);
+        return reader.read(request, documents.first().root.attribute(QStringLiteral("targetNamespace")));
     } catch (const Failure &f) {
         if (error)
             *error = f.why;
         return std::nullopt;
     }
+}
+
+std::optional<WsdlService> readWsdl(const QByteArray &document, const WsdlRequest &request, QString *error)
+{
+    std::optional<XmlNode> root = parseXml(document, error);
+    if (!root)
+        return std::nullopt;
+    return readWsdl(QList<WsdlDocument>{{QString(), std::move(*root)}}, request, error);
 }
 
 } // namespace lum::network

@@ -69,13 +69,13 @@ std::optional<XmlNode> parseXml(const QByteArray &document, QString *error)
     std::optional<XmlNode> root;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
-        case QXmlStreamReader::DTD: return fail(QStringLiteral("document type declarations are not accepted"));
-        case QXmlStreamReader::EntityReference: return fail(QStringLiteral("entity references are not accepted"));
+        case QXmlStreamReader::DTD: return fail(QStringLiteral("dokumentumtípus-deklarációt (DTD) tartalmaz"));
+        case QXmlStreamReader::EntityReference: return fail(QStringLiteral("entitáshivatkozást tartalmaz"));
         case QXmlStreamReader::StartElement: {
             if (root)
-                return fail(QStringLiteral("content after the root element"));
+                return fail(QStringLiteral("a gyökérelem után is van tartalom"));
             if (open.size() >= kMaxDepth)
-                return fail(QStringLiteral("elements nested too deep"));
+                return fail(QStringLiteral("túl mélyen egymásba ágyazott elemek"));
             XmlNode node;
             node.ns = reader.namespaceUri().toString();
             node.name = reader.name().toString();
@@ -102,10 +102,15 @@ std::optional<XmlNode> parseXml(const QByteArray &document, QString *error)
         default: break;
         }
     }
+    // Our own words for the reader's errors: the user sees them.
+    if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+        return fail(QStringLiteral("hiányos, a dokumentum idő előtt véget ér"));
     if (reader.hasError())
-        return fail(reader.errorString());
+        return fail(QStringLiteral("nem jól formált XML (%1. sor, %2. oszlop)")
+                        .arg(reader.lineNumber())
+                        .arg(reader.columnNumber()));
     if (!root)
-        return fail(QStringLiteral("no root element"));
+        return fail(QStringLiteral("nincs gyökérelem"));
     return root;
 }
 

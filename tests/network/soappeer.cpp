@@ -2,7 +2,6 @@
 
 #include "tests/support/workfolder.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -12,8 +11,6 @@
 namespace lum::test {
 
 namespace {
-
-constexpr int kStartMs = 20000;
 
 QString serverFolder()
 {
@@ -58,16 +55,14 @@ QString SoapPeer::caCertificatePath()
 bool SoapPeer::start(const QString &user, const QString &password, const QJsonObject &replies, bool tls, QString *error)
 {
     stop();
-    const auto fail = [&](const QString &why) {
-        if (error)
-            *error = why + QStringLiteral(": ") + QString::fromUtf8(m_process.readAllStandardError());
-        stop();
-        return false;
-    };
+    m_port = 0;
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/lumaren-replies-XXXXXX.json"));
     file.setAutoRemove(false);
-    if (!file.open())
-        return fail(QStringLiteral("cannot write the replies"));
+    if (!file.open()) {
+        if (error)
+            *error = QStringLiteral("cannot write the replies");
+        return false;
+    }
     file.write(QJsonDocument(replies).toJson());
     file.close();
     if (!m_repliesPath.isEmpty())
@@ -82,34 +77,15 @@ bool SoapPeer::start(const QString &user, const QString &password, const QJsonOb
         args << QStringLiteral("--tls-key") << serverFolder() + QStringLiteral("/tls/server.key")
              << QStringLiteral("--tls-cert") << serverFolder() + QStringLiteral("/tls/server.pem");
     m_tls = tls;
-    m_buffer.clear();
-    m_requests.clear();
-    m_port = 0;
-    m_process.setWorkingDirectory(serverFolder());
-    m_process.start(program, args);
-    if (!m_process.waitForStarted(kStartMs))
-        return fail(QStringLiteral("node did not start"));
-    // Waits for the line that names the port (no fixed sleep).
-    const QDeadlineTimer deadline(kStartMs);
-    while (m_port == 0 && !deadline.hasExpired()) {
-        if (!m_process.waitForReadyRead(int(deadline.remainingTime())))
-            break;
-        readOutput();
-    }
-    if (m_port == 0)
-        return fail(QStringLiteral("the server did not report its port"));
+    if (!m_process.start(program, args, serverFolder(), error))
+        return false;
+    m_port = quint16(m_process.listening().value(0).toUInt());
     return true;
 }
 
 void SoapPeer::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.closeWriteChannel(); // the server ends when its input closes
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    m_process.stop();
 }
 
 QString SoapPeer::address() const
@@ -119,40 +95,22 @@ QString SoapPeer::address() const
         .arg(m_port);
 }
 
-void SoapPeer::readOutput()
-{
-    m_buffer += m_process.readAllStandardOutput();
-    qsizetype end;
-    while ((end = m_buffer.indexOf('\n')) >= 0) {
-        const QByteArray line = m_buffer.left(end).trimmed();
-        m_buffer.remove(0, end + 1);
-        if (line.startsWith("LISTENING ")) {
-            m_port = quint16(line.mid(10).toUInt());
-            continue;
-        }
-        const QJsonObject request = QJsonDocument::fromJson(line).object().value(QStringLiteral("request")).toObject();
-        if (request.isEmpty())
-            continue;
-        m_requests.append({request.value(QStringLiteral("soapAction")).toString(),
-                           request.value(QStringLiteral("contentType")).toString(),
-                           request.value(QStringLiteral("xml")).toString().toUtf8()});
-    }
-}
-
 QList<SoapRequest> SoapPeer::requests()
 {
-    // What the server printed may still wait in the pipe.
-    constexpr int kPipeMs = 100;
-    readOutput();
-    while (m_process.waitForReadyRead(kPipeMs))
-        readOutput();
-    return m_requests;
+    QList<SoapRequest> out;
+    for (const QJsonObject &line : m_process.lines()) {
+        const QJsonObject request = line.value(QStringLiteral("request")).toObject();
+        if (!request.isEmpty())
+            out.append({request.value(QStringLiteral("soapAction")).toString(),
+                        request.value(QStringLiteral("contentType")).toString(),
+                        request.value(QStringLiteral("xml")).toString().toUtf8()});
+    }
+    return out;
 }
 
 void SoapPeer::clearRequests()
 {
-    requests();
-    m_requests.clear();
+    m_process.clearLines();
 }
 
 } // namespace lum::test

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "tests/network/peerprocess.h"
+
 #include <QJsonObject>
 #include <QList>
-#include <QProcess>
 #include <QString>
 
 // The loopback insurance-status service of soapserver/ (node and the soap
@@ -42,12 +43,8 @@ public:
     static QString caCertificatePath();
 
 private:
-    void readOutput();
-
-    QProcess m_process;
+    PeerProcess m_process;
     QString m_repliesPath;
-    QByteArray m_buffer;
-    QList<SoapRequest> m_requests;
     quint16 m_port = 0;
     bool m_tls = false;
 };

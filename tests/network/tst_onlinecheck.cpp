@@ -2,7 +2,8 @@
 // the request as it reaches the service, the answer in the entry window, the
 // check log and its link by the save, faults, a dead and a silent server,
 // HTTPS, and the trial query. The reading of descriptions and replies is
-// tested on its own first.
+// tested on its own first. Then the check against a strict service under
+// the description forms web-service stacks publish, and hostile answers.
 #include "data/database.h"
 #include "network/onlinecheck.h"
 #include "network/register.h"
@@ -17,11 +18,13 @@
 #include "sheet/lumad_widgets.h"
 #include "sheet/lumad_links.h"
 #include "sheet/lumad_open.h"
+#include "tests/network/descriptionpeer.h"
 #include "tests/network/soappeer.h"
 #include "tests/sheet/sheetfixture.h"
 #include "tests/support/workfolder.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +51,9 @@ const QString kUser = QStringLiteral("dr.teszt");
 const QString kPassword = QStringLiteral("Jel'szó<1>");
 const QString kWsseNs = lum::network::kWsseNs;
 const QString kTypesNs = QStringLiteral("http://zudak/TAJInfo.wsdl/types/");
+const lum::network::WsdlRequest kDescriptionRequest{QStringLiteral("TAJInfo"), QStringLiteral("TAJInfoSoapHttpPort"),
+                                                    QStringList{QStringLiteral("Login"), QStringLiteral("getTajInfo")},
+                                                    QStringLiteral("getTajInfo"), QStringLiteral("TAJInfoReturn")};
 
 const QColor kRed(245, 118, 131), kGreen(133, 190, 163), kGrey(212, 208, 200);
 
@@ -114,6 +120,7 @@ private:
     std::unique_ptr<lum::ui::Script> m_script;
     lum::test::SoapPeer m_peer;
     QString m_peerProblem;
+    lum::test::DescriptionPeer m_descriptions;
     QPointer<lumad> m_w;
 
     lumad &w() { return *m_w; }
@@ -147,6 +154,22 @@ private:
         lumad::setText(w().Text15, taj);
         w().Command1_Click();
         QTRY_VERIFY_WITH_TIMEOUT(!w().onlineCheckRunning(), waitMs);
+    }
+    // The operations posted to the strict service, each found to match the
+    // description (its problems are the failure).
+    QStringList postedOperations(const QString &variant)
+    {
+        QStringList operations;
+        for (const QJsonObject &r : m_descriptions.requests()) {
+            if (r.value(QStringLiteral("method")).toString() != QStringLiteral("POST"))
+                continue;
+            const QJsonArray problems = r.value(QStringLiteral("problems")).toArray();
+            for (const QJsonValue &p : problems)
+                qWarning("%s: %s", qPrintable(variant), qPrintable(p.toString()));
+            operations << (problems.isEmpty() ? r.value(QStringLiteral("operation")).toString()
+                                              : QStringLiteral("mismatch"));
+        }
+        return operations;
     }
     static QColor colour(const QWidget *panel) { return panel->palette().color(QPalette::Window); }
     QList<QVariantMap> logRows()
@@ -193,11 +216,15 @@ private slots:
             if (!m_peer.start(kUser, kPassword, replies(), false, &error))
                 QFAIL(qPrintable(error));
         }
+        QString error;
+        if (!m_descriptions.start(&error))
+            QFAIL(qPrintable(error));
         lum::network::registerWindows();
     }
     void cleanupTestCase()
     {
         m_peer.stop();
+        m_descriptions.stop();
         lum::settings::setIniPath(QString());
         m_folder.reset();
     }
@@ -233,20 +260,31 @@ private slots:
     // inputs in order; the envelope carries the UsernameToken.
     void descriptionAndEnvelope()
     {
-        const auto service = lum::network::readWsdl(description(QStringLiteral("https://zudak.example:8443")),
-                                                    QStringLiteral("TAJInfo"), QStringLiteral("TAJInfoSoapHttpPort"));
+        const auto service =
+            lum::network::readWsdl(description(QStringLiteral("https://zudak.example:8443")), kDescriptionRequest);
         QVERIFY(service);
         QCOMPARE(service->address, QStringLiteral("https://zudak.example:8443/zudak/TAJInfoSoapHttpPort"));
         const lum::network::WsdlOperation op = service->operations.value(QStringLiteral("getTajInfo"));
         QCOMPARE(op.soapAction, QStringLiteral("http://zudak/TAJInfo.wsdl/getTajInfo"));
-        QCOMPARE(op.requestNamespace, kTypesNs);
-        QCOMPARE(op.requestElement, QStringLiteral("getTajInfoElement"));
-        QCOMPARE(op.childNamespace, kTypesNs);
-        QCOMPARE(op.requestChildren, kInputNames);
-        QCOMPARE(op.replyChildTypes.value(QStringLiteral("result")), QStringLiteral("TAJInfoReturn"));
-        QVERIFY(service->operations.value(QStringLiteral("Login")).requestChildren.isEmpty());
+        QVERIFY(!op.rpc);
+        QCOMPARE(op.request.size(), 1);
+        QCOMPARE(op.request.first().ns, kTypesNs);
+        QCOMPARE(op.request.first().name, QStringLiteral("getTajInfoElement"));
+        QStringList children;
+        for (const lum::network::WireElement &c : op.request.first().children) {
+            QCOMPARE(c.ns, kTypesNs);
+            children << c.name;
+        }
+        QCOMPARE(children, kInputNames);
+        QCOMPARE(op.inputCount(), 15);
+        QCOMPARE(op.resultPath, (QStringList{QStringLiteral("getTajInfoResponseElement"), QStringLiteral("result")}));
+        QCOMPARE(service->operations.value(QStringLiteral("Login")).inputCount(), 0);
         // Another service or port name is no description of this service.
-        QVERIFY(!lum::network::readWsdl(description(), QStringLiteral("TAJInfo"), QStringLiteral("Other")));
+        lum::network::WsdlRequest otherPort = kDescriptionRequest;
+        otherPort.port = QStringLiteral("Other");
+        QString why;
+        QVERIFY(!lum::network::readWsdl(description(), otherPort, &why));
+        QCOMPARE(why, QStringLiteral("nincs benne a(z) TAJInfo szolgáltatás Other portja"));
 
         // Empty login: the header is still written, with empty elements.
         const QByteArray env = lum::network::requestEnvelope(op, lum::network::getTajInfoInputs("kz", "01", kTaj), {});
@@ -612,6 +650,115 @@ private slots:
         const XmlNode *get = bodyElement(getEnvelope);
         QVERIFY(get && !get->children.isEmpty());
         QCOMPARE(get->children.first().text, QStringLiteral("aaaa"));
+    }
+
+    // The same service under the description forms that web-service stacks
+    // publish (see wsdlserver/server.py): the strict service checks the
+    // SOAPAction, the header and the name and namespace of every element of
+    // both requests, and the answer reaches the panels and the log.
+    void readsEveryDescriptionForm_data()
+    {
+        QTest::addColumn<QString>("variant");
+        for (const char *variant :
+             {"wrapped", "unqualified", "form-qualified", "form-unqualified", "ref-elements", "type-of-another-schema",
+              "bare", "schema-import", "schema-include", "description-import", "extra-operation", "header-part",
+              "rpc-literal", "rpc-encoded", "dotnet"})
+            QTest::newRow(variant) << QString::fromLatin1(variant);
+    }
+    void readsEveryDescriptionForm()
+    {
+        QFETCH(QString, variant);
+        writeSettings(m_descriptions.address(variant));
+        m_descriptions.clearRequests();
+        open();
+        check(kTajMissing);
+        QCOMPARE(m_script->texts(), QStringList());
+        const QStringList posted = postedOperations(variant);
+        QCOMPARE(posted, (QStringList{QStringLiteral("Login"), QStringLiteral("getTajInfo")}));
+        const QString kod = QStringLiteral("TR-") + variant;
+        const QString why = QStringLiteral("Nincs érvényes jogviszony");
+        QCOMPARE(lumad::text(w().tranzkod), kod);
+        QCOMPARE(lumad::text(w().jogviszony), QStringLiteral("N"));
+        QCOMPARE(colour(w().jogviszony), kRed);
+        QCOMPARE(w().jogviszony->toolTip(), why);
+        QCOMPARE(lumad::text(w().VizDijKot), QStringLiteral("I"));
+        QCOMPARE(colour(w().VizDijKot), kGreen);
+        QCOMPARE(logRows(), QList<QVariantMap>{logRow(kod, kTajMissing, QStringLiteral("N"), why)});
+    }
+
+    // A description that cannot be used, an answer that cannot be read, and a
+    // description read over https that would send the login in clear: one
+    // message with the reason, the empty answer and the log row of the TAJ.
+    void unusableDescriptionOrAnswerSaysWhy_data()
+    {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<bool>("https");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QStringList>("posted");
+        const QString description = lum::network::descriptionMessage(QString());
+        const QString answer = lum::network::unreadableAnswerMessage(QString());
+        const QStringList none, both{QStringLiteral("Login"), QStringLiteral("getTajInfo")};
+        QTest::newRow("fourteen inputs") << "fourteen-inputs" << false << description
+                                         << "a(z) getTajInfo művelet 14 bemenetet vár 15 helyett" << none;
+        QTest::newRow("no result record") << "no-record" << false << description
+                                          << "a(z) getTajInfo művelet válaszában nincs TAJInfoReturn eredmény" << none;
+        QTest::newRow("import not found") << "import-missing" << false << description
+                                          << "TAJInfoSoapHttpPort?xsd=9 dokumentum nem tölthető le (HTTP 404)" << none;
+        QTest::newRow("import of a file") << "import-file" << false << description
+                                          << "a(z) file:///etc/passwd hivatkozás nem http vagy https cím" << none;
+        QTest::newRow("description too large")
+            << "description-huge" << false << description << "dokumentum nagyobb 1024 KiB-nál" << none;
+        QTest::newRow("description with a DTD")
+            << "description-dtd" << false << description << "dokumentumtípus-deklarációt (DTD) tartalmaz" << none;
+        QTest::newRow("endless imports") << "import-chain" << false << description
+                                         << "túl sok importált dokumentum (legfeljebb 16)" << none;
+        QTest::newRow("https description, http endpoint")
+            << "endpoint-in-clear" << true << description << "titkosítatlan (http) szolgáltatáscímet ad meg" << none;
+        QTest::newRow("https description, http schema")
+            << "import-in-clear" << true << description
+            << "a titkosított (https) leírás titkosítatlan (http) dokumentumra hivatkozik" << none;
+        QTest::newRow("huge answer") << "huge" << false << answer << "nagyobb 1024 KiB-nál" << both;
+        QTest::newRow("malformed answer") << "malformed" << false << answer << "nem jól formált XML" << both;
+        QTest::newRow("answer with a DTD") << "dtd" << false << answer << "(DTD)" << both;
+        QTest::newRow("answer cut short in the XML") << "truncated" << false << answer << "hiányos" << both;
+        QTest::newRow("answer shorter than announced") << "cut-short" << false << answer << "hiányos" << both;
+        QTest::newRow("error page") << "html" << false << answer << "nem SOAP 1.1 üzenet (HTTP 502)" << both;
+    }
+    void unusableDescriptionOrAnswerSaysWhy()
+    {
+        QFETCH(QString, variant);
+        QFETCH(bool, https);
+        QFETCH(QString, message);
+        QFETCH(QString, reason);
+        QFETCH(QStringList, posted);
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        const auto restore = qScopeGuard([before] { QSslConfiguration::setDefaultConfiguration(before); });
+        QSslConfiguration trusting = before;
+        trusting.addCaCertificates(QSslCertificate::fromPath(lum::test::SoapPeer::caCertificatePath()));
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        writeSettings(m_descriptions.address(variant, https));
+        m_descriptions.clearRequests();
+        open();
+        check(kTajMissing);
+        QCOMPARE(m_script->texts().size(), 1);
+        const QString shown = m_script->texts().first();
+        QVERIFY2(shown.startsWith(message) && shown.contains(reason), qPrintable(shown));
+        QCOMPARE(m_script->last().icon(), int(lum::ui::Critical));
+        QCOMPARE(postedOperations(variant), posted);
+        qsizetype documents = 0;
+        for (const QJsonObject &r : m_descriptions.requests()) {
+            if (https) // nothing at all went out in clear
+                QVERIFY2(r.value(QStringLiteral("secure")).toBool(),
+                         qPrintable(r.value(QStringLiteral("path")).toString()));
+            documents += r.value(QStringLiteral("method")).toString() == QStringLiteral("GET");
+        }
+        QVERIFY(documents <= lum::network::kMaxDescriptionDocuments);
+        QCOMPARE(lumad::text(w().tranzkod), QString());
+        QCOMPARE(lumad::text(w().jogviszony), QString());
+        QCOMPARE(colour(w().jogviszony), kGrey);
+        QCOMPARE(colour(w().VizDijKot), kGrey);
+        QCOMPARE(logRows(), QList<QVariantMap>{logRow(QString(), kTajMissing, QString(), QString())});
     }
 };
 

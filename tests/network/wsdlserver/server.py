@@ -1,0 +1,669 @@
+#!/usr/bin/env python3
+"""A strict loopback insurance-status service for the network tests.
+
+It publishes the same service under many service descriptions, each the kind
+a common web-service stack writes (wrapped and bare document/literal, rpc
+literal and encoded, imports of schemas and descriptions, header parts ...),
+and a few hostile answers. Every description lives under its own first path
+segment: http://127.0.0.1:PORT/<variant>/zudak/TAJInfoSoapHttpPort?WSDL.
+
+    python3 server.py --tls-key key.pem --tls-cert cert.pem
+
+Listens on 127.0.0.1 (http and https, ports chosen by the system), prints
+"LISTENING <http port> <https port>", then one JSON line per request:
+{"variant", "method", "path", "operation", "problems": [...]}. Each SOAP
+request is checked against what its variant's binding makes of it: the
+SOAPAction, the WS-Security header, the name and namespace of every body
+element, for rpc/encoded the encoding style and xsi:type of every value. A
+request that does not match gets a SOAP fault; getTajInfo with the test's
+TAJ is answered with a record whose transaction code is "TR-<variant>".
+The server ends when its standard input closes.
+"""
+
+import http.server
+import json
+import os
+import ssl
+import sys
+import threading
+import xml.etree.ElementTree as ET
+
+SOAP_ENV = 'http://schemas.xmlsoap.org/soap/envelope/'
+SOAP_ENC = 'http://schemas.xmlsoap.org/soap/encoding/'
+XSI = 'http://www.w3.org/2001/XMLSchema-instance'
+WSSE = 'http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd'
+TNS = 'http://zudak/TAJInfo.wsdl'
+TYPES = 'http://zudak/TAJInfo.wsdl/types/'
+PARAMS = 'http://zudak/TAJInfo.wsdl/params/'
+OTHER = 'http://zudak/TAJInfo.wsdl/other/'
+RPC = 'urn:zudak:TAJInfo'
+
+INPUTS = ['ruser', 'mode', 'taj', 'szVezetek', 'szUtonev1', 'szUtonev2', 'szHely', 'szEv', 'szHo', 'szNap',
+          'neme', 'aVezetek', 'aUtonev1', 'aUtonev2', 'date']
+RECORD = ['user', 'tranKod', 'hibaSzoveg', 'vizitdijKot', 'hibakod', 'jogviszony']
+TAJ = '222222220'
+USER = 'dr.teszt'
+
+ACTION_LOGIN = '"http://zudak/TAJInfo.wsdl/Login"'
+ACTION_GET = '"http://zudak/TAJInfo.wsdl/getTajInfo"'
+
+
+def record_values(variant):
+    return {'user': 'kz', 'tranKod': 'TR-' + variant, 'hibaSzoveg': 'Nincs érvényes jogviszony',
+            'vizitdijKot': 'I', 'hibakod': '12', 'jogviszony': 'N'}
+
+
+# ---------------------------------------------------------------- descriptions
+
+def elements(names, form=None, type_='xsd:string', forms=None):
+    out = ''
+    for n in names:
+        f = (forms or {}).get(n, form)
+        out += '<xsd:element name="%s" type="%s"%s/>' % (n, type_, ' form="%s"' % f if f else '')
+    return out
+
+
+def record_type(extra=''):
+    return ('<xsd:complexType name="TAJInfoReturn"><xsd:sequence>%s</xsd:sequence></xsd:complexType>'
+            % elements(RECORD)) + extra
+
+
+def wrapped_schema(tns=TYPES, efd='qualified', forms=None, inputs=INPUTS, result_type='t:TAJInfoReturn',
+                   login_reply='<xsd:element name="result" type="xsd:string"/>'):
+    return ('<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns:t="%s" targetNamespace="%s"%s>'
+            % (tns, tns, ' elementFormDefault="%s"' % efd if efd else '')
+            + record_type()
+            + '<xsd:element name="LoginElement"><xsd:complexType><xsd:sequence/></xsd:complexType></xsd:element>'
+            + '<xsd:element name="LoginResponseElement"><xsd:complexType><xsd:sequence>%s'
+              '</xsd:sequence></xsd:complexType></xsd:element>' % login_reply
+            + '<xsd:element name="getTajInfoElement"><xsd:complexType><xsd:sequence>%s'
+              '</xsd:sequence></xsd:complexType></xsd:element>' % elements(inputs, forms=forms)
+            + '<xsd:element name="getTajInfoResponseElement"><xsd:complexType><xsd:sequence>'
+              '<xsd:element name="result" type="%s" nillable="true"/></xsd:sequence></xsd:complexType>'
+              '</xsd:element>' % result_type
+            + '</xsd:schema>')
+
+
+def message(name, *parts):
+    return '<message name="%s">%s</message>' % (name, ''.join(
+        '<part name="%s" %s="%s"/>' % p for p in parts))
+
+
+def wrapped_messages(prefix='t'):
+    return (message('LoginIn', ('parameters', 'element', prefix + ':LoginElement'))
+            + message('LoginOut', ('parameters', 'element', prefix + ':LoginResponseElement'))
+            + message('GetIn', ('parameters', 'element', prefix + ':getTajInfoElement'))
+            + message('GetOut', ('parameters', 'element', prefix + ':getTajInfoResponseElement')))
+
+
+def port_type(extra=''):
+    return ('<portType name="TAJInfo">'
+            '<operation name="Login"><input message="tns:LoginIn"/><output message="tns:LoginOut"/></operation>'
+            '<operation name="getTajInfo"><input message="tns:GetIn"/><output message="tns:GetOut"/></operation>'
+            + extra + '</portType>')
+
+
+def binding_operation(name, action, body='<soap:body use="literal"/>', input_extra=''):
+    return ('<operation name="%s"><soap:operation soapAction="%s"/><input>%s%s</input><output>%s</output>'
+            '</operation>' % (name, action, input_extra, body, body))
+
+
+def binding(style='document', ops=None):
+    ops = ops if ops is not None else (binding_operation('Login', ACTION_LOGIN.strip('"'))
+                                       + binding_operation('getTajInfo', ACTION_GET.strip('"')))
+    return ('<binding name="TAJInfoSoapHttp" type="tns:TAJInfo">'
+            '<soap:binding style="%s" transport="http://schemas.xmlsoap.org/soap/http"/>%s</binding>'
+            % (style, ops))
+
+
+def service(address='{BASE}/svc'):
+    return ('<service name="TAJInfo"><port name="TAJInfoSoapHttpPort" binding="tns:TAJInfoSoapHttp">'
+            '<soap:address location="%s"/></port></service>' % address)
+
+
+def definitions(body, extra_ns=''):
+    return ('<?xml version="1.0" encoding="UTF-8"?>'
+            '<definitions name="TAJInfo" targetNamespace="%s" xmlns="http://schemas.xmlsoap.org/wsdl/" '
+            'xmlns:soap="http://schemas.xmlsoap.org/wsdl/soap/" xmlns:xsd="http://www.w3.org/2001/XMLSchema" '
+            'xmlns:tns="%s" xmlns:t="%s" xmlns:p="%s" xmlns:o="%s"%s>%s</definitions>'
+            % (TNS, TNS, TYPES, PARAMS, OTHER, extra_ns, body))
+
+
+def types(*schemas):
+    return '<types>%s</types>' % ''.join(schemas)
+
+
+def wrapped_wsdl(schema=None, messages=None, pt=None, bind=None, svc=None):
+    return definitions(types(schema or wrapped_schema()) + (messages or wrapped_messages()) + (pt or port_type())
+                       + (bind or binding()) + (svc or service()))
+
+
+# ------------------------------------------------------------ expected requests
+
+def leaf(ns, name):
+    return (ns, name, None)
+
+
+def inputs_in(ns_of):
+    return [leaf(ns_of(n), n) for n in INPUTS]
+
+
+def wrapped_expectation(ns=TYPES, child_ns=lambda n: TYPES, login=None):
+    return {
+        'Login': {'action': ACTION_LOGIN, 'body': login if login is not None else [(ns, 'LoginElement', [])]},
+        'getTajInfo': {'action': ACTION_GET, 'body': [(ns, 'getTajInfoElement', inputs_in(child_ns))]},
+    }
+
+
+# ------------------------------------------------------------------- replies
+
+def envelope(body, extra_ns=''):
+    return ('<?xml version="1.0" encoding="UTF-8"?><soapenv:Envelope xmlns:soapenv="%s"%s><soapenv:Body>%s'
+            '</soapenv:Body></soapenv:Envelope>' % (SOAP_ENV, extra_ns, body))
+
+
+def fields(values, prefix=''):
+    return ''.join('<%s%s>%s</%s%s>' % (prefix, k, values[k], prefix, k) for k in RECORD)
+
+
+def wrapped_reply(ns=TYPES, child_prefix='t:', result='result', element='getTajInfoResponseElement',
+                  result_prefix=None):
+    rp = child_prefix if result_prefix is None else result_prefix
+
+    def reply(values):
+        return ('<t:%s xmlns:t="%s" xmlns:p="%s" xmlns:o="%s"><%s%s>%s</%s%s></t:%s>'
+                % (element, ns, PARAMS, OTHER, rp, result, fields(values, child_prefix), rp, result, element))
+    return reply
+
+
+def wrapped_login_reply(ns=TYPES, element='LoginResponseElement', child='<t:result>OK</t:result>'):
+    return '<t:%s xmlns:t="%s">%s</t:%s>' % (element, ns, child, element)
+
+
+# ------------------------------------------------------------------- variants
+
+VARIANTS = {}
+
+
+def variant(name, docs, expect, reply=None, login_reply=None, answer=None):
+    """docs: path (after the variant) -> text; expect: operation -> request;
+    reply: values -> body content of the getTajInfo answer; answer: a hostile
+    answer to getTajInfo instead (see HOSTILE)."""
+    VARIANTS[name] = {'docs': docs, 'expect': expect, 'reply': reply or wrapped_reply(),
+                      'login_reply': login_reply or wrapped_login_reply(), 'answer': answer}
+
+
+WSDL_PATH = '/zudak/TAJInfoSoapHttpPort?WSDL'
+
+# Document/literal wrapped, children qualified by elementFormDefault.
+variant('wrapped', {WSDL_PATH: wrapped_wsdl()}, wrapped_expectation())
+
+# The schema's default: local elements unqualified, in the request and the reply.
+variant('unqualified', {WSDL_PATH: wrapped_wsdl(wrapped_schema(efd=None))},
+        wrapped_expectation(child_ns=lambda n: ''), reply=wrapped_reply(child_prefix='', result_prefix=''))
+
+# form= on single elements against the schema's default, in both directions.
+FIRST_THREE = {n: 'qualified' for n in INPUTS[:3]}
+variant('form-qualified', {WSDL_PATH: wrapped_wsdl(wrapped_schema(efd='unqualified', forms=FIRST_THREE))},
+        wrapped_expectation(child_ns=lambda n: TYPES if n in FIRST_THREE else ''),
+        reply=wrapped_reply(child_prefix='', result_prefix=''))
+LAST_TWELVE = {n: 'unqualified' for n in INPUTS[3:]}
+variant('form-unqualified', {WSDL_PATH: wrapped_wsdl(wrapped_schema(forms=LAST_TWELVE))},
+        wrapped_expectation(child_ns=lambda n: '' if n in LAST_TWELVE else TYPES))
+
+# Children and the result declared by ref= to global elements of another schema.
+REF_SCHEMAS = (
+    '<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns:p="%s" targetNamespace="%s">'
+    % (PARAMS, PARAMS) + elements(INPUTS) + '<xsd:element name="result" type="p:TAJInfoReturn"/>'
+    + '<xsd:complexType name="TAJInfoReturn"><xsd:sequence>%s</xsd:sequence></xsd:complexType>'
+    % elements(RECORD, form='qualified') + '</xsd:schema>'
+    + '<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns:t="%s" xmlns:p="%s" targetNamespace="%s">'
+    % (TYPES, PARAMS, TYPES)
+    + '<xsd:import namespace="%s"/>' % PARAMS
+    + '<xsd:element name="LoginElement"><xsd:complexType><xsd:sequence/></xsd:complexType></xsd:element>'
+    + '<xsd:element name="LoginResponseElement"><xsd:complexType><xsd:sequence>'
+      '<xsd:element name="result" type="xsd:string"/></xsd:sequence></xsd:complexType></xsd:element>'
+    + '<xsd:element name="getTajInfoElement"><xsd:complexType><xsd:sequence>%s</xsd:sequence>'
+      '</xsd:complexType></xsd:element>' % ''.join('<xsd:element ref="p:%s"/>' % n for n in INPUTS)
+    + '<xsd:element name="getTajInfoResponseElement"><xsd:complexType><xsd:sequence>'
+      '<xsd:element ref="p:result"/></xsd:sequence></xsd:complexType></xsd:element></xsd:schema>')
+variant('ref-elements', {WSDL_PATH: wrapped_wsdl(REF_SCHEMAS)},
+        wrapped_expectation(child_ns=lambda n: PARAMS, login=[(TYPES, 'LoginElement', [])]),
+        reply=wrapped_reply(child_prefix='p:'))
+
+# The wrapper's type declared in another schema, which qualifies its elements.
+OTHER_TYPE_SCHEMAS = (
+    '<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns:o="%s" targetNamespace="%s" '
+    'elementFormDefault="qualified">' % (OTHER, OTHER)
+    + '<xsd:complexType name="GetTajInfoType"><xsd:sequence>%s</xsd:sequence></xsd:complexType>' % elements(INPUTS)
+    + record_type() + '</xsd:schema>'
+    + '<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns:t="%s" xmlns:o="%s" targetNamespace="%s">'
+    % (TYPES, OTHER, TYPES)
+    + '<xsd:element name="LoginElement"><xsd:complexType><xsd:sequence/></xsd:complexType></xsd:element>'
+    + '<xsd:element name="LoginResponseElement" type="xsd:string"/>'
+    + '<xsd:element name="getTajInfoElement" type="o:GetTajInfoType"/>'
+    + '<xsd:element name="getTajInfoResponseElement"><xsd:complexType><xsd:sequence>'
+      '<xsd:element name="result" type="o:TAJInfoReturn"/></xsd:sequence></xsd:complexType></xsd:element>'
+    + '</xsd:schema>')
+variant('type-of-another-schema', {WSDL_PATH: wrapped_wsdl(OTHER_TYPE_SCHEMAS)},
+        wrapped_expectation(child_ns=lambda n: OTHER),
+        reply=wrapped_reply(child_prefix='o:', result_prefix=''),
+        login_reply=wrapped_login_reply(child='OK'))
+
+# Document/literal bare: fifteen parts of global simple elements; the reply's
+# part is the record itself; Login's input has no parts, its reply is simple.
+BARE_SCHEMA = (
+    '<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns:t="%s" targetNamespace="%s" '
+    'elementFormDefault="qualified">' % (TYPES, TYPES) + record_type() + elements(INPUTS)
+    + '<xsd:element name="TAJInfoReturnElement" type="t:TAJInfoReturn"/>'
+    + '<xsd:element name="LoginResult" type="xsd:string"/></xsd:schema>')
+BARE_MESSAGES = (message('LoginIn') + message('LoginOut', ('result', 'element', 't:LoginResult'))
+                 + message('GetIn', *[(n, 'element', 't:' + n) for n in INPUTS])
+                 + message('GetOut', ('result', 'element', 't:TAJInfoReturnElement')))
+variant('bare', {WSDL_PATH: wrapped_wsdl(BARE_SCHEMA, BARE_MESSAGES)},
+        {'Login': {'action': ACTION_LOGIN, 'body': []},
+         'getTajInfo': {'action': ACTION_GET, 'body': inputs_in(lambda n: TYPES)}},
+        reply=lambda v: '<t:TAJInfoReturnElement xmlns:t="%s">%s</t:TAJInfoReturnElement>' % (TYPES, fields(v, 't:')),
+        login_reply='<t:LoginResult xmlns:t="%s">OK</t:LoginResult>' % TYPES)
+
+# The schema in a document of its own, imported by a relative location (the
+# "?xsd=1" of a common Java stack).
+SCHEMA_DOC = '<?xml version="1.0" encoding="UTF-8"?>' + wrapped_schema()
+variant('schema-import', {
+    WSDL_PATH: wrapped_wsdl('<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema">'
+                            '<xsd:import namespace="%s" schemaLocation="TAJInfoSoapHttpPort?xsd=1"/></xsd:schema>'
+                            % TYPES),
+    '/zudak/TAJInfoSoapHttpPort?xsd=1': SCHEMA_DOC}, wrapped_expectation())
+
+# A schema without a target namespace included by an absolute location: it
+# takes the includer's namespace.
+CHAMELEON = ('<?xml version="1.0" encoding="UTF-8"?>'
+             '<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema" elementFormDefault="qualified">'
+             + record_type()
+             + '<xsd:element name="LoginElement"><xsd:complexType><xsd:sequence/></xsd:complexType></xsd:element>'
+             + '<xsd:element name="LoginResponseElement"><xsd:complexType><xsd:sequence>'
+               '<xsd:element name="result" type="xsd:string"/></xsd:sequence></xsd:complexType></xsd:element>'
+             + '<xsd:element name="getTajInfoElement"><xsd:complexType><xsd:sequence>%s</xsd:sequence>'
+               '</xsd:complexType></xsd:element>' % elements(INPUTS)
+             + '<xsd:element name="getTajInfoResponseElement"><xsd:complexType><xsd:sequence>'
+               '<xsd:element name="result" type="TAJInfoReturn"/></xsd:sequence></xsd:complexType></xsd:element>'
+             + '</xsd:schema>')
+variant('schema-include', {
+    WSDL_PATH: wrapped_wsdl('<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema" targetNamespace="%s">'
+                            '<xsd:include schemaLocation="{BASE}/schemas/common.xsd"/></xsd:schema>' % TYPES),
+    '/schemas/common.xsd': CHAMELEON}, wrapped_expectation())
+
+# The description split in two (binding and service here, the rest in the
+# imported one, whose schema is imported in turn).
+INTERFACE = definitions(types('<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema">'
+                              '<xsd:import namespace="%s" schemaLocation="TAJInfoSoapHttpPort?xsd=1"/></xsd:schema>'
+                              % TYPES) + wrapped_messages() + port_type())
+variant('description-import', {
+    WSDL_PATH: definitions('<import namespace="%s" location="TAJInfoSoapHttpPort?wsdl=TAJInfo.wsdl"/>' % TNS
+                           + binding() + service()),
+    '/zudak/TAJInfoSoapHttpPort?wsdl=TAJInfo.wsdl': INTERFACE,
+    '/zudak/TAJInfoSoapHttpPort?xsd=1': SCHEMA_DOC}, wrapped_expectation())
+
+# An operation the check does not use, with a simple-typed reply and a part
+# the reader would not understand; Login's input without parts and its
+# reply of a simple type.
+EXTRA_SCHEMA = wrapped_schema().replace(
+    '</xsd:schema>', '<xsd:element name="versionResponse" type="xsd:string"/>'
+                     '<xsd:element name="LoginReply" type="xsd:string"/></xsd:schema>')
+EXTRA_MESSAGES = (message('LoginIn') + message('LoginOut', ('parameters', 'element', 't:LoginReply'))
+                  + message('GetIn', ('parameters', 'element', 't:getTajInfoElement'))
+                  + message('GetOut', ('parameters', 'element', 't:getTajInfoResponseElement'))
+                  + message('VersionIn', ('text', 'type', 'xsd:string'))
+                  + message('VersionOut', ('parameters', 'element', 't:versionResponse')))
+variant('extra-operation', {WSDL_PATH: wrapped_wsdl(
+    EXTRA_SCHEMA, EXTRA_MESSAGES,
+    port_type('<operation name="version"><input message="tns:VersionIn"/><output message="tns:VersionOut"/>'
+              '</operation>'),
+    binding(ops=binding_operation('version', 'urn:version') + binding_operation('Login', ACTION_LOGIN.strip('"'))
+            + binding_operation('getTajInfo', ACTION_GET.strip('"'))))},
+    wrapped_expectation(login=[]), login_reply='<t:LoginReply xmlns:t="%s">OK</t:LoginReply>' % TYPES)
+
+# wsse:Security declared as a part bound to soap:header (named out of the body
+# by parts= for getTajInfo, by the header alone for Login).
+SECURITY_SCHEMA = ('<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema" targetNamespace="%s" '
+                   'elementFormDefault="qualified"><xsd:element name="Security"><xsd:complexType><xsd:sequence>'
+                   '<xsd:any processContents="lax" minOccurs="0" maxOccurs="unbounded"/></xsd:sequence>'
+                   '</xsd:complexType></xsd:element></xsd:schema>' % WSSE)
+HEADER_MESSAGES = (message('LoginIn', ('parameters', 'element', 't:LoginElement'),
+                           ('security', 'element', 'wsse:Security'))
+                   + message('LoginOut', ('parameters', 'element', 't:LoginResponseElement'))
+                   + message('GetIn', ('security', 'element', 'wsse:Security'),
+                             ('parameters', 'element', 't:getTajInfoElement'))
+                   + message('GetOut', ('parameters', 'element', 't:getTajInfoResponseElement')))
+variant('header-part', {WSDL_PATH: definitions(
+    types(wrapped_schema(), SECURITY_SCHEMA) + HEADER_MESSAGES + port_type()
+    + binding(ops=binding_operation('Login', ACTION_LOGIN.strip('"'), input_extra=(
+        '<soap:header message="tns:LoginIn" part="security" use="literal"/>'))
+        + binding_operation('getTajInfo', ACTION_GET.strip('"'), body='<soap:body use="literal" parts="parameters"/>',
+                            input_extra='<soap:header message="tns:GetIn" part="security" use="literal"/>'))
+    + service(), extra_ns=' xmlns:wsse="%s"' % WSSE)}, wrapped_expectation())
+
+# rpc/literal: the parts as unqualified accessors inside an element named
+# after the operation; the result part of the record type.
+RPC_MESSAGES = (message('LoginIn') + message('LoginOut', ('result', 'type', 'xsd:string'))
+                + message('GetIn', *[(n, 'type', 'xsd:string') for n in INPUTS])
+                + message('GetOut', ('result', 'type', 't:TAJInfoReturn')))
+RPC_SCHEMA = ('<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema" targetNamespace="%s">' % TYPES
+              + record_type() + '</xsd:schema>')
+RPC_EXPECT = {'Login': {'action': '""', 'rpc': RPC, 'body': []},
+              'getTajInfo': {'action': '""', 'rpc': RPC, 'body': inputs_in(lambda n: '')}}
+variant('rpc-literal', {WSDL_PATH: wrapped_wsdl(
+    RPC_SCHEMA, RPC_MESSAGES, bind=binding('rpc', binding_operation(
+        'Login', '', '<soap:body use="literal" namespace="%s"/>' % RPC) + binding_operation(
+        'getTajInfo', '', '<soap:body use="literal" namespace="%s"/>' % RPC)))},
+    RPC_EXPECT,
+    reply=lambda v: '<r:getTajInfoResponse xmlns:r="%s"><result>%s</result></r:getTajInfoResponse>' % (
+        RPC, fields(v)),
+    login_reply='<r:LoginResponse xmlns:r="%s"><result>OK</result></r:LoginResponse>' % RPC)
+
+# rpc/encoded: the record as a multi-reference value beside the operation's
+# element (here before it, as SOAP encoding allows).
+ENCODED_BODY = '<soap:body use="encoded" namespace="%s" encodingStyle="%s"/>' % (RPC, SOAP_ENC)
+ENCODED_MESSAGES = RPC_MESSAGES.replace('name="result" type="t:TAJInfoReturn"',
+                                        'name="getTajInfoReturn" type="t:TAJInfoReturn"')
+variant('rpc-encoded', {WSDL_PATH: wrapped_wsdl(
+    RPC_SCHEMA, ENCODED_MESSAGES, bind=binding('rpc', binding_operation('Login', '', ENCODED_BODY)
+                                               + binding_operation('getTajInfo', '', ENCODED_BODY)))},
+    {'Login': dict(RPC_EXPECT['Login'], encoded=True), 'getTajInfo': dict(RPC_EXPECT['getTajInfo'], encoded=True)},
+    reply=lambda v: (
+        '<multiRef xmlns:ns2="%s" xmlns:xsi="%s" id="id0" soapenc:root="0" xmlns:soapenc="%s" '
+        'soapenv:encodingStyle="%s" xsi:type="ns2:TAJInfoReturn">%s</multiRef>'
+        '<ns1:getTajInfoResponse xmlns:ns1="%s" soapenv:encodingStyle="%s"><getTajInfoReturn href="#id0"/>'
+        '</ns1:getTajInfoResponse>' % (TYPES, XSI, SOAP_ENC, SOAP_ENC, fields(v), RPC, SOAP_ENC)),
+    login_reply='<ns1:LoginResponse xmlns:ns1="%s"><result>OK</result></ns1:LoginResponse>' % RPC)
+
+# The common .NET shape: wrappers named after the operations, the record one
+# level deeper (getTajInfoResult), a SOAP 1.2 port listed first.
+DOTNET_SCHEMA = (
+    '<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns:t="%s" targetNamespace="%s" '
+    'elementFormDefault="qualified">' % (TYPES, TYPES)
+    + '<xsd:element name="Login"><xsd:complexType/></xsd:element>'
+    + '<xsd:element name="LoginResponse"><xsd:complexType><xsd:sequence><xsd:element minOccurs="0" '
+      'name="LoginResult" type="xsd:string"/></xsd:sequence></xsd:complexType></xsd:element>'
+    + '<xsd:element name="getTajInfo"><xsd:complexType><xsd:sequence>%s</xsd:sequence></xsd:complexType>'
+      '</xsd:element>' % elements(INPUTS)
+    + '<xsd:element name="getTajInfoResponse"><xsd:complexType><xsd:sequence><xsd:element minOccurs="0" '
+      'name="getTajInfoResult" type="t:TAJInfoReturn"/></xsd:sequence></xsd:complexType></xsd:element>'
+    + record_type() + '</xsd:schema>')
+DOTNET_MESSAGES = (message('LoginIn', ('parameters', 'element', 't:Login'))
+                   + message('LoginOut', ('parameters', 'element', 't:LoginResponse'))
+                   + message('GetIn', ('parameters', 'element', 't:getTajInfo'))
+                   + message('GetOut', ('parameters', 'element', 't:getTajInfoResponse')))
+SOAP12_BINDING = ('<binding name="TAJInfoSoap12" type="tns:TAJInfo"><soap12:binding '
+                  'transport="http://schemas.xmlsoap.org/soap/http"/>'
+                  '<operation name="Login"><soap12:operation soapAction="x"/></operation></binding>')
+variant('dotnet', {WSDL_PATH: definitions(
+    types(DOTNET_SCHEMA) + DOTNET_MESSAGES + port_type() + SOAP12_BINDING + binding()
+    + '<service name="TAJInfo"><port name="TAJInfoSoapHttpPort12" binding="tns:TAJInfoSoap12">'
+      '<soap12:address location="{BASE}/svc12"/></port>'
+      '<port name="TAJInfoSoapHttpPort" binding="tns:TAJInfoSoapHttp"><soap:address location="{BASE}/svc"/>'
+      '</port></service>', extra_ns=' xmlns:soap12="http://schemas.xmlsoap.org/wsdl/soap12/"')},
+    {'Login': {'action': ACTION_LOGIN, 'body': [(TYPES, 'Login', [])]},
+     'getTajInfo': {'action': ACTION_GET, 'body': [(TYPES, 'getTajInfo', inputs_in(lambda n: TYPES))]}},
+    reply=wrapped_reply(element='getTajInfoResponse', result='getTajInfoResult'),
+    login_reply=wrapped_login_reply(element='LoginResponse', child='<t:LoginResult>OK</t:LoginResult>'))
+
+# Descriptions that cannot be used: the check says why, no request goes out.
+variant('fourteen-inputs', {WSDL_PATH: wrapped_wsdl(wrapped_schema(inputs=INPUTS[:14]))}, {})
+variant('no-record', {WSDL_PATH: wrapped_wsdl(wrapped_schema(result_type='xsd:string'))}, {})
+variant('import-missing', {WSDL_PATH: wrapped_wsdl(
+    '<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema"><xsd:import namespace="%s" '
+    'schemaLocation="TAJInfoSoapHttpPort?xsd=9"/></xsd:schema>' % TYPES)}, {})
+variant('import-file', {WSDL_PATH: wrapped_wsdl(
+    '<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema"><xsd:import namespace="%s" '
+    'schemaLocation="file:///etc/passwd"/></xsd:schema>' % TYPES)}, {})
+# Read over https: an endpoint in clear, and a schema in clear.
+variant('endpoint-in-clear', {WSDL_PATH: wrapped_wsdl(svc=service('{HTTP}/wrapped/svc'))}, wrapped_expectation())
+variant('import-in-clear', {
+    WSDL_PATH: wrapped_wsdl('<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema"><xsd:import namespace="%s" '
+                            'schemaLocation="{HTTP}/schema-import/zudak/TAJInfoSoapHttpPort?xsd=1"/></xsd:schema>'
+                            % TYPES)}, wrapped_expectation())
+
+# Hostile descriptions: far too large, with a DTD, an endless chain of imports.
+variant('description-huge', {WSDL_PATH: wrapped_wsdl().replace(
+    '<types>', '<documentation>%s</documentation><types>' % ('x' * (1536 * 1024)))}, {})
+variant('description-dtd', {WSDL_PATH: '<!DOCTYPE definitions [<!ENTITY x "y">]>' + wrapped_wsdl().split('?>', 1)[1]},
+        {})
+CHAIN = 20
+variant('import-chain', dict(
+    [(WSDL_PATH, wrapped_wsdl('<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema"><xsd:include '
+                              'schemaLocation="{BASE}/chain/1.xsd"/></xsd:schema>'))]
+    + [('/chain/%d.xsd' % i, '<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema"><xsd:include '
+                             'schemaLocation="%d.xsd"/></xsd:schema>' % (i + 1)) for i in range(1, CHAIN)]), {})
+
+# Hostile answers to getTajInfo, behind the plain description.
+for hostile in ['huge', 'malformed', 'dtd', 'truncated', 'cut-short', 'html']:
+    variant(hostile, {WSDL_PATH: wrapped_wsdl()}, wrapped_expectation(), answer=hostile)
+
+HUGE_BYTES = 3 * 1024 * 1024
+
+
+# -------------------------------------------------------------------- checking
+
+def tag(ns, name):
+    return '{%s}%s' % (ns, name) if ns else name
+
+
+def show(e):
+    return e.tag if e is not None else 'nothing'
+
+
+def check_elements(expected, actual, problems, encoded, values):
+    if len(expected) != len(actual):
+        problems.append('%d elements instead of %d: %s' % (len(actual), len(expected),
+                                                           ', '.join(e.tag for e in actual)))
+        return
+    for (ns, name, children), e in zip(expected, actual):
+        if e.tag != tag(ns, name):
+            problems.append('%s instead of %s' % (e.tag, tag(ns, name)))
+            continue
+        if children is None:
+            if len(e):
+                problems.append('%s has child elements' % e.tag)
+            if encoded and not e.get('{%s}type' % XSI):
+                problems.append('%s has no xsi:type' % e.tag)
+            values.append(e.text or '')
+        else:
+            check_elements(children, list(e), problems, encoded, values)
+
+
+def check_request(expect, action, document):
+    """The operation the request is for (by its SOAPAction and body), the
+    problems found, and the values it carries."""
+    problems = []
+    try:
+        root = ET.fromstring(document)
+    except ET.ParseError as e:
+        return None, ['not well-formed: %s' % e], []
+    if root.tag != tag(SOAP_ENV, 'Envelope'):
+        return None, ['not a SOAP 1.1 envelope: %s' % root.tag], []
+    header = root.find(tag(SOAP_ENV, 'Header'))
+    token = None if header is None else header.find('%s/%s' % (tag(WSSE, 'Security'), tag(WSSE, 'UsernameToken')))
+    if token is None or (token.findtext(tag(WSSE, 'Username')) or '') != USER:
+        problems.append('no UsernameToken of the user')
+    body = root.find(tag(SOAP_ENV, 'Body'))
+    content = list(body) if body is not None else []
+    candidates = [op for op, e in expect.items() if e['action'] == action]
+    if not candidates:
+        return None, problems + ['SOAPAction %s is none of the description' % action], []
+    best = None
+    for op in candidates:
+        e = expect[op]
+        found, values = [], []
+        elements_ = content
+        if e.get('rpc'):
+            if len(content) != 1 or content[0].tag != tag(e['rpc'], op):
+                found.append('%s instead of %s' % (', '.join(c.tag for c in content) or 'an empty body',
+                                                   tag(e['rpc'], op)))
+                elements_ = None
+            else:
+                elements_ = list(content[0])
+                style = content[0].get(tag(SOAP_ENV, 'encodingStyle')) or root.get(tag(SOAP_ENV, 'encodingStyle'))
+                if e.get('encoded') and style != SOAP_ENC:
+                    found.append('no SOAP encodingStyle')
+                if not e.get('encoded') and style:
+                    found.append('an encodingStyle in a literal request')
+        if elements_ is not None:
+            check_elements(e['body'], elements_, found, e.get('encoded'), values)
+        if best is None or not found:
+            best = (op, found, values)
+        if not found:
+            break
+    op, found, values = best
+    return op, problems + found, values
+
+
+# ---------------------------------------------------------------------- server
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = 'HTTP/1.1'
+
+    def log_message(self, *args):
+        pass
+
+    def split(self):
+        rest = self.path.lstrip('/')
+        name, _, tail = rest.partition('/')
+        return name, '/' + tail
+
+    def placeholders(self, text, name):
+        scheme = 'https' if self.server.secure else 'http'
+        base = '%s://127.0.0.1:%d' % (scheme, self.server.server_address[1])
+        return (text.replace('{BASE}', base + '/' + name).replace('{HTTP}', 'http://127.0.0.1:%d' % PORTS['http']))
+
+    def report(self, **fields_):
+        line = json.dumps(dict(fields_, secure=self.server.secure))
+        with LOCK:
+            sys.stdout.write(line + '\n')
+            sys.stdout.flush()
+
+    def send(self, status, body, content_type='text/xml; charset=utf-8'):
+        data = body.encode('utf-8') if isinstance(body, str) else body
+        self.send_response(status)
+        self.send_header('Content-Type', content_type)
+        self.send_header('Content-Length', str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def do_GET(self):
+        name, tail = self.split()
+        v = VARIANTS.get(name)
+        self.report(variant=name, method='GET', path=tail)
+        if v is None or tail not in v['docs']:
+            self.send(404, '<html><body>Not found</body></html>', 'text/html')
+            return
+        self.send(200, self.placeholders(v['docs'][tail], name))
+
+    def do_POST(self):
+        name, tail = self.split()
+        length = int(self.headers.get('Content-Length') or 0)
+        document = self.rfile.read(length)
+        v = VARIANTS.get(name)
+        if v is None:
+            self.send(404, '<html><body>Not found</body></html>', 'text/html')
+            return
+        action = self.headers.get('SOAPAction')
+        op, problems, values = check_request(v['expect'], action, document)
+        if tail != '/svc':
+            problems.append('posted to %s, not the endpoint' % tail)
+        if not (self.headers.get('Content-Type') or '').startswith('text/xml'):
+            problems.append('Content-Type %s' % self.headers.get('Content-Type'))
+        if op == 'getTajInfo' and not problems:
+            wanted = ['kz', '01', TAJ] + [''] * 12
+            if values != wanted:
+                problems.append('values %s' % values)
+        self.report(variant=name, method='POST', path=tail, operation=op, problems=problems)
+        if problems:
+            self.send(500, envelope('<soapenv:Fault><faultcode>soapenv:Client</faultcode><faultstring>'
+                                    'request does not match the description</faultstring></soapenv:Fault>'))
+            return
+        if op == 'Login':
+            self.send(200, envelope(v['login_reply']))
+            return
+        if v['answer']:
+            self.hostile(v['answer'], v)
+            return
+        self.send(200, envelope(v['reply'](record_values(name))))
+
+    def hostile(self, kind, v):
+        good = envelope(v['reply'](record_values('x'))).encode('utf-8')
+        if kind == 'huge':
+            # Endless in effect: far over any bound, no length announced.
+            self.send_response(200)
+            self.send_header('Content-Type', 'text/xml; charset=utf-8')
+            self.send_header('Transfer-Encoding', 'chunked')
+            self.end_headers()
+            chunk = ('<x>' + 'a' * 65000 + '</x>').encode()
+            head = (envelope('').split('<soapenv:Body>')[0] + '<soapenv:Body><t:big xmlns:t="urn:x">').encode()
+            try:
+                self.wfile.write(b'%x\r\n%s\r\n' % (len(head), head))
+                sent = 0
+                while sent < HUGE_BYTES:
+                    self.wfile.write(b'%x\r\n%s\r\n' % (len(chunk), chunk))
+                    sent += len(chunk)
+                self.wfile.write(b'0\r\n\r\n')
+            except OSError:
+                pass  # the client stopped reading, as it should
+            self.close_connection = True
+        elif kind == 'malformed':
+            self.send(200, good.replace(b'</soapenv:Body>', b''))
+        elif kind == 'dtd':
+            self.send(200, b'<?xml version="1.0"?><!DOCTYPE soapenv:Envelope [<!ENTITY x "TR-dtd">]>'
+                      + good.split(b'?>', 1)[1].replace(b'TR-x', b'&x;'))
+        elif kind == 'truncated':
+            self.send(200, good[:len(good) // 2])
+        elif kind == 'cut-short':
+            # A length announced, half of it sent, the connection closed.
+            self.send_response(200)
+            self.send_header('Content-Type', 'text/xml; charset=utf-8')
+            self.send_header('Content-Length', str(len(good)))
+            self.end_headers()
+            self.wfile.write(good[:len(good) // 2])
+            self.wfile.flush()
+            self.close_connection = True
+        elif kind == 'html':
+            self.send(502, '<html><body>Bad gateway</body></html>', 'text/html')
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        pass  # a client that gives up (a refused certificate, an aborted answer)
+
+
+LOCK = threading.Lock()
+PORTS = {}
+
+
+def option(name):
+    return sys.argv[sys.argv.index('--' + name) + 1] if '--' + name in sys.argv else None
+
+
+def main():
+    servers = []
+    plain = Server(('127.0.0.1', 0), Handler)
+    plain.secure = False
+    servers.append(plain)
+    PORTS['http'] = plain.server_address[1]
+    secure = Server(('127.0.0.1', 0), Handler)
+    secure.secure = True
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(option('tls-cert'), option('tls-key'))
+    secure.socket = context.wrap_socket(secure.socket, server_side=True, do_handshake_on_connect=False)
+    servers.append(secure)
+    for s in servers:
+        threading.Thread(target=s.serve_forever, daemon=True).start()
+    sys.stdout.write('LISTENING %d %d\n' % (plain.server_address[1], secure.server_address[1]))
+    sys.stdout.flush()
+    sys.stdin.read()  # until the test closes it
+    os._exit(0)
+
+
+if __name__ == '__main__':
+    main()
