@@ -105,6 +105,13 @@ std::optional<QString> placeByPostcodePrefix(const QString &prefix)
     return firstByPrefix(DbFile::Lummod, QStringLiteral("IRSZ"), QStringLiteral("IRSZ"), QStringLiteral("Nev"), prefix);
 }
 
+bool postcodeHasPlace(const QString &postcode, const QString &place)
+{
+    return firstText(DbFile::Lummod, QStringLiteral("SELECT Nev FROM IRSZ WHERE IRSZ = ? AND Nev = ? LIMIT 1"),
+                     {postcode.trimmed(), place.trimmed()})
+        .has_value();
+}
+
 std::optional<PatientName> patientById(qint32 id)
 {
     return firstRow(DbFile::Lumdata, QStringLiteral("SELECT Neve, TAJ FROM Paciensek WHERE ID = ? ORDER BY rowid LIMIT 1"), {id},

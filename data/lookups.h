@@ -55,6 +55,8 @@ std::optional<Citizenship> citizenship(const QString &rov);
 std::optional<QString> placeByPostcode(const QString &postcode);
 // The first place in postcode order whose postcode begins with the prefix.
 std::optional<QString> placeByPostcodePrefix(const QString &prefix);
+// Whether `place` is one of the places of `postcode` (a postcode may name several).
+bool postcodeHasPlace(const QString &postcode, const QString &place);
 
 // Paciensek (lumdata.mdb): name and TAJ of a patient by identifier.
 struct PatientName {

@@ -1,6 +1,7 @@
 #include "platform/maskededit.h"
 
 #include <QFocusEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 
@@ -72,6 +73,25 @@ int MaskedEdit::firstEmptyPosition() const
         if (isPlace(m_mask.at(i)) && (i >= shown.size() || shown.at(i) == m_prompt))
             return i;
     return 0;
+}
+
+bool MaskedEdit::hasEmptyPlace() const
+{
+    const QString shown = displayText();
+    for (int i = 0; i < m_mask.size(); ++i)
+        if (isPlace(m_mask.at(i)) && (i >= shown.size() || shown.at(i) == m_prompt))
+            return true;
+    return false;
+}
+
+void MaskedEdit::mousePressEvent(QMouseEvent *event)
+{
+    QLineEdit::mousePressEvent(event);
+    if (m_mask.isEmpty() || event->button() != Qt::LeftButton || hasSelectedText() || !hasEmptyPlace())
+        return;
+    const int first = firstEmptyPosition();
+    if (cursorPosition() > first)
+        setCursorPosition(first);
 }
 
 void MaskedEdit::focusInEvent(QFocusEvent *event)

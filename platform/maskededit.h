@@ -24,12 +24,17 @@ public:
     // The first place of the mask that holds no digit yet (0 when every place
     // is filled).
     int firstEmptyPosition() const;
+    bool hasEmptyPlace() const;
 
 protected:
     // Entering the field by a key (Enter, Tab, an arrow) or by the program puts
     // the cursor on its first empty place, so that typed digits land in the
     // mask instead of being dropped past its end; a click places it as clicked.
     void focusInEvent(QFocusEvent *event) override;
+    // A click on the empty part of the field (at or past its first empty
+    // place) puts the cursor on the first empty place for the same reason; a
+    // click among the digits already typed places it there, for correcting one.
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     QString m_mask;

@@ -63,13 +63,17 @@ bool nulle(const QVariantMap &sor, const char *oszlop)
     return sor.value(QString::fromLatin1(oszlop).toLower()).isNull();
 }
 
-// The town of a postcode as the entry window completes it: the first place
-// whose postcode begins with it, else the town stored with the patient.
+// The town of a postcode as the entry window completes it: the town stored
+// with the patient when it is one of the postcode's places (a postcode may
+// name several), else the first place whose postcode begins with it, else the
+// stored town.
 QString helyseg(const QString &irszam, const QString &taroltVaros)
 {
     const QString typed = irszam.trimmed();
     if (typed.isEmpty())
         return QString::fromLatin1("");
+    if (!taroltVaros.trimmed().isEmpty() && lum::lookup::postcodeHasPlace(typed, taroltVaros))
+        return taroltVaros;
     if (const auto place = lum::lookup::placeByPostcodePrefix(typed))
         return *place;
     return taroltVaros;
@@ -172,8 +176,16 @@ void tappenz(SheetRecord &r, const QVariantMap &lap)
             *mezo = QString::fromLatin1("");
         return;
     }
-    const QVariantMap t = elsoSor(QStringLiteral("SELECT * FROM TAPPENZ WHERE TAZON = ? ORDER BY rowid LIMIT 1"),
-                                  {r.SSPanel54.trimmed()});
+    QVariantMap t = elsoSor(QStringLiteral("SELECT * FROM TAPPENZ WHERE TAZON = ? ORDER BY rowid LIMIT 1"),
+                            {r.SSPanel54.trimmed()});
+    if (t.isEmpty() && k >= 3) {
+        // A closing sheet is no key of its case: the case it closed is the
+        // patient's closed case that began last by the sheet's date. Shown
+        // with its closing values, storing the sheet unchanged changes nothing.
+        const auto eset = lum::sheet::javitottZaroLapEsete(r.Text15, datum(lap, "F_datum"));
+        if (eset && eset->lezart())
+            t = elsoSor(QStringLiteral("SELECT * FROM TAPPENZ WHERE rowid = ?"), {eset->rowid});
+    }
     if (t.isEmpty())
         return;
     r.SSPanel63 = szoveg(t, "TAZON");

@@ -200,6 +200,7 @@ private:
     void Text19_Change();
     void Text52_Change();
     bool keepStoredPlace(const QString &postcode);
+    bool storedPlaceBelongs(const QString &postcode);
     void diagnosisChange(int n);
     // Diagnosis n (1 to 5): its code field and name panel (nullptr outside
     // 1 to 5), and the number of a diagnosis code field (0 for another control).

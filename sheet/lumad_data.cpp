@@ -129,6 +129,11 @@ std::optional<QString> placeByPostcode(const QString &postcode)
     return lookup::placeByPostcode(postcode);
 }
 
+bool postcodeHasPlace(const QString &postcode, const QString &place)
+{
+    return lookup::postcodeHasPlace(postcode, place);
+}
+
 bool szakrendEmpty()
 {
     return !lum::data::hasRow(DbFile::Lummod, QStringLiteral("SELECT 1 FROM SZAKREND LIMIT 1"));

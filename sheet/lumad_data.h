@@ -31,6 +31,7 @@ QAbstractItemModel *patientListModel(QObject *parent);
 bool irszEmpty();
 std::optional<QString> placeByPostcodePrefix(const QString &prefix);
 std::optional<QString> placeByPostcode(const QString &postcode);
+bool postcodeHasPlace(const QString &postcode, const QString &place);
 
 bool szakrendEmpty();
 bool szakrendHas(const QString &code);

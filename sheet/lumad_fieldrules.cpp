@@ -103,11 +103,26 @@ void lumad::Text5_Change()
         keepStoredPlace(typed);
         return;
     }
+    if (storedPlaceBelongs(typed))
+        return;
     const auto place = guarded([&] { return lumaddata::placeByPostcodePrefix(typed); }, std::optional<QString>());
     if (place)
         setText(Text6, *place);
     else if (!keepStoredPlace(typed))
         setText(Text6, QString());
+}
+
+bool lumad::storedPlaceBelongs(const QString &postcode)
+{
+    // A postcode may name several places: the stored town stays when it is one
+    // of them, so that going through the field never moves the patient.
+    if (m_storedPlace.postcode.isEmpty() || postcode.trimmed() != m_storedPlace.postcode)
+        return false;
+    const QString place = m_storedPlace.place;
+    if (!guarded([&] { return lumaddata::postcodeHasPlace(postcode, place); }, false))
+        return false;
+    setText(Text6, place);
+    return true;
 }
 
 bool lumad::keepStoredPlace(const QString &postcode)
@@ -234,6 +249,8 @@ bool lumad::Text5_Leave()
     if (guarded([] { return lumaddata::irszEmpty(); }, true))
         return true;
     const QString postcode = text(Text5);
+    if (storedPlaceBelongs(postcode))
+        return true;
     const auto place = guarded([&] { return lumaddata::placeByPostcode(postcode); }, std::optional<QString>());
     if (place)
         setText(Text6, *place);

@@ -158,9 +158,15 @@ std::optional<Elutasitas> tappenzTerv(const SheetRecord &rec, TaroltErtekek &e)
             if (const auto sajat = esetAzonositoval(rec.SSPanel54))
                 e.sajatEset = sajat->rowid;
     } else if (e.k >= 3 && e.k <= 5) {
-        const auto nyitott = nyitottEset(rec.Text15);
+        // A corrected closing sheet works on the case it closed (or on an open
+        // case begun by its date), never on a case the patient began later.
+        const auto nyitott =
+            rec.isCorrection() ? javitottZaroLapEsete(rec.Text15, rec.MaskEdBox2) : nyitottEset(rec.Text15);
         if (!nyitott)
             return std::nullopt; // nothing to close: nothing is written
+        const bool zaroMezokUresek = ures(rec.Text39) && ures(rec.Text45) && rec.MaskEdBox6 == lum::dates::kEmptyDate;
+        if (rec.isCorrection() && !nyitott->lezart() && zaroMezokUresek)
+            return std::nullopt; // a correction that closes nothing it did not close before
         if (!naptariDatum(rec.MaskEdBox6).isValid())
             return hiba(QStringLiteral("Hibás a keresőképtelenség záró dátuma!"), hibaCim, &SheetRecord::MaskEdBox6);
         e.tappenz = TaroltErtekek::Zaras;

@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/datetext.h"
 #include "platform/dialogs.h"
+#include "sheet/tajcheck.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -20,7 +21,7 @@ QString textOf(const QVariant &v)
 
 const QString kEsetOszlopok = QStringLiteral(
     "rowid, TAZON, TTAJSZAM, Tnem, Tszuldat, Tirszam, Tcity, Tutca, Tdiag, Tszakrend, Tnaploszam, Eletkor, "
-    "Kkallkezd, Kezdorvkod, ELOZONAPLO, Jav, Trl, Felvmod, Tapjell, Tbetnev, Gyertaj");
+    "Kkallkezd, Kezdorvkod, ELOZONAPLO, Jav, Trl, Felvmod, Tapjell, Tbetnev, Gyertaj, Megszmod");
 
 TappenzEset esetSorbol(const QSqlQuery &q)
 {
@@ -29,7 +30,7 @@ TappenzEset esetSorbol(const QSqlQuery &q)
     QString *fields[] = {&e.TAZON,     &e.TTAJSZAM,   &e.Tnem,       &e.Tszuldat, &e.Tirszam, &e.Tcity,
                          &e.Tutca,     &e.Tdiag,      &e.Tszakrend,  &e.Tnaploszam, &e.Eletkor, &e.Kkallkezd,
                          &e.Kezdorvkod, &e.ELOZONAPLO, &e.Jav,       &e.Trl,      &e.Felvmod, &e.Tapjell,
-                         &e.Tbetnev,   &e.Gyertaj};
+                         &e.Tbetnev,   &e.Gyertaj,    &e.Megszmod};
     int i = 1;
     for (QString *f : fields)
         *f = textOf(q.value(i++));
@@ -89,6 +90,38 @@ std::optional<TappenzEset> esetAzonositoval(const QString &tazon)
                    {tazon});
 }
 
+std::optional<TappenzEset> javitottZaroLapEsete(const QString &taj, const QString &lapDatum)
+{
+    const QDate lapNapja = naptariDatum(lapDatum);
+    if (!lapNapja.isValid())
+        return std::nullopt;
+    QSqlQuery &q = lum::data::prepared(DbFile::Lumdata,
+                                       QStringLiteral("SELECT ") + kEsetOszlopok +
+                                           QStringLiteral(" FROM TAPPENZ WHERE (TTAJSZAM = ? OR Gyertaj = ?) "
+                                                          "AND Trl = '0' ORDER BY rowid"));
+    q.addBindValue(taj);
+    q.addBindValue(taj);
+    lum::data::exec(q);
+    std::optional<TappenzEset> lezart, nyitott;
+    QDate lezartKezdete;
+    while (q.next()) {
+        TappenzEset e = esetSorbol(q);
+        const QDate kezdet = naptariDatum(e.Kkallkezd);
+        if (!kezdet.isValid() || kezdet > lapNapja)
+            continue;
+        if (e.lezart()) {
+            if (!lezart || kezdet >= lezartKezdete) {
+                lezartKezdete = kezdet;
+                lezart = std::move(e);
+            }
+        } else if (!nyitott) {
+            nyitott = std::move(e);
+        }
+    }
+    q.finish();
+    return lezart ? lezart : nyitott;
+}
+
 int eletkor(const QDate &szuletes, const QDate &nap)
 {
     int kor = nap.year() - szuletes.year();
@@ -134,7 +167,9 @@ TappenzElokeszites Tappenz_Eset(SheetRecord &rec)
         rec.Text38 = q.next() ? QString::number(q.value(0).toLongLong() + 1) : QStringLiteral("1");
         q.finish();
     }
-    if (zaras && !nyitott) {
+    // A corrected closing sheet works on the case it closed, never on a newer one.
+    const auto zarando = zaras && rec.isCorrection() ? javitottZaroLapEsete(rec.Text15, rec.MaskEdBox2) : nyitott;
+    if (zaras && !zarando) {
         ui::msgBox(QStringLiteral("Ez az eset nem zárható le, mert nem került még kiírásra!"), ui::Critical);
         out.hiba = true;
         return out;
@@ -184,7 +219,7 @@ TappenzElokeszites Tappenz_Eset(SheetRecord &rec)
     }
 
     if (zaras) {
-        const TappenzEset &e = *nyitott;
+        const TappenzEset &e = *zarando;
         out.mod = TappenzElokeszites::Zaras;
         rec.SSPanel63 = e.TAZON;
         rec.SSPanel65 = e.Tszakrend;

@@ -16,6 +16,8 @@ struct TappenzEset {
     qint64 rowid = 0;
     QString TAZON, TTAJSZAM, Tnem, Tszuldat, Tirszam, Tcity, Tutca, Tdiag, Tszakrend;
     QString Tnaploszam, Eletkor, Kkallkezd, Kezdorvkod, ELOZONAPLO, Jav, Trl, Felvmod, Tapjell, Tbetnev, Gyertaj;
+    QString Megszmod; // blank while the case is open
+    bool lezart() const { return !Megszmod.trimmed().isEmpty(); }
 };
 
 // The open case of a TAJ: the first case whose TTAJSZAM or Gyertaj is the TAJ,
@@ -24,6 +26,13 @@ struct TappenzEset {
 std::optional<TappenzEset> nyitottEset(const QString &taj, const QString &kiveve = QString());
 // The case opened by a sheet (TAZON equal to the identifier, untrimmed).
 std::optional<TappenzEset> esetAzonositoval(const QString &tazon);
+// The case that a stored closing sheet (codes 3 to 5) works on when it is
+// corrected. The sheet keeps no key of the case it closed, so that case is
+// recognised as the patient's valid closed case that began last on or before
+// the sheet's date `lapDatum`; when there is none, the patient's open case,
+// if it began by then. A case begun after the sheet's date is never one:
+// correcting an old closing sheet must not close the patient's newer case.
+std::optional<TappenzEset> javitottZaroLapEsete(const QString &taj, const QString &lapDatum);
 
 // Age in whole years on `nap` of a person born on `szuletes`.
 int eletkor(const QDate &szuletes, const QDate &nap);

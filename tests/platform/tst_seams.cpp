@@ -74,6 +74,42 @@ private slots:
         QCOMPARE(typed.maskText(), QStringLiteral("2026.  .  ."));
     }
 
+    // A click into the empty part of a masked field, right of a separator,
+    // must not leave the cursor where typed digits are dropped; a click among
+    // typed digits stays where it was made.
+    void maskedFieldClickedInItsEmptyPart_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("clickAt");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("empty, clicked at the end") << QString() << 11 << "20261214" << "2026.12.14.";
+        QTest::newRow("empty, clicked in the day") << QString() << 9 << "2026" << "2026.  .  .";
+        QTest::newRow("year typed, clicked in the day") << "2026" << 10 << "1214" << "2026.12.14.";
+        QTest::newRow("filled, clicked on the month") << "20261214" << 5 << "0" << "2026.02.14.";
+    }
+    void maskedFieldClickedInItsEmptyPart()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, clickAt);
+        QFETCH(QString, typed);
+        QFETCH(QString, after);
+        lum::ui::MaskedEdit date(QStringLiteral("####.##.##."));
+        date.resize(200, 24);
+        date.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&date));
+        date.setText(before);
+        // the point just right of the place's left edge
+        date.setCursorPosition(clickAt);
+        const QPoint at(date.inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() + 1, date.height() / 2);
+        date.setCursorPosition(0);
+        QTest::mouseClick(&date, Qt::LeftButton, {}, at);
+        if (before.size() == 8)
+            QCOMPARE(date.cursorPosition(), clickAt); // among the digits: as clicked
+        QTest::keyClicks(&date, typed);
+        QCOMPARE(date.maskText(), after);
+    }
+
     void scriptedMessageBoxesRecordAndAnswer()
     {
         lum::ui::Script script;

@@ -309,6 +309,96 @@ private slots:
         QCOMPARE(t.value("Gyertaj").toString().trimmed(), gyerek);
     }
 
+    // A closing sheet is no key of its case. Corrected, it shows and works on
+    // the case it closed, and never closes the patient's case begun after it.
+    void closingSheetCorrected()
+    {
+        paciens(7, kTaj, QStringLiteral("Kovács Éva"));
+        const QString eset = QStringLiteral("INSERT INTO TAPPENZ (TAZON, TTAJSZAM, Tszuldat, Tirszam, Tcity, Tutca, "
+                                            "Tdiag, Tszakrend, Tnaploszam, Eletkor, Kkallkezd, Kezdorvkod, ELOZONAPLO, "
+                                            "Jav, Trl, Felvmod, Tapjell, Tbetnev, Gyertaj, Megszmod, Kkallveg, "
+                                            "Zaroorvkod, Thetveg) VALUES (?, ?, '1975.05.06.', '1112', 'Régi város', "
+                                            "'Kő utca 3.', 'J0190', '0100', ?, 51, ?, '12345', 0, '0', '0', '1', '2', "
+                                            "'Kovács Éva', '', ?, ?, ?, ?)");
+        // case A: opened 2026.11.01., closed by the sheet of 2026.11.10.; case B: opened 2026.12.01., open
+        lap(alapLap(QStringLiteral("AB10000001"), {{"K_kep", "1"}, {"F_datum", "2026.11.01."}}));
+        lap(alapLap(QStringLiteral("AB10000002"), {{"K_kep", "3"}, {"F_datum", "2026.11.10."}}));
+        lap(alapLap(QStringLiteral("AB10000003"), {{"K_kep", "1"}, {"F_datum", "2026.12.01."}}));
+        sql(DbFile::Lumdata, eset,
+            {QStringLiteral("AB10000001"), kTaj, 501, QStringLiteral("2026.11.01."), QStringLiteral("3"),
+             QStringLiteral("2026.11.09."), QStringLiteral("54321"), QStringLiteral("2645")});
+        sql(DbFile::Lumdata, eset,
+            {QStringLiteral("AB10000003"), kTaj, 502, QStringLiteral("2026.12.01."), QVariant(), QVariant(), QVariant(),
+             QVariant()});
+        beavatkozas(QStringLiteral("AB10000002"));
+        const QString esetek = QStringLiteral("SELECT group_concat(TAZON || ':' || IFNULL(Megszmod, '-') || ':' || "
+                                              "IFNULL(Kkallveg, '-') || ':' || IFNULL(Zaroorvkod, '-'), ' ') AS e "
+                                              "FROM (SELECT * FROM TAPPENZ ORDER BY rowid)");
+        const QString elotte = sor(DbFile::Lumdata, esetek).value("e").toString();
+        QCOMPARE(elotte, QStringLiteral("AB10000001:3:2026.11.09.:54321 AB10000003:-:-:-"));
+
+        QVERIFY(betolt(QStringLiteral("AB10000002")));
+        check({"SSPanel63", "AB10000001", "Text38", "501", "MaskEdBox5", "2026.11.01.", "Text39", "3",
+               "MaskEdBox6", "2026.11.09.", "Text45", "54321"});
+        auto tarol = [&] {
+            lum::sheet::SheetRecord rec = w().record();
+            const auto valasz = lum::sheet::Adatlap_Tarol(rec, {});
+            QVERIFY2(valasz.eredmeny == lum::sheet::TarolasEredmeny::Tarolva,
+                     qPrintable(valasz.elutasitas ? valasz.elutasitas->message : valasz.hiba));
+        };
+        // stored unchanged: accepted, no case changes
+        tarol();
+        QCOMPARE(sor(DbFile::Lumdata, esetek).value("e").toString(), elotte);
+        // a corrected closing date goes to the case the sheet closed
+        QVERIFY(betolt(QStringLiteral("AB10000002")));
+        w().setText(w().MaskEdBox6, QStringLiteral("2026.11.08."));
+        tarol();
+        QCOMPARE(sor(DbFile::Lumdata, esetek).value("e").toString(),
+                 QStringLiteral("AB10000001:3:2026.11.08.:54321 AB10000003:-:-:-"));
+
+        // Without the case it closed, the sheet has nothing to close: the newer
+        // open case stays open, and the unchanged sheet is stored.
+        sql(DbFile::Lumdata, QStringLiteral("DELETE FROM TAPPENZ WHERE TAZON = 'AB10000001'"));
+        QVERIFY(betolt(QStringLiteral("AB10000002")));
+        check({"Text39", "", "MaskEdBox6", kE, "Text45", ""});
+        tarol();
+        QCOMPARE(sor(DbFile::Lumdata, esetek).value("e").toString(), QStringLiteral("AB10000003:-:-:-"));
+        // even when the user types a closing into it
+        QVERIFY(betolt(QStringLiteral("AB10000002")));
+        w().setText(w().Text39, QStringLiteral("3"));
+        w().setText(w().Text45, QStringLiteral("54321"));
+        w().setText(w().MaskEdBox6, QStringLiteral("2026.11.09."));
+        tarol();
+        QCOMPARE(sor(DbFile::Lumdata, esetek).value("e").toString(), QStringLiteral("AB10000003:-:-:-"));
+    }
+
+    // A postcode that names two places: the patient's own town stays through
+    // the load, the postcode field and the store; only a typed postcode proposes.
+    void postcodeOfTwoPlacesKeepsTheTown()
+    {
+        sql(DbFile::Lummod, QStringLiteral("INSERT INTO IRSZ (IRSZ, Nev) VALUES ('7311', 'Nyírmező'), "
+                                           "('7311', 'Kisnyírmező'), ('7300', 'Kékfalva')"));
+        paciens(7, kTaj, QStringLiteral("Kovács Éva"));
+        sql(DbFile::Lumdata, QStringLiteral("UPDATE Paciensek SET Irszam = '7311', City = 'Kisnyírmező'"));
+        lap(alapLap(kAzonosito));
+        beavatkozas();
+        QVERIFY(betolt(kAzonosito));
+        check({"Text5", "7311", "Text6", "Kisnyírmező"});
+        // written again (as leaving the field does) it stays
+        w().setText(w().Text5, QStringLiteral("7311"));
+        check({"Text6", "Kisnyírmező"});
+        lum::sheet::SheetRecord rec = w().record();
+        QCOMPARE(int(lum::sheet::Adatlap_Tarol(rec, {}).eredmeny), int(lum::sheet::TarolasEredmeny::Tarolva));
+        QCOMPARE(sor(DbFile::Lumdata, QStringLiteral("SELECT City FROM Paciensek")).value("City").toString(),
+                 QStringLiteral("Kisnyírmező"));
+        // another postcode typed proposes its town; back to the patient's own, the town comes back
+        QVERIFY(betolt(kAzonosito));
+        w().setText(w().Text5, QStringLiteral("7300"));
+        check({"Text6", "Kékfalva"});
+        w().setText(w().Text5, QStringLiteral("7311"));
+        check({"Text6", "Kisnyírmező"});
+    }
+
     // Failures load nothing: no identifier, a sheet that is gone, a read that fails.
     void failedLoads()
     {
