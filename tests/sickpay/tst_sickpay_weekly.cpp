@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
 using lum::data::DbFile;
 using namespace lum::sickpay;
 
@@ -274,9 +277,9 @@ private slots:
         QTest::newRow("unknown leader") << QStringList{"120101001", "12345", "00000", "2010", "07"} << kNoLeader;
         QTest::newRow("blank leader is none") << QStringList{"120101001", "12345", "   ", "2010", "07"} << none;
         QTest::newRow("one-digit week") << QStringList{"120101001", "12345", "", "2010", "7"} << kBadWeek;
-        QTest::newRow("week 00") << QStringList{"120101001", "12345", "", "2010", "00"} << kBadWeek;
-        QTest::newRow("week 54") << QStringList{"120101001", "12345", "", "2010", "54"} << kBadWeek;
-        QTest::newRow("week with comma") << QStringList{"120101001", "12345", "", "2010", "7,"} << kBadWeek;
+        QTest::newRow("week 00") << QStringList{"120101001", "12345", "", "2010", "00"} << kNoSuchWeek;
+        QTest::newRow("week 54") << QStringList{"120101001", "12345", "", "2010", "54"} << kNoSuchWeek;
+        QTest::newRow("week with comma") << QStringList{"120101001", "12345", "", "2010", "7,"} << kNoSuchWeek;
         QTest::newRow("week 53") << QStringList{"120101001", "12345", "", "2010", "53"} << none;
         QTest::newRow("week with blanks") << QStringList{"120101001", "12345", "", "2010", " 07 "} << none;
         // A two-digit year would give the key "07", the week alone.
@@ -388,6 +391,37 @@ private slots:
         for (const char *name : {"1201.id", "k0121001.007", "KULDOTPF.txt", "KULDOTPK.txt"})
             QVERIFY2(r.message.contains(QString::fromLatin1(name)), name);
         QVERIFY(QFileInfo::exists(m_folder->file(QStringLiteral("k0121001.007"))));
+    }
+
+    // A full working folder: the run stops with the database's own reason,
+    // never the statement that failed nor the driver's English wrapper.
+    void fullWorkingFolderToldByTheDatabasesReason()
+    {
+        QTemporaryDir mountPoint;
+        const QByteArray mounted = QFile::encodeName(mountPoint.path());
+        QVERIFY2(::geteuid() == 0, "a small file system is mounted for this test (run as root, as CI does)");
+        QCOMPARE(::mount("tmpfs", mounted.constData(), "tmpfs", 0, "size=8m"), 0);
+        const auto unmount = qScopeGuard([&] {
+            lum::data::closeAll();
+            ::umount2(mounted.constData(), MNT_DETACH);
+        });
+        lum::data::exec(DbFile::Lumseged, QStringLiteral("INSERT INTO Leval_tp (JELTIP) VALUES ('F')"));
+        lum::data::closeAll();
+        for (const QString &name : QDir(m_folder->path()).entryList(QDir::Files))
+            QVERIFY(QFile::copy(m_folder->file(name), mountPoint.filePath(name)));
+        lum::data::setWorkingFolder(mountPoint.path());
+        const auto restore = qScopeGuard([&] { lum::data::setWorkingFolder(m_folder->path()); });
+        const RunInput in = checked(kWeekly);
+        QFile filler(mountPoint.filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        while (filler.write(QByteArray(4096, 'x')) == 4096) {
+        }
+
+        QTemporaryDir out;
+        const RunResult r = runReport(in, out.path(), kMade);
+        QCOMPARE(int(r.end), int(RunEnd::Failed));
+        QCOMPARE(r.message, QStringLiteral("Hiba történt a leválogatás során!\r\ndatabase or disk is full"));
+        QCOMPARE(lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT COUNT(*) FROM Leval_tp")).toInt(), 1);
     }
 
     // No output folder: the working folder takes the marker; an existing
