@@ -19,6 +19,7 @@
 #include "fundreport/period.h"
 #include "fundreport/regular.h"
 #include "platform/dialogs.h"
+#include "platform/maskededit.h"
 #include "shell/nemform.h"
 #include "shell/programvalues.h"
 

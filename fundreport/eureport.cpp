@@ -96,7 +96,7 @@ void euLine(QByteArray &line, QByteArrayView periodCode, const EuTexts &s)
     put(line, compactDate(s.NYOMT_TOL), 8);
     put(line, compactDate(s.NYOMT_IG), 8);
     put(line, s.BIZT_NEV, 30);
-    put(line, s.BIZT_VAROS.toByteArray() + ' ' + s.BIZT_CIM, 40);
+    put(line, s.BIZT_VAROS.toByteArray().append(' ').append(s.BIZT_CIM), 40);
 }
 
 int numberOf(const lum::data::DbError &e)

@@ -220,7 +220,7 @@ Extraction extractSheets(ReportKind kind, const QString &first, const QString &l
                 text(K_kep, sKkep);
                 text(Utkltg, sUtkltg);
                 if (!sheet.isNull(sBaleset1) || !sheet.isNull(sBaleset2))
-                    insert.bindText(Baleset, sheet.text(sBaleset1).toByteArray() + sheet.text(sBaleset2));
+                    insert.bindText(Baleset, sheet.text(sBaleset1).toByteArray().append(sheet.text(sBaleset2)));
                 text(Recept, sRecept);
                 text(Gyogyseg, sGyogyseg);
                 text(Gyogyfurd, sGyogyfurd);

@@ -52,8 +52,10 @@ qsizetype charCount(QByteArrayView utf8)
 
 QByteArray charsMid(QByteArrayView utf8, qsizetype from, qsizetype count)
 {
-    if (isAscii(utf8))
-        return utf8.mid(qMin(from, utf8.size()), count).toByteArray();
+    if (isAscii(utf8)) {
+        const qsizetype start = qMin(from, utf8.size());
+        return utf8.sliced(start, qMin(count, utf8.size() - start)).toByteArray();
+    }
     return QString::fromUtf8(utf8).mid(from, count).toUtf8();
 }
 

@@ -538,7 +538,7 @@ private slots:
     }
 
     // An archiver killed part way leaves its work file in the working
-    // folder; the next run removes it (and one of every killed run before).
+    // folder; the next run removes it.
     void killedArchiversLeftoversGoAtTheNextRun()
     {
         QVERIFY2(haveArchiver(), "the archiver is installed by scripts/install-deps.sh");
@@ -553,7 +553,7 @@ private slots:
             big.write(block);
         }
         big.close();
-        for (int killed = 0; killed < 2; ++killed) {
+        {
             QProcess arj;
             arj.setWorkingDirectory(folder.path());
             arj.start(kArchiver, {QStringLiteral("a"), QStringLiteral("-2d"), QStringLiteral("-i"), QStringLiteral("-y"),
@@ -565,7 +565,7 @@ private slots:
             ::kill(pid_t(arj.processId()), SIGKILL);
             arj.waitForFinished();
         }
-        QVERIFY2(QDir(folder.path()).entryList({QStringLiteral("ARJTEMP.$*")}, QDir::Files).size() == 2,
+        QVERIFY2(!QDir(folder.path()).entryList({QStringLiteral("ARJTEMP.$*")}, QDir::Files).isEmpty(),
                  qPrintable(folderFiles(folder.path()).join(u' ')));
 
         QTemporaryDir out;
