@@ -249,20 +249,29 @@ int main(int argc, char **argv)
     levForm::setPreview([](lum::print::qcPrinter &) {}); // the cover note is composed; no preview window
 
     for (const int sheets : sizes) {
-        QTemporaryDir dir;
-        std::printf("%d sheets, %d of them in %s: making the data...\n", sheets, std::min(sheets, kMonthSheets),
-                    qPrintable(kMonth));
-        std::fflush(stdout);
-        QProcess maker;
-        maker.setProcessChannelMode(QProcess::ForwardedChannels);
-        maker.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--generate"), dir.path(), QString::number(sheets)});
-        if (!maker.waitForFinished(-1) || maker.exitCode() != 0) {
-            std::printf("making the data failed\n");
-            return 1;
+        // REPORT_BENCH_DATA=folder keeps the data made there for later runs.
+        QTemporaryDir temporary;
+        const QString kept = qEnvironmentVariable("REPORT_BENCH_DATA");
+        const QString folder = kept.isEmpty() ? temporary.path() : QDir(kept).filePath(QString::number(sheets));
+        if (!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("lumdata.mdb")))) {
+            QDir().mkpath(folder);
+            std::printf("%d sheets, %d of them in %s: making the data...\n", sheets, std::min(sheets, kMonthSheets),
+                        qPrintable(kMonth));
+            std::fflush(stdout);
+            QProcess maker;
+            maker.setProcessChannelMode(QProcess::ForwardedChannels);
+            maker.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--generate"), folder, QString::number(sheets)});
+            if (!maker.waitForFinished(-1) || maker.exitCode() != 0) {
+                std::printf("making the data failed\n");
+                return 1;
+            }
         }
-        lum::data::setWorkingFolder(dir.path());
-        const QString scratch = dir.filePath(QStringLiteral("scratch"));
+        lum::data::setWorkingFolder(folder);
+        // Kept data may come from an earlier run that stopped part way.
+        lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE BETEG SET Jav = '0' WHERE F_datum >= ? AND F_datum < ?"),
+                        {kMonth, nextMonth(kMonth)});
+        const QString scratch = QDir(folder).filePath(QStringLiteral("scratch"));
         QDir().mkpath(scratch);
 
         const Figures regular = measure("regular", QStringLiteral("0"), packedSelection("b.Floppy = 0 AND b.Jav = '0'"),

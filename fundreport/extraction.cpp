@@ -30,10 +30,16 @@ enum Src {
     sEnaplo, sEdatum, sPatient, sAllampol, sTaj, sAzonTipus, sNem, sSzulDat, sIrszam, sColumns
 };
 
-// The sheets of the period with their patients, and apart from them their
-// lines: joining the lines onto the sheets would read every sheet column
-// once per line.
-const char *const kSheets =
+// The period's sheets of the kind, in stored order: read once, by the
+// visit date's index, for the rowids alone.
+const char *const kSelected =
+    "SELECT b.rowid FROM BETEG b "
+    "WHERE b.F_datum >= ? AND b.F_datum < ? AND %1 "
+    "ORDER BY b.rowid";
+// Then each sheet with its patient, by its rowid, and its lines in stored
+// order by the sheet identifier's index: every row is read once, and no
+// result set of the month is sorted or held.
+const char *const kSheet =
     "SELECT b.rowid, b.Azonosito, b.Szakrend, b.Orvkod, b.Igenylo, b.BeutOrvos, b.BeutIndok, b.BeutaloKelte, "
     "b.Naplo, b.F_datum, b.F_ido, b.Terites, b.TerReszlDij, b.Ell_tip, b.Diag1, b.Diag2, b.Diag3, b.Diag4, "
     "b.Diag5, b.Tova, b.Labor, b.Rtg, b.Ctmr, b.Fizio, b.K_kep, b.Utkltg, b.Baleset1, b.Baleset2, b.Recept, "
@@ -41,17 +47,11 @@ const char *const kSheets =
     "p.ID, p.Allampol_rov, p.TAJ, p.Azon_tipus, p.Nem, p.Szul_dat, p.Irszam "
     "FROM BETEG b "
     "LEFT JOIN Paciensek p ON p.ID = b.PaciensID "
-    // The month range as a range of the visit date, which its index serves.
-    "WHERE b.F_datum >= ? AND b.F_datum < ? AND %1 "
-    // Sheets in stored order.
-    "ORDER BY b.rowid";
+    "WHERE b.rowid = ?";
 const char *const kLines =
-    "SELECT b.rowid, e.Beav, e.Menny, e.BeavJelleg "
-    "FROM BETEG b "
-    "JOIN EUSZOLG e ON e.Azonosito = TRIM(b.Azonosito) "
-    "WHERE b.F_datum >= ? AND b.F_datum < ? AND %1 "
-    // A sheet's lines in stored order.
-    "ORDER BY b.rowid, e.rowid";
+    "SELECT e.rowid, e.Beav, e.Menny, e.BeavJelleg FROM EUSZOLG e "
+    "WHERE e.Azonosito = TRIM(?) "
+    "ORDER BY e.rowid";
 enum LineCol { lRowid, lBeav, lMenny, lBeavJelleg };
 
 // A number joined into a text: up to 15 significant digits, no trailing
@@ -118,21 +118,23 @@ Extraction extractSheets(ReportKind kind, const QString &first, const QString &l
         : QStringLiteral("b.Floppy2 = 0 AND b.Jav IN ('1', '2')");
     const QVariantList period{first, nextMonth(last)};
 
-    // Counted first, so that the progress knows its end; the sheets are then
-    // read and written one at a time, never held.
+    // The sheets' rowids first, so that the progress knows its end; the
+    // sheets are then read and written one at a time, never held.
     Extraction result;
-    result.sheets = lum::data::scalar(DbFile::Lumdata,
-                                      QStringLiteral("SELECT COUNT(*) FROM BETEG b WHERE b.F_datum >= ? AND b.F_datum < ? "
-                                                     "AND %1").arg(condition),
-                                      period)
-                        .toInt();
+    sqlite3 *const data = handleOf(lum::data::db(DbFile::Lumdata));
+    // One read of lumdata.mdb for the whole extraction: a statement outside
+    // a transaction locks and checks the file anew each time it starts.
+    lum::data::Transaction reading(DbFile::Lumdata);
+    {
+        RowReader selected(data, QString::fromLatin1(kSelected).arg(condition), period);
+        while (selected.step())
+            result.sheetRows << selected.integer(0);
+    }
+    result.sheets = int(result.sheetRows.size());
     if (result.sheets == 0)
         return result;
-    result.sheetRows.reserve(result.sheets);
-
-    sqlite3 *const data = handleOf(lum::data::db(DbFile::Lumdata));
-    RowReader sheet(data, QString::fromLatin1(kSheets).arg(condition), period);
-    RowReader lines(data, QString::fromLatin1(kLines).arg(condition), period);
+    RowReader sheet(data, QString::fromLatin1(kSheet), {});
+    RowReader lines(data, QString::fromLatin1(kLines), {});
 
     const QStringList &columns = workingColumns(kind);
     const QString table = workingTable(kind);
@@ -146,7 +148,6 @@ Extraction extractSheets(ReportKind kind, const QString &first, const QString &l
 
     lum::data::Transaction tx(DbFile::Lumseged);
     RowInsert insert(handleOf(lum::data::db(DbFile::Lumseged)), sql);
-    const int columnCount = int(columns.size());
     auto text = [&](int column, int from) {
         if (sheet.isNull(from))
             insert.bindNull(column);
@@ -167,14 +168,17 @@ Extraction extractSheets(ReportKind kind, const QString &first, const QString &l
     };
 
     QList<Line> sheetLines;
-    bool moreLines = lines.step();
     int done = 0;
-    while (sheet.step()) {
-        const qint64 rowid = sheet.integer(sRowid);
-        result.sheetRows << rowid;
-        // Both selections run in the sheets' stored order.
+    for (const qint64 rowid : std::as_const(result.sheetRows)) {
+        sheet.restart({QVariant(rowid)});
+        if (!sheet.step())
+            throw ReportError(errnum::MissingValue); // the sheet went away under the run
         sheetLines.clear();
-        for (; moreLines && lines.integer(lRowid) == rowid; moreLines = lines.step()) {
+        // A sheet without an identifier has no lines.
+        const bool identified = !sheet.isNull(sAzonosito);
+        if (identified)
+            lines.restart({QString::fromUtf8(sheet.text(sAzonosito))});
+        while (identified && lines.step()) {
             if (lines.isNull(lBeav) || lines.isNull(lMenny))
                 throw ReportError(errnum::MissingValue);
             if (sheetLines.size() == kMaxLines)
@@ -186,8 +190,7 @@ Extraction extractSheets(ReportKind kind, const QString &first, const QString &l
             throw ReportError(errnum::MissingValue);
         const int rows = int((sheetLines.size() + 5) / 6);
         for (int j = 0; j < rows; ++j) {
-            for (int c = 0; c < columnCount; ++c)
-                insert.bindNull(c);
+            insert.bindAllNull();
             text(R_azon, sSzakrend);
             text(Naplo, sNaplo);
             if (j == 0) {
@@ -250,9 +253,6 @@ Extraction extractSheets(ReportKind kind, const QString &first, const QString &l
             sinceShown.restart();
         }
     }
-    // A sheet changed between the count and the reading cannot be, in one
-    // program per folder; the progress ends where the reading ended.
-    result.sheets = done;
     tx.commit();
     return result;
 }

@@ -89,6 +89,11 @@ void RowInsert::bindNull(int column)
     sqlite3_bind_null(m_statement, column + 1);
 }
 
+void RowInsert::bindAllNull()
+{
+    sqlite3_clear_bindings(m_statement);
+}
+
 void RowInsert::bindInteger(int column, qint64 value)
 {
     sqlite3_bind_int64(m_statement, column + 1, value);
@@ -116,7 +121,17 @@ void RowInsert::insert(const QVariantList &row)
 RowReader::RowReader(sqlite3 *db, const QString &sql, const QVariantList &parameters)
     : m_db(db), m_statement(prepare(db, sql))
 {
+    restart(parameters);
+}
+
+void RowReader::restart(const QVariantList &parameters)
+{
+    sqlite3_reset(m_statement);
     for (int i = 0; i < parameters.size(); ++i) {
+        if (parameters[i].typeId() == QMetaType::LongLong) {
+            sqlite3_bind_int64(m_statement, i + 1, parameters[i].toLongLong());
+            continue;
+        }
         const QByteArray text = parameters[i].toString().toUtf8();
         sqlite3_bind_text(m_statement, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
     }

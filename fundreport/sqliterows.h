@@ -31,6 +31,7 @@ public:
     void insert(const QVariantList &row);
     void bindText(int column, QByteArrayView utf8); // an empty text stays text, never Null
     void bindNull(int column);
+    void bindAllNull();
     void bindInteger(int column, qint64 value);
     void insertBound();
 
@@ -49,6 +50,8 @@ public:
     RowReader(const RowReader &) = delete;
     RowReader &operator=(const RowReader &) = delete;
     bool next(QVariantList &row);
+    // Runs the statement again from its start with new parameters.
+    void restart(const QVariantList &parameters);
 
     bool step();
     bool isNull(int column) const;
