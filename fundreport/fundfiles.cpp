@@ -51,11 +51,6 @@ QString fieldWithoutReportForm(const Institution &institution)
     return {};
 }
 
-bool hasReportForms(const Institution &institution)
-{
-    return fieldWithoutReportForm(institution).isEmpty();
-}
-
 QString noInstitutionText(const QString &field)
 {
     if (field.isEmpty())

@@ -43,7 +43,6 @@ std::optional<Institution> readInstitution();
 // The label of the first field without its form, as the institution window
 // shows it; empty when every field has its form.
 QString fieldWithoutReportForm(const Institution &institution);
-bool hasReportForms(const Institution &institution);
 inline const QString kNoInstitution = QStringLiteral("Nincsenek kitöltve az intézeti adatok!");
 // The refusal of a report for the institution record: kNoInstitution,
 // followed by the field that is wrong when there is a record.

@@ -122,11 +122,8 @@ private slots:
         QTemporaryDir out;
         lum::ui::Script script;
         levForm w;
-        w.Label1->setText(QStringLiteral("E"));
-        w.Form_Activate();
+        openInMode(w, QStringLiteral("E"), out.path());
         QCOMPARE(w.MaskEdBox2->maskText(), QStringLiteral("2010.01"));
-        w.SSPanel11->setText(out.path() + u'/');
-        lum::shell::setKimenetiUtvonal(out.path() + u'/');
         w.MaskEdBox1->setMaskText(QStringLiteral("2010.02"));
         w.Leval_Futtat();
         QCOMPARE(script.shown().size(), 1);
@@ -152,11 +149,7 @@ private slots:
         QTemporaryDir out;
         lum::ui::Script script;
         levForm w;
-        w.Label1->setText(QStringLiteral("0"));
-        w.Form_Activate();
-        // The path picker's answer.
-        w.SSPanel11->setText(out.path() + u'/');
-        lum::shell::setKimenetiUtvonal(out.path() + u'/');
+        openInMode(w, QStringLiteral("0"), out.path());
 
         w.MaskEdBox2->setMaskText(QStringLiteral("2009.12")); // before the first month
         w.Leval_Futtat();
@@ -274,6 +267,16 @@ private slots:
     }
 
 private:
+    // The window as the main window opens it in a mode, with the path
+    // picker's answer for the output folder.
+    static void openInMode(levForm &w, const QString &mode, const QString &outputFolder)
+    {
+        w.Label1->setText(mode);
+        w.Form_Activate();
+        w.SSPanel11->setText(outputFolder + u'/');
+        lum::shell::setKimenetiUtvonal(outputFolder + u'/');
+    }
+
     std::unique_ptr<PreparedFolders> m_folders;
 };
 
