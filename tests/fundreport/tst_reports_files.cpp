@@ -15,6 +15,7 @@
 #include "fundreport/fundfiles.h"
 #include "fundreport/period.h"
 #include "fundreport/regular.h"
+#include "tests/support/fullfolder.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
@@ -44,6 +45,17 @@ const QStringList kNotReported = {QStringLiteral("A010000003"), QStringLiteral("
 bool haveArchiver()
 {
     return QFileInfo(kArchiver).isExecutable();
+}
+
+// A stand-in for the archiver whose archive its test accepts, for tests
+// that are not about the archive.
+bool acceptedArchiver(const lum::process::StartRequest &r)
+{
+    if (r.arguments.value(0) == u"a") {
+        QFile f(QDir(r.workingDirectory).filePath(r.arguments.value(4)));
+        return f.open(QIODevice::WriteOnly) && f.write("archive") > 0;
+    }
+    return r.arguments.value(0) == u"t";
 }
 
 } // namespace
@@ -372,14 +384,7 @@ private slots:
         CopiedFolder folder(m_folders->goldenMonth());
         lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE intezet SET Bankszamla = '11700000-20012345-        '"));
         QTemporaryDir out;
-        lum::process::StarterOverride starter([](const lum::process::StartRequest &r) {
-            // The archive is not what this test is about: a stand-in that the test accepts.
-            if (r.arguments.value(0) == u"a") {
-                QFile f(QDir(r.workingDirectory).filePath(r.arguments.value(4)));
-                return f.open(QIODevice::WriteOnly) && f.write("archive") > 0;
-            }
-            return r.arguments.value(0) == u"t";
-        });
+        lum::process::StarterOverride starter(acceptedArchiver); // the archive is not what this test is about
         lum::ui::Script script;
         const RunResult r = runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), out.path() + u'/', {});
         QVERIFY2(r.end == RunEnd::Delivered, qPrintable(script.texts().join(u'|')));
@@ -494,25 +499,8 @@ private slots:
     // flagged, and the report can be run again once there is room.
     void fullWorkingFolderIsAFullDisk()
     {
-        QTemporaryDir mountPoint;
-        const QByteArray mounted = QFile::encodeName(mountPoint.path());
-        QVERIFY2(::geteuid() == 0, "a small file system is mounted for this test (run as root, as CI does)");
-        QCOMPARE(::mount("tmpfs", mounted.constData(), "tmpfs", 0, "size=8m"), 0);
-        const auto unmount = qScopeGuard([&] {
-            lum::data::closeAll();
-            ::umount2(mounted.constData(), MNT_DETACH);
-        });
-        const QString previous = lum::data::workingFolder();
-        const auto restore = qScopeGuard([&] { lum::data::setWorkingFolder(previous); });
-        lum::data::closeAll();
-        const QDir golden(m_folders->goldenMonth());
-        for (const QString &name : golden.entryList(QDir::Files))
-            QVERIFY(QFile::copy(golden.filePath(name), mountPoint.filePath(name)));
-        lum::data::setWorkingFolder(mountPoint.path());
-        QFile filler(mountPoint.filePath(QStringLiteral("filler")));
-        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        while (filler.write(QByteArray(4096, 'x')) == 4096) {
-        }
+        lum::test::FullWorkingFolder full(m_folders->goldenMonth());
+        QVERIFY2(full.ok(), "a small file system is mounted for this test (run as root, as CI does)");
 
         QTemporaryDir out;
         lum::ui::Script script;
@@ -524,15 +512,8 @@ private slots:
         for (const QString &id : kReported)
             QCOMPARE(flag(id, "Floppy"), 0);
 
-        filler.close();
-        QVERIFY(filler.remove());
-        lum::process::StarterOverride archiver([](const lum::process::StartRequest &r) {
-            if (r.arguments.value(0) == u"a") {
-                QFile f(QDir(r.workingDirectory).filePath(r.arguments.value(4)));
-                return f.open(QIODevice::WriteOnly) && f.write("archive") > 0;
-            }
-            return true;
-        });
+        full.makeRoom();
+        lum::process::StarterOverride archiver(acceptedArchiver);
         const RunResult again = runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), out.path() + u'/', {});
         QVERIFY2(again.end == RunEnd::Delivered, qPrintable(script.texts().join(u'|')));
     }

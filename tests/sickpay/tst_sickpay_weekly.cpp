@@ -7,6 +7,7 @@
 #include "platform/ansitext.h"
 #include "sheet/tajcheck.h"
 #include "sickpay/weekly.h"
+#include "tests/support/fullfolder.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
@@ -14,9 +15,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <sys/mount.h>
-#include <unistd.h>
 
 using lum::data::DbFile;
 using namespace lum::sickpay;
@@ -397,25 +395,11 @@ private slots:
     // never the statement that failed nor the driver's English wrapper.
     void fullWorkingFolderToldByTheDatabasesReason()
     {
-        QTemporaryDir mountPoint;
-        const QByteArray mounted = QFile::encodeName(mountPoint.path());
-        QVERIFY2(::geteuid() == 0, "a small file system is mounted for this test (run as root, as CI does)");
-        QCOMPARE(::mount("tmpfs", mounted.constData(), "tmpfs", 0, "size=8m"), 0);
-        const auto unmount = qScopeGuard([&] {
-            lum::data::closeAll();
-            ::umount2(mounted.constData(), MNT_DETACH);
-        });
         lum::data::exec(DbFile::Lumseged, QStringLiteral("INSERT INTO Leval_tp (JELTIP) VALUES ('F')"));
-        lum::data::closeAll();
-        for (const QString &name : QDir(m_folder->path()).entryList(QDir::Files))
-            QVERIFY(QFile::copy(m_folder->file(name), mountPoint.filePath(name)));
-        lum::data::setWorkingFolder(mountPoint.path());
-        const auto restore = qScopeGuard([&] { lum::data::setWorkingFolder(m_folder->path()); });
         const RunInput in = checked(kWeekly);
-        QFile filler(mountPoint.filePath(QStringLiteral("filler")));
-        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        while (filler.write(QByteArray(4096, 'x')) == 4096) {
-        }
+        lum::data::closeAll();
+        lum::test::FullWorkingFolder full(m_folder->path());
+        QVERIFY2(full.ok(), "a small file system is mounted for this test (run as root, as CI does)");
 
         QTemporaryDir out;
         const RunResult r = runReport(in, out.path(), kMade);
