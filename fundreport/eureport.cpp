@@ -14,7 +14,6 @@
 #include "shell/lookups.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -148,25 +147,14 @@ EuReport buildEuReport(const Institution &institution, const QString &month, con
     r.fileName = QStringLiteral("LUM") + textOf(institution.Kvf_kod) + QStringLiteral(".INT");
     const QByteArray period = periodCode(month).toUtf8();
     const QVariantList range{month, nextMonth(month)};
-    // Counted first, so that the progress knows its total; the sheets are
-    // then read and written one at a time, never held.
-    r.sheets = lum::data::scalar(DbFile::Lumdata,
-                                 QStringLiteral("SELECT COUNT(*) FROM BETEG b WHERE b.F_datum >= ? AND b.F_datum < ? "
-                                                "AND b.EU_LAP = '1'"),
-                                 range)
-                   .toLongLong();
-    if (progress)
-        progress(0, int(r.sheets));
-    if (r.sheets == 0)
-        return r;
-    r.file.reserve(r.sheets * (kEuRecordWidth + 2));
+    // One pass over the month: each record is made as its sheet is read, and
+    // the progress is told once the file is whole (the reading is all there
+    // is to wait for; a count before it would read every sheet twice).
     RowReader q(handleOf(lum::data::db(DbFile::Lumdata)), QString::fromLatin1(kSelection), range);
     QHash<QString, qsizetype> unitIndex;
     QHash<QByteArray, qsizetype> unitOfText; // each unit's text folded once
     QByteArray line;
     line.reserve(kEuRecordWidth);
-    QElapsedTimer sinceShown;
-    sinceShown.start();
     qint64 done = 0;
     while (q.step()) {
         ++done;
@@ -201,12 +189,13 @@ EuReport buildEuReport(const Institution &institution, const QString &month, con
             }
             ++r.units[*known].sheets;
         }
-        if (progress && (sinceShown.elapsed() >= 200 || done == r.sheets)) {
-            progress(int(done), int(r.sheets));
-            sinceShown.restart();
-        }
     }
     r.sheets = done;
+    if (progress) {
+        progress(0, int(r.sheets));
+        if (r.sheets > 0)
+            progress(int(r.sheets), int(r.sheets));
+    }
     return r;
 }
 
