@@ -1,5 +1,7 @@
 #include "data/database.h"
 #include "data/collation.h"
+#include "data/sqlerror.h"
+#include "platform/fileerrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,6 +108,23 @@ DbError::DbError(const QString &m, int n, const QString &r)
 {
 }
 
+DbError sqliteError(int resultCode, const QString &text, const QString &statement)
+{
+    // SQLite says SQLITE_FULL both for a full disk and for a write cut short
+    // by a file-size limit.
+    const int number = (resultCode & 0xff) == SQLITE_FULL ? int(lum::err::DiskFull) : 0;
+    const QString message = statement.isEmpty() ? text : text + QStringLiteral(" [") + statement + QLatin1Char(']');
+    return DbError(message, number, text);
+}
+
+DbError sqlError(const QSqlError &error, const QString &statement)
+{
+    const QString reason = error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    return sqliteError(numeric ? code : SQLITE_ERROR, reason, statement);
+}
+
 void setWorkingFolder(const QString &folder)
 {
     closeAll();
@@ -173,8 +192,7 @@ QSqlQuery &prepared(QSqlDatabase database, const QString &sql)
     if (it == perConnection.end()) {
         auto query = std::make_shared<QSqlQuery>(database);
         if (!query->prepare(sql))
-            throw DbError(query->lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'), 0,
-                          query->lastError().text());
+            throw sqlError(query->lastError(), sql);
         it = perConnection.insert(sql, query);
     }
     (*it)->finish();
@@ -189,8 +207,7 @@ QSqlQuery &prepared(DbFile file, const QString &sql)
 void exec(QSqlQuery &query)
 {
     if (!query.exec())
-        throw DbError(query.lastError().text() + QStringLiteral(" [") + query.lastQuery() + QLatin1Char(']'), 0,
-                      query.lastError().text());
+        throw sqlError(query.lastError(), query.lastQuery());
 }
 
 QSqlQuery exec(QSqlDatabase database, const QString &sql, const QVariantList &values)
@@ -198,8 +215,7 @@ QSqlQuery exec(QSqlDatabase database, const QString &sql, const QVariantList &va
     QSqlQuery query(database);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw DbError(query.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'), 0,
-                      query.lastError().text());
+        throw sqlError(query.lastError(), sql);
     for (const QVariant &v : values)
         query.addBindValue(v);
     exec(query);
@@ -228,7 +244,7 @@ Transaction::Transaction(DbFile file) : Transaction(db(file)) {}
 Transaction::Transaction(QSqlDatabase database) : m_db(database)
 {
     if (!m_db.transaction())
-        throw DbError(m_db.lastError().text());
+        throw sqlError(m_db.lastError());
 }
 
 Transaction::~Transaction()
@@ -240,10 +256,10 @@ Transaction::~Transaction()
 void Transaction::commit()
 {
     if (!m_db.commit()) {
-        const QString text = m_db.lastError().text();
+        const DbError error = sqlError(m_db.lastError());
         m_db.rollback();
         m_done = true;
-        throw DbError(text);
+        throw error;
     }
     m_done = true;
 }
@@ -263,10 +279,10 @@ void execScript(QSqlDatabase database, const QString &sql)
         throw DbError(QStringLiteral("not an SQLite connection"));
     const QByteArray text = sql.toUtf8();
     char *error = nullptr;
-    if (sqlite3_exec(h, text.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(h, text.constData(), nullptr, nullptr, &error); rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : "script error");
         sqlite3_free(error);
-        throw DbError(message);
+        throw sqliteError(rc, message);
     }
 }
 

@@ -11,7 +11,6 @@
 
 #include <QElapsedTimer>
 #include <QMap>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <cmath>
 
@@ -93,49 +92,103 @@ const QList<Field> &correctionLayout()
     return layout;
 }
 
-// A log number that reads as zero ("0", "00000000", nothing) means none.
-bool isZeroNumber(const QString &value)
+// Trimming as QString::trimmed does (every kind of white space, at both
+// ends); ASCII values, nearly all, without a QString.
+QByteArrayView trimmedAscii(QByteArrayView v)
 {
-    const QString t = value.trimmed();
-    for (QChar c : t)
-        if (c != QLatin1Char('0'))
+    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    qsizetype from = 0, to = v.size();
+    while (from < to && space(v[from]))
+        ++from;
+    while (to > from && space(v[to - 1]))
+        --to;
+    return v.sliced(from, to - from);
+}
+
+bool isBlankText(QByteArrayView v)
+{
+    return isAscii(v) ? trimmedAscii(v).isEmpty() : QString::fromUtf8(v).trimmed().isEmpty();
+}
+
+// A log number that reads as zero ("0", "00000000", nothing) means none.
+bool isZeroNumber(QByteArrayView value)
+{
+    if (!isAscii(value)) {
+        for (const QChar c : QString::fromUtf8(value).trimmed())
+            if (c != QLatin1Char('0'))
+                return false;
+        return true;
+    }
+    for (const char c : trimmedAscii(value))
+        if (c != '0')
             return false;
     return true;
 }
 
-QString layoutRecord(const QList<Field> &layout, int width, const QVariantList &row)
+bool isDigitsOnly(QByteArrayView value)
 {
-    QString line;
-    line.reserve(width);
+    if (value.isEmpty())
+        return false;
+    for (const char c : value)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// A record laid out as UTF-8 (one byte a character for ASCII values) from
+// a row that tells isNull(column) and text(column) (UTF-8).
+template <class Row>
+void layoutRecord(QByteArray &line, const QList<Field> &layout, const Row &row)
+{
+    line.clear();
     for (const Field &f : layout) {
-        const QVariant &v = row.at(f.column);
-        if (v.isNull()) {
+        if (row.isNull(f.column)) {
             if (f.required)
                 throw ReportError(errnum::MissingValue);
-            line += QString(f.width, QLatin1Char(' '));
+            line.append(f.width, ' ');
             continue;
         }
-        const QString value = v.toString();
-        if (f.fill == D && value.trimmed().isEmpty()) {
-            line += QString(f.width, QLatin1Char(' '));
+        const QByteArrayView value = row.text(f.column);
+        if (f.fill == D && isBlankText(value)) {
+            line.append(f.width, ' ');
             continue;
         }
         if (f.fill == E) {
             if (isZeroNumber(value)) {
-                line += QString(f.width, QLatin1Char(' '));
+                line.append(f.width, ' ');
                 continue;
             }
             // Anything but digits has no meaning as a log number.
-            static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-            if (!digits.match(value).hasMatch())
+            if (!isDigitsOnly(value))
                 throw ReportError(errnum::NotANumber);
         }
-        if (value.size() > f.width)
+        const qsizetype size = charCount(value);
+        if (size > f.width)
             throw ReportError(errnum::TooLong);
-        line += QString(f.width - value.size(), f.fill == Z || f.fill == E ? QLatin1Char('0') : QLatin1Char(' '));
-        line += value;
+        line.append(f.width - size, f.fill == Z || f.fill == E ? '0' : ' ');
+        line.append(value);
     }
-    return line;
+}
+
+// A row of QVariants read as the record layout reads a working-table row.
+struct VariantRow {
+    explicit VariantRow(const QVariantList &row)
+    {
+        for (const QVariant &v : row)
+            texts << (v.isNull() ? QByteArray() : v.toString().toUtf8());
+        values = &row;
+    }
+    bool isNull(int column) const { return values->at(column).isNull(); }
+    QByteArrayView text(int column) const { return texts.at(column); }
+    const QVariantList *values = nullptr;
+    QList<QByteArray> texts;
+};
+
+QString layoutVariantRow(const QList<Field> &layout, const QVariantList &row)
+{
+    QByteArray line;
+    layoutRecord(line, layout, VariantRow(row));
+    return QString::fromUtf8(line);
 }
 
 constexpr int kSlotCode = 37;     // Who_1; slot s at 37 + 3s
@@ -173,12 +226,12 @@ QStringList headerLines(const Institution &institution, const QString &periodCod
 
 QString ambRecord(const QVariantList &row)
 {
-    return layoutRecord(recordLayout(), kRecordWidth, row);
+    return layoutVariantRow(recordLayout(), row);
 }
 
 QString amkRecord(const QVariantList &row)
 {
-    return layoutRecord(correctionLayout(), kCorrectionRecordWidth, row);
+    return layoutVariantRow(correctionLayout(), row);
 }
 
 QString groupedWhole(double value)
@@ -279,31 +332,50 @@ RegularReport buildReport(ReportKind kind, const Institution &institution, const
     const QStringList columns = workingColumns(kind);
     RowReader q(handleOf(lum::data::db(DbFile::Lumseged)),
                 QStringLiteral("SELECT \"%1\" FROM \"%2\" ORDER BY rowid").arg(columns.join(QStringLiteral("\", \"")), table));
+    const QList<Field> &layout = correction ? correctionLayout() : recordLayout();
     QMap<QString, UnitTotal> units; // ascending unit code
-    QVariantList row(columns.size());
+    // The same codes and quantities come back on most rows: each text is
+    // folded, looked up or read as a number once.
+    QHash<QByteArray, UnitTotal *> unitOf;
+    QHash<QByteArray, double> pointsOf;
+    QHash<QByteArray, std::optional<double>> quantityOf;
+    QByteArray line;
+    line.reserve(width);
     qint64 written = 0;
     QElapsedTimer sinceShown;
     sinceShown.start();
     if (progress)
         progress(0, int(r.records));
-    while (q.next(row)) {
-        bytes += lum::text::toCp1250(correction ? amkRecord(row) : ambRecord(row));
+    while (q.step()) {
+        layoutRecord(line, layout, q);
+        appendCp1250(bytes, line);
         bytes += "\r\n";
 
-        const QString unitCode = row[0].toString();
-        UnitTotal &unit = units[lum::data::huFold(unitCode)];
-        if (unit.rows == 0)
-            unit.code = unitCode;
-        ++unit.rows;
+        const QByteArray unitText = q.text(0).toByteArray();
+        UnitTotal *&unit = unitOf[unitText];
+        if (!unit) {
+            const QString unitCode = QString::fromUtf8(unitText);
+            unit = &units[lum::data::huFold(unitCode)];
+            if (unit->rows == 0)
+                unit->code = unitCode;
+        }
+        ++unit->rows;
         for (int s = 0; s < 6; ++s) {
-            const QString code = row[kSlotCode + 3 * s].toString();
-            if (code.trimmed().isEmpty())
+            const QByteArrayView code = q.text(kSlotCode + 3 * s);
+            if (isBlankText(code))
                 continue;
             ++r.interventions;
-            const auto quantity = lum::text::typedNumber(row[kSlotCode + 3 * s + 1].toString());
-            if (!quantity)
+            const QByteArray quantityText = q.text(kSlotCode + 3 * s + 1).toByteArray();
+            auto quantity = quantityOf.constFind(quantityText);
+            if (quantity == quantityOf.cend())
+                quantity = quantityOf.insert(quantityText, lum::text::typedNumber(QString::fromUtf8(quantityText)));
+            if (!*quantity)
                 throw ReportError(errnum::NotANumber);
-            unit.points += points.points(code) * *quantity;
+            const QByteArray codeText = code.toByteArray();
+            auto point = pointsOf.constFind(codeText);
+            if (point == pointsOf.cend())
+                point = pointsOf.insert(codeText, points.points(QString::fromUtf8(codeText)));
+            unit->points += *point * **quantity;
         }
         ++written;
         if (progress && (sinceShown.elapsed() >= 200 || written == r.records)) {

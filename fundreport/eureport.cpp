@@ -10,13 +10,14 @@
 #include "print/textitem.h"
 #include "print/units.h"
 #include "fundreport/period.h"
+#include "fundreport/sqliterows.h"
 #include "shell/lookups.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <utility>
 
 using lum::data::DbFile;
 
@@ -29,30 +30,72 @@ QString textOf(const QVariant &v)
 }
 
 // Right-aligned behind blanks; a value longer than its field is refused.
-void put(QString &line, const QString &value, int width)
+void put(QByteArray &line, QByteArrayView value, int width)
 {
-    if (value.size() > width)
+    const qsizetype size = charCount(value);
+    if (size > width)
         throw ReportError(errnum::TooLong);
-    line += QString(width - value.size(), QLatin1Char(' '));
-    line += value;
-}
-
-// Characters 1-4, 6-7 and 9-10 of a stored date: yyyymmdd.
-QString compact(const QVariant &date)
-{
-    const QString s = textOf(date);
-    return s.mid(0, 4) + s.mid(5, 2) + s.mid(8, 2);
+    line.append(width - size, ' ');
+    line.append(value);
 }
 
 // Blanks only at both ends, as the name is typed.
-QString trimBlanks(const QString &s)
+QByteArrayView trimBlanks(QByteArrayView s)
 {
     qsizetype from = 0, to = s.size();
-    while (from < to && s.at(from) == QLatin1Char(' '))
+    while (from < to && s.at(from) == ' ')
         ++from;
-    while (to > from && s.at(to - 1) == QLatin1Char(' '))
+    while (to > from && s.at(to - 1) == ' ')
         --to;
-    return s.mid(from, to - from);
+    return s.sliced(from, to - from);
+}
+
+// The texts of one record, UTF-8, empty for a missing value.
+struct EuTexts {
+    bool dateMissing = false;
+    QByteArrayView F_DATUM, NYOMT_JELL, MUNK_AZON, ELLAT_AZON, BIZT_SZAM, BIZT_ORSZ, BIZT_AZON, EKARTYA, EKARTYA_LE,
+        NYOMT_TOL, NYOMT_IG, BIZT_NEV, BIZT_VAROS, BIZT_CIM;
+    bool hasPatient = false;
+    QByteArrayView Nem, Szul_dat, Neve;
+};
+
+// The surname (up to the first blank) and the given names (the rest).
+std::pair<QByteArrayView, QByteArrayView> nameParts(QByteArrayView fullName)
+{
+    const QByteArrayView t = trimBlanks(fullName);
+    const qsizetype p = t.indexOf(' ');
+    if (p < 0)
+        return {t, {}};
+    return {t.first(p), t.sliced(p + 1)};
+}
+
+void euLine(QByteArray &line, QByteArrayView periodCode, const EuTexts &s)
+{
+    if (s.dateMissing)
+        throw ReportError(errnum::MissingValue);
+    line.clear();
+    const QByteArray visit = compactDate(s.F_DATUM);
+    put(line, periodCode, 6);
+    put(line, s.NYOMT_JELL, 6);
+    put(line, s.MUNK_AZON, 9);
+    put(line, charsMid(s.MUNK_AZON, 5, 2), 2);
+    put(line, s.ELLAT_AZON, 9);
+    put(line, visit, 8);
+    put(line, visit, 8);
+    put(line, s.BIZT_SZAM, 20);
+    const auto [surname, givenNames] = nameParts(s.hasPatient ? s.Neve : QByteArrayView());
+    put(line, s.hasPatient ? charsMid(s.Nem, 0, 1) : QByteArray(), 1);
+    put(line, s.hasPatient ? compactDate(s.Szul_dat) : QByteArray(), 8);
+    put(line, surname, 31);
+    put(line, givenNames, 26);
+    put(line, s.BIZT_ORSZ, 3);
+    put(line, s.BIZT_AZON, 26);
+    put(line, s.EKARTYA, 20);
+    put(line, compactDate(s.EKARTYA_LE), 8);
+    put(line, compactDate(s.NYOMT_TOL), 8);
+    put(line, compactDate(s.NYOMT_IG), 8);
+    put(line, s.BIZT_NEV, 30);
+    put(line, s.BIZT_VAROS.toByteArray().append(' ').append(s.BIZT_CIM), 40);
 }
 
 int numberOf(const lum::data::DbError &e)
@@ -77,110 +120,81 @@ const char *const kSelection =
 
 NameParts splitName(const QString &fullName)
 {
-    const QString t = trimBlanks(fullName);
-    const qsizetype p = t.indexOf(QLatin1Char(' '));
-    if (p < 0)
-        return {t, QString()};
-    return {t.left(p), t.mid(p + 1)};
+    const QByteArray utf8 = fullName.toUtf8();
+    const auto [surname, givenNames] = nameParts(utf8);
+    return {QString::fromUtf8(surname), QString::fromUtf8(givenNames)};
 }
 
 QString euRecord(const QString &periodCode, const EuSource &s)
 {
-    if (s.F_DATUM.isNull())
-        throw ReportError(errnum::MissingValue);
-    QString line;
-    line.reserve(kEuRecordWidth);
-    put(line, periodCode, 6);
-    put(line, textOf(s.NYOMT_JELL), 6);
-    put(line, textOf(s.MUNK_AZON), 9);
-    put(line, textOf(s.MUNK_AZON).mid(5, 2), 2);
-    put(line, textOf(s.ELLAT_AZON), 9);
-    put(line, compact(s.F_DATUM), 8);
-    put(line, compact(s.F_DATUM), 8);
-    put(line, textOf(s.BIZT_SZAM), 20);
-    const NameParts name = splitName(s.hasPatient ? textOf(s.Neve) : QString());
-    put(line, s.hasPatient ? textOf(s.Nem).left(1) : QString(), 1);
-    put(line, s.hasPatient ? compact(s.Szul_dat) : QString(), 8);
-    put(line, name.surname, 31);
-    put(line, name.givenNames, 26);
-    put(line, textOf(s.BIZT_ORSZ), 3);
-    put(line, textOf(s.BIZT_AZON), 26);
-    put(line, textOf(s.EKARTYA), 20);
-    put(line, compact(s.EKARTYA_LE), 8);
-    put(line, compact(s.NYOMT_TOL), 8);
-    put(line, compact(s.NYOMT_IG), 8);
-    put(line, textOf(s.BIZT_NEV), 30);
-    put(line, textOf(s.BIZT_VAROS) + QLatin1Char(' ') + textOf(s.BIZT_CIM), 40);
-    return line;
+    auto utf8 = [](const QVariant &v) { return v.isNull() ? QByteArray() : v.toString().toUtf8(); };
+    const QByteArray texts[] = {utf8(s.F_DATUM),   utf8(s.NYOMT_JELL), utf8(s.MUNK_AZON),  utf8(s.ELLAT_AZON),
+                                utf8(s.BIZT_SZAM), utf8(s.BIZT_ORSZ),  utf8(s.BIZT_AZON),  utf8(s.EKARTYA),
+                                utf8(s.EKARTYA_LE), utf8(s.NYOMT_TOL), utf8(s.NYOMT_IG),   utf8(s.BIZT_NEV),
+                                utf8(s.BIZT_VAROS), utf8(s.BIZT_CIM),  utf8(s.Nem),        utf8(s.Szul_dat),
+                                utf8(s.Neve)};
+    EuTexts t{s.F_DATUM.isNull(), texts[0],  texts[1],  texts[2],  texts[3],     texts[4],  texts[5],  texts[6], texts[7],
+              texts[8],           texts[9],  texts[10], texts[11], texts[12],    texts[13], s.hasPatient, texts[14],
+              texts[15],          texts[16]};
+    QByteArray line;
+    euLine(line, periodCode.toUtf8(), t);
+    return QString::fromUtf8(line);
 }
 
 EuReport buildEuReport(const Institution &institution, const QString &month, const Progress &progress)
 {
     EuReport r;
     r.fileName = QStringLiteral("LUM") + textOf(institution.Kvf_kod) + QStringLiteral(".INT");
-    const QString period = periodCode(month);
-    QSqlQuery q = lum::data::exec(DbFile::Lumdata, QString::fromLatin1(kSelection), {month, nextMonth(month)});
-    // Read whole first, so that the progress knows its total.
-    struct Selected {
-        EuSource source;
-        QString unit;
-        bool hasEuSheet = false;
-    };
-    QList<Selected> selected;
-    while (q.next()) {
-        Selected sel;
-        EuSource &s = sel.source;
-        s.F_DATUM = q.value(0);
-        sel.unit = textOf(q.value(1));
-        sel.hasEuSheet = !q.value(2).isNull();
-        if (sel.hasEuSheet) {
-            s.NYOMT_JELL = q.value(3);
-            s.MUNK_AZON = q.value(4);
-            s.ELLAT_AZON = q.value(5);
-            s.BIZT_SZAM = q.value(6);
-            s.BIZT_ORSZ = q.value(7);
-            s.BIZT_AZON = q.value(8);
-            s.EKARTYA = q.value(9);
-            s.EKARTYA_LE = q.value(10);
-            s.NYOMT_TOL = q.value(11);
-            s.NYOMT_IG = q.value(12);
-            s.BIZT_NEV = q.value(13);
-            s.BIZT_VAROS = q.value(14);
-            s.BIZT_CIM = q.value(15);
-            s.hasPatient = !q.value(16).isNull();
-            s.Nem = q.value(17);
-            s.Szul_dat = q.value(18);
-            s.Neve = q.value(19);
-        }
-        selected << sel;
-    }
-    r.sheets = selected.size();
-    if (progress)
-        progress(0, int(r.sheets));
+    const QByteArray period = periodCode(month).toUtf8();
+    const QVariantList range{month, nextMonth(month)};
+    // One pass over the month: each record is made as its sheet is read, and
+    // the progress is told once the file is whole (the reading is all there
+    // is to wait for; a count before it would read every sheet twice).
+    RowReader q(handleOf(lum::data::db(DbFile::Lumdata)), QString::fromLatin1(kSelection), range);
     QHash<QString, qsizetype> unitIndex;
-    QElapsedTimer sinceShown;
-    sinceShown.start();
-    for (qsizetype i = 0; i < selected.size(); ++i) {
-        const Selected &sel = selected.at(i);
+    QHash<QByteArray, qsizetype> unitOfText; // each unit's text folded once
+    QByteArray line;
+    line.reserve(kEuRecordWidth);
+    qint64 done = 0;
+    while (q.step()) {
+        ++done;
         // A sheet without its EU sheet has nothing to report, and so is not
         // counted among the records the cover note says were sent.
-        if (sel.hasEuSheet) {
-            r.file += lum::text::toCp1250(euRecord(period, sel.source));
+        if (!q.isNull(2)) {
+            EuTexts t;
+            t.dateMissing = q.isNull(0);
+            QByteArrayView *fields[] = {&t.F_DATUM,   nullptr,      nullptr,      &t.NYOMT_JELL, &t.MUNK_AZON,
+                                        &t.ELLAT_AZON, &t.BIZT_SZAM, &t.BIZT_ORSZ, &t.BIZT_AZON,  &t.EKARTYA,
+                                        &t.EKARTYA_LE, &t.NYOMT_TOL, &t.NYOMT_IG,  &t.BIZT_NEV,   &t.BIZT_VAROS,
+                                        &t.BIZT_CIM,   nullptr,      &t.Nem,       &t.Szul_dat,   &t.Neve};
+            for (int c = 0; c < 20; ++c)
+                if (fields[c])
+                    *fields[c] = q.text(c);
+            t.hasPatient = !q.isNull(16);
+            euLine(line, period, t);
+            appendCp1250(r.file, line);
             r.file += "\r\n";
             ++r.records;
-            const QString key = lum::data::huFold(sel.unit);
-            const auto it = unitIndex.constFind(key);
-            if (it == unitIndex.cend()) {
-                unitIndex.insert(key, r.units.size());
-                r.units << EuUnit{sel.unit, 1};
-            } else {
-                ++r.units[*it].sheets;
+            const QByteArray unitText = q.text(1).toByteArray();
+            auto known = unitOfText.constFind(unitText);
+            if (known == unitOfText.cend()) {
+                const QString unit = QString::fromUtf8(unitText);
+                const QString key = lum::data::huFold(unit);
+                auto it = unitIndex.constFind(key);
+                if (it == unitIndex.cend()) {
+                    it = unitIndex.insert(key, r.units.size());
+                    r.units << EuUnit{unit, 0};
+                }
+                known = unitOfText.insert(unitText, *it);
             }
+            ++r.units[*known].sheets;
         }
-        if (progress && (sinceShown.elapsed() >= 200 || i + 1 == selected.size())) {
-            progress(int(i + 1), int(r.sheets));
-            sinceShown.restart();
-        }
+    }
+    r.sheets = done;
+    if (progress) {
+        progress(0, int(r.sheets));
+        if (r.sheets > 0)
+            progress(int(r.sheets), int(r.sheets));
     }
     return r;
 }
@@ -224,7 +238,8 @@ EuRunResult runEuReport(const QString &month, const std::optional<QString> &outp
     }
     static const QRegularExpression fundCode(QStringLiteral("^[0-9]{4}$"));
     if (!institution || !fundCode.match(textOf(institution->Kvf_kod)).hasMatch()) {
-        lum::ui::msgBox(kNoInstitution, lum::ui::OkOnly | int(lum::ui::Critical), QStringLiteral("Hiba"), feedback.parent);
+        lum::ui::msgBox(noInstitutionText(institution ? kFundCodeField : QString()),
+                        lum::ui::OkOnly | int(lum::ui::Critical), QStringLiteral("Hiba"), feedback.parent);
         return fail(RunEnd::NotRun, 0);
     }
 

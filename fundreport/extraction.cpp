@@ -6,7 +6,6 @@
 #include "fundreport/sqliterows.h"
 
 #include <QElapsedTimer>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <cmath>
@@ -31,10 +30,16 @@ enum Src {
     sEnaplo, sEdatum, sPatient, sAllampol, sTaj, sAzonTipus, sNem, sSzulDat, sIrszam, sColumns
 };
 
-// The sheets of the period with their patients, and apart from them their
-// lines: joining the lines onto the sheets would read every sheet column
-// once per line.
-const char *const kSheets =
+// The period's sheets of the kind, in stored order: read once, by the
+// visit date's index, for the rowids alone.
+const char *const kSelected =
+    "SELECT b.rowid FROM BETEG b "
+    "WHERE b.F_datum >= ? AND b.F_datum < ? AND %1 "
+    "ORDER BY b.rowid";
+// Then each sheet with its patient, by its rowid, and its lines in stored
+// order by the sheet identifier's index: every row is read once, and no
+// result set of the month is sorted or held.
+const char *const kSheet =
     "SELECT b.rowid, b.Azonosito, b.Szakrend, b.Orvkod, b.Igenylo, b.BeutOrvos, b.BeutIndok, b.BeutaloKelte, "
     "b.Naplo, b.F_datum, b.F_ido, b.Terites, b.TerReszlDij, b.Ell_tip, b.Diag1, b.Diag2, b.Diag3, b.Diag4, "
     "b.Diag5, b.Tova, b.Labor, b.Rtg, b.Ctmr, b.Fizio, b.K_kep, b.Utkltg, b.Baleset1, b.Baleset2, b.Recept, "
@@ -42,44 +47,12 @@ const char *const kSheets =
     "p.ID, p.Allampol_rov, p.TAJ, p.Azon_tipus, p.Nem, p.Szul_dat, p.Irszam "
     "FROM BETEG b "
     "LEFT JOIN Paciensek p ON p.ID = b.PaciensID "
-    // The month range as a range of the visit date, which its index serves.
-    "WHERE b.F_datum >= ? AND b.F_datum < ? AND %1 "
-    // Sheets in stored order.
-    "ORDER BY b.rowid";
+    "WHERE b.rowid = ?";
 const char *const kLines =
-    "SELECT b.rowid, e.Beav, e.Menny, e.BeavJelleg "
-    "FROM BETEG b "
-    "JOIN EUSZOLG e ON e.Azonosito = TRIM(b.Azonosito) "
-    "WHERE b.F_datum >= ? AND b.F_datum < ? AND %1 "
-    // A sheet's lines in stored order.
-    "ORDER BY b.rowid, e.rowid";
+    "SELECT e.rowid, e.Beav, e.Menny, e.BeavJelleg FROM EUSZOLG e "
+    "WHERE e.Azonosito = TRIM(?) "
+    "ORDER BY e.rowid";
 enum LineCol { lRowid, lBeav, lMenny, lBeavJelleg };
-
-// Empty text, which the slot columns take (a null QString would be stored as Null).
-const QString kEmptyText = QStringLiteral("");
-QString nonNull(const QString &s)
-{
-    return s.isNull() ? kEmptyText : s;
-}
-
-QVariant text(const QVariant &v)
-{
-    return v.isNull() ? QVariant() : QVariant(nonNull(v.toString()));
-}
-
-// Characters 1-4, 6-7 and 9-10 of a stored date ("yyyy.mm.dd." gives yyyymmdd).
-QVariant compactDate(const QVariant &v)
-{
-    if (v.isNull())
-        return {};
-    const QString s = v.toString();
-    return QVariant(nonNull(s.mid(0, 4) + s.mid(5, 2) + s.mid(8, 2)));
-}
-
-QVariant firstChar(const QVariant &v)
-{
-    return v.isNull() ? QVariant() : QVariant(nonNull(v.toString().left(1)));
-}
 
 // A number joined into a text: up to 15 significant digits, no trailing
 // zeros, the decimal comma of the Hungarian workstation, no grouping.
@@ -92,8 +65,9 @@ QString generalNumber(double v)
     return s;
 }
 
+// One intervention line of a sheet, its values as stored (Null kind as empty).
 struct Line {
-    QString code, quantity, kind;
+    QByteArray code, quantity, kind;
 };
 
 } // namespace
@@ -142,48 +116,25 @@ Extraction extractSheets(ReportKind kind, const QString &first, const QString &l
     const QString condition = kind == ReportKind::Regular
         ? QStringLiteral("b.Floppy = 0 AND b.Jav = '0'")
         : QStringLiteral("b.Floppy2 = 0 AND b.Jav IN ('1', '2')");
-    auto open = [&](const char *sql, QSqlQuery &q) {
-        q.setForwardOnly(true);
-        if (!q.prepare(QString::fromLatin1(sql).arg(condition)))
-            throw lum::data::DbError(q.lastError().text());
-        q.addBindValue(first);
-        q.addBindValue(nextMonth(last));
-        lum::data::exec(q);
-    };
-    QSqlQuery select(lum::data::db(DbFile::Lumdata));
-    QSqlQuery lines(lum::data::db(DbFile::Lumdata));
-    open(kSheets, select);
-    open(kLines, lines);
+    const QVariantList period{first, nextMonth(last)};
 
-    // The sheets are read first, so that the progress knows its end.
-    struct Sheet {
-        QVariantList values;
-        QList<Line> lines;
-    };
-    QList<Sheet> sheets;
+    // The sheets' rowids first, so that the progress knows its end; the
+    // sheets are then read and written one at a time, never held.
     Extraction result;
-    bool moreLines = lines.next();
-    while (select.next()) {
-        const qint64 rowid = select.value(sRowid).toLongLong();
-        result.sheetRows << rowid;
-        Sheet s;
-        s.values.reserve(sColumns);
-        for (int i = 0; i < sColumns; ++i)
-            s.values << select.value(i);
-        // Both selections run in the sheets' stored order.
-        for (; moreLines && lines.value(lRowid).toLongLong() == rowid; moreLines = lines.next()) {
-            const QVariant beav = lines.value(lBeav), menny = lines.value(lMenny);
-            if (beav.isNull() || menny.isNull())
-                throw ReportError(errnum::MissingValue);
-            if (s.lines.size() == kMaxLines)
-                throw ReportError(errnum::TooManyLines);
-            s.lines << Line{nonNull(beav.toString()), nonNull(menny.toString()), nonNull(lines.value(lBeavJelleg).toString())};
-        }
-        sheets << std::move(s);
+    sqlite3 *const data = handleOf(lum::data::db(DbFile::Lumdata));
+    // One read of lumdata.mdb for the whole extraction: a statement outside
+    // a transaction locks and checks the file anew each time it starts.
+    lum::data::Transaction reading(DbFile::Lumdata);
+    {
+        RowReader selected(data, QString::fromLatin1(kSelected).arg(condition), period);
+        while (selected.step())
+            result.sheetRows << selected.integer(0);
     }
-    result.sheets = int(sheets.size());
-    if (sheets.isEmpty())
+    result.sheets = int(result.sheetRows.size());
+    if (result.sheets == 0)
         return result;
+    RowReader sheet(data, QString::fromLatin1(kSheet), {});
+    RowReader lines(data, QString::fromLatin1(kLines), {});
 
     const QStringList &columns = workingColumns(kind);
     const QString table = workingTable(kind);
@@ -197,69 +148,103 @@ Extraction extractSheets(ReportKind kind, const QString &first, const QString &l
 
     lum::data::Transaction tx(DbFile::Lumseged);
     RowInsert insert(handleOf(lum::data::db(DbFile::Lumseged)), sql);
-    QVariantList row(columns.size());
+    auto text = [&](int column, int from) {
+        if (sheet.isNull(from))
+            insert.bindNull(column);
+        else
+            insert.bindText(column, sheet.text(from));
+    };
+    auto date = [&](int column, int from) {
+        if (sheet.isNull(from))
+            insert.bindNull(column);
+        else
+            insert.bindText(column, compactDate(sheet.text(from)));
+    };
+    auto firstChar = [&](int column, int from) {
+        if (sheet.isNull(from))
+            insert.bindNull(column);
+        else
+            insert.bindText(column, charsMid(sheet.text(from), 0, 1));
+    };
+
+    QList<Line> sheetLines;
     int done = 0;
-    for (const Sheet &s : sheets) {
-        const QVariantList &v = s.values;
-        if (v[sFido].isNull() || v[sTerReszlDij].isNull())
+    for (const qint64 rowid : std::as_const(result.sheetRows)) {
+        sheet.restart({QVariant(rowid)});
+        if (!sheet.step())
+            throw ReportError(errnum::MissingValue); // the sheet went away under the run
+        sheetLines.clear();
+        // A sheet without an identifier has no lines.
+        const bool identified = !sheet.isNull(sAzonosito);
+        if (identified)
+            lines.restart({QString::fromUtf8(sheet.text(sAzonosito))});
+        while (identified && lines.step()) {
+            if (lines.isNull(lBeav) || lines.isNull(lMenny))
+                throw ReportError(errnum::MissingValue);
+            if (sheetLines.size() == kMaxLines)
+                throw ReportError(errnum::TooManyLines);
+            sheetLines.append(Line{lines.text(lBeav).toByteArray(), lines.text(lMenny).toByteArray(),
+                                   lines.text(lBeavJelleg).toByteArray()});
+        }
+        if (sheet.isNull(sFido) || sheet.isNull(sTerReszlDij))
             throw ReportError(errnum::MissingValue);
-        const int rows = int((s.lines.size() + 5) / 6);
+        const int rows = int((sheetLines.size() + 5) / 6);
         for (int j = 0; j < rows; ++j) {
-            row.fill(QVariant());
-            row[R_azon] = text(v[sSzakrend]);
-            row[Naplo] = text(v[sNaplo]);
+            insert.bindAllNull();
+            text(R_azon, sSzakrend);
+            text(Naplo, sNaplo);
             if (j == 0) {
-                row[Orv_azon] = text(v[sOrvkod]);
-                row[Bek] = text(v[sIgenylo]);
-                row[Borv_azon] = text(v[sBeutOrvos]);
-                row[Badat] = text(v[sBeutIndok]);
-                row[Bdatum] = compactDate(v[sBeutaloKelte]);
-                row[Datum] = compactDate(v[sFdatum]);
-                const QString ido = v[sFido].toString();
-                row[Ora] = QVariant(nonNull(ido.mid(0, 2) + ido.mid(3, 2)));
-                if (!v[sPatient].isNull()) {
-                    row[Allampol] = text(v[sAllampol]);
-                    row[Taj] = text(v[sTaj]);
-                    row[Az_tip] = firstChar(v[sAzonTipus]);
-                    row[Nem] = firstChar(v[sNem]);
-                    row[Szul] = compactDate(v[sSzulDat]);
-                    row[Irszam] = text(v[sIrszam]);
+                text(Orv_azon, sOrvkod);
+                text(Bek, sIgenylo);
+                text(Borv_azon, sBeutOrvos);
+                text(Badat, sBeutIndok);
+                date(Bdatum, sBeutaloKelte);
+                date(Datum, sFdatum);
+                const QByteArrayView ido = sheet.text(sFido);
+                insert.bindText(Ora, charsMid(ido, 0, 2) + charsMid(ido, 3, 2));
+                if (!sheet.isNull(sPatient)) {
+                    text(Allampol, sAllampol);
+                    text(Taj, sTaj);
+                    firstChar(Az_tip, sAzonTipus);
+                    firstChar(Nem, sNem);
+                    date(Szul, sSzulDat);
+                    text(Irszam, sIrszam);
                 }
-                row[Terkat] = text(v[sTerites]);
-                row[Rterdij] = QVariant(generalNumber(v[sTerReszlDij].toDouble()));
-                row[Ell_tip] = text(v[sEllTip]);
+                text(Terkat, sTerites);
+                insert.bindText(Rterdij, generalNumber(sheet.number(sTerReszlDij)).toUtf8());
+                text(Ell_tip, sEllTip);
                 for (int d = 0; d < 5; ++d)
-                    row[Bno_1 + d] = text(v[sDiag1 + d]);
-                row[Tova] = text(v[sTova]);
-                row[Labor] = text(v[sLabor]);
-                row[Rtg] = text(v[sRtg]);
-                row[Ctmr] = text(v[sCtmr]);
-                row[Fizioter] = text(v[sFizio]);
-                row[K_kep] = text(v[sKkep]);
-                row[Utkltg] = text(v[sUtkltg]);
-                if (!v[sBaleset1].isNull() || !v[sBaleset2].isNull())
-                    row[Baleset] = QVariant(nonNull(v[sBaleset1].toString() + v[sBaleset2].toString()));
-                row[Recept] = text(v[sRecept]);
-                row[Gyogyseg] = text(v[sGyogyseg]);
-                row[Gyogyfurd] = text(v[sGyogyfurd]);
-                row[Elsznyil] = text(v[sElszNyil]);
-                row[Termen] = text(v[sVizitDij]);
-                row[Termod] = text(v[sVizitdijFizMod]);
+                    text(Bno_1 + d, sDiag1 + d);
+                text(Tova, sTova);
+                text(Labor, sLabor);
+                text(Rtg, sRtg);
+                text(Ctmr, sCtmr);
+                text(Fizioter, sFizio);
+                text(K_kep, sKkep);
+                text(Utkltg, sUtkltg);
+                if (!sheet.isNull(sBaleset1) || !sheet.isNull(sBaleset2))
+                    insert.bindText(Baleset, sheet.text(sBaleset1).toByteArray().append(sheet.text(sBaleset2)));
+                text(Recept, sRecept);
+                text(Gyogyseg, sGyogyseg);
+                text(Gyogyfurd, sGyogyfurd);
+                text(Elsznyil, sElszNyil);
+                text(Termen, sVizitDij);
+                text(Termod, sVizitdijFizMod);
                 if (kind == ReportKind::Correction) {
-                    row[Jav] = text(v[sJav]);
-                    row[Er_azon] = text(v[sErAzon]);
-                    row[Enaplo] = text(v[sEnaplo]);
-                    row[Edatum] = compactDate(v[sEdatum]);
+                    text(Jav, sJav);
+                    text(Er_azon, sErAzon);
+                    text(Enaplo, sEnaplo);
+                    date(Edatum, sEdatum);
                 }
             }
             for (int slot = 0; slot < 6; ++slot) {
                 const qsizetype k = qsizetype(j) * 6 + slot;
-                const bool has = k < s.lines.size();
-                row[Who_1 + 3 * slot] = QVariant(has ? s.lines[k].code : kEmptyText);
-                row[Who_1 + 3 * slot + 1] = QVariant(has ? s.lines[k].quantity : kEmptyText);
-                row[Who_1 + 3 * slot + 2] = QVariant(has ? s.lines[k].kind : kEmptyText);
+                const bool has = k < sheetLines.size();
+                insert.bindText(Who_1 + 3 * slot, has ? QByteArrayView(sheetLines[k].code) : QByteArrayView(""));
+                insert.bindText(Who_1 + 3 * slot + 1, has ? QByteArrayView(sheetLines[k].quantity) : QByteArrayView(""));
+                insert.bindText(Who_1 + 3 * slot + 2, has ? QByteArrayView(sheetLines[k].kind) : QByteArrayView(""));
             }
-            insert.insert(row);
+            insert.insertBound();
             ++result.rows;
         }
         ++done;
@@ -275,12 +260,12 @@ Extraction extractSheets(ReportKind kind, const QString &first, const QString &l
 void setReportFlags(ReportKind kind, const QList<qint64> &sheetRows)
 {
     lum::data::Transaction tx(DbFile::Lumdata);
-    QSqlQuery &update = lum::data::prepared(
-        DbFile::Lumdata, kind == ReportKind::Regular ? QStringLiteral("UPDATE BETEG SET Floppy = 1 WHERE rowid = ?")
-                                                     : QStringLiteral("UPDATE BETEG SET Floppy2 = 1 WHERE rowid = ?"));
+    RowInsert update(handleOf(lum::data::db(DbFile::Lumdata)),
+                     kind == ReportKind::Regular ? QStringLiteral("UPDATE BETEG SET Floppy = 1 WHERE rowid = ?")
+                                                 : QStringLiteral("UPDATE BETEG SET Floppy2 = 1 WHERE rowid = ?"));
     for (const qint64 row : sheetRows) {
-        update.addBindValue(row);
-        lum::data::exec(update);
+        update.bindInteger(0, row);
+        update.insertBound();
     }
     tx.commit();
 }

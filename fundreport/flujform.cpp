@@ -73,7 +73,7 @@ void flujForm::Floppy_Visszaallit()
     try {
         r = fundreport::Floppy_Visszaallit(MaskEdBox1->maskText(), MaskEdBox2->maskText(), choice);
     } catch (const data::DbError &e) {
-        ui::msgBox(e.message, ui::OkOnly | int(ui::Critical), QString(), this);
+        ui::msgBox(e.reason, ui::OkOnly | int(ui::Critical), QString(), this);
         return;
     }
     switch (r.end) {

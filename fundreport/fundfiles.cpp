@@ -7,6 +7,7 @@
 #include "platform/process.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -36,14 +37,25 @@ std::optional<Institution> readInstitution()
     return i;
 }
 
-bool hasReportForms(const Institution &institution)
+QString fieldWithoutReportForm(const Institution &institution)
 {
     static const QRegularExpression kvf(QStringLiteral("^[0-9]{4}$"));
     static const QRegularExpression tax(QStringLiteral("^[0-9]{8}-[0-9]-[0-9]{2}$"));
-    static const QRegularExpression bank(QStringLiteral("^[0-9]{8}-[0-9]{8}-[0-9]{8}$"));
-    return kvf.match(institution.Kvf_kod.toString()).hasMatch()
-        && tax.match(institution.Adoig_szam.toString()).hasMatch()
-        && bank.match(institution.Bankszamla.toString()).hasMatch();
+    static const QRegularExpression bank(QStringLiteral("^[0-9]{8}-[0-9]{8}-(?:[0-9]{8}| {8})$"));
+    if (!kvf.match(institution.Kvf_kod.toString()).hasMatch())
+        return kFundCodeField;
+    if (!tax.match(institution.Adoig_szam.toString()).hasMatch())
+        return QStringLiteral("Adóigazgatási azon. szám");
+    if (!bank.match(institution.Bankszamla.toString()).hasMatch())
+        return QStringLiteral("Bankszámlaszám");
+    return {};
+}
+
+QString noInstitutionText(const QString &field)
+{
+    if (field.isEmpty())
+        return kNoInstitution;
+    return kNoInstitution + QStringLiteral("\r\nHibás mező: ") + field;
 }
 
 QString inFolder(const QString &folder, const QString &name)
@@ -109,14 +121,26 @@ int withRetry(const std::function<int()> &operation)
     return result;
 }
 
+void removeArchiverLeftovers(const QString &folder)
+{
+    const QDir dir(folder);
+    for (const QString &name :
+         dir.entryList({QStringLiteral("ARJTEMP.$*")}, QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive))
+        QFile::remove(dir.filePath(name));
+}
+
 int packArchive(const QString &folder, const QString &fileName, const QString &archiveName)
 {
     const QString temporary = archiveName + QStringLiteral(".tmp");
     const QString temporaryPath = inFolder(folder, temporary);
     const QString archivePath = inFolder(folder, archiveName);
+    // What an archiver killed in an earlier run left behind goes first, and
+    // whatever a failed run made goes with it.
+    removeArchiverLeftovers(folder);
     QFile::remove(temporaryPath);
     auto fail = [&](int number) {
         QFile::remove(temporaryPath);
+        removeArchiverLeftovers(folder);
         return number;
     };
     // -2d: DOS-compatible headers; -i: no progress indicator; -y: no questions.
@@ -147,14 +171,15 @@ void showRunFailure(int number, QWidget *parent)
     lum::ui::msgBox(text, lum::ui::OkOnly | int(lum::ui::Critical), QString(), parent);
 }
 
-void showWriterFailure(int number, QWidget *parent)
+void showWriterFailure(int number, QWidget *parent, FailureNumber shown)
 {
     if (number == lum::err::DiskNotReady || number == lum::err::PathNotFound) {
         lum::ui::msgBox(QStringLiteral("A megadott útvonal hibás!"), lum::ui::OkOnly | int(lum::ui::Critical), QString(),
                         parent);
         return;
     }
-    lum::ui::msgBox(QStringLiteral("Hiba történt az adatkiírás során!") + QString::number(number),
+    lum::ui::msgBox(QStringLiteral("Hiba történt az adatkiírás során!")
+                        + (shown == FailureNumber::Shown ? QString::number(number) : QString()),
                     lum::ui::OkOnly | int(lum::ui::Critical), QStringLiteral("Hiba mentés közben"), parent);
 }
 

@@ -37,10 +37,17 @@ struct Institution {
 // The first row of `intezet`, or nothing when the table is empty.
 std::optional<Institution> readInstitution();
 // The fund code is four digits, the tax number "########-#-##" and the bank
-// account "########-########-########": the report header cuts them apart
-// by position and the fund code names the files.
-bool hasReportForms(const Institution &institution);
+// account "########-########-########", its third group possibly blanks (a
+// 16-digit account, stored so by the institution window's mask): the report
+// header cuts them apart by position and the fund code names the files.
+// The label of the first field without its form, as the institution window
+// shows it; empty when every field has its form.
+QString fieldWithoutReportForm(const Institution &institution);
 inline const QString kNoInstitution = QStringLiteral("Nincsenek kitöltve az intézeti adatok!");
+// The refusal of a report for the institution record: kNoInstitution,
+// followed by the field that is wrong when there is a record.
+QString noInstitutionText(const QString &field = {});
+inline const QString kFundCodeField = QStringLiteral("Az intézet KVF kódja");
 
 // A file of a folder: the folder and the name joined by exactly one "/".
 QString inFolder(const QString &folder, const QString &name);
@@ -66,14 +73,20 @@ inline const QString kArchiver = QStringLiteral("/usr/bin/arj");
 // the output folder. 0 or the error number (53 the archiver could not be
 // started, 61 it ran out of disk, 75 it failed or its archive failed the test).
 int packArchive(const QString &folder, const QString &fileName, const QString &archiveName);
+// Removes the work files the archiver leaves in its folder when it is
+// killed ("ARJTEMP.$00", one more per killed run); packArchive does so
+// before it packs and after a failure.
+void removeArchiverLeftovers(const QString &folder);
 
 // The report window's rule for a failed write test or extraction:
 // "Nem található az elérési útvonal!" for a drive that is not ready (71),
 // otherwise "Hiba történt! Leválogatás nem futtatható" and the number.
 void showRunFailure(int number, QWidget *parent = nullptr);
 // The report writers' rule: "A megadott útvonal hibás!" for 71 and 76,
-// otherwise "Hiba történt az adatkiírás során!" and the number, titled
-// "Hiba mentés közben".
-void showWriterFailure(int number, QWidget *parent = nullptr);
+// otherwise "Hiba történt az adatkiírás során!", titled "Hiba mentés
+// közben", followed by the number (the regular and EU reports) or alone (the
+// correction report).
+enum class FailureNumber { Shown, Hidden };
+void showWriterFailure(int number, QWidget *parent = nullptr, FailureNumber shown = FailureNumber::Shown);
 
 } // namespace lum::fundreport

@@ -128,7 +128,7 @@ levForm::levForm(QWidget *parent) : QWidget(parent)
         ui::applyFocusStyle(f);
         ui::makeNumeric(f);
     }
-    ui::applyFocusStyle(Elsz, {true, false, true});
+    ui::applyFocusStyle(Elsz);
     ui::setFieldKeys(MaskEdBox1, {ui::focusTo(MaskEdBox2), ui::focusTo(MaskEdBox2), ui::noMove(), {}});
     ui::setFieldKeys(MaskEdBox2, {[this] {
                                       if (mode() == u"1")
@@ -214,7 +214,8 @@ void levForm::Leval_Futtat()
     if (m_running)
         return;
     const QString m = mode();
-    const PeriodProblem problem = checkPeriod(MaskEdBox1->maskText(), MaskEdBox2->maskText(), Elsz->maskText(), m == u"1");
+    const PeriodProblem problem = checkPeriod(MaskEdBox1->maskText(), MaskEdBox2->maskText(), Elsz->maskText(), m == u"1",
+                                              m != u"E");
     if (problem != PeriodProblem::None) {
         ui::msgBox(periodMessage(problem), ui::OkOnly | int(ui::Critical), QString(), this);
         if (problem == PeriodProblem::EmptyFirst || problem == PeriodProblem::BadFirst)

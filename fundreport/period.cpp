@@ -45,7 +45,8 @@ QString periodCode(const QString &month)
     return month.left(4) + month.right(2);
 }
 
-PeriodProblem checkPeriod(const QString &first, const QString &last, const QString &settlement, bool withSettlement)
+PeriodProblem checkPeriod(const QString &first, const QString &last, const QString &settlement, bool withSettlement,
+                          bool lastRead)
 {
     if (first == kEmptyMonth)
         return PeriodProblem::EmptyFirst;
@@ -55,7 +56,7 @@ PeriodProblem checkPeriod(const QString &first, const QString &last, const QStri
         return PeriodProblem::EmptySettlement;
     if (!isMonthText(first))
         return PeriodProblem::BadFirst;
-    if (!isMonthText(last) || last < first)
+    if (lastRead && (!isMonthText(last) || last < first))
         return PeriodProblem::BadLast;
     if (withSettlement && !isMonthText(settlement))
         return PeriodProblem::BadSettlement;

@@ -37,8 +37,10 @@ enum class PeriodProblem {
     BadLast,         // not a month, or before the first: "Hibás vég dátum!"
     BadSettlement,   // not a month: "Hibás elszámolási időszak dátum!"
 };
+// A report of one month (the EU report) does not read the last month: its
+// hidden field holds whatever it was given and is only checked for being empty.
 PeriodProblem checkPeriod(const QString &first, const QString &last, const QString &settlement,
-                          bool withSettlement);
+                          bool withSettlement, bool lastRead = true);
 QString periodMessage(PeriodProblem problem);
 
 } // namespace lum::fundreport

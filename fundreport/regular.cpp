@@ -33,6 +33,8 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
                           const std::optional<QString> &outputFolder, const RunFeedback &feedback)
 {
     const bool correction = kind == ReportKind::Correction;
+    // The correction report tells a failed write by its text alone.
+    const FailureNumber failureNumber = correction ? FailureNumber::Hidden : FailureNumber::Shown;
     RunResult result;
     auto fail = [&](RunEnd end, int number) {
         result.end = end;
@@ -48,8 +50,10 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
         showRunFailure(numberOf(e), feedback.parent);
         return fail(RunEnd::NotRun, numberOf(e));
     }
-    if (!institution || !hasReportForms(*institution)) {
-        lum::ui::msgBox(kNoInstitution, lum::ui::OkOnly | int(lum::ui::Critical), QStringLiteral("Hiba"), feedback.parent);
+    const QString wrongField = institution ? fieldWithoutReportForm(*institution) : QString();
+    if (!institution || !wrongField.isEmpty()) {
+        lum::ui::msgBox(noInstitutionText(wrongField), lum::ui::OkOnly | int(lum::ui::Critical), QStringLiteral("Hiba"),
+                        feedback.parent);
         return fail(RunEnd::NotRun, 0);
     }
 
@@ -84,10 +88,10 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
             ? buildCorrectionReport(*institution, reportPeriod, lum::clock::today(), feedback.writing)
             : buildRegularReport(*institution, reportPeriod, lum::clock::today(), feedback.writing);
     } catch (const ReportError &e) {
-        showWriterFailure(e.number, feedback.parent);
+        showWriterFailure(e.number, feedback.parent, failureNumber);
         return fail(RunEnd::Failed, e.number);
     } catch (const lum::data::DbError &e) {
-        showWriterFailure(numberOf(e), feedback.parent);
+        showWriterFailure(numberOf(e), feedback.parent, failureNumber);
         return fail(RunEnd::Failed, numberOf(e));
     }
     if (result.report.records == 0) {
@@ -107,7 +111,7 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
             return createEmptyFile(inFolder(*folder, institution->Kvf_kod.toString() + QStringLiteral(".id")));
         });
     if (written != 0) {
-        showWriterFailure(written, feedback.parent);
+        showWriterFailure(written, feedback.parent, failureNumber);
         return fail(RunEnd::Failed, written);
     }
 
@@ -132,11 +136,11 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
     if (delivered != 0) {
         if (feedback.packed)
             feedback.packed(QString(), false);
-        showWriterFailure(delivered, feedback.parent);
+        showWriterFailure(delivered, feedback.parent, failureNumber);
         return fail(RunEnd::Failed, delivered);
     }
     if (feedback.packed)
-        feedback.packed(kPackedText, true);
+        feedback.packed(correction ? kCorrectionPackedText : kPackedText, true);
     result.end = RunEnd::Delivered;
     return result;
 }

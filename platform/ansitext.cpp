@@ -99,9 +99,12 @@ int writeBytesFile(const QString &path, const QByteArray &bytes)
         if (!QFileInfo(path).absoluteDir().exists())
             return err::PathNotFound;
         return err::fromErrno(r.error, QFileInfo::exists(path));
-    case files::Step::Write:
-        // A full disk or a size limit, found part way or at the flush.
-        return err::DiskNotReady;
+    case files::Step::Write: {
+        // A full disk or a size limit (61), found part way or at the flush;
+        // any other failure of the medium is a device that is not ready.
+        const int number = err::fromErrno(r.error);
+        return number == err::DiskFull ? number : int(err::DiskNotReady);
+    }
     case files::Step::Rename:
         return err::fromErrno(r.error);
     }

@@ -2,9 +2,21 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <cerrno>
 
 namespace lum::err {
+namespace {
+
+// Less room than one block of a file system: nothing more can be written.
+bool volumeIsFull(const QString &folder)
+{
+    constexpr qint64 kOneBlock = 4096;
+    const QStorageInfo volume(folder);
+    return volume.isValid() && volume.isReady() && volume.bytesAvailable() < kOneBlock;
+}
+
+} // namespace
 
 int fromErrno(int e, bool pathExpectedToExist)
 {
@@ -24,6 +36,10 @@ int fromErrno(int e, bool pathExpectedToExist)
     case ENODEV:
     case ENXIO:
         return DeviceUnavailable;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return DiskFull;
     case EIO:
     case ENOMEDIUM:
         return DiskNotReady;
@@ -48,10 +64,15 @@ int errorNumberFor(QFileDevice::FileError error, const QString &path)
             return PermissionDenied;
         if (info.exists() && !info.isWritable())
             return PermissionDenied;
+        if (volumeIsFull(folder.absolutePath()))
+            return DiskFull;
         return info.exists() ? PathFileAccess : FileNotFound;
-    case QFileDevice::ReadError:
     case QFileDevice::WriteError:
     case QFileDevice::ResourceError:
+        if (volumeIsFull(folder.absolutePath()))
+            return DiskFull;
+        return DiskNotReady;
+    case QFileDevice::ReadError:
         return DiskNotReady;
     default:
         return PathFileAccess;

@@ -10,6 +10,7 @@ namespace lum::err {
 enum Number : int {
     None = 0,
     FileNotFound = 53,
+    DiskFull = 61, // no room left, or a file-size limit reached
     DeviceUnavailable = 68,
     PermissionDenied = 70,
     DiskNotReady = 71,
@@ -20,7 +21,8 @@ enum Number : int {
 
 // From a C errno value (ENOENT, EACCES, ...).
 int fromErrno(int errnoValue, bool pathExpectedToExist = true);
-// From a Qt file error; the path tells a missing file from a missing folder.
+// From a Qt file error; the path tells a missing file from a missing folder,
+// and a write that failed on a volume without room left is a full disk.
 int errorNumberFor(QFileDevice::FileError error, const QString &path);
 
 } // namespace lum::err

@@ -1,8 +1,30 @@
 #include "platform/singleinstance.h"
 
 #include <QDir>
+#include <QFile>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
 
 namespace lum {
+namespace {
+
+// The copy named by the lock file still runs (on this machine; a lock of
+// another machine is taken as held).
+bool heldByLiveCopy(const QLockFile &lock)
+{
+    qint64 pid = 0;
+    QString host, application;
+    if (!lock.getLockInfo(&pid, &host, &application))
+        return false;
+    if (host != QSysInfo::machineHostName())
+        return true;
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+} // namespace
 
 SingleInstance::SingleInstance(const QString &folder)
     : m_folder(QDir(folder).absolutePath()),
@@ -13,8 +35,11 @@ SingleInstance::SingleInstance(const QString &folder)
     if (m_lock->tryLock(0))
         return;
     // Only a lock that another copy holds means another copy; any other
-    // failure to make the lock file is the folder's.
-    if (m_lock->error() == QLockFile::LockFailedError)
+    // failure to make the lock file is the folder's. A lock left by a copy
+    // that is gone cannot be taken over in a folder that cannot be written:
+    // that folder is the trouble, not another copy.
+    if (m_lock->error() == QLockFile::LockFailedError
+        && (heldByLiveCopy(*m_lock) || ::access(QFile::encodeName(m_folder).constData(), W_OK) == 0))
         m_another = true;
     else
         m_notWritable = true;

@@ -150,7 +150,7 @@ void Levform_tappenz::Tappenz_Leval_Futtat()
     try {
         checked = checkInput({mode, Text1->text(), Text2->text(), Text3->text(), Text4->text(), Text5->text()});
     } catch (const data::DbError &e) {
-        return finish(QStringLiteral("Hiba történt a leválogatás során!\r\n") + e.message);
+        return finish(selectionFailureText(e.reason));
     }
     if (!checked.input)
         return finish(checked.message);

@@ -86,8 +86,10 @@ Checked checkInput(const Typed &typed)
             return {std::nullopt, kNoLeader};
         in.leaderName = *leader;
     }
-    if (in.week.size() != 2 || !isDigits(in.week) || in.week.toInt() < 1 || in.week.toInt() > 53)
+    if (in.week.size() < 2)
         return {std::nullopt, kBadWeek};
+    if (in.week.size() != 2 || !isDigits(in.week) || in.week.toInt() < 1 || in.week.toInt() > 53)
+        return {std::nullopt, kNoSuchWeek};
     if (in.year.size() != 4 || !isDigits(in.year))
         return {std::nullopt, kBadYear};
 
@@ -99,6 +101,11 @@ Checked checkInput(const Typed &typed)
     if (in.fundCode.isEmpty() || hasSeparator(in.fundCode) || in.fundCode.startsWith(u'.'))
         return {std::nullopt, kBadFundCode};
     return {in, QString()};
+}
+
+QString selectionFailureText(const QString &reason)
+{
+    return QStringLiteral("Hiba történt a leválogatás során!\r\n") + reason;
 }
 
 QString weekKey(const RunInput &input)
@@ -331,7 +338,7 @@ RunResult runReport(const RunInput &input, const QString &outputFolder, const QD
                              .arg(e.width);
         return result;
     } catch (const lum::data::DbError &e) {
-        result.message = QStringLiteral("Hiba történt a leválogatás során!\r\n") + e.message;
+        result.message = selectionFailureText(e.reason);
         return result;
     }
 

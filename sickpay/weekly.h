@@ -50,10 +50,14 @@ inline const QString kNoUnit = QStringLiteral("Ilyen szakrendelőkód nincs, ír
 inline const QString kNoDoctor = QStringLiteral("Ilyen orvoskód nincs, írjon be másikat!");
 inline const QString kNoLeader = QStringLiteral("Ilyen orvoskód(vezető) nincs, írjon be másikat!");
 inline const QString kBadWeek = QStringLiteral("Nem megfelelő a hétszám formátuma! (min. 2 karakter)");
+// A week of two characters that is no week of a year.
+inline const QString kNoSuchWeek = QStringLiteral("Nem létező hétszám! (01-53)");
 inline const QString kBadYear = QStringLiteral("Nem megfelelő az évszám formátuma! (4 számjegy)");
 inline const QString kBadUnitCode = QStringLiteral("A szakrendelőkód 9 karakteres legyen, elválasztójel nélkül!");
 inline const QString kBadFundCode = QStringLiteral("Az intézet KVF kódja hibás!");
 inline const QString kDone = QStringLiteral("Leválogatás kész");
+// A database failure of a run, told by the database's own reason.
+QString selectionFailureText(const QString &reason);
 
 // The week key the sheet save stores: the year's last two digits and the week.
 QString weekKey(const RunInput &input);

@@ -215,7 +215,8 @@ private slots:
                                                 QStringLiteral("2010.02"), out.path() + u'/', fb);
         QVERIFY2(r.end == RunEnd::Delivered, qPrintable(script.texts().join(u'|')));
         QCOMPARE(script.shown().size(), 0);
-        QCOMPARE(shown, (QStringList{kPackingText, kPackedText}));
+        // The correction run's closing text is the one line of its own.
+        QCOMPARE(shown, (QStringList{kPackingText, QStringLiteral("Adatbázis tömörítése kész, a jelentés elkészült!")}));
         QCOMPARE(folderFiles(out.path()), (QStringList{QStringLiteral("1201.id"), QStringLiteral("id.txt"),
                                                        QStringLiteral("kuldo2.txt"), QStringLiteral("lum1201.arj")}));
         COMPARE_BYTES(readFile(out.filePath(QStringLiteral("kuldo2.txt"))), golden(QStringLiteral("correction/kuldo2.txt")));
@@ -248,12 +249,12 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("title");
-        QTest::newRow("corrected record too long") << "longErAzon" << "Hiba történt az adatkiírás során!5"
-                                                   << "Hiba mentés közben";
-        QTest::newRow("log number not a number") << "badEnaplo" << "Hiba történt az adatkiírás során!13"
-                                                 << "Hiba mentés közben";
+        // The correction report tells a failed write by its text alone, without a number.
+        const QString writeError = QStringLiteral("Hiba történt az adatkiírás során!");
+        QTest::newRow("corrected record too long") << "longErAzon" << writeError << "Hiba mentés közben";
+        QTest::newRow("log number not a number") << "badEnaplo" << writeError << "Hiba mentés közben";
         QTest::newRow("no interventions") << "noLines" << kNoRows << "Hiba";
-        QTest::newRow("archiver missing") << "noArchiver" << "Hiba történt az adatkiírás során!53" << "Hiba mentés közben";
+        QTest::newRow("archiver missing") << "noArchiver" << writeError << "Hiba mentés közben";
     }
     void failuresLeaveNoFlagAndNoFile()
     {

@@ -15,9 +15,11 @@
 #include "fundreport/fundfiles.h"
 #include "fundreport/period.h"
 #include "fundreport/regular.h"
+#include "tests/support/fullfolder.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
+#include <QtEndian>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -43,6 +45,17 @@ const QStringList kNotReported = {QStringLiteral("A010000003"), QStringLiteral("
 bool haveArchiver()
 {
     return QFileInfo(kArchiver).isExecutable();
+}
+
+// A stand-in for the archiver whose archive its test accepts, for tests
+// that are not about the archive.
+bool acceptedArchiver(const lum::process::StartRequest &r)
+{
+    if (r.arguments.value(0) == u"a") {
+        QFile f(QDir(r.workingDirectory).filePath(r.arguments.value(4)));
+        return f.open(QIODevice::WriteOnly) && f.write("archive") > 0;
+    }
+    return r.arguments.value(0) == u"t";
 }
 
 } // namespace
@@ -275,8 +288,12 @@ private slots:
         QTest::addColumn<bool>("reportWritten"); // the complete report in the working folder
         const QString run = QStringLiteral("lumaren"), writer = QStringLiteral("Hiba mentés közben");
         QTest::newRow("no institution") << "noInstitution" << kNoInstitution << "Hiba" << false;
-        QTest::newRow("fund code of three digits") << "badFundCode" << kNoInstitution << "Hiba" << false;
-        QTest::newRow("tax number without its form") << "badTaxNumber" << kNoInstitution << "Hiba" << false;
+        // A refusal names the field that is wrong, as the institution window labels it.
+        const QString wrong = kNoInstitution + QStringLiteral("\r\nHibás mező: ");
+        QTest::newRow("fund code of three digits") << "badFundCode" << wrong + "Az intézet KVF kódja" << "Hiba" << false;
+        QTest::newRow("tax number without its form") << "badTaxNumber" << wrong + "Adóigazgatási azon. szám" << "Hiba" << false;
+        QTest::newRow("bank account of two groups, unmasked") << "shortBankAccount" << wrong + "Bankszámlaszám" << "Hiba" << false;
+        QTest::newRow("bank account with a partly typed third group") << "partBankAccount" << wrong + "Bankszámlaszám" << "Hiba" << false;
         QTest::newRow("no removable medium") << "noMedium" << "Nem található az elérési útvonal!" << run << false;
         QTest::newRow("output folder missing") << "missingFolder" << "Hiba történt! Leválogatás nem futtatható76" << run << false;
         QTest::newRow("visit time missing") << "noVisitTime" << "Hiba történt! Leválogatás nem futtatható94" << run << false;
@@ -303,6 +320,10 @@ private slots:
             lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE intezet SET Kvf_kod = '120'"));
         else if (fault == u"badTaxNumber")
             lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE intezet SET Adoig_szam = '18123456202'"));
+        else if (fault == u"shortBankAccount")
+            lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE intezet SET Bankszamla = '11700000-20012345'"));
+        else if (fault == u"partBankAccount")
+            lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE intezet SET Bankszamla = '11700000-20012345-123     '"));
         else if (fault == u"noMedium")
             output.reset();
         else if (fault == u"missingFolder")
@@ -353,6 +374,25 @@ private slots:
         QVERIFY2(!left.contains(QStringLiteral("kuldo.txt")) && !left.contains(QStringLiteral("lum1201.arj.tmp")),
                  qPrintable(left.join(u' ')));
         QCOMPARE(readFile(out.filePath(QStringLiteral("lum1201.arj"))), QByteArray("earlier archive"));
+    }
+
+    // A 16-digit account, as the institution window's mask stores it (a
+    // third group of eight blanks), is reported: its third header line is
+    // those blanks and the line's own blank.
+    void sixteenDigitBankAccountIsReported()
+    {
+        CopiedFolder folder(m_folders->goldenMonth());
+        lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE intezet SET Bankszamla = '11700000-20012345-        '"));
+        QTemporaryDir out;
+        lum::process::StarterOverride starter(acceptedArchiver); // the archive is not what this test is about
+        lum::ui::Script script;
+        const RunResult r = runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), out.path() + u'/', {});
+        QVERIFY2(r.end == RunEnd::Delivered, qPrintable(script.texts().join(u'|')));
+        const QList<QByteArray> lines = readFile(folder.file(QStringLiteral("lum1201.amb"))).split('\n');
+        QCOMPARE(lines.value(4), QByteArray("11700000 \r"));
+        QCOMPARE(lines.value(5), QByteArray("20012345 \r"));
+        QCOMPARE(lines.value(6), QByteArray("         \r"));
+        QCOMPARE(lines.value(7), QByteArray("\r"));
     }
 
     // The archiver is started by absolute path in the working folder with
@@ -424,9 +464,11 @@ private slots:
                  qPrintable(left.join(u' ')));
     }
 
-    // The working folder's disk is full (a file-size limit in a child
-    // process): the writer reports the failure and leaves the earlier file.
-    void fullWorkingFolderKeepsTheEarlierFile()
+    // A write cut short by a file-size limit on a roomy disk (in a child
+    // process) is a failed write, numbered as a full disk: the writer's
+    // message with its number, never the wrong-path message; the earlier
+    // file stays.
+    void sizeLimitedWriteIsAWriteError()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("lum1201.amb"));
@@ -437,14 +479,83 @@ private slots:
             std::signal(SIGXFSZ, SIG_IGN);
             rlimit limit{64 * 1024, 64 * 1024};
             ::setrlimit(RLIMIT_FSIZE, &limit);
-            ::_exit(writeWholeFile(path, big) == 0 ? 0 : 1);
+            ::_exit(writeWholeFile(path, big));
         }
         int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);
         QVERIFY(WIFEXITED(status));
-        QCOMPARE(WEXITSTATUS(status), 1); // the write was reported as failed
+        QCOMPARE(WEXITSTATUS(status), errnum::DiskFull);
         QCOMPARE(readFile(path), QByteArray("earlier report\r\n"));
         QCOMPARE(folderFiles(dir.path()), QStringList{QStringLiteral("lum1201.amb")});
+
+        lum::ui::Script script;
+        showWriterFailure(WEXITSTATUS(status));
+        QCOMPARE(script.last().text, QStringLiteral("Hiba történt az adatkiírás során!61"));
+        QCOMPARE(script.last().title, QStringLiteral("Hiba mentés közben"));
+    }
+
+    // The working folder's own disk fills up: the run stops with the full
+    // disk's number (SQLite's "disk full" is no path error), nothing is
+    // flagged, and the report can be run again once there is room.
+    void fullWorkingFolderIsAFullDisk()
+    {
+        lum::test::FullWorkingFolder full(m_folders->goldenMonth());
+        QVERIFY2(full.ok(), "a small file system is mounted for this test (run as root, as CI does)");
+
+        QTemporaryDir out;
+        lum::ui::Script script;
+        const RunResult r = runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), out.path() + u'/', {});
+        QCOMPARE(r.end, RunEnd::Failed);
+        QCOMPARE(r.number, int(errnum::DiskFull));
+        QCOMPARE(script.shown().size(), 1);
+        QVERIFY2(script.last().text.endsWith(QStringLiteral("61")), qPrintable(script.last().text));
+        for (const QString &id : kReported)
+            QCOMPARE(flag(id, "Floppy"), 0);
+
+        full.makeRoom();
+        lum::process::StarterOverride archiver(acceptedArchiver);
+        const RunResult again = runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), out.path() + u'/', {});
+        QVERIFY2(again.end == RunEnd::Delivered, qPrintable(script.texts().join(u'|')));
+    }
+
+    // An archiver killed part way leaves its work file in the working
+    // folder; the next run removes it.
+    void killedArchiversLeftoversGoAtTheNextRun()
+    {
+        QVERIFY2(haveArchiver(), "the archiver is installed by scripts/install-deps.sh");
+        CopiedFolder folder(m_folders->goldenMonth());
+        // A report large enough that the archiver is still at work when it is killed.
+        QFile big(folder.file(QStringLiteral("nagy.amb")));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QByteArray block(1 << 20, 0);
+        for (int i = 0; i < 40; ++i) {
+            for (qsizetype k = 0; k < block.size(); k += 8)
+                qToUnaligned<quint64>(quint64(i * 1000003 + k) * 0x9E3779B97F4A7C15ull, block.data() + k);
+            big.write(block);
+        }
+        big.close();
+        {
+            QProcess arj;
+            arj.setWorkingDirectory(folder.path());
+            arj.start(kArchiver, {QStringLiteral("a"), QStringLiteral("-2d"), QStringLiteral("-i"), QStringLiteral("-y"),
+                                  QStringLiteral("nagy.arj.tmp"), QStringLiteral("nagy.amb")});
+            QVERIFY(arj.waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(!QDir(folder.path()).entryList({QStringLiteral("ARJTEMP.$*")}, QDir::Files).isEmpty()
+                                         || arj.state() == QProcess::NotRunning,
+                                     10000);
+            ::kill(pid_t(arj.processId()), SIGKILL);
+            arj.waitForFinished();
+        }
+        QVERIFY2(!QDir(folder.path()).entryList({QStringLiteral("ARJTEMP.$*")}, QDir::Files).isEmpty(),
+                 qPrintable(folderFiles(folder.path()).join(u' ')));
+
+        QTemporaryDir out;
+        lum::ui::Script script;
+        const RunResult r = runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), out.path() + u'/', {});
+        QVERIFY2(r.end == RunEnd::Delivered, qPrintable(script.texts().join(u'|')));
+        const QStringList left = folderFiles(folder.path());
+        QVERIFY2(!left.join(u' ').contains(QStringLiteral("ARJTEMP")), qPrintable(left.join(u' ')));
+        QVERIFY(!left.contains(QStringLiteral("lum1201.arj.tmp")));
     }
 
     // The flag reset: by month range and option, in one statement.

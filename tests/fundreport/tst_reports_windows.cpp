@@ -89,6 +89,55 @@ private slots:
         QCOMPARE(w.Elsz->maskText(), QStringLiteral("2010.01"));
     }
 
+    // The settlement period selects its whole text when entered, so typing
+    // replaces the proposed month, and takes the colours of the period fields.
+    void settlementPeriodSelectsItsTextOnFocus()
+    {
+        lum::clock::FixedClock clock(QDateTime(QDate(2010, 2, 20), QTime(9, 0)));
+        levForm w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.Label1->setText(QStringLiteral("1"));
+        w.Form_Activate();
+        w.activateWindow();
+        w.MaskEdBox2->setFocus();
+        QTest::keyClick(w.MaskEdBox2, Qt::Key_Return);
+        QTRY_VERIFY(w.Elsz->hasFocus());
+        QTRY_COMPARE(w.Elsz->selectedText(), QStringLiteral("2010.01"));
+        QCOMPARE(w.Elsz->palette().color(QPalette::Base), QColor(255, 255, 255));
+        QCOMPARE(w.Elsz->palette().color(QPalette::Text), QColor(192, 0, 0));
+        QTest::keyClicks(w.Elsz, QStringLiteral("200912"));
+        QCOMPARE(w.Elsz->maskText(), QStringLiteral("2009.12"));
+        QTest::keyClick(w.Elsz, Qt::Key_Up);
+        QTRY_VERIFY(w.MaskEdBox2->hasFocus());
+        QCOMPARE(w.Elsz->palette().color(QPalette::Base), QColor(192, 192, 192));
+    }
+
+    // The EU report reads one month: a month after the proposed one runs,
+    // whatever the hidden end field holds.
+    void euReportTakesAMonthAfterTheProposedOne()
+    {
+        lum::clock::FixedClock clock(QDateTime(QDate(2010, 2, 15), QTime(9, 0)));
+        CopiedFolder folder(m_folders->goldenMonth());
+        QTemporaryDir out;
+        lum::ui::Script script;
+        levForm w;
+        openInMode(w, QStringLiteral("E"), out.path());
+        QCOMPARE(w.MaskEdBox2->maskText(), QStringLiteral("2010.01"));
+        w.MaskEdBox1->setMaskText(QStringLiteral("2010.02"));
+        w.Leval_Futtat();
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(script.last().text, kNoEuSheets); // the month was run, it has no EU sheet
+        QVERIFY(!w.MaskEdBox2->hasFocus());
+        // An empty first month is still refused.
+        w.MaskEdBox1->setMaskText(kEmptyMonth);
+        w.Leval_Futtat();
+        QCOMPARE(script.last().text, QStringLiteral("Hibás induló dátum!"));
+        QCOMPARE(checkPeriod(QStringLiteral("2010.02"), QStringLiteral("2010.01"), kEmptyMonth, false, false),
+                 PeriodProblem::None);
+        QCOMPARE(checkPeriod(QStringLiteral("2010.02"), kEmptyMonth, kEmptyMonth, false, false), PeriodProblem::EmptyLast);
+    }
+
     // A run from the window: progress shown, the message window's final text,
     // only closing left; a bad period never starts.
     void runFromTheWindow()
@@ -100,11 +149,7 @@ private slots:
         QTemporaryDir out;
         lum::ui::Script script;
         levForm w;
-        w.Label1->setText(QStringLiteral("0"));
-        w.Form_Activate();
-        // The path picker's answer.
-        w.SSPanel11->setText(out.path() + u'/');
-        lum::shell::setKimenetiUtvonal(out.path() + u'/');
+        openInMode(w, QStringLiteral("0"), out.path());
 
         w.MaskEdBox2->setMaskText(QStringLiteral("2009.12")); // before the first month
         w.Leval_Futtat();
@@ -222,6 +267,16 @@ private slots:
     }
 
 private:
+    // The window as the main window opens it in a mode, with the path
+    // picker's answer for the output folder.
+    static void openInMode(levForm &w, const QString &mode, const QString &outputFolder)
+    {
+        w.Label1->setText(mode);
+        w.Form_Activate();
+        w.SSPanel11->setText(outputFolder + u'/');
+        lum::shell::setKimenetiUtvonal(outputFolder + u'/');
+    }
+
     std::unique_ptr<PreparedFolders> m_folders;
 };
 

@@ -123,7 +123,7 @@ private slots:
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previous);
 
-        QCOMPARE(result, int(lum::err::DiskNotReady));
+        QCOMPARE(result, int(lum::err::DiskFull));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("regi\r\n"));
@@ -147,7 +147,7 @@ private slots:
         const QString path = mountPoint + QStringLiteral("/lum123.amb");
         QCOMPARE(writeAnsiFile(path, {QStringLiteral("regi")}), 0);
         const QByteArray big(300 * 1000, 'x');
-        QCOMPARE(writeBytesFile(path, big), int(lum::err::DiskNotReady));
+        QCOMPARE(writeBytesFile(path, big), int(lum::err::DiskFull));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("regi\r\n"));

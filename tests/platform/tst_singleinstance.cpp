@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -69,6 +71,53 @@ private slots:
         QVERIFY2(text.contains(folder), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("nem lehet írni")));
         QVERIFY(!text.contains(QStringLiteral("példányban")));
+    }
+
+    // A copy that is gone left its lock in a folder that has since become
+    // read-only: the lock cannot be taken over, and the folder is what is
+    // wrong, not another copy.
+    void staleLockInReadOnlyFolderNamesTheFolder()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("munka"));
+        QVERIFY(QDir().mkpath(folder));
+        {
+            // The lock of a copy that ended without removing it: a process that no longer runs.
+            QProcess gone;
+            gone.start(QStringLiteral("/bin/true"));
+            QVERIFY(gone.waitForFinished());
+            QFile lock(QDir(folder).filePath(QStringLiteral("lumaren.lock")));
+            QVERIFY(lock.open(QIODevice::WriteOnly));
+            lock.write(QByteArray::number(gone.processId()) + "\nlumaren\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        }
+        QVERIFY2(::geteuid() == 0, "a read-only bind mount is made for this test (run as root, as CI does)");
+        const QByteArray path = QFile::encodeName(folder);
+        QCOMPARE(::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr), 0);
+        const auto unmount = qScopeGuard([&] { ::umount2(path.constData(), MNT_DETACH); });
+        QCOMPARE(::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+
+        lum::SingleInstance instance(folder);
+        QVERIFY(!instance.anotherWasRunning());
+        QVERIFY(instance.folderNotWritable());
+        QVERIFY(instance.folderNotWritableText().startsWith(QStringLiteral("A munkakönyvtárba nem lehet írni: ")));
+    }
+
+    // A live copy's lock in a read-only folder is still another copy.
+    void liveLockInReadOnlyFolderIsAnotherCopy()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("munka"));
+        QVERIFY(QDir().mkpath(folder));
+        lum::SingleInstance first(folder);
+        QVERIFY(!first.folderNotWritable());
+        QVERIFY2(::geteuid() == 0, "a read-only bind mount is made for this test (run as root, as CI does)");
+        const QByteArray path = QFile::encodeName(folder);
+        QCOMPARE(::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr), 0);
+        const auto unmount = qScopeGuard([&] { ::umount2(path.constData(), MNT_DETACH); });
+        QCOMPARE(::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+        lum::SingleInstance second(folder);
+        QVERIFY(second.anotherWasRunning());
+        QVERIFY(!second.folderNotWritable());
     }
 };
 

@@ -7,6 +7,7 @@
 #include "platform/ansitext.h"
 #include "sheet/tajcheck.h"
 #include "sickpay/weekly.h"
+#include "tests/support/fullfolder.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
@@ -274,9 +275,9 @@ private slots:
         QTest::newRow("unknown leader") << QStringList{"120101001", "12345", "00000", "2010", "07"} << kNoLeader;
         QTest::newRow("blank leader is none") << QStringList{"120101001", "12345", "   ", "2010", "07"} << none;
         QTest::newRow("one-digit week") << QStringList{"120101001", "12345", "", "2010", "7"} << kBadWeek;
-        QTest::newRow("week 00") << QStringList{"120101001", "12345", "", "2010", "00"} << kBadWeek;
-        QTest::newRow("week 54") << QStringList{"120101001", "12345", "", "2010", "54"} << kBadWeek;
-        QTest::newRow("week with comma") << QStringList{"120101001", "12345", "", "2010", "7,"} << kBadWeek;
+        QTest::newRow("week 00") << QStringList{"120101001", "12345", "", "2010", "00"} << kNoSuchWeek;
+        QTest::newRow("week 54") << QStringList{"120101001", "12345", "", "2010", "54"} << kNoSuchWeek;
+        QTest::newRow("week with comma") << QStringList{"120101001", "12345", "", "2010", "7,"} << kNoSuchWeek;
         QTest::newRow("week 53") << QStringList{"120101001", "12345", "", "2010", "53"} << none;
         QTest::newRow("week with blanks") << QStringList{"120101001", "12345", "", "2010", " 07 "} << none;
         // A two-digit year would give the key "07", the week alone.
@@ -388,6 +389,23 @@ private slots:
         for (const char *name : {"1201.id", "k0121001.007", "KULDOTPF.txt", "KULDOTPK.txt"})
             QVERIFY2(r.message.contains(QString::fromLatin1(name)), name);
         QVERIFY(QFileInfo::exists(m_folder->file(QStringLiteral("k0121001.007"))));
+    }
+
+    // A full working folder: the run stops with the database's own reason,
+    // never the statement that failed nor the driver's English wrapper.
+    void fullWorkingFolderToldByTheDatabasesReason()
+    {
+        lum::data::exec(DbFile::Lumseged, QStringLiteral("INSERT INTO Leval_tp (JELTIP) VALUES ('F')"));
+        const RunInput in = checked(kWeekly);
+        lum::data::closeAll();
+        lum::test::FullWorkingFolder full(m_folder->path());
+        QVERIFY2(full.ok(), "a small file system is mounted for this test (run as root, as CI does)");
+
+        QTemporaryDir out;
+        const RunResult r = runReport(in, out.path(), kMade);
+        QCOMPARE(int(r.end), int(RunEnd::Failed));
+        QCOMPARE(r.message, QStringLiteral("Hiba történt a leválogatás során!\r\ndatabase or disk is full"));
+        QCOMPARE(lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT COUNT(*) FROM Leval_tp")).toInt(), 1);
     }
 
     // No output folder: the working folder takes the marker; an existing
