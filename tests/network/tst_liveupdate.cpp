@@ -730,7 +730,7 @@ private slots:
             QSignalSpy done(&d, &UrlDownload::finished);
             d.start(web.url() + QStringLiteral("/lumaren.exe"), target);
             if (!done.wait(kPeerTimeoutMs))
-                return TransferError{-1, QStringLiteral("no answer"), {}};
+                return TransferError{-1, QStringLiteral("no answer"), {}, {}};
             return done.at(0).at(0).value<TransferError>();
         };
         {
@@ -859,11 +859,15 @@ private slots:
         writeSettings(base, QStringLiteral("0"), QString(), QString());
         QVERIFY(QDir().mkpath(m_folder->file(QStringLiteral("Upgrade"))));
         lum::ui::Script script;
-        FrissitForm w;
-        runSearch(w);
-        QVERIFY(w.wprog->text().isEmpty());
-        QVERIFY(!w.sprog->isChecked());
+        {
+            FrissitForm w;
+            runSearch(w); // ends as a failed read does: silently
+            QVERIFY(w.wprog->text().isEmpty());
+            QVERIFY(!w.sprog->isChecked());
+            QVERIFY(script.shown().isEmpty());
+        }
 
+        FrissitForm w;
         w.sbeav->setChecked(true);
         QSignalSpy ended(&w, &FrissitForm::downloadsEnded);
         w.Command3->click();
