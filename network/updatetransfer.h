@@ -22,10 +22,10 @@ class QUrl;
 // of the program has always gone).
 //
 // Only http and https addresses are read, and only an HTTP answer 200 counts
-// as arrived; what a transfer may take is bounded (TransferLimits). A download goes into a temporary
-// file beside its target and takes the target's place only when every byte
-// announced has arrived; until then an existing file of that name is left
-// as it was. https addresses are read with the certificates checked (a
+// as arrived; what a transfer may take is bounded (TransferLimits). A
+// download goes into a temporary file beside its target and takes the
+// target's place only when every byte announced has arrived; until then an
+// existing file of that name is left as it was. https addresses are read with the certificates checked (a
 // certificate that does not check out fails the read).
 namespace lum::network {
 
