@@ -114,7 +114,7 @@ private slots:
         QFETCH(QString, text);
         lum::test::WorkFolder folder(lum::test::WorkFolder::Sample);
         lum::ui::Script script;
-        lumindul main;
+        lum::shell::lumindul main;
         main.runItem(item);
         QWidget *w = lum::shell::loadedWindow(window);
         QVERIFY2(w, qPrintable(script.texts().join(u'\n')));

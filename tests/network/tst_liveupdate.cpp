@@ -338,6 +338,16 @@ private:
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kPeerTimeoutMs);
     }
 
+    // The folder Upgrade with an earlier file of the name in it; its path.
+    QString earlierFileInUpgrade(const QString &name, const QByteArray &bytes)
+    {
+        const QString upgrade = m_folder->file(QStringLiteral("Upgrade"));
+        if (!QDir().mkpath(upgrade))
+            return QString();
+        writeFile(upgrade + u'/' + name, bytes);
+        return upgrade + u'/' + name;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -652,10 +662,9 @@ private slots:
         BreakingServer breaking;
         QVERIFY(breaking.isListening());
         QVERIFY(web.waitReady());
-        const QString upgrade = m_folder->file(QStringLiteral("Upgrade"));
-        QVERIFY(QDir().mkpath(upgrade));
-        const QString target = upgrade + QStringLiteral("/lumaren.exe");
-        writeFile(target, "old program");
+        const QString target = earlierFileInUpgrade(QStringLiteral("lumaren.exe"), "old program");
+        const QString upgrade = QFileInfo(target).path();
+        QVERIFY(!target.isEmpty());
 
         UrlDownload d;
         QSignalSpy written(&d, &UrlDownload::progress);
@@ -830,10 +839,9 @@ private slots:
         const Limits limits(small);
         SendingServer flood(header, 16 * 1024, 0);
         QVERIFY(flood.isListening());
-        const QString upgrade = m_folder->file(QStringLiteral("Upgrade"));
-        QVERIFY(QDir().mkpath(upgrade));
-        const QString target = upgrade + QStringLiteral("/gyogysz2.mdb");
-        writeFile(target, "old drugs");
+        const QString target = earlierFileInUpgrade(QStringLiteral("gyogysz2.mdb"), "old drugs");
+        const QString upgrade = QFileInfo(target).path();
+        QVERIFY(!target.isEmpty());
         UrlDownload d;
         QSignalSpy done(&d, &UrlDownload::finished);
         d.start(flood.url() + QStringLiteral("/gyogysz2.mdb"), target);
