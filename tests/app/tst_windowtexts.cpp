@@ -101,8 +101,9 @@ private slots:
             {"admod", "modindulForm", "Frame1", "Keresési módok:"},
         };
         for (const Row &r : rows)
-            QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(QLatin1String(r.item), QLatin1String(r.window),
-                                                                     QLatin1String(r.control))))
+            QTest::newRow(
+                qPrintable(QStringLiteral("%1 %2 %3")
+                               .arg(QLatin1String(r.item), QLatin1String(r.window), QLatin1String(r.control))))
                 << QString::fromUtf8(r.item) << QString::fromUtf8(r.window) << QString::fromUtf8(r.control)
                 << QString::fromUtf8(r.text);
     }
