@@ -9,6 +9,7 @@
 #include "exchange/accessconversion.h"
 #include "platform/widgetdialogs.h"
 #include "shell/lumindul.h"
+#include "shell/translations.h"
 
 #include <QApplication>
 #include <QDir>
@@ -52,6 +53,9 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lumaren"));
+    // Qt's own buttons and dialogs speak Hungarian too (English when the
+    // translations are not installed).
+    lum::shell::installQtTranslations();
     lum::ui::installWidgetDialogs();
     // The working folder is the current directory at start; nothing is ever
     // written beside the executable.

@@ -5,6 +5,7 @@
 #include "platform/fieldkeys.h"
 #include "platform/formbuilder.h"
 #include "platform/screen.h"
+#include "platform/setupini.h"
 #include "shell/boxreturn.h"
 #include "shell/childwindows.h"
 #include "shell/openform.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -26,6 +28,9 @@ constexpr int kHeightTwips = 6400;
 constexpr int kFirstRowTop = 1500;
 constexpr int kRowPitch = 400;
 constexpr int kRowHeight = 330;
+// Where the folder of the last run is kept.
+const QString kFolderSection = QStringLiteral("KONVERTALAS");
+const QString kFolderKey = QStringLiteral("UTVONAL");
 // The select-all link: white, pale yellow and underlined under the pointer.
 const QColor kLinkColour(255, 255, 255);
 const QColor kLinkHoverColour(255, 255, 192); // &HC0FFFF
@@ -114,8 +119,8 @@ KonvForm::KonvForm(QWidget *parent) : QWidget(parent)
     setLinkHover(false);
     screen::resizeTwips(this, kWidthTwips, kHeightTwips);
 
-    // Loading: the folder of a DOS installation, and both start buttons in one place.
-    Text1->setText(QStringLiteral("C:\\Lumaren"));
+    // Loading: the folder of the last run, and both start buttons in one place.
+    Text1->setText(proposedFolder());
     Konv12Button->move(Command2->pos());
     ui::applyFocusStyle(Text1);
 
@@ -123,6 +128,19 @@ KonvForm::KonvForm(QWidget *parent) : QWidget(parent)
     connect(Command1, &QPushButton::clicked, this, &KonvForm::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &KonvForm::Command2_Click);
     connect(Konv12Button, &QPushButton::clicked, this, &KonvForm::Konv12Button_Click);
+}
+
+QString KonvForm::proposedFolder()
+{
+    const QString last = settings::readValue(kFolderSection, kFolderKey);
+    return last.trimmed().isEmpty() ? QDir::homePath() : last;
+}
+
+void KonvForm::rememberFolder(const QString &folder)
+{
+    // Only a help for the next run: a setting that cannot be written changes nothing else.
+    if (!folder.trimmed().isEmpty())
+        settings::saveSection(kFolderSection, {{kFolderKey, folder}});
 }
 
 void KonvForm::setLinkHover(bool over)
@@ -222,6 +240,7 @@ void KonvForm::Command2_Click()
     for (QWidget *w : std::initializer_list<QWidget *>{Text1, Command1, Command2, Label1})
         w->setEnabled(false);
     m_running = true;
+    rememberFolder(Text1->text());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const KonvResult r = runDosConversion(Text1->text(), ticked, feedback());
     QApplication::restoreOverrideCursor();
@@ -241,6 +260,7 @@ void KonvForm::Konv12Button_Click()
     for (QWidget *w : std::initializer_list<QWidget *>{Text1, Command1, Konv12Button, Label1})
         w->setEnabled(false);
     m_running = true;
+    rememberFolder(Text1->text());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const KonvResult r = runVersion1Conversion(Text1->text(), feedback());
     QApplication::restoreOverrideCursor();

@@ -46,6 +46,10 @@ public:
 
     bool isRunning() const { return m_running; }
 
+    // The folder proposed when the window loads: the one of the last run
+    // (setup.ini [KONVERTALAS] UTVONAL), else the user's home folder.
+    static QString proposedFolder();
+
     void Form_Activate();
     void Label1_Click();
     void Command1_Click();
@@ -60,6 +64,7 @@ protected:
 private:
     KonvFeedback feedback();
     void setLinkHover(bool over);
+    static void rememberFolder(const QString &folder);
     shell::BoxReturn *m_boxReturn = nullptr;
     bool m_running = false;
 };

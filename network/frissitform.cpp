@@ -6,8 +6,12 @@
 #include "platform/numbers.h"
 #include "platform/screen.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -156,9 +160,23 @@ void FrissitForm::CopyURLToFile(const QString &address, const QString &file, QLa
 
 void FrissitForm::download()
 {
+    const auto ticked = [](const Row &r) { return r.tick->checkState() == Qt::Checked; };
+    if (std::any_of(m_rows.cbegin(), m_rows.cend(), ticked) && !QFileInfo(upgradeFolder()).isDir()) {
+        // The program never makes the folder: whoever looks after the
+        // workstation decides where the downloads go.
+        ui::msgBox(kNoUpgradeFolder.arg(QDir::toNativeSeparators(upgradeFolder())), ui::OkOnly | int(ui::Critical),
+                   QString(), this);
+        return;
+    }
     Command2->setEnabled(false);
     Command3->setEnabled(false);
+    m_downloaded = 0;
     downloadFrom(0);
+}
+
+QString FrissitForm::upgradeFolder()
+{
+    return QFileInfo(data::workingFolder() + filesOf(UpdateItem::Program).savedAs).absolutePath();
 }
 
 void FrissitForm::downloadFrom(int index)
@@ -168,6 +186,9 @@ void FrissitForm::downloadFrom(int index)
     if (index >= m_rows.size()) {
         Command2->setEnabled(true);
         Command3->setEnabled(true);
+        if (m_downloaded > 0)
+            ui::msgBox(kDownloadsFinished.arg(QDir::toNativeSeparators(upgradeFolder())),
+                       ui::OkOnly | int(ui::Information), QString(), this);
         emit downloadsEnded();
         return;
     }
@@ -178,12 +199,12 @@ void FrissitForm::downloadFrom(int index)
                       row.label->setText(files.label);
                       if (e.ok()) {
                           row.tick->setChecked(false);
+                          ++m_downloaded;
                           downloadFrom(index + 1);
                           return;
                       }
                       // The failed item keeps its tick; the run stops here.
-                      ui::msgBox(e.description + QLatin1Char('\n') + e.detail, ui::OkOnly | int(ui::Critical),
-                                 QString(), this);
+                      ui::msgBox(e.message, ui::OkOnly | int(ui::Critical), QString(), this);
                       Command2->setEnabled(true);
                       Command3->setEnabled(true);
                       emit downloadsEnded();

@@ -47,6 +47,14 @@ public:
 
     static inline const QString kSearching = QStringLiteral("Lekérdezés...");
     static inline const QString kSearchCaption = QStringLiteral("Elérhető frissítések keresése");
+    static inline const QString kNoUpgradeFolder =
+        QStringLiteral("A letöltés nem indult el: hiányzik a munkakönyvtár Upgrade mappája (%1).\n"
+                       "Hozza létre ezt a mappát, majd indítsa újra a letöltést!");
+    static inline const QString kDownloadsFinished =
+        QStringLiteral("A letöltések befejeződtek. A letöltött fájlok helye: %1");
+
+    // Where the downloads go: the folder Upgrade of the working folder.
+    static QString upgradeFolder();
 
 signals:
     // A search or download run has ended (for the tests and the status of the buttons).
@@ -78,6 +86,7 @@ private:
     QLabel *m_serverHeading = nullptr;
     VersionSearch *m_search = nullptr;
     UrlDownload *m_download = nullptr;
+    int m_downloaded = 0; // files of the current download run that arrived
 };
 
 } // namespace lum::network

@@ -12,6 +12,8 @@
 
 class QNetworkAccessManager;
 class QSaveFile;
+class QTimer;
+class QUrl;
 
 // The two transfers of the live update, both asynchronous so the window keeps
 // painting while they wait: the version search (four small text files, over
@@ -19,26 +21,45 @@ class QSaveFile;
 // working folder (over the system's proxy configuration, as every download
 // of the program has always gone).
 //
-// Only an HTTP answer 200 counts as arrived. A download goes into a temporary
-// file beside its target and takes the target's place only when every byte
-// announced has arrived; until then an existing file of that name is left
-// as it was. https addresses are read with the certificates checked (a
+// Only http and https addresses are read, and only an HTTP answer 200 counts
+// as arrived; what a transfer may take is bounded (TransferLimits). A
+// download goes into a temporary file beside its target and takes the
+// target's place only when every byte announced has arrived; until then an
+// existing file of that name is left as it was. https addresses are read with the certificates checked (a
 // certificate that does not check out fails the read).
 namespace lum::network {
 
-// No data for this long ends a read or a download as failed.
-inline constexpr int kTransferTimeoutMs = 30000;
 // Bytes of a download read and written at a time.
 inline constexpr qint64 kBlockBytes = 4096;
-// A version file longer than this is not a version file.
-inline constexpr qint64 kMaxVersionFileBytes = 256;
+
+// What a transfer may take. No real version file or update file comes near
+// these; a peer that sends without end, or a byte now and then, is cut off.
+struct TransferLimits {
+    // A version file longer than this is not a version file.
+    qint64 versionFileBytes = 64;
+    // One version file must arrive whole within this time.
+    int versionFileMs = 30000;
+    // A download larger than this is not one of the update's files.
+    qint64 downloadBytes = qint64(1) << 30;
+    // A download that brings fewer than idleBytes within idleMs is stalled;
+    // each window is counted afresh, so a trickle cannot keep it going.
+    int idleMs = 30000;
+    qint64 idleBytes = 16 * 1024;
+};
+const TransferLimits &transferLimits();
+// For the tests: limits small enough to be met within a second.
+void setTransferLimits(const TransferLimits &limits);
 
 // The connection of the version reads: no proxy at all when ProxyHasznal is
 // below 1 (whatever the environment names), the named HTTP proxy otherwise.
 QNetworkProxy versionReadProxy(const UpdateSettings &settings);
 
+// Only these address schemes are read.
+bool isWebAddress(const QUrl &url);
+
 // An error of a download, numbered as the program has always numbered it.
 inline constexpr int kInvalidArgument = 5;
+inline constexpr int kDiskFull = 61; // the file could not be written whole
 inline constexpr int kInternetError = -2147220504;
 inline const QString kOpenUrlFailed = QStringLiteral("An error occurred calling InternetOpenUrl function");
 inline const QString kReadFailed = QStringLiteral("An error occurred calling InternetReadFile function");
@@ -47,6 +68,7 @@ struct TransferError {
     int number = 0;      // 0: no error
     QString description; // the error's own text
     QString detail;      // what it concerned: the address (and HTTP answer) or the file
+    QString message;     // what the user is told, in Hungarian, with the address or file
     bool ok() const { return number == 0; }
 };
 
@@ -62,13 +84,15 @@ public:
 
 signals:
     // One version file arrived whole with the answer 200; its bytes as text
-    // (one character per byte). A file longer than kMaxVersionFileBytes
-    // arrives cut to that length, which is then not a version.
+    // (one character per byte). The read of a file longer than the limit
+    // stops there, and the file arrives as the limit and one byte more,
+    // which is then not a version.
     void versionRead(lum::network::UpdateItem item, const QString &text);
     // All four were read.
     void finished();
     // A read failed (no connection, unknown host, refused by the proxy, an
-    // answer other than 200, time-out); the search stops there.
+    // answer other than 200, not a web address, over the time limit); the
+    // search stops there.
     void failed(const QString &reason);
 
 private:
@@ -78,6 +102,8 @@ private:
     UpdateSettings m_settings;
     QNetworkAccessManager *m_manager;
     QPointer<QNetworkReply> m_reply;
+    QTimer *m_deadline;
+    QByteArray m_body;
     int m_next = 0;
     bool m_tooLong = false;
 };
@@ -102,6 +128,9 @@ signals:
 private:
     void onReadyRead();
     void onFinished();
+    void checkStalled();
+    TransferError tooLarge() const;
+    int writeErrorNumber() const;
     bool openTarget();
     void writeAvailable();
     void fail(TransferError error);
@@ -110,9 +139,12 @@ private:
     QNetworkAccessManager *m_manager;
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<QSaveFile> m_target;
+    QTimer *m_stallCheck;
     QString m_address;
     QString m_file;
     qint64 m_written = 0;
+    qint64 m_received = 0;        // bytes of the answer so far, its header aside
+    qint64 m_receivedAtCheck = 0; // as it stood at the last stall check
     bool m_running = false;
     bool m_failed = false;
 };

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6opengl6-dev
+  qt6-translations-l10n                 # Qt's own texts (buttons, print dialog) in Hungarian
   libsqlite3-dev sqlite3
   libsodium-dev
   mdbtools-dev                          # reading Access files (libmdb)

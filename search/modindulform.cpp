@@ -77,8 +77,11 @@ modindulForm::modindulForm(QWidget *parent) : QWidget(parent)
     Label1 = b.label(QStringLiteral("Label1"),
                      QStringLiteral("A lista fejlécére kattintva (jobb egérgomb) rendezheti és szűkítheti a listát."),
                      {120, 5780, 11500, 285});
-    PaciensGrid = racs(b, QStringLiteral("PaciensGrid"), {120, 6100, 11500, 1900});
-    PaciensGrid->setToolTip(QStringLiteral("Válasszon az alábbi listából!"));
+    // The patient list's caption strip, shown and hidden with the list.
+    PaciensGridCaption = b.panel(QStringLiteral("PaciensGridCaption"), QStringLiteral("Válasszon az alábbi listából!"),
+                                 {120, 6100, 11500, 300});
+    PaciensGrid = racs(b, QStringLiteral("PaciensGrid"), {120, 6400, 11500, 1600});
+    PaciensGridCaption->hide();
     PaciensGrid->hide();
     Indulas = b.check(QStringLiteral("Indulas"), QString(), {0, 0, 200, 200});
     Indulas->hide();
@@ -175,6 +178,7 @@ void modindulForm::Option_Click(KeresesiMod mod)
     if (mod == KeresesiMod::Nev)
         paciensLista();
     PaciensGrid->setVisible(mod == KeresesiMod::Nev);
+    PaciensGridCaption->setVisible(mod == KeresesiMod::Nev);
     EvszamBox->setVisible(mod == KeresesiMod::Naplo);
     Text1->clear();
     Text1->setFocus(Qt::OtherFocusReason);

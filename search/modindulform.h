@@ -29,6 +29,7 @@ public:
 
     QLabel *SSPanel1, *SSPanel2, *SSPanel3, *SSPanel4, *Label1, *Label2;
     QTableView *DBGrid1, *PaciensGrid;
+    QLabel *PaciensGridCaption; // the patient list's caption
     QGroupBox *Frame1, *EvszamBox;
     QRadioButton *Option1, *Option2, *Option3, *Option4;
     QLineEdit *Text1;

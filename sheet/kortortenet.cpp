@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
@@ -190,6 +191,8 @@ KortortenetForm::KortortenetForm(QWidget *parent) : QWidget(parent, Qt::Window)
             [this] { Beteg_Data_Reposition(); });
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { Euszolg_Data_Reposition(); });
+    // Esc closes the history from any of its fields, as its close box does.
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
     sc::resizeTwips(this, 11535, 8270);
 }
 

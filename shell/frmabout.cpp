@@ -10,6 +10,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -95,6 +96,8 @@ frmAbout::frmAbout(QWidget *parent) : QWidget(parent, Qt::Window)
     cmdOK->setFocusPolicy(Qt::StrongFocus);
     cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &QWidget::close);
+    // Esc closes the box as OK does.
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
 
     writeHistory();
 }

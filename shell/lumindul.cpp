@@ -363,17 +363,25 @@ void lumindul::askWorkstation()
     List1->addItem(QStringLiteral("A gépazonosító nincs kitöltve! Kitöltés: Szerviz tevékenységek->Gépazonosító"));
 }
 
+// The first start names the code tables a new installation must fill. A first
+// start usually opens the institution window over this list too, and every
+// activation clears the list: so for the rest of the run each activation
+// names again the tables that are still empty, and the user reads them once
+// the institution window has closed.
 void lumindul::listFirstStartWarnings()
 {
     try {
-        const std::optional<bool> firstStart = checks::firstStartFlag();
-        if (!firstStart) {
-            reportActivationFailure(QStringLiteral("Az első indítás jelzője nem olvasható: a Beallitasok táblában nincs sor!"));
-            return;
+        if (!m_firstStartRun) {
+            const std::optional<bool> firstStart = checks::firstStartFlag();
+            if (!firstStart) {
+                reportActivationFailure(
+                    QStringLiteral("Az első indítás jelzője nem olvasható: a Beallitasok táblában nincs sor!"));
+                return;
+            }
+            if (!*firstStart)
+                return;
         }
-        if (!*firstStart)
-            return;
-        // Both tables are read before the flag is cleared, so that a missing
+        // Every table is read before the flag is cleared, so that a missing
         // lummod.mdb leaves the warnings for the next activation.
         const bool noDoctors = checks::doctorsEmpty();
         const bool noUnits = checks::unitsEmpty();
@@ -387,15 +395,22 @@ void lumindul::listFirstStartWarnings()
         if (noUnits)
             List1->addItem(QStringLiteral("Szakrendelő kódok nincsenek kitöltve! Kitöltés: Szerviz "
                                             "tevékenységek->Adatbázisok karbantartása->Szakrendelő kódszótár"));
+        // The code lists cannot be typed in (the table browser refuses them):
+        // they come with the live update.
         if (noInterventions)
-            List1->addItem(QStringLiteral("Beavatkozás kódok nincsenek kitöltve! Kitöltés: Szerviz "
-                                            "tevékenységek->Adatbázisok karbantartása->Beavatkozás kódszótár"));
+            List1->addItem(QStringLiteral("Beavatkozás kódok nincsenek kitöltve! Betöltés: Frissítés, majd az "
+                                            "Upgrade mappából a beav.mdb a munkakönyvtárba"));
         if (noDiagnoses)
-            List1->addItem(QStringLiteral("Diagnózis kódok nincsenek kitöltve! Kitöltés: Szerviz "
-                                            "tevékenységek->Adatbázisok karbantartása->Diagnózis kódszótár"));
-        checks::clearFirstStartFlag();
+            List1->addItem(QStringLiteral("Diagnózis kódok nincsenek kitöltve! Betöltés: Frissítés, majd az "
+                                            "Upgrade mappából a diagnos.mdb a munkakönyvtárba"));
+        if (!m_firstStartRun) {
+            checks::clearFirstStartFlag();
+            m_firstStartRun = true;
+        }
     } catch (const lum::data::DbError &e) {
-        reportActivationFailure(QStringLiteral("Az első indítás ellenőrzése nem végezhető el! ") + e.message);
+        // Reported at the first start; a later activation only leaves the lines out.
+        if (!m_firstStartRun)
+            reportActivationFailure(QStringLiteral("Az első indítás ellenőrzése nem végezhető el! ") + e.message);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/fileerrors.h"
 #include "platform/formbuilder.h"
+#include "platform/numbers.h"
 #include "platform/screen.h"
 #include "shell/boxreturn.h"
 #include "shell/childwindows.h"
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QStorageInfo>
 #include <cerrno>
@@ -82,8 +82,8 @@ DrivePanels drivePanels(const QString &folder)
     const QStorageInfo info(folder);
     if (!info.isValid() || !info.isReady())
         return p;
-    const QLocale locale;
-    auto kb = [&](qint64 bytes) { return locale.toString(double(bytes) / 1024.0, 'f', 0); };
+    // Grouped as every number the program shows ("264 212 084"), whatever the machine's locale.
+    auto kb = [](qint64 bytes) { return lum::text::groupedDigits(std::llround(double(bytes) / 1024.0)); };
     p.drive = QStringLiteral("Meghajtó: ") + info.rootPath() + QStringLiteral(" - ");
     p.total = QStringLiteral("Teljes lemezterület: ") + kb(info.bytesTotal()) + QStringLiteral(" kb \r\n");
     p.free = QStringLiteral("Szabad lemezterület: ") + kb(info.bytesAvailable()) + QStringLiteral(" kb \r\n");

@@ -2,9 +2,11 @@
 #include "dbffixture.h"
 #include "exchange/konvform.h"
 #include "platform/dialogs.h"
+#include "platform/setupini.h"
 #include "tests/support/workfolder.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -12,12 +14,25 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 using lum::exchange::KonvForm;
 
 // The conversion window: its two modes, the select-all link and a DOS run.
 class TestKonvForm : public QObject {
     Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_settings; // each test's own setup.ini
 private slots:
+    void init()
+    {
+        m_settings = std::make_unique<QTemporaryDir>();
+        lum::settings::setIniPath(m_settings->filePath(QStringLiteral("setup.ini")));
+    }
+    void cleanup()
+    {
+        lum::settings::setIniPath(QString());
+        m_settings.reset();
+    }
     void loadsWithTheDosLayout();
     void modeTwoShowsTheVersion1Layout();
     void selectAllTogglesEveryBox();
@@ -31,7 +46,7 @@ void TestKonvForm::loadsWithTheDosLayout()
     lum::test::WorkFolder wf;
     KonvForm w;
     QCOMPARE(w.windowTitle(), QStringLiteral("Konvertálás DOS Lumarenből"));
-    QCOMPARE(w.Text1->text(), QStringLiteral("C:\\Lumaren"));
+    QCOMPARE(w.Text1->text(), QDir::homePath()); // no run yet
     QCOMPARE(w.Konv12Button->pos(), w.Command2->pos());
     QVERIFY(w.Konv12Button->isHidden());
     QCOMPARE(w.SSPanel[0]->text(), QStringLiteral("Azonosit.dbf"));
@@ -123,6 +138,8 @@ void TestKonvForm::dosRunShowsProgressAndEnds()
     QVERIFY(!w.Text1->isEnabled());
     QVERIFY(!w.Check1[0]->isEnabled());
     QCOMPARE(lum::data::scalar(lum::data::DbFile::Lummod, QStringLiteral("SELECT COUNT(*) FROM BEKULDO")).toInt(), 10);
+    // The next opening proposes the folder of this run.
+    QCOMPARE(KonvForm().Text1->text(), dos.path());
 }
 
 void TestKonvForm::failedDosRunShowsNoDoneMarks()

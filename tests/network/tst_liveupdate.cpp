@@ -1,7 +1,8 @@
 // The live update against real peers on loopback: Python's http.server
 // serving a folder the test fills, tinyproxy as the named proxy (its log
-// shows which requests went through it), and a small server of the test's
-// own that breaks a download off in the middle.
+// shows which requests went through it), and small servers of the test's
+// own that break a download off in the middle, send without end or send a
+// byte now and then.
 #include "data/database.h"
 #include "network/frissitform.h"
 #include "network/liveupdate.h"
@@ -31,6 +32,9 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace lum::network;
 
@@ -209,6 +213,75 @@ public:
     QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
 };
 
+// Answers every request with 200 and the given header lines, then sends its
+// body a piece at a time, every intervalMs, until the client goes away: a
+// flood when the pieces are large and the interval 0, a trickle otherwise.
+class SendingServer : public QTcpServer {
+public:
+    SendingServer(const QByteArray &headerLines, int pieceBytes, int intervalMs)
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [=, this] {
+            while (QTcpSocket *s = nextPendingConnection()) {
+                auto *timer = new QTimer(s);
+                connect(s, &QTcpSocket::readyRead, s, [=, this] {
+                    if (!s->readAll().contains("\r\n\r\n") || timer->isActive())
+                        return;
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n" + headerLines
+                             + "Connection: close\r\n\r\n");
+                    timer->start(intervalMs);
+                });
+                connect(timer, &QTimer::timeout, s, [=, this] {
+                    constexpr qint64 kMaxQueued = 1 << 20; // what the client has not taken yet
+                    if (s->bytesToWrite() < kMaxQueued) {
+                        s->write(QByteArray(pieceBytes, '7'));
+                        m_sent += pieceBytes;
+                    }
+                });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+    qint64 sent() const { return m_sent; }
+
+private:
+    qint64 m_sent = 0;
+};
+
+// A file-size limit for this process while it lives (a full disk as a
+// writer meets it); the signal it raises is ignored so that the write fails.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_before;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_before{};
+    void (*m_handler)(int) = nullptr;
+};
+
+// Transfer limits for one test; the program's own ones come back afterwards.
+class Limits {
+public:
+    explicit Limits(const TransferLimits &limits) : m_before(transferLimits()) { setTransferLimits(limits); }
+    ~Limits() { setTransferLimits(m_before); }
+
+private:
+    TransferLimits m_before;
+};
+
 // A certificate for 127.0.0.1 made by openssl, and its key.
 struct Certificate {
     QTemporaryDir dir;
@@ -263,6 +336,16 @@ private:
         QCOMPARE(w.Command2->text(), FrissitForm::kSearching);
         QVERIFY(!w.Command2->isEnabled() && !w.Command3->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kPeerTimeoutMs);
+    }
+
+    // The folder Upgrade with an earlier file of the name in it; its path.
+    QString earlierFileInUpgrade(const QString &name, const QByteArray &bytes)
+    {
+        const QString upgrade = m_folder->file(QStringLiteral("Upgrade"));
+        if (!QDir().mkpath(upgrade))
+            return QString();
+        writeFile(upgrade + u'/' + name, bytes);
+        return upgrade + u'/' + name;
     }
 
 private slots:
@@ -529,10 +612,12 @@ private slots:
         QVERIFY(!w.sprog->isChecked() && !w.sbeav->isChecked());
         QCOMPARE(w.SSPanel7->text(), QStringLiteral("Program:"));
         QCOMPARE(w.SSPanel5->text(), QStringLiteral("Beavatkozás törzs:"));
-        // diagnos.mdb is not on the server: the run stops there.
-        QCOMPARE(script.shown().size(), 1);
-        QVERIFY2(script.last().text.startsWith(kOpenUrlFailed), qPrintable(script.last().text));
-        QVERIFY(script.last().text.contains(QStringLiteral("HTTP 404")));
+        // diagnos.mdb is not on the server: the run stops there, and the
+        // message says so in Hungarian, with the address and the status.
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("A fájl nem tölthető le: %1/diagnos.mdb "
+                                                            "(HTTP 404: a fájl nincs a kiszolgálón)")
+                                                 .arg(web.url())});
+        QCOMPARE(script.last().icon(), int(lum::ui::Critical));
         QVERIFY(w.sdiag->isChecked());
         QCOMPARE(w.SSPanel1->text(), QStringLiteral("Diagnózis törzs:"));
         QVERIFY(w.sgyogysz->isChecked()); // not reached
@@ -577,10 +662,9 @@ private slots:
         BreakingServer breaking;
         QVERIFY(breaking.isListening());
         QVERIFY(web.waitReady());
-        const QString upgrade = m_folder->file(QStringLiteral("Upgrade"));
-        QVERIFY(QDir().mkpath(upgrade));
-        const QString target = upgrade + QStringLiteral("/lumaren.exe");
-        writeFile(target, "old program");
+        const QString target = earlierFileInUpgrade(QStringLiteral("lumaren.exe"), "old program");
+        const QString upgrade = QFileInfo(target).path();
+        QVERIFY(!target.isEmpty());
 
         UrlDownload d;
         QSignalSpy written(&d, &UrlDownload::progress);
@@ -655,7 +739,7 @@ private slots:
             QSignalSpy done(&d, &UrlDownload::finished);
             d.start(web.url() + QStringLiteral("/lumaren.exe"), target);
             if (!done.wait(kPeerTimeoutMs))
-                return TransferError{-1, QStringLiteral("no answer"), {}};
+                return TransferError{-1, QStringLiteral("no answer"), {}, {}};
             return done.at(0).at(0).value<TransferError>();
         };
         {
@@ -677,6 +761,179 @@ private slots:
         QCOMPARE(w.wprog->text(), QStringLiteral("v2.26"));
         QVERIFY(download().ok());
         QCOMPARE(readFile(target), QByteArray("new program"));
+    }
+
+    // A version file without end is read no further than its limit: the
+    // item is no version (the message), and the search goes on.
+    void anEndlessVersionFileIsCutOff()
+    {
+        SendingServer flood("", 64 * 1024, 0);
+        QVERIFY(flood.isListening());
+        writeSettings(flood.url(), QStringLiteral("0"), QString(), QString());
+        lum::ui::Script script;
+        FrissitForm w;
+        QSignalSpy ended(&w, &FrissitForm::searchEnded);
+        w.Command2->click();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kPeerTimeoutMs);
+        // Every one of the four files is endless: four messages, no version.
+        QCOMPARE(script.texts(), QStringList(4, kVersionCheckError));
+        for (QLabel *server : {w.wprog, w.wbeav, w.wdiagnos, w.wgyogysz})
+            QVERIFY(server->text().isEmpty());
+        QVERIFY(w.Command2->isEnabled());
+    }
+
+    // A server that sends a byte now and then: the version read ends at its
+    // whole-transfer limit, and so does the search (silently, as any failed
+    // read); a download ends at its inactivity limit with a message, keeping
+    // nothing.
+    void aTricklingServerIsCutOff()
+    {
+        TransferLimits quick;
+        quick.versionFileMs = 500;
+        quick.idleMs = 300;
+        quick.idleBytes = 1024;
+        const Limits limits(quick);
+        SendingServer trickle("", 1, 50);
+        QVERIFY(trickle.isListening());
+        writeSettings(trickle.url(), QStringLiteral("0"), QString(), QString());
+        {
+            lum::ui::Script script;
+            FrissitForm w;
+            QElapsedTimer t;
+            t.start();
+            runSearch(w);
+            QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+            QVERIFY(script.shown().isEmpty());
+            QVERIFY(w.wprog->text().isEmpty());
+        }
+
+        const QString upgrade = m_folder->file(QStringLiteral("Upgrade"));
+        QVERIFY(QDir().mkpath(upgrade));
+        lum::ui::Script script;
+        FrissitForm w;
+        w.sbeav->setChecked(true);
+        QSignalSpy ended(&w, &FrissitForm::downloadsEnded);
+        w.Command3->click();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kPeerTimeoutMs);
+        QCOMPARE(script.texts(),
+                 QStringList{QStringLiteral("A letöltés megszakadt: a kiszolgáló nem küld adatot, vagy csak nagyon "
+                                            "lassan: %1/beav.mdb")
+                                 .arg(trickle.url())});
+        QVERIFY(w.sbeav->isChecked());
+        QVERIFY(filesIn(upgrade).isEmpty());
+    }
+
+    // Over the download limit, announced or not, the transfer stops with a
+    // message and nothing is kept; the file of that name stays as it was.
+    void anOversizedDownloadKeepsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::newRow("announced") << QByteArray("Content-Length: 999999999999\r\n");
+        QTest::newRow("endless, unannounced") << QByteArray();
+    }
+    void anOversizedDownloadKeepsNothing()
+    {
+        QFETCH(QByteArray, header);
+        TransferLimits small;
+        small.downloadBytes = 256 * 1024;
+        const Limits limits(small);
+        SendingServer flood(header, 16 * 1024, 0);
+        QVERIFY(flood.isListening());
+        const QString target = earlierFileInUpgrade(QStringLiteral("gyogysz2.mdb"), "old drugs");
+        const QString upgrade = QFileInfo(target).path();
+        QVERIFY(!target.isEmpty());
+        UrlDownload d;
+        QSignalSpy done(&d, &UrlDownload::finished);
+        d.start(flood.url() + QStringLiteral("/gyogysz2.mdb"), target);
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kPeerTimeoutMs);
+        const TransferError e = done.at(0).at(0).value<TransferError>();
+        QCOMPARE(e.number, kInternetError);
+        QCOMPARE(e.message, QStringLiteral("A letöltés megszakadt: a fájl nagyobb, mint 262144 bájt, ez nem a "
+                                           "frissítés fájlja: %1/gyogysz2.mdb")
+                                .arg(flood.url()));
+        QCOMPARE(readFile(target), QByteArray("old drugs"));
+        QCOMPARE(filesIn(upgrade), QStringList{QStringLiteral("gyogysz2.mdb")});
+        QVERIFY(flood.sent() < 64 * small.downloadBytes);
+    }
+
+    // Only http and https are read: a file: base address reads no version
+    // file and downloads nothing, although the files are there.
+    void fileAddressesAreNotRead()
+    {
+        QTemporaryDir served;
+        writeFile(served.filePath(QStringLiteral("verzio.txt")), "2.26");
+        writeFile(served.filePath(QStringLiteral("beav.mdb")), "local file");
+        const QString base = QUrl::fromLocalFile(served.path()).toString();
+        writeSettings(base, QStringLiteral("0"), QString(), QString());
+        QVERIFY(QDir().mkpath(m_folder->file(QStringLiteral("Upgrade"))));
+        lum::ui::Script script;
+        {
+            FrissitForm w;
+            runSearch(w); // ends as a failed read does: silently
+            QVERIFY(w.wprog->text().isEmpty());
+            QVERIFY(!w.sprog->isChecked());
+            QVERIFY(script.shown().isEmpty());
+        }
+
+        FrissitForm w;
+        w.sbeav->setChecked(true);
+        QSignalSpy ended(&w, &FrissitForm::downloadsEnded);
+        w.Command3->click();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kPeerTimeoutMs);
+        QCOMPARE(script.texts(),
+                 QStringList{QStringLiteral("Csak http vagy https címről lehet letölteni: %1/beav.mdb").arg(base)});
+        QVERIFY(!QFile::exists(m_folder->file(QStringLiteral("Upgrade/beav.mdb"))));
+    }
+
+    // A download that meets a full disk (here a file-size limit) is error 61,
+    // and nothing of it is kept.
+    void aFullDiskIsErrorSixtyOne()
+    {
+        WebServer web;
+        QVERIFY(web.waitReady());
+        web.put(QStringLiteral("lumaren.exe"), QByteArray(200 * 1024, 'p'));
+        const QString upgrade = m_folder->file(QStringLiteral("Upgrade"));
+        QVERIFY(QDir().mkpath(upgrade));
+        UrlDownload d;
+        QSignalSpy done(&d, &UrlDownload::finished);
+        {
+            const FileSizeLimit full(32 * 1024);
+            d.start(web.url() + QStringLiteral("/lumaren.exe"), upgrade + QStringLiteral("/lumaren.exe"));
+            QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kPeerTimeoutMs);
+        }
+        const TransferError e = done.at(0).at(0).value<TransferError>();
+        QCOMPARE(e.number, kDiskFull);
+        QCOMPARE(e.message, QStringLiteral("Megtelt a lemez, a letöltött fájl nem írható ki: %1/lumaren.exe").arg(upgrade));
+        QVERIFY(filesIn(upgrade).isEmpty());
+    }
+
+    // Without the folder Upgrade the run does not start and says, in
+    // Hungarian, which folder to make; once it is made the run goes, and its
+    // end is said.
+    void aMissingUpgradeFolderIsNamed()
+    {
+        WebServer web;
+        QVERIFY(web.waitReady());
+        web.put(QStringLiteral("beav.mdb"), "code table");
+        writeSettings(web.url(), QStringLiteral("0"), QString(), QString());
+        const QString upgrade = m_folder->file(QStringLiteral("Upgrade"));
+        lum::ui::Script script;
+        FrissitForm w;
+        w.sbeav->setChecked(true);
+        w.Command3->click();
+        QCOMPARE(script.texts(), QStringList{FrissitForm::kNoUpgradeFolder.arg(QDir::toNativeSeparators(upgrade))});
+        QVERIFY(script.last().text.contains(QStringLiteral("Upgrade mappája")));
+        QVERIFY(w.Command2->isEnabled() && w.Command3->isEnabled());
+        QVERIFY(!QFileInfo::exists(upgrade));
+
+        script.clear();
+        QVERIFY(QDir().mkpath(upgrade));
+        QSignalSpy ended(&w, &FrissitForm::downloadsEnded);
+        w.Command3->click();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kPeerTimeoutMs);
+        QCOMPARE(script.texts(), QStringList{FrissitForm::kDownloadsFinished.arg(QDir::toNativeSeparators(upgrade))});
+        QCOMPARE(script.last().icon(), int(lum::ui::Information));
+        QCOMPARE(readFile(upgrade + QStringLiteral("/beav.mdb")), QByteArray("code table"));
     }
 };
 

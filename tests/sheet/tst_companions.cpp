@@ -853,7 +853,12 @@ private slots:
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Ig"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Tol"));
-        h->close();
+        // Esc closes the history from any field, and the entry window is back.
+        const QPointer<KortortenetForm> history(h);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(!history || !history->isVisible());
+        QVERIFY(entry().isEnabled());
     }
 
     // --- the real entry window ----------------------------------------------

@@ -476,17 +476,20 @@ private slots:
     }
 
     // Each empty code table that a new installation must fill is named, in
-    // this order; the warnings come once, and the flag is cleared either way.
+    // this order, and the flag is cleared either way; later activations of
+    // the same run name the tables still empty (a first start usually opens
+    // the institution window over the list), a new run none.
     void firstStartWarnsOnceAndClearsTheFlag_data()
     {
         const QString doctors = QStringLiteral(
             "Orvoskódok nincsenek kitöltve! Kitöltés: Szerviz tevékenységek->Adatbázisok karbantartása->Orvoskódok");
         const QString units = QStringLiteral("Szakrendelő kódok nincsenek kitöltve! Kitöltés: Szerviz tevékenységek->"
                                              "Adatbázisok karbantartása->Szakrendelő kódszótár");
-        const QString interventions = QStringLiteral("Beavatkozás kódok nincsenek kitöltve! Kitöltés: Szerviz "
-                                                     "tevékenységek->Adatbázisok karbantartása->Beavatkozás kódszótár");
-        const QString diagnoses = QStringLiteral("Diagnózis kódok nincsenek kitöltve! Kitöltés: Szerviz "
-                                                 "tevékenységek->Adatbázisok karbantartása->Diagnózis kódszótár");
+        // The code lists cannot be typed in: the warning says where they come from.
+        const QString interventions = QStringLiteral("Beavatkozás kódok nincsenek kitöltve! Betöltés: Frissítés, majd "
+                                                     "az Upgrade mappából a beav.mdb a munkakönyvtárba");
+        const QString diagnoses = QStringLiteral("Diagnózis kódok nincsenek kitöltve! Betöltés: Frissítés, majd az "
+                                                 "Upgrade mappából a diagnos.mdb a munkakönyvtárba");
         QTest::addColumn<QStringList>("filled");
         QTest::addColumn<QStringList>("warnings");
         QTest::newRow("fresh installation") << QStringList() << QStringList{doctors, units, interventions, diagnoses};
@@ -524,9 +527,48 @@ private slots:
         QCOMPARE(firstStartFlag(), 0);
 
         w.runActivation();
-        QCOMPARE(w.warningList()->count(), 0);
-        QVERIFY(!w.warningHeading()->isVisibleTo(&w));
+        QStringList again;
+        for (int i = 0; i < w.warningList()->count(); ++i)
+            again << w.warningList()->item(i)->text();
+        QCOMPARE(again, warnings);
+        if (!filled.contains(u"ORVOSOK")) {
+            sql(DbFile::Lummod, QStringLiteral("INSERT INTO ORVOSOK (ORVKOD, NEV) VALUES ('12345', 'Dr. Kovács')"));
+            w.runActivation();
+            QCOMPARE(w.warningList()->count(), warnings.size() - 1); // the doctors are there now
+        }
+
+        lumindul next;
+        next.runActivation();
+        QCOMPARE(next.warningList()->count(), 0);
+        QVERIFY(!next.warningHeading()->isVisibleTo(&next));
         QVERIFY(script.shown().isEmpty());
+    }
+
+    // A first start with no institution record: the institution window opens
+    // over the main window, and once it has closed the main window still
+    // names the empty code tables.
+    void firstStartWarningsOutlastTheInstitutionWindow()
+    {
+        lum::test::WorkFolder folder;
+        setFirstStart(-1);
+        lum::ui::Script script;
+        script.answer(lum::ui::Yes); // fill the institution data now
+        lumindul w;
+        w.show();
+        w.runActivation();
+        QWidget *intad = lum::shell::loadedWindow(QStringLiteral("intad"));
+        QVERIFY(intad);
+        QCOMPARE(w.warningList()->count(), 5);
+        storeInstitution();
+        intad->close();
+        QCoreApplication::processEvents();
+        w.runActivation();
+        QStringList shown;
+        for (int i = 0; i < w.warningList()->count(); ++i)
+            shown << w.warningList()->item(i)->text();
+        QCOMPARE(shown.size(), 4);
+        QVERIFY(shown.first().startsWith(QStringLiteral("Orvoskódok nincsenek kitöltve!")));
+        QVERIFY(w.warningList()->isVisibleTo(&w));
     }
 
     // Every first-start warning is shown whole: one longer than the list is

@@ -9,11 +9,13 @@
 #include "shell/nemform.h"
 #include "shell/openform.h"
 #include "shell/programvalues.h"
+#include "shell/translations.h"
 #include "tests/support/textfit.h"
 #include "tests/support/workfolder.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -173,6 +175,17 @@ private slots:
         delete about;
     }
 
+    // Qt's own texts are Hungarian: the standard buttons of every dialog.
+    void qtTextsAreHungarian()
+    {
+        QVERIFY2(lum::shell::installQtTranslations(), "qtbase_hu (Debian's qt6-translations-l10n) is not installed");
+        QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes
+                                 | QDialogButtonBox::No);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Mégse"));
+        QCOMPARE(buttons.button(QDialogButtonBox::Yes)->text().remove(u'&'), QStringLiteral("Igen"));
+        QCOMPARE(buttons.button(QDialogButtonBox::No)->text().remove(u'&'), QStringLiteral("Nem"));
+    }
+
     void messageWindowStartsWithItsDesignText()
     {
         auto *w = new nemform;
@@ -238,10 +251,13 @@ private slots:
         QVERIFY(lev->isEnabled());
         const QString root = QStorageInfo(folder.path()).rootPath();
         QCOMPARE(controlText(lev, QStringLiteral("SSPanel13")), QStringLiteral("Meghajtó: ") + root + QStringLiteral(" - "));
-        const QString total = controlText(lev, QStringLiteral("SSPanel14"));
-        QVERIFY2(total.startsWith(QStringLiteral("Teljes lemezterület: ")) && total.endsWith(QStringLiteral(" kb \r\n")),
-                 qPrintable(total));
-        QVERIFY(controlText(lev, QStringLiteral("SSPanel15")).startsWith(QStringLiteral("Szabad lemezterület: ")));
+        // Sizes in kilobytes, digits grouped by threes with a blank.
+        static const QRegularExpression total(QStringLiteral("^Teljes lemezterület: \\d{1,3}( \\d{3})* kb \r\n$"));
+        static const QRegularExpression free(QStringLiteral("^Szabad lemezterület: \\d{1,3}( \\d{3})* kb \r\n$"));
+        QVERIFY2(total.match(controlText(lev, QStringLiteral("SSPanel14"))).hasMatch(),
+                 qPrintable(controlText(lev, QStringLiteral("SSPanel14"))));
+        QVERIFY2(free.match(controlText(lev, QStringLiteral("SSPanel15"))).hasMatch(),
+                 qPrintable(controlText(lev, QStringLiteral("SSPanel15"))));
     }
 
     void pickerTypedPathWithSeparatorGetsASecondOne()
@@ -401,13 +417,14 @@ private slots:
 
     void aboutBoxClosingEnablesTheMainWindow_data()
     {
-        QTest::addColumn<bool>("closeBox");
-        QTest::newRow("OK") << false;
-        QTest::newRow("close box") << true;
+        QTest::addColumn<int>("closing");
+        QTest::newRow("OK") << 0;
+        QTest::newRow("close box") << 1;
+        QTest::newRow("Esc") << 2;
     }
     void aboutBoxClosingEnablesTheMainWindow()
     {
-        QFETCH(bool, closeBox);
+        QFETCH(int, closing);
         lum::test::WorkFolder folder;
         lum::data::exec(lum::data::DbFile::Lumdata, QStringLiteral("INSERT INTO intezet (Int_nev) VALUES ('x')"));
         lumindul main;
@@ -417,10 +434,15 @@ private slots:
             QVERIFY(about && about->isVisible());
             QVERIFY(!main.isEnabled());
             QCOMPARE(about->Rich1->document()->blockCount(), 34); // written once per opening
-            if (closeBox)
+            if (closing == 1) {
                 about->close();
-            else
+            } else if (closing == 2) {
+                about->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(about));
+                QTest::keyClick(about->Rich1, Qt::Key_Escape); // also from the history box
+            } else {
                 about->cmdOK->click();
+            }
             QCoreApplication::processEvents();
             QVERIFY(main.isEnabled());
             QVERIFY(!loadedWindow(QStringLiteral("frmAbout")));
