@@ -559,21 +559,29 @@ bool PagedModel::extendKeys(int upTo, double budgetMs) const
             m_keys.append({first.value(0), first.value(1).toLongLong()});
         }
         // Each step passes the rows up to the next key inside SQLite, on the
-        // order's index, without reading them out.
+        // order's index, without reading them out and without comparing them
+        // (a text column's comparison on every passed row would cost more
+        // than the passing): it starts at the first row of the last key's
+        // value, so the offset adds the rows of that value before the key.
         QSqlQuery next(m_db);
         next.setForwardOnly(true);
-        if (!next.prepare(QStringLiteral("SELECT %1, rowid FROM %2 WHERE %1 >= ? AND (%1, rowid) > (?, ?) "
-                                         "ORDER BY %1, rowid LIMIT 1 OFFSET ?")
-                              .arg(col, table)))
-            throw DbError(next.lastError().text());
+        QSqlQuery before(m_db);
+        before.setForwardOnly(true);
+        if (!next.prepare(QStringLiteral("SELECT %1, rowid FROM %2 WHERE %1 >= ? ORDER BY %1, rowid LIMIT 1 OFFSET ?")
+                              .arg(col, table))
+            || !before.prepare(QStringLiteral("SELECT COUNT(*) FROM %2 WHERE %1 = ? AND rowid < ?").arg(col, table)))
+            throw DbError(next.lastError().text() + before.lastError().text());
         while (upTo >= m_keys.size()) {
             if (budgetMs >= 0 && timer.nsecsElapsed() / 1e6 > budgetMs)
                 break;
             const SortKey last = m_keys.last();
+            before.addBindValue(last.value);
+            before.addBindValue(last.rowid);
+            exec(before);
+            const qint64 sameBefore = before.next() ? before.value(0).toLongLong() : 0;
+            before.finish();
             next.addBindValue(last.value);
-            next.addBindValue(last.value);
-            next.addBindValue(last.rowid);
-            next.addBindValue(m_keyStep - 1);
+            next.addBindValue(sameBefore + m_keyStep);
             exec(next);
             if (!next.next()) {
                 m_keysComplete = true;
