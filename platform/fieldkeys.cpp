@@ -54,6 +54,16 @@ void setSharedPalette(QWidget *widget, const QPalette &palette)
         widget->setPalette(*it);
 }
 
+void shareWidgetPalettes(QWidget *window)
+{
+    // Parents first (the list is in that order): a parent's new palette
+    // reaches its children before they take theirs.
+    setSharedPalette(window, window->palette());
+    const QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    for (QWidget *w : widgets)
+        setSharedPalette(w, w->palette());
+}
+
 namespace {
 
 class FocusFilter : public QObject {

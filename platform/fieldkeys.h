@@ -32,6 +32,10 @@ void Szoveg_Kijelol(QWidget *field);
 // that are never drawn again. The shared palette has every colour of every
 // group set, so the widget keeps it as it is instead of a merge of its own.
 void setSharedPalette(QWidget *widget, const QPalette &palette);
+// The same for a window and every widget in it, once it is built: a widget
+// that inherits its palette from a window of its own colours gets one made
+// afresh for every instance of the window.
+void shareWidgetPalettes(QWidget *window);
 
 // A numeric field: only digits, the comma and Backspace are typed.
 void makeNumeric(QWidget *field);

@@ -131,6 +131,8 @@ lumad::lumad(QWidget *parent) : QWidget(parent, Qt::Window)
     lum::screen::resizeTwips(this, 11535, 8700);
     if (companionLinks().windowCreated)
         companionLinks().windowCreated(*this);
+    // The next sheet's window paints with the palettes of this one.
+    ui::shareWidgetPalettes(this);
 }
 
 lumad::~lumad()

@@ -178,6 +178,47 @@ private slots:
         }
     }
 
+    // Values that the column's collation holds equal though they are spelt
+    // differently (letter case) are one run of equal keys; sampled keys that
+    // fall inside such runs still give every row its place.
+    void sampledKeysInsideRunsOfEqualValues()
+    {
+        lum::test::WorkFolder folder;
+        lum::data::exec(DbFile::Lumseged, QStringLiteral("CREATE TABLE U (B TEXT(20) COLLATE HU)"));
+        lum::data::exec(DbFile::Lumseged, QStringLiteral("CREATE INDEX U_B ON U (B)"));
+        const QStringList spellings{QStringLiteral("ágnes"), QStringLiteral("Ágnes"), QStringLiteral("ÁGNES"),
+                                    QStringLiteral("béla"), QStringLiteral("Béla"), QStringLiteral("agnes")};
+        {
+            lum::data::Transaction tx(DbFile::Lumseged);
+            QSqlQuery &q = lum::data::prepared(DbFile::Lumseged, QStringLiteral("INSERT INTO U VALUES (?)"));
+            for (int i = 0; i < 3000; ++i) {
+                q.bindValue(0, spellings.at((i * 7) % spellings.size()));
+                lum::data::exec(q);
+            }
+            tx.commit();
+        }
+        QList<qint64> want;
+        QSqlQuery all = lum::data::exec(DbFile::Lumseged, QStringLiteral("SELECT rowid FROM U ORDER BY B, rowid"));
+        while (all.next())
+            want << all.value(0).toLongLong();
+        const int n = int(want.size());
+        for (const bool idle : {true, false}) {
+            PagedModel m;
+            m.setSortKeyStep(23);
+            m.open(DbFile::Lumseged, QStringLiteral("U"));
+            m.setOrder(0, false);
+            QCOMPARE(m.access(), PagedModel::Access::Keyed);
+            if (idle) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5000);
+                QVERIFY(m.sortKeysComplete());
+            }
+            for (int r : {n / 2, n - 1, n / 3, 2 * n / 3, 1234, 0})
+                QCOMPARE(m.rowId(r), want.at(r));
+            for (int r = 0; r < n; r += 29)
+                QCOMPARE(m.rowOf(want.at(r)), r);
+        }
+    }
+
     // The file keeps the row count of its largest tables: inserts, deletes
     // and a rolled-back transaction leave it exact, and a count whose
     // triggers are gone, or whose row is gone, is not trusted.
