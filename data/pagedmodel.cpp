@@ -149,6 +149,7 @@ void PagedModel::open(const QSqlDatabase &database, const QString &table, const 
     m_columns = columns;
     m_select = select.join(QStringLiteral(", "));
     m_filter.clear();
+    m_filterSpan.clear();
     m_filterValues.clear();
     m_orderColumn = -1;
     m_descending = false;
@@ -197,6 +198,7 @@ void PagedModel::openStatement(const QSqlDatabase &database, const QString &sql,
     m_statementValues = values;
     m_columns = columns;
     m_filter.clear();
+    m_filterSpan.clear();
     m_filterValues.clear();
     m_orderColumn = -1;
     m_descending = false;
@@ -235,6 +237,7 @@ void PagedModel::close()
     m_statementValues.clear();
     m_columns.clear();
     m_filter.clear();
+    m_filterSpan.clear();
     m_filterValues.clear();
     m_orderColumn = -1;
     m_descending = false;
@@ -257,6 +260,9 @@ QString PagedModel::whereSql(const QString &extra) const
     QStringList parts;
     if (!m_filter.isEmpty())
         parts << QLatin1Char('(') + m_filter + QLatin1Char(')');
+    // (A narrow filter's index finds its rows better than the span would.)
+    if (!m_filterSpan.isEmpty() && !m_fewMatches)
+        parts << m_filterSpan;
     if (!extra.isEmpty())
         parts << extra;
     return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
@@ -357,10 +363,24 @@ void PagedModel::load()
         if (!counted)
         {
             const std::optional<int> kept = m_filter.isEmpty() ? keptRowCount(m_db, m_table) : std::nullopt;
-            m_count = kept ? *kept
-                           : firstValue(m_db, QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(quoted(m_table), whereSql()),
-                                        m_filterValues)
-                                 .toInt();
+            m_filterSpan.clear();
+            if (kept) {
+                m_count = *kept;
+            } else {
+                // The count passes every match anyway: it also notes the first
+                // and last, so that a page read from either end starts there
+                // instead of passing the rows before the first match (or after
+                // the last) again.
+                QSqlQuery counted = exec(m_db,
+                                         QStringLiteral("SELECT COUNT(*), MIN(rowid), MAX(rowid) FROM %1%2")
+                                             .arg(quoted(m_table), whereSql()),
+                                         m_filterValues);
+                m_count = counted.next() ? counted.value(0).toInt() : 0;
+                if (!m_filter.isEmpty() && m_count > 0)
+                    m_filterSpan = QStringLiteral("rowid BETWEEN %1 AND %2")
+                                       .arg(counted.value(1).toLongLong())
+                                       .arg(counted.value(2).toLongLong());
+            }
             m_dense = m_filter.isEmpty()
                       && firstValue(m_db, QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM %1").arg(quoted(m_table))).toLongLong()
                              == m_count;
@@ -395,6 +415,7 @@ void PagedModel::refresh()
 void PagedModel::reset()
 {
     m_filter.clear();
+    m_filterSpan.clear();
     m_filterValues.clear();
     m_orderColumn = -1;
     m_descending = false;
@@ -431,6 +452,7 @@ void PagedModel::setOrder(int column, bool descending)
 
 void PagedModel::setFilter(const QString &condition, const QVariantList &values)
 {
+    m_filterSpan.clear();
     m_filter = condition;
     m_filterValues = values;
     m_orderColumn = -1;

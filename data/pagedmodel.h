@@ -162,6 +162,7 @@ private:
     QString m_select; // the shown columns of a table source, quoted
     QString m_filter;
     QVariantList m_filterValues;
+    QString m_filterSpan; // the rowids from the filter's first match to its last, once counted
     int m_orderColumn = -1;
     bool m_descending = false;
     Access m_access = Access::None;

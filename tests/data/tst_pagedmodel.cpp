@@ -219,6 +219,31 @@ private slots:
         }
     }
 
+    // A narrowing with many matches, all at one end of the table: pages
+    // read from the other end show the same rows, and a refresh after a new
+    // match beyond the last one shows it too.
+    void narrowedRowsAtOneEndOfTheTable()
+    {
+        lum::test::WorkFolder folder;
+        lum::data::exec(DbFile::Lumseged, QStringLiteral("CREATE TABLE W (A INTEGER)"));
+        lum::data::exec(DbFile::Lumseged, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                                         "WHERE i < 20000) INSERT INTO W (A) SELECT i FROM n"));
+        PagedModel m;
+        m.open(DbFile::Lumseged, QStringLiteral("W"));
+        m.setFilter(QStringLiteral("A <= ?"), {6000});
+        QCOMPARE(m.rowCount(), 6000);
+        QCOMPARE(m.rowId(5999), qint64(6000));
+        QCOMPARE(m.value(5990, 0).toInt(), 5991);
+        QCOMPARE(m.rowId(0), qint64(1));
+        QCOMPARE(m.rowOf(3000), 2999);
+        QCOMPARE(m.rowOf(6001), -1);
+        lum::data::exec(DbFile::Lumseged, QStringLiteral("UPDATE W SET A = 1 WHERE rowid = 15000"));
+        m.refresh();
+        QCOMPARE(m.rowCount(), 6001);
+        QCOMPARE(m.rowId(6000), qint64(15000));
+        QCOMPARE(m.rowOf(15000), 6000);
+    }
+
     // The file keeps the row count of its largest tables: inserts, deletes
     // and a rolled-back transaction leave it exact, and a count whose
     // triggers are gone, or whose row is gone, is not trusted.
