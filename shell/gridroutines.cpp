@@ -6,10 +6,12 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPointer>
-#include <QTimer>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace lum::shell {
 
@@ -116,10 +118,11 @@ void fitColumnsToScreen(QTableView *grid, int widest, bool widenOnly)
     }
     QHeaderView *header = grid->horizontalHeader();
     header->setResizeContentsPrecision(0); // the rows on the screen, none besides
+    const QAbstractItemView *view = grid;  // (the table view's own measure is not public)
     for (int c = 0; c < header->count(); ++c) {
         if (header->isSectionHidden(c))
             continue;
-        const int wanted = std::min(widest, std::max(grid->sizeHintForColumn(c), header->sectionSizeHint(c)));
+        const int wanted = std::min(widest, std::max(view->sizeHintForColumn(c), header->sectionSizeHint(c)));
         if (!widenOnly || wanted > header->sectionSize(c))
             header->resizeSection(c, wanted);
     }
