@@ -123,6 +123,7 @@ int main(int argc, char **argv)
     t.start();
     Memory start;
     for (int n = 1; n <= warmUp + sheets; ++n) {
+        script.clear(); // the boxes shown are recorded: only the last sheet's are kept
         if (!storeOne(n)) {
             std::printf("sheet %d not stored: %s\n", n, qPrintable(script.texts().mid(script.texts().size() - 3).join(QLatin1Char('|'))));
             return 2;
