@@ -107,8 +107,9 @@ double toolMs(const QString &timed, const QString &setup = QString(), const QStr
 
 void line(const QString &what, double ours, double tool)
 {
-    if (tool > 0)
-        std::printf("%-58s %9.2f ms   sqlite3 %9.2f ms   ratio %6.2f\n", qPrintable(what), ours, tool, ours / tool);
+    if (tool >= 0)
+        std::printf("%-58s %9.2f ms   sqlite3 %9.2f ms   ratio %6.2f\n", qPrintable(what), ours, tool,
+                    ours / std::max(tool, 1.0)); // the tool reports whole milliseconds
     else
         std::printf("%-58s %9.2f ms\n", qPrintable(what), ours);
     std::fflush(stdout);
@@ -297,7 +298,14 @@ void browser(lum::refdata::karbform &w, const QString &table, const QString &ind
                narrowed(part, QString()), {}},
               {QStringLiteral("  jump to the last row"), last,
                QStringLiteral("SELECT rowid, * FROM %1 WHERE %2 ORDER BY rowid DESC LIMIT 30;").arg(t, conditionForTool(part)), {}},
-              {QStringLiteral("  jump to the middle"), middle, {}, {}},
+              {QStringLiteral("  jump to the middle"), middle,
+               QStringLiteral("SELECT rowid, * FROM %1 WHERE %2 ORDER BY rowid LIMIT 30 OFFSET %3;")
+                   .arg(t, conditionForTool(part))
+                   .arg(lum::data::scalar(browsed->file, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(t, part.condition),
+                                          part.values)
+                            .toInt()
+                        / 2),
+               {}},
               {QStringLiteral("  show all again"), [&w] { w.mindmenu->trigger(); }, count + firstRows, {}}});
     std::printf("  (narrowed by part: %d rows)\n\n", w.Data1->rowCount());
 }

@@ -149,7 +149,6 @@ void PagedModel::open(const QSqlDatabase &database, const QString &table, const 
     m_columns = columns;
     m_select = select.join(QStringLiteral(", "));
     m_filter.clear();
-    m_filterSpan.clear();
     m_filterValues.clear();
     m_orderColumn = -1;
     m_descending = false;
@@ -198,7 +197,6 @@ void PagedModel::openStatement(const QSqlDatabase &database, const QString &sql,
     m_statementValues = values;
     m_columns = columns;
     m_filter.clear();
-    m_filterSpan.clear();
     m_filterValues.clear();
     m_orderColumn = -1;
     m_descending = false;
@@ -237,7 +235,6 @@ void PagedModel::close()
     m_statementValues.clear();
     m_columns.clear();
     m_filter.clear();
-    m_filterSpan.clear();
     m_filterValues.clear();
     m_orderColumn = -1;
     m_descending = false;
@@ -260,9 +257,6 @@ QString PagedModel::whereSql(const QString &extra) const
     QStringList parts;
     if (!m_filter.isEmpty())
         parts << QLatin1Char('(') + m_filter + QLatin1Char(')');
-    // (A narrow filter's index finds its rows better than the span would.)
-    if (!m_filterSpan.isEmpty() && !m_fewMatches)
-        parts << m_filterSpan;
     if (!extra.isEmpty())
         parts << extra;
     return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
@@ -272,8 +266,8 @@ QString PagedModel::orderSql(bool backwards) const
 {
     const bool desc = m_descending != backwards;
     const QString dir = desc ? QStringLiteral(" DESC") : QString();
-    if (m_orderColumn < 0) // "+rowid" lets a narrow filter's index find its few rows
-        return (m_fewMatches ? QStringLiteral(" ORDER BY +rowid") : QStringLiteral(" ORDER BY rowid")) + dir;
+    if (m_orderColumn < 0)
+        return QStringLiteral(" ORDER BY rowid") + dir;
     return QStringLiteral(" ORDER BY %1%2, rowid%2").arg(quoted(m_columns.at(m_orderColumn).name), dir);
 }
 
@@ -283,7 +277,7 @@ QString PagedModel::keyCondition(bool after) const
     const bool greater = after != m_descending;
     const QString op = greater ? QStringLiteral(">") : QStringLiteral("<");
     if (m_orderColumn < 0)
-        return (m_fewMatches ? QStringLiteral("+rowid %1 ?") : QStringLiteral("rowid %1 ?")).arg(op);
+        return QStringLiteral("rowid %1 ?").arg(op);
     // The plain column bound lets the index find the first row; the row value
     // decides among equal values.
     const QString col = quoted(m_columns.at(m_orderColumn).name);
@@ -330,9 +324,10 @@ void PagedModel::load()
         buildList();
         return;
     }
-    // A filter with an order is listed: a keyed read would walk the order's
-    // index testing the filter on rows it does not show.
-    bool keyed = m_orderColumn < 0;
+    // A filter is listed: a keyed read would walk the stored order or the
+    // order's index testing the filter on rows it does not show, for every
+    // page a jump or the last page reads (the list passes them once).
+    bool keyed = m_orderColumn < 0 && m_filter.isEmpty();
     if (!keyed && m_filter.isEmpty()) {
         // An index that leads with the column, and no empty value under the
         // filter (empty values would need a key of their own).
@@ -363,28 +358,13 @@ void PagedModel::load()
         if (!counted)
         {
             const std::optional<int> kept = m_filter.isEmpty() ? keptRowCount(m_db, m_table) : std::nullopt;
-            m_filterSpan.clear();
-            if (kept) {
-                m_count = *kept;
-            } else {
-                // The count passes every match anyway: it also notes the first
-                // and last, so that a page read from either end starts there
-                // instead of passing the rows before the first match (or after
-                // the last) again.
-                QSqlQuery counted = exec(m_db,
-                                         QStringLiteral("SELECT COUNT(*), MIN(rowid), MAX(rowid) FROM %1%2")
-                                             .arg(quoted(m_table), whereSql()),
-                                         m_filterValues);
-                m_count = counted.next() ? counted.value(0).toInt() : 0;
-                if (!m_filter.isEmpty() && m_count > 0)
-                    m_filterSpan = QStringLiteral("rowid BETWEEN %1 AND %2")
-                                       .arg(counted.value(1).toLongLong())
-                                       .arg(counted.value(2).toLongLong());
-            }
+                    m_count = kept ? *kept
+                           : firstValue(m_db, QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(quoted(m_table), whereSql()),
+                                        m_filterValues)
+                                 .toInt();
             m_dense = m_filter.isEmpty()
                       && firstValue(m_db, QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM %1").arg(quoted(m_table))).toLongLong()
                              == m_count;
-            m_fewMatches = !m_filter.isEmpty() && m_count <= 20 * kPageRows;
         }
         m_countStale = false;
         scheduleKeys();
@@ -415,7 +395,6 @@ void PagedModel::refresh()
 void PagedModel::reset()
 {
     m_filter.clear();
-    m_filterSpan.clear();
     m_filterValues.clear();
     m_orderColumn = -1;
     m_descending = false;
@@ -452,7 +431,6 @@ void PagedModel::setOrder(int column, bool descending)
 
 void PagedModel::setFilter(const QString &condition, const QVariantList &values)
 {
-    m_filterSpan.clear();
     m_filter = condition;
     m_filterValues = values;
     m_orderColumn = -1;

@@ -71,12 +71,12 @@ private slots:
         QTest::newRow("indexed, descending") << "A" << true << QString() << QVariantList{} << keyed;
         QTest::newRow("indexed with empty values") << "B" << false << QString() << QVariantList{} << listed;
         QTest::newRow("no index, descending") << "C" << true << QString() << QVariantList{} << listed;
-        QTest::newRow("filtered, stored order") << QString() << false << "C > ?" << QVariantList{10.0} << keyed;
+        QTest::newRow("filtered, stored order") << QString() << false << "C > ?" << QVariantList{10.0} << listed;
         QTest::newRow("filtered, indexed descending") << "A" << true << "C > ?" << QVariantList{10.0} << listed;
         QTest::newRow("filtered, no index") << "C" << false << "A = ?" << QVariantList{3} << listed;
         QTest::newRow("filtered, empty values left out") << "B" << true << "B IS NOT NULL AND A < ?" << QVariantList{5} << listed;
         QTest::newRow("nothing passes") << "A" << false << "A > ?" << QVariantList{100} << listed;
-        QTest::newRow("nothing passes, stored order") << QString() << false << "A > ?" << QVariantList{100} << keyed;
+        QTest::newRow("nothing passes, stored order") << QString() << false << "A > ?" << QVariantList{100} << listed;
     }
     void everyOrderAndFilterReadsTheRowsOfTheQuery()
     {
