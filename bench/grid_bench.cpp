@@ -67,11 +67,16 @@ void settle()
         QCoreApplication::processEvents();
 }
 
-// Until the window has painted the answer: the posted events (layouts,
-// geometry) delivered, then the window painted at once.
+// Until the window has painted the answer: the posted events delivered, the
+// grids laid out (what the event loop does before any click of the user could
+// arrive; the model's own work for later is not done), then the window
+// painted at once.
 void shown(QWidget *window)
 {
     QCoreApplication::sendPostedEvents();
+    for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>())
+        if (view->isVisible())
+            view->doItemsLayout();
     window->repaint();
 }
 
@@ -307,7 +312,7 @@ void browser(lum::refdata::karbform &w, const QString &table, const QString &ind
                         / 2),
                {}},
               {QStringLiteral("  show all again"), [&w] { w.mindmenu->trigger(); }, count + firstRows, {}}});
-    std::printf("  (narrowed by part: %d rows)\n\n", w.Data1->rowCount());
+    std::printf("\n");
 }
 
 // The entry window's F1 list of every patient and the code picker.

@@ -658,7 +658,9 @@ private slots:
         karbform w;
         w.show();
         openOn(w, 8);
+        QCoreApplication::processEvents(); // the grid laid out, as before any click of the user
         const int wanted = w.DBGrid1->fontMetrics().horizontalAdvance(name);
+        QVERIFY(w.DBGrid1->columnWidth(1) > w.DBGrid1->fontMetrics().horizontalAdvance(QStringLiteral("Dr. Kis")));
         QVERIFY(w.DBGrid1->columnWidth(1) < wanted);
         w.Command1_Click();
         QTRY_VERIFY(w.DBGrid1->columnWidth(1) > wanted);
