@@ -358,7 +358,7 @@ void PagedModel::load()
         if (!counted)
         {
             const std::optional<int> kept = m_filter.isEmpty() ? keptRowCount(m_db, m_table) : std::nullopt;
-                    m_count = kept ? *kept
+            m_count = kept ? *kept
                            : firstValue(m_db, QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(quoted(m_table), whereSql()),
                                         m_filterValues)
                                  .toInt();

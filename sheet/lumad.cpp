@@ -1,8 +1,8 @@
 #include "sheet/lumad.h"
-#include "platform/fieldkeys.h"
 
 #include "platform/clock.h"
 #include "platform/datetext.h"
+#include "platform/fieldkeys.h"
 #include "platform/formbuilder.h"
 #include "platform/dialogs.h"
 #include "platform/screen.h"
