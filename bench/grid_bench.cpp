@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -414,5 +415,12 @@ int main(int argc, char **argv)
     }
     entryWindowLists(patients);
     lum::data::closeAll();
+    // The largest the process has been (the data set's filling included),
+    // beside what it holds now.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &l : status.readAll().split('\n'))
+            if (l.startsWith("VmHWM") || l.startsWith("VmRSS"))
+                std::printf("%s\n", l.simplified().constData());
     return 0;
 }
