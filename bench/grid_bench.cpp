@@ -1,88 +1,174 @@
 // The grids and lists on a large provider's data (by default 1,000,000
-// sheets, 5,000,000 intervention lines, 200,000 patients): every browser
-// action of the table browser on BETEG and EUSZOLG, the F1 patient list, the
-// code picker's search per keystroke, and the first intervention line of a
-// run. Figures are printed beside the same reads done by the sqlite3 tool
-// where it can do them (the tool has no HU collation, so only reads that
-// compare no text).
+// sheets, 5,000,000 intervention lines, 200,000 patients), driven through
+// the real windows (offscreen): every action of the table browser on BETEG
+// and EUSZOLG (open, jumps, sorts with and without an index, narrowing,
+// show all), the entry window's F1 patient list and the code picker with its
+// search per keystroke. Each action is timed until the window has painted
+// its answer, with no idle moment between an action and the next one of its
+// sequence; each figure is the median of several runs, beside the sqlite3
+// tool (with the HU collation loaded) running the same query on the same
+// file, and their ratio.
 //
-//     grid_bench [sheets] [lines per sheet] [patients]
+//     grid_bench [sheets] [lines per sheet] [patients] [runs]
 #include "bench/benchdata.h"
+#include "data/collation.h"
 #include "data/database.h"
-#include "data/lookups.h"
 #include "data/pagedmodel.h"
 #include "platform/dialogs.h"
+#include "refdata/karbform.h"
+#include "refdata/tables.h"
+#include "sheet/companions.h"
 #include "sheet/interventions.h"
-#include "sheet/lumad_data.h"
 #include "sheet/lumad.h"
 #include "sheet/lumad_kieg1.h"
 #include "sheet/lumad_open.h"
 #include "sheet/lumad_widgets.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QListView>
 #include <QProcess>
-#include <QSqlQuery>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 
 using lum::data::DbFile;
 using lum::data::PagedModel;
 
 namespace {
 
-QElapsedTimer g_timer;
+int g_runs = 5;
+QString g_folder;
 
-double ms()
+double median(QList<double> v)
 {
-    return g_timer.nsecsElapsed() / 1e6;
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const qsizetype n = v.size();
+    return n % 2 ? v.at(n / 2) : (v.at(n / 2 - 1) + v.at(n / 2)) / 2;
 }
 
-// The sqlite3 tool's time for a statement on a file (its own process start
-// included, which the first figure, "SELECT 1", shows alone).
-double toolMs(const QString &file, const QString &sql)
+// Whatever the program left for later (timers of the last action), done
+// before a run starts, never inside a timed sequence.
+void settle()
 {
-    QElapsedTimer t;
-    t.start();
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/sqlite3"), {file, sql});
-    p.waitForFinished(-1);
-    return t.nsecsElapsed() / 1e6;
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
 }
 
-void idle();
-
-void line(const char *what, double ours, double tool = -1)
+// Until the window has painted the answer: the posted events delivered, the
+// grids laid out (what the event loop does before any click of the user could
+// arrive; the model's own work for later is not done), then the window
+// painted at once.
+void shown(QWidget *window)
 {
-    // (callers take their own time before the tool runs)
+    QCoreApplication::sendPostedEvents();
+    for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>())
+        if (view->isVisible())
+            view->doItemsLayout();
+    window->repaint();
+}
+
+// The sqlite3 tool with the collation loaded on lumdata.mdb (or another
+// file): `setup` untimed, then the time of `timed` as the tool reports it
+// (".timer on", the statements' real time summed, the tool's start not
+// counted); the median of the runs.
+double toolMs(const QString &timed, const QString &setup = QString(), const QString &file = QStringLiteral("lumdata.mdb"))
+{
+    QList<double> runs;
+    static const QRegularExpression runTime(QStringLiteral("Run Time: real ([0-9.]+)"));
+    for (int r = 0; r < g_runs; ++r) {
+        QProcess p;
+        p.setWorkingDirectory(g_folder);
+        p.start(QStringLiteral("/usr/bin/sqlite3"), {QStringLiteral("-batch"), file});
+        p.waitForStarted();
+        p.write((QStringLiteral(".load %1\n%2\n.output /dev/null\n.timer on\n%3\n")
+                     .arg(QStringLiteral(LUM_HU_SQLITE), setup, timed))
+                    .toUtf8());
+        p.closeWriteChannel();
+        p.waitForFinished(-1);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QByteArray err = p.readAllStandardError();
+        if (!err.isEmpty())
+            std::printf("  sqlite3: %s\n", err.constData());
+        double sum = 0;
+        for (auto it = runTime.globalMatch(out); it.hasNext();)
+            sum += it.next().captured(1).toDouble() * 1000;
+        runs << sum;
+    }
+    return median(runs);
+}
+
+void line(const QString &what, double ours, double tool)
+{
     if (tool >= 0)
-        std::printf("%-52s %9.2f ms   sqlite3 %9.2f ms\n", what, ours, tool);
+        std::printf("%-58s %9.2f ms   sqlite3 %9.2f ms   ratio %6.2f\n", qPrintable(what), ours, tool,
+                    ours / std::max(tool, 1.0)); // the tool reports whole milliseconds
     else
-        std::printf("%-52s %9.2f ms\n", what, ours);
+        std::printf("%-58s %9.2f ms\n", qPrintable(what), ours);
     std::fflush(stdout);
-    idle();
 }
 
-// The work an action leaves for after its answer (an earlier sort's list
-// freed, the sort keys of a new order sampled), done while the program waits
-// for the user and shown when there is any.
-void idle()
+// Runs a sequence g_runs times: `prepare` (untimed, then settled), then the
+// timed steps one after the other without an idle moment; each step's
+// median.
+struct Step {
+    QString what;
+    std::function<void()> action;
+    QString toolSql;
+    QString toolSetup;
+    QString file = QStringLiteral("lumdata.mdb");
+};
+void sequence(QWidget *window, const std::function<void()> &prepare, const QList<Step> &steps)
 {
-    QElapsedTimer t;
-    t.start();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10000);
-    const double after = t.nsecsElapsed() / 1e6;
-    if (after > 1)
-        std::printf("%-52s %9.2f ms\n", "    then, while waiting: list freed, keys sampled", after);
+    QList<QList<double>> times(steps.size());
+    for (int r = 0; r < g_runs; ++r) {
+        if (prepare)
+            prepare();
+        settle();
+        QElapsedTimer t;
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            t.start();
+            steps.at(i).action();
+            shown(window);
+            times[i] << t.nsecsElapsed() / 1e6;
+        }
+    }
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const Step &s = steps.at(i);
+        line(s.what, median(times.at(i)), s.toolSql.isEmpty() ? -1 : toolMs(s.toolSql, s.toolSetup, s.file));
+    }
 }
 
-// Reads the rows a view shows at a position (one screen).
-void show(const PagedModel &m, int row)
+QString literal(const QString &text)
 {
-    for (int r = row; r < std::min(m.rowCount(), row + 30); ++r)
-        for (int c = 0; c < m.columnCount(); ++c)
-            (void)m.value(r, c);
+    QString q = text;
+    q.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+// A narrowing's condition with its typed value written in, for the tool.
+QString conditionForTool(const lum::data::Narrowing &n)
+{
+    QString c = n.condition;
+    for (const QVariant &v : n.values) {
+        const qsizetype at = c.indexOf(QLatin1Char('?'));
+        if (at >= 0)
+            c.replace(at, 1, v.typeId() == QMetaType::QString ? literal(v.toString()) : v.toString());
+    }
+    return c;
 }
 
 void fill(int sheets, int linesPerSheet, int patients)
@@ -127,99 +213,171 @@ void fill(int sheets, int linesPerSheet, int patients)
                 t.elapsed() / 1000.0);
 }
 
-void browser(const QString &table, const QString &indexed, const QString &unindexed, const QString &narrowColumn,
-             const QString &narrowValue)
+// The table browser on one table, through its controls.
+void browser(lum::refdata::karbform &w, const QString &table, const QString &indexed, const QString &unindexed,
+             const QString &narrowColumn, const QString &narrowValue, const QString &partValue)
 {
-    const QString file = lum::data::pathInWorkingFolder(QStringLiteral("lumdata.mdb"));
-    std::printf("-- %s\n", qPrintable(table));
-    PagedModel m;
-    g_timer.start();
-    m.open(DbFile::Lumdata, table);
-    show(m, 0);
-    {
-        const double ours = ms();
-        line("open, count and first screen", ours,
-             toolMs(file, QStringLiteral("SELECT COUNT(*) FROM %1; SELECT rowid, * FROM %1 ORDER BY rowid LIMIT 200").arg(table)));
+    std::printf("-- table browser on %s\n", qPrintable(table));
+    const auto *browsed = [&]() -> const lum::refdata::BrowsedTable * {
+        for (const auto &t : lum::refdata::browsedTables())
+            if (t.recordSource.compare(table, Qt::CaseInsensitive) == 0)
+                return &t;
+        return nullptr;
+    }();
+    if (!browsed) {
+        std::printf("  no browsed table %s\n", qPrintable(table));
+        return;
     }
-    g_timer.start();
-    show(m, m.rowCount() - 30);
-    {
-        const double ours = ms();
-        line("jump to the last row", ours, toolMs(file, QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid DESC LIMIT 200").arg(table)));
-    }
-    g_timer.start();
-    show(m, m.rowCount() - 230);
-    line("one page up from the last", ms());
-    g_timer.start();
-    show(m, m.rowCount() / 2);
-    line("jump to the middle", ms());
-    g_timer.start();
-    show(m, 0);
-    line("back to the first row", ms());
+    const QString t = lum::data::quoted(table);
+    const auto open = [&w, browsed] {
+        w.Combo1->setCurrentIndex(browsed->index);
+        w.Combo1_Click();
+    };
+    const auto select = [&w](const QString &column) {
+        const int c = w.Data1->columnIndex(column);
+        w.DBGrid1->selectColumn(c);
+        emit w.DBGrid1->horizontalHeader()->sectionPressed(c);
+    };
+    const auto middle = [&w] {
+        QScrollBar *bar = w.DBGrid1->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+    };
+    const auto last = [&w] { w.Command1->click(); };
+    open();
+    const int n = w.Data1->rowCount();
+    const QString firstRows = QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid LIMIT 30;").arg(t);
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM %1;").arg(t);
 
-    const int ix = m.columnIndex(indexed);
-    g_timer.start();
-    m.setOrder(ix, false);
-    show(m, 0);
-    {
-        const double ours = ms();
-        line(qPrintable(QStringLiteral("sort by %1 (indexed), first screen").arg(indexed)), ours,
-             toolMs(file, QStringLiteral("SELECT rowid, * FROM %1 ORDER BY %2, rowid LIMIT 200").arg(table, indexed)));
-    }
-    g_timer.start();
-    show(m, m.rowCount() - 30);
-    line("  last row", ms());
-    g_timer.start();
-    m.setOrder(ix, true);
-    show(m, 0);
-    line("  descending, first screen", ms());
-    g_timer.start();
-    show(m, m.rowCount() - 30);
-    line("  descending, last row", ms());
-    g_timer.start();
-    show(m, m.rowCount() / 2);
-    line("  descending, middle", ms());
+    sequence(&w, nullptr,
+             {{QStringLiteral("open, count and first screen"), open, count + firstRows, {}},
+              {QStringLiteral("  jump to the last row"), last,
+               QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid DESC LIMIT 30;").arg(t), {}},
+              {QStringLiteral("  jump to the middle"), middle,
+               QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid >= %2 ORDER BY rowid LIMIT 30;").arg(t).arg(n / 2), {}}});
 
-    const int ux = m.columnIndex(unindexed);
-    g_timer.start();
-    m.setOrder(ux, false);
-    const double sort = ms();
-    line(qPrintable(QStringLiteral("sort by %1 (no index): the sort itself").arg(unindexed)), sort);
-    g_timer.start();
-    show(m, 0);
-    line("  first screen", ms());
-    g_timer.start();
-    show(m, m.rowCount() - 30);
-    line("  last row", ms());
-    g_timer.start();
-    show(m, m.rowCount() / 3);
-    line("  a third down", ms());
-    g_timer.start();
-    (void)m.rowOf(m.rowId(m.rowCount() - 1));
-    line("  position of a row (after a frame store)", ms());
+    const QString ix = lum::data::quoted(indexed);
+    sequence(&w, [&] { open(); select(indexed); },
+             {{QStringLiteral("sort by %1 (indexed), first screen").arg(indexed), [&w] { w.novekvorendezes->trigger(); },
+               QStringLiteral("SELECT rowid, * FROM %1 ORDER BY %2, rowid LIMIT 30;").arg(t, ix), {}},
+              {QStringLiteral("  right after: jump to the middle"), middle,
+               QStringLiteral("SELECT rowid, * FROM %1 ORDER BY %2, rowid LIMIT 30 OFFSET %3;").arg(t, ix).arg(n / 2), {}},
+              {QStringLiteral("  jump to the last row"), last,
+               QStringLiteral("SELECT rowid, * FROM %1 ORDER BY %2 DESC, rowid DESC LIMIT 30;").arg(t, ix), {}},
+              {QStringLiteral("  descending, first screen"), [&w] { w.csokkenomenu->trigger(); },
+               QStringLiteral("SELECT rowid, * FROM %1 ORDER BY %2 DESC, rowid DESC LIMIT 30;").arg(t, ix), {}},
+              {QStringLiteral("  descending, jump to the middle"), middle,
+               QStringLiteral("SELECT rowid, * FROM %1 ORDER BY %2 DESC, rowid DESC LIMIT 30 OFFSET %3;").arg(t, ix).arg(n / 2),
+               {}}});
 
-    const int nx = m.columnIndex(narrowColumn);
-    g_timer.start();
-    m.setFilter(lum::data::narrowingFor(m.columns().at(nx), QStringLiteral("T"), narrowValue).condition,
-                lum::data::narrowingFor(m.columns().at(nx), QStringLiteral("T"), narrowValue).values);
-    show(m, 0);
-    line(qPrintable(QStringLiteral("narrow %1 (whole), count and first screen").arg(narrowColumn)), ms());
-    g_timer.start();
-    const auto part = lum::data::narrowingFor(m.columns().at(nx), QStringLiteral("R"), narrowValue.left(5));
-    m.setFilter(part.condition, part.values);
-    show(m, 0);
-    line(qPrintable(QStringLiteral("narrow %1 (part), count and first screen").arg(narrowColumn)), ms());
-    g_timer.start();
-    m.setOrder(ix, true);
-    line("  narrowed, sorted by the index: the sort itself", ms());
-    g_timer.start();
-    show(m, m.rowCount() - 30);
-    line("  narrowed and sorted, last row", ms());
-    g_timer.start();
-    m.reset();
-    show(m, 0);
-    line("show all again", ms());
+    const QString ux = lum::data::quoted(unindexed);
+    const QString sortedList = QStringLiteral("CREATE TEMP TABLE lum_sorted AS SELECT rowid AS r FROM %1 ORDER BY %2, rowid;").arg(t, ux);
+    sequence(&w, [&] { open(); select(unindexed); },
+             {{QStringLiteral("sort by %1 (no index), first screen").arg(unindexed), [&w] { w.novekvorendezes->trigger(); },
+               sortedList + QStringLiteral("SELECT k.r, t.* FROM temp.lum_sorted k LEFT JOIN %1 t ON t.rowid = k.r "
+                                           "WHERE k.rowid <= 30 ORDER BY k.rowid;").arg(t), {}},
+              {QStringLiteral("  jump to the last row"), last,
+               QStringLiteral("SELECT k.r, t.* FROM temp.lum_sorted k LEFT JOIN %1 t ON t.rowid = k.r "
+                              "WHERE k.rowid > %2 ORDER BY k.rowid;").arg(t).arg(n - 30), sortedList}});
+
+    const int nx = w.Data1->columnIndex(narrowColumn);
+    const lum::data::Narrowing whole = lum::data::narrowingFor(w.Data1->columns().at(nx), QStringLiteral("T"), narrowValue);
+    const lum::data::Narrowing part = lum::data::narrowingFor(w.Data1->columns().at(nx), QStringLiteral("R"), partValue);
+    const auto narrowed = [&](const lum::data::Narrowing &nw, const QString &order) {
+        return QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2; SELECT rowid, * FROM %1 WHERE %2 ORDER BY rowid%3 LIMIT 30;")
+            .arg(t, conditionForTool(nw), order);
+    };
+    lum::ui::Script script;
+    sequence(&w, [&] { open(); select(narrowColumn); },
+             {{QStringLiteral("narrow %1 = %2 (whole), first screen").arg(narrowColumn, narrowValue),
+               [&] {
+                   script.input(narrowValue);
+                   w.szukteljesmenu->trigger();
+               },
+               narrowed(whole, QString()), {}},
+              {QStringLiteral("  show all again"), [&w] { w.mindmenu->trigger(); }, count + firstRows, {}}});
+    sequence(&w, [&] { open(); select(narrowColumn); },
+             {{QStringLiteral("narrow %1 by part \"%2\", first screen").arg(narrowColumn, partValue),
+               [&] {
+                   script.input(partValue);
+                   w.szukreszmenu->trigger();
+               },
+               narrowed(part, QString()), {}},
+              {QStringLiteral("  jump to the last row"), last,
+               QStringLiteral("SELECT rowid, * FROM %1 WHERE %2 ORDER BY rowid DESC LIMIT 30;").arg(t, conditionForTool(part)), {}},
+              {QStringLiteral("  jump to the middle"), middle,
+               QStringLiteral("SELECT rowid, * FROM %1 WHERE %2 ORDER BY rowid LIMIT 30 OFFSET %3;")
+                   .arg(t, conditionForTool(part))
+                   .arg(lum::data::scalar(browsed->file, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(t, part.condition),
+                                          part.values)
+                            .toInt()
+                        / 2),
+               {}},
+              {QStringLiteral("  show all again"), [&w] { w.mindmenu->trigger(); }, count + firstRows, {}}});
     std::printf("\n");
+}
+
+// The entry window's F1 list of every patient and the code picker.
+void entryWindowLists(int patients)
+{
+    lum::sheet::lumad *w = lum::sheet::openNewSheet();
+    if (!w) {
+        std::printf("no entry window\n");
+        return;
+    }
+    settle();
+    const auto f1 = [w](QWidget *field) {
+        field->setFocus(Qt::OtherFocusReason);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &release);
+    };
+    std::printf("-- entry window: F1 list of %d patients\n", patients);
+    const QString patientRows = QStringLiteral("SELECT TAJ, Neve, Irszam, City, Cim FROM Paciensek ORDER BY rowid");
+    sequence(w, [w] { w->Command2_Click(); },
+             {{QStringLiteral("F1 in the TAJ field: the list, first screen"), [&] { f1(w->Text15); },
+               QStringLiteral("SELECT COUNT(*) FROM Paciensek; %1 LIMIT 30;").arg(patientRows), {}},
+              {QStringLiteral("  scroll to the last patient"), [w] { w->List7->scrollToBottom(); },
+               QStringLiteral("%1 DESC LIMIT 30;").arg(patientRows), {}}});
+    w->Command2_Click();
+    settle();
+
+    std::printf("\n-- code picker over 40,000 diagnoses\n");
+    const auto picker = [] { return lum::sheet::lumad_kieg1::instance(); };
+    const auto search = [&](const QString &typed) {
+        if (auto *p = picker())
+            if (auto *field = p->findChild<QLineEdit *>(QStringLiteral("Text48")))
+                field->setText(typed);
+    };
+    const auto shownPicker = [&](const std::function<void()> &action) {
+        return [&, action] {
+            action();
+            if (auto *p = picker())
+                shown(p);
+        };
+    };
+    const auto closePicker = [&] {
+        if (auto *p = picker())
+            p->close();
+        settle();
+    };
+    const QString typed = QStringLiteral("39999 leí");
+    const auto folded = [](const QString &text) {
+        return QStringLiteral("SELECT rowid, D_KOD, D_NEV FROM DIAGNOS WHERE %1 ORDER BY rowid LIMIT 30;")
+            .arg(lum::data::containsClause(QStringLiteral("D_NEV"), literal(text)));
+    };
+    QList<Step> steps{{QStringLiteral("F1 in the diagnosis: the picker, first screen"), shownPicker([&] { f1(w->Text31); }),
+                       QStringLiteral("SELECT COUNT(*) FROM DIAGNOS; SELECT rowid, D_KOD, D_NEV FROM DIAGNOS ORDER BY rowid LIMIT 30;"),
+                       {}}};
+    for (int k = 1; k <= typed.size(); ++k)
+        steps.append({QStringLiteral("  name search, \"%1\" typed").arg(typed.left(k)),
+                      shownPicker([&, k] { search(typed.left(k)); }), folded(typed.left(k)), {},
+                      QStringLiteral("diagnos.mdb")});
+    steps.first().file = QStringLiteral("diagnos.mdb");
+    sequence(w, closePicker, steps);
+    closePicker();
+    w->close();
+    settle();
 }
 
 } // namespace
@@ -232,100 +390,37 @@ int main(int argc, char **argv)
     const int sheets = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int linesPerSheet = argc > 2 ? std::atoi(argv[2]) : 5;
     const int patients = argc > 3 ? std::atoi(argv[3]) : 200000;
+    g_runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
 
     QTemporaryDir dir;
+    g_folder = dir.path();
     lum::bench::createWorkingFolder(dir.path());
     fill(sheets, linesPerSheet, patients);
     lum::data::closeAll(); // every file opened afresh, as at a start of the program
-    lum::ui::Script script;
-    const QString lumdata = lum::data::pathInWorkingFolder(QStringLiteral("lumdata.mdb"));
-    line("sqlite3 tool start alone (SELECT 1)", 0, toolMs(lumdata, QStringLiteral("SELECT 1")));
+    lum::ui::Script script; // every other question answered with its first button
+    lum::sheet::registerWindows();
+    lum::sheet::registerCompanions();
+    std::printf("each figure the median of %d runs; sqlite3 with the HU collation, its own time (.timer)\n\n", g_runs);
 
-    // The first intervention line of a run, and the next one.
-    std::printf("-- intervention lines\n");
-    g_timer.start();
-    lum::sheet::Beavatkozas_Felvesz(QStringLiteral("ZZ10000001"), QStringLiteral("00042"), QStringLiteral("1"),
-                                    QStringLiteral("A"), false);
-    line("first line of the run", ms());
-    g_timer.start();
-    lum::sheet::Beavatkozas_Felvesz(QStringLiteral("ZZ10000001"), QStringLiteral("00043"), QStringLiteral("1"),
-                                    QStringLiteral("A"), false);
-    line("second line", ms());
-    g_timer.start();
-    (void)lum::lookup::intervention(QStringLiteral("00044"));
-    line("intervention look-up", ms());
-    // What the entry window does after adding a line: the sheet's lines again.
-    g_timer.start();
-    (void)lum::sheet::beavatkozasok(QStringLiteral("AB10500000"));
-    line("the lines of a sheet (first read)", ms());
-    g_timer.start();
-    (void)lum::sheet::beavatkozasok(QStringLiteral("AB10500001"));
-    line("the lines of a sheet (next read)", ms());
-    std::printf("\n");
-
-    browser(QStringLiteral("BETEG"), QStringLiteral("Naplo"), QStringLiteral("Diag1"), QStringLiteral("Szem_szam"),
-            QStringLiteral("000000037"));
-    browser(QStringLiteral("EUSZOLG"), QStringLiteral("Azonosito"), QStringLiteral("Beav"), QStringLiteral("Azonosito"),
-            QStringLiteral("AB10500000"));
-
-    std::printf("-- F1 patient list\n");
     {
-        QWidget top;
-        auto *view = new QListView(&top);
-        view->setUniformItemSizes(true);
-        view->resize(700, 430);
-        top.show();
-        QCoreApplication::processEvents();
-        g_timer.start();
-        view->setModel(lum::sheet::lumaddata::patientListModel(view));
-        view->setFocus();
-        QCoreApplication::processEvents();
-        view->repaint();
-        line("open with every patient, first screen painted", ms());
-        g_timer.start();
-        view->scrollToBottom();
-        view->repaint();
-        line("scroll to the last patient", ms());
+        lum::refdata::karbform w;
+        w.resize(1280, 900);
+        w.show();
+        settle();
+        const QString mid = QStringLiteral("AB1%1").arg(sheets / 2, 7, 10, QLatin1Char('0'));
+        browser(w, QStringLiteral("BETEG"), QStringLiteral("Naplo"), QStringLiteral("Diag1"), QStringLiteral("Szem_szam"),
+                QStringLiteral("000000037"), QStringLiteral("00001"));
+        browser(w, QStringLiteral("EUSZOLG"), QStringLiteral("Azonosito"), QStringLiteral("Beav"), QStringLiteral("Azonosito"),
+                mid, QStringLiteral("AB100"));
     }
-    std::printf("\n-- code picker over 40,000 diagnoses\n");
-    {
-        g_timer.start();
-        lum::sheet::KodIndex index;
-        index.load(lum::data::db(DbFile::Diagnos), *lum::sheet::kodTablaOfMode(2));
-        PagedModel m;
-        m.open(DbFile::Diagnos, QStringLiteral("DIAGNOS"), lum::sheet::kodTablaOfMode(2)->columns);
-        show(m, 0);
-        line("open (index and first screen)", ms());
-        const QString typed = QStringLiteral("nincs ilyen szöveg");
-        g_timer.start();
-        for (int n = 1; n <= typed.size(); ++n)
-            (void)index.find(lum::sheet::KeresesFajta::Nev, typed.left(n));
-        line("name search, per keystroke (no hit: the whole table)", ms() / typed.size());
-        g_timer.start();
-        const int row = index.find(lum::sheet::KeresesFajta::Nev, QStringLiteral("39999 leír"));
-        show(m, row);
-        line("name search reaching the last row, screen shown", ms());
-    }
-
-    // The same first line through the entry window, as a user adds it.
-    std::printf("\n-- entry window\n");
+    entryWindowLists(patients);
     lum::data::closeAll();
-    g_timer.start();
-    if (lum::sheet::lumad *w = lum::sheet::openNewSheet()) {
-        QCoreApplication::processEvents();
-        line("new sheet window opened", ms());
-        for (int i = 0; i < 3; ++i) {
-            w->setText(w->Text36, QStringLiteral("%1").arg(42 + i, 5, 10, QLatin1Char('0')));
-            w->setText(w->Text37, QStringLiteral("1"));
-            w->setText(w->BeavJelleg, QStringLiteral("A"));
-            g_timer.start();
-            w->SSCommand5_Click();
-            QCoreApplication::processEvents();
-            line(i == 0 ? "first line added through the window" : "next line", ms());
-        }
-        std::printf("%s\n", qPrintable(script.texts().join(QLatin1Char('|'))));
-        w->close();
-    }
-    lum::data::closeAll();
+    // The largest the process has been (the data set's filling included),
+    // beside what it holds now.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &l : status.readAll().split('\n'))
+            if (l.startsWith("VmHWM") || l.startsWith("VmRSS"))
+                std::printf("%s\n", l.simplified().constData());
     return 0;
 }

@@ -30,6 +30,15 @@ std::map<QString, QHash<QString, std::shared_ptr<QSqlQuery>>> &statementCache()
     return cache;
 }
 
+// A write that fires a trigger (the kept row counts of lumdata.mdb) keeps a
+// statement journal; in memory it costs nothing, in a temporary file it made
+// every row of a long transaction several system calls. Only the statement
+// journals are kept in memory, whatever their size: the temporary store stays
+// SQLite's default, so a sort of millions of rows and the grids' temporary
+// lists spill to a file instead of holding everything in memory. SQLite takes
+// this setting only before its first connection, hence at load.
+[[maybe_unused]] const bool kStatementJournalsInMemory = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1) == SQLITE_OK;
+
 QString connectionName(DbFile file)
 {
     return QStringLiteral("lum:") + fileName(file);
@@ -75,10 +84,6 @@ QSqlDatabase openExisting(const QString &path, const QString &name)
     registerOn(database);
     QSqlQuery pragma(database);
     pragma.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
-    // A write that fires a trigger (the kept row counts of lumdata.mdb) keeps
-    // a statement journal; in memory it costs nothing, in a temporary file it
-    // made every row of a long transaction several system calls.
-    pragma.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
     return database;
 }
 

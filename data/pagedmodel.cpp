@@ -266,8 +266,8 @@ QString PagedModel::orderSql(bool backwards) const
 {
     const bool desc = m_descending != backwards;
     const QString dir = desc ? QStringLiteral(" DESC") : QString();
-    if (m_orderColumn < 0) // "+rowid" lets a narrow filter's index find its few rows
-        return (m_fewMatches ? QStringLiteral(" ORDER BY +rowid") : QStringLiteral(" ORDER BY rowid")) + dir;
+    if (m_orderColumn < 0)
+        return QStringLiteral(" ORDER BY rowid") + dir;
     return QStringLiteral(" ORDER BY %1%2, rowid%2").arg(quoted(m_columns.at(m_orderColumn).name), dir);
 }
 
@@ -277,7 +277,7 @@ QString PagedModel::keyCondition(bool after) const
     const bool greater = after != m_descending;
     const QString op = greater ? QStringLiteral(">") : QStringLiteral("<");
     if (m_orderColumn < 0)
-        return (m_fewMatches ? QStringLiteral("+rowid %1 ?") : QStringLiteral("rowid %1 ?")).arg(op);
+        return QStringLiteral("rowid %1 ?").arg(op);
     // The plain column bound lets the index find the first row; the row value
     // decides among equal values.
     const QString col = quoted(m_columns.at(m_orderColumn).name);
@@ -324,9 +324,10 @@ void PagedModel::load()
         buildList();
         return;
     }
-    // A filter with an order is listed: a keyed read would walk the order's
-    // index testing the filter on rows it does not show.
-    bool keyed = m_orderColumn < 0;
+    // A filter is listed: a keyed read would walk the stored order or the
+    // order's index testing the filter on rows it does not show, for every
+    // page a jump or the last page reads (the list passes them once).
+    bool keyed = m_orderColumn < 0 && m_filter.isEmpty();
     if (!keyed && m_filter.isEmpty()) {
         // An index that leads with the column, and no empty value under the
         // filter (empty values would need a key of their own).
@@ -364,7 +365,6 @@ void PagedModel::load()
             m_dense = m_filter.isEmpty()
                       && firstValue(m_db, QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM %1").arg(quoted(m_table))).toLongLong()
                              == m_count;
-            m_fewMatches = !m_filter.isEmpty() && m_count <= 20 * kPageRows;
         }
         m_countStale = false;
         scheduleKeys();
@@ -559,21 +559,29 @@ bool PagedModel::extendKeys(int upTo, double budgetMs) const
             m_keys.append({first.value(0), first.value(1).toLongLong()});
         }
         // Each step passes the rows up to the next key inside SQLite, on the
-        // order's index, without reading them out.
+        // order's index, without reading them out and without comparing them
+        // (a text column's comparison on every passed row would cost more
+        // than the passing): it starts at the first row of the last key's
+        // value, so the offset adds the rows of that value before the key.
         QSqlQuery next(m_db);
         next.setForwardOnly(true);
-        if (!next.prepare(QStringLiteral("SELECT %1, rowid FROM %2 WHERE %1 >= ? AND (%1, rowid) > (?, ?) "
-                                         "ORDER BY %1, rowid LIMIT 1 OFFSET ?")
-                              .arg(col, table)))
-            throw DbError(next.lastError().text());
+        QSqlQuery before(m_db);
+        before.setForwardOnly(true);
+        if (!next.prepare(QStringLiteral("SELECT %1, rowid FROM %2 WHERE %1 >= ? ORDER BY %1, rowid LIMIT 1 OFFSET ?")
+                              .arg(col, table))
+            || !before.prepare(QStringLiteral("SELECT COUNT(*) FROM %2 WHERE %1 = ? AND rowid < ?").arg(col, table)))
+            throw DbError(next.lastError().text() + before.lastError().text());
         while (upTo >= m_keys.size()) {
             if (budgetMs >= 0 && timer.nsecsElapsed() / 1e6 > budgetMs)
                 break;
             const SortKey last = m_keys.last();
+            before.addBindValue(last.value);
+            before.addBindValue(last.rowid);
+            exec(before);
+            const qint64 sameBefore = before.next() ? before.value(0).toLongLong() : 0;
+            before.finish();
             next.addBindValue(last.value);
-            next.addBindValue(last.value);
-            next.addBindValue(last.rowid);
-            next.addBindValue(m_keyStep - 1);
+            next.addBindValue(sameBefore + m_keyStep);
             exec(next);
             if (!next.next()) {
                 m_keysComplete = true;

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace lum::ui {
 namespace {
 
@@ -24,8 +26,45 @@ void setColours(QWidget *field, const QColor &back, const QColor &text)
     QPalette p = field->palette();
     p.setColor(QPalette::Base, back);
     p.setColor(QPalette::Text, text);
-    field->setPalette(p);
+    setSharedPalette(field, p);
 }
+
+// The shared palettes: a handful of colour sets; the bound only keeps a
+// program that makes endless colours from holding them all.
+constexpr qsizetype kMaxSharedPalettes = 256;
+
+} // namespace
+
+void setSharedPalette(QWidget *widget, const QPalette &palette)
+{
+    static QList<QPalette> shared;
+    auto it = std::find(shared.cbegin(), shared.cend(), palette);
+    if (it == shared.cend()) {
+        QPalette whole = palette;
+        for (int group = 0; group < int(QPalette::NColorGroups); ++group)
+            for (int role = 0; role < int(QPalette::NColorRoles); ++role)
+                whole.setBrush(QPalette::ColorGroup(group), QPalette::ColorRole(role),
+                               palette.brush(QPalette::ColorGroup(group), QPalette::ColorRole(role)));
+        if (shared.size() >= kMaxSharedPalettes)
+            shared.clear();
+        shared.append(whole);
+        it = shared.cend() - 1;
+    }
+    if (!widget->palette().isCopyOf(*it))
+        widget->setPalette(*it);
+}
+
+void shareWidgetPalettes(QWidget *window)
+{
+    // Parents first (the list is in that order): a parent's new palette
+    // reaches its children before they take theirs.
+    setSharedPalette(window, window->palette());
+    const QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    for (QWidget *w : widgets)
+        setSharedPalette(w, w->palette());
+}
+
+namespace {
 
 class FocusFilter : public QObject {
 public:

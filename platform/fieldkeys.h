@@ -7,6 +7,7 @@
 
 class QKeyEvent;
 class QLineEdit;
+class QPalette;
 class QWidget;
 
 // The keys and focus colours that the maintenance windows share.
@@ -24,6 +25,17 @@ void applyFocusStyle(QWidget *field, FocusStyle style = {});
 void setLeftColours(QWidget *field);
 // Selects a text field's whole text (line edits, combo boxes with a line edit).
 void Szoveg_Kijelol(QWidget *field);
+
+// Gives a widget a palette shared by every widget of the same colours. The
+// style's painting cache keys its pixmaps by the palette; a palette made
+// afresh at every focus change or window opening would leave pixmaps behind
+// that are never drawn again. The shared palette has every colour of every
+// group set, so the widget keeps it as it is instead of a merge of its own.
+void setSharedPalette(QWidget *widget, const QPalette &palette);
+// The same for a window and every widget in it, once it is built: a widget
+// that inherits its palette from a window of its own colours gets one made
+// afresh for every instance of the window.
+void shareWidgetPalettes(QWidget *window);
 
 // A numeric field: only digits, the comma and Backspace are typed.
 void makeNumeric(QWidget *field);

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 
 // The browser: the table list, the grid with its labels and popup menu, the
 // navigation, delete and exit, New and Modify with the opening and closing of
@@ -142,6 +143,14 @@ void karbform::buildBrowser()
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     DBGrid1->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
+    // Other rows on the screen: the columns grow to their values, once the
+    // scrolling of this moment is done.
+    auto *widen = new QTimer(this);
+    widen->setSingleShot(true);
+    widen->setInterval(0);
+    connect(widen, &QTimer::timeout, this, [this] { fitColumns(DBGrid1, true); });
+    connect(DBGrid1->verticalScrollBar(), &QScrollBar::valueChanged, widen, qOverload<>(&QTimer::start));
+    connect(Data1, &QAbstractItemModel::modelReset, widen, qOverload<>(&QTimer::start));
 
     dmenu = new QMenu(this);
     dmenu->setObjectName(QStringLiteral("dmenu"));
@@ -299,15 +308,13 @@ void karbform::showRows(bool narrowed)
 
 // Every column as wide as its heading and the values on the screen need,
 // where the grid has room: no column is cut to a few characters while the
-// grid stands half empty, and none grows wider than half the grid.
-void karbform::fitColumns(QTableView *grid)
+// grid stands half empty, and none grows wider than half the grid. As other
+// rows come on the screen (scrolling, a jump, an order, a narrowing) a
+// column grows to their values.
+void karbform::fitColumns(QTableView *grid, bool widenOnly)
 {
     const int widest = std::max(screen::twipsToPixelsX(1500), grid->viewport()->width() / 2);
-    grid->resizeColumnsToContents();
-    QHeaderView *header = grid->horizontalHeader();
-    for (int c = 0; c < header->count(); ++c)
-        if (header->sectionSize(c) > widest)
-            header->resizeSection(c, widest);
+    shell::fitColumnsToScreen(grid, widest, widenOnly);
 }
 
 int karbform::currentRow() const

@@ -194,7 +194,7 @@ private:
     void setupPatientKeys();
     void setupDrugKeys();
     void showRows(bool narrowed);
-    void fitColumns(QTableView *grid);
+    void fitColumns(QTableView *grid, bool widenOnly = false);
     void setNavigationLocked(bool locked);
     void openFrameFor(const BrowsedTable &table, bool modify);
     void fillFrame(EditFrame frame, bool modify, int row);

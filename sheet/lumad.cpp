@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/datetext.h"
+#include "platform/fieldkeys.h"
 #include "platform/formbuilder.h"
 #include "platform/dialogs.h"
 #include "platform/screen.h"
@@ -98,7 +99,7 @@ lumad::lumad(QWidget *parent) : QWidget(parent, Qt::Window)
     setMouseTracking(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xE0, 0xE0, 0xE0));
-    setPalette(pal);
+    ui::setSharedPalette(this, pal);
     setAutoFillBackground(true);
     lumadui::useFormFont(this);
 
@@ -130,6 +131,8 @@ lumad::lumad(QWidget *parent) : QWidget(parent, Qt::Window)
     lum::screen::resizeTwips(this, 11535, 8700);
     if (companionLinks().windowCreated)
         companionLinks().windowCreated(*this);
+    // The next sheet's window paints with the palettes of this one.
+    ui::shareWidgetPalettes(this);
 }
 
 lumad::~lumad()
@@ -266,7 +269,7 @@ void lumad::build()
             p->setAutoFillBackground(true);
             QPalette pal = p->palette();
             pal.setColor(QPalette::Window, kCheckNeutral);
-            p->setPalette(pal);
+            ui::setSharedPalette(p, pal);
         }
         Command1 = f.button<Button>(QStringLiteral("Command1"), QStringLiteral("?"), {3660, row(4), 300, kFieldHeight});
         Command1->setToolTip(u("TAJ szám online ellenőrzése"));
@@ -394,7 +397,7 @@ void lumad::build()
         QPalette kpPal = kp->palette();
         kpPal.setColor(QPalette::Window, QColor(0, 0, 128));
         kpPal.setColor(QPalette::WindowText, Qt::white);
-        kp->setPalette(kpPal);
+        ui::setSharedPalette(kp, kpPal);
         *member = kp;
         m_keyPanels << kp;
     }
@@ -560,7 +563,7 @@ void lumad::build()
             setLook(e, false);
     QPalette notePal = Text49->palette();
     notePal.setColor(QPalette::Base, Qt::white);
-    Text49->setPalette(notePal);
+    ui::setSharedPalette(Text49, notePal);
 }
 
 void lumad::loadForm()
@@ -778,7 +781,7 @@ void lumad::setKeyPanelColours(QLabel *hovered)
     for (QLabel *p : std::as_const(m_keyPanels)) {
         QPalette pal = p->palette();
         pal.setColor(QPalette::WindowText, p == hovered ? QColor(255, 192, 192) : QColor(Qt::white));
-        p->setPalette(pal);
+        ui::setSharedPalette(p, pal);
     }
 }
 
@@ -787,7 +790,7 @@ void lumad::setLook(QWidget *field, bool focused)
     if (field == Text49) {
         QPalette pal = field->palette();
         pal.setColor(QPalette::Base, focused ? QColor(255, 255, 192) : QColor(Qt::white));
-        field->setPalette(pal);
+        ui::setSharedPalette(field, pal);
         return;
     }
     QPalette pal = field->palette();
@@ -795,7 +798,7 @@ void lumad::setLook(QWidget *field, bool focused)
     // The deletion marker of the sick-pay case keeps its text colour on focus
     // (dark red after a change, see the frame's field rules).
     if (focused && field == Text51) {
-        field->setPalette(pal);
+        ui::setSharedPalette(field, pal);
         return;
     }
     QColor textColour = focused ? kFocusText : kLeaveText;
@@ -803,7 +806,7 @@ void lumad::setLook(QWidget *field, bool focused)
     if (focused && field == Text33)
         textColour = kLeaveText;
     pal.setColor(QPalette::Text, textColour);
-    field->setPalette(pal);
+    ui::setSharedPalette(field, pal);
 }
 
 bool lumad::isField(const QWidget *control) const

@@ -1,6 +1,7 @@
 // The entry window's buttons and panels that open a companion window or a
 // frame, and the write-backs of the companions.
 #include "sheet/lumad_internal.h"
+#include "platform/fieldkeys.h"
 
 #include "platform/clock.h"
 #include "platform/screen.h"
@@ -71,7 +72,7 @@ void lumad::setOnlineCheckResult(const QString &transaction, const QString &stat
         p->setText(value);
         QPalette pal = p->palette();
         pal.setColor(QPalette::Window, colour(value));
-        p->setPalette(pal);
+        ui::setSharedPalette(p, pal);
     }
 }
 

@@ -1,6 +1,7 @@
 // The entry window's field rules: the rules that run on every change of a
 // field and those that run when the user leaves one.
 #include "sheet/lumad_internal.h"
+#include "platform/fieldkeys.h"
 
 #include "platform/clock.h"
 #include "platform/screen.h"
@@ -42,7 +43,7 @@ void lumad::Text15_Change()
             p->setAutoFillBackground(true);
             QPalette pal = p->palette();
             pal.setColor(QPalette::Window, QColor(212, 208, 200));
-            p->setPalette(pal);
+            ui::setSharedPalette(p, pal);
         }
     };
     const auto emptyBlock = [this] {

@@ -4,6 +4,7 @@
 
 #include <QCalendarWidget>
 #include <QFocusEvent>
+#include <QHash>
 #include <QIcon>
 #include <QLocale>
 #include <QPainter>
@@ -123,9 +124,15 @@ protected:
 
 // The mark of the buttons that open the calendar: a small sheet of a
 // calendar drawn in the button's text colour, the same on every system.
+// One icon per size for the whole run: the icon's painted forms (a disabled
+// button's, a scaled one) are cached under the icon's own key, which a new
+// icon for every window would leave behind at each opening.
 inline QIcon calendarMark(int size)
 {
     size = std::max(size, 10);
+    static QHash<int, QIcon> made;
+    if (const auto it = made.constFind(size); it != made.cend())
+        return *it;
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -142,7 +149,8 @@ inline QIcon calendarMark(int size)
     for (int y = top + 1; y < sheet.bottom(); y += stepY)
         for (int x = sheet.left() + 2; x < sheet.right(); x += stepX)
             p.fillRect(QRect(x, y, 1 + size / 16, 1 + size / 16), QColor(64, 64, 64));
-    return QIcon(pixmap);
+    p.end();
+    return *made.insert(size, QIcon(pixmap));
 }
 
 // The calendar in Hungarian whatever the system's language: month and day

@@ -2,10 +2,16 @@
 
 #include "platform/dialogs.h"
 
+#include <QEvent>
+#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace lum::shell {
 
@@ -63,6 +69,63 @@ bool Oszlop_Szukit(QTableView *grid, lum::data::PagedModel &model, const QString
     if (done && grid)
         grid->setFocus();
     return done;
+}
+
+namespace {
+
+// Fits a grid once, after it has been shown and laid out.
+class FitWhenShown : public QObject {
+public:
+    FitWhenShown(QTableView *grid, int widest, bool widenOnly)
+        : QObject(grid), m_widest(widest), m_widenOnly(widenOnly)
+    {
+        grid->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            QPointer<QTableView> grid(static_cast<QTableView *>(watched));
+            const int widest = m_widest;
+            const bool widenOnly = m_widenOnly;
+            QTimer::singleShot(0, grid, [grid, widest, widenOnly] {
+                if (grid && grid->isVisible())
+                    fitColumnsToScreen(grid, widest, widenOnly);
+            });
+            deleteLater();
+            watched->removeEventFilter(this);
+        }
+        return false;
+    }
+
+private:
+    int m_widest;
+    bool m_widenOnly;
+};
+
+} // namespace
+
+void fitColumnsToScreen(QTableView *grid, int widest, bool widenOnly)
+{
+    if (!grid || !grid->model())
+        return;
+    if (!grid->isVisible()) {
+        // Hidden, a view measures every row of its model instead of a screen.
+        for (QObject *child : grid->children())
+            if (dynamic_cast<FitWhenShown *>(child))
+                return;
+        new FitWhenShown(grid, widest, widenOnly);
+        return;
+    }
+    QHeaderView *header = grid->horizontalHeader();
+    header->setResizeContentsPrecision(0); // the rows on the screen, none besides
+    const QAbstractItemView *view = grid;  // (the table view's own measure is not public)
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        const int wanted = std::min(widest, std::max(view->sizeHintForColumn(c), header->sectionSizeHint(c)));
+        if (!widenOnly || wanted > header->sectionSize(c))
+            header->resizeSection(c, wanted);
+    }
 }
 
 void Szoveg_Kijelol(QLineEdit *field)

@@ -47,6 +47,14 @@ bool Oszlop_Szukit(lum::data::PagedModel &model, int selectedColumn, const QStri
 // The same for a grid, which gets the focus afterwards.
 bool Oszlop_Szukit(QTableView *grid, lum::data::PagedModel &model, const QString &mode);
 
+// Fits the grid's columns to their headings and to the values of the rows on
+// the screen only (a table of millions of rows costs no more than a short
+// one), each at most `widest` pixels. With `widenOnly` a column only grows:
+// called again as other rows come on the screen, it stops cutting their
+// longer values without the columns jumping back and forth. A grid not yet
+// shown is fitted when it is shown (before that no row is on its screen).
+void fitColumnsToScreen(QTableView *grid, int widest, bool widenOnly = false);
+
 // Selects the whole text of a field (on focus).
 void Szoveg_Kijelol(QLineEdit *field);
 

@@ -71,12 +71,12 @@ private slots:
         QTest::newRow("indexed, descending") << "A" << true << QString() << QVariantList{} << keyed;
         QTest::newRow("indexed with empty values") << "B" << false << QString() << QVariantList{} << listed;
         QTest::newRow("no index, descending") << "C" << true << QString() << QVariantList{} << listed;
-        QTest::newRow("filtered, stored order") << QString() << false << "C > ?" << QVariantList{10.0} << keyed;
+        QTest::newRow("filtered, stored order") << QString() << false << "C > ?" << QVariantList{10.0} << listed;
         QTest::newRow("filtered, indexed descending") << "A" << true << "C > ?" << QVariantList{10.0} << listed;
         QTest::newRow("filtered, no index") << "C" << false << "A = ?" << QVariantList{3} << listed;
         QTest::newRow("filtered, empty values left out") << "B" << true << "B IS NOT NULL AND A < ?" << QVariantList{5} << listed;
         QTest::newRow("nothing passes") << "A" << false << "A > ?" << QVariantList{100} << listed;
-        QTest::newRow("nothing passes, stored order") << QString() << false << "A > ?" << QVariantList{100} << keyed;
+        QTest::newRow("nothing passes, stored order") << QString() << false << "A > ?" << QVariantList{100} << listed;
     }
     void everyOrderAndFilterReadsTheRowsOfTheQuery()
     {
@@ -176,6 +176,72 @@ private slots:
                 }
             }
         }
+    }
+
+    // Values that the column's collation holds equal though they are spelt
+    // differently (letter case) are one run of equal keys; sampled keys that
+    // fall inside such runs still give every row its place.
+    void sampledKeysInsideRunsOfEqualValues()
+    {
+        lum::test::WorkFolder folder;
+        lum::data::exec(DbFile::Lumseged, QStringLiteral("CREATE TABLE U (B TEXT(20) COLLATE HU)"));
+        lum::data::exec(DbFile::Lumseged, QStringLiteral("CREATE INDEX U_B ON U (B)"));
+        const QStringList spellings{QStringLiteral("ágnes"), QStringLiteral("Ágnes"), QStringLiteral("ÁGNES"),
+                                    QStringLiteral("béla"), QStringLiteral("Béla"), QStringLiteral("agnes")};
+        {
+            lum::data::Transaction tx(DbFile::Lumseged);
+            QSqlQuery &q = lum::data::prepared(DbFile::Lumseged, QStringLiteral("INSERT INTO U VALUES (?)"));
+            for (int i = 0; i < 3000; ++i) {
+                q.bindValue(0, spellings.at((i * 7) % spellings.size()));
+                lum::data::exec(q);
+            }
+            tx.commit();
+        }
+        QList<qint64> want;
+        QSqlQuery all = lum::data::exec(DbFile::Lumseged, QStringLiteral("SELECT rowid FROM U ORDER BY B, rowid"));
+        while (all.next())
+            want << all.value(0).toLongLong();
+        const int n = int(want.size());
+        for (const bool idle : {true, false}) {
+            PagedModel m;
+            m.setSortKeyStep(23);
+            m.open(DbFile::Lumseged, QStringLiteral("U"));
+            m.setOrder(0, false);
+            QCOMPARE(m.access(), PagedModel::Access::Keyed);
+            if (idle) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5000);
+                QVERIFY(m.sortKeysComplete());
+            }
+            for (int r : {n / 2, n - 1, n / 3, 2 * n / 3, 1234, 0})
+                QCOMPARE(m.rowId(r), want.at(r));
+            for (int r = 0; r < n; r += 29)
+                QCOMPARE(m.rowOf(want.at(r)), r);
+        }
+    }
+
+    // A narrowing with many matches, all at one end of the table: pages
+    // read from the other end show the same rows, and a refresh after a new
+    // match beyond the last one shows it too.
+    void narrowedRowsAtOneEndOfTheTable()
+    {
+        lum::test::WorkFolder folder;
+        lum::data::exec(DbFile::Lumseged, QStringLiteral("CREATE TABLE W (A INTEGER)"));
+        lum::data::exec(DbFile::Lumseged, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                                         "WHERE i < 20000) INSERT INTO W (A) SELECT i FROM n"));
+        PagedModel m;
+        m.open(DbFile::Lumseged, QStringLiteral("W"));
+        m.setFilter(QStringLiteral("A <= ?"), {6000});
+        QCOMPARE(m.rowCount(), 6000);
+        QCOMPARE(m.rowId(5999), qint64(6000));
+        QCOMPARE(m.value(5990, 0).toInt(), 5991);
+        QCOMPARE(m.rowId(0), qint64(1));
+        QCOMPARE(m.rowOf(3000), 2999);
+        QCOMPARE(m.rowOf(6001), -1);
+        lum::data::exec(DbFile::Lumseged, QStringLiteral("UPDATE W SET A = 1 WHERE rowid = 15000"));
+        m.refresh();
+        QCOMPARE(m.rowCount(), 6001);
+        QCOMPARE(m.rowId(6000), qint64(15000));
+        QCOMPARE(m.rowOf(15000), 6000);
     }
 
     // The file keeps the row count of its largest tables: inserts, deletes

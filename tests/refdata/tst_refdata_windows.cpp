@@ -639,6 +639,38 @@ private slots:
         QVERIFY(total < w.DBGrid1->viewport()->width());
     }
 
+    // Only the rows on the screen are measured: a long value further down
+    // does not widen its column at opening, and the column grows to it once
+    // its row comes on the screen (nothing stays cut at the first rows' width).
+    void browserColumnsGrowAsOtherRowsComeOnScreen()
+    {
+        lum::test::WorkFolder folder;
+        lum::ui::Script script;
+        const QString name = QStringLiteral("Dr. Hosszúnevű Beküldő Kristóf Bálint Elemér");
+        {
+            lum::data::Transaction tx(DbFile::Lummod);
+            sql(DbFile::Lummod,
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                "INSERT INTO BEKULDO (KOD, NEV) SELECT printf('%09d', i), 'Dr. Kis' FROM n");
+            sql(DbFile::Lummod, "INSERT INTO BEKULDO (KOD, NEV) VALUES ('999999999', ?)", {name});
+            tx.commit();
+        }
+        karbform w;
+        w.show();
+        openOn(w, 8);
+        QCoreApplication::processEvents(); // the grid laid out, as before any click of the user
+        const int wanted = w.DBGrid1->fontMetrics().horizontalAdvance(name);
+        QVERIFY(w.DBGrid1->columnWidth(1) > w.DBGrid1->fontMetrics().horizontalAdvance(QStringLiteral("Dr. Kis")));
+        QVERIFY(w.DBGrid1->columnWidth(1) < wanted);
+        w.Command1_Click();
+        QTRY_VERIFY(w.DBGrid1->columnWidth(1) > wanted);
+        const int grown = w.DBGrid1->columnWidth(1);
+        // Back at the first rows the column keeps its width.
+        w.Command2_Click();
+        QCoreApplication::processEvents();
+        QCOMPARE(w.DBGrid1->columnWidth(1), grown);
+    }
+
     // A list of several pages: the last row, a sort by an indexed column and
     // a narrowing read the right rows (the million-row timing is in
     // bench/grid_bench).

@@ -344,6 +344,32 @@ private slots:
         QCOMPARE(darab(DbFile::Lumdata, QStringLiteral("EUSZOLG")), 1);
     }
 
+    // Focus changes and a new window reuse the same palettes: the style's
+    // painting cache is keyed by them, so palettes made afresh at every focus
+    // change or opening would grow it for as long as the program runs.
+    void focusColoursAndNewWindowsReusePalettes()
+    {
+        open();
+        focus(QStringLiteral("Text4"));
+        const qint64 focused = w().Text4->palette().cacheKey();
+        focus(QStringLiteral("Text5"));
+        const qint64 left = w().Text4->palette().cacheKey();
+        QVERIFY(left != focused);
+        QCOMPARE(w().Text5->palette().cacheKey(), focused);
+        focus(QStringLiteral("Text4"));
+        QCOMPARE(w().Text4->palette().cacheKey(), focused);
+        focus(QStringLiteral("Text5"));
+        QCOMPARE(w().Text4->palette().cacheKey(), left);
+        const qint64 window = w().palette().cacheKey();
+        const qint64 button = w().SSCommand5->palette().cacheKey();
+        m_w->close();
+        delete m_w;
+        settle();
+        open();
+        QCOMPARE(w().palette().cacheKey(), window);
+        QCOMPARE(w().SSCommand5->palette().cacheKey(), button);
+    }
+
     // Yes to the last question closes the window and opens the next sheet.
     void storeThenNextSheet()
     {
