@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "print/document.h"
 #include "print/printer.h"
+#include "tests/support/peers.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -69,8 +70,8 @@ private slots:
         for (int i = 0; i < list.size(); ++i)
             if (list.at(i).deviceName == u"LumarenPDF")
                 index = i;
-        if (index < 0)
-            QSKIP("No CUPS queue \"LumarenPDF\": run scripts/setup-cups-pdf.sh as root to test real printing.");
+        REQUIRE_PEER(index >= 0,
+                     "No CUPS queue \"LumarenPDF\": run scripts/setup-cups-pdf.sh as root to test real printing.");
         const auto lastJob = [] {
             const QString out = pdf::run(QStringLiteral("/usr/bin/lpstat"),
                                          {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"),

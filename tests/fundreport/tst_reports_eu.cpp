@@ -13,6 +13,7 @@
 #include "fundreport/fundfiles.h"
 #include "fundreport/regular.h"
 #include "data/workfolder.h"
+#include "tests/support/peers.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
@@ -294,8 +295,7 @@ private slots:
     // correction report, its EU sheet into the EU report.
     void sampleMonthHasBothReports()
     {
-        if (!QFileInfo(kArchiver).isExecutable())
-            QSKIP("the archiver is not installed");
+        REQUIRE_PEER(QFileInfo(kArchiver).isExecutable(), "the archiver is not installed");
         QTemporaryDir dir;
         QCOMPARE(lum::data::initWorkingFolder(dir.path(), true), QString());
         const QString previous = lum::data::workingFolder();

@@ -11,6 +11,7 @@
 #include "platform/fileerrors.h"
 #include "platform/setupini.h"
 #include "shell/childwindows.h"
+#include "tests/support/peers.h"
 #include "tests/support/workfolder.h"
 
 #include <QCheckBox>
@@ -431,8 +432,8 @@ private slots:
 
     void searchGoesThroughTheNamedProxy()
     {
-        if (Proxy::binary().isEmpty())
-            QSKIP("tinyproxy is not installed (Debian package tinyproxy); the proxy path is not tested");
+        REQUIRE_PEER(!Proxy::binary().isEmpty(),
+                     "tinyproxy is not installed (Debian package tinyproxy); the proxy path is not tested");
         WebServer web;
         QVERIFY(web.waitReady());
         web.put(QStringLiteral("verzio.txt"), "2.25");
@@ -460,8 +461,8 @@ private slots:
     // A download follows the system's proxy configuration, not the program's.
     void downloadGoesThroughTheSystemProxy()
     {
-        if (Proxy::binary().isEmpty())
-            QSKIP("tinyproxy is not installed (Debian package tinyproxy); the proxy path is not tested");
+        REQUIRE_PEER(!Proxy::binary().isEmpty(),
+                     "tinyproxy is not installed (Debian package tinyproxy); the proxy path is not tested");
         WebServer web;
         QVERIFY(web.waitReady());
         web.put(QStringLiteral("beav.mdb"), "code table");

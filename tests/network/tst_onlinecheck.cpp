@@ -19,6 +19,7 @@
 #include "sheet/lumad_open.h"
 #include "tests/network/soappeer.h"
 #include "tests/sheet/sheetfixture.h"
+#include "tests/support/peers.h"
 #include "tests/support/workfolder.h"
 
 #include <QFile>
@@ -130,8 +131,7 @@ private:
     }
     void requirePeer()
     {
-        if (!m_peerProblem.isEmpty())
-            QSKIP(qPrintable(m_peerProblem));
+        REQUIRE_PEER(m_peerProblem.isEmpty(), m_peerProblem);
     }
     void open()
     {
