@@ -124,3 +124,7 @@ cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL _lumaren_write_layer
 add_test(NAME layer_check
   COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DFACTS=${PROJECT_BINARY_DIR}/layer-facts.cmake
           -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
+# The layer check catches every form of an upward include (cmake/CheckLayersTest.cmake).
+add_test(NAME layer_check_faults
+  COMMAND ${CMAKE_COMMAND} -DWORK_DIR=${PROJECT_BINARY_DIR}/layer-check-faults
+          -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayersTest.cmake)
