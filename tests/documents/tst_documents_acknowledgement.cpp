@@ -16,7 +16,7 @@
 using lum::print::qcPrinter;
 namespace pdf = lum::test::pdf;
 
-class tst_DocumentsAcknowledgement : public QObject {
+class TestDocumentsAcknowledgement : public QObject {
     Q_OBJECT
 
     lum::clock::FixedClock clock{QDateTime(QDate(2026, 12, 14), QTime(10, 0))};
@@ -101,7 +101,7 @@ private slots:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    tst_DocumentsAcknowledgement t;
+    TestDocumentsAcknowledgement t;
     return QTest::qExec(&t, argc, argv);
 }
 

@@ -88,7 +88,7 @@ QVariantList fullRow()
 
 } // namespace
 
-class tst_ReportsCorrection : public QObject {
+class TestReportsCorrection : public QObject {
     Q_OBJECT
     QTemporaryDir m_month;
     std::unique_ptr<PreparedFolders> m_folders;
@@ -289,5 +289,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_ReportsCorrection)
+QTEST_MAIN(TestReportsCorrection)
 #include "tst_reports_correction.moc"

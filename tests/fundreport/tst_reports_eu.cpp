@@ -115,7 +115,7 @@ QStringList pdfLines(const QString &pdf)
 
 } // namespace
 
-class tst_ReportsEu : public QObject {
+class TestReportsEu : public QObject {
     Q_OBJECT
     QTemporaryDir m_month;
     std::unique_ptr<PreparedFolders> m_folders;
@@ -366,5 +366,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_ReportsEu)
+QTEST_MAIN(TestReportsEu)
 #include "tst_reports_eu.moc"

@@ -11,6 +11,7 @@
 #include "platform/fileerrors.h"
 #include "platform/setupini.h"
 #include "shell/childwindows.h"
+#include "tests/support/files.h"
 #include "tests/support/peers.h"
 #include "tests/support/workfolder.h"
 
@@ -50,11 +51,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using lum::test::readFile;
 
 // A port on loopback that nothing listens on (free when asked).
 quint16 freePort()

@@ -19,6 +19,7 @@
 #include "sheet/lumad_open.h"
 #include "tests/network/soappeer.h"
 #include "tests/sheet/sheetfixture.h"
+#include "tests/support/files.h"
 #include "tests/support/peers.h"
 #include "tests/support/workfolder.h"
 
@@ -83,11 +84,7 @@ QJsonObject replies()
     };
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using lum::test::readFile;
 
 // The description the test server serves, at a given address.
 QByteArray description(const QString &address = QStringLiteral("http://127.0.0.1:1"))
@@ -203,15 +200,7 @@ private slots:
     }
     void init()
     {
-        for (const DbFile f : {DbFile::Lumdata, DbFile::Lummod, DbFile::Beav, DbFile::Diagnos, DbFile::Biztell}) {
-            QSqlDatabase db = lum::data::db(f);
-            QStringList tables;
-            QSqlQuery q = lum::data::exec(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
-            while (q.next())
-                tables << q.value(0).toString();
-            for (const QString &table : std::as_const(tables))
-                lum::data::exec(db, QStringLiteral("DELETE FROM \"%1\"").arg(table));
-        }
+        lum::test::emptyEveryTable({DbFile::Lumdata, DbFile::Lummod, DbFile::Beav, DbFile::Diagnos, DbFile::Biztell});
         alapadatok();
         m_clock = std::make_unique<lum::clock::FixedClock>(QDateTime(QDate(2026, 12, 14), QTime(9, 30, 12)));
         m_script = std::make_unique<lum::ui::Script>();

@@ -2,6 +2,7 @@
 // files, and what happens when the key file is lost.
 #include "platform/secret.h"
 #include "platform/setupini.h"
+#include "tests/support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,13 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
+auto &readBytes = lum::test::readFile;
 
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
