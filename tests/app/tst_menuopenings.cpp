@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/setupini.h"
 #include "shell/childwindows.h"
+#include "shell/lumindul.h"
 #include "shell/openings.h"
 #include "tests/support/workfolder.h"
 
@@ -71,7 +72,9 @@ private slots:
         QCOMPARE(lum::data::initWorkingFolder(m_folder->path(), true), QString());
         lum::settings::setIniPath(m_folder->file(QStringLiteral("setup.ini")));
         m_clock = std::make_unique<lum::clock::FixedClock>(QDateTime(kToday, QTime(9, 30)));
+        // As the program registers them: every subsystem's, then the shell's own.
         lum::app::registerAllWindows();
+        lum::shell::registerShellWindows();
         g_previous = qInstallMessageHandler(collectMissing);
     }
     void cleanupTestCase()
