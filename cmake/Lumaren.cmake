@@ -44,7 +44,8 @@ function(lumaren_library name)
   target_compile_definitions(${name} PUBLIC QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 endfunction()
 
-# A Qt Test program run by CTest on the offscreen platform.
+# A Qt Test program run by CTest on the offscreen platform. A program with a
+# skipped case (and no failure) counts as skipped, not passed (cmake/RunQtTest.sh).
 function(lumaren_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   if(ARG_UNPARSED_ARGUMENTS)
@@ -53,9 +54,10 @@ function(lumaren_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} lumaren_testsupport Qt6::Test)
   target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/RunQtTest.sh $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LUMAREN_SOURCE_DIR=${PROJECT_SOURCE_DIR};LC_ALL=C.UTF-8"
+    SKIP_RETURN_CODE 77
     TIMEOUT 300)
 endfunction()
 
@@ -122,3 +124,7 @@ cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL _lumaren_write_layer
 add_test(NAME layer_check
   COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DFACTS=${PROJECT_BINARY_DIR}/layer-facts.cmake
           -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
+# The layer check catches every form of an upward include (cmake/CheckLayersTest.cmake).
+add_test(NAME layer_check_faults
+  COMMAND ${CMAKE_COMMAND} -DWORK_DIR=${PROJECT_BINARY_DIR}/layer-check-faults
+          -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayersTest.cmake)

@@ -20,7 +20,6 @@ struct sqlite3;
 namespace lum::data {
 
 int huCompare(QStringView a, QStringView b);
-inline bool huEquals(QStringView a, QStringView b) { return huCompare(a, b) == 0; }
 // The same order over UTF-8 bytes, as the collation sees the stored texts.
 int huCompareUtf8(const char *a, std::size_t lengthA, const char *b, std::size_t lengthB);
 // The text with case folded and accents kept: equal texts fold alike.

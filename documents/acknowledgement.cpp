@@ -22,21 +22,7 @@ void ZUDAK_Atvetnyil_Nyom(qcPrinter &doc, const QString &taj)
     const auto add = [&](const QString &text, bool bold = false, bool underline = false, int alignment = 0) {
         doc.AddText(text, times, 12, bold, false, underline, 0, alignment, 0, 0);
     };
-    doc.ResetItems();
-    doc.setAppName(QString());
-    doc.setScaleMode(6);
-    doc.setMarginBottom(20);
-    doc.setMarginTop(10);
-    doc.setMarginLeft(10);
-    doc.setMarginRight(10);
-    doc.Header(3)->setFontName(times);
-    doc.Header(3)->setFontSize(10);
-    doc.Header(3)->setAlignment(2);
-    doc.Header(3)->setFontBold(true);
-    doc.HeaderCopy(3, 2);
-    doc.HeaderCopy(3, 0);
-    doc.SetHeader(3, true);
-    doc.SetHeader(2, true);
+    lum::print::setUpPages(doc, times);
 
     const QString portal = lum::print::escapeMarkup(ugyfelkapuCim());
     for (int copy = 0; copy <= 1; ++copy) {

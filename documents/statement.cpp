@@ -73,21 +73,11 @@ void Elsz_Nyil_Nyom(qcPrinter &doc, const lum::sheet::SheetRecord &rec, const QS
     const double fs = l.fs;
     const auto e = [](const QString &s) { return escapeMarkup(s); };
 
-    doc.ResetItems();
-    doc.setAppName(QString());
-    doc.setScaleMode(6);
-    doc.setMarginBottom(20);
-    doc.setMarginLeft(l.a5 ? 5 : 10);
-    doc.setMarginTop(l.a5 ? 5 : 10);
-    doc.setMarginRight(10);
-    doc.Header(3)->setFontName(kTimes);
-    doc.Header(3)->setFontSize(10);
-    doc.Header(3)->setAlignment(2);
-    doc.Header(3)->setFontBold(true);
-    doc.HeaderCopy(3, 2);
-    doc.HeaderCopy(3, 0);
-    doc.SetHeader(3, true);
-    doc.SetHeader(2, true);
+    lum::print::setUpPages(doc, kTimes);
+    if (l.a5) {
+        doc.setMarginLeft(5);
+        doc.setMarginTop(5);
+    }
     const double szorzo = multiplierOf(rec.Text11);
 
     if (l.a5)

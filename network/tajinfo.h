@@ -95,9 +95,6 @@ public:
     // receives the record, or no value when the call failed.
     void wsm_getTajInfo(const QStringList &inputs, std::function<void(std::optional<struct_TAJInfoReturn>)> done);
 
-    // Whether reading the description failed (later calls fail at once).
-    bool configurationFailed() const { return m_state == Failed; }
-
 private:
     enum State { Reading, Ready, Failed };
     struct Outcome {

@@ -7,8 +7,6 @@
 
 #include <sodium.h>
 
-#include <cstring>
-
 namespace lum::secret {
 namespace {
 
@@ -54,11 +52,6 @@ bool sodiumReady()
 QString marker()
 {
     return QString::fromUtf16(kMarker);
-}
-
-QString earlierMarker()
-{
-    return QString::fromUtf16(kEarlierMarker);
 }
 
 struct LoadedKey {
@@ -108,62 +101,6 @@ bool makeKey(LoadedKey *out)
     return true;
 }
 
-// The earlier form: nonce[16] | ciphertext | HMAC-SHA256 tag[32]; the text was
-// XORed with SHA-256(encryption key | nonce | 64-bit big-endian block counter)
-// blocks. Kept only for reading, on libsodium's SHA-256 and HMAC.
-std::optional<QString> openEarlierForm(const QByteArray &data, const Wiped &key)
-{
-    constexpr qsizetype nonceSize = 16;
-    constexpr qsizetype tagSize = crypto_auth_hmacsha256_BYTES;
-    if (data.size() < nonceSize + tagSize)
-        return std::nullopt;
-    const auto *bytes = reinterpret_cast<const unsigned char *>(data.constData());
-    const unsigned char *nonce = bytes;
-    const unsigned char *cipher = bytes + nonceSize;
-    const qsizetype cipherSize = data.size() - nonceSize - tagSize;
-    const unsigned char *tag = cipher + cipherSize;
-
-    const auto derive = [&key](const char *purpose, Wiped *into) {
-        crypto_auth_hmacsha256(into->data(), reinterpret_cast<const unsigned char *>(purpose),
-                               std::strlen(purpose), key.data());
-    };
-    Wiped encKey(crypto_auth_hmacsha256_BYTES);
-    Wiped macKey(crypto_auth_hmacsha256_BYTES);
-    derive("lumaren-secret-enc", &encKey);
-    derive("lumaren-secret-mac", &macKey);
-
-    const QByteArray markerBytes = earlierMarker().toUtf8();
-    crypto_auth_hmacsha256_state mac;
-    crypto_auth_hmacsha256_init(&mac, macKey.data(), size_t(macKey.size()));
-    crypto_auth_hmacsha256_update(&mac, reinterpret_cast<const unsigned char *>(markerBytes.constData()),
-                                  size_t(markerBytes.size()));
-    crypto_auth_hmacsha256_update(&mac, nonce, nonceSize);
-    crypto_auth_hmacsha256_update(&mac, cipher, size_t(cipherSize));
-    unsigned char expected[crypto_auth_hmacsha256_BYTES];
-    crypto_auth_hmacsha256_final(&mac, expected);
-    sodium_memzero(&mac, sizeof mac);
-    if (crypto_verify_32(expected, tag) != 0)
-        return std::nullopt;
-
-    Wiped plain(cipherSize);
-    unsigned char block[crypto_hash_sha256_BYTES];
-    for (qsizetype at = 0, counter = 0; at < cipherSize; ++counter) {
-        unsigned char count[8];
-        for (int i = 0; i < 8; ++i)
-            count[i] = static_cast<unsigned char>(quint64(counter) >> (8 * (7 - i)));
-        crypto_hash_sha256_state hash;
-        crypto_hash_sha256_init(&hash);
-        crypto_hash_sha256_update(&hash, encKey.data(), size_t(encKey.size()));
-        crypto_hash_sha256_update(&hash, nonce, nonceSize);
-        crypto_hash_sha256_update(&hash, count, sizeof count);
-        crypto_hash_sha256_final(&hash, block);
-        for (qsizetype i = 0; i < qsizetype(sizeof block) && at < cipherSize; ++i, ++at)
-            plain.data()[at] = cipher[at] ^ block[i];
-    }
-    sodium_memzero(block, sizeof block);
-    return QString::fromUtf8(plain.bytes());
-}
-
 std::optional<QString> openCurrentForm(const QByteArray &data, const Wiped &key)
 {
     constexpr qsizetype nonceSize = crypto_secretbox_NONCEBYTES;
@@ -193,12 +130,7 @@ KeyState keyState()
 
 bool isProtected(const QString &stored)
 {
-    return stored.startsWith(marker()) || isEarlierForm(stored);
-}
-
-bool isEarlierForm(const QString &stored)
-{
-    return stored.startsWith(earlierMarker());
+    return stored.startsWith(marker());
 }
 
 std::optional<QString> protectSecret(const QString &plain)
@@ -227,12 +159,10 @@ std::optional<QString> protectSecret(const QString &plain)
 
 Revealed reveal(const QString &stored)
 {
-    const bool earlier = isEarlierForm(stored);
-    if (!earlier && !stored.startsWith(marker()))
+    if (!isProtected(stored))
         return {stored, false};
     const Revealed cannotOpen{QString(), true};
-    const qsizetype prefix = earlier ? earlierMarker().size() : marker().size();
-    const auto decoded = QByteArray::fromBase64Encoding(stored.mid(prefix).toLatin1(),
+    const auto decoded = QByteArray::fromBase64Encoding(stored.mid(marker().size()).toLatin1(),
                                                         QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || !sodiumReady())
         return cannotOpen;
@@ -240,8 +170,7 @@ Revealed reveal(const QString &stored)
     loadKey(&loaded);
     if (loaded.state != KeyState::Usable)
         return cannotOpen;
-    const std::optional<QString> text = earlier ? openEarlierForm(decoded.decoded, loaded.key)
-                                                : openCurrentForm(decoded.decoded, loaded.key);
+    const std::optional<QString> text = openCurrentForm(decoded.decoded, loaded.key);
     if (!text)
         return cannotOpen;
     return {*text, false};

@@ -14,19 +14,13 @@
 // created with owner-only permissions at the first protection. No cipher or
 // MAC of our own: every primitive is libsodium's.
 //
-// Values of the earlier form "{lumaren-secret-1}" (a SHA-256 keystream with an
-// HMAC-SHA256 tag, keys derived from the same key file) are still read; their
-// section's next store writes them in the current form.
-//
 // Copying setup.ini to another workstation without its key file, or losing or
 // damaging the key file, loses the protected passwords: they cannot be opened,
 // read as empty (never as garbage) and must be typed again.
 namespace lum::secret {
 
-// The prefix that marks a protected value of the current form.
+// The prefix that marks a protected value.
 inline constexpr char16_t kMarker[] = u"{lumaren-secret-2}";
-// The prefix of the earlier form, still read.
-inline constexpr char16_t kEarlierMarker[] = u"{lumaren-secret-1}";
 
 // The key file: "lumaren.key" in the folder of setup.ini (settings::iniPath()).
 QString keyFilePath();
@@ -48,10 +42,8 @@ KeyState keyState();
 // written: the caller must then store nothing rather than the clear text.
 std::optional<QString> protectSecret(const QString &plain);
 
-// Whether the stored value is in a protected form (current or earlier).
+// Whether the stored value is in the protected form.
 bool isProtected(const QString &stored);
-// Whether the stored value is in the earlier protected form.
-bool isEarlierForm(const QString &stored);
 
 struct Revealed {
     QString text;            // the password; empty when it cannot be opened

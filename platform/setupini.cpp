@@ -50,7 +50,7 @@ std::optional<Value> keptSecret(const QString &section, const QString &key)
     // A value of the current form stays byte for byte; so does one that cannot
     // be opened (it may open again once its key file is back).
     const secret::Revealed r = secret::reveal(stored);
-    if (r.cannotOpen || (secret::isProtected(stored) && !secret::isEarlierForm(stored)))
+    if (r.cannotOpen || secret::isProtected(stored))
         return Value{key, stored, false};
     return Value{key, r.text, true};
 }

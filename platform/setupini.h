@@ -39,10 +39,10 @@ struct Value {
 };
 
 // A protected value that a section's store keeps without showing it (the
-// practice system's password in AKVO). A value of the earlier protected form
-// or in clear text comes back as its text, to be protected anew in the
-// current form; a value of the current form, and one that cannot be opened
-// (it may open again once its key file is back), comes back as it stands.
+// practice system's password in AKVO). A value in clear text comes back as
+// its text, to be protected anew; a protected value, and one that cannot be
+// opened (it may open again once its key file is back), comes back as it
+// stands.
 // No value when the key is not in the file or empty.
 std::optional<Value> keptSecret(const QString &section, const QString &key);
 

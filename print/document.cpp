@@ -736,17 +736,18 @@ int qcPrinter::PrintDoc(int pageFrom, int pageTo, int copies, bool collate, int 
     return copies;
 }
 
-void setUpNumberedPages(qcPrinter &doc, const QString &fontName)
+void setUpPages(qcPrinter &doc, const QString &fontName, const QString &headerText)
 {
     doc.ResetItems();
     doc.setAppName(QString());
-    doc.setScaleMode(6);
+    doc.setScaleMode(ScaleMillimetres);
     doc.setMarginBottom(20);
     doc.setMarginTop(10);
     doc.setMarginLeft(10);
     doc.setMarginRight(10);
     qcTextItem *head = doc.Header(3);
-    head->setText(QStringLiteral("#pagenumber# / #pagetotal# .oldal"));
+    if (!headerText.isEmpty())
+        head->setText(headerText);
     head->setFontName(fontName);
     head->setFontSize(10);
     head->setAlignment(2);
@@ -755,6 +756,11 @@ void setUpNumberedPages(qcPrinter &doc, const QString &fontName)
     doc.HeaderCopy(3, 0);
     doc.SetHeader(3, true);
     doc.SetHeader(2, true);
+}
+
+void setUpNumberedPages(qcPrinter &doc, const QString &fontName)
+{
+    setUpPages(doc, fontName, QStringLiteral("#pagenumber# / #pagetotal# .oldal"));
 }
 
 } // namespace lum::print

@@ -178,9 +178,11 @@ private:
 };
 
 // The page set-up of the program's lists and patient documents: millimetres,
-// margins 10 mm (20 mm at the bottom), no application name, and
-// "#pagenumber# / #pagetotal# .oldal" in bold 10 points of fontName at the
-// right of the header of every page. Clears the document first.
+// margins 10 mm (20 mm at the bottom), no application name, and headerText
+// (none by default) in bold 10 points of fontName at the right of the header
+// of every page. Clears the document first.
+void setUpPages(qcPrinter &doc, const QString &fontName, const QString &headerText = {});
+// The same with "#pagenumber# / #pagetotal# .oldal" as the header.
 void setUpNumberedPages(qcPrinter &doc, const QString &fontName);
 
 } // namespace lum::print

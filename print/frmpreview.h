@@ -35,8 +35,6 @@ public:
     void activate();
 
     double zoom() const { return m_zoom; }
-    int currentPage() const { return m_currentPage; }
-    int pageCount() const { return m_pageCount; }
     bool horizontalBar() const { return m_hBar; }
     bool verticalBar() const { return m_vBar; }
     const QImage &renderedPage() const { return m_normal; }

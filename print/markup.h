@@ -18,10 +18,6 @@ struct Tag {
     Kind kind = None;
     QString parameter; // TagParameter of the body
     int end = -1;      // index of the closing ">"
-    bool endsSegment() const
-    {
-        return kind == LIndent || kind == RIndent || kind == LIndentOff || kind == RIndentOff || kind == Force;
-    }
 };
 
 // The tag that begins at index pos (a "<"), or kind None when none does.

@@ -76,7 +76,6 @@ public:
     double twipsPerPixel(int) override { return 1440.0 / 1200.0; }
     FontMetricsSource &metrics() override { return m_metrics; }
     std::unique_ptr<PrintJob> startJob(int index, int orientation, const QString &title) override;
-    void setOutputPath(const QString &path) { m_path = path; }
     int jobs() const { return m_jobs; }
 
 private:

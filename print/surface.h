@@ -130,12 +130,10 @@ public:
     void drawRect(double left, double top, double width, double height, int widthPx, qint32 colour) override;
     void endPage() override { m_pages.append(QList<Op>()); }
     double twipsPerPixel() const override { return m_twipsPerPixel; }
-    void setTwipsPerPixel(double t) { m_twipsPerPixel = t; }
 
     // Pages ended so far (a page still open is not counted).
     int pagesEnded() const { return int(m_pages.size()) - 1; }
     const QList<Op> &ops(int pageIndex = 0) const { return m_pages.at(pageIndex); }
-    const QList<QList<Op>> &allPages() const { return m_pages; }
     // Characters of one page joined into runs: a character continues a run
     // when it has the same top and starts where the run ended (within 0.5 twip)
     // or a blank-width gap later.

@@ -145,9 +145,4 @@ void Beavatkozasok_Elvet(const QString &azonosito)
     tx.commit();
 }
 
-void Jelentesjelzok_Torol(const QString &azonosito)
-{
-    clearFlags(azonosito);
-}
-
 } // namespace lum::sheet

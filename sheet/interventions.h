@@ -46,7 +46,4 @@ bool Beavatkozas_Torol(std::optional<qint64> rowid, const QString &azonosito, bo
 // stored sheet (a BETEG row with the identifier) are never touched.
 void Beavatkozasok_Elvet(const QString &azonosito);
 
-// Both report flags of a stored sheet set to 0 (Floppy, Floppy2).
-void Jelentesjelzok_Torol(const QString &azonosito);
-
 } // namespace lum::sheet

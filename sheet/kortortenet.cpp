@@ -84,12 +84,6 @@ KortortenetLekerdezes kortortenetLekerdezes(const QString &taj, const QString &t
             {taj, tol, ig}};
 }
 
-int kortortenetDarab(const QString &taj, const QString &tol, const QString &ig)
-{
-    return lum::data::scalar(lum::data::DbFile::Lumdata, QStringLiteral("SELECT COUNT(*)") + kFeltetel, {taj, tol, ig})
-        .toInt();
-}
-
 KortortenetForm::KortortenetForm(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("KortortenetForm"));

@@ -36,8 +36,6 @@ struct KortortenetLekerdezes {
     QVariantList values;
 };
 KortortenetLekerdezes kortortenetLekerdezes(const QString &taj, const QString &tol, const QString &ig);
-// The number of sheets the statement lists.
-int kortortenetDarab(const QString &taj, const QString &tol, const QString &ig);
 
 class KortortenetForm : public QWidget {
     Q_OBJECT

@@ -154,23 +154,6 @@ QStringList doctorListEntries()
     return entries(DbFile::Lummod, QStringLiteral("SELECT ORVKOD, NEV FROM ORVOSOK ORDER BY rowid"));
 }
 
-std::optional<DefaultRow> defaultRow(const QString &unit)
-{
-    QSqlQuery q = lum::data::exec(DbFile::Lumdata,
-                                  QStringLiteral("SELECT ORVKOD, NAPLO FROM \"DEFAULT\" WHERE SZAKREND = ? LIMIT 1"), {unit});
-    if (!q.next())
-        return std::nullopt;
-    DefaultRow r;
-    r.orvkod = text(q, 0);
-    if (!q.value(1).isNull()) {
-        bool ok = false;
-        const qint64 n = q.value(1).toLongLong(&ok);
-        if (ok)
-            r.naplo = n;
-    }
-    return r;
-}
-
 QString getFunkcBeavKod(int keyCode)
 {
     const QVariant v = lum::data::scalar(

@@ -38,13 +38,6 @@ bool szakrendHas(const QString &code);
 QStringList unitListEntries();   // REND_KOD - REND_NEV
 QStringList doctorListEntries(); // ORVKOD - NEV
 
-// The unit's DEFAULT row: last doctor and last log number.
-struct DefaultRow {
-    QString orvkod;
-    std::optional<qint64> naplo;
-};
-std::optional<DefaultRow> defaultRow(const QString &unit);
-
 // BEAVKOD bound to a function key (FUNKCIO text from its sixth character on
 // equals the key code), or the empty text.
 QString getFunkcBeavKod(int keyCode);

@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/workfolder.h"
 #include "platform/profilefile.h"
+#include "tests/support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,11 +16,7 @@ using namespace lum::data;
 
 namespace {
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+auto &readBytes = lum::test::readFile;
 
 QMap<QString, QByteArray> snapshot(const QString &folder)
 {

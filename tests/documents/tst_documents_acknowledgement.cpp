@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "print/document.h"
 #include "print/printer.h"
+#include "tests/support/peers.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -15,7 +16,7 @@
 using lum::print::qcPrinter;
 namespace pdf = lum::test::pdf;
 
-class tst_DocumentsAcknowledgement : public QObject {
+class TestDocumentsAcknowledgement : public QObject {
     Q_OBJECT
 
     lum::clock::FixedClock clock{QDateTime(QDate(2026, 12, 14), QTime(10, 0))};
@@ -69,8 +70,8 @@ private slots:
         for (int i = 0; i < list.size(); ++i)
             if (list.at(i).deviceName == u"LumarenPDF")
                 index = i;
-        if (index < 0)
-            QSKIP("No CUPS queue \"LumarenPDF\": run scripts/setup-cups-pdf.sh as root to test real printing.");
+        REQUIRE_PEER(index >= 0,
+                     "No CUPS queue \"LumarenPDF\": run scripts/setup-cups-pdf.sh as root to test real printing.");
         const auto lastJob = [] {
             const QString out = pdf::run(QStringLiteral("/usr/bin/lpstat"),
                                          {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"),
@@ -100,7 +101,7 @@ private slots:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    tst_DocumentsAcknowledgement t;
+    TestDocumentsAcknowledgement t;
     return QTest::qExec(&t, argc, argv);
 }
 

@@ -45,7 +45,7 @@ QString render(qcPrinter &doc, const QTemporaryDir &dir, const QString &name = Q
 
 } // namespace
 
-class tst_DocumentsNotice : public QObject {
+class TestDocumentsNotice : public QObject {
     Q_OBJECT
 
     lum::clock::FixedClock clock{QDateTime(QDate(2026, 12, 14), QTime(10, 0))};
@@ -282,7 +282,7 @@ private:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    tst_DocumentsNotice t;
+    TestDocumentsNotice t;
     return QTest::qExec(&t, argc, argv);
 }
 

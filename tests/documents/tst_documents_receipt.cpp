@@ -19,7 +19,7 @@
 using namespace lum::test::sheet;
 namespace pdf = lum::test::pdf;
 
-class tst_DocumentsReceipt : public QObject {
+class TestDocumentsReceipt : public QObject {
     Q_OBJECT
 
 private slots:
@@ -95,7 +95,7 @@ private slots:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    tst_DocumentsReceipt t;
+    TestDocumentsReceipt t;
     return QTest::qExec(&t, argc, argv);
 }
 

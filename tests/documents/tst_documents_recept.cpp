@@ -59,7 +59,7 @@ const QList<QPoint> kPlaces{{500, 2200}, {3300, 2000}, {200, 2600},  {3150, 2600
 
 } // namespace
 
-class tst_DocumentsRecept : public QObject {
+class TestDocumentsRecept : public QObject {
     Q_OBJECT
 
     lum::clock::FixedClock clock{QDateTime(QDate(2026, 12, 14), QTime(10, 0))};
@@ -431,7 +431,7 @@ private slots:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    tst_DocumentsRecept t;
+    TestDocumentsRecept t;
     return QTest::qExec(&t, argc, argv);
 }
 

@@ -48,7 +48,7 @@ lum::sheet::SheetRecord lap()
 
 } // namespace
 
-class tst_DocumentsStatement : public QObject {
+class TestDocumentsStatement : public QObject {
     Q_OBJECT
 
     lum::clock::FixedClock clock{QDateTime(QDate(2026, 12, 14), QTime(10, 0))};
@@ -197,7 +197,7 @@ private:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    tst_DocumentsStatement t;
+    TestDocumentsStatement t;
     return QTest::qExec(&t, argc, argv);
 }
 

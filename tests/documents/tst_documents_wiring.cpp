@@ -25,7 +25,7 @@
 using namespace lum::test::sheet;
 namespace pdf = lum::test::pdf;
 
-class tst_DocumentsWiring : public QObject {
+class TestDocumentsWiring : public QObject {
     Q_OBJECT
 
     lum::clock::FixedClock clock{QDateTime(QDate(2026, 12, 14), QTime(10, 0))};
@@ -125,7 +125,7 @@ private slots:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    tst_DocumentsWiring t;
+    TestDocumentsWiring t;
     return QTest::qExec(&t, argc, argv);
 }
 

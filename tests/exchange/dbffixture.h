@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/peers.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -20,9 +22,9 @@ bool writeDbf(const QString &folder, const QJsonArray &tables);
 
 #define REQUIRE_DBF_WRITER()                                                                                           \
     do {                                                                                                               \
-        if (!lum::test::dbfWriterAvailable())                                                                          \
-            QSKIP("Debian's python3-dbf is not installed: /usr/bin/python3 cannot import dbf "                         \
-                  "(apt-get install python3-dbf, or run scripts/install-deps.sh)");                                    \
+        REQUIRE_PEER(lum::test::dbfWriterAvailable(),                                                                  \
+                     "Debian's python3-dbf is not installed: /usr/bin/python3 cannot import dbf "                      \
+                     "(apt-get install python3-dbf, or run scripts/install-deps.sh)");                                 \
     } while (0)
 
 } // namespace lum::test

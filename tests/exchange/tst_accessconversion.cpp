@@ -7,6 +7,7 @@
 #include "exchange/accessdb.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "tests/support/files.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
@@ -39,11 +40,7 @@ QString putFixture(const QString &name, const QString &target)
     return target;
 }
 
-QByteArray bytesOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+auto &bytesOf = lum::test::readFile;
 
 QList<QVariantList> rowsOf(const QString &path, const QString &sql)
 {

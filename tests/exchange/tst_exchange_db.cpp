@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "sheet/newsheet.h"
+#include "tests/support/peers.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
@@ -496,10 +497,8 @@ private slots:
         lum::test::WorkFolder a;
         fillExchangeDatabase(QStringLiteral("2026.12.14."), QStringLiteral("2026.12.14."));
         QCOMPARE(copyExchangeFile(a.path() + QStringLiteral("/nincs/ilyen")).error, 76);
-        QTemporaryDir locked;
-        QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::ExeOwner);
-        if (QFileInfo(locked.path()).isWritable())
-            QSKIP("running with rights that ignore folder permissions");
+        lum::test::UnwritableFolder locked;
+        REQUIRE_PEER(locked.isLocked(), "neither folder permissions nor a read-only mount stop writing here");
         QCOMPARE(copyExchangeFile(locked.path()).error, 70);
         QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }

@@ -10,6 +10,7 @@
 #include "platform/maskededit.h"
 #include "shell/childwindows.h"
 #include "shell/openings.h"
+#include "tests/support/peers.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
@@ -154,10 +155,8 @@ private slots:
     void aFolderThatCannotBeWrittenGivesTwoBoxes()
     {
         lum::test::WorkFolder folder;
-        QTemporaryDir locked;
-        QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::ExeOwner);
-        if (QFileInfo(locked.path()).isWritable())
-            QSKIP("running with rights that ignore folder permissions");
+        lum::test::UnwritableFolder locked;
+        REQUIRE_PEER(locked.isLocked(), "neither folder permissions nor a read-only mount stop writing here");
         OsszeMasolasForm w;
         setMode(w, QStringLiteral("osszfloppmenu"));
         w.utvonal->setText(locked.path());

@@ -143,14 +143,6 @@ int flag(const QString &id, const char *column)
         .toInt();
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
 } // namespace lum::test::reports
 
 #include "tests/support/workfolder.h"
@@ -201,23 +193,7 @@ PreparedFolders::PreparedFolders()
 
 QByteArray golden(const QString &name)
 {
-    const QString path = lum::test::sourcePath(QStringLiteral("tests/fundreport/golden/") + name);
-    if (!QFileInfo::exists(path))
-        qFatal("missing expected file %s", qPrintable(path)); // a missing expected file fails, never passes
-    return readFile(path);
-}
-
-QString firstDifference(const QByteArray &actual, const QByteArray &expected)
-{
-    const QList<QByteArray> a = actual.split('\n'), e = expected.split('\n');
-    for (qsizetype i = 0; i < qMax(a.size(), e.size()); ++i) {
-        const QByteArray x = a.value(i), y = e.value(i);
-        if (x != y)
-            return QStringLiteral("line %1:\n actual   [%2]\n expected [%3]")
-                .arg(i + 1)
-                .arg(lum::text::fromCp1250(x), lum::text::fromCp1250(y));
-    }
-    return QStringLiteral("same lines, different bytes");
+    return lum::test::goldenFile(QStringLiteral("tests/fundreport/golden/") + name);
 }
 
 QStringList folderFiles(const QString &folder)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/files.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -24,7 +26,7 @@ void insertLine(const QString &id, const QString &code, const QVariant &quantity
 void insertGoldenMonth();
 
 int flag(const QString &id, const char *column);
-QByteArray readFile(const QString &path);
+using lum::test::readFile;
 
 } // namespace lum::test::reports
 
@@ -59,19 +61,9 @@ private:
     QTemporaryDir m_schema, m_golden;
 };
 
-// An expected file of tests/fundreport/golden/; a missing one stops the test
-// (it must fail, never pass by generating itself).
+// An expected file of tests/fundreport/golden/ (lum::test::goldenFile).
 QByteArray golden(const QString &name);
-// The first line where two files differ, both shown in readable text.
-QString firstDifference(const QByteArray &actual, const QByteArray &expected);
 // The files of a folder, by name.
 QStringList folderFiles(const QString &folder);
 
 } // namespace lum::test::reports
-
-// Compares two files byte for byte and names the first differing line.
-#define COMPARE_BYTES(actual, expected)                                                                                \
-    do {                                                                                                               \
-        const QByteArray a_ = (actual), e_ = (expected);                                                               \
-        QVERIFY2(a_ == e_, qPrintable(firstDifference(a_, e_)));                                                       \
-    } while (0)

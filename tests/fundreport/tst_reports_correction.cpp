@@ -12,6 +12,7 @@
 #include "fundreport/extraction.h"
 #include "fundreport/fundfiles.h"
 #include "fundreport/regular.h"
+#include "tests/support/peers.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
@@ -87,7 +88,7 @@ QVariantList fullRow()
 
 } // namespace
 
-class tst_ReportsCorrection : public QObject {
+class TestReportsCorrection : public QObject {
     Q_OBJECT
     QTemporaryDir m_month;
     std::unique_ptr<PreparedFolders> m_folders;
@@ -202,8 +203,7 @@ private slots:
     // the reported sheets (FLOPPY untouched), and a second run finds nothing.
     void deliveredRunWithTheRealArchiver()
     {
-        if (!QFileInfo(kArchiver).isExecutable())
-            QSKIP("the archiver is not installed (scripts/install-deps.sh)");
+        REQUIRE_PEER(QFileInfo(kArchiver).isExecutable(), "the archiver is not installed (scripts/install-deps.sh)");
         CopiedFolder folder(m_month.path());
         QTemporaryDir out;
         lum::ui::Script script;
@@ -290,5 +290,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_ReportsCorrection)
+QTEST_MAIN(TestReportsCorrection)
 #include "tst_reports_correction.moc"

@@ -13,6 +13,7 @@
 #include "fundreport/fundfiles.h"
 #include "fundreport/regular.h"
 #include "data/workfolder.h"
+#include "tests/support/peers.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
@@ -114,7 +115,7 @@ QStringList pdfLines(const QString &pdf)
 
 } // namespace
 
-class tst_ReportsEu : public QObject {
+class TestReportsEu : public QObject {
     Q_OBJECT
     QTemporaryDir m_month;
     std::unique_ptr<PreparedFolders> m_folders;
@@ -294,8 +295,7 @@ private slots:
     // correction report, its EU sheet into the EU report.
     void sampleMonthHasBothReports()
     {
-        if (!QFileInfo(kArchiver).isExecutable())
-            QSKIP("the archiver is not installed");
+        REQUIRE_PEER(QFileInfo(kArchiver).isExecutable(), "the archiver is not installed");
         QTemporaryDir dir;
         QCOMPARE(lum::data::initWorkingFolder(dir.path(), true), QString());
         const QString previous = lum::data::workingFolder();
@@ -366,5 +366,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_ReportsEu)
+QTEST_MAIN(TestReportsEu)
 #include "tst_reports_eu.moc"

@@ -16,6 +16,7 @@
 #include "fundreport/period.h"
 #include "fundreport/regular.h"
 #include "tests/support/fullfolder.h"
+#include "tests/support/peers.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
@@ -239,8 +240,7 @@ private slots:
     // reported sheets are flagged, and a second run finds nothing.
     void deliveredRunWithTheRealArchiver()
     {
-        if (!haveArchiver())
-            QSKIP("the archiver is not installed (scripts/install-deps.sh)");
+        REQUIRE_PEER(haveArchiver(), "the archiver is not installed (scripts/install-deps.sh)");
         CopiedFolder folder(m_folders->goldenMonth());
         QTemporaryDir out;
         lum::ui::Script script;
@@ -432,12 +432,11 @@ private slots:
     // there, the earlier delivery stays whole, no sheet is flagged.
     void fullOutputFileSystem()
     {
-        if (!haveArchiver())
-            QSKIP("the archiver is not installed");
+        REQUIRE_PEER(haveArchiver(), "the archiver is not installed");
         QTemporaryDir mountPoint;
-        if (::geteuid() != 0
-            || ::mount("tmpfs", QFile::encodeName(mountPoint.path()).constData(), "tmpfs", 0, "size=64k") != 0)
-            QSKIP("a small file system cannot be mounted here (needs root)");
+        REQUIRE_PEER(::geteuid() == 0
+                         && ::mount("tmpfs", QFile::encodeName(mountPoint.path()).constData(), "tmpfs", 0, "size=64k") == 0,
+                     "a small file system cannot be mounted here (needs root)");
         struct Unmount {
             QString path;
             ~Unmount() { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
@@ -609,8 +608,7 @@ private slots:
     // The demo folder's month can be reported by a newcomer, once.
     void sampleMonthIsReportable()
     {
-        if (!haveArchiver())
-            QSKIP("the archiver is not installed");
+        REQUIRE_PEER(haveArchiver(), "the archiver is not installed");
         QTemporaryDir dir;
         QCOMPARE(lum::data::initWorkingFolder(dir.path(), true), QString());
         const QString previous = lum::data::workingFolder();

@@ -17,6 +17,7 @@
 #include "shell/nemform.h"
 #include "shell/openings.h"
 #include "shell/programvalues.h"
+#include "tests/support/peers.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -142,8 +143,7 @@ private slots:
     // only closing left; a bad period never starts.
     void runFromTheWindow()
     {
-        if (!QFileInfo(kArchiver).isExecutable())
-            QSKIP("the archiver is not installed");
+        REQUIRE_PEER(QFileInfo(kArchiver).isExecutable(), "the archiver is not installed");
         lum::clock::FixedClock clock(QDateTime(QDate(2010, 2, 15), QTime(9, 0)));
         CopiedFolder folder(m_folders->goldenMonth());
         QTemporaryDir out;
@@ -180,8 +180,7 @@ private slots:
     // cover note previewed, and the window stays ready for another month.
     void correctionAndEuRunsFromTheWindow()
     {
-        if (!QFileInfo(kArchiver).isExecutable())
-            QSKIP("the archiver is not installed");
+        REQUIRE_PEER(QFileInfo(kArchiver).isExecutable(), "the archiver is not installed");
         lum::clock::FixedClock clock(QDateTime(QDate(2010, 2, 15), QTime(9, 0)));
         CopiedFolder folder(m_folders->goldenMonth());
         lum::data::exec(lum::data::DbFile::Lumdata,

@@ -12,6 +12,8 @@
 #include "platform/fileerrors.h"
 #include "platform/setupini.h"
 #include "shell/childwindows.h"
+#include "tests/support/files.h"
+#include "tests/support/peers.h"
 #include "tests/support/workfolder.h"
 
 #include <QCheckBox>
@@ -53,11 +55,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using lum::test::readFile;
 
 // A port on loopback that nothing listens on (free when asked).
 quint16 freePort()
@@ -514,8 +512,8 @@ private slots:
 
     void searchGoesThroughTheNamedProxy()
     {
-        if (Proxy::binary().isEmpty())
-            QSKIP("tinyproxy is not installed (Debian package tinyproxy); the proxy path is not tested");
+        REQUIRE_PEER(!Proxy::binary().isEmpty(),
+                     "tinyproxy is not installed (Debian package tinyproxy); the proxy path is not tested");
         WebServer web;
         QVERIFY(web.waitReady());
         web.put(QStringLiteral("verzio.txt"), "2.25");
@@ -543,8 +541,8 @@ private slots:
     // A download follows the system's proxy configuration, not the program's.
     void downloadGoesThroughTheSystemProxy()
     {
-        if (Proxy::binary().isEmpty())
-            QSKIP("tinyproxy is not installed (Debian package tinyproxy); the proxy path is not tested");
+        REQUIRE_PEER(!Proxy::binary().isEmpty(),
+                     "tinyproxy is not installed (Debian package tinyproxy); the proxy path is not tested");
         WebServer web;
         QVERIFY(web.waitReady());
         web.put(QStringLiteral("beav.mdb"), "code table");

@@ -21,6 +21,8 @@
 #include "tests/network/descriptionpeer.h"
 #include "tests/network/soappeer.h"
 #include "tests/sheet/sheetfixture.h"
+#include "tests/support/files.h"
+#include "tests/support/peers.h"
 #include "tests/support/workfolder.h"
 
 #include <QFile>
@@ -88,11 +90,7 @@ QJsonObject replies()
     };
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using lum::test::readFile;
 
 // The description the test server serves, at a given address.
 QByteArray description(const QString &address = QStringLiteral("http://127.0.0.1:1"))
@@ -137,8 +135,7 @@ private:
     }
     void requirePeer()
     {
-        if (!m_peerProblem.isEmpty())
-            QSKIP(qPrintable(m_peerProblem));
+        REQUIRE_PEER(m_peerProblem.isEmpty(), m_peerProblem);
     }
     void open()
     {
@@ -230,15 +227,7 @@ private slots:
     }
     void init()
     {
-        for (const DbFile f : {DbFile::Lumdata, DbFile::Lummod, DbFile::Beav, DbFile::Diagnos, DbFile::Biztell}) {
-            QSqlDatabase db = lum::data::db(f);
-            QStringList tables;
-            QSqlQuery q = lum::data::exec(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
-            while (q.next())
-                tables << q.value(0).toString();
-            for (const QString &table : std::as_const(tables))
-                lum::data::exec(db, QStringLiteral("DELETE FROM \"%1\"").arg(table));
-        }
+        lum::test::emptyEveryTable({DbFile::Lumdata, DbFile::Lummod, DbFile::Beav, DbFile::Diagnos, DbFile::Biztell});
         alapadatok();
         m_clock = std::make_unique<lum::clock::FixedClock>(QDateTime(QDate(2026, 12, 14), QTime(9, 30, 12)));
         m_script = std::make_unique<lum::ui::Script>();

@@ -1,6 +1,7 @@
 // Byte-exact text files for the fund: Windows-1250, CR LF, fixed-width fields.
 #include "platform/ansitext.h"
 #include "platform/fileerrors.h"
+#include "tests/support/peers.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,13 +136,12 @@ private slots:
 
     void fullFileSystemIsAFailure()
     {
-        if (::geteuid() != 0)
-            QSKIP("mounting a small file system needs root");
+        REQUIRE_PEER(::geteuid() == 0, "mounting a small file system needs root");
         QTemporaryDir dir;
         const QString mountPoint = dir.filePath(QStringLiteral("kicsi"));
         QVERIFY(QDir().mkpath(mountPoint));
-        if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=64k") != 0)
-            QSKIP("no tmpfs can be mounted here");
+        REQUIRE_PEER(::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=64k") == 0,
+                     "no tmpfs can be mounted here");
         const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH); });
 
         const QString path = mountPoint + QStringLiteral("/lum123.amb");

@@ -1,6 +1,7 @@
 #include "platform/profilefile.h"
 #include "platform/secret.h"
 #include "platform/setupini.h"
+#include "tests/support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,13 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
+auto &readBytes = lum::test::readFile;
 
 void writeBytes(const QString &path, const QByteArray &bytes)
 {

@@ -1,7 +1,8 @@
-// Protected passwords in setup.ini: the current form, the earlier form still
-// read, and what happens when the key file is lost.
+// Protected passwords in setup.ini: the protected form, clear text of earlier
+// files, and what happens when the key file is lost.
 #include "platform/secret.h"
 #include "platform/setupini.h"
+#include "tests/support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,13 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
+auto &readBytes = lum::test::readFile;
 
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
@@ -28,18 +23,6 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), bytes.size());
 }
-
-// The key 00 01 02 ... 1F, and a password protected with it by the earlier
-// form of an earlier version.
-QByteArray earlierKey()
-{
-    QByteArray key;
-    for (int i = 0; i < 32; ++i)
-        key.append(char(i));
-    return key;
-}
-const QString kEarlierValue = u"{lumaren-secret-1}BcU65txdxTq/lYnwcyxWNQIkg2neDxwkC5mcnv09570X1xSCtvEDCaamJTaMxfcnhiUW89KZOpuGf6VwQ5d20WgkjBAcaVl4"_s;
-const QString kEarlierPlain = u"Régi jelszó: őű ÁÉ"_s;
 
 // The stored value with one byte of its protected bytes changed, or cut.
 QString alteredValue(const QString &stored, qsizetype flipAt, qsizetype cut = 0)
@@ -169,51 +152,29 @@ private slots:
         QVERIFY2(message.contains(u"újra meg kell adni"_s), qPrintable(message));
     }
 
-    void earlierFormReadThenRewrittenInCurrentForm()
+    void clearTextReadThenProtected()
     {
-        writeBytes(secret::keyFilePath(), earlierKey());
+        // An earlier version's file holds the passwords in clear text.
         writeBytes(settings::iniPath(),
-                   "[ZUDAK]\r\nLogin=dr.kiss\r\nPassword=" + kEarlierValue.toLatin1()
-                       + "\r\n[AKVO]\r\nSZINK=1\r\nPassword=" + kEarlierValue.toLatin1() + "\r\n");
-        QVERIFY(secret::isProtected(kEarlierValue));
-        QVERIFY(secret::isEarlierForm(kEarlierValue));
+                   "[ZUDAK]\r\nLogin=dr.kiss\r\nPassword=R\xc3\xa9gi\r\n[AKVO]\r\nSZINK=1\r\nPassword=R\xc3\xa9gi\r\n");
+        const QString plain = u"Régi"_s;
+        QVERIFY(!secret::isProtected(plain));
         const settings::SecretValue read = settings::readSecret(u"ZUDAK"_s, u"Password"_s);
-        QCOMPARE(read.text, kEarlierPlain);
+        QCOMPARE(read.text, plain);
         QVERIFY(!read.cannotOpen);
 
-        // The institution window stores what it read.
+        // The institution window stores what it read, protected.
         QVERIFY(storeInstitution(u"dr.kiss"_s, read.text));
-        const QString zudak = settings::readValue(u"ZUDAK"_s, u"Password"_s);
-        QVERIFY(zudak.startsWith(u"{lumaren-secret-2}"_s));
-        QCOMPARE(settings::readSecretValue(u"ZUDAK"_s, u"Password"_s), kEarlierPlain);
-        QCOMPARE(readBytes(secret::keyFilePath()), earlierKey());
+        QVERIFY(settings::readValue(u"ZUDAK"_s, u"Password"_s).startsWith(u"{lumaren-secret-2}"_s));
+        QCOMPARE(settings::readSecretValue(u"ZUDAK"_s, u"Password"_s), plain);
 
-        // A section that keeps its password unseen rewrites it too.
+        // A section that keeps its password unseen protects it too.
         const std::optional<settings::Value> kept = settings::keptSecret(u"AKVO"_s, u"Password"_s);
         QVERIFY(kept);
         QVERIFY(kept->secret);
         QVERIFY(settings::saveSection(u"AKVO"_s, {{u"SZINK"_s, u"1"_s}, *kept}));
         QVERIFY(settings::readValue(u"AKVO"_s, u"Password"_s).startsWith(u"{lumaren-secret-2}"_s));
-        QCOMPARE(settings::readSecretValue(u"AKVO"_s, u"Password"_s), kEarlierPlain);
-    }
-
-    void earlierFormThatCannotBeOpened_data()
-    {
-        QTest::addColumn<QString>("stored");
-        QTest::addColumn<QByteArray>("key");
-        QTest::newRow("text byte altered") << alteredValue(kEarlierValue, 16) << earlierKey();
-        QTest::newRow("tag byte altered") << alteredValue(kEarlierValue, 16 + 24) << earlierKey();
-        QTest::newRow("truncated") << alteredValue(kEarlierValue, -1, 1) << earlierKey();
-        QTest::newRow("another key") << kEarlierValue << QByteArray(32, 'k');
-    }
-    void earlierFormThatCannotBeOpened()
-    {
-        QFETCH(QString, stored);
-        QFETCH(QByteArray, key);
-        writeBytes(secret::keyFilePath(), key);
-        const secret::Revealed r = secret::reveal(stored);
-        QCOMPARE(r.text, QString());
-        QVERIFY(r.cannotOpen);
+        QCOMPARE(settings::readSecretValue(u"AKVO"_s, u"Password"_s), plain);
     }
 
     void lostKeyIsRenewedByTheNextStore_data()
@@ -264,8 +225,11 @@ private slots:
     void usableOrUnreadableKeyIsNeverReplaced()
     {
         // A usable key that does not open a value stays: other values depend on it.
+        writeBytes(secret::keyFilePath(), QByteArray(32, 'j'));
+        const std::optional<QString> other = secret::protectSecret(u"titok"_s);
+        QVERIFY(other);
         writeBytes(secret::keyFilePath(), QByteArray(32, 'k'));
-        QVERIFY(secret::reveal(kEarlierValue).cannotOpen);
+        QVERIFY(secret::reveal(*other).cannotOpen);
         QVERIFY(storeInstitution(u"a"_s, u"uj"_s));
         QCOMPARE(readBytes(secret::keyFilePath()), QByteArray(32, 'k'));
         QVERIFY(secret::cannotOpenMessage().contains(u"más kulccsal"_s));

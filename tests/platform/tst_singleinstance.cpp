@@ -1,6 +1,7 @@
 // One copy per working folder, and a folder that cannot be written told apart
 // from another copy.
 #include "platform/singleinstance.h"
+#include "tests/support/peers.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,8 +49,8 @@ private slots:
             if (::geteuid() == 0) {
                 // Permission bits do not stop root: a read-only file system does.
                 mounted = QFile::encodeName(folder);
-                if (::mount("tmpfs", mounted.constData(), "tmpfs", MS_RDONLY, "size=16k") != 0)
-                    QSKIP("no read-only file system can be mounted here");
+                REQUIRE_PEER(::mount("tmpfs", mounted.constData(), "tmpfs", MS_RDONLY, "size=16k") == 0,
+                             "no read-only file system can be mounted here");
             } else {
                 QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
             }

@@ -5,6 +5,7 @@
 #include "print/document.h"
 #include "print/markup.h"
 #include "print/printer.h"
+#include "tests/support/recordingprinter.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -36,24 +37,12 @@ QStringList pageHeads(const RecordingSurface &s)
 }
 } // namespace
 
-class TestPrintEngine : public QObject {
+class TestPrintEngine : public QObject, private lum::test::RecordingPrinter {
     Q_OBJECT
 
-private:
-    std::unique_ptr<RecordingPrinterBackend> backend;
-    std::unique_ptr<PrinterBackendOverride> override_;
-
 private slots:
-    void init()
-    {
-        backend = std::make_unique<RecordingPrinterBackend>();
-        override_ = std::make_unique<PrinterBackendOverride>(backend.get());
-    }
-    void cleanup()
-    {
-        override_.reset();
-        backend.reset();
-    }
+    void init() { startRecording(); }
+    void cleanup() { stopRecording(); }
 
     // ------------------------------------------------------------ units and colours
     void units_data()

@@ -7,6 +7,7 @@
 #include "print/document.h"
 #include "print/formprint.h"
 #include "print/printer.h"
+#include "tests/support/recordingprinter.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -107,24 +108,12 @@ const RecordingSurface::Run *runStarting(const QList<RecordingSurface::Run> &run
 }
 } // namespace
 
-class TestPrintForm : public QObject {
+class TestPrintForm : public QObject, private lum::test::RecordingPrinter {
     Q_OBJECT
 
-private:
-    std::unique_ptr<RecordingPrinterBackend> backend;
-    std::unique_ptr<PrinterBackendOverride> override_;
-
 private slots:
-    void init()
-    {
-        backend = std::make_unique<RecordingPrinterBackend>();
-        override_ = std::make_unique<PrinterBackendOverride>(backend.get());
-    }
-    void cleanup()
-    {
-        override_.reset();
-        backend.reset();
-    }
+    void init() { startRecording(); }
+    void cleanup() { stopRecording(); }
 
     void horizontalPlacement_data()
     {

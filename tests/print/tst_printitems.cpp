@@ -2,6 +2,7 @@
 // neither may show through what the items report.
 #include "print/document.h"
 #include "print/printer.h"
+#include "tests/support/recordingprinter.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -9,24 +10,12 @@
 
 using namespace lum::print;
 
-class TestPrintItems : public QObject {
+class TestPrintItems : public QObject, private lum::test::RecordingPrinter {
     Q_OBJECT
 
-private:
-    std::unique_ptr<RecordingPrinterBackend> backend;
-    std::unique_ptr<PrinterBackendOverride> override_;
-
 private slots:
-    void init()
-    {
-        backend = std::make_unique<RecordingPrinterBackend>();
-        override_ = std::make_unique<PrinterBackendOverride>(backend.get());
-    }
-    void cleanup()
-    {
-        override_.reset();
-        backend.reset();
-    }
+    void init() { startRecording(); }
+    void cleanup() { stopRecording(); }
 
     void formatChangesStayWithTheirItem()
     {

@@ -3,6 +3,7 @@
 // (scripts/setup-cups-pdf.sh).
 #include "print/document.h"
 #include "print/printer.h"
+#include "tests/support/peers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -198,8 +199,8 @@ private slots:
         for (int i = 0; i < list.size(); ++i)
             if (list.at(i).deviceName == u"LumarenPDF")
                 index = i;
-        if (index < 0)
-            QSKIP("No CUPS queue \"LumarenPDF\": run scripts/setup-cups-pdf.sh as root to test real printing.");
+        REQUIRE_PEER(index >= 0,
+                     "No CUPS queue \"LumarenPDF\": run scripts/setup-cups-pdf.sh as root to test real printing.");
 
         // The newest job number of the queue (kept jobs may be purged, the
         // numbers only grow).

@@ -9,6 +9,7 @@
 #include "print/frmprint.h"
 #include "print/printer.h"
 #include "tests/support/textfit.h"
+#include "tests/support/recordingprinter.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,24 +43,15 @@ void pressEnter(QWidget *w)
 }
 } // namespace
 
-class TestPrintWindows : public QObject {
+class TestPrintWindows : public QObject, private lum::test::RecordingPrinter {
     Q_OBJECT
 
-private:
-    std::unique_ptr<RecordingPrinterBackend> backend;
-    std::unique_ptr<PrinterBackendOverride> override_;
-
 private slots:
-    void init()
-    {
-        backend = std::make_unique<RecordingPrinterBackend>();
-        override_ = std::make_unique<PrinterBackendOverride>(backend.get());
-    }
+    void init() { startRecording(); }
     void cleanup()
     {
         frmPreview::setDialogRunner({});
-        override_.reset();
-        backend.reset();
+        stopRecording();
     }
 
     // ------------------------------------------------------------ frmPrint

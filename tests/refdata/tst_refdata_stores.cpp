@@ -11,6 +11,7 @@
 #include "refdata/otherparams.h"
 #include "refdata/patients.h"
 #include "refdata/workstation.h"
+#include "tests/support/files.h"
 #include "tests/support/workfolder.h"
 
 #include <QFile>
@@ -44,13 +45,7 @@ qint64 rowidOf(DbFile file, const QString &table, const QString &where, const QV
     return lum::data::scalar(file, QStringLiteral("SELECT rowid FROM \"%1\" WHERE %2").arg(table, where), values).toLongLong();
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
+using lum::test::readFile;
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {

@@ -12,6 +12,7 @@
 #include "refdata/intad.h"
 #include "refdata/institution.h"
 #include "refdata/karbform.h"
+#include "tests/support/files.h"
 #include "tests/support/workfolder.h"
 #include "platform/formbuilder.h"
 
@@ -53,11 +54,7 @@ void openOn(karbform &w, int index)
     w.Form_Activate();
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using lum::test::readFile;
 
 } // namespace
 

@@ -58,15 +58,7 @@ private slots:
 
     void init()
     {
-        for (const DbFile f : {DbFile::Lumdata, DbFile::Lummod, DbFile::Beav, DbFile::Diagnos}) {
-            QSqlDatabase db = lum::data::db(f);
-            QStringList tables;
-            QSqlQuery q = lum::data::exec(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
-            while (q.next())
-                tables << q.value(0).toString();
-            for (const QString &table : std::as_const(tables))
-                lum::data::exec(db, QStringLiteral("DELETE FROM \"%1\"").arg(table));
-        }
+        lum::test::emptyEveryTable({DbFile::Lumdata, DbFile::Lummod, DbFile::Beav, DbFile::Diagnos});
         m_clock = std::make_unique<lum::clock::FixedClock>(QDateTime(QDate(2026, 12, 14), QTime(9, 30, 12)));
         m_script = std::make_unique<lum::ui::Script>();
         lum::settings::setIniPath(m_folder->file(QStringLiteral("setup.ini")));

@@ -129,21 +129,7 @@ private:
 
     FakeEntry &entry() { return *m_entry; }
 
-    void emptyTables()
-    {
-        for (const DbFile f : {DbFile::Lumdata, DbFile::Lummod, DbFile::Beav, DbFile::Diagnos}) {
-            QSqlDatabase db = lum::data::db(f);
-            lum::data::exec(db, QStringLiteral("PRAGMA synchronous=OFF"));
-            QStringList tables;
-            QSqlQuery q = lum::data::exec(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
-            while (q.next())
-                tables << q.value(0).toString();
-            lum::data::Transaction t(db);
-            for (const QString &table : std::as_const(tables))
-                lum::data::exec(db, QStringLiteral("DELETE FROM \"%1\"").arg(table));
-            t.commit();
-        }
-    }
+    void emptyTables() { lum::test::emptyEveryTable({DbFile::Lumdata, DbFile::Lummod, DbFile::Beav, DbFile::Diagnos}); }
 
     void codeTables()
     {

@@ -8,6 +8,7 @@
 #include "sheet/tajcheck.h"
 #include "sickpay/weekly.h"
 #include "tests/support/fullfolder.h"
+#include "tests/support/files.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
@@ -23,39 +24,12 @@ namespace {
 
 const QDate kMade(2010, 2, 22);
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing " + path.toUtf8() + ">";
-    return f.readAll();
-}
+using lum::test::readFile;
 
 QByteArray golden(const QString &name)
 {
-    const QString path = lum::test::sourcePath(QStringLiteral("tests/sickpay/golden/") + name);
-    if (!QFileInfo::exists(path))
-        qFatal("missing expected file %s", qPrintable(path)); // a missing expected file fails, never passes
-    return readFile(path);
+    return lum::test::goldenFile(QStringLiteral("tests/sickpay/golden/") + name);
 }
-
-QString firstDifference(const QByteArray &actual, const QByteArray &expected)
-{
-    const QList<QByteArray> a = actual.split('\n'), e = expected.split('\n');
-    for (qsizetype i = 0; i < qMax(a.size(), e.size()); ++i)
-        if (a.value(i) != e.value(i))
-            return QStringLiteral("line %1:\n actual   [%2]\n expected [%3]")
-                .arg(i + 1)
-                .arg(lum::text::fromCp1250(a.value(i)), lum::text::fromCp1250(e.value(i)));
-    return {};
-}
-
-#define COMPARE_BYTES(actual, expected)                                                                               \
-    do {                                                                                                              \
-        const QByteArray a_ = (actual), e_ = (expected);                                                              \
-        if (a_ != e_)                                                                                                 \
-            QFAIL(qPrintable(firstDifference(a_, e_)));                                                               \
-    } while (false)
 
 // A sick-pay case as the sheet save stores it: the week keys come from the
 // dates by the save's own rule.
@@ -132,6 +106,11 @@ void insertWeek()
     insertCase(m({{"TAZON", "T010000009"}, {"TTAJSZAM", "789012342"}, {"Tnem", "2"}, {"Eletkor", 29}, {"Tdiag", "S9350"},
                   {"Tnaploszam", 9}, {"ELOZONAPLO", 8}, {"Kkallkezd", "2010.02.03."}, {"Kkallveg", "2010.02.10."},
                   {"Megszmod", "1"}, {"Zaroorvkod", "12345"}, {"Jav", "1"}}));
+    // Begun by this doctor the week before, closed in the week by another
+    // one: the closing doctor reports it, the one who began it does not.
+    insertCase(m({{"TAZON", "T010000013"}, {"TTAJSZAM", "444444440"}, {"Tnem", "2"}, {"Eletkor", 47}, {"Tdiag", "M5410"},
+                  {"Tnaploszam", 17}, {"Kkallkezd", "2010.02.02."}, {"Kkallveg", "2010.02.11."}, {"Megszmod", "1"},
+                  {"Zaroorvkod", "23456"}}));
     // The second unit: two doctors' cases and one whose TAJ is blanks only.
     const QString u2 = QStringLiteral("120104001");
     insertCase(m({{"TAZON", "T010000010"}, {"TTAJSZAM", "890123451"}, {"Tnem", "1"}, {"Eletkor", 40}, {"Tdiag", "I2090"},
@@ -160,7 +139,7 @@ int levalRows()
 
 } // namespace
 
-class tst_sickpay_weekly : public QObject {
+class TestSickpayWeekly : public QObject {
     Q_OBJECT
 private slots:
     // The fixture is built once and copied for every case: building the
@@ -253,6 +232,27 @@ private slots:
         QCOMPARE(unitCases.size(), 2);
         QCOMPARE(unitCases.at(0).taj.toString(), QStringLiteral("890123451"));
         QCOMPARE(unitCases.at(1).taj.toString(), QStringLiteral("901234560")); // another doctor's case
+    }
+
+    // Closed cases belong to the doctor who closed them, begun ones to the
+    // doctor who began them.
+    void closedCasesAreTheClosingDoctors()
+    {
+        const auto tajs = [](const QList<Case> &cases) {
+            QStringList out;
+            for (const Case &c : cases)
+                out << c.taj.toString();
+            return out;
+        };
+        RunInput other = checked({QStringLiteral("0"), QStringLiteral("120101001"), QStringLiteral("23456"), QString(),
+                                  QStringLiteral("2010"), QStringLiteral("07")});
+        QCOMPARE(tajs(selectCases(Step::Closed, other, QStringLiteral("0"), QStringLiteral("0"))),
+                 QStringList{QStringLiteral("444444440")});
+        QCOMPARE(tajs(selectCases(Step::Begun, other, QStringLiteral("0"), QStringLiteral("0"))),
+                 QStringList{QStringLiteral("111111110")});
+        const RunInput own = checked(kWeekly);
+        QCOMPARE(tajs(selectCases(Step::Closed, own, QStringLiteral("0"), QStringLiteral("0"))),
+                 (QStringList{QStringLiteral("234567897"), QStringLiteral("456789015")}));
     }
 
     void recordKinds()
@@ -452,5 +452,5 @@ private:
     std::unique_ptr<lum::test::WorkFolder> m_folder;
 };
 
-QTEST_MAIN(tst_sickpay_weekly)
+QTEST_MAIN(TestSickpayWeekly)
 #include "tst_sickpay_weekly.moc"

@@ -20,7 +20,7 @@
 
 using namespace lum::sickpay;
 
-class tst_sickpay_window : public QObject {
+class TestSickpayWindow : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { registerWindows(); }
@@ -73,5 +73,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_sickpay_window)
+QTEST_MAIN(TestSickpayWindow)
 #include "tst_sickpay_window.moc"

@@ -1,6 +1,7 @@
 #include "tests/support/workfolder.h"
 
 #include <QDir>
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace lum::test {
@@ -26,6 +27,21 @@ WorkFolder::~WorkFolder()
 QString WorkFolder::file(const QString &name) const
 {
     return QDir(m_dir.path()).absoluteFilePath(name);
+}
+
+void emptyEveryTable(std::initializer_list<data::DbFile> files)
+{
+    for (const data::DbFile f : files) {
+        QSqlDatabase db = data::db(f);
+        QStringList tables;
+        QSqlQuery q = data::exec(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+        while (q.next())
+            tables << q.value(0).toString();
+        data::Transaction t(db);
+        for (const QString &table : std::as_const(tables))
+            data::exec(db, QStringLiteral("DELETE FROM \"%1\"").arg(table));
+        t.commit();
+    }
 }
 
 QString sourcePath(const QString &relative)

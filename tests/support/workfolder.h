@@ -24,6 +24,10 @@ private:
     QString m_previous;
 };
 
+// Empties every table of the given database files of the working folder; the
+// schema stays. One transaction per file.
+void emptyEveryTable(std::initializer_list<data::DbFile> files);
+
 // The project's source folder (fixtures, golden files).
 QString sourcePath(const QString &relative);
 
