@@ -375,7 +375,7 @@ public:
             QDataStream stream(&payload, QIODevice::WriteOnly);
             stream.setVersion(kStreamVersion);
             stream << quint8(kind);
-            (stream << ... << values);
+            ((stream << values), ...);
         }
         const quint32 length = qToBigEndian(quint32(payload.size()));
         m_out.write(reinterpret_cast<const char *>(&length), sizeof(length));

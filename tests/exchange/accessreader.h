@@ -11,7 +11,7 @@
 
 namespace lum::test {
 
-inline const exchange::AccessReaderLimits kAccessReaderTestLimits{qint64(512) << 20, 20, 20};
+inline const exchange::AccessReaderLimits kAccessReaderTestLimits{qint64(384) << 20, 5, 30};
 
 // The Jet 3 fixture with the byte at 98248 changed from 0x00 to 0xCE, at
 // targetPath.
