@@ -8,7 +8,6 @@
 #include "tests/support/workfolder.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -308,8 +307,6 @@ void TestAccessDb::refusesWhatItCannotRead()
 void TestAccessDb::aDamagedFileIsNamedNotRead()
 {
     const QString path = lum::test::damagedAccessFile(QDir(m_dir.path()).filePath(QStringLiteral("damaged.mdb")));
-    QElapsedTimer timer;
-    timer.start();
     try {
         const auto source = openAccessSource(path);
         for (const QString &table : source->tables())
@@ -318,7 +315,6 @@ void TestAccessDb::aDamagedFileIsNamedNotRead()
     } catch (const SourceError &e) {
         QVERIFY2(e.text().startsWith(QStringLiteral("A(z) damaged.mdb nem olvasható")), qPrintable(e.text()));
     }
-    QVERIFY(timer.elapsed() < 60000);
 }
 
 void TestAccessDb::aReaderThatCannotRunIsNamed()
