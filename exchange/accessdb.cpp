@@ -83,12 +83,50 @@ struct HandleClose {
     void operator()(MdbHandle *mdb) const { mdb_close(mdb); }
 };
 
+// An Access file whose tables are learnt once, when it is opened.
+class ListedSource : public SourceDb {
+public:
+    QStringList tables() const override
+    {
+        QStringList names;
+        for (const Table &t : m_tables)
+            names << t.name;
+        return names;
+    }
+    QStringList columns(const QString &table) const override { return find(table).columns; }
+    qint64 rowCount(const QString &table) const override { return find(table).rows; }
+
+protected:
+    struct Table {
+        QString name;
+        QStringList columns;
+        qint64 rows = 0;
+        MdbCatalogEntry *entry = nullptr; // in the process that reads the file
+    };
+
+    explicit ListedSource(const QString &path) : m_name(sourceName(path)) {}
+
+    const Table &find(const QString &name) const
+    {
+        for (const Table &t : m_tables)
+            if (t.name == name)
+                return t;
+        for (const Table &t : m_tables)
+            if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+                return t;
+        throw SourceError(QStringLiteral("A(z) %1 állományban nincs %2 tábla.").arg(m_name, name));
+    }
+
+    QString m_name;
+    std::vector<Table> m_tables;
+};
+
 // The reader itself, inside the process that runs it: the child process of
 // the reader sub-command (below); the program never opens an Access file in
 // its own process, so a damaged file cannot take it down.
-class AccessSource final : public SourceDb {
+class AccessSource final : public ListedSource {
 public:
-    explicit AccessSource(const QString &path) : m_name(sourceName(path))
+    explicit AccessSource(const QString &path) : ListedSource(path)
     {
         if (!QFileInfo::exists(path))
             throw SourceError(QStringLiteral("Nem található: %1").arg(path));
@@ -120,18 +158,6 @@ public:
             m_tables.push_back(t);
         }
     }
-
-    QStringList tables() const override
-    {
-        QStringList names;
-        for (const Table &t : m_tables)
-            names << t.name;
-        return names;
-    }
-
-    QStringList columns(const QString &table) const override { return find(table).columns; }
-
-    qint64 rowCount(const QString &table) const override { return find(table).rows; }
 
     void readRows(const QString &tableName, const std::function<bool(const QVariantList &)> &row) const override
     {
@@ -182,13 +208,6 @@ public:
     }
 
 private:
-    struct Table {
-        MdbCatalogEntry *entry = nullptr;
-        QString name;
-        QStringList columns;
-        qint64 rows = 0;
-    };
-
     static MdbColumn *column(MdbTableDef *table, unsigned int index)
     {
         return static_cast<MdbColumn *>(g_ptr_array_index(table->columns, index));
@@ -201,17 +220,6 @@ private:
             throw SourceError(QStringLiteral("A(z) %1 állomány %2 táblája nem olvasható.")
                                   .arg(m_name, QString::fromUtf8(entry->object_name)));
         return table;
-    }
-
-    const Table &find(const QString &name) const
-    {
-        for (const Table &t : m_tables)
-            if (t.name == name)
-                return t;
-        for (const Table &t : m_tables)
-            if (t.name.compare(name, Qt::CaseInsensitive) == 0)
-                return t;
-        throw SourceError(QStringLiteral("A(z) %1 állományban nincs %2 tábla.").arg(m_name, name));
     }
 
     SourceError rowError(const Table &t, qint64 number, const QString &columnName) const
@@ -297,9 +305,7 @@ private:
         }
     }
 
-    QString m_name;
     std::unique_ptr<MdbHandle, HandleClose> m_mdb;
-    std::vector<Table> m_tables;
 };
 
 } // namespace
@@ -499,9 +505,9 @@ private:
 
 // An Access file seen through the reader's child process: the tables at
 // opening, then one child for each reading of a table's rows.
-class ChildAccessSource final : public SourceDb {
+class ChildAccessSource final : public ListedSource {
 public:
-    explicit ChildAccessSource(const QString &path) : m_path(path)
+    explicit ChildAccessSource(const QString &path) : ListedSource(path), m_path(path)
     {
         if (!QFileInfo::exists(path))
             throw SourceError(QStringLiteral("Nem található: %1").arg(path));
@@ -513,16 +519,6 @@ public:
             m_tables.push_back(t);
         }
     }
-
-    QStringList tables() const override
-    {
-        QStringList names;
-        for (const Table &t : m_tables)
-            names << t.name;
-        return names;
-    }
-    QStringList columns(const QString &table) const override { return find(table).columns; }
-    qint64 rowCount(const QString &table) const override { return find(table).rows; }
 
     void readRows(const QString &tableName, const std::function<bool(const QVariantList &)> &row) const override
     {
@@ -544,25 +540,7 @@ public:
     }
 
 private:
-    struct Table {
-        QString name;
-        QStringList columns;
-        qint64 rows = 0;
-    };
-
-    const Table &find(const QString &name) const
-    {
-        for (const Table &t : m_tables)
-            if (t.name == name)
-                return t;
-        for (const Table &t : m_tables)
-            if (t.name.compare(name, Qt::CaseInsensitive) == 0)
-                return t;
-        throw SourceError(QStringLiteral("A(z) %1 állományban nincs %2 tábla.").arg(sourceName(m_path), name));
-    }
-
     QString m_path;
-    std::vector<Table> m_tables;
 };
 
 } // namespace
