@@ -362,11 +362,12 @@ bool convertAccessFile(const QString &path, const QString &schema, ConversionRep
         const std::filesystem::perms mode = std::filesystem::status(fsPath(path), error).permissions();
         if (!error)
             std::filesystem::permissions(fsPath(converting), mode, error);
-        if (!error)
+        if (!error) {
             std::filesystem::create_hard_link(fsPath(path), fsPath(kept), error);
-        if (error) {
-            error.clear();
-            std::filesystem::copy_file(fsPath(path), fsPath(kept), std::filesystem::copy_options::none, error);
+            if (error) {
+                error.clear();
+                std::filesystem::copy_file(fsPath(path), fsPath(kept), std::filesystem::copy_options::none, error);
+            }
         }
         if (!error)
             std::filesystem::rename(fsPath(converting), fsPath(path), error);
