@@ -132,6 +132,14 @@ std::unique_ptr<lum::test::WorkFolder> workstationB(const QString &tajOfKnown)
 
 const QString kKnown = taj(QStringLiteral("12345678"));
 
+// Workstation AAA's one sheet of 14 Dec 2026 in its exchange file.
+void exportOneSheet()
+{
+    setWorkstation(QStringLiteral("AAA"), QStringLiteral("AAA0000001"), 1);
+    addSheet(QStringLiteral("AAA0000001"), 0, QString(), QStringLiteral("2026.12.14."));
+    fillExchangeDatabase(QStringLiteral("2026.12.14."), QStringLiteral("2026.12.14."));
+}
+
 // Files of this process may not grow beyond a size while the object lives,
 // as on a full disk: a write past it fails (the signal is ignored).
 class FileSizeLimit {
@@ -511,9 +519,7 @@ private slots:
     void copiesAreReadableByTheirOwnerOnly()
     {
         lum::test::WorkFolder a;
-        setWorkstation(QStringLiteral("AAA"), QStringLiteral("AAA0000001"), 1);
-        addSheet(QStringLiteral("AAA0000001"), 0, QString(), QStringLiteral("2026.12.14."));
-        fillExchangeDatabase(QStringLiteral("2026.12.14."), QStringLiteral("2026.12.14."));
+        exportOneSheet();
         const auto mode = [](const QString &path) {
             struct stat st {};
             return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
@@ -537,9 +543,7 @@ private slots:
     void aFailedBackupLeavesNoFolder()
     {
         lum::test::WorkFolder a;
-        setWorkstation(QStringLiteral("AAA"), QStringLiteral("AAA0000001"), 1);
-        addSheet(QStringLiteral("AAA0000001"), 0, QString(), QStringLiteral("2026.12.14."));
-        fillExchangeDatabase(QStringLiteral("2026.12.14."), QStringLiteral("2026.12.14."));
+        exportOneSheet();
         const BackupFolder folder = prepareBackupFolder(dailyBackupPath(a.path(), QDate(2026, 12, 14)));
         QCOMPARE(folder.created,
                  (QStringList{a.path() + QStringLiteral("/Napimentesek/20261214"), a.path() + QStringLiteral("/Napimentesek")}));
