@@ -3,10 +3,13 @@
 //                               folder missing some of them is completed, a
 //                               complete one is left alone
 // lumaren --init-folder DIR --sample   the same, with the invented sample data
+// lumaren --read-access FILE [TABLE]   internal: the Access reader's child
+//                               process (see exchange/accessdb.h)
 #include "data/database.h"
 #include "data/workfolder.h"
 #include "app/windows.h"
 #include "exchange/accessconversion.h"
+#include "exchange/accessdb.h"
 #include "platform/widgetdialogs.h"
 #include "shell/lumindul.h"
 #include "shell/translations.h"
@@ -47,9 +50,12 @@ int initFolder(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--init-folder") == 0)
             return initFolder(argc, argv);
+        if (std::strcmp(argv[i], lum::exchange::kReadAccessCommand) == 0)
+            return lum::exchange::runAccessReader(argc, argv);
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lumaren"));

@@ -93,6 +93,10 @@ QString initWorkingFolder(const QString &folder, bool sample, QStringList *creat
             removeFile(temp);
             try {
                 createFile(f, temp);
+                // Readable by its owner only before any patient data goes
+                // in; SQLite gives its journal the same mode.
+                if (!QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner))
+                    throw DbError(QStringLiteral("cannot set the permissions of %1").arg(temp));
                 loadPart(temp, parts.value(fileName(f)));
             } catch (const DbError &) {
                 removeFile(temp);

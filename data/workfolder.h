@@ -16,7 +16,8 @@ namespace lum::data {
 // interrupted run left with some of the files is completed by running again.
 // Each file is made under a temporary name and takes its own name only when
 // whole, so a file under its own name is always complete; a temporary file of
-// an interrupted run is removed.
+// an interrupted run is removed. The files made are readable by their owner
+// only (they will hold patient data).
 //
 // Returns the empty text on success, otherwise what went wrong. created (when
 // given) receives the names of the files made by this run, in order; empty

@@ -282,9 +282,10 @@ ConversionReport copyIntoSchema(const SourceDb &source, const QString &schema, c
         return report;
     }
     {
-        // An empty file is an empty SQLite database; openPath registers the collation.
+        // An empty file is an empty SQLite database; openPath registers the
+        // collation. It will hold patient data: readable by its owner only.
         QFile create(targetPath);
-        if (!create.open(QIODevice::WriteOnly)) {
+        if (!create.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)) {
             report.error = create.errorString();
             return report;
         }
@@ -357,10 +358,16 @@ bool convertAccessFile(const QString &path, const QString &schema, ConversionRep
         data::closeAll();
         const QString kept = freeKeptName(path);
         std::error_code error;
-        std::filesystem::create_hard_link(fsPath(path), fsPath(kept), error);
-        if (error) {
-            error.clear();
-            std::filesystem::copy_file(fsPath(path), fsPath(kept), std::filesystem::copy_options::none, error);
+        // The converted file keeps the mode the installation gave the file.
+        const std::filesystem::perms mode = std::filesystem::status(fsPath(path), error).permissions();
+        if (!error)
+            std::filesystem::permissions(fsPath(converting), mode, error);
+        if (!error) {
+            std::filesystem::create_hard_link(fsPath(path), fsPath(kept), error);
+            if (error) {
+                error.clear();
+                std::filesystem::copy_file(fsPath(path), fsPath(kept), std::filesystem::copy_options::none, error);
+            }
         }
         if (!error)
             std::filesystem::rename(fsPath(converting), fsPath(path), error);
@@ -368,6 +375,10 @@ bool convertAccessFile(const QString &path, const QString &schema, ConversionRep
             QFile::remove(kept);
             result.error = QString::fromLocal8Bit(error.message().c_str());
         } else {
+            // The kept original is a copy the program made of patient data:
+            // readable by its owner only.
+            std::filesystem::permissions(fsPath(kept), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                         error);
             result.keptCopy = QFileInfo(kept).fileName();
         }
     }

@@ -9,15 +9,24 @@
 
 #include "exchange/accessdb.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDataStream>
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTime>
+#include <QtEndian>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace lum::exchange {
@@ -74,9 +83,50 @@ struct HandleClose {
     void operator()(MdbHandle *mdb) const { mdb_close(mdb); }
 };
 
-class AccessSource final : public SourceDb {
+// An Access file whose tables are learnt once, when it is opened.
+class ListedSource : public SourceDb {
 public:
-    explicit AccessSource(const QString &path) : m_name(sourceName(path))
+    QStringList tables() const override
+    {
+        QStringList names;
+        for (const Table &t : m_tables)
+            names << t.name;
+        return names;
+    }
+    QStringList columns(const QString &table) const override { return find(table).columns; }
+    qint64 rowCount(const QString &table) const override { return find(table).rows; }
+
+protected:
+    struct Table {
+        QString name;
+        QStringList columns;
+        qint64 rows = 0;
+        MdbCatalogEntry *entry = nullptr; // in the process that reads the file
+    };
+
+    explicit ListedSource(const QString &path) : m_name(sourceName(path)) {}
+
+    const Table &find(const QString &name) const
+    {
+        for (const Table &t : m_tables)
+            if (t.name == name)
+                return t;
+        for (const Table &t : m_tables)
+            if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+                return t;
+        throw SourceError(QStringLiteral("A(z) %1 állományban nincs %2 tábla.").arg(m_name, name));
+    }
+
+    QString m_name;
+    std::vector<Table> m_tables;
+};
+
+// The reader itself, inside the process that runs it: the child process of
+// the reader sub-command (below); the program never opens an Access file in
+// its own process, so a damaged file cannot take it down.
+class AccessSource final : public ListedSource {
+public:
+    explicit AccessSource(const QString &path) : ListedSource(path)
     {
         if (!QFileInfo::exists(path))
             throw SourceError(QStringLiteral("Nem található: %1").arg(path));
@@ -108,18 +158,6 @@ public:
             m_tables.push_back(t);
         }
     }
-
-    QStringList tables() const override
-    {
-        QStringList names;
-        for (const Table &t : m_tables)
-            names << t.name;
-        return names;
-    }
-
-    QStringList columns(const QString &table) const override { return find(table).columns; }
-
-    qint64 rowCount(const QString &table) const override { return find(table).rows; }
 
     void readRows(const QString &tableName, const std::function<bool(const QVariantList &)> &row) const override
     {
@@ -170,13 +208,6 @@ public:
     }
 
 private:
-    struct Table {
-        MdbCatalogEntry *entry = nullptr;
-        QString name;
-        QStringList columns;
-        qint64 rows = 0;
-    };
-
     static MdbColumn *column(MdbTableDef *table, unsigned int index)
     {
         return static_cast<MdbColumn *>(g_ptr_array_index(table->columns, index));
@@ -189,17 +220,6 @@ private:
             throw SourceError(QStringLiteral("A(z) %1 állomány %2 táblája nem olvasható.")
                                   .arg(m_name, QString::fromUtf8(entry->object_name)));
         return table;
-    }
-
-    const Table &find(const QString &name) const
-    {
-        for (const Table &t : m_tables)
-            if (t.name == name)
-                return t;
-        for (const Table &t : m_tables)
-            if (t.name.compare(name, Qt::CaseInsensitive) == 0)
-                return t;
-        throw SourceError(QStringLiteral("A(z) %1 állományban nincs %2 tábla.").arg(m_name, name));
     }
 
     SourceError rowError(const Table &t, qint64 number, const QString &columnName) const
@@ -285,9 +305,7 @@ private:
         }
     }
 
-    QString m_name;
     std::unique_ptr<MdbHandle, HandleClose> m_mdb;
-    std::vector<Table> m_tables;
 };
 
 } // namespace
@@ -325,10 +343,262 @@ bool isAccessFile(const QString &path)
     return signature == QByteArray(kJetSignature) || signature == QByteArray(kAceSignature);
 }
 
+namespace {
+
+// The reader's stream: frames of a 32-bit big-endian length and that many
+// bytes, each a QDataStream of a kind and its values.
+enum class Frame : quint8 {
+    Table = 'T', // name, columns, row count
+    Row = 'R',   // the values of one row
+    End = 'E',   // all was sent
+    Error = 'X', // the reader's refusal: the text for the user
+};
+constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_0;
+// A frame longer than this is a damaged stream, never a row of these files.
+constexpr quint32 kLargestFrame = 256u * 1024 * 1024;
+const QString kGarbled = QStringLiteral("az olvasó érthetetlen adatot küldött");
+
+QString &readerProgram()
+{
+    static QString program;
+    return program;
+}
+
+AccessReaderLimits &readerLimits()
+{
+    static AccessReaderLimits limits;
+    return limits;
+}
+
+class FrameWriter {
+public:
+    explicit FrameWriter(int fd) { m_out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle); }
+    template <typename... Values>
+    void write(Frame kind, const Values &...values)
+    {
+        QByteArray payload;
+        {
+            QDataStream stream(&payload, QIODevice::WriteOnly);
+            stream.setVersion(kStreamVersion);
+            stream << quint8(kind);
+            ((stream << values), ...);
+        }
+        const quint32 length = qToBigEndian(quint32(payload.size()));
+        m_out.write(reinterpret_cast<const char *>(&length), sizeof(length));
+        m_out.write(payload);
+    }
+    void flush() { m_out.flush(); }
+
+private:
+    QFile m_out;
+};
+
+// The reader's child process, read frame by frame.
+class ReaderProcess {
+public:
+    ReaderProcess(const QString &path, const QStringList &arguments) : m_name(sourceName(path))
+    {
+        const QString program =
+            readerProgram().isEmpty() ? QCoreApplication::applicationFilePath() : readerProgram();
+        const AccessReaderLimits limits = readerLimits();
+        m_process.setProgram(program);
+        m_process.setArguments(QStringList{QString::fromLatin1(kReadAccessCommand), path} + arguments);
+        m_process.setStandardInputFile(QProcess::nullDevice());
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        // Bounds the child's memory and processor time; no core file keeps
+        // the patient data it held.
+        m_process.setChildProcessModifier([limits] {
+            const rlimit memory{rlim_t(limits.memoryBytes), rlim_t(limits.memoryBytes)};
+            const rlimit cpu{rlim_t(limits.cpuSeconds), rlim_t(limits.cpuSeconds)};
+            const rlimit core{0, 0};
+            setrlimit(RLIMIT_AS, &memory);
+            setrlimit(RLIMIT_CPU, &cpu);
+            setrlimit(RLIMIT_CORE, &core);
+        });
+        m_process.start(QIODevice::ReadOnly);
+        if (!m_process.waitForStarted(limits.quietSeconds * 1000))
+            throw SourceError(QStringLiteral("A(z) %1 nem olvasható: az olvasó program (%2) nem indítható")
+                                  .arg(m_name, program));
+    }
+    ~ReaderProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    ReaderProcess(const ReaderProcess &) = delete;
+    ReaderProcess &operator=(const ReaderProcess &) = delete;
+
+    // The next frame's kind; its values are then read from in(). A reader
+    // that ends without its last frame (a crash, a limit reached), falls
+    // silent for too long, or sends what is no frame, is stopped and the file
+    // named.
+    Frame next()
+    {
+        const int quietMs = readerLimits().quietSeconds * 1000;
+        quint32 length = 0;
+        for (;;) {
+            if (m_buffer.size() >= qsizetype(sizeof(length))) {
+                length = qFromBigEndian<quint32>(m_buffer.constData());
+                if (length > kLargestFrame)
+                    fail(kGarbled);
+                if (m_buffer.size() >= qsizetype(sizeof(length) + length))
+                    break;
+            }
+            if (m_process.bytesAvailable() == 0 && !m_process.waitForReadyRead(quietMs)) {
+                if (m_process.state() != QProcess::NotRunning)
+                    fail(QStringLiteral("az olvasás %1 másodperc alatt sem haladt").arg(quietMs / 1000));
+                if (m_process.bytesAvailable() == 0)
+                    fail(QStringLiteral("az olvasás megszakadt"));
+            }
+            m_buffer += m_process.readAllStandardOutput();
+        }
+        m_frame.close();
+        m_frame.setData(m_buffer.mid(sizeof(length), length));
+        m_buffer.remove(0, sizeof(length) + length);
+        m_frame.open(QIODevice::ReadOnly);
+        m_in.setDevice(&m_frame);
+        m_in.setVersion(kStreamVersion);
+        m_in.resetStatus();
+        quint8 kind = 0;
+        m_in >> kind;
+        if (kind == quint8(Frame::Error)) {
+            QString text;
+            m_in >> text;
+            stop();
+            throw SourceError(text);
+        }
+        return Frame(kind);
+    }
+
+    QDataStream &in() { return m_in; }
+
+    // The frame just read is not what was asked for, or not whole.
+    void expect(bool sound)
+    {
+        if (!sound || m_in.status() != QDataStream::Ok)
+            fail(kGarbled);
+    }
+
+    [[noreturn]] void fail(const QString &reason)
+    {
+        stop();
+        throw SourceError(QStringLiteral("A(z) %1 nem olvasható: %2").arg(m_name, reason));
+    }
+
+    void stop()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+private:
+    QString m_name;
+    QProcess m_process;
+    QByteArray m_buffer;
+    QBuffer m_frame;
+    QDataStream m_in;
+};
+
+// An Access file seen through the reader's child process: the tables at
+// opening, then one child for each reading of a table's rows.
+class ChildAccessSource final : public ListedSource {
+public:
+    explicit ChildAccessSource(const QString &path) : ListedSource(path), m_path(path)
+    {
+        if (!QFileInfo::exists(path))
+            throw SourceError(QStringLiteral("Nem található: %1").arg(path));
+        ReaderProcess reader(path, {});
+        for (Frame kind = reader.next(); kind != Frame::End; kind = reader.next()) {
+            Table t;
+            reader.in() >> t.name >> t.columns >> t.rows;
+            reader.expect(kind == Frame::Table);
+            m_tables.push_back(t);
+        }
+    }
+
+    void readRows(const QString &tableName, const std::function<bool(const QVariantList &)> &row) const override
+    {
+        const Table &t = find(tableName);
+        ReaderProcess reader(m_path, {t.name});
+        QVariantList values;
+        qint64 read = 0;
+        for (Frame kind = reader.next(); kind != Frame::End; kind = reader.next()) {
+            values.clear();
+            reader.in() >> values;
+            reader.expect(kind == Frame::Row && values.size() == t.columns.size());
+            // A table that goes on past its own count is damaged (its pages
+            // run in a circle): it would never end.
+            if (++read > t.rows)
+                reader.fail(QStringLiteral("a(z) %1 tábla több sort ad, mint amennyit nyilvántart").arg(t.name));
+            if (!row(values))
+                return;
+        }
+    }
+
+private:
+    QString m_path;
+};
+
+} // namespace
+
 std::unique_ptr<SourceDb> openAccessSource(const QString &path, const QString &password)
 {
     Q_UNUSED(password); // not needed to read the file (see the header)
-    return std::make_unique<AccessSource>(path);
+    return std::make_unique<ChildAccessSource>(path);
+}
+
+void setAccessReaderProgram(const QString &path)
+{
+    readerProgram() = path;
+}
+
+AccessReaderLimits accessReaderLimits()
+{
+    return readerLimits();
+}
+
+void setAccessReaderLimits(const AccessReaderLimits &limits)
+{
+    readerLimits() = limits;
+}
+
+int runAccessReader(int argc, char **argv)
+{
+    int at = 1;
+    while (at < argc && std::strcmp(argv[at], kReadAccessCommand) != 0)
+        ++at;
+    if (at + 1 >= argc) {
+        std::fprintf(stderr, "usage: lumaren %s FILE [TABLE]\n", kReadAccessCommand);
+        return 2;
+    }
+    // The frames go to the original standard output; anything the library
+    // prints on its own goes to the error output instead.
+    const int frames = ::dup(STDOUT_FILENO);
+    if (frames < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+        return 1;
+    FrameWriter out(frames);
+    const QString path = QFile::decodeName(argv[at + 1]);
+    try {
+        const AccessSource source(path);
+        if (at + 2 < argc) {
+            source.readRows(QString::fromLocal8Bit(argv[at + 2]), [&](const QVariantList &row) {
+                out.write(Frame::Row, row);
+                return true;
+            });
+        } else {
+            for (const QString &table : source.tables())
+                out.write(Frame::Table, table, source.columns(table), source.rowCount(table));
+        }
+        out.write(Frame::End);
+    } catch (const SourceError &e) {
+        out.write(Frame::Error, e.text());
+    }
+    out.flush();
+    return 0;
 }
 
 } // namespace lum::exchange

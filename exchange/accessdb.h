@@ -6,7 +6,8 @@
 #include <QVariant>
 #include <memory>
 
-// Access (Jet) database files, read through mdbtools' library.
+// Access (Jet) database files, read through mdbtools' library in a child
+// process.
 //
 // Values come as SourceDb promises them: text as QString (Jet 3 text is taken
 // as Windows-1250, the code page of the machines these files come from);
@@ -25,7 +26,33 @@ namespace lum::exchange {
 // offset 4. The name of the file plays no part.
 bool isAccessFile(const QString &path);
 
-// Opens an Access file for reading. A database password is not needed:
+// Access files are read in a child process: the program's own executable
+// started with the reader sub-command (runAccessReader), which streams the
+// tables and rows over a pipe. A damaged file can make the library loop or
+// take memory without end; in the child that ends at its limits of memory and
+// processor time, or when it sends nothing for too long, and the file is
+// reported as not readable, while the program goes on.
+inline constexpr char kReadAccessCommand[] = "--read-access";
+
+struct AccessReaderLimits {
+    qint64 memoryBytes = qint64(1) << 30; // the child's address space
+    int cpuSeconds = 900;                  // the child's processor time
+    int quietSeconds = 60;                 // the longest wait for its next frame
+};
+AccessReaderLimits accessReaderLimits();
+void setAccessReaderLimits(const AccessReaderLimits &limits);
+
+// The executable that runs the reader; by default this program's own
+// (QCoreApplication::applicationFilePath()). Tests name the built program.
+void setAccessReaderProgram(const QString &path);
+
+// The reader sub-command: "PROGRAM --read-access FILE" streams the file's
+// tables, "PROGRAM --read-access FILE TABLE" the rows of one table, to the
+// standard output. Called by main() before any application object exists.
+int runAccessReader(int argc, char **argv);
+
+// Opens an Access file for reading (through the reader's child process).
+// A database password is not needed:
 // the Jet 3 and Jet 4 password is only a check made by the Access engine, and
 // the stored data are not encrypted by it, so mdbtools reads such a file as
 // any other; the password given is therefore not checked.

@@ -1,6 +1,8 @@
 #include "exchange/exchangedb.h"
 
 #include "data/database.h"
+#include "exchange/accessconversion.h"
+#include "exchange/accessdb.h"
 #include "platform/clock.h"
 #include "platform/fileerrors.h"
 #include "refdata/workstation.h"
@@ -15,6 +17,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
 #include <cerrno>
@@ -40,31 +43,31 @@ const QStringList &exchangeTables()
     return t;
 }
 
-// A child table of the sheets and the column that names its sheet.
+// A child table of the sheets, the column that names its sheet, and where
+// the export and the import count its rows. One list, in the order of both.
 struct ChildTable {
     QString table;
     QString key;
+    int ExportCounts::*exported;
+    int ImportResult::*imported;
 };
 
-// In the export's order (steps 12 to 15).
-const QList<ChildTable> &exportedChildren()
+const QList<ChildTable> &childTables()
 {
-    static const QList<ChildTable> t = {{QStringLiteral("EUSZOLG"), QStringLiteral("Azonosito")},
-                                        {QStringLiteral("EU_ADATL"), QStringLiteral("EU_AZON")},
-                                        {QStringLiteral("Tappenz"), QStringLiteral("TAZON")},
-                                        {QStringLiteral("Receptek"), QStringLiteral("AAzonosito")}};
+    static const QList<ChildTable> t = {
+        {QStringLiteral("EUSZOLG"), QStringLiteral("Azonosito"), &ExportCounts::lines, &ImportResult::lines},
+        {QStringLiteral("EU_ADATL"), QStringLiteral("EU_AZON"), &ExportCounts::euSheets, &ImportResult::euSheets},
+        {QStringLiteral("TAPPENZ"), QStringLiteral("TAZON"), &ExportCounts::sickPay, &ImportResult::sickPay},
+        {QStringLiteral("Receptek"), QStringLiteral("AAzonosito"), &ExportCounts::prescriptions,
+         &ImportResult::prescriptions}};
     return t;
 }
 
-// In the import's order.
-const QList<ChildTable> &importedChildren()
-{
-    static const QList<ChildTable> t = {{QStringLiteral("EUSZOLG"), QStringLiteral("Azonosito")},
-                                        {QStringLiteral("EU_ADATL"), QStringLiteral("EU_AZON")},
-                                        {QStringLiteral("TAPPENZ"), QStringLiteral("TAZON")},
-                                        {QStringLiteral("Receptek"), QStringLiteral("AAzonosito")}};
-    return t;
-}
+// The sheet's identifier and patient, and the patient's ID: the columns
+// the import gives new values.
+const QString kSheetId = QStringLiteral("Azonosito");
+const QString kSheetPatient = QStringLiteral("PaciensID");
+const QString kPatientId = QStringLiteral("ID");
 
 const QString kImportedFilesDdl =
     QStringLiteral("CREATE TABLE IF NOT EXISTS main.\"ImportedFiles\" (\"ExportId\" TEXT COLLATE HU PRIMARY KEY, "
@@ -117,12 +120,45 @@ int indexOfColumn(const QStringList &columns, const QString &name)
     return -1;
 }
 
-QString columnList(const QStringList &columns, int count, const QString &prefix = QString())
+QString columnList(const QStringList &columns, const QString &prefix = QString())
 {
     QStringList parts;
-    for (int i = 0; i < count; ++i)
-        parts << prefix + quoted(columns[i]);
+    for (const QString &c : columns)
+        parts << prefix + quoted(c);
     return parts.join(QStringLiteral(", "));
+}
+
+// The columns of a target table paired by name (letter case aside) with those
+// of the same table in the file its rows come from. A column is never filled
+// from a neighbour, whatever the order or the number of columns on each side.
+struct ColumnPairs {
+    QStringList target;  // the target's columns that the source has, in the target's order
+    QStringList source;  // the source column of each
+    QStringList missing; // the target's columns that the source lacks: left empty
+    QStringList extra;   // the source's columns that the target lacks: not taken
+};
+
+ColumnPairs pairColumns(const QStringList &source, const QStringList &target)
+{
+    ColumnPairs p;
+    for (const QString &t : target) {
+        const int i = indexOfColumn(source, t);
+        if (i < 0) {
+            p.missing << t;
+        } else {
+            p.target << t;
+            p.source << source[i];
+        }
+    }
+    for (const QString &c : source)
+        if (indexOfColumn(target, c) < 0)
+            p.extra << c;
+    return p;
+}
+
+ColumnPairs pairColumns(QSqlDatabase d, const QString &sourceSchema, const QString &targetSchema, const QString &table)
+{
+    return pairColumns(columnsOf(d, sourceSchema, table), columnsOf(d, targetSchema, table));
 }
 
 qint64 count(QSqlDatabase d, const QString &sql, const QVariantList &values = {})
@@ -164,17 +200,15 @@ void report(const Progress &progress, int value, int maximum, const QString &lab
         progress(value, maximum, label);
 }
 
-// Copies the first columns that both tables have, by position.
-int copyByPosition(QSqlDatabase d, const QString &table, const QString &where = QString(),
-                   const QVariantList &values = {})
+// Copies the local rows of a table into the exchange table of that name,
+// column to column of the same name.
+int copyRows(QSqlDatabase d, const QString &table, const QString &where = QString(), const QVariantList &values = {})
 {
-    const QStringList from = columnsOf(d, QStringLiteral("main"), table);
-    const QStringList to = columnsOf(d, QStringLiteral("xchg"), table);
-    const int n = int(std::min(from.size(), to.size()));
+    const ColumnPairs c = pairColumns(d, QStringLiteral("main"), QStringLiteral("xchg"), table);
     QSqlQuery q = data::exec(d,
                              QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 %5 ORDER BY rowid")
-                                 .arg(qualified(QStringLiteral("xchg"), table), columnList(to, n), columnList(from, n),
-                                      qualified(QStringLiteral("main"), table), where),
+                                 .arg(qualified(QStringLiteral("xchg"), table), columnList(c.target),
+                                      columnList(c.source), qualified(QStringLiteral("main"), table), where),
                              values);
     return q.numRowsAffected();
 }
@@ -223,51 +257,40 @@ ExportCounts fillExchangeDatabase(const QString &from, const QString &to, const 
             data::exec(d, QStringLiteral("DELETE FROM %1").arg(qualified(QStringLiteral("xchg"), table)));
         }
         next();
-        copyByPosition(d, QStringLiteral("AZONOSIT"));
+        copyRows(d, QStringLiteral("AZONOSIT"));
         next();
-        copyByPosition(d, QStringLiteral("Gepazonosito"));
+        copyRows(d, QStringLiteral("Gepazonosito"));
         next();
         // The lower bound alone can use the index on F_datum; the cut to 11
         // characters decides.
         counts.sheets =
-            copyByPosition(d, QStringLiteral("BETEG"),
+            copyRows(d, QStringLiteral("BETEG"),
                            QStringLiteral("WHERE \"F_datum\" >= ? AND substr(\"F_datum\", 1, 11) COLLATE HU >= ? "
                                           "AND substr(\"F_datum\", 1, 11) COLLATE HU <= ?"),
                            {from, from, to});
-        for (const ChildTable &child : exportedChildren()) {
+        for (const ChildTable &child : childTables()) {
             next();
-            const QStringList src = columnsOf(d, QStringLiteral("main"), child.table);
-            const QStringList dst = columnsOf(d, QStringLiteral("xchg"), child.table);
-            const int n = int(std::min(src.size(), dst.size()));
+            const ColumnPairs c = pairColumns(d, QStringLiteral("main"), QStringLiteral("xchg"), child.table);
             // Sheet by sheet in the exported order; each sheet's rows by its index.
             QSqlQuery q =
                 data::exec(d, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM xchg.\"BETEG\" b CROSS JOIN %4 c "
                                              "ON c.%5 = b.\"Azonosito\" ORDER BY b.rowid, c.rowid")
-                                  .arg(qualified(QStringLiteral("xchg"), child.table), columnList(dst, n),
-                                       columnList(src, n, QStringLiteral("c.")),
+                                  .arg(qualified(QStringLiteral("xchg"), child.table), columnList(c.target),
+                                       columnList(c.source, QStringLiteral("c.")),
                                        qualified(QStringLiteral("main"), child.table), quoted(child.key)));
-            const int rows = q.numRowsAffected();
-            if (child.table == u"EUSZOLG")
-                counts.lines = rows;
-            else if (child.table == u"EU_ADATL")
-                counts.euSheets = rows;
-            else if (child.table == u"Tappenz")
-                counts.sickPay = rows;
-            else
-                counts.prescriptions = rows;
+            counts.*child.exported = q.numRowsAffected();
         }
         next();
         {
-            const QStringList src = columnsOf(d, QStringLiteral("main"), QStringLiteral("Paciensek"));
-            const QStringList dst = columnsOf(d, QStringLiteral("xchg"), QStringLiteral("Paciensek"));
-            const int n = int(std::min(src.size(), dst.size()));
+            const ColumnPairs c =
+                pairColumns(d, QStringLiteral("main"), QStringLiteral("xchg"), QStringLiteral("Paciensek"));
             // Each patient once, in the order of the first sheet that names it.
             QSqlQuery q = data::exec(
                 d, QStringLiteral("INSERT OR IGNORE INTO xchg.\"Paciensek\" (%1) SELECT %2 FROM "
                                   "(SELECT \"PaciensID\" AS id, MIN(rowid) AS first FROM xchg.\"BETEG\" "
                                   "GROUP BY \"PaciensID\") f CROSS JOIN main.\"Paciensek\" p ON p.\"ID\" = f.id "
                                   "ORDER BY f.first")
-                       .arg(columnList(dst, n), columnList(src, n, QStringLiteral("p."))));
+                       .arg(columnList(c.target), columnList(c.source, QStringLiteral("p."))));
             counts.patients = q.numRowsAffected();
         }
         // The mark by which the importing workstation knows this file again.
@@ -316,6 +339,21 @@ CopyResult copyDatabaseFile(const QString &sourcePath, const QString &targetPath
     }
     const QString part = folder + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
     QFile::remove(part);
+    // The copy holds patient data: a new file is readable by its owner only;
+    // a file it replaces keeps its mode. Made before SQLite opens it, so its
+    // journal takes the same mode.
+    {
+        struct stat former {};
+        const bool replaces = ::stat(QFile::encodeName(targetPath).constData(), &former) == 0;
+        QFile created(part);
+        if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)
+            || (replaces && ::fchmod(created.handle(), former.st_mode & 07777) != 0)) {
+            r.error = err::errorNumberFor(created.error(), part);
+            r.reason = created.errorString();
+            created.remove();
+            return r;
+        }
+    }
 
     sqlite3 *src = nullptr;
     sqlite3 *dst = nullptr;
@@ -381,7 +419,14 @@ BackupFolder prepareBackupFolder(const QString &proposed)
     }
     if (QFileInfo(out.path).isDir())
         return out;
+    // The folders this run makes, deepest first, so that a failed backup
+    // removes them again.
+    for (QString folder = out.path; !QFileInfo::exists(folder) && folder != QFileInfo(folder).absolutePath();
+         folder = QFileInfo(folder).absolutePath())
+        out.created << folder;
     if (!QDir().mkpath(out.path)) {
+        discardBackupFolder(out);
+        out.created.clear();
         // The nearest existing ancestor tells a read-only place from a bad path.
         QString existing = QFileInfo(out.path).absolutePath();
         while (!QFileInfo(existing).exists() && existing != QFileInfo(existing).absolutePath())
@@ -391,6 +436,13 @@ BackupFolder prepareBackupFolder(const QString &proposed)
         out.reason = QStringLiteral("A mappa nem hozható létre: %1").arg(out.path);
     }
     return out;
+}
+
+void discardBackupFolder(const BackupFolder &folder)
+{
+    for (const QString &made : folder.created)
+        if (QFileInfo(made).isDir())
+            QDir().rmdir(made); // only while empty: nothing but what this run made is removed
 }
 
 namespace {
@@ -414,7 +466,7 @@ public:
         data::exec(m_db, QStringLiteral("CREATE TEMP TABLE \"ImportSheetMap\" (\"SrcRow\" INTEGER PRIMARY KEY, "
                                         "\"New\" TEXT, \"Patient\" INTEGER)"));
         importSheets(firstNumber);
-        for (const ChildTable &child : importedChildren())
+        for (const ChildTable &child : childTables())
             importChild(child);
         storeCounters();
         data::exec(m_db,
@@ -432,7 +484,7 @@ private:
     // The patient of a source sheet: found by a valid TAJ, or the source
     // patient added under a new ID (once per source patient), or none (0).
     qint64 patientFor(const QString &taj, const QVariant &sourcePatient, QSqlQuery &findTaj, QSqlQuery *findSource,
-                      QSqlQuery *insertPatient, int patientColumns)
+                      QSqlQuery *insertPatient)
     {
         if (lum::sheet::TAJ_Ervenyes(taj)) {
             if (const auto it = m_byTaj.constFind(taj); it != m_byTaj.constEnd())
@@ -460,9 +512,10 @@ private:
         }
         const qint64 id = ++m_nextPatient;
         insertPatient->addBindValue(id);
-        for (int i = 1; i < patientColumns; ++i)
+        // The values follow the placeholder in the first place.
+        for (int i = 1; i <= m_patientValues; ++i)
             insertPatient->addBindValue(findSource->value(i));
-        const QString patientTaj = textOf(findSource->value(m_patientTajColumn));
+        const QString patientTaj = m_patientTajColumn >= 0 ? textOf(findSource->value(m_patientTajColumn + 1)) : QString();
         findSource->finish();
         data::exec(*insertPatient);
         ++m_r.patientsAdded;
@@ -472,13 +525,32 @@ private:
         return id;
     }
 
+    // Lists the source's columns that the target has no place for (those
+    // holding values) and the target's columns the source lacks, which stay
+    // empty. Only for a table of which rows were taken.
+    void reportColumns(const QString &table, const ColumnPairs &columns, const QStringList &alwaysSet = {})
+    {
+        for (const QString &column : columns.missing)
+            if (indexOfColumn(alwaysSet, column) < 0)
+                m_r.notTaken << QStringLiteral("%1.%2: nincs ilyen oszlop a forrásban, üresen maradt.").arg(table, column);
+        for (const QString &column : columns.extra) {
+            const qint64 values = count(m_db, QStringLiteral("SELECT COUNT(%1) FROM %2")
+                                                  .arg(quoted(column), qualified(QStringLiteral("src"), table)));
+            if (values > 0)
+                m_r.notTaken << QStringLiteral("%1.%2: %3 érték nem került át (nincs ilyen oszlop).")
+                                    .arg(table, column)
+                                    .arg(values);
+        }
+    }
+
     void importSheets(qint64 firstNumber)
     {
         const QStringList src = columnsOf(m_db, QStringLiteral("src"), QStringLiteral("BETEG"));
-        const QStringList dst = columnsOf(m_db, QStringLiteral("main"), QStringLiteral("BETEG"));
-        const int n = int(std::min(src.size(), dst.size()));
+        const ColumnPairs sheetColumns = pairColumns(src, columnsOf(m_db, QStringLiteral("main"), QStringLiteral("BETEG")));
+        const int idColumn = indexOfColumn(src, kSheetId);
+        const int patientColumn = indexOfColumn(src, kSheetPatient);
         const int tajColumn = indexOfColumn(src, QStringLiteral("Szem_szam"));
-        if (n < 2)
+        if (idColumn < 0)
             throw DbError(QStringLiteral("A BETEG tábla oszlopai hiányoznak."));
         const int total = int(count(m_db, QStringLiteral("SELECT COUNT(*) FROM src.\"BETEG\"")));
         report(m_progress, 0, total, QStringLiteral("Beteg"));
@@ -489,30 +561,37 @@ private:
             std::max(count(m_db, QStringLiteral("SELECT \"UTPaciens\" FROM main.\"Utolsok\" ORDER BY rowid LIMIT 1")),
                      count(m_db, QStringLiteral("SELECT MAX(\"ID\") FROM main.\"Paciensek\"")));
 
-        // The patient tables, copied by position like every other.
+        // A new patient: the source patient's columns by name, under a new ID.
         const QStringList srcPatient = hasTable(m_db, QStringLiteral("src"), QStringLiteral("Paciensek"))
                                            ? columnsOf(m_db, QStringLiteral("src"), QStringLiteral("Paciensek"))
                                            : QStringList();
-        const QStringList dstPatient = columnsOf(m_db, QStringLiteral("main"), QStringLiteral("Paciensek"));
-        const int patientColumns = int(std::min(srcPatient.size(), dstPatient.size()));
-        m_patientTajColumn = std::max(0, indexOfColumn(srcPatient, QStringLiteral("TAJ")));
+        ColumnPairs patientColumns =
+            pairColumns(srcPatient, columnsOf(m_db, QStringLiteral("main"), QStringLiteral("Paciensek")));
+        if (const int id = indexOfColumn(patientColumns.target, kPatientId); id >= 0) {
+            patientColumns.target.removeAt(id);
+            patientColumns.source.removeAt(id);
+        }
         std::optional<QSqlQuery> findSource, insertPatient;
-        if (patientColumns >= 1) {
+        if (const int sourceId = indexOfColumn(srcPatient, kPatientId); sourceId >= 0) {
             findSource.emplace(m_db);
             findSource->setForwardOnly(true);
-            QStringList read = srcPatient.mid(0, patientColumns);
-            if (m_patientTajColumn >= patientColumns)
-                read << srcPatient[m_patientTajColumn];
+            QStringList read = patientColumns.source;
+            m_patientTajColumn = indexOfColumn(read, QStringLiteral("TAJ"));
+            if (const int taj = indexOfColumn(srcPatient, QStringLiteral("TAJ")); m_patientTajColumn < 0 && taj >= 0) {
+                m_patientTajColumn = int(read.size());
+                read << srcPatient[taj];
+            }
             // The first row in stored order through the index: an ORDER BY
             // rowid would let the planner walk the whole table instead.
-            prepare(*findSource, QStringLiteral("SELECT %1 FROM src.\"Paciensek\" WHERE rowid = "
-                                                "(SELECT MIN(rowid) FROM src.\"Paciensek\" WHERE \"ID\" = ?)")
-                                     .arg(columnList(read, int(read.size()))));
-            if (m_patientTajColumn >= patientColumns)
-                m_patientTajColumn = patientColumns;
+            prepare(*findSource, QStringLiteral("SELECT NULL%1%2 FROM src.\"Paciensek\" WHERE rowid = "
+                                                "(SELECT MIN(rowid) FROM src.\"Paciensek\" WHERE %3 = ?)")
+                                     .arg(read.isEmpty() ? QString() : QStringLiteral(", "), columnList(read),
+                                          quoted(srcPatient[sourceId])));
             insertPatient.emplace(m_db);
             prepare(*insertPatient, QStringLiteral("INSERT INTO main.\"Paciensek\" (%1) VALUES (%2)")
-                                        .arg(columnList(dstPatient, patientColumns), placeholders(patientColumns)));
+                                        .arg(columnList(QStringList{kPatientId} + patientColumns.target),
+                                             placeholders(int(patientColumns.target.size()) + 1)));
+            m_patientValues = int(patientColumns.target.size());
         }
         QSqlQuery findTaj(m_db);
         findTaj.setForwardOnly(true);
@@ -530,11 +609,11 @@ private:
         prepare(insertMap,
                 QStringLiteral("INSERT OR IGNORE INTO temp.\"ImportIdMap\" (\"Old\", \"New\") VALUES (?, ?)"));
 
+        const auto columnOrNull = [&](int column) { return column >= 0 ? quoted(src[column]) : QStringLiteral("NULL"); };
         QSqlQuery rows(m_db);
         rows.setForwardOnly(true);
         prepare(rows, QStringLiteral("SELECT rowid, %1, %2, %3 FROM src.\"BETEG\" ORDER BY rowid")
-                          .arg(quoted(src[0]), quoted(src[1]),
-                               tajColumn >= 0 ? quoted(src[tajColumn]) : QStringLiteral("NULL")));
+                          .arg(quoted(src[idColumn]), columnOrNull(patientColumn), columnOrNull(tajColumn)));
         data::exec(rows);
         int withoutPatient = 0;
         int repeatedKeys = 0;
@@ -569,7 +648,7 @@ private:
             const QVariant sourcePatient = rows.value(2);
             const qint64 patient =
                 patientFor(textOf(rows.value(3)), sourcePatient, findTaj, findSource ? &*findSource : nullptr,
-                           insertPatient ? &*insertPatient : nullptr, patientColumns);
+                           insertPatient ? &*insertPatient : nullptr);
             if (patient == 0 && !(sourcePatient.isNull() || sourcePatient.toLongLong() == 0))
                 ++withoutPatient;
 
@@ -600,24 +679,22 @@ private:
                 << QStringLiteral(
                        "%1 adatlap azonosítója ismétlődik a forrásban; a hozzájuk tartozó sorok az elsőhöz kerültek.")
                        .arg(repeatedKeys);
-        QStringList copied;
-        for (int i = 2; i < n; ++i)
-            copied << QStringLiteral("b.") + quoted(src[i]);
-        data::exec(m_db, QStringLiteral("INSERT INTO main.\"BETEG\" (%1) SELECT s.\"New\", s.\"Patient\"%2%3 "
+        // The new identifier and patient, then every other column by its name.
+        QStringList into = {kSheetId, kSheetPatient};
+        QStringList select = {QStringLiteral("s.\"New\""), QStringLiteral("s.\"Patient\"")};
+        for (int i = 0; i < sheetColumns.target.size(); ++i) {
+            if (indexOfColumn(into, sheetColumns.target[i]) >= 0)
+                continue;
+            into << sheetColumns.target[i];
+            select << QStringLiteral("b.") + quoted(sheetColumns.source[i]);
+        }
+        data::exec(m_db, QStringLiteral("INSERT INTO main.\"BETEG\" (%1) SELECT %2 "
                                         "FROM temp.\"ImportSheetMap\" s CROSS JOIN src.\"BETEG\" b "
                                         "ON b.rowid = s.\"SrcRow\" ORDER BY s.\"SrcRow\"")
-                             .arg(columnList(dst, n), copied.isEmpty() ? QString() : QStringLiteral(", "),
-                                  copied.join(QStringLiteral(", "))));
-        for (int i = n; i < src.size(); ++i) {
-            const qint64 values =
-                count(m_db, QStringLiteral("SELECT COUNT(%1) FROM src.\"BETEG\"").arg(quoted(src[i])));
-            if (values > 0)
-                m_r.notTaken
-                    << QStringLiteral("BETEG.%1: %2 érték nem került át (nincs ilyen oszlop).").arg(src[i]).arg(values);
-        }
-        if (srcPatient.size() > dstPatient.size() && m_r.patientsAdded > 0)
-            m_r.notTaken << QStringLiteral("Paciensek: %1 oszlop értékei nem kerültek át (nincs ilyen oszlop).")
-                                .arg(srcPatient.size() - dstPatient.size());
+                             .arg(columnList(into), select.join(QStringLiteral(", "))));
+        reportColumns(QStringLiteral("BETEG"), sheetColumns, {kSheetId});
+        if (m_r.patientsAdded > 0)
+            reportColumns(QStringLiteral("Paciensek"), patientColumns);
     }
 
     void importChild(const ChildTable &child)
@@ -626,37 +703,36 @@ private:
             m_r.notTaken << QStringLiteral("A forrásban nincs %1 tábla.").arg(child.table);
             return;
         }
-        const QStringList src = columnsOf(m_db, QStringLiteral("src"), child.table);
-        const QStringList dst = columnsOf(m_db, QStringLiteral("main"), child.table);
-        const int n = int(std::min(src.size(), dst.size()));
-        const int key = indexOfColumn(src, child.key);
+        const ColumnPairs columns = pairColumns(m_db, QStringLiteral("src"), QStringLiteral("main"), child.table);
+        const int key = indexOfColumn(columns.target, child.key);
         const int total = int(
             count(m_db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(qualified(QStringLiteral("src"), child.table))));
         report(m_progress, 0, total, child.table);
         if (total == 0)
             return;
-        if (key < 0 || key >= n) {
+        if (key < 0) {
             m_r.notTaken << QStringLiteral("%1: %2 sor nem került át (nincs %3 oszlop).")
                                 .arg(child.table)
                                 .arg(total)
                                 .arg(child.key);
             return;
         }
+        const QString sourceKey = quoted(columns.source[key]);
         QStringList select;
-        for (int i = 0; i < n; ++i)
-            select << (i == key ? QStringLiteral("m.\"New\"") : QStringLiteral("c.") + quoted(src[i]));
+        for (int i = 0; i < columns.source.size(); ++i)
+            select << (i == key ? QStringLiteral("m.\"New\"") : QStringLiteral("c.") + quoted(columns.source[i]));
         QSqlQuery q = data::exec(
             m_db, QStringLiteral("INSERT OR IGNORE INTO %1 (%2) SELECT %3 FROM %4 c CROSS JOIN temp.\"ImportIdMap\" m "
                                  "ON m.\"Old\" = c.%5 ORDER BY c.rowid")
-                      .arg(qualified(QStringLiteral("main"), child.table), columnList(dst, n),
+                      .arg(qualified(QStringLiteral("main"), child.table), columnList(columns.target),
                            select.join(QStringLiteral(", ")), qualified(QStringLiteral("src"), child.table),
-                           quoted(src[key])));
+                           sourceKey));
         const int inserted = q.numRowsAffected();
         const qint64 matched = count(
             m_db,
             QStringLiteral(
                 "SELECT COUNT(*) FROM %1 c WHERE EXISTS (SELECT 1 FROM temp.\"ImportIdMap\" m WHERE m.\"Old\" = c.%2)")
-                .arg(qualified(QStringLiteral("src"), child.table), quoted(src[key])));
+                .arg(qualified(QStringLiteral("src"), child.table), sourceKey));
         if (total > matched)
             m_r.notTaken << QStringLiteral("%1: %2 sor nem bemásolt adatlaphoz tartozik, kimaradt.")
                                 .arg(child.table)
@@ -665,22 +741,9 @@ private:
             m_r.notTaken << QStringLiteral("%1: %2 sor ismétlődő kulcs miatt kimaradt.")
                                 .arg(child.table)
                                 .arg(matched - inserted);
-        for (int i = n; i < src.size(); ++i) {
-            const qint64 values = count(m_db, QStringLiteral("SELECT COUNT(%1) FROM %2")
-                                                  .arg(quoted(src[i]), qualified(QStringLiteral("src"), child.table)));
-            if (values > 0)
-                m_r.notTaken << QStringLiteral("%1.%2: %3 érték nem került át (nincs ilyen oszlop).")
-                                    .arg(child.table, src[i])
-                                    .arg(values);
-        }
-        if (child.table == u"EUSZOLG")
-            m_r.lines = inserted;
-        else if (child.table == u"EU_ADATL")
-            m_r.euSheets = inserted;
-        else if (child.table == u"TAPPENZ")
-            m_r.sickPay = inserted;
-        else
-            m_r.prescriptions = inserted;
+        if (inserted > 0)
+            reportColumns(child.table, columns);
+        m_r.*child.imported = inserted;
         report(m_progress, total, total, child.table);
     }
 
@@ -733,7 +796,8 @@ private:
     ImportResult &m_r;
     QString m_gepazon;
     qint64 m_nextPatient = 0;
-    int m_patientTajColumn = 0;
+    int m_patientValues = 0;     // the source patient's columns copied into a new patient
+    int m_patientTajColumn = -1; // the source patient's TAJ among the values read
     QHash<QString, qint64> m_byTaj;
     QHash<qint64, qint64> m_bySourceId;
 };
@@ -766,30 +830,55 @@ ImportResult refused(ImportResult::End end, const QString &message)
     return r;
 }
 
-} // namespace
-
-ImportResult importExchangeFile(const QString &sourceFile, const Progress &progress)
+// An exchange file of the earlier Windows program, an Access file, read
+// through the Access reader into a file of this program's format (its tables
+// and columns as the source names them, each value fitted to the local
+// column of that name), which is then imported as any other. Returns why it
+// could not be read; empty on success.
+QString stageAccessFile(const QString &accessFile, const QString &staged)
 {
-    const QFileInfo file(sourceFile);
-    // No folder at all (a cancelled picker) names the file alone.
-    if (sourceFile.trimmed().isEmpty() || !file.isFile())
-        return refused(ImportResult::End::Unreadable,
-                       QStringLiteral("Nem található a(z) %1 állomány!")
-                           .arg(sourceFile.trimmed().isEmpty() ? kExchangeFileName : sourceFile));
+    try {
+        const std::unique_ptr<SourceDb> source = openAccessSource(accessFile);
+        QSqlDatabase local = data::db(DbFile::Lumdata);
+        QString schema;
+        for (const QString &table : source->tables()) {
+            QHash<QString, QString> localTypes;
+            QSqlQuery q = data::exec(local, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
+            while (q.next())
+                localTypes.insert(q.value(0).toString().toLower(), q.value(1).toString());
+            QStringList columns;
+            for (const QString &column : source->columns(table))
+                columns << (quoted(column) + QLatin1Char(' ') + localTypes.value(column.toLower())).trimmed();
+            schema += QStringLiteral("CREATE TABLE %1 (%2);\n").arg(quoted(table), columns.join(QStringLiteral(", ")));
+        }
+        const ConversionReport copied = copyIntoSchema(*source, schema, staged);
+        return copied.error;
+    } catch (const SourceError &e) {
+        return e.text();
+    } catch (const DbError &e) {
+        return e.reason.isEmpty() ? e.message : e.reason;
+    }
+}
+
+// The import from an SQLite file; shownFile names it in the messages.
+ImportResult importDatabaseFile(const QString &databaseFile, const QString &shownFile, const Progress &progress)
+{
     QSqlDatabase d = data::db(DbFile::Lumdata);
     std::optional<Attached> source;
     try {
-        source.emplace(d, uriOf(file.absoluteFilePath(), "ro"), QStringLiteral("src"));
+        source.emplace(d, uriOf(databaseFile, "ro"), QStringLiteral("src"));
         count(d, QStringLiteral("SELECT COUNT(*) FROM src.sqlite_master"));
     } catch (const DbError &e) {
         return refused(ImportResult::End::Unreadable,
-                       QStringLiteral("A(z) %1 állomány nem olvasható!\r\n%2").arg(file.absoluteFilePath(), e.reason));
+                       QStringLiteral("A(z) %1 állomány nem olvasható!\r\n%2").arg(shownFile, e.reason));
     }
     try {
-        for (const char *table : {"AZONOSIT", "BETEG"})
-            if (!hasTable(d, QStringLiteral("src"), QString::fromLatin1(table)))
-                return refused(ImportResult::End::Unreadable,
-                               QStringLiteral("A(z) %1 nem összemásolandó állomány!").arg(file.absoluteFilePath()));
+        // Without its sheets' identifiers nothing could follow a sheet.
+        if (!hasTable(d, QStringLiteral("src"), QStringLiteral("AZONOSIT"))
+            || !hasTable(d, QStringLiteral("src"), QStringLiteral("BETEG"))
+            || indexOfColumn(columnsOf(d, QStringLiteral("src"), QStringLiteral("BETEG")), kSheetId) < 0)
+            return refused(ImportResult::End::Unreadable,
+                           QStringLiteral("A(z) %1 nem összemásolandó állomány!").arg(shownFile));
 
         // The checks, before anything is written.
         QString sourceAzon;
@@ -850,8 +939,32 @@ ImportResult importExchangeFile(const QString &sourceFile, const Progress &progr
         return r;
     } catch (const DbError &e) {
         return refused(ImportResult::End::Unreadable,
-                       QStringLiteral("A(z) %1 állomány nem olvasható!\r\n%2").arg(file.absoluteFilePath(), e.reason));
+                       QStringLiteral("A(z) %1 állomány nem olvasható!\r\n%2").arg(shownFile, e.reason));
     }
+}
+
+} // namespace
+
+ImportResult importExchangeFile(const QString &sourceFile, const Progress &progress)
+{
+    const QFileInfo file(sourceFile);
+    // No folder at all (a cancelled picker) names the file alone.
+    if (sourceFile.trimmed().isEmpty() || !file.isFile())
+        return refused(ImportResult::End::Unreadable,
+                       QStringLiteral("Nem található a(z) %1 állomány!")
+                           .arg(sourceFile.trimmed().isEmpty() ? kExchangeFileName : sourceFile));
+    const QString path = file.absoluteFilePath();
+    if (!isAccessFile(path))
+        return importDatabaseFile(path, path, progress);
+    // The staged copy holds patient data: in a folder of its own, readable
+    // by this user only, removed with it.
+    const QTemporaryDir staging;
+    const QString staged = QDir(staging.path()).filePath(kExchangeFileName);
+    const QString error = staging.isValid() ? stageAccessFile(path, staged) : staging.errorString();
+    if (!error.isEmpty())
+        return refused(ImportResult::End::Unreadable,
+                       QStringLiteral("A(z) %1 állomány nem olvasható!\r\n%2").arg(path, error));
+    return importDatabaseFile(staged, path, progress);
 }
 
 QString importDoneText(const ImportResult &result)

@@ -44,7 +44,9 @@ ExportCounts fillExchangeDatabase(const QString &from, const QString &to, const 
 // from a connection, never by copying the file's bytes: a reader of the source
 // gets one consistent state even while another connection writes to it. The
 // copy is written beside the target under a temporary name and renamed over
-// it, so a failed copy leaves a former target whole.
+// it, so a failed copy leaves a former target whole. A new copy is readable
+// by its owner only (it holds patient data); a target it replaces keeps its
+// mode.
 struct CopyResult {
     int error = 0;         // 0, or the error number (70 access denied, 76 path not found, 61 disk full, 75 other)
     QString reason;        // the system's or SQLite's text
@@ -64,9 +66,13 @@ struct BackupFolder {
     QString path;
     int error = 0;
     QString reason;
+    QStringList created; // the folders this call made, deepest first
 };
 QString dailyBackupPath(const QString &base, const QDate &day);
 BackupFolder prepareBackupFolder(const QString &proposed);
+// After a failed backup: removes the folders prepareBackupFolder made, as
+// long as they are empty.
+void discardBackupFolder(const BackupFolder &folder);
 
 // The import of an exchange file into lumdata.mdb.
 struct ImportResult {

@@ -193,10 +193,11 @@ void OsszeMasolasForm::exportTo(bool backup)
 
     QString folder = utvonal->text().trimmed();
     int error = 0;
+    BackupFolder prepared;
     if (backup) {
         if (m_backupBase.isEmpty())
             m_backupBase = folder;
-        const BackupFolder prepared = prepareBackupFolder(m_backupBase);
+        prepared = prepareBackupFolder(m_backupBase);
         error = prepared.error;
         if (!prepared.path.isEmpty() && error == 0) {
             folder = prepared.path;
@@ -206,6 +207,8 @@ void OsszeMasolasForm::exportTo(bool backup)
     if (error == 0)
         error = copyExchangeFile(folder).error;
     if (error != 0) {
+        // A failed backup leaves no empty dated folder behind.
+        discardBackupFolder(prepared);
         ui::msgBox(QStringLiteral("Hiba: %1").arg(error), ui::OkOnly, QString(), this);
         if (error == err::PermissionDenied)
             ui::msgBox(kAccessDenied.arg(error), ui::Critical, QString(), this);

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace lum::data;
 
@@ -112,6 +113,27 @@ private slots:
         QCOMPARE(initWorkingFolder(folder, sample, &created), QString());
         QVERIFY(created.isEmpty());
         QCOMPARE(snapshot(folder), after);
+    }
+
+    // The databases made will hold patient data: readable by their owner
+    // only. A database the folder already had keeps its mode.
+    void databasesAreReadableByTheirOwnerOnly()
+    {
+        const auto mode = [](const QString &path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+        };
+        QTemporaryDir dir;
+        QCOMPARE(initWorkingFolder(dir.path(), true), QString());
+        for (const QString &name : allNames())
+            QVERIFY2(mode(dir.filePath(name)) == 0600, qPrintable(name));
+        const QString kept = dir.filePath(fileName(DbFile::Lummod));
+        const QString made = dir.filePath(fileName(DbFile::Beav));
+        QVERIFY(::chmod(QFile::encodeName(kept).constData(), 0644) == 0);
+        QVERIFY(QFile::remove(made));
+        QCOMPARE(initWorkingFolder(dir.path(), false), QString());
+        QCOMPARE(mode(kept), 0644);
+        QCOMPARE(mode(made), 0600);
     }
 
     void sampleSettingsWrittenFirst()

@@ -7,6 +7,7 @@
 #include "exchange/accessdb.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "tests/exchange/accessreader.h"
 #include "tests/support/files.h"
 #include "tests/support/workfolder.h"
 
@@ -126,6 +127,11 @@ class TestAccessConversion : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        setAccessReaderProgram(QStringLiteral(LUMAREN_PROGRAM));
+        setAccessReaderLimits(lum::test::kAccessReaderTestLimits);
+    }
     void init() { m_clock = std::make_unique<lum::clock::FixedClock>(kToday); }
     void cleanup() { m_clock.reset(); }
 
@@ -138,6 +144,8 @@ private slots:
     void refusesWhenRowCountsDisagree();
     void leavesOtherFilesAlone();
     void startUpConvertsAccessFileOfWorkingFolder();
+    void startUpNamesADamagedFileAndKeepsIt();
+    void theConvertedFileKeepsItsModeAndTheOriginalIsPrivate();
 
 private:
     std::unique_ptr<lum::clock::FixedClock> m_clock;
@@ -358,6 +366,48 @@ void TestAccessConversion::startUpConvertsAccessFileOfWorkingFolder()
     script.clear();
     convertWorkingFolderAtStart();
     QVERIFY(script.shown().isEmpty());
+}
+
+// A damaged Access file that makes the reader loop without end is named at
+// start and left as it was; the other files are converted.
+void TestAccessConversion::startUpNamesADamagedFileAndKeepsIt()
+{
+    lum::test::WorkFolder folder;
+    const QString damaged = lum::test::damagedAccessFile(folder.file(QStringLiteral("beav.mdb")));
+    const QByteArray original = bytesOf(damaged);
+    putFixture(QStringLiteral("V2000-test.mdb"), folder.file(QStringLiteral("diagnos.mdb")));
+
+    lum::ui::Script script;
+    convertWorkingFolderAtStart();
+    QCOMPARE(script.shown().size(), 1);
+    const QString text = script.last().text;
+    QVERIFY2(text.startsWith(QStringLiteral("A(z) beav.mdb Access-adatbázis átalakítása nem sikerült: "
+                                            "A(z) beav.mdb nem olvasható")),
+             qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Az állomány változatlan maradt.")));
+    QVERIFY(text.contains(QStringLiteral("A(z) diagnos.mdb Access-adatbázis át lett alakítva")));
+    QCOMPARE(bytesOf(damaged), original);
+    QVERIFY(!isAccessFile(folder.file(QStringLiteral("diagnos.mdb"))));
+    QVERIFY(!QFile::exists(damaged + kKeptSuffix));
+    QVERIFY(!QFile::exists(damaged + QStringLiteral(".converting")));
+}
+
+// The converted file keeps the mode the installation gave the file; the
+// kept original, a copy the program made, is readable by its owner only.
+void TestAccessConversion::theConvertedFileKeepsItsModeAndTheOriginalIsPrivate()
+{
+    const auto mode = [](const QString &path) { return int(QFileInfo(path).permissions()); };
+    QTemporaryDir dir;
+    const QString path = putFixture(QStringLiteral("V1997-test.mdb"), dir.filePath(QStringLiteral("lumdata.mdb")));
+    const QFileDevice::Permissions shared =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup;
+    QVERIFY(QFile::setPermissions(path, shared));
+    ConversionReport report;
+    QVERIFY(convertAccessFile(path, kFixtureSchema, &report));
+    QVERIFY2(report.converted(), qPrintable(report.error));
+    QCOMPARE(mode(path), int(shared));
+    QCOMPARE(mode(path + kKeptSuffix),
+             int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser));
 }
 
 QTEST_GUILESS_MAIN(TestAccessConversion)

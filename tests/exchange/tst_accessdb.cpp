@@ -1,8 +1,10 @@
 // The Access reader on real Access files (Jet 3 and Jet 4, one with a
-// database password): recognition by header, tables, columns, typed values,
-// dates, and the source opener's choice of reader.
+// database password), through its child process: recognition by header,
+// tables, columns, typed values, dates, the source opener's choice of reader,
+// and a damaged file or a reader that cannot run named without harm.
 #include "exchange/accessdb.h"
 #include "exchange/sourcedb.h"
+#include "tests/exchange/accessreader.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
@@ -56,6 +58,7 @@ class TestAccessDb : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void recognisesAccessFilesByHeader_data();
     void recognisesAccessFilesByHeader();
     void readsTablesColumnsAndTypedValues_data();
@@ -67,12 +70,20 @@ private slots:
     void sourceOpenerPicksReaderByHeader();
     void stopsReadingWhenAsked();
     void refusesWhatItCannotRead();
+    void aDamagedFileIsNamedNotRead();
+    void aReaderThatCannotRunIsNamed();
     void convertsStoredDates_data();
     void convertsStoredDates();
 
 private:
     QTemporaryDir m_dir;
 };
+
+void TestAccessDb::initTestCase()
+{
+    setAccessReaderProgram(QStringLiteral(LUMAREN_PROGRAM));
+    setAccessReaderLimits(lum::test::kAccessReaderTestLimits);
+}
 
 void TestAccessDb::recognisesAccessFilesByHeader_data()
 {
@@ -289,6 +300,38 @@ void TestAccessDb::refusesWhatItCannotRead()
     QVERIFY_THROWS_EXCEPTION(SourceError, source->readRows(QStringLiteral("NoSuchTable"), [](const QVariantList &) {
         return true;
     }));
+}
+
+// One changed byte of a real file makes the library loop and take memory
+// without end: the reader's child is stopped at its limit and the file named.
+void TestAccessDb::aDamagedFileIsNamedNotRead()
+{
+    const QString path = lum::test::damagedAccessFile(QDir(m_dir.path()).filePath(QStringLiteral("damaged.mdb")));
+    try {
+        const auto source = openAccessSource(path);
+        for (const QString &table : source->tables())
+            source->readRows(table, [](const QVariantList &) { return true; });
+        QFAIL("the damaged file was read");
+    } catch (const SourceError &e) {
+        QVERIFY2(e.text().startsWith(QStringLiteral("A(z) damaged.mdb nem olvasható")), qPrintable(e.text()));
+    }
+}
+
+void TestAccessDb::aReaderThatCannotRunIsNamed()
+{
+    const QString path = copyOf(m_dir, QStringLiteral("V2000-test.mdb"), QStringLiteral("no-reader.mdb"));
+    setAccessReaderProgram(QDir(m_dir.path()).filePath(QStringLiteral("no-such-program")));
+    try {
+        openAccessSource(path);
+        QFAIL("opened without a reader");
+    } catch (const SourceError &e) {
+        QVERIFY2(e.text().startsWith(QStringLiteral("A(z) no-reader.mdb nem olvasható")), qPrintable(e.text()));
+    }
+    // A reader that is no reader at all (it ends at once, sending nothing).
+    setAccessReaderProgram(QStringLiteral("/bin/true"));
+    QVERIFY_THROWS_EXCEPTION(SourceError, openAccessSource(path));
+    setAccessReaderProgram(QStringLiteral(LUMAREN_PROGRAM));
+    QCOMPARE(openAccessSource(path)->tables().size(), 4);
 }
 
 void TestAccessDb::convertsStoredDates_data()

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "sheet/newsheet.h"
+#include "tests/exchange/accessreader.h"
 #include "tests/support/peers.h"
 #include "tests/support/workfolder.h"
 
@@ -16,7 +17,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using lum::data::DbFile;
 using namespace lum::exchange;
@@ -129,11 +133,47 @@ std::unique_ptr<lum::test::WorkFolder> workstationB(const QString &tajOfKnown)
 
 const QString kKnown = taj(QStringLiteral("12345678"));
 
+// Workstation AAA's one sheet of 14 Dec 2026 in its exchange file.
+void exportOneSheet()
+{
+    setWorkstation(QStringLiteral("AAA"), QStringLiteral("AAA0000001"), 1);
+    addSheet(QStringLiteral("AAA0000001"), 0, QString(), QStringLiteral("2026.12.14."));
+    fillExchangeDatabase(QStringLiteral("2026.12.14."), QStringLiteral("2026.12.14."));
+}
+
+// Files of this process may not grow beyond a size while the object lives,
+// as on a full disk: a write past it fails (the signal is ignored).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, m_previous.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_previous{};
+    void (*m_handler)(int) = nullptr;
+};
+
 } // namespace
 
 class TestExchangeDb : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        lum::exchange::setAccessReaderProgram(QStringLiteral(LUMAREN_PROGRAM));
+        lum::exchange::setAccessReaderLimits(lum::test::kAccessReaderTestLimits);
+    }
+
     void exportTakesThePeriodWithBothEdges()
     {
         lum::test::WorkFolder a;
@@ -410,6 +450,120 @@ private slots:
         QVERIFY(r.notTaken.join(QLatin1Char('\n')).contains(QStringLiteral("EUSZOLG: 1 sor")));
         QVERIFY(r.notTaken.join(QLatin1Char('\n')).contains(QStringLiteral("EUSZOLG.Megjegyzes: 1 érték")));
         QVERIFY(importDoneText(r).startsWith(QStringLiteral("Összemásolás kész!\r\n")));
+    }
+
+    // Every value goes to the column of its name: a source table that lacks a
+    // column, or holds its columns in another order, shifts nothing; a column
+    // the source lacks stays empty and is listed.
+    void columnsAreMatchedByName()
+    {
+        QTemporaryDir out;
+        const QString file = exportFromA(out, kKnown);
+        {
+            QSqlDatabase x = lum::data::openPath(file, QStringLiteral("test:source"));
+            lum::data::exec(x, QStringLiteral("ALTER TABLE EUSZOLG DROP COLUMN Beav"));
+            lum::data::exec(x, QStringLiteral("CREATE TABLE Reordered AS SELECT Neve, TAJ, ID FROM Paciensek"));
+            lum::data::exec(x, QStringLiteral("DROP TABLE Paciensek"));
+            lum::data::exec(x, QStringLiteral("ALTER TABLE Reordered RENAME TO Paciensek"));
+            lum::data::exec(x, QStringLiteral("CREATE TABLE Reordered AS SELECT F_datum, Szem_szam, Floppy, "
+                                              "PaciensID, Azonosito FROM BETEG"));
+            lum::data::exec(x, QStringLiteral("DROP TABLE BETEG"));
+            lum::data::exec(x, QStringLiteral("ALTER TABLE Reordered RENAME TO BETEG"));
+        }
+        lum::data::closePath(QStringLiteral("test:source"));
+        const auto b = workstationB(kKnown);
+        const ImportResult r = importExchangeFile(file);
+        QVERIFY2(r.done(), qPrintable(r.message));
+        QCOMPARE(column(DbFile::Lumdata,
+                        QStringLiteral("SELECT quote(Beav) || ' ' || Menny || ' ' || BeavJelleg FROM EUSZOLG ORDER BY rowid")),
+                 (QStringList{"NULL 2 A", "NULL 2 A", "NULL 2 A"}));
+        QCOMPARE(column(DbFile::Lumdata,
+                        QStringLiteral("SELECT Azonosito || ' ' || PaciensID || ' ' || F_datum || ' ' || Floppy "
+                                       "FROM BETEG ORDER BY rowid")),
+                 (QStringList{"BBB0000042 7 2026.03.01. 1", "BBB0000043 8 2026.03.15. 1", "BBB0000044 7 2026.03.31. 1"}));
+        QCOMPARE(text(QStringLiteral("SELECT Neve FROM Paciensek WHERE ID = 8")), QStringLiteral("Tajtalan Tamás"));
+        const QString listed = r.notTaken.join(QLatin1Char('\n'));
+        QVERIFY2(listed.contains(QStringLiteral("EUSZOLG.Beav: nincs ilyen oszlop a forrásban, üresen maradt.")),
+                 qPrintable(listed));
+        QVERIFY(listed.contains(QStringLiteral("BETEG.Floppy2: nincs ilyen oszlop a forrásban")));
+        QVERIFY(listed.contains(QStringLiteral("Paciensek.Irszam: nincs ilyen oszlop a forrásban")));
+        QVERIFY(!listed.contains(QStringLiteral("BETEG.Azonosito")));
+        QVERIFY(importDoneText(r).contains(QStringLiteral("EUSZOLG.Beav")));
+    }
+
+    // An exchange file of the earlier program is an Access file: it is read
+    // through the Access reader and meets the same checks as any other (the
+    // real Access fixtures hold no exchange tables), and a damaged one is
+    // named before anything is written.
+    void anAccessExchangeFileGoesThroughTheAccessReader()
+    {
+        const auto b = workstationB(kKnown);
+        QTemporaryDir transfer;
+        const QString file = QDir(transfer.path()).filePath(kExchangeFileName);
+        QVERIFY(QFile::copy(lum::test::sourcePath(QStringLiteral("tests/exchange/fixtures/access/V2000-test.mdb")), file));
+        const ImportResult foreign = importExchangeFile(file);
+        QCOMPARE(foreign.end, ImportResult::End::Unreadable);
+        QCOMPARE(foreign.message, QStringLiteral("A(z) %1 nem összemásolandó állomány!").arg(file));
+
+        lum::test::damagedAccessFile(file);
+        const ImportResult damaged = importExchangeFile(file);
+        QCOMPARE(damaged.end, ImportResult::End::Unreadable);
+        QVERIFY2(damaged.message.startsWith(QStringLiteral("A(z) %1 állomány nem olvasható!\r\nA(z) %2 nem olvasható")
+                                                .arg(file, kExchangeFileName)),
+                 qPrintable(damaged.message));
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM BETEG")), 0);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM ImportedFiles")), 0);
+    }
+
+    // Copies of patient data are readable by their owner only; a copy that
+    // replaces a file keeps that file's mode.
+    void copiesAreReadableByTheirOwnerOnly()
+    {
+        lum::test::WorkFolder a;
+        exportOneSheet();
+        const auto mode = [](const QString &path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+        };
+        const BackupFolder folder = prepareBackupFolder(dailyBackupPath(a.path(), QDate(2026, 12, 14)));
+        const CopyResult backup = copyExchangeFile(folder.path);
+        QVERIFY(backup.ok());
+        QCOMPARE(mode(backup.target), 0600);
+
+        QTemporaryDir out;
+        const CopyResult exported = copyExchangeFile(out.path());
+        QVERIFY(exported.ok());
+        QCOMPARE(mode(exported.target), 0600);
+        QVERIFY(::chmod(QFile::encodeName(exported.target).constData(), 0640) == 0);
+        QVERIFY(copyExchangeFile(out.path()).ok());
+        QCOMPARE(mode(exported.target), 0640);
+    }
+
+    // A backup that fails (here on a file-size limit, as on a full disk)
+    // leaves no empty dated folder behind, and no part of its copy.
+    void aFailedBackupLeavesNoFolder()
+    {
+        lum::test::WorkFolder a;
+        exportOneSheet();
+        const BackupFolder folder = prepareBackupFolder(dailyBackupPath(a.path(), QDate(2026, 12, 14)));
+        QCOMPARE(folder.created,
+                 (QStringList{a.path() + QStringLiteral("/Napimentesek/20261214"), a.path() + QStringLiteral("/Napimentesek")}));
+        CopyResult copy;
+        {
+            FileSizeLimit limit(4096);
+            copy = copyExchangeFile(folder.path);
+        }
+        QVERIFY(!copy.ok());
+        discardBackupFolder(folder);
+        QVERIFY(!QFileInfo::exists(a.path() + QStringLiteral("/Napimentesek")));
+
+        // A folder that was there before stays, and so does an earlier backup's.
+        QVERIFY(QDir().mkpath(a.path() + QStringLiteral("/Napimentesek/20261213")));
+        const BackupFolder second = prepareBackupFolder(dailyBackupPath(a.path(), QDate(2026, 12, 14)));
+        QCOMPARE(second.created, QStringList{a.path() + QStringLiteral("/Napimentesek/20261214")});
+        discardBackupFolder(second);
+        QVERIFY(!QFileInfo::exists(second.path));
+        QVERIFY(QFileInfo::exists(a.path() + QStringLiteral("/Napimentesek/20261213")));
     }
 
     // The daily backup reads one committed state while a save holds a write
