@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
+#include <vector>
 
 // The selections of the lists: SQL over the indexed columns of lumdata.mdb,
 // with the code tables of lummod.mdb, beav.mdb and diagnos.mdb and the
@@ -30,6 +31,29 @@ struct Patient {
 // The patient with this ID; empty texts when there is none.
 Patient patientById(const QVariant &id);
 
+// Sheets in a given order, read one at a time: the order is taken first as
+// rowids (only the sort keys are sorted), then each sheet and its lines are
+// read by key as the list reaches them, so a year of sheets is never held
+// whole beside the document.
+class OrderedSheets {
+public:
+    // orderSql selects the rowids in their order; sheetSql and linesSql take
+    // one bound value: the rowid and the sheet's identifier.
+    OrderedSheets(const QString &orderSql, const QVariantList &values, const QString &sheetSql, const QString &linesSql);
+    int count() const { return int(m_rowids.size()); }
+    // Moves to the next sheet; false at the end. The sheet's row is then
+    // current in sheet(), and lines() is run for the identifier in column
+    // idColumn of it.
+    bool next(int idColumn);
+    QSqlQuery &sheet() { return m_sheet; }
+    QSqlQuery &lines() { return m_lines; }
+
+private:
+    std::vector<qint64> m_rowids;
+    size_t m_next = 0;
+    QSqlQuery m_sheet, m_lines;
+};
+
 // Sheets of the first frame with their patient (by ID) and interventions
 // (ascending code), ordered by unit, category, date, time and log number.
 class TrafficLog {
@@ -48,14 +72,12 @@ public:
         QList<Line> lines;
     };
     explicit TrafficLog(const DaySelection &sel);
-    int sheetCount() const { return m_count; }
+    int sheetCount() const { return m_sheets.count(); }
     // The next sheet, every value of the previous one replaced; false at the end.
     bool next(Sheet &sheet);
 
 private:
-    QSqlQuery m_sheets, m_lines;
-    bool m_lineValid = false;
-    int m_count = 0;
+    OrderedSheets m_sheets;
 };
 
 // Sheets of the first frame by referrer, with their patient (first by TAJ)
@@ -78,13 +100,11 @@ public:
         QList<Line> lines;
     };
     explicit ReferrerList(const DaySelection &sel);
-    int sheetCount() const { return m_count; }
+    int sheetCount() const { return m_sheets.count(); }
     bool next(Sheet &sheet);
 
 private:
-    QSqlQuery m_sheets, m_lines;
-    bool m_lineValid = false;
-    int m_count = 0;
+    OrderedSheets m_sheets;
 };
 
 // One patient's sheets of a month range (by TAJ), by unit and date, with
