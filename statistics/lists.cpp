@@ -1,3 +1,6 @@
+// A list line is put together from many pieces: each line is built in one
+// allocation.
+#define QT_USE_QSTRINGBUILDER
 #include "statistics/lists.h"
 #include "statistics/selection.h"
 
@@ -611,7 +614,7 @@ void Ossz_lista_nyom(qcPrinter &doc, const UnitSelection &sel, const Progress &p
                  + kCr,
         11, true);
 
-    auto cells = [&](double amb, double inp, double all) {
+    auto cells = [&](double amb, double inp, double all) -> QString {
         return QStringLiteral("<LINDENT=105>  ") + wholeGrouped(amb) + QStringLiteral(" </LINDENT>") + QStringLiteral("<LINDENT=134>  ")
                + wholeGrouped(inp) + QStringLiteral(" </LINDENT>") + QStringLiteral("<LINDENT=160>  ") + wholeGrouped(all) + kEnd
                + kCr;
