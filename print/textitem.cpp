@@ -297,16 +297,16 @@ void qcTextItem::setTop(double v)
 }
 double qcTextItem::Height() const { return FromTwips(ScaleMode(), m_height, false); }
 double qcTextItem::Width() const { return FromTwips(ScaleMode(), m_width, true); }
-double qcTextItem::IndentLeft() const { return FromTwips(ScaleMode(), m_indentLeft, true); }
+double qcTextItem::IndentLeft() const { return FromTwips(ScaleMode(), IndentLeftTw(), true); }
 void qcTextItem::setIndentLeft(double v)
 {
-    m_indentLeft = float(ToTwips(ScaleMode(), v, true));
+    setExtra(&ItemExtra::indentLeft, float(ToTwips(ScaleMode(), v, true)));
     changed();
 }
-double qcTextItem::IndentRight() const { return FromTwips(ScaleMode(), m_indentRight, true); }
+double qcTextItem::IndentRight() const { return FromTwips(ScaleMode(), IndentRightTw(), true); }
 void qcTextItem::setIndentRight(double v)
 {
-    m_indentRight = float(ToTwips(ScaleMode(), v, true));
+    setExtra(&ItemExtra::indentRight, float(ToTwips(ScaleMode(), v, true)));
     changed();
 }
 void qcTextItem::setFontName(const QString &name)
@@ -368,7 +368,7 @@ RunState qcTextItem::baseState() const
 double qcTextItem::baseWidthTw() const
 {
     const double margins = m_owner ? m_owner->horizontalMarginsTw() : 0;
-    return Printer::instance().pageWidth() - margins - m_indentLeft - m_indentRight;
+    return Printer::instance().pageWidth() - margins - IndentLeftTw() - IndentRightTw();
 }
 
 void qcTextItem::GetSize()

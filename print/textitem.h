@@ -166,8 +166,8 @@ public:
     double TopTw() const { return m_extra ? m_extra->top : 0; }
     double HeightTw() const { return m_height; }
     double WidthTw() const { return m_width; }
-    double IndentLeftTw() const { return m_indentLeft; }
-    double IndentRightTw() const { return m_indentRight; }
+    double IndentLeftTw() const { return m_extra ? m_extra->indentLeft : 0; }
+    double IndentRightTw() const { return m_extra ? m_extra->indentRight : 0; }
     int LineCount() const { return std::min(m_lineCount, 32767); }
     // Height of measured line n (1 to LineCount; 0 gives 0). PrintError 9 outside.
     double LineHeight(int n) const;
@@ -197,6 +197,8 @@ private:
     // small.
     struct ItemExtra {
         QString tokenText;
+        float indentLeft = 0;
+        float indentRight = 0;
         float top = 0;
         float left = 0;
         float maxHeight = 0;
@@ -239,8 +241,6 @@ private:
     std::unique_ptr<ItemExtra> m_extra;
     quint32 m_measuredFor = 0; // printer generation of the last measurement (its low bits)
     float m_measuredWidth = -1;
-    float m_indentRight = 0;
-    float m_indentLeft = 0;
     float m_width = 0;
     float m_height = 0;
     float m_positionStart = 0;
