@@ -102,8 +102,8 @@ public:
     void setBorderShading(qint32 c);
     qint32 BorderColor() const { return m_format->borderColor; }
     void setBorderColor(qint32 c);
-    int AbsPage() const { return m_absPage; }
-    void setAbsPage(int page) { m_absPage = qint16(page); }
+    int AbsPage() const { return m_extra ? m_extra->absPage : 0; }
+    void setAbsPage(int page) { setExtra(&ItemExtra::absPage, qint16(page)); }
     bool Absolute() const { return m_absolute; }
     void setAbsolute(bool v);
     double Left() const;
@@ -210,6 +210,7 @@ private:
         float segIndentLeft = 0;
         float segIndentRight = 0;
         qint32 runAlignment = 0;
+        qint16 absPage = 0;
     };
     template <class T>
     void setExtra(T ItemExtra::*member, T value)
@@ -248,7 +249,6 @@ private:
     qint32 m_startPage = 0;     // pages may pass 32767 in long lists
     qint32 m_endPage = 0;
     qint32 m_lineCount = 0;     // lines measured (LineCount() stops at 32767)
-    qint16 m_absPage = 0;
     bool m_absolute = false;
     bool m_headerFooter = false;
     bool m_measureValid = false;
