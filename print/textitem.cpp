@@ -378,7 +378,7 @@ void qcTextItem::GetSize()
     m_firstLine = Line{0, 0};
     m_moreLines.reset();
     setExtra(&ItemExtra::lastLineExtra, 0.0f);
-    m_measuredFor = quint32(printer.generation());
+    m_measuredFor = printer.generation();
     m_measuredWidth = float(base);
     m_measureValid = true;
     if (base <= 0) {
@@ -417,12 +417,12 @@ void qcTextItem::GetSize()
     if (m_format->showBorder && m_format->borderLine >= 1 && count > 0)
         setExtra(&ItemExtra::lastLineExtra, float(m_format->borderLine * printer.twipsPerPixel()));
     m_height = float(running);
-    m_lineCount = count;
+    m_lineCount = quint32(count);
 }
 
 void qcTextItem::ensureMeasured()
 {
-    if (m_measureValid && m_measuredFor == quint32(Printer::instance().generation())
+    if (m_measureValid && m_measuredFor == Printer::instance().generation()
         && m_measuredWidth == float(baseWidthTw()))
         return;
     GetSize();

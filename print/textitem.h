@@ -168,7 +168,7 @@ public:
     double WidthTw() const { return m_width; }
     double IndentLeftTw() const { return m_extra ? m_extra->indentLeft : 0; }
     double IndentRightTw() const { return m_extra ? m_extra->indentRight : 0; }
-    int LineCount() const { return std::min(m_lineCount, 32767); }
+    int LineCount() const { return std::min(int(m_lineCount), 32767); }
     // Height of measured line n (1 to LineCount; 0 gives 0). PrintError 9 outside.
     double LineHeight(int n) const;
 
@@ -240,7 +240,7 @@ private:
     std::unique_ptr<Line[]> m_moreLines;
     ItemOwner *m_owner = nullptr;
     std::unique_ptr<ItemExtra> m_extra;
-    quint32 m_measuredFor = 0; // printer generation of the last measurement (its low bits)
+    quint64 m_measuredFor = 0; // printer generation of the last measurement
     float m_measuredWidth = -1;
     float m_width = 0;
     float m_height = 0;
@@ -248,10 +248,10 @@ private:
     float m_positionEnd = 0;
     qint32 m_startPage = 0;     // pages may pass 32767 in long lists
     qint32 m_endPage = 0;
-    qint32 m_lineCount = 0;     // lines measured (LineCount() stops at 32767)
-    bool m_absolute = false;
-    bool m_headerFooter = false;
-    bool m_measureValid = false;
+    quint32 m_lineCount : 29 = 0; // lines measured (LineCount() stops at 32767)
+    quint32 m_absolute : 1 = false;
+    quint32 m_headerFooter : 1 = false;
+    quint32 m_measureValid : 1 = false;
 };
 
 // A keyed, ordered collection of items. Positions count from 1; keys are
