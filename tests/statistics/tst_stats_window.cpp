@@ -306,6 +306,8 @@ private slots:
 
         w->Text3->setText(QStringLiteral("0100"));
         w->hide();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
         w->show();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
