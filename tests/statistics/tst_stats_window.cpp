@@ -237,12 +237,18 @@ private slots:
     void runningListKeepsTheWindow()
     {
         QFETCH(int, mode);
-        for (int i = 1; i <= 3; ++i)
-            sheet(QStringLiteral("R%1").arg(i), {{QStringLiteral("Szakrend"), QStringLiteral("0100")},
-                                                 {QStringLiteral("Igenylo"), QStringLiteral("0100")},
-                                                 {QStringLiteral("Terites"), QStringLiteral("0A")},
-                                                 {QStringLiteral("F_datum"), QStringLiteral("2026.03.05.")},
-                                                 {QStringLiteral("Naplo"), i}});
+        // Enough sheets that the list lets events through while it is built.
+        constexpr int kSheets = 3000;
+        {
+            lum::data::Transaction tx(lum::data::DbFile::Lumdata);
+            for (int i = 1; i <= kSheets; ++i)
+                sheet(QStringLiteral("R%1").arg(i), {{QStringLiteral("Szakrend"), QStringLiteral("0100")},
+                                                     {QStringLiteral("Igenylo"), QStringLiteral("0100")},
+                                                     {QStringLiteral("Terites"), QStringLiteral("0A")},
+                                                     {QStringLiteral("F_datum"), QStringLiteral("2026.03.05.")},
+                                                     {QStringLiteral("Naplo"), i}});
+            tx.commit();
+        }
         auto *w = new statisztForm;
         w->setAttribute(Qt::WA_DeleteOnClose);
         QPointer<statisztForm> alive(w);
@@ -265,7 +271,7 @@ private slots:
         QVERIFY(openDuringRun);
         QVERIFY(script.shown().isEmpty());
         QCOMPARE(m_previews, 1);
-        QVERIFY(m_previewed.last().endsWith(QStringLiteral("  3")));
+        QVERIFY(m_previewed.last().endsWith(QStringLiteral("  %1").arg(kSheets)));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(alive.isNull());
     }
