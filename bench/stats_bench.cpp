@@ -6,12 +6,13 @@
 // (with the program's collation loaded) selecting the same rows from the same
 // files, with the ratio. Then the peak memory (VmHWM) of a year's traffic log.
 //
-//   stats_bench [--sheets N] [--lines N] [--runs N] [--folder DIR]
+//   stats_bench [--sheets N] [--lines N] [--runs N] [--folder DIR] [--only TEXT]
 //
 // --sheets: sheets of the provider's year (100000 by default; 1000000 for the
 // large figure), five intervention lines each (--lines). --runs: runs per
 // list and per reference (5). --folder: the working folder is made there and
 // kept; a folder that already holds the same number of sheets is used as it is.
+// --only: the lists whose line names contain TEXT.
 #include "bench/benchdata.h"
 #include "data/database.h"
 #include "platform/dialogs.h"
@@ -200,7 +201,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int sheets = 100000, perSheet = 5;
-    QString folder;
+    QString folder, only;
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == u"--sheets")
@@ -211,6 +212,8 @@ int main(int argc, char **argv)
             g_runs = std::max(1, args[i + 1].toInt());
         else if (args[i] == u"--folder")
             folder = args[i + 1];
+        else if (args[i] == u"--only")
+            only = args[i + 1];
     }
 
     QTemporaryDir temporary;
@@ -349,7 +352,8 @@ int main(int argc, char **argv)
 
     toolMs(QStringLiteral("SELECT COUNT(*) FROM EUSZOLG;")); // the files in the page cache for both
     for (const Case &c : cases)
-        compare(c);
+        if (QLatin1String(c.what).contains(only))
+            compare(c);
 
     lum::data::closeAll();
     return 0;

@@ -37,6 +37,9 @@ QSqlDatabase statDb()
     return d;
 }
 
+// The page cache of a walk over the sheets: a negative size is in KiB.
+constexpr int kWalkCacheKiB = -65536;
+
 QSqlQuery run(const QString &sql, const QVariantList &values)
 {
     return data::exec(statDb(), sql, values);
@@ -147,16 +150,20 @@ Patient patientById(const QVariant &id)
 
 // ---------------------------------------------------------------- sheets in order
 
-OrderedSheets::OrderedSheets(const QString &orderSql, const QVariantList &values, const QString &sheetSql,
-                             const QString &linesSql)
+OrderedSheets::OrderedSheets(const QString &countSql, const QString &orderSql, const QVariantList &values,
+                             const QString &sheetSql, const QString &linesSql)
 {
-    QSqlQuery order = run(orderSql, values);
-    while (order.next())
-        m_rowids.push_back(order.value(0).toLongLong());
-    throwIfFailed(order);
-    if (m_rowids.empty())
+    m_count = countOf(countSql, values);
+    if (m_count == 0)
         return;
     const QSqlDatabase d = statDb();
+    // The walk reads sheets, patients and lines by key all over the files: a
+    // larger page cache for its duration keeps each page read once.
+    QSqlQuery size = run(QStringLiteral("PRAGMA cache_size"), {});
+    if (size.next())
+        m_cacheSize = size.value(0);
+    size.finish();
+    run(QStringLiteral("PRAGMA cache_size = %1").arg(kWalkCacheKiB), {});
     for (auto [query, sql] : {std::pair{&m_sheet, &sheetSql}, std::pair{&m_lines, &linesSql}}) {
         *query = QSqlQuery(d);
         query->setForwardOnly(true);
@@ -164,12 +171,29 @@ OrderedSheets::OrderedSheets(const QString &orderSql, const QVariantList &values
             throw data::DbError(query->lastError().text() + QStringLiteral(" [") + *sql + QLatin1Char(']'), 0,
                                 query->lastError().text());
     }
+    m_order = run(orderSql, values);
+}
+
+OrderedSheets::~OrderedSheets()
+{
+    m_order.finish();
+    m_sheet.finish();
+    m_lines.finish();
+    if (m_cacheSize.isValid()) {
+        try {
+            run(QStringLiteral("PRAGMA cache_size = %1").arg(m_cacheSize.toLongLong()), {});
+        } catch (const data::DbError &) {
+            // The connection keeps the larger cache; nothing else changes.
+        }
+    }
 }
 
 bool OrderedSheets::next(int idColumn)
 {
-    while (m_next < m_rowids.size()) {
-        m_sheet.bindValue(0, m_rowids[m_next++]);
+    if (m_count == 0)
+        return false;
+    while (m_order.next()) {
+        m_sheet.bindValue(0, m_order.value(0));
         data::exec(m_sheet);
         if (m_sheet.next()) {
             m_lines.bindValue(0, m_sheet.value(idColumn));
@@ -179,6 +203,7 @@ bool OrderedSheets::next(int idColumn)
         // A sheet deleted since the order was read is left out.
         throwIfFailed(m_sheet);
     }
+    throwIfFailed(m_order);
     return false;
 }
 
@@ -186,11 +211,9 @@ bool OrderedSheets::next(int idColumn)
 
 TrafficLog::TrafficLog(const DaySelection &sel)
     : m_sheets(
-          [&] {
-              const Where w = daysWhere(sel, QStringLiteral("Szakrend"));
-              return QStringLiteral("SELECT b.rowid FROM BETEG b WHERE ") + w.sql
-                     + QStringLiteral(" ORDER BY b.Szakrend, b.Terites, b.F_datum, b.F_ido, b.Naplo, b.rowid");
-          }(),
+          QStringLiteral("BETEG b WHERE ") + daysWhere(sel, QStringLiteral("Szakrend")).sql,
+          QStringLiteral("SELECT b.rowid FROM BETEG b WHERE ") + daysWhere(sel, QStringLiteral("Szakrend")).sql
+              + QStringLiteral(" ORDER BY b.Szakrend, b.Terites, b.F_datum, b.F_ido, b.Naplo, b.rowid"),
           daysWhere(sel, QStringLiteral("Szakrend")).values,
           QStringLiteral("SELECT b.rowid, b.Szakrend, b.Terites, b.Naplo, p.Neve, b.Ell_tip, b.F_datum, b.F_ido, "
                          "b.Szem_szam, p.Azon_tipus, p.Nem, p.Szul_dat, b.Igenylo, b.Diag1, b.Diag2, b.Tova, "
@@ -226,11 +249,9 @@ bool TrafficLog::next(Sheet &sheet)
 
 ReferrerList::ReferrerList(const DaySelection &sel)
     : m_sheets(
-          [&] {
-              const Where w = daysWhere(sel, QStringLiteral("Igenylo"));
-              return QStringLiteral("SELECT b.rowid FROM BETEG b WHERE ") + w.sql
-                     + QStringLiteral(" ORDER BY b.Igenylo, b.Terites, b.F_datum, b.F_ido, b.Naplo, b.rowid");
-          }(),
+          QStringLiteral("BETEG b WHERE ") + daysWhere(sel, QStringLiteral("Igenylo")).sql,
+          QStringLiteral("SELECT b.rowid FROM BETEG b WHERE ") + daysWhere(sel, QStringLiteral("Igenylo")).sql
+              + QStringLiteral(" ORDER BY b.Igenylo, b.Terites, b.F_datum, b.F_ido, b.Naplo, b.rowid"),
           daysWhere(sel, QStringLiteral("Igenylo")).values,
           QStringLiteral("SELECT b.rowid, b.Igenylo, b.Terites, b.Naplo, p.Neve, b.F_datum, b.F_ido, b.Szem_szam, "
                          "p.Azon_tipus, b.Aztip, p.Nem, p.Szul_dat, b.Szakrend, b.Diag1, b.Diag2, b.Diag3, b.Diag4, "

@@ -6,7 +6,6 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
-#include <vector>
 
 // The selections of the lists: SQL over the indexed columns of lumdata.mdb,
 // with the code tables of lummod.mdb, beav.mdb and diagnos.mdb and the
@@ -31,16 +30,22 @@ struct Patient {
 // The patient with this ID; empty texts when there is none.
 Patient patientById(const QVariant &id);
 
-// Sheets in a given order, read one at a time: the order is taken first as
-// rowids (only the sort keys are sorted), then each sheet and its lines are
-// read by key as the list reaches them, so a year of sheets is never held
-// whole beside the document.
+// Sheets in a given order, read one at a time: the order is read as rowids
+// (only the sort keys are sorted), and each sheet and its lines are read by
+// key as the list reaches them, so a year of sheets is never held whole
+// beside the document. The order's statement stays open for the whole walk,
+// so the walk is one read of the file (one lock, one state of the data).
 class OrderedSheets {
 public:
-    // orderSql selects the rowids in their order; sheetSql and linesSql take
-    // one bound value: the rowid and the sheet's identifier.
-    OrderedSheets(const QString &orderSql, const QVariantList &values, const QString &sheetSql, const QString &linesSql);
-    int count() const { return int(m_rowids.size()); }
+    // countSql and orderSql take the values; orderSql selects the rowids in
+    // their order. sheetSql and linesSql take one bound value: the rowid and
+    // the sheet's identifier.
+    OrderedSheets(const QString &countSql, const QString &orderSql, const QVariantList &values, const QString &sheetSql,
+                  const QString &linesSql);
+    ~OrderedSheets();
+    OrderedSheets(const OrderedSheets &) = delete;
+    OrderedSheets &operator=(const OrderedSheets &) = delete;
+    int count() const { return m_count; }
     // Moves to the next sheet; false at the end. The sheet's row is then
     // current in sheet(), and lines() is run for the identifier in column
     // idColumn of it.
@@ -49,9 +54,9 @@ public:
     QSqlQuery &lines() { return m_lines; }
 
 private:
-    std::vector<qint64> m_rowids;
-    size_t m_next = 0;
-    QSqlQuery m_sheet, m_lines;
+    int m_count = 0;
+    QVariant m_cacheSize; // the connection's page cache before the walk
+    QSqlQuery m_order, m_sheet, m_lines;
 };
 
 // Sheets of the first frame with their patient (by ID) and interventions
