@@ -37,9 +37,6 @@ QSqlDatabase statDb()
     return d;
 }
 
-// The page cache of a walk over the sheets: a negative size is in KiB.
-constexpr int kWalkCacheKiB = -65536;
-
 QSqlQuery run(const QString &sql, const QVariantList &values)
 {
     return data::exec(statDb(), sql, values);
@@ -148,139 +145,96 @@ Patient patientById(const QVariant &id)
     return p;
 }
 
-// ---------------------------------------------------------------- sheets in order
-
-OrderedSheets::OrderedSheets(const QString &countSql, const QString &orderSql, const QVariantList &values,
-                             const QString &sheetSql, const QString &linesSql)
-{
-    m_count = countOf(countSql, values);
-    if (m_count == 0)
-        return;
-    const QSqlDatabase d = statDb();
-    // The walk reads sheets, patients and lines by key all over the files: a
-    // larger page cache for its duration keeps each page read once.
-    QSqlQuery size = run(QStringLiteral("PRAGMA cache_size"), {});
-    if (size.next())
-        m_cacheSize = size.value(0);
-    size.finish();
-    run(QStringLiteral("PRAGMA cache_size = %1").arg(kWalkCacheKiB), {});
-    for (auto [query, sql] : {std::pair{&m_sheet, &sheetSql}, std::pair{&m_lines, &linesSql}}) {
-        *query = QSqlQuery(d);
-        query->setForwardOnly(true);
-        if (!query->prepare(*sql))
-            throw data::DbError(query->lastError().text() + QStringLiteral(" [") + *sql + QLatin1Char(']'), 0,
-                                query->lastError().text());
-    }
-    m_order = run(orderSql, values);
-}
-
-OrderedSheets::~OrderedSheets()
-{
-    m_order.finish();
-    m_sheet.finish();
-    m_lines.finish();
-    if (m_cacheSize.isValid()) {
-        try {
-            run(QStringLiteral("PRAGMA cache_size = %1").arg(m_cacheSize.toLongLong()), {});
-        } catch (const data::DbError &) {
-            // The connection keeps the larger cache; nothing else changes.
-        }
-    }
-}
-
-bool OrderedSheets::next(int idColumn)
-{
-    if (m_count == 0)
-        return false;
-    while (m_order.next()) {
-        m_sheet.bindValue(0, m_order.value(0));
-        data::exec(m_sheet);
-        if (m_sheet.next()) {
-            m_lines.bindValue(0, m_sheet.value(idColumn));
-            data::exec(m_lines);
-            return true;
-        }
-        // A sheet deleted since the order was read is left out.
-        throwIfFailed(m_sheet);
-    }
-    throwIfFailed(m_order);
-    return false;
-}
-
 // ---------------------------------------------------------------- traffic log
 
 TrafficLog::TrafficLog(const DaySelection &sel)
-    : m_sheets(
-          QStringLiteral("BETEG b WHERE ") + daysWhere(sel, QStringLiteral("Szakrend")).sql,
-          QStringLiteral("SELECT b.rowid FROM BETEG b WHERE ") + daysWhere(sel, QStringLiteral("Szakrend")).sql
-              + QStringLiteral(" ORDER BY b.Szakrend, b.Terites, b.F_datum, b.F_ido, b.Naplo, b.rowid"),
-          daysWhere(sel, QStringLiteral("Szakrend")).values,
-          QStringLiteral("SELECT b.rowid, b.Szakrend, b.Terites, b.Naplo, p.Neve, b.Ell_tip, b.F_datum, b.F_ido, "
-                         "b.Szem_szam, p.Azon_tipus, p.Nem, p.Szul_dat, b.Igenylo, b.Diag1, b.Diag2, b.Tova, "
-                         "b.Baleset1, b.Baleset2, b.Orvkod, b.Labor, b.Rtg, b.Ctmr, b.Fizio, b.K_kep, b.Utkltg, "
-                         "b.Recept, b.Gyogyseg, b.Gyogyfurd, ")
-              + nameOf(QStringLiteral("REND_NEV"), QStringLiteral("st_mod.SZAKREND"), QStringLiteral("REND_KOD"),
-                       QStringLiteral("b.Szakrend"))
-              + QStringLiteral(", b.Azonosito FROM BETEG b LEFT JOIN Paciensek p ON p.ID = b.PaciensID WHERE b.rowid = ?"),
-          QStringLiteral("SELECT Beav, Menny FROM EUSZOLG WHERE Azonosito = TRIM(?) ORDER BY Beav, rowid"))
 {
+    const Where w = daysWhere(sel, QStringLiteral("Szakrend"));
+    const QString order = QStringLiteral(" ORDER BY b.Szakrend, b.Terites, b.F_datum, b.F_ido, b.Naplo, b.rowid");
+    m_count = countOf(QStringLiteral("BETEG b WHERE ") + w.sql, w.values);
+    if (m_count == 0)
+        return;
+    m_sheets = run(QStringLiteral("SELECT b.rowid, b.Szakrend, b.Terites, b.Naplo, p.Neve, b.Ell_tip, b.F_datum, b.F_ido, "
+                                  "b.Szem_szam, p.Azon_tipus, p.Nem, p.Szul_dat, b.Igenylo, b.Diag1, b.Diag2, b.Tova, "
+                                  "b.Baleset1, b.Baleset2, b.Orvkod, b.Labor, b.Rtg, b.Ctmr, b.Fizio, b.K_kep, b.Utkltg, "
+                                  "b.Recept, b.Gyogyseg, b.Gyogyfurd, ")
+                       + nameOf(QStringLiteral("REND_NEV"), QStringLiteral("st_mod.SZAKREND"), QStringLiteral("REND_KOD"),
+                                QStringLiteral("b.Szakrend"))
+                       + QStringLiteral(" FROM BETEG b LEFT JOIN Paciensek p ON p.ID = b.PaciensID WHERE ") + w.sql + order,
+                   w.values);
+    m_lines = run(QStringLiteral("SELECT b.rowid, e.Beav, e.Menny FROM BETEG b JOIN EUSZOLG e ON e.Azonosito = TRIM(b.Azonosito) "
+                                 "WHERE ")
+                      + w.sql + order + QStringLiteral(", e.Beav, e.rowid"),
+                  w.values);
+    m_lineValid = m_lines.next();
 }
 
 bool TrafficLog::next(Sheet &sheet)
 {
     sheet = Sheet{};
-    if (!m_sheets.next(ColCount))
+    if (m_count == 0 || !m_sheets.next()) {
+        if (m_count)
+            throwIfFailed(m_sheets);
         return false;
-    QSqlQuery &row = m_sheets.sheet();
+    }
     sheet.values.reserve(ColCount);
     for (int c = 0; c < ColCount; ++c)
-        sheet.values << row.value(c);
+        sheet.values << m_sheets.value(c);
     sheet.unit = s(sheet.values[Szakrend]);
     sheet.category = s(sheet.values[Terites]);
     sheet.unitName = s(sheet.values[RendNev]);
-    QSqlQuery &lines = m_sheets.lines();
-    while (lines.next())
-        sheet.lines.append({s(lines.value(0)), s(lines.value(1))});
-    throwIfFailed(lines);
+    const qint64 rowid = sheet.values[RowId].toLongLong();
+    while (m_lineValid && m_lines.value(0).toLongLong() == rowid) {
+        sheet.lines.append({s(m_lines.value(1)), s(m_lines.value(2))});
+        m_lineValid = m_lines.next();
+    }
+    throwIfFailed(m_lines);
     return true;
 }
 
 // ---------------------------------------------------------------- referrer list
 
 ReferrerList::ReferrerList(const DaySelection &sel)
-    : m_sheets(
-          QStringLiteral("BETEG b WHERE ") + daysWhere(sel, QStringLiteral("Igenylo")).sql,
-          QStringLiteral("SELECT b.rowid FROM BETEG b WHERE ") + daysWhere(sel, QStringLiteral("Igenylo")).sql
-              + QStringLiteral(" ORDER BY b.Igenylo, b.Terites, b.F_datum, b.F_ido, b.Naplo, b.rowid"),
-          daysWhere(sel, QStringLiteral("Igenylo")).values,
-          QStringLiteral("SELECT b.rowid, b.Igenylo, b.Terites, b.Naplo, p.Neve, b.F_datum, b.F_ido, b.Szem_szam, "
-                         "p.Azon_tipus, b.Aztip, p.Nem, p.Szul_dat, b.Szakrend, b.Diag1, b.Diag2, b.Diag3, b.Diag4, "
-                         "b.Diag5, p.rowid IS NOT NULL, b.Azonosito FROM BETEG b LEFT JOIN Paciensek p ON p.rowid = "
-                         "(SELECT rowid FROM Paciensek WHERE TAJ = b.Szem_szam LIMIT 1) WHERE b.rowid = ?"),
-          QStringLiteral("SELECT e.Beav, e.Menny, ") + kBeavName
-              + QStringLiteral(", COALESCE(bv.NEMET_PONT, 0) FROM EUSZOLG e") + kBeavJoin
-              + QStringLiteral(" WHERE e.Azonosito = TRIM(?) ORDER BY e.Beav, e.rowid"))
 {
+    const Where w = daysWhere(sel, QStringLiteral("Igenylo"));
+    const QString order = QStringLiteral(" ORDER BY b.Igenylo, b.Terites, b.F_datum, b.F_ido, b.Naplo, b.rowid");
+    m_count = countOf(QStringLiteral("BETEG b WHERE ") + w.sql, w.values);
+    if (m_count == 0)
+        return;
+    m_sheets = run(QStringLiteral("SELECT b.rowid, b.Igenylo, b.Terites, b.Naplo, p.Neve, b.F_datum, b.F_ido, b.Szem_szam, "
+                                  "p.Azon_tipus, b.Aztip, p.Nem, p.Szul_dat, b.Szakrend, b.Diag1, b.Diag2, b.Diag3, b.Diag4, "
+                                  "b.Diag5, p.rowid IS NOT NULL FROM BETEG b LEFT JOIN Paciensek p ON p.rowid = "
+                                  "(SELECT rowid FROM Paciensek WHERE TAJ = b.Szem_szam LIMIT 1) WHERE ")
+                       + w.sql + order,
+                   w.values);
+    m_lines = run(QStringLiteral("SELECT b.rowid, e.Beav, e.Menny, ") + kBeavName
+                      + QStringLiteral(", COALESCE(bv.NEMET_PONT, 0) FROM BETEG b JOIN EUSZOLG e ON e.Azonosito = TRIM(b.Azonosito)")
+                      + kBeavJoin + QStringLiteral(" WHERE ") + w.sql + order + QStringLiteral(", e.Beav, e.rowid"),
+                  w.values);
+    m_lineValid = m_lines.next();
 }
 
 bool ReferrerList::next(Sheet &sheet)
 {
     sheet = Sheet{};
-    if (!m_sheets.next(ColCount))
+    if (m_count == 0 || !m_sheets.next()) {
+        if (m_count)
+            throwIfFailed(m_sheets);
         return false;
-    QSqlQuery &row = m_sheets.sheet();
-    sheet.values.reserve(ColCount);
+    }
     for (int c = 0; c < ColCount; ++c)
-        sheet.values << row.value(c);
+        sheet.values << m_sheets.value(c);
     sheet.referrer = s(sheet.values[Igenylo]);
     sheet.referrerNull = sheet.values[Igenylo].isNull();
     sheet.category = s(sheet.values[Terites]);
     sheet.categoryNull = sheet.values[Terites].isNull();
     sheet.patientFound = sheet.values[PatientFound].toInt() != 0;
-    QSqlQuery &lines = m_sheets.lines();
-    while (lines.next())
-        sheet.lines.append({s(lines.value(0)), s(lines.value(1)), s(lines.value(2)), lines.value(3).toDouble()});
-    throwIfFailed(lines);
+    const qint64 rowid = sheet.values[RowId].toLongLong();
+    while (m_lineValid && m_lines.value(0).toLongLong() == rowid) {
+        sheet.lines.append({s(m_lines.value(1)), s(m_lines.value(2)), s(m_lines.value(3)), m_lines.value(4).toDouble()});
+        m_lineValid = m_lines.next();
+    }
+    throwIfFailed(m_lines);
     return true;
 }
 

@@ -30,35 +30,6 @@ struct Patient {
 // The patient with this ID; empty texts when there is none.
 Patient patientById(const QVariant &id);
 
-// Sheets in a given order, read one at a time: the order is read as rowids
-// (only the sort keys are sorted), and each sheet and its lines are read by
-// key as the list reaches them, so a year of sheets is never held whole
-// beside the document. The order's statement stays open for the whole walk,
-// so the walk is one read of the file (one lock, one state of the data).
-class OrderedSheets {
-public:
-    // countSql and orderSql take the values; orderSql selects the rowids in
-    // their order. sheetSql and linesSql take one bound value: the rowid and
-    // the sheet's identifier.
-    OrderedSheets(const QString &countSql, const QString &orderSql, const QVariantList &values, const QString &sheetSql,
-                  const QString &linesSql);
-    ~OrderedSheets();
-    OrderedSheets(const OrderedSheets &) = delete;
-    OrderedSheets &operator=(const OrderedSheets &) = delete;
-    int count() const { return m_count; }
-    // Moves to the next sheet; false at the end. The sheet's row is then
-    // current in sheet(), and lines() is run for the identifier in column
-    // idColumn of it.
-    bool next(int idColumn);
-    QSqlQuery &sheet() { return m_sheet; }
-    QSqlQuery &lines() { return m_lines; }
-
-private:
-    int m_count = 0;
-    QVariant m_cacheSize; // the connection's page cache before the walk
-    QSqlQuery m_order, m_sheet, m_lines;
-};
-
 // Sheets of the first frame with their patient (by ID) and interventions
 // (ascending code), ordered by unit, category, date, time and log number.
 class TrafficLog {
@@ -77,12 +48,14 @@ public:
         QList<Line> lines;
     };
     explicit TrafficLog(const DaySelection &sel);
-    int sheetCount() const { return m_sheets.count(); }
+    int sheetCount() const { return m_count; }
     // The next sheet, every value of the previous one replaced; false at the end.
     bool next(Sheet &sheet);
 
 private:
-    OrderedSheets m_sheets;
+    QSqlQuery m_sheets, m_lines;
+    bool m_lineValid = false;
+    int m_count = 0;
 };
 
 // Sheets of the first frame by referrer, with their patient (first by TAJ)
@@ -105,11 +78,13 @@ public:
         QList<Line> lines;
     };
     explicit ReferrerList(const DaySelection &sel);
-    int sheetCount() const { return m_sheets.count(); }
+    int sheetCount() const { return m_count; }
     bool next(Sheet &sheet);
 
 private:
-    OrderedSheets m_sheets;
+    QSqlQuery m_sheets, m_lines;
+    bool m_lineValid = false;
+    int m_count = 0;
 };
 
 // One patient's sheets of a month range (by TAJ), by unit and date, with
