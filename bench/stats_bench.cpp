@@ -1,26 +1,65 @@
-// Times each statistic and list (selection and composition into the print
-// document, before the preview) over a large provider's year: by default
-// 200,000 sheets with five intervention lines each. Beside each figure the
-// sqlite3 command-line tool runs the equivalent selection over the same files
-// (with the program's collation loaded), and the ratio of the two is printed.
+// Times each statistic and list as the user waits for it: on a real
+// statistics window (offscreen) the frame's fields are filled and its button
+// is pressed, and the clock stops when the preview has its page count and its
+// first page drawn. Nothing idles in between. Each list runs several times;
+// the median is printed beside the median of the sqlite3 command-line tool
+// (with the program's collation loaded) selecting the same rows from the same
+// files, with the ratio. Then the peak memory (VmHWM) of a year's traffic log.
+//
+//   stats_bench [--sheets N] [--lines N] [--runs N] [--folder DIR] [--only TEXT]
+//
+// --sheets: sheets of the provider's year (100000 by default; 1000000 for the
+// large figure), five intervention lines each (--lines). --runs: runs per
+// list and per reference (5). --folder: the working folder is made there and
+// kept; a folder that already holds the same number of sheets is used as it is.
+// --only: the lists whose line names contain TEXT.
 #include "bench/benchdata.h"
 #include "data/database.h"
 #include "platform/dialogs.h"
+#include "platform/maskededit.h"
 #include "print/document.h"
 #include "print/printer.h"
+#include "print/surface.h"
 #include "statistics/lists.h"
+#include "statistics/statisztform.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 using lum::data::DbFile;
+using lum::statistics::statisztForm;
 namespace st = lum::statistics;
 
 namespace {
 
 QString g_folder;
+int g_runs = 5;
+
+// The preview's first screen: the page count and page 1 drawn at the
+// preview's resolution.
+constexpr double kPreviewDpi = 192;
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 // Milliseconds the sqlite3 tool needs for a script over lumdata.mdb with the
 // other files attached; its output goes nowhere.
@@ -34,29 +73,125 @@ double toolMs(const QString &sql)
                                         + sql);
 }
 
-double oursMs(int mode, const st::RunFields &fields, int *items)
+struct Case {
+    const char *what;
+    st::StatList list;
+    std::function<void(statisztForm &)> fill; // the frame's fields, as the user types them
+    QString toolSql;
+};
+
+struct Run {
+    double ms = -1;
+    int pages = 0, items = 0;
+};
+
+// Opens the window in the list's mode, fills the frame and presses its
+// button; the time runs from the press to the first preview page.
+Run runInWindow(const Case &c)
 {
-    lum::print::qcPrinter doc;
+    auto *w = new statisztForm;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<statisztForm> alive(w);
+    w->Label1->setText(QString::number(int(c.list)));
+    const st::StatFrame frame = st::statListOf(int(c.list))->frame;
+    QGroupBox *box = frame == st::StatFrame::Days ? w->betnaploFrame
+                     : frame == st::StatFrame::Months ? w->haviosszFrame
+                                                        : w->egyeniFrame;
+    box->show();
+    w->show();
+    QCoreApplication::processEvents();
+    c.fill(*w);
+    QCoreApplication::processEvents();
+
+    Run r;
     QElapsedTimer t;
+    statisztForm::previewer() = [&](lum::print::qcPrinter &doc) {
+        r.pages = doc.Pages();
+        lum::print::Printer &printer = lum::print::Printer::instance();
+        QImage page(std::max(1, int(printer.pageWidth() / 1440.0 * kPreviewDpi)),
+                    std::max(1, int(printer.pageHeight() / 1440.0 * kPreviewDpi)), QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        lum::print::PainterSurface surface(&printer.metrics(), &painter, false);
+        doc.RenderPreviewPage(surface, 1);
+        r.ms = t.nsecsElapsed() / 1e6;
+        r.items = doc.ItemCount();
+    };
+    QPushButton *button = frame == st::StatFrame::Days ? w->Command4
+                          : frame == st::StatFrame::Months ? w->Command5
+                                                             : w->Command6;
     t.start();
-    if (!st::runReport(mode, doc, fields))
-        std::printf("  the list failed\n");
-    const double ms = t.nsecsElapsed() / 1e6;
-    *items = doc.ItemCount();
-    return ms;
+    button->click();
+    if (alive)
+        w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return r;
 }
 
-void compare(const char *what, int mode, const st::RunFields &fields, const QString &sql)
+void compare(const Case &c)
 {
-    int items = 0;
-    oursMs(mode, fields, &items); // warm the page cache of the files
-    toolMs(sql);
-    const double ours = oursMs(mode, fields, &items);
-    const double tool = toolMs(sql);
-    std::printf("%-44s %8d items  %9.1f ms  sqlite3 %9.1f ms  ratio %5.2f\n", what, items, ours, tool, ours / tool);
+    std::vector<double> ours, tool;
+    Run last;
+    for (int i = 0; i < g_runs; ++i) {
+        last = runInWindow(c);
+        ours.push_back(last.ms);
+        tool.push_back(toolMs(c.toolSql));
+    }
+    const double o = median(ours), t = median(tool);
+    std::printf("%-44s %8d items %7d pages  %10.1f ms  sqlite3 %10.1f ms  ratio %5.2f\n", c.what, last.items, last.pages, o, t,
+                o / t);
+    std::fflush(stdout);
+}
+
+// A figure of /proc/self/status in MiB (VmHWM, VmRSS).
+double statusMiB(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key)) + 1).trimmed().split(' ').value(0).toDouble() / 1024;
+    return -1;
+}
+
+// Starts the peak (VmHWM) afresh from the present resident size.
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (!f.open(QIODevice::WriteOnly) || f.write("5") != 1)
+        std::printf("  the peak cannot be reset: VmHWM is the process's peak\n");
 }
 
 const QString kAll = QStringLiteral("'01','02','03','04','05','06','09','0A','0D','0E','61'");
+
+void fillDays(statisztForm &w, const QString &from, const QString &to, const QString &fromCode, const QString &toCode)
+{
+    w.SSCheck2->click();
+    w.Command2->click();
+    w.MaskEdBox1->setMaskText(from);
+    w.MaskEdBox2->setMaskText(to);
+    w.MaskEdBox2_Check();
+    w.Text1->setText(fromCode);
+    w.Text2->setText(toCode);
+}
+
+void fillMonths(statisztForm &w, const QString &fromCode, const QString &toCode)
+{
+    w.MaskEdBox3->setMaskText(QStringLiteral("2026.01"));
+    w.MaskEdBox4->setMaskText(QStringLiteral("2026.12"));
+    w.Text3->setText(fromCode);
+    w.Text4->setText(toCode);
+    w.Text5->setText(QStringLiteral("01"));
+}
+
+void fillUnit(statisztForm &w, const QString &from, const QString &to, const QString &code, bool allUnits)
+{
+    w.MaskEdBox5->setMaskText(from);
+    w.MaskEdBox6->setMaskText(to);
+    w.Text6->setText(code);
+    w.osszMunkahely->setChecked(allUnits);
+}
 
 } // namespace
 
@@ -65,30 +200,55 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int sheets = argc > 1 ? std::atoi(argv[1]) : 200000;
-    const int perSheet = argc > 2 ? std::atoi(argv[2]) : 5;
+    int sheets = 100000, perSheet = 5;
+    QString folder, only;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == u"--sheets")
+            sheets = args[i + 1].toInt();
+        else if (args[i] == u"--lines")
+            perSheet = args[i + 1].toInt();
+        else if (args[i] == u"--runs")
+            g_runs = std::max(1, args[i + 1].toInt());
+        else if (args[i] == u"--folder")
+            folder = args[i + 1];
+        else if (args[i] == u"--only")
+            only = args[i + 1];
+    }
 
-    QTemporaryDir dir;
-    g_folder = dir.path();
-    lum::bench::createWorkingFolder(dir.path());
-    lum::bench::FillOptions data;
-    data.sheets = sheets;
-    data.patients = sheets / 5;
-    data.linesPerSheet = perSheet;
-    data.varied = true;
-    lum::bench::fillProvider(data);
-    lum::data::exec(DbFile::Lumdata, QStringLiteral("ANALYZE"));
+    QTemporaryDir temporary;
+    g_folder = folder.isEmpty() ? temporary.path() : QDir(folder).absolutePath();
+    QDir().mkpath(g_folder);
+    const bool reuse = QFile::exists(QDir(g_folder).filePath(QStringLiteral("lumdata.mdb")));
+    if (reuse)
+        lum::data::setWorkingFolder(g_folder);
+    if (!reuse || lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM BETEG")).toInt() != sheets) {
+        if (reuse) {
+            lum::data::closeAll();
+            for (const QString &f : QDir(g_folder).entryList({QStringLiteral("*.mdb")}))
+                QFile::remove(QDir(g_folder).filePath(f));
+        }
+        QElapsedTimer made;
+        made.start();
+        lum::bench::createWorkingFolder(g_folder);
+        lum::bench::FillOptions data;
+        data.sheets = sheets;
+        data.patients = sheets / 5;
+        data.linesPerSheet = perSheet;
+        data.varied = true;
+        lum::bench::fillProvider(data);
+        lum::data::exec(DbFile::Lumdata, QStringLiteral("ANALYZE"));
+        std::printf("data: %d sheets, %d lines each, made in %.1f s\n", sheets, perSheet, made.nsecsElapsed() / 1e9);
+    } else {
+        std::printf("data: %d sheets of %s\n", sheets, qPrintable(g_folder));
+    }
+    std::printf("median of %d runs each; from the button to the preview's first page\n", g_runs);
 
     // Documents are measured with the fonts of a real printer.
-    lum::print::PdfPrinterBackend pdf(dir.filePath(QStringLiteral("unused.pdf")));
+    lum::print::PdfPrinterBackend pdf(QDir(temporary.path()).filePath(QStringLiteral("unused.pdf")));
     lum::print::PrinterBackendOverride printer(&pdf);
     lum::ui::Script script; // every message answered at once
 
-    const QStringList all = {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),
-                             QStringLiteral("05"), QStringLiteral("06"), QStringLiteral("09"), QStringLiteral("0A"),
-                             QStringLiteral("0D"), QStringLiteral("0E"), QStringLiteral("61")};
-
-    // ---- traffic log, one month and the whole year
     const QString logSheets = QStringLiteral(
         "SELECT b.rowid, b.Szakrend, b.Terites, b.Naplo, p.Neve, b.Ell_tip, b.F_datum, b.F_ido, b.Szem_szam, p.Azon_tipus, "
         "p.Nem, p.Szul_dat, b.Igenylo, b.Diag1, b.Diag2, b.Tova, b.Baleset1, b.Baleset2, b.Orvkod, b.Labor, b.Rtg, b.Ctmr, "
@@ -100,80 +260,100 @@ int main(int argc, char **argv)
         "SELECT b.rowid, e.Beav, e.Menny FROM BETEG b JOIN EUSZOLG e ON e.Azonosito = TRIM(b.Azonosito) "
         "WHERE b.Terites IN (%1) AND b.F_datum >= '%2' AND b.F_datum <= '%3' AND b.Szakrend >= '0100' "
         "AND b.Szakrend <= '0119' ORDER BY b.Szakrend, b.Terites, b.F_datum, b.F_ido, b.Naplo, b.rowid, e.Beav, e.rowid;");
-    st::RunFields f;
-    f.days = {all, QStringLiteral("2026.03.01."), QStringLiteral("2026.03.31."), QStringLiteral("0100"), QStringLiteral("0119")};
-    compare("1 traffic log, one month", 1, f, logSheets.arg(kAll, QStringLiteral("2026.03.01."), QStringLiteral("2026.03.31.")));
-    f.days.fromDay = QStringLiteral("2026.01.01.");
-    f.days.toDay = QStringLiteral("2026.12.31.");
-    compare("1 traffic log, whole year", 1, f, logSheets.arg(kAll, QStringLiteral("2026.01.01."), QStringLiteral("2026.12.31.")));
-
-    compare("2 title page", 2, f, QStringLiteral("SELECT 1;"));
-
-    // ---- monthly summaries over the year, category 01
-    f.months = {QStringLiteral("2026.01"), QStringLiteral("2026.12"), QStringLiteral("H00000"), QStringLiteral("H00049"),
-                QStringLiteral("01")};
     const QString fill = QStringLiteral(
         "BEGIN; DELETE FROM st_seged.EUSZOLG; INSERT INTO st_seged.EUSZOLG (Azonosito, Beav, Menny, IGENYLO, SZAKREND) "
         "SELECT e.Azonosito, e.Beav, e.Menny, %1, b.Szakrend FROM BETEG b JOIN EUSZOLG e ON e.Azonosito = TRIM(b.Azonosito) "
         "WHERE b.Terites = '01' AND b.F_datum >= '2026.01' AND b.F_datum <= '2026.12' || char(65535) AND b.%2 >= '%3' "
         "AND b.%2 <= '%4' ORDER BY b.%2, b.rowid, e.rowid; COMMIT;\n");
-    compare("3 referrer summary, year, one category", 3, f,
-            fill.arg(QStringLiteral("b.Igenylo"), QStringLiteral("Igenylo"), QStringLiteral("H00000"), QStringLiteral("H00049"))
-                + QStringLiteral("SELECT s.IGENYLO, s.Beav, s.Menny, bv.BEAV_NEV, bv.NEMET_PONT, (SELECT SZORZO FROM "
-                                 "st_mod.SZAKREND WHERE REND_KOD = s.SZAKREND LIMIT 1) FROM st_seged.EUSZOLG s LEFT JOIN "
-                                 "st_beav.BEAV bv ON bv.BEAV_KOD = TRIM(s.Beav) ORDER BY s.IGENYLO, s.rowid;"));
-    f.months.fromCode = QStringLiteral("0100");
-    f.months.toCode = QStringLiteral("0119");
-    compare("4 interventions by unit, year, one category", 4, f,
-            fill.arg(QStringLiteral("NULL"), QStringLiteral("Szakrend"), QStringLiteral("0100"), QStringLiteral("0119"))
-                + QStringLiteral("SELECT g.szakrend, g.beav, g.m, bv.BEAV_NEV, bv.NEMET_PONT, (SELECT SZORZO FROM "
-                                 "st_mod.SZAKREND WHERE REND_KOD = g.szakrend LIMIT 1) FROM (SELECT SZAKREND AS szakrend, "
-                                 "Beav AS beav, SUM(Menny) AS m FROM st_seged.EUSZOLG GROUP BY SZAKREND, Beav) g LEFT JOIN "
-                                 "st_beav.BEAV bv ON bv.BEAV_KOD = TRIM(g.beav) ORDER BY g.szakrend, g.beav;"));
-
-    // ---- referrer list, one month
-    f.days = {all, QStringLiteral("2026.03.01."), QStringLiteral("2026.03.31."), QStringLiteral("H00000"), QStringLiteral("H00049")};
-    compare("5 referrer list, one month", 5, f,
-            QStringLiteral("SELECT b.*, p.* FROM BETEG b LEFT JOIN Paciensek p ON p.rowid = (SELECT rowid FROM Paciensek "
-                           "WHERE TAJ = b.Szem_szam LIMIT 1) WHERE b.Terites IN (%1) AND b.F_datum >= '2026.03.01.' AND "
-                           "b.F_datum <= '2026.03.31.' AND b.Igenylo >= 'H00000' AND b.Igenylo <= 'H00049' ORDER BY "
-                           "b.Igenylo, b.Terites, b.F_datum, b.F_ido, b.Naplo, b.rowid;\n"
-                           "SELECT b.rowid, e.Beav, e.Menny, bv.BEAV_NEV, bv.NEMET_PONT FROM BETEG b JOIN EUSZOLG e ON "
-                           "e.Azonosito = TRIM(b.Azonosito) LEFT JOIN st_beav.BEAV bv ON bv.BEAV_KOD = TRIM(e.Beav) WHERE "
-                           "b.Terites IN (%1) AND b.F_datum >= '2026.03.01.' AND b.F_datum <= '2026.03.31.' AND "
-                           "b.Igenylo >= 'H00000' AND b.Igenylo <= 'H00049' ORDER BY b.Igenylo, b.Terites, b.F_datum, "
-                           "b.F_ido, b.Naplo, b.rowid, e.Beav, e.rowid;")
-                .arg(kAll));
-
-    // ---- one patient's year
-    const QString taj = lum::bench::taj(1234 * 37);
-    f.unit = {QStringLiteral("2026.01"), QStringLiteral("2026.12"), taj, false};
-    compare("6 individual cost statement, one patient", 6, f,
-            QStringLiteral("SELECT b.*, (SELECT SZORZO FROM st_mod.SZAKREND WHERE REND_KOD = b.Szakrend LIMIT 1), "
-                           "(SELECT D_NEV FROM st_diag.DIAGNOS WHERE D_KOD = TRIM(b.Diag1) LIMIT 1) FROM BETEG b WHERE "
-                           "b.Szem_szam = '%1' AND b.F_datum >= '2026.01' ORDER BY b.Szakrend, b.F_datum, b.rowid;\n"
-                           "SELECT e.*, bv.BEAV_NEV, bv.NEMET_PONT FROM BETEG b JOIN EUSZOLG e ON e.Azonosito = b.Azonosito "
-                           "LEFT JOIN st_beav.BEAV bv ON bv.BEAV_KOD = TRIM(e.Beav) WHERE b.Szem_szam = '%1' AND "
-                           "b.F_datum >= '2026.01' ORDER BY b.Szakrend, b.F_datum, b.rowid, e.Beav;")
-                .arg(taj));
-
-    f.unit = {QStringLiteral("2026.01"), QStringLiteral("2026.12"), QStringLiteral("0105"), false};
-    compare("7 combined list, one unit, year", 7, f,
-            QStringLiteral("SELECT g.Terites, g.Beav, g.m, bv.BEAV_NEV FROM (SELECT b.Terites AS Terites, e.Beav AS Beav, "
-                           "SUM(e.Menny) AS m FROM BETEG b LEFT JOIN EUSZOLG e ON e.Azonosito = b.Azonosito WHERE "
-                           "b.F_datum >= '2026.01' AND b.F_datum <= '2026.12' || char(65535) AND b.Szakrend = '0105' "
-                           "GROUP BY b.Terites, e.Beav) g LEFT JOIN st_beav.BEAV bv ON bv.BEAV_KOD = TRIM(g.Beav) "
-                           "ORDER BY g.Beav, g.Terites;"));
-
     const QString fees = QStringLiteral(
         "SELECT p.Neve, p.TAJ, b.F_datum, b.F_ido, (SELECT NEV FROM st_mod.ORVOSOK WHERE ORVKOD = b.Orvkod LIMIT 1), "
         "b.VizDijOsszeg FROM BETEG b LEFT JOIN Paciensek p ON p.ID = b.PaciensID WHERE b.F_datum >= '%1' AND "
         "b.F_datum <= '%2' || char(65535) %3 ORDER BY b.rowid;");
-    f.unit = {QStringLiteral("2026.03"), QStringLiteral("2026.03"), QStringLiteral("0105"), false};
-    compare("8 visit fees, one unit, one month", 8, f,
-            fees.arg(QStringLiteral("2026.03"), QStringLiteral("2026.03"), QStringLiteral("AND b.Szakrend = '0105'")));
-    f.unit = {QStringLiteral("2026.01"), QStringLiteral("2026.12"), QString(), true};
-    compare("8 visit fees, all units, year", 8, f, fees.arg(QStringLiteral("2026.01"), QStringLiteral("2026.12"), QString()));
+    const QString taj = lum::bench::taj(1234 * 37);
+
+    const Case yearLog = {
+        "1 traffic log, whole year", st::StatList::TrafficLog,
+        [](statisztForm &w) {
+            fillDays(w, QStringLiteral("2026.01.01."), QStringLiteral("2026.12.31."), QStringLiteral("0100"),
+                     QStringLiteral("0119"));
+        },
+        logSheets.arg(kAll, QStringLiteral("2026.01.01."), QStringLiteral("2026.12.31."))};
+    const std::vector<Case> cases = {
+        {"1 traffic log, one month", st::StatList::TrafficLog,
+         [](statisztForm &w) {
+             fillDays(w, QStringLiteral("2026.03.01."), QStringLiteral("2026.03.31."), QStringLiteral("0100"),
+                      QStringLiteral("0119"));
+         },
+         logSheets.arg(kAll, QStringLiteral("2026.03.01."), QStringLiteral("2026.03.31."))},
+        yearLog,
+        {"2 title page", st::StatList::PerformanceTitle, [](statisztForm &) {}, QStringLiteral("SELECT 1;")},
+        {"3 referrer summary, year, one category", st::StatList::ReferrerSummary,
+         [](statisztForm &w) { fillMonths(w, QStringLiteral("H00000"), QStringLiteral("H00049")); },
+         fill.arg(QStringLiteral("b.Igenylo"), QStringLiteral("Igenylo"), QStringLiteral("H00000"), QStringLiteral("H00049"))
+             + QStringLiteral("SELECT s.IGENYLO, s.Beav, s.Menny, bv.BEAV_NEV, bv.NEMET_PONT, (SELECT SZORZO FROM "
+                              "st_mod.SZAKREND WHERE REND_KOD = s.SZAKREND LIMIT 1) FROM st_seged.EUSZOLG s LEFT JOIN "
+                              "st_beav.BEAV bv ON bv.BEAV_KOD = TRIM(s.Beav) ORDER BY s.IGENYLO, s.rowid;")},
+        {"4 interventions by unit, year, one category", st::StatList::InterventionsByUnit,
+         [](statisztForm &w) { fillMonths(w, QStringLiteral("0100"), QStringLiteral("0119")); },
+         fill.arg(QStringLiteral("NULL"), QStringLiteral("Szakrend"), QStringLiteral("0100"), QStringLiteral("0119"))
+             + QStringLiteral("SELECT g.szakrend, g.beav, g.m, bv.BEAV_NEV, bv.NEMET_PONT, (SELECT SZORZO FROM "
+                              "st_mod.SZAKREND WHERE REND_KOD = g.szakrend LIMIT 1) FROM (SELECT SZAKREND AS szakrend, "
+                              "Beav AS beav, SUM(Menny) AS m FROM st_seged.EUSZOLG GROUP BY SZAKREND, Beav) g LEFT JOIN "
+                              "st_beav.BEAV bv ON bv.BEAV_KOD = TRIM(g.beav) ORDER BY g.szakrend, g.beav;")},
+        {"5 referrer list, one month", st::StatList::ReferrerList,
+         [](statisztForm &w) {
+             fillDays(w, QStringLiteral("2026.03.01."), QStringLiteral("2026.03.31."), QStringLiteral("H00000"),
+                      QStringLiteral("H00049"));
+         },
+         QStringLiteral("SELECT b.*, p.* FROM BETEG b LEFT JOIN Paciensek p ON p.rowid = (SELECT rowid FROM Paciensek "
+                        "WHERE TAJ = b.Szem_szam LIMIT 1) WHERE b.Terites IN (%1) AND b.F_datum >= '2026.03.01.' AND "
+                        "b.F_datum <= '2026.03.31.' AND b.Igenylo >= 'H00000' AND b.Igenylo <= 'H00049' ORDER BY "
+                        "b.Igenylo, b.Terites, b.F_datum, b.F_ido, b.Naplo, b.rowid;\n"
+                        "SELECT b.rowid, e.Beav, e.Menny, bv.BEAV_NEV, bv.NEMET_PONT FROM BETEG b JOIN EUSZOLG e ON "
+                        "e.Azonosito = TRIM(b.Azonosito) LEFT JOIN st_beav.BEAV bv ON bv.BEAV_KOD = TRIM(e.Beav) WHERE "
+                        "b.Terites IN (%1) AND b.F_datum >= '2026.03.01.' AND b.F_datum <= '2026.03.31.' AND "
+                        "b.Igenylo >= 'H00000' AND b.Igenylo <= 'H00049' ORDER BY b.Igenylo, b.Terites, b.F_datum, "
+                        "b.F_ido, b.Naplo, b.rowid, e.Beav, e.rowid;")
+             .arg(kAll)},
+        {"6 individual cost statement, one patient", st::StatList::CostStatement,
+         [taj](statisztForm &w) { fillUnit(w, QStringLiteral("2026.01"), QStringLiteral("2026.12"), taj, false); },
+         QStringLiteral("SELECT b.*, (SELECT SZORZO FROM st_mod.SZAKREND WHERE REND_KOD = b.Szakrend LIMIT 1), "
+                        "(SELECT D_NEV FROM st_diag.DIAGNOS WHERE D_KOD = TRIM(b.Diag1) LIMIT 1) FROM BETEG b WHERE "
+                        "b.Szem_szam = '%1' AND b.F_datum >= '2026.01' ORDER BY b.Szakrend, b.F_datum, b.rowid;\n"
+                        "SELECT e.*, bv.BEAV_NEV, bv.NEMET_PONT FROM BETEG b JOIN EUSZOLG e ON e.Azonosito = b.Azonosito "
+                        "LEFT JOIN st_beav.BEAV bv ON bv.BEAV_KOD = TRIM(e.Beav) WHERE b.Szem_szam = '%1' AND "
+                        "b.F_datum >= '2026.01' ORDER BY b.Szakrend, b.F_datum, b.rowid, e.Beav;")
+             .arg(taj)},
+        {"7 combined list, one unit, year", st::StatList::CombinedList,
+         [](statisztForm &w) {
+             fillUnit(w, QStringLiteral("2026.01"), QStringLiteral("2026.12"), QStringLiteral("0105"), false);
+         },
+         QStringLiteral("SELECT g.Terites, g.Beav, g.m, bv.BEAV_NEV FROM (SELECT b.Terites AS Terites, e.Beav AS Beav, "
+                        "SUM(e.Menny) AS m FROM BETEG b LEFT JOIN EUSZOLG e ON e.Azonosito = b.Azonosito WHERE "
+                        "b.F_datum >= '2026.01' AND b.F_datum <= '2026.12' || char(65535) AND b.Szakrend = '0105' "
+                        "GROUP BY b.Terites, e.Beav) g LEFT JOIN st_beav.BEAV bv ON bv.BEAV_KOD = TRIM(g.Beav) "
+                        "ORDER BY g.Beav, g.Terites;")},
+        {"8 visit fees, one unit, one month", st::StatList::VisitFees,
+         [](statisztForm &w) {
+             fillUnit(w, QStringLiteral("2026.03"), QStringLiteral("2026.03"), QStringLiteral("0105"), false);
+         },
+         fees.arg(QStringLiteral("2026.03"), QStringLiteral("2026.03"), QStringLiteral("AND b.Szakrend = '0105'"))},
+        {"8 visit fees, all units, year", st::StatList::VisitFees,
+         [](statisztForm &w) { fillUnit(w, QStringLiteral("2026.01"), QStringLiteral("2026.12"), QString(), true); },
+         fees.arg(QStringLiteral("2026.01"), QStringLiteral("2026.12"), QString())},
+    };
+
+    // The peak first, on a fresh process heap.
+    const double before = statusMiB("VmRSS:");
+    resetPeak();
+    const Run peakRun = runInWindow(yearLog);
+    std::printf("%-44s peak (VmHWM) %8.1f MiB, resident before %6.1f MiB, %d items, %d pages\n",
+                "1 traffic log, whole year", statusMiB("VmHWM:"), before, peakRun.items, peakRun.pages);
+
+    toolMs(QStringLiteral("SELECT COUNT(*) FROM EUSZOLG;")); // the files in the page cache for both
+    for (const Case &c : cases)
+        if (QLatin1String(c.what).contains(only))
+            compare(c);
 
     lum::data::closeAll();
     return 0;

@@ -31,7 +31,7 @@ double leadingNumber(const QString &text, bool *found)
         *found = digits > 0;
     if (digits == 0)
         return 0;
-    return text.mid(begin, i - begin).toDouble();
+    return QStringView(text).mid(begin, i - begin).toDouble();
 }
 
 QString TagParameter(const QString &body)
@@ -45,14 +45,17 @@ QString TagParameter(const QString &body)
     return p;
 }
 
-Tag parseTag(const QString &text, int pos)
+namespace {
+bool isAscii(QStringView s)
 {
-    Tag tag;
-    const int close = int(text.indexOf(QLatin1Char('>'), pos + 1));
-    if (close < 0)
-        return tag;
-    const QString body = text.mid(pos + 1, close - pos - 1).toUpper();
-    Tag::Kind k = Tag::None;
+    for (const QChar c : s)
+        if (c.unicode() >= 128)
+            return false;
+    return true;
+}
+
+Tag::Kind tagKind(QStringView body, Qt::CaseSensitivity cs)
+{
     if (body.size() < 3 || body.startsWith(QLatin1Char('/'))) {
         static const struct {
             const char *name;
@@ -64,31 +67,52 @@ Tag parseTag(const QString &text, int pos)
             {"/ALIGN", Tag::AlignOff}, {"/LINDENT", Tag::LIndentOff}, {"/RINDENT", Tag::RIndentOff},
         };
         for (const auto &s : shortTags)
-            if (body == QLatin1String(s.name)) {
-                k = s.kind;
-                break;
-            }
-    } else {
-        static const struct {
-            const char *prefix;
-            Tag::Kind kind;
-        } longTags[] = {
-            {"FONT=", Tag::Font}, {"COLOR=", Tag::Colour}, {"SIZE=", Tag::Size}, {"ALIGN=", Tag::Align},
-            {"LINDENT=", Tag::LIndent}, {"RINDENT=", Tag::RIndent}, {"FORCE", Tag::Force},
-        };
-        for (const auto &l : longTags)
-            if (body.startsWith(QLatin1String(l.prefix))) {
-                k = l.kind;
-                break;
-            }
+            if (body.compare(QLatin1StringView(s.name), cs) == 0)
+                return s.kind;
+        return Tag::None;
     }
+    static const struct {
+        const char *prefix;
+        Tag::Kind kind;
+    } longTags[] = {
+        {"FONT=", Tag::Font}, {"COLOR=", Tag::Colour}, {"SIZE=", Tag::Size}, {"ALIGN=", Tag::Align},
+        {"LINDENT=", Tag::LIndent}, {"RINDENT=", Tag::RIndent}, {"FORCE", Tag::Force},
+    };
+    for (const auto &l : longTags)
+        if (body.startsWith(QLatin1StringView(l.prefix), cs))
+            return l.kind;
+    return Tag::None;
+}
+} // namespace
+
+Tag parseTag(const QString &text, int pos)
+{
+    Tag tag;
+    const int close = int(text.indexOf(QLatin1Char('>'), pos + 1));
+    if (close < 0)
+        return tag;
+    const QStringView body = QStringView(text).mid(pos + 1, close - pos - 1);
+    // Tags are read in capitals. An ASCII body (every tag a document writes)
+    // is compared without regard to case where it stands; any other is put
+    // in capitals first, as a letter outside ASCII may become one inside it.
+    const bool ascii = isAscii(body);
+    const QString upper = ascii ? QString() : body.toString().toUpper();
+    const QStringView read = ascii ? body : QStringView(upper);
+    const Tag::Kind k = tagKind(read, ascii ? Qt::CaseInsensitive : Qt::CaseSensitive);
     if (k == Tag::None)
         return tag;
     tag.kind = k;
     tag.end = close;
     if (k == Tag::Font || k == Tag::Colour || k == Tag::Size || k == Tag::Align || k == Tag::LIndent
-        || k == Tag::RIndent)
-        tag.parameter = TagParameter(body);
+        || k == Tag::RIndent) {
+        const qsizetype eq = read.indexOf(QLatin1Char('='));
+        if (eq >= 0) {
+            const QStringView value = read.mid(eq + 1);
+            tag.parameter = ascii ? value.toString().toUpper() : value.toString();
+            if (tag.parameter.startsWith(QLatin1Char('#')))
+                tag.parameter = QString::number(ParseColour(tag.parameter));
+        }
+    }
     return tag;
 }
 

@@ -72,8 +72,9 @@ struct QtFontMetrics::Entry {
     double ascent;
     double ascii[128];
     QHash<char16_t, double> others;
-    explicit Entry(const QFont &f, QPaintDevice *dev)
-        : fm(f, dev), height(fm.height()), ascent(fm.ascent())
+    bool symbol; // the face whose boxes are drawn from Unicode (see shownChar)
+    explicit Entry(const QFont &f, QPaintDevice *dev, bool symbolFace)
+        : fm(f, dev), height(fm.height()), ascent(fm.ascent()), symbol(symbolFace)
     {
         for (double &w : ascii)
             w = -1;
@@ -115,7 +116,7 @@ QtFontMetrics::Entry &QtFontMetrics::entry(const FontSpec &font)
     if (!e) {
         FontSpec big = font;
         big.size = (font.size > 0 ? font.size : 1) * 20;
-        e = new Entry(qtFont(big), metricsDevice());
+        e = new Entry(qtFont(big), metricsDevice(), isSymbolFace(font.name));
         m_cache.insert(key, e);
     }
     m_last = e;
@@ -126,7 +127,7 @@ QtFontMetrics::Entry &QtFontMetrics::entry(const FontSpec &font)
 double QtFontMetrics::charWidth(const FontSpec &font, QChar c)
 {
     Entry &e = entry(font);
-    const QChar p = shownChar(font, c);
+    const QChar p = e.symbol ? shownChar(font, c) : printedChar(c);
     const char16_t u = p.unicode();
     if (u < 128) {
         if (e.ascii[u] < 0)

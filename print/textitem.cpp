@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace lum::print {
@@ -89,6 +91,43 @@ private:
 
 // ---------------------------------------------------------------- packed text
 
+namespace {
+// The tags a list writes on every line, each kept as one byte from 0xF5 on
+// (bytes that never occur in UTF-8). Only these exact spellings are coded;
+// any other spelling stays as it was written.
+constexpr std::string_view kCodedTags[] = {"</LINDENT>", "<LINDENT=", "<b>", "</b>", "</RINDENT>", "<RINDENT="};
+constexpr unsigned char kFirstTagCode = 0xF5;
+enum : char { PlainUtf8 = 0, Utf16 = 1, CodedUtf8 = 2 };
+
+// Replaces the coded tags of UTF-8 bytes by their codes; false when there
+// was none (out is then not used).
+bool codeTags(std::string_view utf8, std::string &out)
+{
+    if (utf8.find('<') == std::string_view::npos)
+        return false;
+    out.clear();
+    bool coded = false;
+    for (size_t i = 0; i < utf8.size();) {
+        const char c = utf8[i];
+        if (c == '<') {
+            size_t t = 0;
+            for (; t < std::size(kCodedTags); ++t)
+                if (utf8.substr(i, kCodedTags[t].size()) == kCodedTags[t])
+                    break;
+            if (t < std::size(kCodedTags)) {
+                out += char(kFirstTagCode + t);
+                i += kCodedTags[t].size();
+                coded = true;
+                continue;
+            }
+        }
+        out += c;
+        ++i;
+    }
+    return coded;
+}
+} // namespace
+
 PackedText::~PackedText() { std::free(m_data); }
 
 void PackedText::set(const QString &text)
@@ -99,13 +138,19 @@ void PackedText::set(const QString &text)
         return;
     const bool wide = !QStringView(text).isValidUtf16();
     const QByteArray utf8 = wide ? QByteArray() : text.toUtf8();
-    const char *bytes = wide ? reinterpret_cast<const char *>(text.constData()) : utf8.constData();
-    const quint32 size = quint32(wide ? text.size() * qsizetype(sizeof(QChar)) : utf8.size());
+    thread_local std::string coded;
+    char form = wide ? Utf16 : PlainUtf8;
+    if (!wide && codeTags(std::string_view(utf8.constData(), size_t(utf8.size())), coded))
+        form = CodedUtf8;
+    const char *bytes = wide ? reinterpret_cast<const char *>(text.constData())
+                             : form == CodedUtf8 ? coded.data() : utf8.constData();
+    const quint32 size = quint32(wide ? text.size() * qsizetype(sizeof(QChar))
+                                      : form == CodedUtf8 ? qsizetype(coded.size()) : utf8.size());
     m_data = static_cast<char *>(std::malloc(sizeof(quint32) + 1 + size));
     if (!m_data)
         throw std::bad_alloc();
     std::memcpy(m_data, &size, sizeof(quint32));
-    m_data[sizeof(quint32)] = wide ? 1 : 0;
+    m_data[sizeof(quint32)] = form;
     std::memcpy(m_data + sizeof(quint32) + 1, bytes, size);
 }
 
@@ -116,9 +161,21 @@ QString PackedText::toString() const
     quint32 size;
     std::memcpy(&size, m_data, sizeof(quint32));
     const char *bytes = m_data + sizeof(quint32) + 1;
-    if (m_data[sizeof(quint32)])
+    const char form = m_data[sizeof(quint32)];
+    if (form == Utf16)
         return QString(reinterpret_cast<const QChar *>(bytes), qsizetype(size / sizeof(QChar)));
-    return QString::fromUtf8(bytes, qsizetype(size));
+    if (form == PlainUtf8)
+        return QString::fromUtf8(bytes, qsizetype(size));
+    thread_local std::string plain;
+    plain.clear();
+    for (quint32 i = 0; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b >= kFirstTagCode && b < kFirstTagCode + std::size(kCodedTags))
+            plain += kCodedTags[b - kFirstTagCode];
+        else
+            plain += char(b);
+    }
+    return QString::fromUtf8(plain.data(), qsizetype(plain.size()));
 }
 
 // ---------------------------------------------------------------- qcTextItem
@@ -205,10 +262,10 @@ void qcTextItem::changed()
         m_owner->itemChanged();
 }
 
-double qcTextItem::MaxHeight() const { return FromTwips(ScaleMode(), m_maxHeight, false); }
+double qcTextItem::MaxHeight() const { return FromTwips(ScaleMode(), MaxHeightTw(), false); }
 void qcTextItem::setMaxHeight(double v)
 {
-    m_maxHeight = float(ToTwips(ScaleMode(), v, false));
+    setExtra(&ItemExtra::maxHeight, float(ToTwips(ScaleMode(), v, false)));
     changed();
 }
 double qcTextItem::LineSpacing() const { return FromTwips(ScaleMode(), m_format->lineSpacing, false); }
@@ -230,26 +287,26 @@ void qcTextItem::setAbsolute(bool v)
     m_absolute = v;
     changed();
 }
-double qcTextItem::Left() const { return FromTwips(ScaleMode(), m_left, true); }
-void qcTextItem::setLeft(double v) { m_left = float(ToTwips(ScaleMode(), v, true)); }
-double qcTextItem::Top() const { return FromTwips(ScaleMode(), m_top, false); }
+double qcTextItem::Left() const { return FromTwips(ScaleMode(), m_extra ? m_extra->left : 0, true); }
+void qcTextItem::setLeft(double v) { setExtra(&ItemExtra::left, float(ToTwips(ScaleMode(), v, true))); }
+double qcTextItem::Top() const { return FromTwips(ScaleMode(), TopTw(), false); }
 void qcTextItem::setTop(double v)
 {
-    m_top = float(ToTwips(ScaleMode(), v, false));
+    setExtra(&ItemExtra::top, float(ToTwips(ScaleMode(), v, false)));
     changed();
 }
 double qcTextItem::Height() const { return FromTwips(ScaleMode(), m_height, false); }
 double qcTextItem::Width() const { return FromTwips(ScaleMode(), m_width, true); }
-double qcTextItem::IndentLeft() const { return FromTwips(ScaleMode(), m_indentLeft, true); }
+double qcTextItem::IndentLeft() const { return FromTwips(ScaleMode(), IndentLeftTw(), true); }
 void qcTextItem::setIndentLeft(double v)
 {
-    m_indentLeft = float(ToTwips(ScaleMode(), v, true));
+    setExtra(&ItemExtra::indentLeft, float(ToTwips(ScaleMode(), v, true)));
     changed();
 }
-double qcTextItem::IndentRight() const { return FromTwips(ScaleMode(), m_indentRight, true); }
+double qcTextItem::IndentRight() const { return FromTwips(ScaleMode(), IndentRightTw(), true); }
 void qcTextItem::setIndentRight(double v)
 {
-    m_indentRight = float(ToTwips(ScaleMode(), v, true));
+    setExtra(&ItemExtra::indentRight, float(ToTwips(ScaleMode(), v, true)));
     changed();
 }
 void qcTextItem::setFontName(const QString &name)
@@ -293,7 +350,7 @@ double qcTextItem::LineHeight(int n) const
         return 0;
     double h = line(n - 1).tallest + m_format->lineSpacing;
     if (n == count)
-        h += m_lastLineExtra;
+        h += m_extra ? m_extra->lastLineExtra : 0;
     return h;
 }
 
@@ -311,7 +368,7 @@ RunState qcTextItem::baseState() const
 double qcTextItem::baseWidthTw() const
 {
     const double margins = m_owner ? m_owner->horizontalMarginsTw() : 0;
-    return Printer::instance().pageWidth() - margins - m_indentLeft - m_indentRight;
+    return Printer::instance().pageWidth() - margins - IndentLeftTw() - IndentRightTw();
 }
 
 void qcTextItem::GetSize()
@@ -320,7 +377,7 @@ void qcTextItem::GetSize()
     const double base = baseWidthTw();
     m_firstLine = Line{0, 0};
     m_moreLines.reset();
-    m_lastLineExtra = 0;
+    setExtra(&ItemExtra::lastLineExtra, 0.0f);
     m_measuredFor = printer.generation();
     m_measuredWidth = float(base);
     m_measureValid = true;
@@ -328,10 +385,10 @@ void qcTextItem::GetSize()
         // No room for a single character: nothing is placed.
         m_lineCount = 0;
         m_width = 0;
-        m_height = m_absolute ? 0 : m_top;
+        m_height = m_absolute ? 0 : float(TopTw());
         return;
     }
-    double running = m_absolute ? 0 : m_top;
+    double running = m_absolute ? 0 : TopTw();
     double width = 0;
     int count = 0;
     const float spacing = m_format->lineSpacing;
@@ -358,14 +415,15 @@ void qcTextItem::GetSize()
     const double avail = breaker.availableWidth();
     m_width = float(count <= 1 ? std::min(width, avail) : avail);
     if (m_format->showBorder && m_format->borderLine >= 1 && count > 0)
-        m_lastLineExtra = float(m_format->borderLine * printer.twipsPerPixel());
+        setExtra(&ItemExtra::lastLineExtra, float(m_format->borderLine * printer.twipsPerPixel()));
     m_height = float(running);
-    m_lineCount = count;
+    m_lineCount = quint32(count);
 }
 
 void qcTextItem::ensureMeasured()
 {
-    if (m_measureValid && m_measuredFor == Printer::instance().generation() && m_measuredWidth == float(baseWidthTw()))
+    if (m_measureValid && m_measuredFor == Printer::instance().generation()
+        && m_measuredWidth == float(baseWidthTw()))
         return;
     GetSize();
 }
@@ -383,7 +441,7 @@ void qcTextItem::ReplacePageTokens(int pageNumber, int pageTotal, const QString 
     t.replace(QLatin1String("#shorttime#"), loc.toString(now.time(), QLocale::ShortFormat));
     t.replace(QLatin1String("#appname#"), appName);
     if (t != TokenText()) {
-        m_tokenText = std::make_unique<QString>(t);
+        setExtra(&ItemExtra::tokenText, t);
         m_measureValid = false;
     }
 }

@@ -36,7 +36,10 @@ struct ItemFormat {
 };
 
 // A text kept in one allocation, UTF-8 (or UTF-16 when the text is not valid
-// UTF-16 and would not survive the round trip).
+// UTF-16 and would not survive the round trip). In the UTF-8 form the
+// engine's most frequent tags, spelt exactly as the documents write them, take
+// one byte each (bytes that UTF-8 never uses), so a long list's lines keep
+// little more than their data.
 class PackedText {
 public:
     PackedText() = default;
@@ -99,8 +102,8 @@ public:
     void setBorderShading(qint32 c);
     qint32 BorderColor() const { return m_format->borderColor; }
     void setBorderColor(qint32 c);
-    int AbsPage() const { return m_absPage; }
-    void setAbsPage(int page) { m_absPage = qint16(page); }
+    int AbsPage() const { return m_extra ? m_extra->absPage : 0; }
+    void setAbsPage(int page) { setExtra(&ItemExtra::absPage, qint16(page)); }
     bool Absolute() const { return m_absolute; }
     void setAbsolute(bool v);
     double Left() const;
@@ -134,38 +137,38 @@ public:
     void setText(const QString &text);
 
     // ---- engine-internal members (twips, no conversion)
-    double TopShift() const { return m_topShift; }
-    void setTopShift(double tw) { m_topShift = float(tw); }
-    double ControlHeight() const { return m_controlHeight; }
-    void setControlHeight(double tw) { m_controlHeight = float(tw); }
-    double MaxHeightTw() const { return m_maxHeight; }
+    double TopShift() const { return m_extra ? m_extra->topShift : 0; }
+    void setTopShift(double tw) { setExtra(&ItemExtra::topShift, float(tw)); }
+    double ControlHeight() const { return m_extra ? m_extra->controlHeight : 0; }
+    void setControlHeight(double tw) { setExtra(&ItemExtra::controlHeight, float(tw)); }
+    double MaxHeightTw() const { return m_extra ? m_extra->maxHeight : 0; }
     double LineSpacingTw() const { return m_format->lineSpacing; }
-    double SegIndentLeft() const { return m_segIndentLeft; }
-    void setSegIndentLeft(double tw) { m_segIndentLeft = float(tw); }
-    double SegIndentRight() const { return m_segIndentRight; }
-    void setSegIndentRight(double tw) { m_segIndentRight = float(tw); }
-    double RunIndentLeft() const { return m_runIndentLeft; }
-    void setRunIndentLeft(double tw) { m_runIndentLeft = float(tw); }
-    double RunIndentRight() const { return m_runIndentRight; }
-    void setRunIndentRight(double tw) { m_runIndentRight = float(tw); }
+    double SegIndentLeft() const { return m_extra ? m_extra->segIndentLeft : 0; }
+    void setSegIndentLeft(double tw) { setExtra(&ItemExtra::segIndentLeft, float(tw)); }
+    double SegIndentRight() const { return m_extra ? m_extra->segIndentRight : 0; }
+    void setSegIndentRight(double tw) { setExtra(&ItemExtra::segIndentRight, float(tw)); }
+    double RunIndentLeft() const { return m_extra ? m_extra->runIndentLeft : 0; }
+    void setRunIndentLeft(double tw) { setExtra(&ItemExtra::runIndentLeft, float(tw)); }
+    double RunIndentRight() const { return m_extra ? m_extra->runIndentRight : 0; }
+    void setRunIndentRight(double tw) { setExtra(&ItemExtra::runIndentRight, float(tw)); }
     double PositionStartTw() const { return m_positionStart; }
     void setPositionStartTw(double tw) { m_positionStart = float(tw); }
     double PositionEndTw() const { return m_positionEnd; }
     void setPositionEndTw(double tw) { m_positionEnd = float(tw); }
-    int RunAlignment() const { return m_runAlignment; }
-    void setRunAlignment(int a) { m_runAlignment = a; }
+    int RunAlignment() const { return m_extra ? m_extra->runAlignment : 0; }
+    void setRunAlignment(int a) { setExtra(&ItemExtra::runAlignment, qint32(a)); }
     bool HeaderFooter() const { return m_headerFooter; }
     void setHeaderFooter(bool v) { m_headerFooter = v; }
     void ReplacePageTokens(int pageNumber, int pageTotal, const QString &appName);
-    QString TokenText() const { return m_tokenText ? *m_tokenText : QString(); }
+    QString TokenText() const { return m_extra ? m_extra->tokenText : QString(); }
     void setStartPage(int p) { m_startPage = p; }
     void setEndPage(int p) { m_endPage = p; }
-    double TopTw() const { return m_top; }
+    double TopTw() const { return m_extra ? m_extra->top : 0; }
     double HeightTw() const { return m_height; }
     double WidthTw() const { return m_width; }
-    double IndentLeftTw() const { return m_indentLeft; }
-    double IndentRightTw() const { return m_indentRight; }
-    int LineCount() const { return std::min(m_lineCount, 32767); }
+    double IndentLeftTw() const { return m_extra ? m_extra->indentLeft : 0; }
+    double IndentRightTw() const { return m_extra ? m_extra->indentRight : 0; }
+    int LineCount() const { return std::min(int(m_lineCount), 32767); }
     // Height of measured line n (1 to LineCount; 0 gives 0). PrintError 9 outside.
     double LineHeight(int n) const;
 
@@ -188,6 +191,37 @@ public:
     double baseWidthTw() const; // page width - margins - indents
 
 private:
+    // What few items have (headers and footers, form printing, borders) and
+    // the running state of an item being drawn: held apart, made when a value
+    // other than the default is set, so that the items of a long list stay
+    // small.
+    struct ItemExtra {
+        QString tokenText;
+        float indentLeft = 0;
+        float indentRight = 0;
+        float top = 0;
+        float left = 0;
+        float maxHeight = 0;
+        float controlHeight = 0;
+        float topShift = 0;
+        float lastLineExtra = 0; // border line added to the last line's height
+        float runIndentLeft = 0;
+        float runIndentRight = 0;
+        float segIndentLeft = 0;
+        float segIndentRight = 0;
+        qint32 runAlignment = 0;
+        qint16 absPage = 0;
+    };
+    template <class T>
+    void setExtra(T ItemExtra::*member, T value)
+    {
+        if (!m_extra) {
+            if (value == T())
+                return;
+            m_extra = std::make_unique<ItemExtra>();
+        }
+        m_extra.get()->*member = value;
+    }
     void changed();
     struct Line {
         float tallest;
@@ -197,41 +231,27 @@ private:
     template <class Edit>
     void editFormat(Edit edit);
 
-    // Long documents hold a million items: the format is shared between the
-    // items that have the same one, the text is kept packed, and a line
-    // beyond the first costs 8 bytes.
+    // Long documents hold millions of items: the format is shared between the
+    // items that have the same one, the text is kept packed, a line beyond the
+    // first costs 8 bytes, and what a list's lines never set lives apart.
     const ItemFormat *m_format;
     PackedText m_text;
-    std::unique_ptr<QString> m_tokenText; // header and footer items only
     Line m_firstLine{0, 0};
     std::unique_ptr<Line[]> m_moreLines;
     ItemOwner *m_owner = nullptr;
+    std::unique_ptr<ItemExtra> m_extra;
     quint64 m_measuredFor = 0; // printer generation of the last measurement
     float m_measuredWidth = -1;
-    float m_indentRight = 0;
-    float m_indentLeft = 0;
-    float m_top = 0;
-    float m_left = 0;
     float m_width = 0;
     float m_height = 0;
     float m_positionStart = 0;
     float m_positionEnd = 0;
-    qint32 m_runAlignment = 0;
-    float m_runIndentLeft = 0;
-    float m_runIndentRight = 0;
-    float m_segIndentLeft = 0;
-    float m_segIndentRight = 0;
-    float m_maxHeight = 0;
-    float m_controlHeight = 0;
-    float m_topShift = 0;
-    float m_lastLineExtra = 0; // border line added to the last line's height
     qint32 m_startPage = 0;     // pages may pass 32767 in long lists
     qint32 m_endPage = 0;
-    qint32 m_lineCount = 0;     // lines measured (LineCount() stops at 32767)
-    qint16 m_absPage = 0;
-    bool m_absolute = false;
-    bool m_headerFooter = false;
-    bool m_measureValid = false;
+    quint32 m_lineCount : 29 = 0; // lines measured (LineCount() stops at 32767)
+    quint32 m_absolute : 1 = false;
+    quint32 m_headerFooter : 1 = false;
+    quint32 m_measureValid : 1 = false;
 };
 
 // A keyed, ordered collection of items. Positions count from 1; keys are

@@ -1,3 +1,6 @@
+// A list line is put together from many pieces: each line is built in one
+// allocation.
+#define QT_USE_QSTRINGBUILDER
 #include "statistics/lists.h"
 #include "statistics/selection.h"
 
@@ -611,7 +614,7 @@ void Ossz_lista_nyom(qcPrinter &doc, const UnitSelection &sel, const Progress &p
                  + kCr,
         11, true);
 
-    auto cells = [&](double amb, double inp, double all) {
+    auto cells = [&](double amb, double inp, double all) -> QString {
         return QStringLiteral("<LINDENT=105>  ") + wholeGrouped(amb) + QStringLiteral(" </LINDENT>") + QStringLiteral("<LINDENT=134>  ")
                + wholeGrouped(inp) + QStringLiteral(" </LINDENT>") + QStringLiteral("<LINDENT=160>  ") + wholeGrouped(all) + kEnd
                + kCr;
@@ -686,20 +689,40 @@ void VizDijStat_Nyom(qcPrinter &doc, const UnitSelection &sel, const Progress &p
 
 // ---------------------------------------------------------------- runs
 
+const std::vector<StatListEntry> &statLists()
+{
+    using F = StatFrame;
+    using L = StatList;
+    static const std::vector<StatListEntry> lists = {
+        {L::TrafficLog, F::Days, [](qcPrinter &d, const RunFields &f, const Progress &p) { BetForg_naplo_Nyom(d, f.days, p); }},
+        {L::PerformanceTitle, F::Months, [](qcPrinter &d, const RunFields &, const Progress &) { Rend_teljesites_nyom(d); }},
+        {L::ReferrerSummary, F::Months,
+         [](qcPrinter &d, const RunFields &f, const Progress &p) { Bekuldok_havi_nyom(d, f.months, p); }},
+        {L::InterventionsByUnit, F::Months,
+         [](qcPrinter &d, const RunFields &f, const Progress &p) { Elvegz_beav_nyom(d, f.months, p); }},
+        {L::ReferrerList, F::Days, [](qcPrinter &d, const RunFields &f, const Progress &p) { Bekuldok_lumaren_nyom(d, f.days, p); }},
+        {L::CostStatement, F::Unit, [](qcPrinter &d, const RunFields &f, const Progress &p) { Egyeni_koltseg_nyom(d, f.unit, p); }},
+        {L::CombinedList, F::Unit, [](qcPrinter &d, const RunFields &f, const Progress &p) { Ossz_lista_nyom(d, f.unit, p); }},
+        {L::VisitFees, F::Unit, [](qcPrinter &d, const RunFields &f, const Progress &p) { VizDijStat_Nyom(d, f.unit, p); }},
+    };
+    return lists;
+}
+
+const StatListEntry *statListOf(int mode)
+{
+    for (const StatListEntry &e : statLists())
+        if (int(e.list) == mode)
+            return &e;
+    return nullptr;
+}
+
 bool runReport(int mode, qcPrinter &doc, const RunFields &f, const Progress &progress)
 {
+    const StatListEntry *list = statListOf(mode);
+    if (!list)
+        return false;
     try {
-        switch (mode) {
-        case 1: BetForg_naplo_Nyom(doc, f.days, progress); break;
-        case 2: Rend_teljesites_nyom(doc); break;
-        case 3: Bekuldok_havi_nyom(doc, f.months, progress); break;
-        case 4: Elvegz_beav_nyom(doc, f.months, progress); break;
-        case 5: Bekuldok_lumaren_nyom(doc, f.days, progress); break;
-        case 6: Egyeni_koltseg_nyom(doc, f.unit, progress); break;
-        case 7: Ossz_lista_nyom(doc, f.unit, progress); break;
-        case 8: VizDijStat_Nyom(doc, f.unit, progress); break;
-        default: return false;
-        }
+        list->compose(doc, f, progress);
     } catch (const data::DbError &e) {
         // A half-built list is never shown: the database stopped answering.
         ui::msgBox(QStringLiteral("Hiba lépett fel a nyomtatás során!") + QString::number(e.number), ui::Exclamation);

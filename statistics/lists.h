@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <vector>
 
 namespace lum::print {
 class qcPrinter;
@@ -87,8 +88,37 @@ struct RunFields {
     MonthSelection months;
     UnitSelection unit;
 };
-// Composes the list of a mode (1 to 8). A database error stops the list and
-// is reported ("Hiba lépett fel a nyomtatás során!" with its number); the
+
+// The lists of the window, numbered by the mode the statistics menus write
+// into it.
+enum class StatList {
+    TrafficLog = 1,
+    PerformanceTitle = 2,
+    ReferrerSummary = 3,
+    InterventionsByUnit = 4,
+    ReferrerList = 5,
+    CostStatement = 6,
+    CombinedList = 7,
+    VisitFees = 8,
+};
+// The frame of the window whose fields a list reads and whose button runs it.
+enum class StatFrame {
+    Days,   // betnaploFrame: categories, days, code range; the window closes after the run
+    Months, // haviosszFrame: months, code range, payment category
+    Unit,   // egyeniFrame: months, one unit (or TAJ)
+};
+struct StatListEntry {
+    StatList list;
+    StatFrame frame;
+    void (*compose)(print::qcPrinter &doc, const RunFields &fields, const Progress &progress);
+};
+// Every list, in mode order.
+const std::vector<StatListEntry> &statLists();
+// The list of a mode; null for a mode no list has.
+const StatListEntry *statListOf(int mode);
+
+// Composes the list of a mode. A database error stops the list and is
+// reported ("Hiba lépett fel a nyomtatás során!" with its number); the
 // result is then false and the document must not be previewed.
 bool runReport(int mode, print::qcPrinter &doc, const RunFields &fields, const Progress &progress = {});
 

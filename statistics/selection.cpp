@@ -304,28 +304,30 @@ CombinedList::CombinedList(const UnitSelection &sel)
     const QString grouped = QStringLiteral("(SELECT b.Terites AS Terites, e.Beav AS Beav, SUM(e.Menny) AS m FROM BETEG b "
                                            "LEFT JOIN EUSZOLG e ON e.Azonosito = b.Azonosito WHERE ")
                             + w.sql + QStringLiteral(" GROUP BY b.Terites, e.Beav) g");
-    m_count = countOf(grouped, w.values);
-    if (m_count == 0)
-        return;
-    m_rows = run(QStringLiteral("SELECT g.Terites, g.Beav, COALESCE(g.m, 0), ")
-                     + QStringLiteral("CASE WHEN bv.rowid IS NULL THEN ' ' ELSE COALESCE(bv.BEAV_NEV, '') END FROM ") + grouped
-                     + QStringLiteral(" LEFT JOIN st_beav.BEAV bv ON bv.BEAV_KOD = TRIM(g.Beav) ORDER BY g.Beav, g.Terites"),
-                 w.values);
+    QSqlQuery q = run(QStringLiteral("SELECT g.Terites, g.Beav, COALESCE(g.m, 0), ")
+                          + QStringLiteral("CASE WHEN bv.rowid IS NULL THEN ' ' ELSE COALESCE(bv.BEAV_NEV, '') END FROM ")
+                          + grouped
+                          + QStringLiteral(" LEFT JOIN st_beav.BEAV bv ON bv.BEAV_KOD = TRIM(g.Beav) ORDER BY g.Beav, g.Terites"),
+                      w.values);
+    while (q.next()) {
+        Row row;
+        row.category = s(q.value(0));
+        row.codeNull = q.value(1).isNull();
+        row.code = s(q.value(1));
+        row.quantity = q.value(2).toDouble();
+        row.name = s(q.value(3));
+        m_rows.append(row);
+    }
+    throwIfFailed(q);
 }
 
 bool CombinedList::next(Row &row)
 {
-    row = Row{};
-    if (m_count == 0 || !m_rows.next()) {
-        if (m_count)
-            throwIfFailed(m_rows);
+    if (m_next >= m_rows.size()) {
+        row = Row{};
         return false;
     }
-    row.category = s(m_rows.value(0));
-    row.codeNull = m_rows.value(1).isNull();
-    row.code = s(m_rows.value(1));
-    row.quantity = m_rows.value(2).toDouble();
-    row.name = s(m_rows.value(3));
+    row = m_rows[m_next++];
     return true;
 }
 

@@ -123,12 +123,14 @@ public:
         double quantity = 0;
     };
     explicit CombinedList(const UnitSelection &sel);
-    int rowCount() const { return m_count; }
+    int rowCount() const { return int(m_rows.size()); }
     bool next(Row &row);
 
 private:
-    QSqlQuery m_rows;
-    int m_count = 0;
+    // One row per category and code: few, so the grouping runs once and its
+    // rows are kept.
+    QList<Row> m_rows;
+    qsizetype m_next = 0;
 };
 
 // Visit fees of a month range, one row per sheet in stored order, with the

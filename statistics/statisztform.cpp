@@ -10,6 +10,7 @@
 #include "shell/childwindows.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
@@ -20,9 +21,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QShowEvent>
 
 namespace lum::statistics {
 namespace {
+
+// While a list is built, pending events (repaints, the progress bar, keys)
+// run at most this often.
+constexpr qint64 kEventsEveryMs = 40;
 
 const QStringList kCategoryCaptions = {
     QStringLiteral("biztosított járóbeteg (01)"),
@@ -37,6 +44,13 @@ const QStringList kCategoryCaptions = {
     QStringLiteral("elszámoláson alapuló nemzetközi szerződés alapján (0E)"),
     QStringLiteral("magyar bizt. alapján kórházi fekvőbeteg részére (61)"),
 };
+
+// Whether the mode has a list and the frame runs it.
+bool runsInFrame(int mode, StatFrame frame)
+{
+    const StatListEntry *list = statListOf(mode);
+    return list && list->frame == frame;
+}
 
 QProgressBar *progressBar(const ui::FormBuilder &b, const QString &name, ui::Twips at)
 {
@@ -209,6 +223,26 @@ void statisztForm::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
+void statisztForm::showEvent(QShowEvent *event)
+{
+    // Opened (not restored from the task bar): the next activation starts the
+    // fields afresh.
+    if (!event->spontaneous())
+        m_freshStart = true;
+    QWidget::showEvent(event);
+}
+
+void statisztForm::closeEvent(QCloseEvent *event)
+{
+    // The list being built writes into this window's document: it finishes
+    // first.
+    if (m_running) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
 bool statisztForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusOut) {
@@ -228,9 +262,19 @@ void statisztForm::Form_Activate()
 {
     screen::setGeometryTwips(haviosszFrame, 3390, 330, 4800, 5400);
     screen::setGeometryTwips(egyeniFrame, 3240, 330, 5000, 4600);
-    for (QLineEdit *t : {Text1, Text2, Text3, Text4, Text5, Text6})
-        t->clear();
-    SSPanel16->clear();
+    // Only a window just opened, or given another mode, starts with empty code
+    // fields; coming back from a message box, the preview or another program
+    // keeps what the user typed.
+    const QString mode = Label1->text().trimmed();
+    const bool modeChanged = !mode.isEmpty() && !m_activatedMode.isEmpty() && mode != m_activatedMode;
+    if (m_freshStart || modeChanged) {
+        for (QLineEdit *t : {Text1, Text2, Text3, Text4, Text5, Text6})
+            t->clear();
+        SSPanel16->clear();
+    }
+    m_freshStart = false;
+    if (!mode.isEmpty())
+        m_activatedMode = mode;
 }
 
 void statisztForm::SSCheck2_Click()
@@ -242,6 +286,8 @@ void statisztForm::SSCheck2_Click()
 
 void statisztForm::Command2_Click()
 {
+    if (m_running)
+        return;
     std::array<bool, 11> boxes{};
     for (size_t i = 0; i < 11; ++i)
         boxes[i] = SSCheck1[i]->isChecked();
@@ -304,26 +350,26 @@ void statisztForm::setRunning(bool running)
 
 bool statisztForm::runAndPreview(int mode, QProgressBar *bar)
 {
-    if (m_running)
-        return true;
+    // The window stays open and takes no second run until the list has been
+    // built and previewed: both work on this window's document.
     setRunning(true);
-    m_sinceEvents.start();
+    const auto done = qScopeGuard([this] { setRunning(false); });
+    m_sinceEvents.invalidate();
     const Progress progress = [this, bar](int value, int maximum) {
         if (maximum > 0)
             bar->setMaximum(maximum);
         bar->setValue(qMin(value, bar->maximum()));
-        // The window repaints and stays usable; events are let through a few
-        // times a second rather than after every row.
-        if (m_sinceEvents.elapsed() > 40) {
+        // The window repaints and stays usable; events are let through at the
+        // start and then a few times a second rather than after every row.
+        if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() > kEventsEveryMs) {
             QCoreApplication::processEvents();
-            m_sinceEvents.restart();
+            m_sinceEvents.start();
         }
     };
     const bool ok = runReport(mode, StatNyomtDok(), fields(), progress);
-    setRunning(false);
     if (!ok)
         return false;
-    if (mode == 1 || mode == 5)
+    if (statListOf(mode)->frame == StatFrame::Days)
         SSPanel8->setText(QStringLiteral("Nyomtatási kép létrehozása..."));
     try {
         previewer()(StatNyomtDok());
@@ -339,6 +385,8 @@ bool statisztForm::runAndPreview(int mode, QProgressBar *bar)
 
 void statisztForm::Command4_Click()
 {
+    if (m_running)
+        return;
     if (MaskEdBox1->maskText() == kEmptyDay) {
         ui::msgBox(QStringLiteral("Dátum: -tól kitöltése kötelező!"), ui::Critical, QString(), this);
         return;
@@ -356,7 +404,7 @@ void statisztForm::Command4_Click()
         return;
     }
     const int mode = StatMode();
-    if (mode != 1 && mode != 5)
+    if (!runsInFrame(mode, StatFrame::Days))
         return;
     SSPanel8->setText(QStringLiteral("Feldolgozás..."));
     if (runAndPreview(mode, ProgressBar1))
@@ -366,8 +414,10 @@ void statisztForm::Command4_Click()
 
 void statisztForm::Command5_Click()
 {
+    if (m_running)
+        return;
     const int mode = StatMode();
-    if (mode < 2 || mode > 4) {
+    if (!runsInFrame(mode, StatFrame::Months)) {
         close();
         return;
     }
@@ -377,6 +427,8 @@ void statisztForm::Command5_Click()
 
 void statisztForm::Command6_Click()
 {
+    if (m_running)
+        return;
     if (MaskEdBox5->maskText() == kEmptyMonth) {
         ui::msgBox(QStringLiteral("Dátum: -tól kitöltése kötelező!"), ui::Critical, QString(), this);
         return;
@@ -390,7 +442,7 @@ void statisztForm::Command6_Click()
         return;
     }
     const int mode = StatMode();
-    if (mode >= 6 && mode <= 8)
+    if (runsInFrame(mode, StatFrame::Unit))
         runAndPreview(mode, ProgressBar3);
 }
 

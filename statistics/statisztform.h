@@ -89,6 +89,8 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -101,6 +103,8 @@ private:
     shell::BoxReturn *m_boxReturn = nullptr;
     QStringList m_categories;
     bool m_running = false;
+    bool m_freshStart = true;  // opened and not yet activated
+    QString m_activatedMode;   // the mode of the last activation
     bool m_checking = false;
     QElapsedTimer m_sinceEvents;
 };

@@ -16,9 +16,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace lum::test::stats;
@@ -70,13 +72,35 @@ class TestStatsWindow : public QObject {
     int m_previews = 0;
     QStringList m_previewed;
 
+    static void showFrameOf(statisztForm &w, int mode)
+    {
+        switch (st::statListOf(mode)->frame) {
+        case st::StatFrame::Days: w.betnaploFrame->show(); break;
+        case st::StatFrame::Months: w.haviosszFrame->show(); break;
+        case st::StatFrame::Unit: w.egyeniFrame->show(); break;
+        }
+    }
+
     std::unique_ptr<statisztForm> open(int mode)
     {
         auto w = std::make_unique<statisztForm>();
         w->Label1->setText(QString::number(mode));
-        (mode == 1 || mode == 5 ? w->betnaploFrame : mode <= 4 ? w->haviosszFrame : w->egyeniFrame)->show();
+        showFrameOf(*w, mode);
         w->show();
         return w;
+    }
+
+    // The first frame filled for one day of March and the code range 0100,
+    // ready for its run.
+    static void fillFirstFrame(statisztForm &w)
+    {
+        w.SSCheck1[7]->setChecked(true);
+        w.Command2_Click();
+        w.MaskEdBox1->setMaskText(QStringLiteral("2026.03.01."));
+        w.MaskEdBox2->setMaskText(QStringLiteral("2026.03.31."));
+        w.MaskEdBox2_Check();
+        w.Text1->setText(QStringLiteral("0100"));
+        w.Text2->setText(QStringLiteral("0100"));
     }
 
 private slots:
@@ -191,19 +215,109 @@ private slots:
                                      {QStringLiteral("F_datum"), QStringLiteral("2026.03.05.")}, {QStringLiteral("Naplo"), 1}});
         auto w = open(1);
         lum::ui::Script script;
-        w->SSCheck1[7]->setChecked(true);
-        w->Command2_Click();
-        w->MaskEdBox1->setMaskText(QStringLiteral("2026.03.01."));
-        w->MaskEdBox2->setMaskText(QStringLiteral("2026.03.31."));
-        w->MaskEdBox2_Check();
-        w->Text1->setText(QStringLiteral("0100"));
-        w->Text2->setText(QStringLiteral("0100"));
+        fillFirstFrame(*w);
         w->Command4_Click();
         QVERIFY(script.shown().isEmpty());
         QCOMPARE(m_previews, 1);
         QCOMPARE(m_previewed.last(), QStringLiteral("Munkahely összesen:  1"));
         QCOMPARE(w->SSPanel8->text(), QStringLiteral("Lista kész!"));
         QVERIFY(!w->isVisible());
+    }
+
+    // While a list is built the window neither closes nor starts the run
+    // again: a second Enter in the code field (whose run ends by closing the
+    // window) and a close both wait; the window closes once, after the
+    // preview, as a window of the program does (deleted on close).
+    void runningListKeepsTheWindow_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("traffic log") << int(st::StatList::TrafficLog);
+        QTest::newRow("referrer list") << int(st::StatList::ReferrerList);
+    }
+    void runningListKeepsTheWindow()
+    {
+        QFETCH(int, mode);
+        // Enough sheets that the list lets events through while it is built.
+        constexpr int kSheets = 3000;
+        {
+            lum::data::Transaction tx(lum::data::DbFile::Lumdata);
+            for (int i = 1; i <= kSheets; ++i)
+                sheet(QStringLiteral("R%1").arg(i), {{QStringLiteral("Szakrend"), QStringLiteral("0100")},
+                                                     {QStringLiteral("Igenylo"), QStringLiteral("0100")},
+                                                     {QStringLiteral("Terites"), QStringLiteral("0A")},
+                                                     {QStringLiteral("F_datum"), QStringLiteral("2026.03.05.")},
+                                                     {QStringLiteral("Naplo"), i}});
+            tx.commit();
+        }
+        auto *w = new statisztForm;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<statisztForm> alive(w);
+        w->Label1->setText(QString::number(mode));
+        showFrameOf(*w, mode);
+        w->show();
+        lum::ui::Script script;
+        fillFirstFrame(*w);
+
+        bool interrupted = false, openDuringRun = false;
+        QTimer::singleShot(0, w, [&] {
+            interrupted = true;
+            QTest::keyClick(w->Text2, Qt::Key_Return);
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            openDuringRun = alive && w->isVisible();
+        });
+        QTest::keyClick(w->Text2, Qt::Key_Return);
+        QVERIFY(interrupted);
+        QVERIFY(openDuringRun);
+        QVERIFY(script.shown().isEmpty());
+        QCOMPARE(m_previews, 1);
+        QVERIFY(m_previewed.last().endsWith(QStringLiteral("  %1").arg(kSheets)));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(alive.isNull());
+    }
+
+    // Coming back to the window (from a message box, the preview, another
+    // program) keeps the codes typed; a window opened again or given another
+    // mode starts with empty code fields.
+    void activationKeepsTypedCodes()
+    {
+        auto w = open(int(st::StatList::ReferrerSummary));
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QWidget other;
+        const auto awayAndBack = [&] {
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        };
+        w->Text3->setText(QStringLiteral("H00001"));
+        w->Text4->setText(QStringLiteral("H00009"));
+        w->Text5->setText(QStringLiteral("01"));
+        awayAndBack();
+        QCOMPARE(w->Text3->text(), QStringLiteral("H00001"));
+        QCOMPARE(w->Text4->text(), QStringLiteral("H00009"));
+        QCOMPARE(w->Text5->text(), QStringLiteral("01"));
+
+        // A run with its preview and message: the codes stay for the next run.
+        lum::ui::Script script;
+        w->Command5_Click();
+        QCOMPARE(script.texts().last(), QStringLiteral("Nincs nyomtatható adat!"));
+        awayAndBack();
+        QCOMPARE(w->Text3->text(), QStringLiteral("H00001"));
+
+        w->Label1->setText(QString::number(int(st::StatList::InterventionsByUnit)));
+        awayAndBack();
+        QVERIFY(w->Text3->text().isEmpty() && w->Text4->text().isEmpty() && w->Text5->text().isEmpty());
+
+        w->Text3->setText(QStringLiteral("0100"));
+        w->hide();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(w->Text3->text().isEmpty());
     }
 
     void secondFrameCategoryCheck()
