@@ -469,7 +469,9 @@ void Bekuldok_lumaren_nyom(qcPrinter &doc, const DaySelection &sel, const Progre
         for (int c = C::Diag2; c <= C::Diag5; ++c)
             if (!txt(v[c]).trimmed().isEmpty())
                 diagnoses += QStringLiteral(",") + esc(v[c]);
-        add(doc, QStringLiteral("BNO-k: <LINDENT=10> ") + diagnoses + kEnd + kCr, 10);
+        // The label is about 12 mm wide in 10-point Times: the codes start at
+        // the 15 mm stop of the intervention codes below, not inside the label.
+        add(doc, QStringLiteral("BNO-k: <LINDENT=15> ") + diagnoses + kEnd + kCr, 10);
         add(doc, kCr, 10);
         for (const ReferrerList::Line &l : s.lines)
             add(doc, ind(5) + escapeMarkup(l.code) + ind(15) + escapeMarkup(l.name.left(90)) + kEnd + kEnd + ind(140)
