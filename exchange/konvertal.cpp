@@ -741,6 +741,27 @@ private:
     QSqlDatabase m_db;
 };
 
+// A run killed during its commit can leave SQLite's super-journal of the
+// two files behind (harmless, but SQLite never removes it). Once this
+// connection has read both files, any journal that a killed run left has
+// been rolled back, so no journal needs a super-journal any more and the
+// run removes what is left of them.
+void removeStaleSuperJournals(QSqlDatabase db, bool attached)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM main.sqlite_master"))
+        || (attached
+            && !q.exec(QStringLiteral("SELECT COUNT(*) FROM %1.sqlite_master")
+                           .arg(quoted(QString::fromLatin1(kAttachedSchema))))))
+        return;
+    q.finish();
+    const QDir folder(data::workingFolder());
+    const QStringList names = {data::fileName(DbFile::Lumdata) + QStringLiteral("-mj*"),
+                               data::fileName(DbFile::Lummod) + QStringLiteral("-mj*")};
+    for (const QString &name : folder.entryList(names, QDir::Files))
+        QFile::remove(folder.filePath(name));
+}
+
 // The DOS intervention lines: the lines of a sheet that the run did not
 // store again (converted before) stay behind with it.
 void dosLines(const SourceDb &source, const KonvTarget &target, const KonvFeedback &feedback,
@@ -860,6 +881,7 @@ KonvResult runDosConversion(const QString &folder, const std::array<bool, kKonvR
         const std::unique_ptr<DbfSource> source = reading([&] { return openDbfFolder(dir); });
         qsizetype damageListed = 0;
         QSet<QString> sheetsPassedOver;
+        removeStaleSuperJournals(db, lummod.has_value());
         RunTransaction tx(db);
         for (int i = 0; i < kKonvRows; ++i) {
             if (!runs[i])

@@ -21,7 +21,7 @@ using lum::test::runUnderKillPoint;
 namespace {
 
 const QString kDriver = QStringLiteral(KONVERTAL_DRIVER);
-constexpr int kKillPointsPerRun = 45; // spread over the run's points (keeps the test well under 30 s)
+constexpr int kKillPointsPerRun = 1000; // spread over the run's points (keeps the test well under 30 s)
 
 // The rows of the tables a run writes, as text, read the way the program
 // reads them (opening a file also rolls back what a killed run left).
