@@ -722,6 +722,7 @@ public:
         if (!QFileInfo::exists(path))
             throw KonvError(kErrFileNotFound, QStringLiteral("Nem található a(z) %1 állomány!").arg(data::fileName(file)));
         QSqlQuery q(m_db);
+        detach(); // one that an earlier run could not let go
         q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + quoted(QString::fromLatin1(kAttachedSchema)));
         // mode=rw: a file that is not there is never created.
         q.addBindValue(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
@@ -729,15 +730,16 @@ public:
         if (!q.exec())
             throw KonvError(kErrBadFormat, QStringLiteral("%1: %2").arg(data::fileName(file), q.lastError().text()));
     }
-    ~Attachment()
-    {
-        QSqlQuery q(m_db);
-        q.exec(QStringLiteral("DETACH DATABASE ") + quoted(QString::fromLatin1(kAttachedSchema)));
-    }
+    ~Attachment() { detach(); }
     Attachment(const Attachment &) = delete;
     Attachment &operator=(const Attachment &) = delete;
 
 private:
+    void detach()
+    {
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("DETACH DATABASE ") + quoted(QString::fromLatin1(kAttachedSchema)));
+    }
     QSqlDatabase m_db;
 };
 

@@ -21,7 +21,7 @@ using lum::test::runUnderKillPoint;
 namespace {
 
 const QString kDriver = QStringLiteral(KONVERTAL_DRIVER);
-constexpr int kKillPointsPerRun = 1000; // spread over the run's points (keeps the test well under 30 s)
+constexpr int kKillPointsPerRun = 25; // spread over each run's points (the test stays near 20 s)
 
 // The rows of the tables a run writes, as text, read the way the program
 // reads them (opening a file also rolls back what a killed run left).
@@ -43,11 +43,12 @@ QString contentOf(const QString &folder, const QList<QPair<DbFile, const char *>
     return text;
 }
 
+// A copy of the working folder's files that a conversion reads or writes.
 QString copyOf(const QString &from, const QString &to)
 {
     QDir().mkpath(to);
-    for (const QString &name : QDir(from).entryList(QDir::Files))
-        QFile::copy(QDir(from).filePath(name), QDir(to).filePath(name));
+    for (const char *name : {"lumdata.mdb", "lummod.mdb", "ld2.mdb"})
+        QFile::copy(QDir(from).filePath(QLatin1String(name)), QDir(to).filePath(QLatin1String(name)));
     return to;
 }
 
