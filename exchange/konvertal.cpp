@@ -944,6 +944,13 @@ void insertOne(QSqlDatabase target, const QString &table, const QString &column,
     b.store();
 }
 
+// The system's reason for a failed file operation; a full disk in the
+// user's words.
+QString systemReason(int error)
+{
+    return error == ENOSPC ? QStringLiteral("megtelt a lemez") : QString::fromLocal8Bit(std::strerror(error));
+}
+
 // The copy of the template ld2.mdb that a 1.x run fills, beside it; the
 // template itself is only read, so it stays empty whatever becomes of a run.
 // The copy takes the place of lumdata.mdb as the run's last step; a run that
@@ -981,8 +988,7 @@ public:
         const files::ReplaceResult written = files::replaceFile(m_path, bytes, 0600);
         if (!written.ok())
             throw KonvError(written.error == ENOSPC ? kErrDiskFull : kErrAccessDenied,
-                            QStringLiteral("A(z) %1 nem másolható: %2")
-                                .arg(ld2, QString::fromLocal8Bit(std::strerror(written.error))));
+                            QStringLiteral("A(z) %1 nem másolható: %2").arg(ld2, systemReason(written.error)));
         m_open = true;
         return data::openPath(m_path, connectionName());
     }
@@ -1030,7 +1036,8 @@ void replaceLumdata(const QString &filled, KonvResult &r)
                                                   : files::ReplaceResult{EIO, files::Step::Open};
             if (!kept.ok())
                 throw KonvError(kept.error == ENOSPC ? kErrDiskFull : kErrAccessDenied,
-                                QStringLiteral("A(z) %1 nem menthető el: %2.").arg(lumdata, dated));
+                                QStringLiteral("A(z) %1 nem menthető el (%2): %3")
+                                    .arg(lumdata, dated, systemReason(kept.error)));
         }
         QFile::setPermissions(filled, QFile::permissions(lumdata));
     }

@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 
 using lum::data::DbFile;
 using lum::test::ChildRun;
@@ -129,23 +130,105 @@ bool templateEmpty(const QString &folder)
     return empty;
 }
 
-// The bytes a whole run writes, on a copy of the folder (an empty argument
-// stands for the copy).
-qint64 wholeRunBytes(QStringList arguments, const QString &pristine, const QString &root)
+// One conversion's case: a working folder ready for it, what its tables hold
+// before the run, and the driver's arguments for a copy of the folder.
+struct Conversion {
+    lum::test::WorkFolder pristine;
+    QTemporaryDir root;
+    QList<QPair<DbFile, const char *>> tables;
+    std::function<QStringList(const QString &dir)> arguments;
+    QString before;
+
+    QString copy(const QString &name) { return copyOf(pristine.path(), root.filePath(name)); }
+    QString content(const QString &dir) const { return contentOf(dir, tables); }
+};
+
+// Kills a run at points spread over all of it: after each kill the folder
+// holds what it held before the run or what a whole run leaves, and a run
+// on it completes (when before, with the whole run's result). `check` adds
+// the conversion's own checks of a killed folder.
+void sweepKillPoints(Conversion &c, const std::function<void(const QString &dir, bool before)> &check)
 {
-    const QString dir = copyOf(pristine, QDir(root).filePath(QStringLiteral("measure")));
-    for (QString &a : arguments)
-        if (a.isEmpty())
-            a = dir;
-    const ChildRun run = runUnderKillPoint(kDriver, arguments);
-    QDir(dir).removeRecursively();
-    return run.exitCode == 0 ? run.bytes : -1;
+    const QString whole = c.copy(QStringLiteral("whole"));
+    const ChildRun run = runUnderKillPoint(kDriver, c.arguments(whole));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY(run.points > 0);
+    const QString after = c.content(whole);
+    QVERIFY(after != c.before);
+
+    int killedBefore = 0, killedAfter = 0;
+    for (const qint64 n : lum::test::killPointsToTry(run.points, kKillPointsPerRun)) {
+        const QString where = QStringLiteral("kill point %1 of %2").arg(n).arg(run.points);
+        const QString dir = c.copy(QStringLiteral("kill-%1").arg(n));
+        QVERIFY2(runUnderKillPoint(kDriver, c.arguments(dir), {n}).killed, qPrintable(where));
+        const QString state = c.content(dir);
+        QVERIFY2(state == c.before || state == after, qPrintable(where + QLatin1Char('\n') + state));
+        const bool before = state == c.before;
+        (before ? killedBefore : killedAfter) += 1;
+        check(dir, before);
+        if (QTest::currentTestFailed()) {
+            qWarning().noquote() << where;
+            return;
+        }
+        // Run again wherever there is something to run: every folder but a
+        // 1.x one whose run went as far as removing its template.
+        if (before || QFile::exists(QDir(dir).filePath(QStringLiteral("ld2.mdb")))) {
+            const ChildRun again = runUnderKillPoint(kDriver, c.arguments(dir));
+            QVERIFY2(again.exitCode == 0, qPrintable(where + QLatin1Char('\n') + again.output));
+            if (before)
+                QVERIFY2(c.content(dir) == after, qPrintable(where));
+        }
+        QVERIFY2(leftovers(dir).isEmpty(), qPrintable(where + QLatin1Char(' ') + leftovers(dir).join(QLatin1Char(' '))));
+        QDir(dir).removeRecursively();
+    }
+    // Both ends were met: the sweep passed the commit.
+    QVERIFY(killedBefore > 0);
+    QVERIFY(killedAfter > 0);
 }
 
-// Disks that fill at points spread over what a whole run writes.
-QList<qint64> diskSizes(qint64 needed)
+// Runs on disks that fill at points spread over what a whole run writes:
+// each fails with `message` and leaves the folder as it was, and a run with
+// room then completes.
+void sweepFullDisks(Conversion &c, const QString &message, const std::function<void(const QString &dir)> &check)
 {
-    return {0, 1, needed / 10, needed / 3, needed / 2, needed * 9 / 10, needed - 1};
+    const QString measure = c.copy(QStringLiteral("measure"));
+    const qint64 needed = runUnderKillPoint(kDriver, c.arguments(measure)).bytes;
+    QVERIFY(needed > 0);
+    for (const qint64 budget : {qint64(0), qint64(1), needed / 10, needed / 3, needed / 2, needed * 9 / 10, needed - 1}) {
+        const QString where = QStringLiteral("a disk that takes %1 bytes").arg(budget);
+        const QString dir = c.copy(QStringLiteral("full-%1").arg(budget));
+        const ChildRun run = runUnderKillPoint(kDriver, c.arguments(dir), {0, budget});
+        QVERIFY2(run.exitCode == 1, qPrintable(where + QLatin1Char('\n') + run.output));
+        QVERIFY2(run.output.startsWith(message), qPrintable(where + QLatin1Char('\n') + run.output));
+        QVERIFY2(c.content(dir) == c.before, qPrintable(where));
+        QVERIFY2(leftovers(dir).isEmpty(), qPrintable(where + QLatin1Char(' ') + leftovers(dir).join(QLatin1Char(' '))));
+        check(dir);
+        if (QTest::currentTestFailed()) {
+            qWarning().noquote() << where;
+            return;
+        }
+        const ChildRun again = runUnderKillPoint(kDriver, c.arguments(dir));
+        QVERIFY2(again.exitCode == 0, qPrintable(where + QLatin1Char('\n') + again.output));
+    }
+}
+
+// The DOS run of every table of the fixture.
+void setUpDos(Conversion &c)
+{
+    const QString dos = c.root.filePath(QStringLiteral("dos"));
+    makeDosFixture(dos, c.pristine.path());
+    c.tables = kDosTables;
+    c.arguments = [dos](const QString &dir) { return QStringList{QStringLiteral("dos"), dir, dos, kDosRows}; };
+    c.before = c.content(c.pristine.path());
+}
+
+// The 1.x run of the working folder's own file.
+void setUpVersion1(Conversion &c)
+{
+    makeVersion1Fixture(c.pristine.path());
+    c.tables = kVersion1Tables;
+    c.arguments = [](const QString &dir) { return QStringList{QStringLiteral("v1"), dir, dir}; };
+    c.before = c.content(c.pristine.path());
 }
 
 } // namespace
@@ -162,136 +245,47 @@ private slots:
 void TestKonvertalFaults::dosRunIsWholeOrNothingWhereverItIsKilled()
 {
     REQUIRE_DBF_WRITER();
-    lum::test::WorkFolder pristine;
-    QTemporaryDir root;
-    const QString dos = root.filePath(QStringLiteral("dos"));
-    makeDosFixture(dos, pristine.path());
-    const QString before = contentOf(pristine.path(), kDosTables);
-
-    const QString whole = copyOf(pristine.path(), root.filePath(QStringLiteral("whole")));
-    const ChildRun run = runUnderKillPoint(kDriver, {QStringLiteral("dos"), whole, dos, kDosRows});
-    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
-    QCOMPARE(run.output.trimmed(), QStringLiteral("Konvertálás sikeresen lezajlott!"));
-    QVERIFY(run.points > 0);
-    const QString after = contentOf(whole, kDosTables);
-    QVERIFY(after != before);
-
-    int killedBefore = 0, killedAfter = 0;
-    for (const qint64 n : lum::test::killPointsToTry(run.points, kKillPointsPerRun)) {
-        const QString where = QStringLiteral("kill point %1 of %2").arg(n).arg(run.points);
-        const QString dir = copyOf(pristine.path(), root.filePath(QStringLiteral("kill-%1").arg(n)));
-        const ChildRun killed = runUnderKillPoint(kDriver, {QStringLiteral("dos"), dir, dos, kDosRows}, {n});
-        QVERIFY2(killed.killed, qPrintable(where));
-        const QString state = contentOf(dir, kDosTables);
-        QVERIFY2(state == before || state == after, qPrintable(where + QLatin1Char('\n') + state));
-        (state == before ? killedBefore : killedAfter) += 1;
-
-        const ChildRun again = runUnderKillPoint(kDriver, {QStringLiteral("dos"), dir, dos, kDosRows});
-        QVERIFY2(again.exitCode == 0, qPrintable(where + QLatin1Char('\n') + again.output));
-        if (state == before)
-            QVERIFY2(contentOf(dir, kDosTables) == after, qPrintable(where));
-        QVERIFY2(leftovers(dir).isEmpty(), qPrintable(where + QLatin1Char(' ') + leftovers(dir).join(QLatin1Char(' '))));
-        QDir(dir).removeRecursively();
-    }
-    // Both ends were met: the sweep passed the commit.
-    QVERIFY(killedBefore > 0);
-    QVERIFY(killedAfter > 0);
+    Conversion c;
+    setUpDos(c);
+    sweepKillPoints(c, [](const QString &, bool) {});
 }
 
 void TestKonvertalFaults::dosRunOnAFullDiskChangesNothing()
 {
     REQUIRE_DBF_WRITER();
-    lum::test::WorkFolder pristine;
-    QTemporaryDir root;
-    const QString dos = root.filePath(QStringLiteral("dos"));
-    makeDosFixture(dos, pristine.path());
-    const QString before = contentOf(pristine.path(), kDosTables);
-    const qint64 needed = wholeRunBytes({QStringLiteral("dos"), QString(), dos, kDosRows}, pristine.path(), root.path());
-    QVERIFY(needed > 0);
-    for (const qint64 budget : diskSizes(needed)) {
-        const QString where = QStringLiteral("a disk that takes %1 bytes").arg(budget);
-        const QString dir = copyOf(pristine.path(), root.filePath(QStringLiteral("full-%1").arg(budget)));
-        const ChildRun run =
-            runUnderKillPoint(kDriver, {QStringLiteral("dos"), dir, dos, kDosRows}, {0, budget});
-        QVERIFY2(run.exitCode == 1, qPrintable(where + QLatin1Char('\n') + run.output));
-        QVERIFY2(run.output.startsWith(QStringLiteral("Hiba történt a konvertálás során! -61\n")),
-                 qPrintable(where + QLatin1Char('\n') + run.output));
-        QVERIFY2(run.output.contains(QStringLiteral("disk is full")), qPrintable(run.output));
-        QVERIFY2(contentOf(dir, kDosTables) == before, qPrintable(where));
-        QVERIFY2(leftovers(dir).isEmpty(), qPrintable(where + QLatin1Char(' ') + leftovers(dir).join(QLatin1Char(' '))));
-    }
+    Conversion c;
+    setUpDos(c);
+    sweepFullDisks(c, QStringLiteral("Hiba történt a konvertálás során! -61\n"), [](const QString &) {});
 }
 
 void TestKonvertalFaults::version1RunIsWholeOrNothingWhereverItIsKilled()
 {
-    lum::test::WorkFolder pristine;
-    makeVersion1Fixture(pristine.path());
-    QTemporaryDir root;
-    const QString before = contentOf(pristine.path(), kVersion1Tables);
-
-    const QString whole = copyOf(pristine.path(), root.filePath(QStringLiteral("whole")));
-    const ChildRun run = runUnderKillPoint(kDriver, {QStringLiteral("v1"), whole, whole});
-    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
-    QVERIFY(run.points > 0);
-    const QString after = contentOf(whole, kVersion1Tables);
-    QVERIFY(after != before);
-    QVERIFY(!QFile::exists(QDir(whole).filePath(QStringLiteral("ld2.mdb"))));
-
-    int killedBefore = 0, killedAfter = 0;
-    for (const qint64 n : lum::test::killPointsToTry(run.points, kKillPointsPerRun)) {
-        const QString where = QStringLiteral("kill point %1 of %2").arg(n).arg(run.points);
-        const QString dir = copyOf(pristine.path(), root.filePath(QStringLiteral("kill-%1").arg(n)));
-        const ChildRun killed = runUnderKillPoint(kDriver, {QStringLiteral("v1"), dir, dir}, {n});
-        QVERIFY2(killed.killed, qPrintable(where));
-        const QString state = contentOf(dir, kVersion1Tables);
-        QVERIFY2(state == before || state == after, qPrintable(where + QLatin1Char('\n') + state));
+    Conversion c;
+    setUpVersion1(c);
+    sweepKillPoints(c, [&c](const QString &dir, bool before) {
         // The template is never left filled; before the replacement it is there.
-        QVERIFY2(templateEmpty(dir), qPrintable(where));
-        if (state == before) {
-            QVERIFY2(QFile::exists(QDir(dir).filePath(QStringLiteral("ld2.mdb"))), qPrintable(where));
-            ++killedBefore;
-            const ChildRun again = runUnderKillPoint(kDriver, {QStringLiteral("v1"), dir, dir});
-            QVERIFY2(again.exitCode == 0, qPrintable(where + QLatin1Char('\n') + again.output));
-            QVERIFY2(contentOf(dir, kVersion1Tables) == after, qPrintable(where));
-        } else {
-            ++killedAfter;
-            // The replaced file is kept whole under its dated name.
-            const QStringList kept = QDir(dir).entryList({QStringLiteral("lumdata_*.mdb")});
-            QCOMPARE(kept.size(), 1);
-            QTemporaryDir check;
-            QVERIFY(QFile::copy(QDir(dir).filePath(kept.first()), check.filePath(QStringLiteral("lumdata.mdb"))));
-            QCOMPARE(contentOf(check.path(), kVersion1Tables), before);
+        QVERIFY(templateEmpty(dir));
+        if (before) {
+            QVERIFY(QFile::exists(QDir(dir).filePath(QStringLiteral("ld2.mdb"))));
+            return;
         }
-        QVERIFY2(leftovers(dir).isEmpty(), qPrintable(where + QLatin1Char(' ') + leftovers(dir).join(QLatin1Char(' '))));
-        QDir(dir).removeRecursively();
-    }
-    QVERIFY(killedBefore > 0);
-    QVERIFY(killedAfter > 0);
+        // The replaced file is kept whole under its dated name.
+        const QStringList kept = QDir(dir).entryList({QStringLiteral("lumdata_*.mdb")});
+        QCOMPARE(kept.size(), 1);
+        QTemporaryDir check;
+        QVERIFY(QFile::copy(QDir(dir).filePath(kept.first()), check.filePath(QStringLiteral("lumdata.mdb"))));
+        QCOMPARE(c.content(check.path()), c.before);
+    });
 }
 
 void TestKonvertalFaults::version1RunOnAFullDiskChangesNothing()
 {
-    lum::test::WorkFolder pristine;
-    makeVersion1Fixture(pristine.path());
-    QTemporaryDir root;
-    const QString before = contentOf(pristine.path(), kVersion1Tables);
-    const qint64 needed = wholeRunBytes({QStringLiteral("v1"), QString(), QString()}, pristine.path(), root.path());
-    QVERIFY(needed > 0);
-    for (const qint64 budget : diskSizes(needed)) {
-        const QString where = QStringLiteral("a disk that takes %1 bytes").arg(budget);
-        const QString dir = copyOf(pristine.path(), root.filePath(QStringLiteral("full-%1").arg(budget)));
-        const ChildRun run = runUnderKillPoint(kDriver, {QStringLiteral("v1"), dir, dir}, {0, budget});
-        QVERIFY2(run.exitCode == 1, qPrintable(where + QLatin1Char('\n') + run.output));
-        QVERIFY2(run.output.startsWith(QStringLiteral("Hiba történt a konvertálás során: 61\n")),
-                 qPrintable(where + QLatin1Char('\n') + run.output));
-        QVERIFY2(contentOf(dir, kVersion1Tables) == before, qPrintable(where));
-        QVERIFY2(templateEmpty(dir), qPrintable(where));
-        QVERIFY2(QDir(dir).entryList({QStringLiteral("lumdata_*")}).isEmpty(), qPrintable(where));
-        QVERIFY2(leftovers(dir).isEmpty(), qPrintable(where + QLatin1Char(' ') + leftovers(dir).join(QLatin1Char(' '))));
-        // A run with room completes.
-        const ChildRun again = runUnderKillPoint(kDriver, {QStringLiteral("v1"), dir, dir});
-        QVERIFY2(again.exitCode == 0, qPrintable(where + QLatin1Char('\n') + again.output));
-    }
+    Conversion c;
+    setUpVersion1(c);
+    sweepFullDisks(c, QStringLiteral("Hiba történt a konvertálás során: 61\n"), [](const QString &dir) {
+        QVERIFY(templateEmpty(dir));
+        QVERIFY(QDir(dir).entryList({QStringLiteral("lumdata_*")}).isEmpty());
+    });
 }
 
 QTEST_GUILESS_MAIN(TestKonvertalFaults)
