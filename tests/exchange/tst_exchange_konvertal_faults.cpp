@@ -56,8 +56,9 @@ QString copyOf(const QString &from, const QString &to)
 // Files that only a run in progress has: journals and temporary copies.
 QStringList leftovers(const QString &folder)
 {
-    return QDir(folder).entryList({QStringLiteral("*-journal"), QStringLiteral("*-mj*"), QStringLiteral("*lumaren-tmp*")},
-                                  QDir::Files | QDir::Hidden);
+    return QDir(folder).entryList(
+        {QStringLiteral("*-journal"), QStringLiteral("*-mj*"), QStringLiteral("*lumaren-tmp*")},
+        QDir::Files | QDir::Hidden);
 }
 
 const QList<QPair<DbFile, const char *>> kDosTables = {
@@ -88,7 +89,8 @@ void makeDosFixture(const QString &dos, const QString &work)
     lum::data::setWorkingFolder(work);
     lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE Utolsok SET UTPaciens = 100"));
     lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE AZONOSIT SET End_azon = 'ABC0000500'"));
-    lum::data::exec(DbFile::Lumdata, QStringLiteral("INSERT INTO BETEG (Azonosito, PaciensID) VALUES ('ABC0000001', 7)"));
+    lum::data::exec(DbFile::Lumdata,
+                    QStringLiteral("INSERT INTO BETEG (Azonosito, PaciensID) VALUES ('ABC0000001', 7)"));
     lum::data::closeAll();
 }
 
@@ -109,7 +111,7 @@ void makeVersion1Fixture(const QString &work)
 }
 
 const QList<QPair<DbFile, const char *>> kVersion1Tables = {
-    {DbFile::Lumdata, "Gepazonosito"}, {DbFile::Lumdata, "AZONOSIT"}, {DbFile::Lumdata, "EGYEBPAR"},
+    {DbFile::Lumdata, "Gepazonosito"}, {DbFile::Lumdata, "AZONOSIT"},  {DbFile::Lumdata, "EGYEBPAR"},
     {DbFile::Lumdata, "Utolsok"},      {DbFile::Lumdata, "Paciensek"}, {DbFile::Lumdata, "BETEG"},
     {DbFile::Lumdata, "EUSZOLG"},
 };
@@ -122,10 +124,11 @@ bool templateEmpty(const QString &folder)
     lum::data::setWorkingFolder(folder);
     bool empty = true;
     for (const auto &[file, table] : kVersion1Tables)
-        empty = empty
-                && lum::data::scalar(DbFile::Ld2, QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(QLatin1String(table)))
-                           .toInt()
-                       == 0;
+        empty =
+            empty
+            && lum::data::scalar(DbFile::Ld2, QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(QLatin1String(table)))
+                       .toInt()
+                   == 0;
     lum::data::closeAll();
     return empty;
 }
@@ -178,7 +181,8 @@ void sweepKillPoints(Conversion &c, const std::function<void(const QString &dir,
             if (before)
                 QVERIFY2(c.content(dir) == after, qPrintable(where));
         }
-        QVERIFY2(leftovers(dir).isEmpty(), qPrintable(where + QLatin1Char(' ') + leftovers(dir).join(QLatin1Char(' '))));
+        QVERIFY2(leftovers(dir).isEmpty(),
+                 qPrintable(where + QLatin1Char(' ') + leftovers(dir).join(QLatin1Char(' '))));
         QDir(dir).removeRecursively();
     }
     // Both ends were met: the sweep passed the commit.
@@ -194,14 +198,16 @@ void sweepFullDisks(Conversion &c, const QString &message, const std::function<v
     const QString measure = c.copy(QStringLiteral("measure"));
     const qint64 needed = runUnderKillPoint(kDriver, c.arguments(measure)).bytes;
     QVERIFY(needed > 0);
-    for (const qint64 budget : {qint64(0), qint64(1), needed / 10, needed / 3, needed / 2, needed * 9 / 10, needed - 1}) {
+    for (const qint64 budget :
+         {qint64(0), qint64(1), needed / 10, needed / 3, needed / 2, needed * 9 / 10, needed - 1}) {
         const QString where = QStringLiteral("a disk that takes %1 bytes").arg(budget);
         const QString dir = c.copy(QStringLiteral("full-%1").arg(budget));
         const ChildRun run = runUnderKillPoint(kDriver, c.arguments(dir), {0, budget});
         QVERIFY2(run.exitCode == 1, qPrintable(where + QLatin1Char('\n') + run.output));
         QVERIFY2(run.output.startsWith(message), qPrintable(where + QLatin1Char('\n') + run.output));
         QVERIFY2(c.content(dir) == c.before, qPrintable(where));
-        QVERIFY2(leftovers(dir).isEmpty(), qPrintable(where + QLatin1Char(' ') + leftovers(dir).join(QLatin1Char(' '))));
+        QVERIFY2(leftovers(dir).isEmpty(),
+                 qPrintable(where + QLatin1Char(' ') + leftovers(dir).join(QLatin1Char(' '))));
         check(dir);
         if (QTest::currentTestFailed()) {
             qWarning().noquote() << where;

@@ -19,8 +19,8 @@ struct ChildRun {
 };
 
 struct KillPoint {
-    qint64 at = 0;           // 0: never killed
-    qint64 diskBudget = -1;  // bytes the disk takes; -1: no limit
+    qint64 at = 0;          // 0: never killed
+    qint64 diskBudget = -1; // bytes the disk takes; -1: no limit
 };
 
 // Runs program with its arguments (no shell) and waits for it.
