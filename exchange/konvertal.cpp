@@ -720,7 +720,8 @@ public:
     {
         const QString path = data::pathInWorkingFolder(data::fileName(file));
         if (!QFileInfo::exists(path))
-            throw KonvError(kErrFileNotFound, QStringLiteral("Nem található a(z) %1 állomány!").arg(data::fileName(file)));
+            throw KonvError(kErrFileNotFound,
+                            QStringLiteral("Nem található a(z) %1 állomány!").arg(data::fileName(file)));
         QSqlQuery q(m_db);
         detach(); // one that an earlier run could not let go
         q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + quoted(QString::fromLatin1(kAttachedSchema)));
@@ -786,7 +787,9 @@ void dosLines(const SourceDb &source, const KonvTarget &target, const KonvFeedba
     Konvertal(source, from, target, QString::fromLatin1(s.target), kDosLinesRow, feedback, &notTaken, true,
               sheetsPassedOver.isEmpty() ? std::function<bool(const QVariantList &)>() : passOver);
     if (linesPassedOver > 0)
-        notTaken << QStringLiteral("%1: %2 tétel nem került át újra, adatlapjuk már megvolt.").arg(from).arg(linesPassedOver);
+        notTaken << QStringLiteral("%1: %2 tétel nem került át újra, adatlapjuk már megvolt.")
+                        .arg(from)
+                        .arg(linesPassedOver);
 }
 
 QSqlDatabase targetDatabase(DbFile file)
@@ -1035,9 +1038,9 @@ void replaceLumdata(const QString &filled, KonvResult &r)
                                                   ? files::replaceFile(dated, bytes, 0600)
                                                   : files::ReplaceResult{EIO, files::Step::Open};
             if (!kept.ok())
-                throw KonvError(kept.error == ENOSPC ? kErrDiskFull : kErrAccessDenied,
-                                QStringLiteral("A(z) %1 nem menthető el (%2): %3")
-                                    .arg(lumdata, dated, systemReason(kept.error)));
+                throw KonvError(
+                    kept.error == ENOSPC ? kErrDiskFull : kErrAccessDenied,
+                    QStringLiteral("A(z) %1 nem menthető el (%2): %3").arg(lumdata, dated, systemReason(kept.error)));
         }
         QFile::setPermissions(filled, QFile::permissions(lumdata));
     }

@@ -2,8 +2,8 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QVariantMap>
 #include <QString>
+#include <QVariantMap>
 
 // dBASE tables for the conversion tests, written by Debian's python3-dbf (an
 // independent writer: the reader under test never writes a file).

@@ -109,8 +109,9 @@ void TestDbfSource::readsTextFieldsLongerThan255Characters()
     QTemporaryDir dir;
     // Clipper keeps the high byte of a text field's length in the byte after it.
     const QString text = QString(290, QLatin1Char('x')) + QStringLiteral(" ő vége");
-    QJsonObject table = lum::test::dbfTable(QStringLiteral("HOSSZU"), QStringLiteral("KOD C(3); SZOVEG C(300); N N(3,0)"),
-                                            {QJsonArray{QStringLiteral("A"), text, 7}});
+    QJsonObject table =
+        lum::test::dbfTable(QStringLiteral("HOSSZU"), QStringLiteral("KOD C(3); SZOVEG C(300); N N(3,0)"),
+                            {QJsonArray{QStringLiteral("A"), text, 7}});
     table.insert(QStringLiteral("type"), QStringLiteral("clp"));
     QVERIFY(lum::test::writeDbf(dir.path(), {table}));
     const auto src = openDbfFolder(dir.path());
@@ -141,13 +142,15 @@ void TestDbfSource::damagedFilesGiveWhatTheyHoldAndSaySo_data()
     QTest::addColumn<QString>("damage");
     QTest::addColumn<int>("rows");
     QTest::addColumn<QString>("said");
-    QTest::newRow("truncated table") << "truncated" << 1
-                                     << "BETEG.dbf: a fejléc szerint 3 sor van benne, de csak 1 teljes; 2 sor nem került át.";
-    QTest::newRow("no memo file") << "no memo file" << 3 << "BETEG, 1. sor, MEGJ: a memó nem olvasható (nincs memóállomány)";
-    QTest::newRow("memo past the end") << "memo past the end" << 3
-                                       << "BETEG, 2. sor, MEGJ: a memó nem olvasható (a memó a memóállomány végén túlra mutat)";
-    QTest::newRow("memo length 0xFFFFFFFF") << "huge memo length" << 3
-                                            << "BETEG, 1. sor, MEGJ: a memó nem olvasható (a memó hossza (4294967295 bájt)";
+    QTest::newRow("truncated table")
+        << "truncated" << 1 << "BETEG.dbf: a fejléc szerint 3 sor van benne, de csak 1 teljes; 2 sor nem került át.";
+    QTest::newRow("no memo file") << "no memo file" << 3
+                                  << "BETEG, 1. sor, MEGJ: a memó nem olvasható (nincs memóállomány)";
+    QTest::newRow("memo past the end")
+        << "memo past the end" << 3
+        << "BETEG, 2. sor, MEGJ: a memó nem olvasható (a memó a memóállomány végén túlra mutat)";
+    QTest::newRow("memo length 0xFFFFFFFF")
+        << "huge memo length" << 3 << "BETEG, 1. sor, MEGJ: a memó nem olvasható (a memó hossza (4294967295 bájt)";
 }
 
 void TestDbfSource::damagedFilesGiveWhatTheyHoldAndSaySo()

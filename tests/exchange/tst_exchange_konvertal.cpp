@@ -349,10 +349,10 @@ void TestKonvertal::dosSheetsEmptyTableAndSecondConversion()
     }
     lum::test::WorkFolder wf;
     QTemporaryDir dos;
-    const QJsonObject lines = lum::test::dbfTable(
-        QStringLiteral("EUSZOLG"), QStringLiteral("AZONOSITO C(10); BEAV C(5); MENNY N(3,0)"),
-        {QJsonArray{"DOS0000001", "11111", 1}, QJsonArray{"DOS0000002", "22222", 2},
-         QJsonArray{"DOS0000001", "33333", 3}});
+    const QJsonObject lines =
+        lum::test::dbfTable(QStringLiteral("EUSZOLG"), QStringLiteral("AZONOSITO C(10); BEAV C(5); MENNY N(3,0)"),
+                            {QJsonArray{"DOS0000001", "11111", 1}, QJsonArray{"DOS0000002", "22222", 2},
+                             QJsonArray{"DOS0000001", "33333", 3}});
     QVERIFY(lum::test::writeDbf(dos.path(), {betegTable({dosSheet("DOS0000001", validTaj("11122233"), "A"),
                                                          dosSheet("DOS0000002", QString(), "B")}),
                                              lines}));
