@@ -170,6 +170,11 @@ QSqlDatabase openPath(const QString &path, const QString &name)
     return openExisting(path, name);
 }
 
+void registerCollation(const QSqlDatabase &database)
+{
+    registerOn(database);
+}
+
 void closePath(const QString &name)
 {
     statementCache().erase(name);

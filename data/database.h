@@ -61,6 +61,10 @@ QSqlDatabase db(DbFile file);
 // Opens a database file outside the fixed set (an exchange database picked by
 // the user, the practice system's database) under its own connection name.
 QSqlDatabase openPath(const QString &path, const QString &connectionName);
+// Registers the program's collation HU and its functions on a connection
+// opened elsewhere (a source file a conversion reads): our own files cannot
+// be read without them, and any file may turn out to be one of ours.
+void registerCollation(const QSqlDatabase &database);
 void closePath(const QString &connectionName);
 // Closes every connection (before the working folder changes, at exit, in tests).
 void closeAll();

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringDecoder>
 #include <QtEndian>
 
@@ -86,7 +87,8 @@ struct TableFile {
     QList<Field> fields;
     int headerLength = 0;
     int recordLength = 0;
-    qint64 records = 0;
+    qint64 records = 0;  // the whole records the file holds
+    qint64 promised = 0; // the records its header counts
     QByteArray codePage;
 };
 
@@ -139,8 +141,9 @@ TableFile readHeader(const QString &path)
     if (offset + 1 > t.recordLength)
         throw SourceError(QStringLiteral("A(z) %1 mezőleírása hibás.").arg(path));
     // A header that promises more records than the file holds is believed
-    // only as far as the file goes.
+    // only as far as the file goes (the reader says so: damage()).
     const qint64 room = (f.size() - t.headerLength) / t.recordLength;
+    t.promised = t.records;
     t.records = qMin(t.records, qMax<qint64>(room, 0));
     const QFileInfo info(path);
     const QDir dir = info.dir();
@@ -169,17 +172,33 @@ public:
         }
     }
 
-    QByteArray read(qint64 block)
+    // The memo text of a block; *damage says why a memo that the record
+    // points to cannot be read (nothing is then returned).
+    QByteArray read(qint64 block, QString *damage)
     {
-        if (!m_file.isOpen() || block <= 0)
+        if (block <= 0)
             return {};
-        if (!m_file.seek(block * m_blockSize))
+        if (!m_file.isOpen()) {
+            *damage = QStringLiteral("nincs memóállomány");
             return {};
+        }
+        const qint64 at = block * m_blockSize;
+        if (at >= m_file.size() || !m_file.seek(at)) {
+            *damage = QStringLiteral("a memó a memóállomány végén túlra mutat");
+            return {};
+        }
         QByteArray start = m_file.read(8);
         if (start.size() == 8 && uchar(start.at(0)) == 0xFF && uchar(start.at(1)) == 0xFF && start.at(2) == 0x08
             && start.at(3) == 0x00) {
             const quint32 length = qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(start.constData()) + 4);
-            return m_file.read(qMax<qint64>(qint64(length) - 8, 0));
+            // The length is believed only as far as the file goes: a damaged
+            // length never becomes an allocation of its size.
+            const qint64 text = qMax<qint64>(qint64(length) - 8, 0);
+            if (text > m_file.size() - m_file.pos()) {
+                *damage = QStringLiteral("a memó hossza (%1 bájt) túlnyúlik a memóállomány végén").arg(length);
+                return {};
+            }
+            return m_file.read(text);
         }
         // dBASE III: the text runs to the first end-of-file mark.
         QByteArray text = start;
@@ -198,7 +217,7 @@ private:
     qint64 m_blockSize = kDbase3MemoBlock;
 };
 
-QVariant fieldValue(const Field &field, const QByteArray &raw, QStringDecoder &decode, MemoFile &memo)
+QVariant fieldValue(const Field &field, const QByteArray &raw, QStringDecoder &decode, MemoFile &memo, QString *damage)
 {
     const QString text = trimEnd(decode(raw));
     switch (field.type) {
@@ -241,7 +260,7 @@ QVariant fieldValue(const Field &field, const QByteArray &raw, QStringDecoder &d
         if (block <= 0)
             return QVariant();
         QStringDecoder memoDecode(decode.name());
-        const QString memoText = trimEnd(memoDecode(memo.read(block)));
+        const QString memoText = trimEnd(memoDecode(memo.read(block, damage)));
         return memoText.isEmpty() ? QVariant() : QVariant(memoText);
     }
     case 'I':
@@ -252,7 +271,7 @@ QVariant fieldValue(const Field &field, const QByteArray &raw, QStringDecoder &d
     }
 }
 
-class DbfFolder final : public SourceDb {
+class DbfFolder final : public DbfSource {
 public:
     explicit DbfFolder(const QString &folder) : m_dir(folder)
     {
@@ -298,20 +317,38 @@ public:
         if (!decode.isValid())
             throw SourceError(
                 QStringLiteral("A(z) %1 kódlapja (%2) nem olvasható.").arg(t.path, QString::fromLatin1(t.codePage)));
+        const QString file = QFileInfo(t.path).fileName();
+        if (t.promised > t.records)
+            note(QStringLiteral("%1: a fejléc szerint %2 sor van benne, de csak %3 teljes; %4 sor nem került át.")
+                     .arg(file)
+                     .arg(t.promised)
+                     .arg(t.records)
+                     .arg(t.promised - t.records));
         QVariantList values;
+        qint64 index = 0; // of the rows given, as the conversions count them
         for (qint64 i = 0; i < t.records; ++i) {
             const QByteArray record = f.read(t.recordLength);
             if (record.size() < t.recordLength)
                 throw SourceError(QStringLiteral("A(z) %1 csonka.").arg(t.path));
             if (record.at(0) == kDeletedMark)
                 continue;
+            ++index;
             values.clear();
-            for (const Field &field : t.fields)
-                values << fieldValue(field, record.mid(1 + field.offset, field.length), decode, memo);
+            for (const Field &field : t.fields) {
+                QString damage;
+                values << fieldValue(field, record.mid(1 + field.offset, field.length), decode, memo, &damage);
+                if (!damage.isEmpty())
+                    note(QStringLiteral("%1, %2. sor, %3: a memó nem olvasható (%4), nem került át.")
+                             .arg(QFileInfo(t.path).completeBaseName())
+                             .arg(index)
+                             .arg(field.name, damage));
+            }
             if (!row(values))
                 return;
         }
     }
+
+    QStringList damage() const override { return m_damage; }
 
 private:
     TableFile header(const QString &table) const
@@ -326,12 +363,22 @@ private:
         throw SourceError(QStringLiteral("Nem található: %1").arg(table));
     }
 
+    void note(const QString &line) const
+    {
+        if (!m_seen.contains(line)) {
+            m_seen.insert(line);
+            m_damage << line;
+        }
+    }
+
     QDir m_dir;
+    mutable QStringList m_damage;
+    mutable QSet<QString> m_seen;
 };
 
 } // namespace
 
-std::unique_ptr<SourceDb> openDbfFolder(const QString &folder)
+std::unique_ptr<DbfSource> openDbfFolder(const QString &folder)
 {
     return std::make_unique<DbfFolder>(folder);
 }

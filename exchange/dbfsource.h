@@ -14,11 +14,21 @@
 // double; blank is null), D dates (QDate; blank is null, a date that is not
 // one stays text), L logical (bool; "?" or blank is null), M memo text,
 // I 32-bit whole numbers; any other type comes as its raw bytes.
+// A damaged file gives what it holds and says what it could not give
+// (damage()): records that the header counts but the file does not hold,
+// memo texts that are missing or run past the end of the memo file.
 namespace lum::exchange {
+
+class DbfSource : public SourceDb {
+public:
+    // What the files read so far could not give, one line each, each once,
+    // in the order met: rows and values that a conversion did not take.
+    virtual QStringList damage() const = 0;
+};
 
 // The folder's tables, named after their files without ".dbf". Throws
 // SourceError when the folder does not exist.
-std::unique_ptr<SourceDb> openDbfFolder(const QString &folder);
+std::unique_ptr<DbfSource> openDbfFolder(const QString &folder);
 
 // The code page name (for QStringDecoder) of a dBASE language driver byte.
 QByteArray dbfCodePage(quint8 languageDriver);

@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "exchange/dbfsource.h"
 #include "platform/clock.h"
+#include "platform/replacefile.h"
 #include "sheet/tajcheck.h"
 
 #include <QDate>
@@ -13,12 +14,14 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUuid>
+#include <QUrl>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <sqlite3.h>
+#include <unistd.h>
 
 namespace lum::exchange {
 namespace {
@@ -34,6 +37,90 @@ QString rowText(const QString &table, qint64 row)
     return QStringLiteral("%1, %2. sor").arg(table).arg(row);
 }
 
+// Why a write failed. A row that its table refuses by the table's own rules
+// (a key it already holds, a required column left empty, a value too big or
+// of the wrong kind for a key) is one row that the run may pass over; any
+// other failure (a full disk, a failing disk, a file that cannot be written)
+// ends the run, for the database may already have taken back the whole
+// transaction.
+struct WriteFailure {
+    QString text;
+    int number = 0;
+    bool rowRefused = false;
+    bool failed() const { return number != 0; }
+};
+
+WriteFailure writeFailure(const QSqlError &error)
+{
+    QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    switch (error.nativeErrorCode().toInt() & 0xff) { // the primary result code of SQLite
+    case SQLITE_CONSTRAINT:
+        return {text, text.contains(QLatin1String("UNIQUE")) ? kErrDuplicateKey : kErrTypeMismatch, true};
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG: return {text, kErrTypeMismatch, true};
+    case SQLITE_FULL: return {text, kErrDiskFull, false};
+    default: return {text, kErrDiskError, false};
+    }
+}
+
+// Runs a write of the run through the connection's cached statement.
+WriteFailure runWrite(QSqlDatabase db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery &q = data::prepared(db, sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    const bool ok = q.exec();
+    const WriteFailure failure = ok ? WriteFailure{} : writeFailure(q.lastError());
+    q.finish();
+    return failure;
+}
+
+// A write that must succeed: any failure ends the run.
+void write(QSqlDatabase db, const QString &sql, const QVariantList &values, const QString &where)
+{
+    const WriteFailure f = runWrite(db, sql, values);
+    if (f.failed())
+        throw KonvError(f.number, QStringLiteral("%1: %2").arg(where, f.text));
+}
+
+// The run's one transaction. Its commit fails with the database's own
+// reason (a disk that fills at the end); destroyed uncommitted, it rolls
+// back.
+class RunTransaction {
+public:
+    explicit RunTransaction(QSqlDatabase db) : m_db(db)
+    {
+        statement(QStringLiteral("BEGIN"));
+        m_open = true;
+    }
+    ~RunTransaction()
+    {
+        if (m_open) {
+            QSqlQuery q(m_db);
+            q.exec(QStringLiteral("ROLLBACK"));
+        }
+    }
+    RunTransaction(const RunTransaction &) = delete;
+    RunTransaction &operator=(const RunTransaction &) = delete;
+    void commit()
+    {
+        statement(QStringLiteral("COMMIT"));
+        m_open = false;
+    }
+
+private:
+    void statement(const QString &sql)
+    {
+        QSqlQuery q(m_db);
+        if (!q.exec(sql)) {
+            const WriteFailure f = writeFailure(q.lastError());
+            throw KonvError(f.number, f.text);
+        }
+    }
+    QSqlDatabase m_db;
+    bool m_open = false;
+};
+
 // The columns of a table of one of our database files, with the kind and
 // length their declarations give.
 class TargetTable {
@@ -45,16 +132,19 @@ public:
         int maxLength = 0; // 0: no limit
     };
 
-    TargetTable(QSqlDatabase db, const QString &wanted) : m_db(db)
+    TargetTable(const KonvTarget &target, const QString &wanted) : m_db(target.db)
     {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?)"));
+        const QString schema = quoted(target.schema);
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND lower(name) = lower(?)")
+                      .arg(schema));
         q.addBindValue(wanted);
         if (!q.exec() || !q.next())
             throw KonvError(kErrTableNotFound, QStringLiteral("A(z) %1 tábla nem található.").arg(wanted));
         m_name = q.value(0).toString();
-        QSqlQuery info(db);
-        if (!info.exec(QStringLiteral("PRAGMA table_info(") + quoted(m_name) + QLatin1Char(')')))
+        m_sql = schema + QLatin1Char('.') + quoted(m_name);
+        QSqlQuery info(m_db);
+        if (!info.exec(QStringLiteral("PRAGMA %1.table_info(%2)").arg(schema, quoted(m_name))))
             throw KonvError(kErrTableNotFound, info.lastError().text());
         static const QRegularExpression length(QStringLiteral("\\((\\d+)\\)"));
         while (info.next()) {
@@ -78,6 +168,8 @@ public:
     }
 
     const QString &name() const { return m_name; }
+    // The table's name in a statement, with the file it is in.
+    const QString &sql() const { return m_sql; }
     const QList<Column> &columns() const { return m_columns; }
     int indexOf(const QString &column) const
     {
@@ -89,14 +181,14 @@ public:
     qint64 rowCount() const
     {
         QSqlQuery q(m_db);
-        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + quoted(m_name)) || !q.next())
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + m_sql) || !q.next())
             throw KonvError(kErrTableNotFound, q.lastError().text());
         return q.value(0).toLongLong();
     }
 
     // Stores a row of the given columns; the others keep their defaults.
-    // The database's refusal text, or the empty text when stored.
-    QString insert(const QList<QPair<int, QVariant>> &values) const
+    // Why it was not stored, or nothing when it was.
+    WriteFailure insert(const QList<QPair<int, QVariant>> &values) const
     {
         QStringList names, marks;
         for (const auto &[column, value] : values) {
@@ -104,24 +196,19 @@ public:
             marks << QStringLiteral("?");
         }
         const QString sql = names.isEmpty()
-                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_name))
+                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_sql)
                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(quoted(m_name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-        QSqlQuery &q = data::prepared(m_db, sql);
+                                      .arg(m_sql, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        QList<QVariant> bound;
         for (const auto &[column, value] : values)
-            q.addBindValue(value);
-        if (!q.exec()) {
-            const QString text = q.lastError().databaseText();
-            q.finish();
-            return text.isEmpty() ? q.lastError().text() : text;
-        }
-        q.finish();
-        return {};
+            bound << value;
+        return runWrite(m_db, sql, bound);
     }
 
 private:
     QSqlDatabase m_db;
     QString m_name;
+    QString m_sql;
     QList<Column> m_columns;
 };
 
@@ -278,8 +365,9 @@ QString dosVisitTime(const QVariant &dosTime)
     return dos.left(2) + QLatin1Char(':') + dos.right(2);
 }
 
-qint64 Konvertal(const SourceDb &source, const QString &sourceTable, QSqlDatabase target, const QString &targetTable,
-                 int row, const KonvFeedback &feedback, QStringList *notTaken, bool advanceLast)
+qint64 Konvertal(const SourceDb &source, const QString &sourceTable, const KonvTarget &target,
+                 const QString &targetTable, int row, const KonvFeedback &feedback, QStringList *notTaken,
+                 bool advanceLast, const std::function<bool(const QVariantList &)> &passOver)
 {
     const QString from = reading([&] { return sourceName(source, sourceTable); });
     const TargetTable to(target, targetTable);
@@ -304,6 +392,11 @@ qint64 Konvertal(const SourceDb &source, const QString &sourceTable, QSqlDatabas
     reading([&] {
         source.readRows(from, [&](const QVariantList &values) {
             ++index;
+            if (passOver && passOver(values)) {
+                if (advanceLast || index < total)
+                    step(feedback, row, index);
+                return true;
+            }
             QList<QPair<int, QVariant>> fields;
             for (int i = 0; i < common && i < values.size(); ++i) {
                 const Fitted f = fit(values.at(i), to.columns().at(i));
@@ -318,14 +411,14 @@ qint64 Konvertal(const SourceDb &source, const QString &sourceTable, QSqlDatabas
                 if (!f.value.isNull())
                     fields << qMakePair(i, f.value);
             }
-            const QString refused = to.insert(fields);
-            if (refused.isEmpty()) {
+            const WriteFailure refused = to.insert(fields);
+            if (!refused.failed()) {
                 ++stored;
             } else {
-                const QString line = QStringLiteral("%1: a sor nem került át (%2)").arg(rowText(from, index), refused);
-                if (!notTaken)
-                    throw KonvError(refused.contains(QLatin1String("UNIQUE")) ? kErrDuplicateKey : kErrTypeMismatch,
-                                    line);
+                const QString line =
+                    QStringLiteral("%1: a sor nem került át (%2)").arg(rowText(from, index), refused.text);
+                if (!notTaken || !refused.rowRefused)
+                    throw KonvError(refused.number, line);
                 *notTaken << line;
             }
             if (advanceLast || index < total)
@@ -380,11 +473,10 @@ public:
     }
     void store() const
     {
-        const QString refused = m_table.insert(m_values);
-        if (!refused.isEmpty())
-            throw KonvError(
-                refused.contains(QLatin1String("UNIQUE")) ? kErrDuplicateKey : kErrTypeMismatch,
-                QStringLiteral("%1: a(z) %2 tábla nem fogadta el a sort (%3)").arg(m_where, m_table.name(), refused));
+        const WriteFailure refused = m_table.insert(m_values);
+        if (refused.failed())
+            throw KonvError(refused.number, QStringLiteral("%1: a(z) %2 tábla nem fogadta el a sort (%3)")
+                                                .arg(m_where, m_table.name(), refused.text));
     }
 
 private:
@@ -412,8 +504,8 @@ QVariant tajOf(const QVariant &v)
 
 } // namespace
 
-void Konvertal_beteg(const SourceDb &source, const QString &sourceTable, QSqlDatabase target, int row,
-                     const KonvFeedback &feedback, QStringList &notTaken)
+void Konvertal_beteg(const SourceDb &source, const QString &sourceTable, const KonvTarget &target, int row,
+                     const KonvFeedback &feedback, QStringList &notTaken, QSet<QString> *passedOver)
 {
     const QString from = reading([&] { return sourceName(source, sourceTable); });
     const TargetTable beteg(target, QStringLiteral("BETEG"));
@@ -438,24 +530,27 @@ void Konvertal_beteg(const SourceDb &source, const QString &sourceTable, QSqlDat
         return;
     report(feedback, row, total);
 
+    const QSqlDatabase db = target.db;
     qint64 index = 0;
+    QSet<QString> storedNow; // sheets this run stored
     reading([&] {
         source.readRows(from, [&](const QVariantList &v) {
             ++index;
             const QString where = rowText(from, index);
             const auto value = [&](const char *name) { return v.value(at.value(QString::fromLatin1(name))); };
-            const QVariant azonosito = value("AZONOSITO");
+            const QString azonosito = textOf(value("AZONOSITO"));
             // A sheet converted before (the same DOS data a second time) is
-            // not stored again, and brings no patient.
-            QSqlQuery &known = data::prepared(
-                target, QStringLiteral("SELECT 1 FROM \"%1\" WHERE Azonosito = ? LIMIT 1").arg(beteg.name()));
-            known.addBindValue(textOf(azonosito));
+            // not stored again, and brings no patient and no lines.
+            QSqlQuery &known =
+                data::prepared(db, QStringLiteral("SELECT 1 FROM %1 WHERE Azonosito = ? LIMIT 1").arg(beteg.sql()));
+            known.addBindValue(azonosito);
             data::exec(known);
             const bool stored = known.next();
             known.finish();
             if (stored) {
-                notTaken << QStringLiteral("%1: a(z) %2 adatlap már megvan, nem került át újra.")
-                                .arg(where, textOf(azonosito));
+                notTaken << QStringLiteral("%1: a(z) %2 adatlap már megvan, nem került át újra.").arg(where, azonosito);
+                if (passedOver && !storedNow.contains(azonosito))
+                    passedOver->insert(azonosito);
                 step(feedback, row, index);
                 return true;
             }
@@ -466,8 +561,7 @@ void Konvertal_beteg(const SourceDb &source, const QString &sourceTable, QSqlDat
             // mistyped one) never share a patient by an empty or wrong number.
             if (sheet::TAJ_Ervenyes(taj.toString())) {
                 QSqlQuery &q = data::prepared(
-                    target,
-                    QStringLiteral("SELECT ID FROM \"%1\" WHERE TAJ = ? ORDER BY rowid LIMIT 1").arg(paciensek.name()));
+                    db, QStringLiteral("SELECT ID FROM %1 WHERE TAJ = ? ORDER BY rowid LIMIT 1").arg(paciensek.sql()));
                 q.addBindValue(taj.toString());
                 data::exec(q);
                 if (q.next())
@@ -476,17 +570,15 @@ void Konvertal_beteg(const SourceDb &source, const QString &sourceTable, QSqlDat
             }
             if (!patient) {
                 QSqlQuery &q = data::prepared(
-                    target,
-                    QStringLiteral("SELECT rowid, UTPaciens FROM \"%1\" ORDER BY rowid LIMIT 1").arg(utolsok.name()));
+                    db, QStringLiteral("SELECT rowid, UTPaciens FROM %1 ORDER BY rowid LIMIT 1").arg(utolsok.sql()));
                 data::exec(q);
                 if (!q.next())
                     throw KonvError(kErrNoCurrentRow, QStringLiteral("Az Utolsok táblában nincs sor."));
                 const qint64 counterRow = q.value(0).toLongLong();
                 const qint64 id = q.value(1).toLongLong() + 1;
                 q.finish();
-                data::exec(target,
-                           QStringLiteral("UPDATE \"%1\" SET UTPaciens = ? WHERE rowid = ?").arg(utolsok.name()),
-                           {id, counterRow});
+                write(db, QStringLiteral("UPDATE %1 SET UTPaciens = ? WHERE rowid = ?").arg(utolsok.sql()),
+                      {id, counterRow}, where);
                 RowBuilder p(paciensek, where);
                 p.set(QStringLiteral("ID"), id);
                 p.set(QStringLiteral("TAJ"), taj);
@@ -512,6 +604,7 @@ void Konvertal_beteg(const SourceDb &source, const QString &sourceTable, QSqlDat
             s.set(QStringLiteral("F_IDO"), dosVisitTime(value("F_IDO")));
             s.set(QStringLiteral("NOTE"), value("SZABAD"));
             s.store();
+            storedNow.insert(azonosito);
             step(feedback, row, index);
             return true;
         });
@@ -536,6 +629,7 @@ constexpr DosStep kDosSteps[kKonvRows] = {
 };
 constexpr int kDosSheetRow = 2;
 constexpr int kDosEuRow = 4;
+constexpr int kDosLinesRow = 5;
 
 bool fileInFolder(const QString &folder, const QString &name)
 {
@@ -590,11 +684,11 @@ QString raisedEndAzon(const QString &current, const QString &candidate, const QS
     return {};
 }
 
-void dosEndAzon(const SourceDb &source, QSqlDatabase target, QStringList &notTaken)
+void dosEndAzon(const SourceDb &source, const KonvTarget &target, QStringList &notTaken)
 {
     const TargetTable azonosit(target, QStringLiteral("Azonosit"));
-    QSqlQuery q(target);
-    if (!q.exec(QStringLiteral("SELECT rowid, End_azon FROM \"%1\" ORDER BY rowid LIMIT 1").arg(azonosit.name())))
+    QSqlQuery q(target.db);
+    if (!q.exec(QStringLiteral("SELECT rowid, End_azon FROM %1 ORDER BY rowid LIMIT 1").arg(azonosit.sql())))
         throw KonvError(kErrTableNotFound, q.lastError().text());
     if (!q.next())
         return; // a target without its row is left as it is
@@ -610,8 +704,92 @@ void dosEndAzon(const SourceDb &source, QSqlDatabase target, QStringList &notTak
         notTaken << QStringLiteral("AZONOSIT, END_AZON: %1").arg(f.reason);
         return;
     }
-    data::exec(target, QStringLiteral("UPDATE \"%1\" SET End_azon = ? WHERE rowid = ?").arg(azonosit.name()),
-               {f.value, rowid});
+    write(target.db, QStringLiteral("UPDATE %1 SET End_azon = ? WHERE rowid = ?").arg(azonosit.sql()), {f.value, rowid},
+          QStringLiteral("AZONOSIT, END_AZON"));
+}
+
+// The name lummod.mdb has in the connection of a DOS run that writes both files.
+constexpr char kAttachedSchema[] = "lummod";
+
+// A second database file attached to a run's connection for the run: a
+// transaction over both then commits both or neither (SQLite does so for
+// attached files in rollback-journal mode, the mode of every file of ours).
+class Attachment {
+public:
+    Attachment(QSqlDatabase db, DbFile file) : m_db(db)
+    {
+        const QString path = data::pathInWorkingFolder(data::fileName(file));
+        if (!QFileInfo::exists(path))
+            throw KonvError(kErrFileNotFound,
+                            QStringLiteral("Nem található a(z) %1 állomány!").arg(data::fileName(file)));
+        QSqlQuery q(m_db);
+        detach(); // one that an earlier run could not let go
+        q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + quoted(QString::fromLatin1(kAttachedSchema)));
+        // mode=rw: a file that is not there is never created.
+        q.addBindValue(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                       + QStringLiteral("?mode=rw"));
+        if (!q.exec())
+            throw KonvError(kErrBadFormat, QStringLiteral("%1: %2").arg(data::fileName(file), q.lastError().text()));
+    }
+    ~Attachment() { detach(); }
+    Attachment(const Attachment &) = delete;
+    Attachment &operator=(const Attachment &) = delete;
+
+private:
+    void detach()
+    {
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("DETACH DATABASE ") + quoted(QString::fromLatin1(kAttachedSchema)));
+    }
+    QSqlDatabase m_db;
+};
+
+// A run killed during its commit can leave SQLite's super-journal of the
+// two files behind (harmless, but SQLite never removes it). Once this
+// connection has read both files, any journal that a killed run left has
+// been rolled back, so no journal needs a super-journal any more and the
+// run removes what is left of them.
+void removeStaleSuperJournals(QSqlDatabase db, bool attached)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM main.sqlite_master"))
+        || (attached
+            && !q.exec(QStringLiteral("SELECT COUNT(*) FROM %1.sqlite_master")
+                           .arg(quoted(QString::fromLatin1(kAttachedSchema))))))
+        return;
+    q.finish();
+    const QDir folder(data::workingFolder());
+    const QStringList names = {data::fileName(DbFile::Lumdata) + QStringLiteral("-mj*"),
+                               data::fileName(DbFile::Lummod) + QStringLiteral("-mj*")};
+    for (const QString &name : folder.entryList(names, QDir::Files))
+        QFile::remove(folder.filePath(name));
+}
+
+// The DOS intervention lines: the lines of a sheet that the run did not
+// store again (converted before) stay behind with it.
+void dosLines(const SourceDb &source, const KonvTarget &target, const KonvFeedback &feedback,
+              const QSet<QString> &sheetsPassedOver, QStringList &notTaken)
+{
+    const DosStep &s = kDosSteps[kDosLinesRow];
+    const QString from = reading([&] { return sourceName(source, QString::fromLatin1(s.source)); });
+    const QStringList columns = reading([&] { return source.columns(from); });
+    qsizetype sheetColumn = -1;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        if (columns.at(i).compare(QLatin1String("AZONOSITO"), Qt::CaseInsensitive) == 0)
+            sheetColumn = i;
+    qint64 linesPassedOver = 0;
+    const auto passOver = [&](const QVariantList &values) {
+        if (sheetColumn < 0 || !sheetsPassedOver.contains(textOf(values.value(sheetColumn))))
+            return false;
+        ++linesPassedOver;
+        return true;
+    };
+    Konvertal(source, from, target, QString::fromLatin1(s.target), kDosLinesRow, feedback, &notTaken, true,
+              sheetsPassedOver.isEmpty() ? std::function<bool(const QVariantList &)>() : passOver);
+    if (linesPassedOver > 0)
+        notTaken << QStringLiteral("%1: %2 tétel nem került át újra, adatlapjuk már megvolt.")
+                        .arg(from)
+                        .arg(linesPassedOver);
 }
 
 QSqlDatabase targetDatabase(DbFile file)
@@ -686,35 +864,53 @@ KonvResult runDosConversion(const QString &folder, const std::array<bool, kKonvR
     try {
         if (std::find(ticked.begin(), ticked.end(), true) != ticked.end() && !QFileInfo(dir).isDir())
             throw KonvError(kErrFileNotFound, QStringLiteral("Nem található a mappa: %1").arg(dir));
-        std::optional<data::Transaction> lumdata, lummod;
-        std::unique_ptr<SourceDb> source;
+        std::array<bool, kKonvRows> runs = ticked;
+        if (runs[kDosEuRow] && !fileInFolder(dir, QStringLiteral("EU_adatl.dbf")))
+            runs[kDosEuRow] = false;
+        bool lumdataRows = false, lummodRows = false;
+        for (int i = 0; i < kKonvRows; ++i)
+            if (runs[i])
+                (kDosSteps[i].file == DbFile::Lummod ? lummodRows : lumdataRows) = true;
+        if (!lumdataRows && !lummodRows)
+            return r;
+
+        // Both files through one connection, so that they commit together.
+        const DbFile host = lumdataRows ? DbFile::Lumdata : DbFile::Lummod;
+        const QSqlDatabase db = targetDatabase(host);
+        std::optional<Attachment> lummod;
+        if (lumdataRows && lummodRows)
+            lummod.emplace(db, DbFile::Lummod);
+        const auto targetOf = [&](DbFile file) {
+            return file == host ? KonvTarget(db) : KonvTarget(db, QString::fromLatin1(kAttachedSchema));
+        };
+        const std::unique_ptr<DbfSource> source = reading([&] { return openDbfFolder(dir); });
+        qsizetype damageListed = 0;
+        QSet<QString> sheetsPassedOver;
+        removeStaleSuperJournals(db, lummod.has_value());
+        RunTransaction tx(db);
         for (int i = 0; i < kKonvRows; ++i) {
-            if (!ticked[i])
+            if (!runs[i])
                 continue;
-            if (i == kDosEuRow && !fileInFolder(dir, QStringLiteral("EU_adatl.dbf")))
-                continue;
-            if (!source)
-                source = reading([&] { return openDbfFolder(dir); });
             const DosStep &s = kDosSteps[i];
-            const QSqlDatabase target = targetDatabase(s.file);
-            std::optional<data::Transaction> &tx = s.file == DbFile::Lummod ? lummod : lumdata;
-            if (!tx)
-                tx.emplace(target);
+            const KonvTarget target = targetOf(s.file);
             if (i == 0)
                 dosEndAzon(*source, target, r.notTaken);
             else if (i == kDosSheetRow)
-                Konvertal_beteg(*source, QString::fromLatin1(s.source), target, i, feedback, r.notTaken);
+                Konvertal_beteg(*source, QString::fromLatin1(s.source), target, i, feedback, r.notTaken,
+                                &sheetsPassedOver);
+            else if (i == kDosLinesRow)
+                dosLines(*source, target, feedback, sheetsPassedOver, r.notTaken);
             else
                 Konvertal(*source, QString::fromLatin1(s.source), target, QString::fromLatin1(s.target), i, feedback,
                           &r.notTaken);
+            const QStringList damage = source->damage();
+            r.notTaken << damage.mid(damageListed);
+            damageListed = damage.size();
             r.done[i] = true;
             if (feedback.done)
                 feedback.done(i);
         }
-        if (lumdata)
-            lumdata->commit();
-        if (lummod)
-            lummod->commit();
+        tx.commit();
     } catch (const KonvError &e) {
         failWith(r, e.number, e.detail);
     } catch (const data::DbError &e) {
@@ -751,18 +947,82 @@ void insertOne(QSqlDatabase target, const QString &table, const QString &column,
     b.store();
 }
 
-// Puts ld2.mdb in the place of lumdata.mdb: a complete lumdata.mdb exists at
-// every moment (the copy of ld2.mdb takes its place in one rename), and the
-// replaced file stays as a dated copy beside it.
-void replaceLumdata(KonvResult &r)
+// The system's reason for a failed file operation; a full disk in the
+// user's words.
+QString systemReason(int error)
+{
+    return error == ENOSPC ? QStringLiteral("megtelt a lemez") : QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The copy of the template ld2.mdb that a 1.x run fills, beside it; the
+// template itself is only read, so it stays empty whatever becomes of a run.
+// The copy takes the place of lumdata.mdb as the run's last step; a run that
+// fails removes it, and one left by a run that was killed (with its journal)
+// is removed when the next run starts.
+class FilledTemplate {
+public:
+    FilledTemplate()
+        : m_path(files::temporaryPrefix(data::pathInWorkingFolder(data::fileName(DbFile::Ld2)))
+                 + QStringLiteral("filled"))
+    {
+    }
+    ~FilledTemplate()
+    {
+        close();
+        if (!m_placed)
+            remove();
+    }
+    FilledTemplate(const FilledTemplate &) = delete;
+    FilledTemplate &operator=(const FilledTemplate &) = delete;
+
+    const QString &path() const { return m_path; }
+
+    // A fresh copy of the template, opened.
+    QSqlDatabase create()
+    {
+        remove();
+        const QString ld2 = data::pathInWorkingFolder(data::fileName(DbFile::Ld2));
+        QFile in(ld2);
+        if (!in.open(QIODevice::ReadOnly))
+            throw KonvError(kErrAccessDenied, QStringLiteral("A(z) %1 nem olvasható: %2").arg(ld2, in.errorString()));
+        const QByteArray bytes = in.readAll();
+        if (in.error() != QFile::NoError)
+            throw KonvError(kErrDiskError, QStringLiteral("A(z) %1 nem olvasható: %2").arg(ld2, in.errorString()));
+        const files::ReplaceResult written = files::replaceFile(m_path, bytes, 0600);
+        if (!written.ok())
+            throw KonvError(written.error == ENOSPC ? kErrDiskFull : kErrAccessDenied,
+                            QStringLiteral("A(z) %1 nem másolható: %2").arg(ld2, systemReason(written.error)));
+        m_open = true;
+        return data::openPath(m_path, connectionName());
+    }
+    void close()
+    {
+        if (m_open)
+            data::closePath(connectionName());
+        m_open = false;
+    }
+    void placed() { m_placed = true; }
+
+private:
+    static QString connectionName() { return QStringLiteral("lum-konv:filled"); }
+    void remove() const
+    {
+        QFile::remove(m_path + QStringLiteral("-journal"));
+        QFile::remove(m_path);
+    }
+    QString m_path;
+    bool m_open = false;
+    bool m_placed = false;
+};
+
+// Puts the filled copy of the template in the place of lumdata.mdb in one
+// rename, so a complete lumdata.mdb exists at every moment, old or new; the
+// replaced file stays under a dated name (a second name of the same file,
+// made before the rename), and the template goes once the rename is done.
+void replaceLumdata(const QString &filled, KonvResult &r)
 {
     const QString lumdata = data::pathInWorkingFolder(data::fileName(DbFile::Lumdata));
     const QString ld2 = data::pathInWorkingFolder(data::fileName(DbFile::Ld2));
-    const QString temp = lumdata + QStringLiteral(".lumaren-tmp-") + QUuid::createUuid().toString(QUuid::Id128).left(6);
-    if (!QFile::copy(ld2, temp)) {
-        QFile::remove(temp);
-        throw KonvError(kErrAccessDenied, QStringLiteral("A(z) %1 nem másolható.").arg(ld2));
-    }
     QString dated;
     if (QFileInfo::exists(lumdata)) {
         const QDateTime when = clock::now();
@@ -770,15 +1030,22 @@ void replaceLumdata(KonvResult &r)
         for (int n = 2; QFileInfo::exists(dated); ++n)
             dated = data::pathInWorkingFolder(
                 datedCopyName(when).replace(QStringLiteral(".mdb"), QStringLiteral("_%1.mdb").arg(n)));
-        if (!QFile::copy(lumdata, dated)) {
-            QFile::remove(temp);
-            QFile::remove(dated);
-            throw KonvError(kErrAccessDenied, QStringLiteral("A(z) %1 nem menthető el: %2.").arg(lumdata, dated));
+        if (::link(QFile::encodeName(lumdata).constData(), QFile::encodeName(dated).constData()) != 0) {
+            // A file system without second names: a copy.
+            QFile in(lumdata);
+            const QByteArray bytes = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+            const files::ReplaceResult kept = in.error() == QFile::NoError
+                                                  ? files::replaceFile(dated, bytes, 0600)
+                                                  : files::ReplaceResult{EIO, files::Step::Open};
+            if (!kept.ok())
+                throw KonvError(
+                    kept.error == ENOSPC ? kErrDiskFull : kErrAccessDenied,
+                    QStringLiteral("A(z) %1 nem menthető el (%2): %3").arg(lumdata, dated, systemReason(kept.error)));
         }
+        QFile::setPermissions(filled, QFile::permissions(lumdata));
     }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(lumdata).constData()) != 0) {
+    if (std::rename(QFile::encodeName(filled).constData(), QFile::encodeName(lumdata).constData()) != 0) {
         const int error = errno;
-        QFile::remove(temp);
         if (!dated.isEmpty())
             QFile::remove(dated);
         throw KonvError(
@@ -786,9 +1053,7 @@ void replaceLumdata(KonvResult &r)
             QStringLiteral("A(z) %1 nem cserélhető le: %2").arg(lumdata, QString::fromLocal8Bit(strerror(error))));
     }
     if (!QFile::remove(ld2))
-        r.notTaken << QStringLiteral(
-                          "A(z) %1 nem törölhető; a következő konvertálás előtt az üres sablonra kell cserélni.")
-                          .arg(ld2);
+        r.notTaken << QStringLiteral("A(z) %1 nem törölhető.").arg(ld2);
     if (!dated.isEmpty())
         r.datedCopy = dated;
 }
@@ -808,6 +1073,7 @@ KonvResult runVersion1Conversion(const QString &folder, const KonvFeedback &feed
         if (feedback.label)
             feedback.label(row, text);
     };
+    FilledTemplate filled;
     try {
         {
             if (!QFileInfo(dir).isDir())
@@ -827,8 +1093,8 @@ KonvResult runVersion1Conversion(const QString &folder, const KonvFeedback &feed
                     DbFile::Lumdata, QStringLiteral("SELECT End_azon FROM AZONOSIT ORDER BY rowid LIMIT 1")));
 
             const std::unique_ptr<SourceDb> source = reading([&] { return openDatabaseSource(sourcePath); });
-            const QSqlDatabase ld2 = targetDatabase(DbFile::Ld2);
-            data::Transaction tx(ld2);
+            const QSqlDatabase ld2 = filled.create();
+            RunTransaction tx(ld2);
 
             label(0, QStringLiteral("Gépazonosító"));
             insertOne(ld2, QStringLiteral("Gepazonosito"), QStringLiteral("Gepazon"),
@@ -850,7 +1116,8 @@ KonvResult runVersion1Conversion(const QString &folder, const KonvFeedback &feed
                         throw KonvError(kErrNoCurrentRow, QStringLiteral("Az egyebpar táblában nincs sor."));
                     const qint64 first = q.value(0).toLongLong();
                     q.finish();
-                    data::exec(ld2, QStringLiteral("UPDATE EGYEBPAR SET Amb_ert = 'I' WHERE rowid = ?"), {first});
+                    write(ld2, QStringLiteral("UPDATE EGYEBPAR SET Amb_ert = 'I' WHERE rowid = ?"), {first},
+                          QStringLiteral("egyebpar"));
                 }
                 done(s.row);
             }
@@ -858,8 +1125,10 @@ KonvResult runVersion1Conversion(const QString &folder, const KonvFeedback &feed
         }
         // Every connection goes before the file is replaced; each reopens
         // on its next use, on the new file.
+        filled.close();
         data::closeAll();
-        replaceLumdata(r);
+        replaceLumdata(filled.path(), r);
+        filled.placed();
     } catch (const KonvError &e) {
         failWith(r, e.number, e.detail);
     } catch (const data::DbError &e) {

@@ -2,6 +2,7 @@
 
 #include "exchange/sourcedb.h"
 
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -16,9 +17,13 @@
 // the place of lumdata.mdb. The conversion window KonvForm shows their
 // progress and their messages.
 //
-// Every run writes in one transaction per database file: a run that fails
-// leaves the databases as they were. Rows and values that a run could not
-// take are listed in its result, never passed over in silence.
+// Every run is one unit: the DOS run writes lumdata.mdb and lummod.mdb in one
+// transaction of one connection (the second file attached), the 1.x run fills
+// a copy of the template that takes the place of lumdata.mdb in one rename.
+// A run that fails, is killed or meets a full disk leaves the databases as
+// they were. Rows and values that a run could not take are listed in its
+// result, never passed over in silence; a write the disk refuses is no such
+// row, it ends the run.
 namespace lum::exchange {
 
 // The ten progress rows of the window, 0 to 9.
@@ -55,6 +60,8 @@ inline constexpr int kErrFieldNotFound = 3265; // a column missing from a source
 inline constexpr int kErrBadFormat = 3343;     // a file that cannot be read as a database
 inline constexpr int kErrTypeMismatch = 3421;  // a value of the wrong kind for its column
 inline constexpr int kErrAccessDenied = 70;    // a file that cannot be replaced or written
+inline constexpr int kErrDiskFull = 61;        // a write refused because the disk is full
+inline constexpr int kErrDiskError = 3043;     // any other write or read the disk refused
 
 // The outcome of a run.
 struct KonvResult {
@@ -75,23 +82,34 @@ struct KonvMessage {
 KonvMessage dosRunMessage(const KonvResult &result);
 KonvMessage version1RunMessage(const KonvResult &result);
 
+// A table's database in a run: a connection and the name the file has in it
+// ("main", or the name it is attached under).
+struct KonvTarget {
+    KonvTarget(QSqlDatabase db, QString schema = QStringLiteral("main")) : db(db), schema(std::move(schema)) {}
+    QSqlDatabase db;
+    QString schema;
+};
+
 // `Konvertal`: appends every row of a source table to a target table, column
 // i of the source row into column i of the target row. A value that its
 // column cannot take leaves the column at its default and a row that the
 // target refuses is not stored; both are listed in *notTaken. With
 // notTaken == nullptr (`Konvertal2`) either ends the copy with a KonvError.
 // `row` is the progress row; advanceLast false leaves the bar one short of
-// the end, as the 1.x copy always did. Returns the number of rows stored.
-qint64 Konvertal(const SourceDb &source, const QString &sourceTable, QSqlDatabase target, const QString &targetTable,
-                 int row, const KonvFeedback &feedback, QStringList *notTaken, bool advanceLast = true);
+// the end, as the 1.x copy always did. A row for which passOver returns
+// true is not copied (the caller says why). Returns the number of rows stored.
+qint64 Konvertal(const SourceDb &source, const QString &sourceTable, const KonvTarget &target,
+                 const QString &targetTable, int row, const KonvFeedback &feedback, QStringList *notTaken,
+                 bool advanceLast = true, const std::function<bool(const QVariantList &)> &passOver = {});
 
 // `Konvertal_beteg`: the DOS sheet table into BETEG and Paciensek of the
 // target lumdata.mdb, patients matched by a valid TAJ or created from the
 // counter Utolsok.UTPaciens. A sheet whose identifier BETEG already holds is
-// not stored again and is listed in *notTaken; any other failure ends the
-// run with a KonvError.
-void Konvertal_beteg(const SourceDb &source, const QString &sourceTable, QSqlDatabase target, int row,
-                     const KonvFeedback &feedback, QStringList &notTaken);
+// not stored again and is listed in *notTaken (and its identifier put into
+// *passedOver, so that its intervention lines stay behind with it); any
+// other failure ends the run with a KonvError.
+void Konvertal_beteg(const SourceDb &source, const QString &sourceTable, const KonvTarget &target, int row,
+                     const KonvFeedback &feedback, QStringList &notTaken, QSet<QString> *passedOver = nullptr);
 
 // The DOS run over the folder of dBASE files, for the ticked rows.
 KonvResult runDosConversion(const QString &folder, const std::array<bool, kKonvRows> &ticked,

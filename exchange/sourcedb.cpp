@@ -40,6 +40,7 @@ public:
             QSqlDatabase::removeDatabase(m_name);
             throw SourceError(text);
         }
+        data::registerCollation(db);
     }
     ~SqliteSource() override
     {

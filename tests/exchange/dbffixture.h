@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QVariantMap>
 
 // dBASE tables for the conversion tests, written by Debian's python3-dbf (an
 // independent writer: the reader under test never writes a file).
@@ -19,6 +20,13 @@ QJsonObject dbfTable(const QString &name, const QString &fields, const QList<QJs
                      const QJsonArray &deleted = {});
 // Writes the tables into the folder; fails the calling test when the writer fails.
 bool writeDbf(const QString &folder, const QJsonArray &tables);
+
+// A valid TAJ from its first eight digits: the ninth is the check digit.
+QString validTaj(const QString &eight);
+// The DOS sheet table BETEG (with its memo SZABAD), rows given by field name.
+QJsonObject betegTable(const QList<QVariantMap> &rows);
+// A DOS sheet row with the usual values.
+QVariantMap dosSheet(const QString &id, const QString &taj, const QString &name);
 
 #define REQUIRE_DBF_WRITER()                                                                                           \
     do {                                                                                                               \

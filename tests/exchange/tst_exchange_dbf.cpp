@@ -16,6 +16,9 @@ private slots:
     void matchesTableNamesWithoutCase();
     void missingFolderAndTableAreErrors();
     void codePageComesFromTheLanguageDriver();
+    void readsTextFieldsLongerThan255Characters();
+    void damagedFilesGiveWhatTheyHoldAndSaySo_data();
+    void damagedFilesGiveWhatTheyHoldAndSaySo();
 };
 
 void TestDbfSource::readsValuesSkipsDeletedAndDecodesCp852()
@@ -98,6 +101,101 @@ void TestDbfSource::codePageComesFromTheLanguageDriver()
     QCOMPARE(dbfCodePage(0x01), QByteArray("IBM437"));
     QCOMPARE(dbfCodePage(0x00), QByteArray("IBM852")); // DOS data without a driver byte
     QVERIFY(QStringDecoder("IBM852").isValid());
+}
+
+void TestDbfSource::readsTextFieldsLongerThan255Characters()
+{
+    REQUIRE_DBF_WRITER();
+    QTemporaryDir dir;
+    // Clipper keeps the high byte of a text field's length in the byte after it.
+    const QString text = QString(290, QLatin1Char('x')) + QStringLiteral(" ő vége");
+    QJsonObject table =
+        lum::test::dbfTable(QStringLiteral("HOSSZU"), QStringLiteral("KOD C(3); SZOVEG C(300); N N(3,0)"),
+                            {QJsonArray{QStringLiteral("A"), text, 7}});
+    table.insert(QStringLiteral("type"), QStringLiteral("clp"));
+    QVERIFY(lum::test::writeDbf(dir.path(), {table}));
+    const auto src = openDbfFolder(dir.path());
+    QList<QVariantList> rows;
+    src->readRows(QStringLiteral("HOSSZU"), [&](const QVariantList &r) {
+        rows << r;
+        return true;
+    });
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.at(0).at(1).toString(), text);
+    QCOMPARE(rows.at(0).at(2).toLongLong(), 7); // the field after it starts where it should
+    QVERIFY(src->damage().isEmpty());
+}
+
+namespace {
+
+// Bytes of a file, changed in place.
+bool patch(const QString &path, qint64 at, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && f.seek(at) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+void TestDbfSource::damagedFilesGiveWhatTheyHoldAndSaySo_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("truncated table")
+        << "truncated" << 1 << "BETEG.dbf: a fejléc szerint 3 sor van benne, de csak 1 teljes; 2 sor nem került át.";
+    QTest::newRow("no memo file") << "no memo file" << 3
+                                  << "BETEG, 1. sor, MEGJ: a memó nem olvasható (nincs memóállomány)";
+    QTest::newRow("memo past the end")
+        << "memo past the end" << 3
+        << "BETEG, 2. sor, MEGJ: a memó nem olvasható (a memó a memóállomány végén túlra mutat)";
+    QTest::newRow("memo length 0xFFFFFFFF")
+        << "huge memo length" << 3 << "BETEG, 1. sor, MEGJ: a memó nem olvasható (a memó hossza (4294967295 bájt)";
+}
+
+void TestDbfSource::damagedFilesGiveWhatTheyHoldAndSaySo()
+{
+    REQUIRE_DBF_WRITER();
+    QFETCH(QString, damage);
+    QFETCH(int, rows);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    QVERIFY(lum::test::writeDbf(dir.path(),
+                                {lum::test::dbfTable(QStringLiteral("BETEG"), QStringLiteral("KOD C(3); MEGJ M"),
+                                                     {QJsonArray{"A", "első memó"}, QJsonArray{"B", "második memó"},
+                                                      QJsonArray{"C", "harmadik"}})}));
+    const QString table = dir.filePath(QStringLiteral("BETEG.dbf"));
+    const QString memo = dir.filePath(QStringLiteral("BETEG.dbt"));
+    constexpr int kHeader = 32 + 2 * 32 + 1; // header, two field descriptors, terminator
+    constexpr int kRecord = 1 + 3 + 10;      // deletion mark, KOD, memo block number
+    constexpr int kMemoBlock = 512;
+    if (damage == QLatin1String("truncated")) {
+        QVERIFY(QFile::resize(table, kHeader + kRecord + kRecord / 2));
+    } else if (damage == QLatin1String("no memo file")) {
+        QVERIFY(QFile::remove(memo));
+    } else if (damage == QLatin1String("memo past the end")) {
+        QVERIFY(patch(table, kHeader + kRecord + 1 + 3, QByteArray("       999")));
+    } else {
+        // A dBASE IV block whose length says 4 GB.
+        QVERIFY(patch(memo, kMemoBlock, QByteArray("\xFF\xFF\x08\x00\xFF\xFF\xFF\xFF", 8)));
+    }
+    const auto src = openDbfFolder(dir.path());
+    QList<QVariantList> read;
+    src->readRows(QStringLiteral("BETEG"), [&](const QVariantList &r) {
+        read << r;
+        return true;
+    });
+    QCOMPARE(read.size(), rows);
+    QCOMPARE(src->rowCount(QStringLiteral("BETEG")), rows);
+    QCOMPARE(read.at(0).at(0).toString(), QStringLiteral("A"));
+    // The same damage is said once, however often the table is read.
+    QCOMPARE(src->damage().size(), damage == QLatin1String("no memo file") ? 3 : 1);
+    QVERIFY2(src->damage().at(0).startsWith(said), qPrintable(src->damage().join(QLatin1Char('\n'))));
+    if (damage == QLatin1String("memo past the end")) {
+        QCOMPARE(read.at(0).at(1).toString(), QStringLiteral("első memó"));
+        QVERIFY(read.at(1).at(1).isNull());
+        QCOMPARE(read.at(2).at(1).toString(), QStringLiteral("harmadik"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDbfSource)

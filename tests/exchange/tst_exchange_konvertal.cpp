@@ -17,60 +17,9 @@ using lum::data::DbFile;
 
 namespace {
 
-// A valid TAJ from its first eight digits: the ninth is the check digit.
-QString validTaj(const QString &eight)
-{
-    int sum = 0;
-    for (int i = 0; i < 8; ++i)
-        sum += eight.at(i).digitValue() * (i % 2 == 0 ? 3 : 7);
-    return eight + QString::number(sum % 10);
-}
-
-// The DOS sheet table, field by field.
-const QStringList kBetegFields = {
-    "AZONOSITO C(10)", "SZEM_SZAM C(12)", "AZTIP C(1)",     "NEM C(1)",         "SZUL C(10)",      "BETEG_NEVE C(30)",
-    "IR_SZAM C(4)",    "CITY C(30)",      "UTCA C(40)",     "ANYJA_NEVE C(30)", "LEANYKORI C(30)", "ALLAMPOL C(3)",
-    "SZAKREND C(9)",   "IGENYLO C(9)",    "ORVKOD C(5)",    "NAPLO N(6,0)",     "TERITES C(2)",    "DIAG1 C(6)",
-    "DIAG2 C(5)",      "DIAG3 C(5)",      "DIAG4 C(5)",     "DIAG5 C(5)",       "F_DATUM C(11)",   "F_IDO C(5)",
-    "FLOPPY N(1,0)",   "FLOPPY2 N(1,0)",  "TIPUS C(2)",     "ELL_TIP C(1)",     "BALESET1 C(1)",   "BALESET2 C(1)",
-    "TOVA C(1)",       "LABOR C(1)",      "RTG C(1)",       "CTMR C(1)",        "FIZIO C(1)",      "K_KEP C(1)",
-    "UTKLTG C(1)",     "RECEPT C(2)",     "GYOGYSEG C(50)", "GYOGYFURD C(2)",   "FELH1 C(35)",     "FELH2 C(35)",
-    "FELH3 C(35)",     "FELH4 C(35)",     "FELH5 C(35)",    "JAV C(1)",         "ER_AZON C(9)",    "ENAPLO C(8)",
-    "EDATUM C(11)",    "T_DATUM C(11)",   "T_IDO C(5)",     "BEUT_BNO C(5)",    "SZABAD M",        "EU_LAP C(1)",
-};
-
-QJsonArray betegRow(const QVariantMap &values)
-{
-    QJsonArray row;
-    for (const QString &f : kBetegFields) {
-        const QString name = f.section(QLatin1Char(' '), 0, 0);
-        row << QJsonValue::fromVariant(values.value(name));
-    }
-    return row;
-}
-
-QJsonObject betegTable(const QList<QVariantMap> &rows)
-{
-    QList<QJsonArray> records;
-    for (const QVariantMap &r : rows)
-        records << betegRow(r);
-    return lum::test::dbfTable(QStringLiteral("BETEG"), kBetegFields.join(QStringLiteral("; ")), records);
-}
-
-QVariantMap sheet(const QString &id, const QString &taj, const QString &name)
-{
-    return {{"AZONOSITO", id},
-            {"SZEM_SZAM", taj},
-            {"BETEG_NEVE", name},
-            {"SZAKREND", "1100"},
-            {"ORVKOD", "12345"},
-            {"NAPLO", 7},
-            {"F_DATUM", "2004.01.05."},
-            {"F_IDO", "10:30"},
-            {"SZUL", "1960.02.03"},
-            {"NEM", "1"},
-            {"AZTIP", "1"}};
-}
+using lum::test::betegTable;
+using lum::test::dosSheet;
+using lum::test::validTaj;
 
 QVariant one(DbFile file, const QString &sql, const QVariantList &values = {})
 {
@@ -119,6 +68,8 @@ private slots:
     void dosSheetColumns();
     void dosSheetsEmptyTableAndSecondConversion();
     void dosSheetFailingRowIsReported();
+    void dosRunListsWhatDamagedFilesCouldNotGive();
+    void version1ConversionOfTheWorkingFolderItself();
     void version1ConversionReplacesLumdata();
     void version1ConversionFailures();
 };
@@ -294,13 +245,13 @@ void TestKonvertal::dosSheetsMatchPatientsByValidTaj()
     lum::data::exec(DbFile::Lumdata,
                     QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (41, '', 'Üres TAJ')"));
     QTemporaryDir dos;
-    QVariantMap third = sheet("DOS0000003", fresh + QStringLiteral("XYZ"), QStringLiteral("Harmadik Név"));
+    QVariantMap third = dosSheet("DOS0000003", fresh + QStringLiteral("XYZ"), QStringLiteral("Harmadik Név"));
     QVERIFY(lum::test::writeDbf(
-        dos.path(), {betegTable({sheet("DOS0000001", fresh, QStringLiteral("Első Ödön")),
-                                 sheet("DOS0000002", known, QStringLiteral("Más Név")), third,
-                                 sheet("DOS0000004", QString(), QStringLiteral("Nincs TAJ Egy")),
-                                 sheet("DOS0000005", QString(), QStringLiteral("Nincs TAJ Kettő")),
-                                 sheet("DOS0000006", QStringLiteral("123456789"), QStringLiteral("Hibás TAJ"))})}));
+        dos.path(), {betegTable({dosSheet("DOS0000001", fresh, QStringLiteral("Első Ödön")),
+                                 dosSheet("DOS0000002", known, QStringLiteral("Más Név")), third,
+                                 dosSheet("DOS0000004", QString(), QStringLiteral("Nincs TAJ Egy")),
+                                 dosSheet("DOS0000005", QString(), QStringLiteral("Nincs TAJ Kettő")),
+                                 dosSheet("DOS0000006", QStringLiteral("123456789"), QStringLiteral("Hibás TAJ"))})}));
     Shown shown;
     const KonvResult r = runDosConversion(dos.path(), rows({2}), shown.feedback());
     QVERIFY2(!r.failed, qPrintable(r.detail));
@@ -337,7 +288,7 @@ void TestKonvertal::dosSheetColumns()
 {
     REQUIRE_DBF_WRITER();
     lum::test::WorkFolder wf;
-    QVariantMap a = sheet("DOS0000001", validTaj(QStringLiteral("11122233")), QStringLiteral("A"));
+    QVariantMap a = dosSheet("DOS0000001", validTaj(QStringLiteral("11122233")), QStringLiteral("A"));
     a.insert({{"F_IDO", "09.45"},
               {"FLOPPY", 1},
               {"SZABAD", "szabad szöveg ő"},
@@ -346,7 +297,7 @@ void TestKonvertal::dosSheetColumns()
               {"CITY", "Győr"},
               {"UTCA", "Fő utca 1."},
               {"ALLAMPOL", "HUN"}});
-    QVariantMap b = sheet("DOS0000002", validTaj(QStringLiteral("22233344")), QStringLiteral("B"));
+    QVariantMap b = dosSheet("DOS0000002", validTaj(QStringLiteral("22233344")), QStringLiteral("B"));
     b.insert({{"F_IDO", "  :"}, {"SZUL", QVariant()}});
     QTemporaryDir dos;
     QVERIFY(lum::test::writeDbf(dos.path(), {betegTable({a, b})}));
@@ -398,15 +349,61 @@ void TestKonvertal::dosSheetsEmptyTableAndSecondConversion()
     }
     lum::test::WorkFolder wf;
     QTemporaryDir dos;
-    QVERIFY(lum::test::writeDbf(dos.path(), {betegTable({sheet("DOS0000001", validTaj("11122233"), "A"),
-                                                         sheet("DOS0000002", QString(), "B")})}));
-    QVERIFY(!runDosConversion(dos.path(), rows({2}), {}).failed);
-    const KonvResult again = runDosConversion(dos.path(), rows({2}), {});
+    const QJsonObject lines =
+        lum::test::dbfTable(QStringLiteral("EUSZOLG"), QStringLiteral("AZONOSITO C(10); BEAV C(5); MENNY N(3,0)"),
+                            {QJsonArray{"DOS0000001", "11111", 1}, QJsonArray{"DOS0000002", "22222", 2},
+                             QJsonArray{"DOS0000001", "33333", 3}});
+    QVERIFY(lum::test::writeDbf(dos.path(), {betegTable({dosSheet("DOS0000001", validTaj("11122233"), "A"),
+                                                         dosSheet("DOS0000002", QString(), "B")}),
+                                             lines}));
+    QVERIFY(!runDosConversion(dos.path(), rows({2, 5}), {}).failed);
+    QCOMPARE(count(DbFile::Lumdata, QStringLiteral("EUSZOLG")), 3);
+    // The second run: the sheets are there already, and their lines stay
+    // behind with them.
+    const KonvResult again = runDosConversion(dos.path(), rows({2, 5}), {});
     QVERIFY(!again.failed);
-    QCOMPARE(again.notTaken.size(), 2);
+    QCOMPARE(again.notTaken.size(), 3);
     QVERIFY(again.notTaken.at(0).contains(QStringLiteral("DOS0000001")));
+    QCOMPARE(again.notTaken.at(2), QStringLiteral("EUSZOLG: 3 tétel nem került át újra, adatlapjuk már megvolt."));
     QCOMPARE(count(DbFile::Lumdata, QStringLiteral("BETEG")), 2);
     QCOMPARE(count(DbFile::Lumdata, QStringLiteral("Paciensek")), 2);
+    QCOMPARE(count(DbFile::Lumdata, QStringLiteral("EUSZOLG")), 3);
+    // Lines whose sheet was not converted now (its table not ticked) are taken.
+    QVERIFY(!runDosConversion(dos.path(), rows({5}), {}).failed);
+    QCOMPARE(count(DbFile::Lumdata, QStringLiteral("EUSZOLG")), 6);
+}
+
+void TestKonvertal::dosRunListsWhatDamagedFilesCouldNotGive()
+{
+    REQUIRE_DBF_WRITER();
+    lum::test::WorkFolder wf;
+    QTemporaryDir dos;
+    QVariantMap withMemo = dosSheet("DOS0000001", validTaj("11122233"), "A");
+    withMemo.insert("SZABAD", "a memó szövege");
+    QVERIFY(lum::test::writeDbf(dos.path(), {betegTable({withMemo, dosSheet("DOS0000002", validTaj("22233344"), "B"),
+                                                         dosSheet("DOS0000003", validTaj("33344455"), "C")})}));
+    // The header counts three sheets, the file holds one whole; its memo file is gone.
+    const QString table = dos.filePath(QStringLiteral("BETEG.dbf"));
+    qint64 headerLength = 0, recordLength = 0;
+    {
+        QFile f(table);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray head = f.read(12);
+        headerLength = quint8(head.at(8)) | quint8(head.at(9)) << 8;
+        recordLength = quint8(head.at(10)) | quint8(head.at(11)) << 8;
+    }
+    QVERIFY(QFile::resize(table, headerLength + recordLength + recordLength / 2));
+    QVERIFY(QFile::remove(dos.filePath(QStringLiteral("BETEG.dbt"))));
+
+    const KonvResult r = runDosConversion(dos.path(), rows({2}), {});
+    QVERIFY2(!r.failed, qPrintable(r.detail));
+    QCOMPARE(count(DbFile::Lumdata, QStringLiteral("BETEG")), 1);
+    QCOMPARE(r.notTaken,
+             (QStringList{"BETEG.dbf: a fejléc szerint 3 sor van benne, de csak 1 teljes; 2 sor nem került át.",
+                          "BETEG, 1. sor, SZABAD: a memó nem olvasható (nincs memóállomány), nem került át."}));
+    const KonvMessage m = dosRunMessage(r);
+    QCOMPARE(m.style, 48);
+    QVERIFY2(m.text.contains(r.notTaken.at(0)) && m.text.contains(r.notTaken.at(1)), qPrintable(m.text));
 }
 
 void TestKonvertal::dosSheetFailingRowIsReported()
@@ -414,12 +411,12 @@ void TestKonvertal::dosSheetFailingRowIsReported()
     REQUIRE_DBF_WRITER();
     lum::test::WorkFolder wf;
     QTemporaryDir dos;
-    QVariantMap bad = sheet("DOS0000002", validTaj("22233344"), "Rossz");
+    QVariantMap bad = dosSheet("DOS0000002", validTaj("22233344"), "Rossz");
     bad.insert("DIAG1", "J101XX"); // longer than the diagnosis column
     QVERIFY(lum::test::writeDbf(dos.path(),
                                 {lum::test::dbfTable(QStringLiteral("BEKULDO"), QStringLiteral("KOD C(9); NEV C(65)"),
                                                      {QJsonArray{"B1", "Egy"}}),
-                                 betegTable({sheet("DOS0000001", validTaj("11122233"), "Jó"), bad})}));
+                                 betegTable({dosSheet("DOS0000001", validTaj("11122233"), "Jó"), bad})}));
     const KonvResult r = runDosConversion(dos.path(), rows({1, 2}), {});
     QVERIFY(r.failed);
     QCOMPARE(r.number, kErrFieldTooSmall);
@@ -544,6 +541,25 @@ void TestKonvertal::version1ConversionReplacesLumdata()
     QSqlDatabase::removeDatabase(QStringLiteral("copy"));
 }
 
+void TestKonvertal::version1ConversionOfTheWorkingFolderItself()
+{
+    lum::test::WorkFolder wf;
+    // The working folder's own file, with the program's collation in its
+    // indexes, is the file read.
+    for (const char *sql :
+         {"INSERT INTO Gepazonosito (Gepazon) VALUES ('ABC')", "INSERT INTO EGYEBPAR (Amb_ert) VALUES ('N')",
+          "INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (1, '111222333', 'Őri Űrsula')",
+          "INSERT INTO BETEG (Azonosito, PaciensID, Szem_szam) VALUES ('ABC0000001', 1, '111222333')"})
+        lum::data::exec(DbFile::Lumdata, QString::fromUtf8(sql));
+    const KonvResult r = runVersion1Conversion(wf.path(), {});
+    QVERIFY2(!r.failed, qPrintable(r.detail));
+    QVERIFY(!QFile::exists(wf.file(QStringLiteral("ld2.mdb"))));
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Neve FROM Paciensek WHERE TAJ = '111222333'")).toString(),
+             QStringLiteral("Őri Űrsula"));
+    QCOMPARE(count(DbFile::Lumdata, QStringLiteral("BETEG")), 1);
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Amb_ert FROM EGYEBPAR")).toString(), QStringLiteral("I"));
+}
+
 void TestKonvertal::version1ConversionFailures()
 {
     { // no template
@@ -589,6 +605,7 @@ void TestKonvertal::version1ConversionFailures()
         QCOMPARE(count(DbFile::Ld2, QStringLiteral("BETEG")), 0);
         QCOMPARE(count(DbFile::Lumdata, QStringLiteral("AZONOSIT")), 1);
         QVERIFY(QDir(wf.path()).entryList({QStringLiteral("lumdata_*")}).isEmpty());
+        QVERIFY(QDir(wf.path()).entryList({QStringLiteral("*lumaren-tmp*")}, QDir::Files | QDir::Hidden).isEmpty());
     }
 }
 

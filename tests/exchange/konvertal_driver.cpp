@@ -1,0 +1,38 @@
+// Runs one conversion in a process of its own, for the tests that kill it
+// or fill its disk:
+//   konvertal_driver dos WORKFOLDER DOSFOLDER ROWS   (ROWS: ticked rows, e.g. 0125)
+//   konvertal_driver v1 WORKFOLDER FOLDER
+// Prints the closing message; exits 0 when the run finished, 1 when it failed.
+#include "data/database.h"
+#include "exchange/konvertal.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+using namespace lum::exchange;
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 4)
+        return 2;
+    lum::data::setWorkingFolder(args.at(2));
+    KonvResult r;
+    KonvMessage m;
+    if (args.at(1) == QLatin1String("dos") && args.size() == 5) {
+        std::array<bool, kKonvRows> ticked{};
+        for (const QChar c : args.at(4))
+            ticked[c.digitValue()] = true;
+        r = runDosConversion(args.at(3), ticked, {});
+        m = dosRunMessage(r);
+    } else if (args.at(1) == QLatin1String("v1")) {
+        r = runVersion1Conversion(args.at(3), {});
+        m = version1RunMessage(r);
+    } else {
+        return 2;
+    }
+    lum::data::closeAll();
+    QTextStream(stdout) << m.text << '\n';
+    return r.failed ? 1 : 0;
+}

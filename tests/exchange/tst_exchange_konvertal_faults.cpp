@@ -1,0 +1,298 @@
+#include "data/database.h"
+#include "dbffixture.h"
+#include "tests/support/killpoint.h"
+#include "tests/support/workfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+
+using lum::data::DbFile;
+using lum::test::ChildRun;
+using lum::test::runUnderKillPoint;
+
+// The conversions killed at each file write, sync, rename and close of one
+// run, and run on a disk that fills: the databases are found as they were
+// before the run or as a whole run leaves them, never in between, and a run
+// after any of them completes.
+namespace {
+
+const QString kDriver = QStringLiteral(KONVERTAL_DRIVER);
+constexpr int kKillPointsPerRun = 25; // spread over each run's points (the test stays near 20 s)
+
+// The rows of the tables a run writes, as text, read the way the program
+// reads them (opening a file also rolls back what a killed run left).
+QString contentOf(const QString &folder, const QList<QPair<DbFile, const char *>> &tables)
+{
+    lum::data::setWorkingFolder(folder);
+    QString text;
+    for (const auto &[file, table] : tables) {
+        text += QStringLiteral("[%1]\n").arg(QLatin1String(table));
+        QSqlQuery q =
+            lum::data::exec(file, QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(QLatin1String(table)));
+        while (q.next()) {
+            for (int i = 0; i < q.record().count(); ++i)
+                text += q.value(i).toString() + QLatin1Char('|');
+            text += QLatin1Char('\n');
+        }
+    }
+    lum::data::closeAll();
+    return text;
+}
+
+// A copy of the working folder's files that a conversion reads or writes.
+QString copyOf(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    for (const char *name : {"lumdata.mdb", "lummod.mdb", "ld2.mdb"})
+        QFile::copy(QDir(from).filePath(QLatin1String(name)), QDir(to).filePath(QLatin1String(name)));
+    return to;
+}
+
+// Files that only a run in progress has: journals and temporary copies.
+QStringList leftovers(const QString &folder)
+{
+    return QDir(folder).entryList(
+        {QStringLiteral("*-journal"), QStringLiteral("*-mj*"), QStringLiteral("*lumaren-tmp*")},
+        QDir::Files | QDir::Hidden);
+}
+
+const QList<QPair<DbFile, const char *>> kDosTables = {
+    {DbFile::Lumdata, "AZONOSIT"}, {DbFile::Lumdata, "BETEG"},   {DbFile::Lumdata, "Paciensek"},
+    {DbFile::Lumdata, "Utolsok"},  {DbFile::Lumdata, "EUSZOLG"}, {DbFile::Lummod, "BEKULDO"},
+    {DbFile::Lummod, "ORVOSOK"},
+};
+const QString kDosRows = QStringLiteral("01257");
+
+// A DOS folder with tables for both files, and a working folder with a sheet
+// of its own.
+void makeDosFixture(const QString &dos, const QString &work)
+{
+    using lum::test::dbfTable;
+    using lum::test::dosSheet;
+    using lum::test::validTaj;
+    QVariantMap first = dosSheet("DOS0000001", validTaj("11122233"), "Első Ödön");
+    first.insert("SZABAD", "megjegyzés a memóban");
+    QVERIFY(lum::test::writeDbf(
+        dos, {dbfTable("AZONOSIT", "END_AZON C(10)", {QJsonArray{"DOS0000900"}}),
+              dbfTable("BEKULDO", "KOD C(9); NEV C(65)", {QJsonArray{"B1", "Győri Ödön"}, QJsonArray{"B2", "Kft."}}),
+              lum::test::betegTable({first, dosSheet("DOS0000002", validTaj("22233344"), "Második"),
+                                     dosSheet("DOS0000003", validTaj("11122233"), "Első Ödön")}),
+              dbfTable("EUSZOLG", "AZONOSITO C(10); BEAV C(5); MENNY N(3,0)",
+                       {QJsonArray{"DOS0000001", "11111", 1}, QJsonArray{"DOS0000001", "22222", 2},
+                        QJsonArray{"DOS0000003", "33333", 1}}),
+              dbfTable("ORVOSOK", "ORVKOD C(5); NEV C(30)", {QJsonArray{"12345", "Dr. Kő Ilona"}})}));
+    lum::data::setWorkingFolder(work);
+    lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE Utolsok SET UTPaciens = 100"));
+    lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE AZONOSIT SET End_azon = 'ABC0000500'"));
+    lum::data::exec(DbFile::Lumdata,
+                    QStringLiteral("INSERT INTO BETEG (Azonosito, PaciensID) VALUES ('ABC0000001', 7)"));
+    lum::data::closeAll();
+}
+
+// A working folder whose own lumdata.mdb is the 1.x data file converted
+// (the Part's own case of the folder being the working folder itself).
+void makeVersion1Fixture(const QString &work)
+{
+    lum::data::setWorkingFolder(work);
+    for (const char *sql :
+         {"INSERT INTO Gepazonosito (Gepazon) VALUES ('ABC')", "UPDATE AZONOSIT SET End_azon = 'ABC0000300'",
+          "INSERT INTO EGYEBPAR (Amb_ert) VALUES ('N')", "UPDATE Utolsok SET UTPaciens = 2",
+          "INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (1, '111222333', 'Őri Űrsula')",
+          "INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (2, '444555666', 'Második')",
+          "INSERT INTO BETEG (Azonosito, PaciensID, Szem_szam) VALUES ('ABC0000001', 1, '111222333')",
+          "INSERT INTO EUSZOLG (Azonosito, Beav, Menny) VALUES ('ABC0000001', '11111', 2)"})
+        lum::data::exec(DbFile::Lumdata, QString::fromUtf8(sql));
+    lum::data::closeAll();
+}
+
+const QList<QPair<DbFile, const char *>> kVersion1Tables = {
+    {DbFile::Lumdata, "Gepazonosito"}, {DbFile::Lumdata, "AZONOSIT"},  {DbFile::Lumdata, "EGYEBPAR"},
+    {DbFile::Lumdata, "Utolsok"},      {DbFile::Lumdata, "Paciensek"}, {DbFile::Lumdata, "BETEG"},
+    {DbFile::Lumdata, "EUSZOLG"},
+};
+
+// The template ld2.mdb holds no row in the tables a run fills.
+bool templateEmpty(const QString &folder)
+{
+    if (!QFile::exists(QDir(folder).filePath(QStringLiteral("ld2.mdb"))))
+        return true;
+    lum::data::setWorkingFolder(folder);
+    bool empty = true;
+    for (const auto &[file, table] : kVersion1Tables)
+        empty =
+            empty
+            && lum::data::scalar(DbFile::Ld2, QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(QLatin1String(table)))
+                       .toInt()
+                   == 0;
+    lum::data::closeAll();
+    return empty;
+}
+
+// One conversion's case: a working folder ready for it, what its tables hold
+// before the run, and the driver's arguments for a copy of the folder.
+struct Conversion {
+    lum::test::WorkFolder pristine;
+    QTemporaryDir root;
+    QList<QPair<DbFile, const char *>> tables;
+    std::function<QStringList(const QString &dir)> arguments;
+    QString before;
+
+    QString copy(const QString &name) { return copyOf(pristine.path(), root.filePath(name)); }
+    QString content(const QString &dir) const { return contentOf(dir, tables); }
+};
+
+// Kills a run at points spread over all of it: after each kill the folder
+// holds what it held before the run or what a whole run leaves, and a run
+// on it completes (when before, with the whole run's result). `check` adds
+// the conversion's own checks of a killed folder.
+void sweepKillPoints(Conversion &c, const std::function<void(const QString &dir, bool before)> &check)
+{
+    const QString whole = c.copy(QStringLiteral("whole"));
+    const ChildRun run = runUnderKillPoint(kDriver, c.arguments(whole));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY(run.points > 0);
+    const QString after = c.content(whole);
+    QVERIFY(after != c.before);
+
+    int killedBefore = 0, killedAfter = 0;
+    for (const qint64 n : lum::test::killPointsToTry(run.points, kKillPointsPerRun)) {
+        const QString where = QStringLiteral("kill point %1 of %2").arg(n).arg(run.points);
+        const QString dir = c.copy(QStringLiteral("kill-%1").arg(n));
+        QVERIFY2(runUnderKillPoint(kDriver, c.arguments(dir), {n}).killed, qPrintable(where));
+        const QString state = c.content(dir);
+        QVERIFY2(state == c.before || state == after, qPrintable(where + QLatin1Char('\n') + state));
+        const bool before = state == c.before;
+        (before ? killedBefore : killedAfter) += 1;
+        check(dir, before);
+        if (QTest::currentTestFailed()) {
+            qWarning().noquote() << where;
+            return;
+        }
+        // Run again wherever there is something to run: every folder but a
+        // 1.x one whose run went as far as removing its template.
+        if (before || QFile::exists(QDir(dir).filePath(QStringLiteral("ld2.mdb")))) {
+            const ChildRun again = runUnderKillPoint(kDriver, c.arguments(dir));
+            QVERIFY2(again.exitCode == 0, qPrintable(where + QLatin1Char('\n') + again.output));
+            if (before)
+                QVERIFY2(c.content(dir) == after, qPrintable(where));
+        }
+        QVERIFY2(leftovers(dir).isEmpty(),
+                 qPrintable(where + QLatin1Char(' ') + leftovers(dir).join(QLatin1Char(' '))));
+        QDir(dir).removeRecursively();
+    }
+    // Both ends were met: the sweep passed the commit.
+    QVERIFY(killedBefore > 0);
+    QVERIFY(killedAfter > 0);
+}
+
+// Runs on disks that fill at points spread over what a whole run writes:
+// each fails with `message` and leaves the folder as it was, and a run with
+// room then completes.
+void sweepFullDisks(Conversion &c, const QString &message, const std::function<void(const QString &dir)> &check)
+{
+    const QString measure = c.copy(QStringLiteral("measure"));
+    const qint64 needed = runUnderKillPoint(kDriver, c.arguments(measure)).bytes;
+    QVERIFY(needed > 0);
+    for (const qint64 budget :
+         {qint64(0), qint64(1), needed / 10, needed / 3, needed / 2, needed * 9 / 10, needed - 1}) {
+        const QString where = QStringLiteral("a disk that takes %1 bytes").arg(budget);
+        const QString dir = c.copy(QStringLiteral("full-%1").arg(budget));
+        const ChildRun run = runUnderKillPoint(kDriver, c.arguments(dir), {0, budget});
+        QVERIFY2(run.exitCode == 1, qPrintable(where + QLatin1Char('\n') + run.output));
+        QVERIFY2(run.output.startsWith(message), qPrintable(where + QLatin1Char('\n') + run.output));
+        QVERIFY2(c.content(dir) == c.before, qPrintable(where));
+        QVERIFY2(leftovers(dir).isEmpty(),
+                 qPrintable(where + QLatin1Char(' ') + leftovers(dir).join(QLatin1Char(' '))));
+        check(dir);
+        if (QTest::currentTestFailed()) {
+            qWarning().noquote() << where;
+            return;
+        }
+        const ChildRun again = runUnderKillPoint(kDriver, c.arguments(dir));
+        QVERIFY2(again.exitCode == 0, qPrintable(where + QLatin1Char('\n') + again.output));
+    }
+}
+
+// The DOS run of every table of the fixture.
+void setUpDos(Conversion &c)
+{
+    const QString dos = c.root.filePath(QStringLiteral("dos"));
+    makeDosFixture(dos, c.pristine.path());
+    c.tables = kDosTables;
+    c.arguments = [dos](const QString &dir) { return QStringList{QStringLiteral("dos"), dir, dos, kDosRows}; };
+    c.before = c.content(c.pristine.path());
+}
+
+// The 1.x run of the working folder's own file.
+void setUpVersion1(Conversion &c)
+{
+    makeVersion1Fixture(c.pristine.path());
+    c.tables = kVersion1Tables;
+    c.arguments = [](const QString &dir) { return QStringList{QStringLiteral("v1"), dir, dir}; };
+    c.before = c.content(c.pristine.path());
+}
+
+} // namespace
+
+class TestKonvertalFaults : public QObject {
+    Q_OBJECT
+private slots:
+    void dosRunIsWholeOrNothingWhereverItIsKilled();
+    void dosRunOnAFullDiskChangesNothing();
+    void version1RunIsWholeOrNothingWhereverItIsKilled();
+    void version1RunOnAFullDiskChangesNothing();
+};
+
+void TestKonvertalFaults::dosRunIsWholeOrNothingWhereverItIsKilled()
+{
+    REQUIRE_DBF_WRITER();
+    Conversion c;
+    setUpDos(c);
+    sweepKillPoints(c, [](const QString &, bool) {});
+}
+
+void TestKonvertalFaults::dosRunOnAFullDiskChangesNothing()
+{
+    REQUIRE_DBF_WRITER();
+    Conversion c;
+    setUpDos(c);
+    sweepFullDisks(c, QStringLiteral("Hiba történt a konvertálás során! -61\n"), [](const QString &) {});
+}
+
+void TestKonvertalFaults::version1RunIsWholeOrNothingWhereverItIsKilled()
+{
+    Conversion c;
+    setUpVersion1(c);
+    sweepKillPoints(c, [&c](const QString &dir, bool before) {
+        // The template is never left filled; before the replacement it is there.
+        QVERIFY(templateEmpty(dir));
+        if (before) {
+            QVERIFY(QFile::exists(QDir(dir).filePath(QStringLiteral("ld2.mdb"))));
+            return;
+        }
+        // The replaced file is kept whole under its dated name.
+        const QStringList kept = QDir(dir).entryList({QStringLiteral("lumdata_*.mdb")});
+        QCOMPARE(kept.size(), 1);
+        QTemporaryDir check;
+        QVERIFY(QFile::copy(QDir(dir).filePath(kept.first()), check.filePath(QStringLiteral("lumdata.mdb"))));
+        QCOMPARE(c.content(check.path()), c.before);
+    });
+}
+
+void TestKonvertalFaults::version1RunOnAFullDiskChangesNothing()
+{
+    Conversion c;
+    setUpVersion1(c);
+    sweepFullDisks(c, QStringLiteral("Hiba történt a konvertálás során: 61\n"), [](const QString &dir) {
+        QVERIFY(templateEmpty(dir));
+        QVERIFY(QDir(dir).entryList({QStringLiteral("lumdata_*")}).isEmpty());
+    });
+}
+
+QTEST_GUILESS_MAIN(TestKonvertalFaults)
+#include "tst_exchange_konvertal_faults.moc"

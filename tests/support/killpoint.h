@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Runs a program in a child process under the kill-point library
+// (killpoint_preload.c): killed at the n-th call that changes a file, or
+// with a disk that fills after a number of bytes. A test then checks what
+// the run left behind.
+namespace lum::test {
+
+struct ChildRun {
+    bool killed = false; // ended by SIGKILL at its kill point
+    int exitCode = -1;   // when it ended by itself
+    qint64 points = -1;  // the calls it made that change files (when it ended by itself)
+    qint64 bytes = -1;   // the bytes it wrote to files (when it ended by itself)
+    QString output;      // what it wrote on its standard output
+};
+
+struct KillPoint {
+    qint64 at = 0;          // 0: never killed
+    qint64 diskBudget = -1; // bytes the disk takes; -1: no limit
+};
+
+// Runs program with its arguments (no shell) and waits for it.
+ChildRun runUnderKillPoint(const QString &program, const QStringList &arguments, const KillPoint &point = {});
+
+// The kill points to try for a run of `total` points: every one when they
+// are at most `limit`, otherwise `limit` of them spread evenly, the first
+// and the last among them.
+QList<qint64> killPointsToTry(qint64 total, int limit);
+
+} // namespace lum::test

@@ -1,0 +1,223 @@
+/* Loaded into a child process with LD_PRELOAD, for tests of what a run
+ * leaves behind when it dies or when the disk fills. It counts the calls
+ * that change files (write, pwrite, writev, fsync, fdatasync, ftruncate and
+ * close on a regular file; rename, link and unlink) and:
+ *
+ *   LUM_KILLPOINT_AT=N       kills the process (SIGKILL) at the N-th such call,
+ *                            before the call is made;
+ *   LUM_KILLPOINT_REPORT=F   writes the number of calls, and of the bytes
+ *                            written to regular files, into F when the
+ *                            process ends normally;
+ *   LUM_DISK_BUDGET=B        lets the writes to regular files put B bytes in
+ *                            all, then writes part of a write and refuses the
+ *                            rest with ENOSPC, as a full disk does.
+ *
+ * Standard input, output and error, pipes and sockets are not counted. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdatomic.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+static atomic_long calls;
+static atomic_llong bytes;
+static long killAt;
+static long long budget = -1; /* bytes the disk still takes; -1: no limit */
+static atomic_flag budgetLock = ATOMIC_FLAG_INIT;
+
+__attribute__((constructor)) static void setUp(void)
+{
+    const char *at = getenv("LUM_KILLPOINT_AT");
+    killAt = at ? atol(at) : 0;
+    const char *b = getenv("LUM_DISK_BUDGET");
+    budget = b ? atoll(b) : -1;
+}
+
+#define REAL(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
+
+static void point(void)
+{
+    const long n = atomic_fetch_add(&calls, 1) + 1;
+    if (killAt > 0 && n == killAt)
+        raise(SIGKILL);
+}
+
+static int regularFile(int fd)
+{
+    struct stat st;
+    return fd > 2 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+/* How many of `wanted` bytes the disk takes; 0 with errno ENOSPC when none. */
+static size_t room(size_t wanted)
+{
+    atomic_fetch_add(&bytes, (long long)wanted);
+    if (budget < 0)
+        return wanted;
+    while (atomic_flag_test_and_set(&budgetLock))
+        ;
+    size_t granted = budget < (long long)wanted ? (size_t)budget : wanted;
+    budget -= (long long)granted;
+    atomic_flag_clear(&budgetLock);
+    if (granted == 0 && wanted > 0)
+        errno = ENOSPC;
+    return granted;
+}
+
+ssize_t write(int fd, const void *buf, size_t count)
+{
+    if (!regularFile(fd))
+        return REAL(write)(fd, buf, count);
+    point();
+    const size_t n = room(count);
+    if (n == 0 && count > 0)
+        return -1;
+    return REAL(write)(fd, buf, n);
+}
+
+ssize_t pwrite(int fd, const void *buf, size_t count, off_t offset)
+{
+    if (!regularFile(fd))
+        return REAL(pwrite)(fd, buf, count, offset);
+    point();
+    const size_t n = room(count);
+    if (n == 0 && count > 0)
+        return -1;
+    return REAL(pwrite)(fd, buf, n, offset);
+}
+
+ssize_t pwrite64(int fd, const void *buf, size_t count, off64_t offset)
+{
+    if (!regularFile(fd))
+        return REAL(pwrite64)(fd, buf, count, offset);
+    point();
+    const size_t n = room(count);
+    if (n == 0 && count > 0)
+        return -1;
+    return REAL(pwrite64)(fd, buf, n, offset);
+}
+
+ssize_t writev(int fd, const struct iovec *iov, int iovcnt)
+{
+    if (!regularFile(fd))
+        return REAL(writev)(fd, iov, iovcnt);
+    point();
+    size_t total = 0;
+    for (int i = 0; i < iovcnt; ++i)
+        total += iov[i].iov_len;
+    const size_t n = room(total);
+    if (n == 0 && total > 0)
+        return -1;
+    if (n == total)
+        return REAL(writev)(fd, iov, iovcnt);
+    /* A partial write: the first n bytes only. */
+    size_t left = n;
+    ssize_t written = 0;
+    for (int i = 0; i < iovcnt && left > 0; ++i) {
+        const size_t part = iov[i].iov_len < left ? iov[i].iov_len : left;
+        const ssize_t w = REAL(write)(fd, iov[i].iov_base, part);
+        if (w < 0)
+            return written > 0 ? written : -1;
+        written += w;
+        left -= (size_t)w;
+        if ((size_t)w < part)
+            break;
+    }
+    return written;
+}
+
+int fsync(int fd)
+{
+    if (regularFile(fd))
+        point();
+    return REAL(fsync)(fd);
+}
+
+int fdatasync(int fd)
+{
+    if (regularFile(fd))
+        point();
+    return REAL(fdatasync)(fd);
+}
+
+int ftruncate(int fd, off_t length)
+{
+    if (regularFile(fd))
+        point();
+    return REAL(ftruncate)(fd, length);
+}
+
+int ftruncate64(int fd, off64_t length)
+{
+    if (regularFile(fd))
+        point();
+    return REAL(ftruncate64)(fd, length);
+}
+
+int close(int fd)
+{
+    if (regularFile(fd))
+        point();
+    return REAL(close)(fd);
+}
+
+int rename(const char *from, const char *to)
+{
+    point();
+    return REAL(rename)(from, to);
+}
+
+int renameat(int fromDir, const char *from, int toDir, const char *to)
+{
+    point();
+    return REAL(renameat)(fromDir, from, toDir, to);
+}
+
+int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned int flags)
+{
+    point();
+    return REAL(renameat2)(fromDir, from, toDir, to, flags);
+}
+
+int link(const char *from, const char *to)
+{
+    point();
+    return REAL(link)(from, to);
+}
+
+int unlink(const char *path)
+{
+    point();
+    return REAL(unlink)(path);
+}
+
+int unlinkat(int dir, const char *path, int flags)
+{
+    point();
+    return REAL(unlinkat)(dir, path, flags);
+}
+
+__attribute__((destructor)) static void report(void)
+{
+    const char *path = getenv("LUM_KILLPOINT_REPORT");
+    if (!path)
+        return;
+    char text[64];
+    const int length =
+        snprintf(text, sizeof text, "%ld %lld\n", (long)atomic_load(&calls), (long long)atomic_load(&bytes));
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    killAt = 0;
+    budget = -1;
+    REAL(write)(fd, text, (size_t)length);
+    REAL(close)(fd);
+}
