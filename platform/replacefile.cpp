@@ -57,6 +57,11 @@ mode_t processUmask()
 
 } // namespace
 
+QString temporaryPrefix(const QString &path)
+{
+    return QFileInfo(path).absoluteFilePath() + QLatin1String(kTempInfix);
+}
+
 ReplaceResult replaceFile(const QString &path, const QByteArray &bytes, mode_t newMode)
 {
     QString target = QFileInfo(path).absoluteFilePath();

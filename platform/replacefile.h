@@ -36,4 +36,7 @@ struct ReplaceResult {
 // symbolic link is followed: the file it points to is replaced.
 ReplaceResult replaceFile(const QString &path, const QByteArray &bytes, mode_t newMode = 0666);
 
+// The start of the temporary files' names of the file (for the clean-up).
+QString temporaryPrefix(const QString &path);
+
 } // namespace lum::files
