@@ -3,9 +3,12 @@
 // answer (the packed report's closing text, the EU report's cover note
 // handed to the preview), on a month of a large clinic (83,000 sheets with
 // about 415,000 intervention lines) in a file of 100,000 and of 1,000,000
-// sheets. Beside each, the sqlite3 tool (with the program's collation
-// loaded) exporting the same rows into a file; the median of several runs,
-// the ratio, and the process's peak memory during the runs.
+// sheets. Beside each, the same work done by the sqlite3 tool (with the
+// program's collation loaded): for the packed reports the working table
+// filled by one INSERT ... SELECT, its rows written to a file, the flags set,
+// and the archiver packing and testing a file of the report's size; for the
+// EU report the export of the rows it reads. The median of several runs, the
+// ratio, and the process's peak memory during the runs.
 //
 //   report_bench [--runs N] [sheets ...]      (default: 5 runs, 100000 1000000)
 //
@@ -143,6 +146,114 @@ double windowRun(const QString &mode, const QString &outputFolder, QString *answ
     return ms;
 }
 
+// The sqlite3 tool (the program's collation loaded) given a script on its
+// standard input; the time until it has finished.
+double toolScript(const QString &script)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tool.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    tool.start(QStringLiteral("/usr/bin/sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".load " LUMAREN_HU_EXTENSION),
+                                                    lum::data::pathInWorkingFolder(QStringLiteral("lumdata.mdb"))});
+    tool.write(script.toUtf8());
+    tool.closeWriteChannel();
+    tool.waitForFinished(-1);
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (tool.exitCode() != 0)
+        std::printf("  sqlite3 failed\n");
+    return ms;
+}
+
+// The archiver packing and testing a file, as the report run does it.
+double toolArchive(const QString &folder, const QString &fileName)
+{
+    QElapsedTimer t;
+    t.start();
+    QFile::remove(QDir(folder).filePath(QStringLiteral("ref.arj")));
+    for (const QStringList &arguments :
+         {QStringList{QStringLiteral("a"), QStringLiteral("-2d"), QStringLiteral("-i"), QStringLiteral("-y"),
+                      QStringLiteral("ref.arj"), fileName},
+          QStringList{QStringLiteral("t"), QStringLiteral("-i"), QStringLiteral("-y"), QStringLiteral("ref.arj")}}) {
+        QProcess arj;
+        arj.setWorkingDirectory(folder);
+        arj.setStandardOutputFile(QProcess::nullDevice());
+        arj.start(QStringLiteral("arj"), arguments);
+        arj.waitForFinished(-1);
+        if (arj.exitCode() != 0)
+            std::printf("  arj %s failed\n", qPrintable(arguments.first()));
+    }
+    return t.nsecsElapsed() / 1e6;
+}
+
+// The packed report's database work as one script of the tool: both
+// working tables emptied, the month's sheets of the kind spread into the
+// kind's table in one INSERT ... SELECT (six lines a row, the sheet's and
+// the patient's data on its first row), the table's rows written to a file
+// in stored order, and the sheets' flags set.
+QString packedScript(ReportKind kind, const QString &exportFile)
+{
+    const bool correction = kind == ReportKind::Correction;
+    const QString condition = correction ? QStringLiteral("b.Floppy2 = 0 AND b.Jav IN ('1', '2')")
+                                         : QStringLiteral("b.Floppy = 0 AND b.Jav = '0'");
+    const QString sheets = QStringLiteral("b.F_datum >= '%1' AND b.F_datum < '%2' AND %3")
+                               .arg(kMonth, nextMonth(kMonth), condition);
+    auto first = [](const QString &value) { return QStringLiteral("CASE WHEN g.j = 0 THEN %1 END").arg(value); };
+    auto date = [](const QString &column) {
+        return QStringLiteral("substr(%1, 1, 4) || substr(%1, 6, 2) || substr(%1, 9, 2)").arg(column);
+    };
+    QStringList values = {QStringLiteral("b.Szakrend"), first(QStringLiteral("b.Orvkod")), first(QStringLiteral("b.Igenylo")),
+                          first(QStringLiteral("b.BeutOrvos")), first(QStringLiteral("b.BeutIndok")),
+                          first(date(QStringLiteral("b.BeutaloKelte"))), QStringLiteral("b.Naplo"),
+                          first(date(QStringLiteral("b.F_datum"))),
+                          first(QStringLiteral("substr(b.F_ido, 1, 2) || substr(b.F_ido, 4, 2)")),
+                          first(QStringLiteral("p.Allampol_rov")), first(QStringLiteral("p.TAJ")),
+                          first(QStringLiteral("substr(p.Azon_tipus, 1, 1)")), first(QStringLiteral("substr(p.Nem, 1, 1)")),
+                          first(date(QStringLiteral("p.Szul_dat"))), first(QStringLiteral("p.Irszam")),
+                          first(QStringLiteral("b.Terites")), first(QStringLiteral("replace(b.TerReszlDij, '.', ',')")),
+                          first(QStringLiteral("b.Ell_tip"))};
+    for (const char *column : {"Diag1", "Diag2", "Diag3", "Diag4", "Diag5", "Tova", "Labor", "Rtg", "Ctmr", "Fizio", "K_kep",
+                               "Utkltg"})
+        values << first(QStringLiteral("b.") + QLatin1String(column));
+    values << first(QStringLiteral("b.Baleset1 || b.Baleset2"));
+    for (const char *column : {"Recept", "Gyogyseg", "Gyogyfurd", "ElszNyil", "VizitDij", "VizitdijFizMod"})
+        values << first(QStringLiteral("b.") + QLatin1String(column));
+    QStringList lineSlots;
+    for (int slot = 0; slot < 6; ++slot)
+        for (const char *column : {"Beav", "Menny", "BeavJelleg"}) {
+            const QString name = QStringLiteral("s%1%2").arg(slot).arg(QLatin1String(column));
+            lineSlots << QStringLiteral("coalesce(max(CASE WHEN k % 6 = %1 THEN %2 END), '') AS %3").arg(slot).arg(QLatin1String(column), name);
+            values << QStringLiteral("g.") + name;
+        }
+    if (correction)
+        values << first(QStringLiteral("b.Jav")) << first(QStringLiteral("b.Er_azon")) << first(QStringLiteral("b.Enaplo"))
+               << first(date(QStringLiteral("b.Edatum")));
+    const QStringList &columns = workingColumns(kind);
+    const QString table = workingTable(kind);
+    const QString quoted = u'"' + columns.join(QStringLiteral("\", \"")) + u'"';
+    return QStringLiteral(
+               "ATTACH '%1' AS s;\n"
+               "BEGIN;\n"
+               "DELETE FROM s.Leval_er;\n"
+               "DELETE FROM s.Leval_jav;\n"
+               "INSERT INTO s.\"%2\" (%3)\n"
+               "WITH l AS (SELECT b.rowid AS sheet, e.Beav, e.Menny, e.BeavJelleg,\n"
+               "  row_number() OVER (PARTITION BY b.rowid ORDER BY e.rowid) - 1 AS k\n"
+               "  FROM BETEG b JOIN EUSZOLG e ON e.Azonosito = TRIM(b.Azonosito) WHERE %4),\n"
+               "g AS (SELECT sheet, k / 6 AS j, %5 FROM l GROUP BY sheet, k / 6)\n"
+               "SELECT %6 FROM g JOIN BETEG b ON b.rowid = g.sheet LEFT JOIN Paciensek p ON p.ID = b.PaciensID\n"
+               "ORDER BY g.sheet, g.j;\n"
+               "COMMIT;\n"
+               ".output '%7'\n"
+               "SELECT %3 FROM s.\"%2\" ORDER BY rowid;\n"
+               ".output stdout\n"
+               "UPDATE BETEG SET %8 = 1 WHERE rowid IN (SELECT b.rowid FROM BETEG b WHERE %4);\n")
+        .arg(lum::data::pathInWorkingFolder(QStringLiteral("lumseged.mdb")), table, quoted, sheets,
+             lineSlots.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), exportFile,
+             correction ? QStringLiteral("Floppy2") : QStringLiteral("Floppy"));
+}
+
 // The sqlite3 tool writing the rows of a selection into a file.
 double toolExport(const QString &sql, const QString &outFile)
 {
@@ -157,22 +268,6 @@ double toolExport(const QString &sql, const QString &outFile)
     if (tool.exitCode() != 0)
         std::printf("  sqlite3 failed: %s\n", tool.readAllStandardError().constData());
     return ms;
-}
-
-// The rows a packed report reads: the month's sheets of its kind with their
-// patients and intervention lines.
-QString packedSelection(const char *condition)
-{
-    return QStringLiteral("SELECT b.rowid, b.Azonosito, b.Szakrend, b.Orvkod, b.Igenylo, b.BeutOrvos, b.BeutIndok, "
-                          "b.BeutaloKelte, b.Naplo, b.F_datum, b.F_ido, b.Terites, b.TerReszlDij, b.Ell_tip, b.Diag1, "
-                          "b.Diag2, b.Diag3, b.Diag4, b.Diag5, b.Tova, b.Labor, b.Rtg, b.Ctmr, b.Fizio, b.K_kep, b.Utkltg, "
-                          "b.Baleset1, b.Baleset2, b.Recept, b.Gyogyseg, b.Gyogyfurd, b.ElszNyil, b.VizitDij, "
-                          "b.VizitdijFizMod, b.Jav, b.Er_azon, b.Enaplo, b.Edatum, p.ID, p.Allampol_rov, p.TAJ, "
-                          "p.Azon_tipus, p.Nem, p.Szul_dat, p.Irszam, e.rowid, e.Beav, e.Menny, e.BeavJelleg "
-                          "FROM BETEG b LEFT JOIN Paciensek p ON p.ID = b.PaciensID "
-                          "LEFT JOIN EUSZOLG e ON e.Azonosito = TRIM(b.Azonosito) "
-                          "WHERE b.F_datum >= '%1' AND b.F_datum < '%2' AND %3 ORDER BY b.rowid, e.rowid;")
-        .arg(kMonth, nextMonth(kMonth), QLatin1String(condition));
 }
 
 // The rows the EU report reads.
@@ -191,28 +286,60 @@ struct Figures {
     double ours = 0, tool = 0, peak = 0;
 };
 
-// runs of one mode, alternating with the tool; the flags are set back
-// between runs (not timed), as the flag-reset window would.
-Figures measure(const char *what, const QString &mode, const QString &toolSql, int runs, const QString &scratch,
-                const QString &expected)
+// The newest file of the folder with the suffix (the report a run made).
+QString newestFile(const QString &folder, const QString &suffix)
+{
+    const QFileInfoList files = QDir(folder).entryInfoList({u'*' + suffix}, QDir::Files, QDir::Time);
+    return files.isEmpty() ? QString() : files.first().absoluteFilePath();
+}
+
+// runs of one mode, alternating with the reference; the flags are set back
+// between runs (not timed), as the flag-reset window would. The reference
+// of a packed report is the tool's script of its database work plus the
+// archiver packing and testing a copy of the report file the run made; that
+// of the EU report is the tool's export of the rows it reads.
+Figures measure(const char *what, const QString &mode, int runs, const QString &scratch, const QString &expected)
 {
     std::vector<double> ours, tool;
     double peak = 0;
     const QString out = QDir(scratch).filePath(QStringLiteral("out"));
     QDir().mkpath(out);
+    const bool packed = mode != u"E";
+    const ReportKind kind = mode == u"1" ? ReportKind::Correction : ReportKind::Regular;
+    auto resetFlags = [&] {
+        if (packed)
+            Floppy_Visszaallit(kMonth, kMonth, kind == ReportKind::Regular ? FlagChoice::Regular : FlagChoice::Correction);
+    };
+    const QString exportFile = QDir(scratch).filePath(QStringLiteral("export.txt"));
     for (int round = 0; round < runs; ++round) {
-        if (mode == u"0")
-            Floppy_Visszaallit(kMonth, kMonth, FlagChoice::Regular);
-        else if (mode == u"1")
-            Floppy_Visszaallit(kMonth, kMonth, FlagChoice::Correction);
+        resetFlags();
         resetPeak();
         QString answer;
         ours.push_back(windowRun(mode, out, &answer));
         peak = std::max(peak, peakMiB());
         if (answer != expected)
             std::printf("  %s: unexpected answer: %s\n", what, qPrintable(answer));
-        tool.push_back(toolExport(toolSql, QDir(scratch).filePath(QStringLiteral("export.txt"))));
-        std::printf("  %s run %d: %.0f ms, sqlite3 %.0f ms\n", what, round + 1, ours.back(), tool.back());
+        double reference = 0;
+        if (packed) {
+            const QString report =
+                newestFile(lum::data::workingFolder(), kind == ReportKind::Regular ? QStringLiteral(".amb") : QStringLiteral(".amk"));
+            const QString copy = QDir(scratch).filePath(QStringLiteral("report.txt"));
+            QFile::remove(copy);
+            QFile::copy(report, copy);
+            resetFlags();
+            // The script is kept beside the data, to be run by hand.
+            const QString script = packedScript(kind, exportFile);
+            QFile kept(QDir(scratch).filePath(QStringLiteral("reference-%1.sql").arg(mode)));
+            if (kept.open(QIODevice::WriteOnly))
+                kept.write(script.toUtf8());
+            kept.close();
+            reference = toolScript(script);
+            reference += toolArchive(scratch, QStringLiteral("report.txt"));
+        } else {
+            reference = toolExport(euSelection(), exportFile);
+        }
+        tool.push_back(reference);
+        std::printf("  %s run %d: %.0f ms, reference %.0f ms\n", what, round + 1, ours.back(), tool.back());
         std::fflush(stdout);
     }
     return {median(ours), median(tool), peak};
@@ -220,7 +347,7 @@ Figures measure(const char *what, const QString &mode, const QString &toolSql, i
 
 void print(const char *what, const Figures &f)
 {
-    std::printf("%-18s project %8.0f ms   reference (sqlite3 export) %8.0f ms   ratio %.2f (target 1.5)   "
+    std::printf("%-18s project %8.0f ms   reference %8.0f ms   ratio %.2f (target 1.5)   "
                 "peak %.0f MiB (target 150)\n",
                 what, f.ours, f.tool, f.ours / f.tool, f.peak);
 }
@@ -274,15 +401,13 @@ int main(int argc, char **argv)
         const QString scratch = QDir(folder).filePath(QStringLiteral("scratch"));
         QDir().mkpath(scratch);
 
-        const Figures regular = measure("regular", QStringLiteral("0"), packedSelection("b.Floppy = 0 AND b.Jav = '0'"),
-                                        runs, scratch, kPackedText);
-        const Figures eu = measure("EU", QStringLiteral("E"), euSelection(), runs, scratch, QString());
+        const Figures regular = measure("regular", QStringLiteral("0"), runs, scratch, kPackedText);
+        const Figures eu = measure("EU", QStringLiteral("E"), runs, scratch, QString());
         lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE BETEG SET Jav = '1', Er_azon = Szakrend, Enaplo = '0', "
                                                         "Edatum = F_datum WHERE F_datum >= ? AND F_datum < ?"),
                         {kMonth, nextMonth(kMonth)});
         const Figures correction =
-            measure("correction", QStringLiteral("1"), packedSelection("b.Floppy2 = 0 AND b.Jav IN ('1', '2')"), runs,
-                    scratch, kCorrectionPackedText);
+            measure("correction", QStringLiteral("1"), runs, scratch, kCorrectionPackedText);
 
         std::printf("\n%d sheets (month %s: %d sheets), median of %d runs:\n", sheets, qPrintable(kMonth),
                     std::min(sheets, kMonthSheets), runs);

@@ -148,11 +148,13 @@ Extraction extractSheets(ReportKind kind, const QString &first, const QString &l
 
     lum::data::Transaction tx(DbFile::Lumseged);
     RowInsert insert(handleOf(lum::data::db(DbFile::Lumseged)), sql);
+    // The sheet's and the lines' values are bound without a copy: the sheet
+    // statement is not stepped and the lines are kept until the rows are in.
     auto text = [&](int column, int from) {
         if (sheet.isNull(from))
             insert.bindNull(column);
         else
-            insert.bindText(column, sheet.text(from));
+            insert.bindKeptText(column, sheet.text(from));
     };
     auto date = [&](int column, int from) {
         if (sheet.isNull(from))
@@ -240,9 +242,9 @@ Extraction extractSheets(ReportKind kind, const QString &first, const QString &l
             for (int slot = 0; slot < 6; ++slot) {
                 const qsizetype k = qsizetype(j) * 6 + slot;
                 const bool has = k < sheetLines.size();
-                insert.bindText(Who_1 + 3 * slot, has ? QByteArrayView(sheetLines[k].code) : QByteArrayView(""));
-                insert.bindText(Who_1 + 3 * slot + 1, has ? QByteArrayView(sheetLines[k].quantity) : QByteArrayView(""));
-                insert.bindText(Who_1 + 3 * slot + 2, has ? QByteArrayView(sheetLines[k].kind) : QByteArrayView(""));
+                insert.bindKeptText(Who_1 + 3 * slot, has ? QByteArrayView(sheetLines[k].code) : QByteArrayView(""));
+                insert.bindKeptText(Who_1 + 3 * slot + 1, has ? QByteArrayView(sheetLines[k].quantity) : QByteArrayView(""));
+                insert.bindKeptText(Who_1 + 3 * slot + 2, has ? QByteArrayView(sheetLines[k].kind) : QByteArrayView(""));
             }
             insert.insertBound();
             ++result.rows;

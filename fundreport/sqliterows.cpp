@@ -84,6 +84,11 @@ void RowInsert::bindText(int column, QByteArrayView utf8)
     sqlite3_bind_text(m_statement, column + 1, utf8.isEmpty() ? "" : utf8.data(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
+void RowInsert::bindKeptText(int column, QByteArrayView utf8)
+{
+    sqlite3_bind_text(m_statement, column + 1, utf8.isEmpty() ? "" : utf8.data(), int(utf8.size()), SQLITE_STATIC);
+}
+
 void RowInsert::bindNull(int column)
 {
     sqlite3_bind_null(m_statement, column + 1);

@@ -30,6 +30,8 @@ public:
     RowInsert &operator=(const RowInsert &) = delete;
     void insert(const QVariantList &row);
     void bindText(int column, QByteArrayView utf8); // an empty text stays text, never Null
+    // As bindText, without a copy: the bytes must stay valid until insertBound().
+    void bindKeptText(int column, QByteArrayView utf8);
     void bindNull(int column);
     void bindAllNull();
     void bindInteger(int column, qint64 value);
