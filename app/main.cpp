@@ -5,9 +5,9 @@
 // lumaren --init-folder DIR --sample   the same, with the invented sample data
 // lumaren --read-access FILE [TABLE]   internal: the Access reader's child
 //                               process (see exchange/accessdb.h)
+#include "app/windows.h"
 #include "data/database.h"
 #include "data/workfolder.h"
-#include "app/windows.h"
 #include "exchange/accessconversion.h"
 #include "exchange/accessdb.h"
 #include "platform/widgetdialogs.h"

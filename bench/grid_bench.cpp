@@ -85,7 +85,8 @@ void shown(QWidget *window)
 // file): `setup` untimed, then the time of `timed` as the tool reports it
 // (".timer on", the statements' real time summed, the tool's start not
 // counted); the median of the runs.
-double toolMs(const QString &timed, const QString &setup = QString(), const QString &file = QStringLiteral("lumdata.mdb"))
+double toolMs(const QString &timed, const QString &setup = QString(),
+              const QString &file = QStringLiteral("lumdata.mdb"))
 {
     QList<double> runs;
     static const QRegularExpression runTime(QStringLiteral("Run Time: real ([0-9.]+)"));
@@ -250,64 +251,113 @@ void browser(lum::refdata::karbform &w, const QString &table, const QString &ind
 
     sequence(&w, nullptr,
              {{QStringLiteral("open, count and first screen"), open, count + firstRows, {}},
-              {QStringLiteral("  jump to the last row"), last,
-               QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid DESC LIMIT 30;").arg(t), {}},
-              {QStringLiteral("  jump to the middle"), middle,
-               QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid >= %2 ORDER BY rowid LIMIT 30;").arg(t).arg(n / 2), {}}});
+              {QStringLiteral("  jump to the last row"),
+               last,
+               QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid DESC LIMIT 30;").arg(t),
+               {}},
+              {QStringLiteral("  jump to the middle"),
+               middle,
+               QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid >= %2 ORDER BY rowid LIMIT 30;").arg(t).arg(n / 2),
+               {}}});
 
     const QString ix = lum::data::quoted(indexed);
-    sequence(&w, [&] { open(); select(indexed); },
-             {{QStringLiteral("sort by %1 (indexed), first screen").arg(indexed), [&w] { w.novekvorendezes->trigger(); },
-               QStringLiteral("SELECT rowid, * FROM %1 ORDER BY %2, rowid LIMIT 30;").arg(t, ix), {}},
-              {QStringLiteral("  right after: jump to the middle"), middle,
-               QStringLiteral("SELECT rowid, * FROM %1 ORDER BY %2, rowid LIMIT 30 OFFSET %3;").arg(t, ix).arg(n / 2), {}},
-              {QStringLiteral("  jump to the last row"), last,
-               QStringLiteral("SELECT rowid, * FROM %1 ORDER BY %2 DESC, rowid DESC LIMIT 30;").arg(t, ix), {}},
-              {QStringLiteral("  descending, first screen"), [&w] { w.csokkenomenu->trigger(); },
-               QStringLiteral("SELECT rowid, * FROM %1 ORDER BY %2 DESC, rowid DESC LIMIT 30;").arg(t, ix), {}},
-              {QStringLiteral("  descending, jump to the middle"), middle,
-               QStringLiteral("SELECT rowid, * FROM %1 ORDER BY %2 DESC, rowid DESC LIMIT 30 OFFSET %3;").arg(t, ix).arg(n / 2),
+    sequence(&w,
+             [&] {
+                 open();
+                 select(indexed);
+             },
+             {{QStringLiteral("sort by %1 (indexed), first screen").arg(indexed),
+               [&w] { w.novekvorendezes->trigger(); },
+               QStringLiteral("SELECT rowid, * FROM %1 ORDER BY %2, rowid LIMIT 30;").arg(t, ix),
+               {}},
+              {QStringLiteral("  right after: jump to the middle"),
+               middle,
+               QStringLiteral("SELECT rowid, * FROM %1 ORDER BY %2, rowid LIMIT 30 OFFSET %3;").arg(t, ix).arg(n / 2),
+               {}},
+              {QStringLiteral("  jump to the last row"),
+               last,
+               QStringLiteral("SELECT rowid, * FROM %1 ORDER BY %2 DESC, rowid DESC LIMIT 30;").arg(t, ix),
+               {}},
+              {QStringLiteral("  descending, first screen"),
+               [&w] { w.csokkenomenu->trigger(); },
+               QStringLiteral("SELECT rowid, * FROM %1 ORDER BY %2 DESC, rowid DESC LIMIT 30;").arg(t, ix),
+               {}},
+              {QStringLiteral("  descending, jump to the middle"),
+               middle,
+               QStringLiteral("SELECT rowid, * FROM %1 ORDER BY %2 DESC, rowid DESC LIMIT 30 OFFSET %3;")
+                   .arg(t, ix)
+                   .arg(n / 2),
                {}}});
 
     const QString ux = lum::data::quoted(unindexed);
-    const QString sortedList = QStringLiteral("CREATE TEMP TABLE lum_sorted AS SELECT rowid AS r FROM %1 ORDER BY %2, rowid;").arg(t, ux);
-    sequence(&w, [&] { open(); select(unindexed); },
-             {{QStringLiteral("sort by %1 (no index), first screen").arg(unindexed), [&w] { w.novekvorendezes->trigger(); },
-               sortedList + QStringLiteral("SELECT k.r, t.* FROM temp.lum_sorted k LEFT JOIN %1 t ON t.rowid = k.r "
-                                           "WHERE k.rowid <= 30 ORDER BY k.rowid;").arg(t), {}},
+    const QString sortedList =
+        QStringLiteral("CREATE TEMP TABLE lum_sorted AS SELECT rowid AS r FROM %1 ORDER BY %2, rowid;").arg(t, ux);
+    sequence(&w,
+             [&] {
+                 open();
+                 select(unindexed);
+             },
+             {{QStringLiteral("sort by %1 (no index), first screen").arg(unindexed),
+               [&w] { w.novekvorendezes->trigger(); },
+               sortedList
+                   + QStringLiteral("SELECT k.r, t.* FROM temp.lum_sorted k LEFT JOIN %1 t ON t.rowid = k.r "
+                                    "WHERE k.rowid <= 30 ORDER BY k.rowid;")
+                         .arg(t),
+               {}},
               {QStringLiteral("  jump to the last row"), last,
                QStringLiteral("SELECT k.r, t.* FROM temp.lum_sorted k LEFT JOIN %1 t ON t.rowid = k.r "
-                              "WHERE k.rowid > %2 ORDER BY k.rowid;").arg(t).arg(n - 30), sortedList}});
+                              "WHERE k.rowid > %2 ORDER BY k.rowid;")
+                   .arg(t)
+                   .arg(n - 30),
+               sortedList}});
 
     const int nx = w.Data1->columnIndex(narrowColumn);
-    const lum::data::Narrowing whole = lum::data::narrowingFor(w.Data1->columns().at(nx), QStringLiteral("T"), narrowValue);
-    const lum::data::Narrowing part = lum::data::narrowingFor(w.Data1->columns().at(nx), QStringLiteral("R"), partValue);
+    const lum::data::Narrowing whole =
+        lum::data::narrowingFor(w.Data1->columns().at(nx), QStringLiteral("T"), narrowValue);
+    const lum::data::Narrowing part =
+        lum::data::narrowingFor(w.Data1->columns().at(nx), QStringLiteral("R"), partValue);
     const auto narrowed = [&](const lum::data::Narrowing &nw, const QString &order) {
-        return QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2; SELECT rowid, * FROM %1 WHERE %2 ORDER BY rowid%3 LIMIT 30;")
+        return QStringLiteral(
+                   "SELECT COUNT(*) FROM %1 WHERE %2; SELECT rowid, * FROM %1 WHERE %2 ORDER BY rowid%3 LIMIT 30;")
             .arg(t, conditionForTool(nw), order);
     };
     lum::ui::Script script;
-    sequence(&w, [&] { open(); select(narrowColumn); },
+    sequence(&w,
+             [&] {
+                 open();
+                 select(narrowColumn);
+             },
              {{QStringLiteral("narrow %1 = %2 (whole), first screen").arg(narrowColumn, narrowValue),
                [&] {
                    script.input(narrowValue);
                    w.szukteljesmenu->trigger();
                },
-               narrowed(whole, QString()), {}},
+               narrowed(whole, QString()),
+               {}},
               {QStringLiteral("  show all again"), [&w] { w.mindmenu->trigger(); }, count + firstRows, {}}});
-    sequence(&w, [&] { open(); select(narrowColumn); },
+    sequence(&w,
+             [&] {
+                 open();
+                 select(narrowColumn);
+             },
              {{QStringLiteral("narrow %1 by part \"%2\", first screen").arg(narrowColumn, partValue),
                [&] {
                    script.input(partValue);
                    w.szukreszmenu->trigger();
                },
-               narrowed(part, QString()), {}},
-              {QStringLiteral("  jump to the last row"), last,
-               QStringLiteral("SELECT rowid, * FROM %1 WHERE %2 ORDER BY rowid DESC LIMIT 30;").arg(t, conditionForTool(part)), {}},
-              {QStringLiteral("  jump to the middle"), middle,
+               narrowed(part, QString()),
+               {}},
+              {QStringLiteral("  jump to the last row"),
+               last,
+               QStringLiteral("SELECT rowid, * FROM %1 WHERE %2 ORDER BY rowid DESC LIMIT 30;")
+                   .arg(t, conditionForTool(part)),
+               {}},
+              {QStringLiteral("  jump to the middle"),
+               middle,
                QStringLiteral("SELECT rowid, * FROM %1 WHERE %2 ORDER BY rowid LIMIT 30 OFFSET %3;")
                    .arg(t, conditionForTool(part))
-                   .arg(lum::data::scalar(browsed->file, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(t, part.condition),
+                   .arg(lum::data::scalar(browsed->file,
+                                          QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(t, part.condition),
                                           part.values)
                             .toInt()
                         / 2),
@@ -335,10 +385,14 @@ void entryWindowLists(int patients)
     std::printf("-- entry window: F1 list of %d patients\n", patients);
     const QString patientRows = QStringLiteral("SELECT TAJ, Neve, Irszam, City, Cim FROM Paciensek ORDER BY rowid");
     sequence(w, [w] { w->Command2_Click(); },
-             {{QStringLiteral("F1 in the TAJ field: the list, first screen"), [&] { f1(w->Text15); },
-               QStringLiteral("SELECT COUNT(*) FROM Paciensek; %1 LIMIT 30;").arg(patientRows), {}},
-              {QStringLiteral("  scroll to the last patient"), [w] { w->List7->scrollToBottom(); },
-               QStringLiteral("%1 DESC LIMIT 30;").arg(patientRows), {}}});
+             {{QStringLiteral("F1 in the TAJ field: the list, first screen"),
+               [&] { f1(w->Text15); },
+               QStringLiteral("SELECT COUNT(*) FROM Paciensek; %1 LIMIT 30;").arg(patientRows),
+               {}},
+              {QStringLiteral("  scroll to the last patient"),
+               [w] { w->List7->scrollToBottom(); },
+               QStringLiteral("%1 DESC LIMIT 30;").arg(patientRows),
+               {}}});
     w->Command2_Click();
     settle();
 
@@ -366,12 +420,17 @@ void entryWindowLists(int patients)
         return QStringLiteral("SELECT rowid, D_KOD, D_NEV FROM DIAGNOS WHERE %1 ORDER BY rowid LIMIT 30;")
             .arg(lum::data::containsClause(QStringLiteral("D_NEV"), literal(text)));
     };
-    QList<Step> steps{{QStringLiteral("F1 in the diagnosis: the picker, first screen"), shownPicker([&] { f1(w->Text31); }),
-                       QStringLiteral("SELECT COUNT(*) FROM DIAGNOS; SELECT rowid, D_KOD, D_NEV FROM DIAGNOS ORDER BY rowid LIMIT 30;"),
-                       {}}};
+    QList<Step> steps{
+        {QStringLiteral("F1 in the diagnosis: the picker, first screen"),
+         shownPicker([&] { f1(w->Text31); }),
+         QStringLiteral(
+             "SELECT COUNT(*) FROM DIAGNOS; SELECT rowid, D_KOD, D_NEV FROM DIAGNOS ORDER BY rowid LIMIT 30;"),
+         {}}};
     for (int k = 1; k <= typed.size(); ++k)
         steps.append({QStringLiteral("  name search, \"%1\" typed").arg(typed.left(k)),
-                      shownPicker([&, k] { search(typed.left(k)); }), folded(typed.left(k)), {},
+                      shownPicker([&, k] { search(typed.left(k)); }),
+                      folded(typed.left(k)),
+                      {},
                       QStringLiteral("diagnos.mdb")});
     steps.first().file = QStringLiteral("diagnos.mdb");
     sequence(w, closePicker, steps);
@@ -408,10 +467,10 @@ int main(int argc, char **argv)
         w.show();
         settle();
         const QString mid = QStringLiteral("AB1%1").arg(sheets / 2, 7, 10, QLatin1Char('0'));
-        browser(w, QStringLiteral("BETEG"), QStringLiteral("Naplo"), QStringLiteral("Diag1"), QStringLiteral("Szem_szam"),
-                QStringLiteral("000000037"), QStringLiteral("00001"));
-        browser(w, QStringLiteral("EUSZOLG"), QStringLiteral("Azonosito"), QStringLiteral("Beav"), QStringLiteral("Azonosito"),
-                mid, QStringLiteral("AB100"));
+        browser(w, QStringLiteral("BETEG"), QStringLiteral("Naplo"), QStringLiteral("Diag1"),
+                QStringLiteral("Szem_szam"), QStringLiteral("000000037"), QStringLiteral("00001"));
+        browser(w, QStringLiteral("EUSZOLG"), QStringLiteral("Azonosito"), QStringLiteral("Beav"),
+                QStringLiteral("Azonosito"), mid, QStringLiteral("AB100"));
     }
     entryWindowLists(patients);
     lum::data::closeAll();

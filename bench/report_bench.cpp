@@ -58,7 +58,10 @@ QString visitDate(int i)
     int m = (i - kMonthSheets) % kOtherMonths;
     if (m >= 12 * 5 + 6) // 2026.07 is taken by the report month
         ++m;
-    return QStringLiteral("%1.%2.%3.").arg(2021 + m / 12).arg(m % 12 + 1, 2, 10, QLatin1Char('0')).arg(day, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1.%2.%3.")
+        .arg(2021 + m / 12)
+        .arg(m % 12 + 1, 2, 10, QLatin1Char('0'))
+        .arg(day, 2, 10, QLatin1Char('0'));
 }
 
 int generate(const QString &folder, int sheets)
@@ -75,18 +78,21 @@ int generate(const QString &folder, int sheets)
                                                     "Adoig_szam = '18123456-2-02', "
                                                     "Bankszamla = '11700000-20012345-00000000'"));
     for (int u = 0; u < 20; ++u)
-        lum::data::exec(DbFile::Lummod, QStringLiteral("INSERT INTO SZAKREND (REND_KOD, REND_NEV, SZORZO) VALUES (?, ?, 1)"),
-                        {QStringLiteral("%1").arg(100 + u, 4, 10, QLatin1Char('0')), QStringLiteral("Szakrendelés %1").arg(u)});
+        lum::data::exec(
+            DbFile::Lummod, QStringLiteral("INSERT INTO SZAKREND (REND_KOD, REND_NEV, SZORZO) VALUES (?, ?, 1)"),
+            {QStringLiteral("%1").arg(100 + u, 4, 10, QLatin1Char('0')), QStringLiteral("Szakrendelés %1").arg(u)});
     // Every sheet of the month with an EU sheet.
     const QVariantList range{kMonth, nextMonth(kMonth)};
-    lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE BETEG SET EU_LAP = '1' WHERE F_datum >= ? AND F_datum < ?"), range);
-    lum::data::exec(DbFile::Lumdata,
-                    QStringLiteral("INSERT INTO EU_ADATL (EU_AZON, BIZT_ORSZ, NYOMT_JELL, BIZT_SZAM, BIZT_AZON, EKARTYA, "
-                                   "EKARTYA_LE, NYOMT_TOL, NYOMT_IG, BIZT_NEV, BIZT_VAROS, BIZT_CIM, MUNK_AZON, ELLAT_AZON) "
-                                   "SELECT Azonosito, 'AT', 'E112', '1234567890', '1300', '80040013000012345678', "
-                                   "'2028.06.30.', '2026.01.01.', '2026.12.31.', 'Versicherung', '1100 Wien', "
-                                   "'Hauptstraße 1', Szakrend, Naplo FROM BETEG WHERE F_datum >= ? AND F_datum < ?"),
+    lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE BETEG SET EU_LAP = '1' WHERE F_datum >= ? AND F_datum < ?"),
                     range);
+    lum::data::exec(
+        DbFile::Lumdata,
+        QStringLiteral("INSERT INTO EU_ADATL (EU_AZON, BIZT_ORSZ, NYOMT_JELL, BIZT_SZAM, BIZT_AZON, EKARTYA, "
+                       "EKARTYA_LE, NYOMT_TOL, NYOMT_IG, BIZT_NEV, BIZT_VAROS, BIZT_CIM, MUNK_AZON, ELLAT_AZON) "
+                       "SELECT Azonosito, 'AT', 'E112', '1234567890', '1300', '80040013000012345678', "
+                       "'2028.06.30.', '2026.01.01.', '2026.12.31.', 'Versicherung', '1100 Wien', "
+                       "'Hauptstraße 1', Szakrend, Naplo FROM BETEG WHERE F_datum >= ? AND F_datum < ?"),
+        range);
     lum::data::closeAll();
     return 0;
 }
@@ -155,8 +161,9 @@ double toolScript(const QString &script)
     tool.setStandardOutputFile(QProcess::nullDevice());
     QElapsedTimer t;
     t.start();
-    tool.start(QStringLiteral("/usr/bin/sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".load " LUMAREN_HU_EXTENSION),
-                                                    lum::data::pathInWorkingFolder(QStringLiteral("lumdata.mdb"))});
+    tool.start(QStringLiteral("/usr/bin/sqlite3"),
+               {QStringLiteral("-cmd"), QStringLiteral(".load " LUMAREN_HU_EXTENSION),
+                lum::data::pathInWorkingFolder(QStringLiteral("lumdata.mdb"))});
     tool.write(script.toUtf8());
     tool.closeWriteChannel();
     tool.waitForFinished(-1);
@@ -197,24 +204,32 @@ QString packedScript(ReportKind kind, const QString &exportFile)
     const bool correction = kind == ReportKind::Correction;
     const QString condition = correction ? QStringLiteral("b.Floppy2 = 0 AND b.Jav IN ('1', '2')")
                                          : QStringLiteral("b.Floppy = 0 AND b.Jav = '0'");
-    const QString sheets = QStringLiteral("b.F_datum >= '%1' AND b.F_datum < '%2' AND %3")
-                               .arg(kMonth, nextMonth(kMonth), condition);
+    const QString sheets =
+        QStringLiteral("b.F_datum >= '%1' AND b.F_datum < '%2' AND %3").arg(kMonth, nextMonth(kMonth), condition);
     auto first = [](const QString &value) { return QStringLiteral("CASE WHEN g.j = 0 THEN %1 END").arg(value); };
     auto date = [](const QString &column) {
         return QStringLiteral("substr(%1, 1, 4) || substr(%1, 6, 2) || substr(%1, 9, 2)").arg(column);
     };
-    QStringList values = {QStringLiteral("b.Szakrend"), first(QStringLiteral("b.Orvkod")), first(QStringLiteral("b.Igenylo")),
-                          first(QStringLiteral("b.BeutOrvos")), first(QStringLiteral("b.BeutIndok")),
-                          first(date(QStringLiteral("b.BeutaloKelte"))), QStringLiteral("b.Naplo"),
+    QStringList values = {QStringLiteral("b.Szakrend"),
+                          first(QStringLiteral("b.Orvkod")),
+                          first(QStringLiteral("b.Igenylo")),
+                          first(QStringLiteral("b.BeutOrvos")),
+                          first(QStringLiteral("b.BeutIndok")),
+                          first(date(QStringLiteral("b.BeutaloKelte"))),
+                          QStringLiteral("b.Naplo"),
                           first(date(QStringLiteral("b.F_datum"))),
                           first(QStringLiteral("substr(b.F_ido, 1, 2) || substr(b.F_ido, 4, 2)")),
-                          first(QStringLiteral("p.Allampol_rov")), first(QStringLiteral("p.TAJ")),
-                          first(QStringLiteral("substr(p.Azon_tipus, 1, 1)")), first(QStringLiteral("substr(p.Nem, 1, 1)")),
-                          first(date(QStringLiteral("p.Szul_dat"))), first(QStringLiteral("p.Irszam")),
-                          first(QStringLiteral("b.Terites")), first(QStringLiteral("replace(b.TerReszlDij, '.', ',')")),
+                          first(QStringLiteral("p.Allampol_rov")),
+                          first(QStringLiteral("p.TAJ")),
+                          first(QStringLiteral("substr(p.Azon_tipus, 1, 1)")),
+                          first(QStringLiteral("substr(p.Nem, 1, 1)")),
+                          first(date(QStringLiteral("p.Szul_dat"))),
+                          first(QStringLiteral("p.Irszam")),
+                          first(QStringLiteral("b.Terites")),
+                          first(QStringLiteral("replace(b.TerReszlDij, '.', ',')")),
                           first(QStringLiteral("b.Ell_tip"))};
-    for (const char *column : {"Diag1", "Diag2", "Diag3", "Diag4", "Diag5", "Tova", "Labor", "Rtg", "Ctmr", "Fizio", "K_kep",
-                               "Utkltg"})
+    for (const char *column :
+         {"Diag1", "Diag2", "Diag3", "Diag4", "Diag5", "Tova", "Labor", "Rtg", "Ctmr", "Fizio", "K_kep", "Utkltg"})
         values << first(QStringLiteral("b.") + QLatin1String(column));
     values << first(QStringLiteral("b.Baleset1 || b.Baleset2"));
     for (const char *column : {"Recept", "Gyogyseg", "Gyogyfurd", "ElszNyil", "VizitDij", "VizitdijFizMod"})
@@ -223,12 +238,14 @@ QString packedScript(ReportKind kind, const QString &exportFile)
     for (int slot = 0; slot < 6; ++slot)
         for (const char *column : {"Beav", "Menny", "BeavJelleg"}) {
             const QString name = QStringLiteral("s%1%2").arg(slot).arg(QLatin1String(column));
-            lineSlots << QStringLiteral("coalesce(max(CASE WHEN k % 6 = %1 THEN %2 END), '') AS %3").arg(slot).arg(QLatin1String(column), name);
+            lineSlots << QStringLiteral("coalesce(max(CASE WHEN k % 6 = %1 THEN %2 END), '') AS %3")
+                             .arg(slot)
+                             .arg(QLatin1String(column), name);
             values << QStringLiteral("g.") + name;
         }
     if (correction)
-        values << first(QStringLiteral("b.Jav")) << first(QStringLiteral("b.Er_azon")) << first(QStringLiteral("b.Enaplo"))
-               << first(date(QStringLiteral("b.Edatum")));
+        values << first(QStringLiteral("b.Jav")) << first(QStringLiteral("b.Er_azon"))
+               << first(QStringLiteral("b.Enaplo")) << first(date(QStringLiteral("b.Edatum")));
     const QStringList &columns = workingColumns(kind);
     const QString table = workingTable(kind);
     const QString quoted = u'"' + columns.join(QStringLiteral("\", \"")) + u'"';
@@ -261,8 +278,9 @@ double toolExport(const QString &sql, const QString &outFile)
     tool.setStandardOutputFile(outFile);
     QElapsedTimer t;
     t.start();
-    tool.start(QStringLiteral("/usr/bin/sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".load " LUMAREN_HU_EXTENSION),
-                                                    lum::data::pathInWorkingFolder(QStringLiteral("lumdata.mdb")), sql});
+    tool.start(QStringLiteral("/usr/bin/sqlite3"),
+               {QStringLiteral("-cmd"), QStringLiteral(".load " LUMAREN_HU_EXTENSION),
+                lum::data::pathInWorkingFolder(QStringLiteral("lumdata.mdb")), sql});
     tool.waitForFinished(-1);
     const double ms = t.nsecsElapsed() / 1e6;
     if (tool.exitCode() != 0)
@@ -308,7 +326,8 @@ Figures measure(const char *what, const QString &mode, int runs, const QString &
     const ReportKind kind = mode == u"1" ? ReportKind::Correction : ReportKind::Regular;
     auto resetFlags = [&] {
         if (packed)
-            Floppy_Visszaallit(kMonth, kMonth, kind == ReportKind::Regular ? FlagChoice::Regular : FlagChoice::Correction);
+            Floppy_Visszaallit(kMonth, kMonth,
+                               kind == ReportKind::Regular ? FlagChoice::Regular : FlagChoice::Correction);
     };
     const QString exportFile = QDir(scratch).filePath(QStringLiteral("export.txt"));
     for (int round = 0; round < runs; ++round) {
@@ -322,7 +341,8 @@ Figures measure(const char *what, const QString &mode, int runs, const QString &
         double reference = 0;
         if (packed) {
             const QString report =
-                newestFile(lum::data::workingFolder(), kind == ReportKind::Regular ? QStringLiteral(".amb") : QStringLiteral(".amk"));
+                newestFile(lum::data::workingFolder(),
+                           kind == ReportKind::Regular ? QStringLiteral(".amb") : QStringLiteral(".amk"));
             const QString copy = QDir(scratch).filePath(QStringLiteral("report.txt"));
             QFile::remove(copy);
             QFile::copy(report, copy);
@@ -396,18 +416,19 @@ int main(int argc, char **argv)
         }
         lum::data::setWorkingFolder(folder);
         // Kept data may come from an earlier run that stopped part way.
-        lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE BETEG SET Jav = '0' WHERE F_datum >= ? AND F_datum < ?"),
+        lum::data::exec(DbFile::Lumdata,
+                        QStringLiteral("UPDATE BETEG SET Jav = '0' WHERE F_datum >= ? AND F_datum < ?"),
                         {kMonth, nextMonth(kMonth)});
         const QString scratch = QDir(folder).filePath(QStringLiteral("scratch"));
         QDir().mkpath(scratch);
 
         const Figures regular = measure("regular", QStringLiteral("0"), runs, scratch, kPackedText);
         const Figures eu = measure("EU", QStringLiteral("E"), runs, scratch, QString());
-        lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE BETEG SET Jav = '1', Er_azon = Szakrend, Enaplo = '0', "
-                                                        "Edatum = F_datum WHERE F_datum >= ? AND F_datum < ?"),
+        lum::data::exec(DbFile::Lumdata,
+                        QStringLiteral("UPDATE BETEG SET Jav = '1', Er_azon = Szakrend, Enaplo = '0', "
+                                       "Edatum = F_datum WHERE F_datum >= ? AND F_datum < ?"),
                         {kMonth, nextMonth(kMonth)});
-        const Figures correction =
-            measure("correction", QStringLiteral("1"), runs, scratch, kCorrectionPackedText);
+        const Figures correction = measure("correction", QStringLiteral("1"), runs, scratch, kCorrectionPackedText);
 
         std::printf("\n%d sheets (month %s: %d sheets), median of %d runs:\n", sheets, qPrintable(kMonth),
                     std::min(sheets, kMonthSheets), runs);

@@ -108,9 +108,12 @@ int main(int argc, char **argv)
     fill.sheets = 1000;
     fill.patients = kPatients;
     lum::bench::fillProvider(fill);
-    lum::data::exec(DbFile::Lummod, QStringLiteral("INSERT INTO SZAKREND (REND_KOD, REND_NEV, SZORZO) VALUES ('0100', 'Belgyógyászat', 1)"));
+    lum::data::exec(
+        DbFile::Lummod,
+        QStringLiteral("INSERT INTO SZAKREND (REND_KOD, REND_NEV, SZORZO) VALUES ('0100', 'Belgyógyászat', 1)"));
     lum::data::exec(DbFile::Lummod, QStringLiteral("INSERT INTO ORVOSOK (ORVKOD, NEV) VALUES ('12345', 'Dr. Orvos')"));
-    lum::data::exec(DbFile::Diagnos, QStringLiteral("INSERT INTO DIAGNOS (D_KOD, D_NEV) VALUES ('J0190', 'Heveny arcüreg-gyulladás')"));
+    lum::data::exec(DbFile::Diagnos,
+                    QStringLiteral("INSERT INTO DIAGNOS (D_KOD, D_NEV) VALUES ('J0190', 'Heveny arcüreg-gyulladás')"));
 
     lum::ui::Script script; // every question answered with its first button: store, then the next sheet
     lum::sheet::registerWindows();
@@ -125,7 +128,8 @@ int main(int argc, char **argv)
     for (int n = 1; n <= warmUp + sheets; ++n) {
         script.clear(); // the boxes shown are recorded: only the last sheet's are kept
         if (!storeOne(n)) {
-            std::printf("sheet %d not stored: %s\n", n, qPrintable(script.texts().mid(script.texts().size() - 3).join(QLatin1Char('|'))));
+            std::printf("sheet %d not stored: %s\n", n,
+                        qPrintable(script.texts().mid(script.texts().size() - 3).join(QLatin1Char('|'))));
             return 2;
         }
         if (n == warmUp)

@@ -94,9 +94,9 @@ Run runInWindow(const Case &c)
     QPointer<statisztForm> alive(w);
     w->Label1->setText(QString::number(int(c.list)));
     const st::StatFrame frame = st::statListOf(int(c.list))->frame;
-    QGroupBox *box = frame == st::StatFrame::Days ? w->betnaploFrame
+    QGroupBox *box = frame == st::StatFrame::Days     ? w->betnaploFrame
                      : frame == st::StatFrame::Months ? w->haviosszFrame
-                                                        : w->egyeniFrame;
+                                                      : w->egyeniFrame;
     box->show();
     w->show();
     QCoreApplication::processEvents();
@@ -117,9 +117,9 @@ Run runInWindow(const Case &c)
         r.ms = t.nsecsElapsed() / 1e6;
         r.items = doc.ItemCount();
     };
-    QPushButton *button = frame == st::StatFrame::Days ? w->Command4
+    QPushButton *button = frame == st::StatFrame::Days     ? w->Command4
                           : frame == st::StatFrame::Months ? w->Command5
-                                                             : w->Command6;
+                                                           : w->Command6;
     t.start();
     button->click();
     if (alive)
@@ -138,8 +138,8 @@ void compare(const Case &c)
         tool.push_back(toolMs(c.toolSql));
     }
     const double o = median(ours), t = median(tool);
-    std::printf("%-44s %8d items %7d pages  %10.1f ms  sqlite3 %10.1f ms  ratio %5.2f\n", c.what, last.items, last.pages, o, t,
-                o / t);
+    std::printf("%-44s %8d items %7d pages  %10.1f ms  sqlite3 %10.1f ms  ratio %5.2f\n", c.what, last.items,
+                last.pages, o, t, o / t);
     std::fflush(stdout);
 }
 
@@ -250,8 +250,10 @@ int main(int argc, char **argv)
     lum::ui::Script script; // every message answered at once
 
     const QString logSheets = QStringLiteral(
-        "SELECT b.rowid, b.Szakrend, b.Terites, b.Naplo, p.Neve, b.Ell_tip, b.F_datum, b.F_ido, b.Szem_szam, p.Azon_tipus, "
-        "p.Nem, p.Szul_dat, b.Igenylo, b.Diag1, b.Diag2, b.Tova, b.Baleset1, b.Baleset2, b.Orvkod, b.Labor, b.Rtg, b.Ctmr, "
+        "SELECT b.rowid, b.Szakrend, b.Terites, b.Naplo, p.Neve, b.Ell_tip, b.F_datum, b.F_ido, b.Szem_szam, "
+        "p.Azon_tipus, "
+        "p.Nem, p.Szul_dat, b.Igenylo, b.Diag1, b.Diag2, b.Tova, b.Baleset1, b.Baleset2, b.Orvkod, b.Labor, b.Rtg, "
+        "b.Ctmr, "
         "b.Fizio, b.K_kep, b.Utkltg, b.Recept, b.Gyogyseg, b.Gyogyfurd, "
         "COALESCE((SELECT COALESCE(REND_NEV, '') FROM st_mod.SZAKREND WHERE REND_KOD = TRIM(b.Szakrend) LIMIT 1), ' ') "
         "FROM BETEG b LEFT JOIN Paciensek p ON p.ID = b.PaciensID WHERE b.Terites IN (%1) AND b.F_datum >= '%2' "
@@ -259,10 +261,12 @@ int main(int argc, char **argv)
         "ORDER BY b.Szakrend, b.Terites, b.F_datum, b.F_ido, b.Naplo, b.rowid;\n"
         "SELECT b.rowid, e.Beav, e.Menny FROM BETEG b JOIN EUSZOLG e ON e.Azonosito = TRIM(b.Azonosito) "
         "WHERE b.Terites IN (%1) AND b.F_datum >= '%2' AND b.F_datum <= '%3' AND b.Szakrend >= '0100' "
-        "AND b.Szakrend <= '0119' ORDER BY b.Szakrend, b.Terites, b.F_datum, b.F_ido, b.Naplo, b.rowid, e.Beav, e.rowid;");
+        "AND b.Szakrend <= '0119' ORDER BY b.Szakrend, b.Terites, b.F_datum, b.F_ido, b.Naplo, b.rowid, e.Beav, "
+        "e.rowid;");
     const QString fill = QStringLiteral(
         "BEGIN; DELETE FROM st_seged.EUSZOLG; INSERT INTO st_seged.EUSZOLG (Azonosito, Beav, Menny, IGENYLO, SZAKREND) "
-        "SELECT e.Azonosito, e.Beav, e.Menny, %1, b.Szakrend FROM BETEG b JOIN EUSZOLG e ON e.Azonosito = TRIM(b.Azonosito) "
+        "SELECT e.Azonosito, e.Beav, e.Menny, %1, b.Szakrend FROM BETEG b JOIN EUSZOLG e ON e.Azonosito = "
+        "TRIM(b.Azonosito) "
         "WHERE b.Terites = '01' AND b.F_datum >= '2026.01' AND b.F_datum <= '2026.12' || char(65535) AND b.%2 >= '%3' "
         "AND b.%2 <= '%4' ORDER BY b.%2, b.rowid, e.rowid; COMMIT;\n");
     const QString fees = QStringLiteral(
@@ -271,13 +275,12 @@ int main(int argc, char **argv)
         "b.F_datum <= '%2' || char(65535) %3 ORDER BY b.rowid;");
     const QString taj = lum::bench::taj(1234 * 37);
 
-    const Case yearLog = {
-        "1 traffic log, whole year", st::StatList::TrafficLog,
-        [](statisztForm &w) {
-            fillDays(w, QStringLiteral("2026.01.01."), QStringLiteral("2026.12.31."), QStringLiteral("0100"),
-                     QStringLiteral("0119"));
-        },
-        logSheets.arg(kAll, QStringLiteral("2026.01.01."), QStringLiteral("2026.12.31."))};
+    const Case yearLog = {"1 traffic log, whole year", st::StatList::TrafficLog,
+                          [](statisztForm &w) {
+                              fillDays(w, QStringLiteral("2026.01.01."), QStringLiteral("2026.12.31."),
+                                       QStringLiteral("0100"), QStringLiteral("0119"));
+                          },
+                          logSheets.arg(kAll, QStringLiteral("2026.01.01."), QStringLiteral("2026.12.31."))};
     const std::vector<Case> cases = {
         {"1 traffic log, one month", st::StatList::TrafficLog,
          [](statisztForm &w) {
@@ -289,17 +292,19 @@ int main(int argc, char **argv)
         {"2 title page", st::StatList::PerformanceTitle, [](statisztForm &) {}, QStringLiteral("SELECT 1;")},
         {"3 referrer summary, year, one category", st::StatList::ReferrerSummary,
          [](statisztForm &w) { fillMonths(w, QStringLiteral("H00000"), QStringLiteral("H00049")); },
-         fill.arg(QStringLiteral("b.Igenylo"), QStringLiteral("Igenylo"), QStringLiteral("H00000"), QStringLiteral("H00049"))
+         fill.arg(QStringLiteral("b.Igenylo"), QStringLiteral("Igenylo"), QStringLiteral("H00000"),
+                  QStringLiteral("H00049"))
              + QStringLiteral("SELECT s.IGENYLO, s.Beav, s.Menny, bv.BEAV_NEV, bv.NEMET_PONT, (SELECT SZORZO FROM "
                               "st_mod.SZAKREND WHERE REND_KOD = s.SZAKREND LIMIT 1) FROM st_seged.EUSZOLG s LEFT JOIN "
                               "st_beav.BEAV bv ON bv.BEAV_KOD = TRIM(s.Beav) ORDER BY s.IGENYLO, s.rowid;")},
         {"4 interventions by unit, year, one category", st::StatList::InterventionsByUnit,
          [](statisztForm &w) { fillMonths(w, QStringLiteral("0100"), QStringLiteral("0119")); },
          fill.arg(QStringLiteral("NULL"), QStringLiteral("Szakrend"), QStringLiteral("0100"), QStringLiteral("0119"))
-             + QStringLiteral("SELECT g.szakrend, g.beav, g.m, bv.BEAV_NEV, bv.NEMET_PONT, (SELECT SZORZO FROM "
-                              "st_mod.SZAKREND WHERE REND_KOD = g.szakrend LIMIT 1) FROM (SELECT SZAKREND AS szakrend, "
-                              "Beav AS beav, SUM(Menny) AS m FROM st_seged.EUSZOLG GROUP BY SZAKREND, Beav) g LEFT JOIN "
-                              "st_beav.BEAV bv ON bv.BEAV_KOD = TRIM(g.beav) ORDER BY g.szakrend, g.beav;")},
+             + QStringLiteral(
+                 "SELECT g.szakrend, g.beav, g.m, bv.BEAV_NEV, bv.NEMET_PONT, (SELECT SZORZO FROM "
+                 "st_mod.SZAKREND WHERE REND_KOD = g.szakrend LIMIT 1) FROM (SELECT SZAKREND AS szakrend, "
+                 "Beav AS beav, SUM(Menny) AS m FROM st_seged.EUSZOLG GROUP BY SZAKREND, Beav) g LEFT JOIN "
+                 "st_beav.BEAV bv ON bv.BEAV_KOD = TRIM(g.beav) ORDER BY g.szakrend, g.beav;")},
         {"5 referrer list, one month", st::StatList::ReferrerList,
          [](statisztForm &w) {
              fillDays(w, QStringLiteral("2026.03.01."), QStringLiteral("2026.03.31."), QStringLiteral("H00000"),
@@ -317,12 +322,13 @@ int main(int argc, char **argv)
              .arg(kAll)},
         {"6 individual cost statement, one patient", st::StatList::CostStatement,
          [taj](statisztForm &w) { fillUnit(w, QStringLiteral("2026.01"), QStringLiteral("2026.12"), taj, false); },
-         QStringLiteral("SELECT b.*, (SELECT SZORZO FROM st_mod.SZAKREND WHERE REND_KOD = b.Szakrend LIMIT 1), "
-                        "(SELECT D_NEV FROM st_diag.DIAGNOS WHERE D_KOD = TRIM(b.Diag1) LIMIT 1) FROM BETEG b WHERE "
-                        "b.Szem_szam = '%1' AND b.F_datum >= '2026.01' ORDER BY b.Szakrend, b.F_datum, b.rowid;\n"
-                        "SELECT e.*, bv.BEAV_NEV, bv.NEMET_PONT FROM BETEG b JOIN EUSZOLG e ON e.Azonosito = b.Azonosito "
-                        "LEFT JOIN st_beav.BEAV bv ON bv.BEAV_KOD = TRIM(e.Beav) WHERE b.Szem_szam = '%1' AND "
-                        "b.F_datum >= '2026.01' ORDER BY b.Szakrend, b.F_datum, b.rowid, e.Beav;")
+         QStringLiteral(
+             "SELECT b.*, (SELECT SZORZO FROM st_mod.SZAKREND WHERE REND_KOD = b.Szakrend LIMIT 1), "
+             "(SELECT D_NEV FROM st_diag.DIAGNOS WHERE D_KOD = TRIM(b.Diag1) LIMIT 1) FROM BETEG b WHERE "
+             "b.Szem_szam = '%1' AND b.F_datum >= '2026.01' ORDER BY b.Szakrend, b.F_datum, b.rowid;\n"
+             "SELECT e.*, bv.BEAV_NEV, bv.NEMET_PONT FROM BETEG b JOIN EUSZOLG e ON e.Azonosito = b.Azonosito "
+             "LEFT JOIN st_beav.BEAV bv ON bv.BEAV_KOD = TRIM(e.Beav) WHERE b.Szem_szam = '%1' AND "
+             "b.F_datum >= '2026.01' ORDER BY b.Szakrend, b.F_datum, b.rowid, e.Beav;")
              .arg(taj)},
         {"7 combined list, one unit, year", st::StatList::CombinedList,
          [](statisztForm &w) {

@@ -363,7 +363,8 @@ void PagedModel::load()
                                         m_filterValues)
                                  .toInt();
             m_dense = m_filter.isEmpty()
-                      && firstValue(m_db, QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM %1").arg(quoted(m_table))).toLongLong()
+                      && firstValue(m_db, QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM %1").arg(quoted(m_table)))
+                                 .toLongLong()
                              == m_count;
         }
         m_countStale = false;

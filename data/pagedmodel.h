@@ -20,9 +20,9 @@
 // select statement with values bound to its "?" in order. Rows are read a page
 // at a time as a view shows them, and never by position alone:
 // - a table without a filter, in stored order or ordered by a column that
-//   an index leads with and that holds no empty value, is read by key (the sort value and the rowid), forwards from the page
-//   before or backwards from the page after, so the next, previous and last
-//   pages cost one short index read whatever the table's size;
+//   an index leads with and that holds no empty value, is read by key (the sort value and the rowid), forwards from the
+//   page before or backwards from the page after, so the next, previous and last pages cost one short index read
+//   whatever the table's size;
 // - any other order of a table, every filtered table, and every statement, is put once into a
 //   temporary list of rowids (a statement: of its rows) in that order, which
 //   is then read by position; the list is built again only by a new order,
@@ -168,7 +168,7 @@ private:
     QString m_list; // the temporary list of a listed access
     int m_count = 0;
     bool m_countStale = true;
-    bool m_dense = false;     // stored order without gaps: position p is rowid p + 1
+    bool m_dense = false; // stored order without gaps: position p is rowid p + 1
     mutable QHash<int, Page> m_pages;
     int m_keyStep = kDefaultSortKeyStep;
     mutable QVector<SortKey> m_keys;

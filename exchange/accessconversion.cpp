@@ -377,8 +377,8 @@ bool convertAccessFile(const QString &path, const QString &schema, ConversionRep
         } else {
             // The kept original is a copy the program made of patient data:
             // readable by its owner only.
-            std::filesystem::permissions(fsPath(kept), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                         error);
+            std::filesystem::permissions(
+                fsPath(kept), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
             result.keptCopy = QFileInfo(kept).fileName();
         }
     }

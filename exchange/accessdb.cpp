@@ -398,8 +398,7 @@ class ReaderProcess {
 public:
     ReaderProcess(const QString &path, const QStringList &arguments) : m_name(sourceName(path))
     {
-        const QString program =
-            readerProgram().isEmpty() ? QCoreApplication::applicationFilePath() : readerProgram();
+        const QString program = readerProgram().isEmpty() ? QCoreApplication::applicationFilePath() : readerProgram();
         const AccessReaderLimits limits = readerLimits();
         m_process.setProgram(program);
         m_process.setArguments(QStringList{QString::fromLatin1(kReadAccessCommand), path} + arguments);
@@ -417,8 +416,8 @@ public:
         });
         m_process.start(QIODevice::ReadOnly);
         if (!m_process.waitForStarted(limits.quietSeconds * 1000))
-            throw SourceError(QStringLiteral("A(z) %1 nem olvasható: az olvasó program (%2) nem indítható")
-                                  .arg(m_name, program));
+            throw SourceError(
+                QStringLiteral("A(z) %1 nem olvasható: az olvasó program (%2) nem indítható").arg(m_name, program));
     }
     ~ReaderProcess()
     {

@@ -36,8 +36,8 @@ inline constexpr char kReadAccessCommand[] = "--read-access";
 
 struct AccessReaderLimits {
     qint64 memoryBytes = qint64(1) << 30; // the child's address space
-    int cpuSeconds = 900;                  // the child's processor time
-    int quietSeconds = 60;                 // the longest wait for its next frame
+    int cpuSeconds = 900;                 // the child's processor time
+    int quietSeconds = 60;                // the longest wait for its next frame
 };
 AccessReaderLimits accessReaderLimits();
 void setAccessReaderLimits(const AccessReaderLimits &limits);

@@ -263,11 +263,10 @@ ExportCounts fillExchangeDatabase(const QString &from, const QString &to, const 
         next();
         // The lower bound alone can use the index on F_datum; the cut to 11
         // characters decides.
-        counts.sheets =
-            copyRows(d, QStringLiteral("BETEG"),
-                           QStringLiteral("WHERE \"F_datum\" >= ? AND substr(\"F_datum\", 1, 11) COLLATE HU >= ? "
-                                          "AND substr(\"F_datum\", 1, 11) COLLATE HU <= ?"),
-                           {from, from, to});
+        counts.sheets = copyRows(d, QStringLiteral("BETEG"),
+                                 QStringLiteral("WHERE \"F_datum\" >= ? AND substr(\"F_datum\", 1, 11) COLLATE HU >= ? "
+                                                "AND substr(\"F_datum\", 1, 11) COLLATE HU <= ?"),
+                                 {from, from, to});
         for (const ChildTable &child : childTables()) {
             next();
             const ColumnPairs c = pairColumns(d, QStringLiteral("main"), QStringLiteral("xchg"), child.table);
@@ -515,7 +514,8 @@ private:
         // The values follow the placeholder in the first place.
         for (int i = 1; i <= m_patientValues; ++i)
             insertPatient->addBindValue(findSource->value(i));
-        const QString patientTaj = m_patientTajColumn >= 0 ? textOf(findSource->value(m_patientTajColumn + 1)) : QString();
+        const QString patientTaj =
+            m_patientTajColumn >= 0 ? textOf(findSource->value(m_patientTajColumn + 1)) : QString();
         findSource->finish();
         data::exec(*insertPatient);
         ++m_r.patientsAdded;
@@ -532,7 +532,8 @@ private:
     {
         for (const QString &column : columns.missing)
             if (indexOfColumn(alwaysSet, column) < 0)
-                m_r.notTaken << QStringLiteral("%1.%2: nincs ilyen oszlop a forrásban, üresen maradt.").arg(table, column);
+                m_r.notTaken
+                    << QStringLiteral("%1.%2: nincs ilyen oszlop a forrásban, üresen maradt.").arg(table, column);
         for (const QString &column : columns.extra) {
             const qint64 values = count(m_db, QStringLiteral("SELECT COUNT(%1) FROM %2")
                                                   .arg(quoted(column), qualified(QStringLiteral("src"), table)));
@@ -546,7 +547,8 @@ private:
     void importSheets(qint64 firstNumber)
     {
         const QStringList src = columnsOf(m_db, QStringLiteral("src"), QStringLiteral("BETEG"));
-        const ColumnPairs sheetColumns = pairColumns(src, columnsOf(m_db, QStringLiteral("main"), QStringLiteral("BETEG")));
+        const ColumnPairs sheetColumns =
+            pairColumns(src, columnsOf(m_db, QStringLiteral("main"), QStringLiteral("BETEG")));
         const int idColumn = indexOfColumn(src, kSheetId);
         const int patientColumn = indexOfColumn(src, kSheetPatient);
         const int tajColumn = indexOfColumn(src, QStringLiteral("Szem_szam"));
@@ -609,7 +611,9 @@ private:
         prepare(insertMap,
                 QStringLiteral("INSERT OR IGNORE INTO temp.\"ImportIdMap\" (\"Old\", \"New\") VALUES (?, ?)"));
 
-        const auto columnOrNull = [&](int column) { return column >= 0 ? quoted(src[column]) : QStringLiteral("NULL"); };
+        const auto columnOrNull = [&](int column) {
+            return column >= 0 ? quoted(src[column]) : QStringLiteral("NULL");
+        };
         QSqlQuery rows(m_db);
         rows.setForwardOnly(true);
         prepare(rows, QStringLiteral("SELECT rowid, %1, %2, %3 FROM src.\"BETEG\" ORDER BY rowid")
@@ -722,11 +726,11 @@ private:
         for (int i = 0; i < columns.source.size(); ++i)
             select << (i == key ? QStringLiteral("m.\"New\"") : QStringLiteral("c.") + quoted(columns.source[i]));
         QSqlQuery q = data::exec(
-            m_db, QStringLiteral("INSERT OR IGNORE INTO %1 (%2) SELECT %3 FROM %4 c CROSS JOIN temp.\"ImportIdMap\" m "
-                                 "ON m.\"Old\" = c.%5 ORDER BY c.rowid")
-                      .arg(qualified(QStringLiteral("main"), child.table), columnList(columns.target),
-                           select.join(QStringLiteral(", ")), qualified(QStringLiteral("src"), child.table),
-                           sourceKey));
+            m_db,
+            QStringLiteral("INSERT OR IGNORE INTO %1 (%2) SELECT %3 FROM %4 c CROSS JOIN temp.\"ImportIdMap\" m "
+                           "ON m.\"Old\" = c.%5 ORDER BY c.rowid")
+                .arg(qualified(QStringLiteral("main"), child.table), columnList(columns.target),
+                     select.join(QStringLiteral(", ")), qualified(QStringLiteral("src"), child.table), sourceKey));
         const int inserted = q.numRowsAffected();
         const qint64 matched = count(
             m_db,

@@ -2,6 +2,8 @@
 
 #include "data/collation.h"
 #include "data/database.h"
+#include "fundreport/period.h"
+#include "fundreport/sqliterows.h"
 #include "platform/ansitext.h"
 #include "platform/datetext.h"
 #include "platform/dialogs.h"
@@ -9,8 +11,6 @@
 #include "print/document.h"
 #include "print/textitem.h"
 #include "print/units.h"
-#include "fundreport/period.h"
-#include "fundreport/sqliterows.h"
 #include "shell/lookups.h"
 
 #include <QCoreApplication>
@@ -128,14 +128,14 @@ NameParts splitName(const QString &fullName)
 QString euRecord(const QString &periodCode, const EuSource &s)
 {
     auto utf8 = [](const QVariant &v) { return v.isNull() ? QByteArray() : v.toString().toUtf8(); };
-    const QByteArray texts[] = {utf8(s.F_DATUM),   utf8(s.NYOMT_JELL), utf8(s.MUNK_AZON),  utf8(s.ELLAT_AZON),
-                                utf8(s.BIZT_SZAM), utf8(s.BIZT_ORSZ),  utf8(s.BIZT_AZON),  utf8(s.EKARTYA),
-                                utf8(s.EKARTYA_LE), utf8(s.NYOMT_TOL), utf8(s.NYOMT_IG),   utf8(s.BIZT_NEV),
-                                utf8(s.BIZT_VAROS), utf8(s.BIZT_CIM),  utf8(s.Nem),        utf8(s.Szul_dat),
+    const QByteArray texts[] = {utf8(s.F_DATUM),    utf8(s.NYOMT_JELL), utf8(s.MUNK_AZON), utf8(s.ELLAT_AZON),
+                                utf8(s.BIZT_SZAM),  utf8(s.BIZT_ORSZ),  utf8(s.BIZT_AZON), utf8(s.EKARTYA),
+                                utf8(s.EKARTYA_LE), utf8(s.NYOMT_TOL),  utf8(s.NYOMT_IG),  utf8(s.BIZT_NEV),
+                                utf8(s.BIZT_VAROS), utf8(s.BIZT_CIM),   utf8(s.Nem),       utf8(s.Szul_dat),
                                 utf8(s.Neve)};
-    EuTexts t{s.F_DATUM.isNull(), texts[0],  texts[1],  texts[2],  texts[3],     texts[4],  texts[5],  texts[6], texts[7],
-              texts[8],           texts[9],  texts[10], texts[11], texts[12],    texts[13], s.hasPatient, texts[14],
-              texts[15],          texts[16]};
+    EuTexts t{s.F_DATUM.isNull(), texts[0],     texts[1],  texts[2],  texts[3],  texts[4],  texts[5],
+              texts[6],           texts[7],     texts[8],  texts[9],  texts[10], texts[11], texts[12],
+              texts[13],          s.hasPatient, texts[14], texts[15], texts[16]};
     QByteArray line;
     euLine(line, periodCode.toUtf8(), t);
     return QString::fromUtf8(line);
@@ -163,7 +163,7 @@ EuReport buildEuReport(const Institution &institution, const QString &month, con
         if (!q.isNull(2)) {
             EuTexts t;
             t.dateMissing = q.isNull(0);
-            QByteArrayView *fields[] = {&t.F_DATUM,   nullptr,      nullptr,      &t.NYOMT_JELL, &t.MUNK_AZON,
+            QByteArrayView *fields[] = {&t.F_DATUM,    nullptr,      nullptr,      &t.NYOMT_JELL, &t.MUNK_AZON,
                                         &t.ELLAT_AZON, &t.BIZT_SZAM, &t.BIZT_ORSZ, &t.BIZT_AZON,  &t.EKARTYA,
                                         &t.EKARTYA_LE, &t.NYOMT_TOL, &t.NYOMT_IG,  &t.BIZT_NEV,   &t.BIZT_VAROS,
                                         &t.BIZT_CIM,   nullptr,      &t.Nem,       &t.Szul_dat,   &t.Neve};

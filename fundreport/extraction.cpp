@@ -32,10 +32,9 @@ enum Src {
 
 // The period's sheets of the kind, in stored order: read once, by the
 // visit date's index, for the rowids alone.
-const char *const kSelected =
-    "SELECT b.rowid FROM BETEG b "
-    "WHERE b.F_datum >= ? AND b.F_datum < ? AND %1 "
-    "ORDER BY b.rowid";
+const char *const kSelected = "SELECT b.rowid FROM BETEG b "
+                              "WHERE b.F_datum >= ? AND b.F_datum < ? AND %1 "
+                              "ORDER BY b.rowid";
 // Then each sheet with its patient, by its rowid, and its lines in stored
 // order by the sheet identifier's index: every row is read once, and no
 // result set of the month is sorted or held.
@@ -48,10 +47,9 @@ const char *const kSheet =
     "FROM BETEG b "
     "LEFT JOIN Paciensek p ON p.ID = b.PaciensID "
     "WHERE b.rowid = ?";
-const char *const kLines =
-    "SELECT e.rowid, e.Beav, e.Menny, e.BeavJelleg FROM EUSZOLG e "
-    "WHERE e.Azonosito = TRIM(?) "
-    "ORDER BY e.rowid";
+const char *const kLines = "SELECT e.rowid, e.Beav, e.Menny, e.BeavJelleg FROM EUSZOLG e "
+                           "WHERE e.Azonosito = TRIM(?) "
+                           "ORDER BY e.rowid";
 enum LineCol { lRowid, lBeav, lMenny, lBeavJelleg };
 
 // A number joined into a text: up to 15 significant digits, no trailing
@@ -243,8 +241,10 @@ Extraction extractSheets(ReportKind kind, const QString &first, const QString &l
                 const qsizetype k = qsizetype(j) * 6 + slot;
                 const bool has = k < sheetLines.size();
                 insert.bindKeptText(Who_1 + 3 * slot, has ? QByteArrayView(sheetLines[k].code) : QByteArrayView(""));
-                insert.bindKeptText(Who_1 + 3 * slot + 1, has ? QByteArrayView(sheetLines[k].quantity) : QByteArrayView(""));
-                insert.bindKeptText(Who_1 + 3 * slot + 2, has ? QByteArrayView(sheetLines[k].kind) : QByteArrayView(""));
+                insert.bindKeptText(Who_1 + 3 * slot + 1,
+                                    has ? QByteArrayView(sheetLines[k].quantity) : QByteArrayView(""));
+                insert.bindKeptText(Who_1 + 3 * slot + 2,
+                                    has ? QByteArrayView(sheetLines[k].kind) : QByteArrayView(""));
             }
             insert.insertBound();
             ++result.rows;

@@ -11,8 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStorageInfo>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <cerrno>
 #include <cstdio>
 

@@ -214,8 +214,8 @@ void levForm::Leval_Futtat()
     if (m_running)
         return;
     const QString m = mode();
-    const PeriodProblem problem = checkPeriod(MaskEdBox1->maskText(), MaskEdBox2->maskText(), Elsz->maskText(), m == u"1",
-                                              m != u"E");
+    const PeriodProblem problem =
+        checkPeriod(MaskEdBox1->maskText(), MaskEdBox2->maskText(), Elsz->maskText(), m == u"1", m != u"E");
     if (problem != PeriodProblem::None) {
         ui::msgBox(periodMessage(problem), ui::OkOnly | int(ui::Critical), QString(), this);
         if (problem == PeriodProblem::EmptyFirst || problem == PeriodProblem::BadFirst)

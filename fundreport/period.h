@@ -39,8 +39,8 @@ enum class PeriodProblem {
 };
 // A report of one month (the EU report) does not read the last month: its
 // hidden field holds whatever it was given and is only checked for being empty.
-PeriodProblem checkPeriod(const QString &first, const QString &last, const QString &settlement,
-                          bool withSettlement, bool lastRead = true);
+PeriodProblem checkPeriod(const QString &first, const QString &last, const QString &settlement, bool withSettlement,
+                          bool lastRead = true);
 QString periodMessage(PeriodProblem problem);
 
 } // namespace lum::fundreport

@@ -50,8 +50,8 @@ struct RunResult {
 
 inline const QString kPackingText = QStringLiteral("Adatbázis tömörítése...");
 inline const QString kCorrectionPackedText = QStringLiteral("Adatbázis tömörítése kész, a jelentés elkészült!");
-inline const QString kPackedText = kCorrectionPackedText
-    + QStringLiteral("\r\nKérem várjon, amíg a felbukkanó ablak automatikusan bezáródik!");
+inline const QString kPackedText =
+    kCorrectionPackedText + QStringLiteral("\r\nKérem várjon, amíg a felbukkanó ablak automatikusan bezáródik!");
 inline const QString kNoRows = QStringLiteral("Nincs adat![Hiba: ErFl-01]");
 
 // The output folder of a run: the folder chosen (ending with "/"), the

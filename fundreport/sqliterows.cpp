@@ -165,8 +165,7 @@ bool RowReader::isNull(int column) const
 QByteArrayView RowReader::text(int column) const
 {
     switch (sqlite3_column_type(m_statement, column)) {
-    case SQLITE_NULL:
-        return {};
+    case SQLITE_NULL: return {};
     case SQLITE_FLOAT:
         // Qt's driver gives a double, whose text is Qt's shortest form.
         if (m_fractions.size() <= column)
@@ -183,13 +182,10 @@ QByteArrayView RowReader::text(int column) const
 double RowReader::number(int column) const
 {
     switch (sqlite3_column_type(m_statement, column)) {
-    case SQLITE_NULL:
-        return 0;
+    case SQLITE_NULL: return 0;
     case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(m_statement, column);
-    default:
-        return QString::fromUtf8(text(column)).toDouble();
+    case SQLITE_FLOAT: return sqlite3_column_double(m_statement, column);
+    default: return QString::fromUtf8(text(column)).toDouble();
     }
 }
 

@@ -70,27 +70,19 @@ QString hungarianReason(const QNetworkReply *reply)
         return status == 404 ? QStringLiteral("HTTP %1: a fájl nincs a kiszolgálón").arg(status)
                              : QStringLiteral("HTTP %1").arg(status);
     switch (reply->error()) {
-    case QNetworkReply::ConnectionRefusedError:
-        return QStringLiteral("a kiszolgáló nem fogadja a kapcsolatot");
-    case QNetworkReply::RemoteHostClosedError:
-        return QStringLiteral("a kiszolgáló bontotta a kapcsolatot");
-    case QNetworkReply::HostNotFoundError:
-        return QStringLiteral("a kiszolgáló nem található");
+    case QNetworkReply::ConnectionRefusedError: return QStringLiteral("a kiszolgáló nem fogadja a kapcsolatot");
+    case QNetworkReply::RemoteHostClosedError: return QStringLiteral("a kiszolgáló bontotta a kapcsolatot");
+    case QNetworkReply::HostNotFoundError: return QStringLiteral("a kiszolgáló nem található");
     case QNetworkReply::TimeoutError:
-    case QNetworkReply::OperationCanceledError:
-        return QStringLiteral("a kiszolgáló nem válaszolt időben");
-    case QNetworkReply::SslHandshakeFailedError:
-        return QStringLiteral("a kiszolgáló tanúsítványa nem ellenőrizhető");
+    case QNetworkReply::OperationCanceledError: return QStringLiteral("a kiszolgáló nem válaszolt időben");
+    case QNetworkReply::SslHandshakeFailedError: return QStringLiteral("a kiszolgáló tanúsítványa nem ellenőrizhető");
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::ProxyTimeoutError:
-    case QNetworkReply::ProxyAuthenticationRequiredError:
-        return QStringLiteral("a proxy nem érhető el");
-    case QNetworkReply::ProtocolUnknownError:
-        return QStringLiteral("csak http vagy https cím olvasható");
-    default:
-        return QStringLiteral("hálózati hiba");
+    case QNetworkReply::ProxyAuthenticationRequiredError: return QStringLiteral("a proxy nem érhető el");
+    case QNetworkReply::ProtocolUnknownError: return QStringLiteral("csak http vagy https cím olvasható");
+    default: return QStringLiteral("hálózati hiba");
     }
 }
 
@@ -137,7 +129,7 @@ bool isWebAddress(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty()
-        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+           && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 QNetworkProxy versionReadProxy(const UpdateSettings &settings)
@@ -156,15 +148,11 @@ TransferError fileError(int number, const QString &file)
                                  "Hozza létre a munkakönyvtárban az Upgrade mappát, majd indítsa újra a letöltést!")
                       .arg(QFileInfo(file).absolutePath());
         break;
-    case kDiskFull:
-        message = QStringLiteral("Megtelt a lemez, a letöltött fájl nem írható ki: %1").arg(file);
-        break;
+    case kDiskFull: message = QStringLiteral("Megtelt a lemez, a letöltött fájl nem írható ki: %1").arg(file); break;
     case err::PermissionDenied:
         message = QStringLiteral("A letöltött fájl nem írható ki, nincs hozzá jogosultság: %1").arg(file);
         break;
-    default:
-        message = QStringLiteral("A letöltött fájl nem írható ki (hibaszám: %1): %2").arg(number).arg(file);
-        break;
+    default: message = QStringLiteral("A letöltött fájl nem írható ki (hibaszám: %1): %2").arg(number).arg(file); break;
     }
     return {number, fileErrorText(number), file, message};
 }
@@ -283,7 +271,8 @@ void UrlDownload::start(const QString &address, const QString &file)
     m_reply->setReadBufferSize(kReadBufferBytes);
     connect(m_reply, &QNetworkReply::readyRead, this, &UrlDownload::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &UrlDownload::onFinished);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) { m_received = received; });
+    connect(m_reply, &QNetworkReply::downloadProgress, this,
+            [this](qint64 received, qint64) { m_received = received; });
     m_stallCheck->start(transferLimits().idleMs);
 }
 

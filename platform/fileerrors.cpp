@@ -38,8 +38,7 @@ int fromErrno(int e, bool pathExpectedToExist)
         return DeviceUnavailable;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-        return DiskFull;
+    case EFBIG: return DiskFull;
     case EIO:
     case ENOMEDIUM:
         return DiskNotReady;
@@ -72,8 +71,7 @@ int errorNumberFor(QFileDevice::FileError error, const QString &path)
         if (volumeIsFull(folder.absolutePath()))
             return DiskFull;
         return DiskNotReady;
-    case QFileDevice::ReadError:
-        return DiskNotReady;
+    case QFileDevice::ReadError: return DiskNotReady;
     default:
         return PathFileAccess;
     }

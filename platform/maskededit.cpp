@@ -1,8 +1,8 @@
 #include "platform/maskededit.h"
 
 #include <QFocusEvent>
-#include <QMouseEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 
 namespace lum::ui {

@@ -162,8 +162,8 @@ Revealed reveal(const QString &stored)
     if (!isProtected(stored))
         return {stored, false};
     const Revealed cannotOpen{QString(), true};
-    const auto decoded = QByteArray::fromBase64Encoding(stored.mid(marker().size()).toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(stored.mid(marker().size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || !sodiumReady())
         return cannotOpen;
     LoadedKey loaded;

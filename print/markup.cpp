@@ -75,7 +75,7 @@ Tag::Kind tagKind(QStringView body, Qt::CaseSensitivity cs)
         const char *prefix;
         Tag::Kind kind;
     } longTags[] = {
-        {"FONT=", Tag::Font}, {"COLOR=", Tag::Colour}, {"SIZE=", Tag::Size}, {"ALIGN=", Tag::Align},
+        {"FONT=", Tag::Font},       {"COLOR=", Tag::Colour},    {"SIZE=", Tag::Size},  {"ALIGN=", Tag::Align},
         {"LINDENT=", Tag::LIndent}, {"RINDENT=", Tag::RIndent}, {"FORCE", Tag::Force},
     };
     for (const auto &l : longTags)

@@ -142,10 +142,12 @@ void PackedText::set(const QString &text)
     char form = wide ? Utf16 : PlainUtf8;
     if (!wide && codeTags(std::string_view(utf8.constData(), size_t(utf8.size())), coded))
         form = CodedUtf8;
-    const char *bytes = wide ? reinterpret_cast<const char *>(text.constData())
-                             : form == CodedUtf8 ? coded.data() : utf8.constData();
-    const quint32 size = quint32(wide ? text.size() * qsizetype(sizeof(QChar))
-                                      : form == CodedUtf8 ? qsizetype(coded.size()) : utf8.size());
+    const char *bytes = wide                ? reinterpret_cast<const char *>(text.constData())
+                        : form == CodedUtf8 ? coded.data()
+                                            : utf8.constData();
+    const quint32 size = quint32(wide                ? text.size() * qsizetype(sizeof(QChar))
+                                 : form == CodedUtf8 ? qsizetype(coded.size())
+                                                     : utf8.size());
     m_data = static_cast<char *>(std::malloc(sizeof(quint32) + 1 + size));
     if (!m_data)
         throw std::bad_alloc();
@@ -262,7 +264,10 @@ void qcTextItem::changed()
         m_owner->itemChanged();
 }
 
-double qcTextItem::MaxHeight() const { return FromTwips(ScaleMode(), MaxHeightTw(), false); }
+double qcTextItem::MaxHeight() const
+{
+    return FromTwips(ScaleMode(), MaxHeightTw(), false);
+}
 void qcTextItem::setMaxHeight(double v)
 {
     setExtra(&ItemExtra::maxHeight, float(ToTwips(ScaleMode(), v, false)));
@@ -287,9 +292,18 @@ void qcTextItem::setAbsolute(bool v)
     m_absolute = v;
     changed();
 }
-double qcTextItem::Left() const { return FromTwips(ScaleMode(), m_extra ? m_extra->left : 0, true); }
-void qcTextItem::setLeft(double v) { setExtra(&ItemExtra::left, float(ToTwips(ScaleMode(), v, true))); }
-double qcTextItem::Top() const { return FromTwips(ScaleMode(), TopTw(), false); }
+double qcTextItem::Left() const
+{
+    return FromTwips(ScaleMode(), m_extra ? m_extra->left : 0, true);
+}
+void qcTextItem::setLeft(double v)
+{
+    setExtra(&ItemExtra::left, float(ToTwips(ScaleMode(), v, true)));
+}
+double qcTextItem::Top() const
+{
+    return FromTwips(ScaleMode(), TopTw(), false);
+}
 void qcTextItem::setTop(double v)
 {
     setExtra(&ItemExtra::top, float(ToTwips(ScaleMode(), v, false)));
@@ -297,13 +311,19 @@ void qcTextItem::setTop(double v)
 }
 double qcTextItem::Height() const { return FromTwips(ScaleMode(), m_height, false); }
 double qcTextItem::Width() const { return FromTwips(ScaleMode(), m_width, true); }
-double qcTextItem::IndentLeft() const { return FromTwips(ScaleMode(), IndentLeftTw(), true); }
+double qcTextItem::IndentLeft() const
+{
+    return FromTwips(ScaleMode(), IndentLeftTw(), true);
+}
 void qcTextItem::setIndentLeft(double v)
 {
     setExtra(&ItemExtra::indentLeft, float(ToTwips(ScaleMode(), v, true)));
     changed();
 }
-double qcTextItem::IndentRight() const { return FromTwips(ScaleMode(), IndentRightTw(), true); }
+double qcTextItem::IndentRight() const
+{
+    return FromTwips(ScaleMode(), IndentRightTw(), true);
+}
 void qcTextItem::setIndentRight(double v)
 {
     setExtra(&ItemExtra::indentRight, float(ToTwips(ScaleMode(), v, true)));
@@ -422,8 +442,7 @@ void qcTextItem::GetSize()
 
 void qcTextItem::ensureMeasured()
 {
-    if (m_measureValid && m_measuredFor == Printer::instance().generation()
-        && m_measuredWidth == float(baseWidthTw()))
+    if (m_measureValid && m_measuredFor == Printer::instance().generation() && m_measuredWidth == float(baseWidthTw()))
         return;
     GetSize();
 }

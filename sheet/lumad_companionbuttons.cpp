@@ -1,7 +1,7 @@
 // The entry window's buttons and panels that open a companion window or a
 // frame, and the write-backs of the companions.
-#include "sheet/lumad_internal.h"
 #include "platform/fieldkeys.h"
+#include "sheet/lumad_internal.h"
 
 #include "platform/clock.h"
 #include "platform/screen.h"

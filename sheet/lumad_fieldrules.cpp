@@ -1,7 +1,7 @@
 // The entry window's field rules: the rules that run on every change of a
 // field and those that run when the user leaves one.
-#include "sheet/lumad_internal.h"
 #include "platform/fieldkeys.h"
+#include "sheet/lumad_internal.h"
 
 #include "platform/clock.h"
 #include "platform/screen.h"

@@ -6,17 +6,17 @@
 #include <QFocusEvent>
 #include <QHash>
 #include <QIcon>
-#include <QLocale>
-#include <QPainter>
-#include <QPixmap>
-#include <QTextCharFormat>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QTextCharFormat>
 #include <algorithm>
 #include <functional>
 

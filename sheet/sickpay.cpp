@@ -27,10 +27,9 @@ TappenzEset esetSorbol(const QSqlQuery &q)
 {
     TappenzEset e;
     e.rowid = q.value(0).toLongLong();
-    QString *fields[] = {&e.TAZON,     &e.TTAJSZAM,   &e.Tnem,       &e.Tszuldat, &e.Tirszam, &e.Tcity,
-                         &e.Tutca,     &e.Tdiag,      &e.Tszakrend,  &e.Tnaploszam, &e.Eletkor, &e.Kkallkezd,
-                         &e.Kezdorvkod, &e.ELOZONAPLO, &e.Jav,       &e.Trl,      &e.Felvmod, &e.Tapjell,
-                         &e.Tbetnev,   &e.Gyertaj,    &e.Megszmod};
+    QString *fields[] = {&e.TAZON, &e.TTAJSZAM,  &e.Tnem,       &e.Tszuldat, &e.Tirszam,   &e.Tcity,      &e.Tutca,
+                         &e.Tdiag, &e.Tszakrend, &e.Tnaploszam, &e.Eletkor,  &e.Kkallkezd, &e.Kezdorvkod, &e.ELOZONAPLO,
+                         &e.Jav,   &e.Trl,       &e.Felvmod,    &e.Tapjell,  &e.Tbetnev,   &e.Gyertaj,    &e.Megszmod};
     int i = 1;
     for (QString *f : fields)
         *f = textOf(q.value(i++));
@@ -95,10 +94,10 @@ std::optional<TappenzEset> javitottZaroLapEsete(const QString &taj, const QStrin
     const QDate lapNapja = naptariDatum(lapDatum);
     if (!lapNapja.isValid())
         return std::nullopt;
-    QSqlQuery &q = lum::data::prepared(DbFile::Lumdata,
-                                       QStringLiteral("SELECT ") + kEsetOszlopok +
-                                           QStringLiteral(" FROM TAPPENZ WHERE (TTAJSZAM = ? OR Gyertaj = ?) "
-                                                          "AND Trl = '0' ORDER BY rowid"));
+    QSqlQuery &q =
+        lum::data::prepared(DbFile::Lumdata, QStringLiteral("SELECT ") + kEsetOszlopok
+                                                 + QStringLiteral(" FROM TAPPENZ WHERE (TTAJSZAM = ? OR Gyertaj = ?) "
+                                                                  "AND Trl = '0' ORDER BY rowid"));
     q.addBindValue(taj);
     q.addBindValue(taj);
     lum::data::exec(q);

@@ -5,8 +5,8 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QPointer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
@@ -76,8 +76,7 @@ namespace {
 // Fits a grid once, after it has been shown and laid out.
 class FitWhenShown : public QObject {
 public:
-    FitWhenShown(QTableView *grid, int widest, bool widenOnly)
-        : QObject(grid), m_widest(widest), m_widenOnly(widenOnly)
+    FitWhenShown(QTableView *grid, int widest, bool widenOnly) : QObject(grid), m_widest(widest), m_widenOnly(widenOnly)
     {
         grid->installEventFilter(this);
     }

@@ -399,10 +399,10 @@ void lumindul::listFirstStartWarnings()
         // they come with the live update.
         if (noInterventions)
             List1->addItem(QStringLiteral("Beavatkozás kódok nincsenek kitöltve! Betöltés: Frissítés, majd az "
-                                            "Upgrade mappából a beav.mdb a munkakönyvtárba"));
+                                          "Upgrade mappából a beav.mdb a munkakönyvtárba"));
         if (noDiagnoses)
             List1->addItem(QStringLiteral("Diagnózis kódok nincsenek kitöltve! Betöltés: Frissítés, majd az "
-                                            "Upgrade mappából a diagnos.mdb a munkakönyvtárba"));
+                                          "Upgrade mappából a diagnos.mdb a munkakönyvtárba"));
         if (!m_firstStartRun) {
             checks::clearFirstStartFlag();
             m_firstStartRun = true;

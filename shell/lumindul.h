@@ -91,7 +91,7 @@ private:
     QToolBar *m_toolbar = nullptr;
     bool m_anotherInstance = false;
     bool m_workstationDeclined = false; // the user chose not to set it in this run
-    bool m_firstStartRun = false; // this run found the first-start flag set and cleared it
+    bool m_firstStartRun = false;       // this run found the first-start flag set and cleared it
     bool m_ended = false;
     bool m_activating = false;
     bool m_sizedWithFrame = false;

@@ -696,16 +696,22 @@ const std::vector<StatListEntry> &statLists()
     using F = StatFrame;
     using L = StatList;
     static const std::vector<StatListEntry> lists = {
-        {L::TrafficLog, F::Days, [](qcPrinter &d, const RunFields &f, const Progress &p) { BetForg_naplo_Nyom(d, f.days, p); }},
-        {L::PerformanceTitle, F::Months, [](qcPrinter &d, const RunFields &, const Progress &) { Rend_teljesites_nyom(d); }},
+        {L::TrafficLog, F::Days,
+         [](qcPrinter &d, const RunFields &f, const Progress &p) { BetForg_naplo_Nyom(d, f.days, p); }},
+        {L::PerformanceTitle, F::Months,
+         [](qcPrinter &d, const RunFields &, const Progress &) { Rend_teljesites_nyom(d); }},
         {L::ReferrerSummary, F::Months,
          [](qcPrinter &d, const RunFields &f, const Progress &p) { Bekuldok_havi_nyom(d, f.months, p); }},
         {L::InterventionsByUnit, F::Months,
          [](qcPrinter &d, const RunFields &f, const Progress &p) { Elvegz_beav_nyom(d, f.months, p); }},
-        {L::ReferrerList, F::Days, [](qcPrinter &d, const RunFields &f, const Progress &p) { Bekuldok_lumaren_nyom(d, f.days, p); }},
-        {L::CostStatement, F::Unit, [](qcPrinter &d, const RunFields &f, const Progress &p) { Egyeni_koltseg_nyom(d, f.unit, p); }},
-        {L::CombinedList, F::Unit, [](qcPrinter &d, const RunFields &f, const Progress &p) { Ossz_lista_nyom(d, f.unit, p); }},
-        {L::VisitFees, F::Unit, [](qcPrinter &d, const RunFields &f, const Progress &p) { VizDijStat_Nyom(d, f.unit, p); }},
+        {L::ReferrerList, F::Days,
+         [](qcPrinter &d, const RunFields &f, const Progress &p) { Bekuldok_lumaren_nyom(d, f.days, p); }},
+        {L::CostStatement, F::Unit,
+         [](qcPrinter &d, const RunFields &f, const Progress &p) { Egyeni_koltseg_nyom(d, f.unit, p); }},
+        {L::CombinedList, F::Unit,
+         [](qcPrinter &d, const RunFields &f, const Progress &p) { Ossz_lista_nyom(d, f.unit, p); }},
+        {L::VisitFees, F::Unit,
+         [](qcPrinter &d, const RunFields &f, const Progress &p) { VizDijStat_Nyom(d, f.unit, p); }},
     };
     return lists;
 }

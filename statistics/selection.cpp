@@ -304,11 +304,11 @@ CombinedList::CombinedList(const UnitSelection &sel)
     const QString grouped = QStringLiteral("(SELECT b.Terites AS Terites, e.Beav AS Beav, SUM(e.Menny) AS m FROM BETEG b "
                                            "LEFT JOIN EUSZOLG e ON e.Azonosito = b.Azonosito WHERE ")
                             + w.sql + QStringLiteral(" GROUP BY b.Terites, e.Beav) g");
-    QSqlQuery q = run(QStringLiteral("SELECT g.Terites, g.Beav, COALESCE(g.m, 0), ")
-                          + QStringLiteral("CASE WHEN bv.rowid IS NULL THEN ' ' ELSE COALESCE(bv.BEAV_NEV, '') END FROM ")
-                          + grouped
-                          + QStringLiteral(" LEFT JOIN st_beav.BEAV bv ON bv.BEAV_KOD = TRIM(g.Beav) ORDER BY g.Beav, g.Terites"),
-                      w.values);
+    QSqlQuery q = run(
+        QStringLiteral("SELECT g.Terites, g.Beav, COALESCE(g.m, 0), ")
+            + QStringLiteral("CASE WHEN bv.rowid IS NULL THEN ' ' ELSE COALESCE(bv.BEAV_NEV, '') END FROM ") + grouped
+            + QStringLiteral(" LEFT JOIN st_beav.BEAV bv ON bv.BEAV_KOD = TRIM(g.Beav) ORDER BY g.Beav, g.Terites"),
+        w.values);
     while (q.next()) {
         Row row;
         row.category = s(q.value(0));

@@ -103,8 +103,8 @@ private:
     shell::BoxReturn *m_boxReturn = nullptr;
     QStringList m_categories;
     bool m_running = false;
-    bool m_freshStart = true;  // opened and not yet activated
-    QString m_activatedMode;   // the mode of the last activation
+    bool m_freshStart = true; // opened and not yet activated
+    QString m_activatedMode;  // the mode of the last activation
     bool m_checking = false;
     QElapsedTimer m_sinceEvents;
 };

@@ -86,10 +86,7 @@ private slots:
     }
 
     // The table covers the menu: every item that opens a window is here.
-    void theTableOpensWindows()
-    {
-        QVERIFY(openings().size() > 30);
-    }
+    void theTableOpensWindows() { QVERIFY(openings().size() > 30); }
 
     void everyOpeningNamesControlsTheWindowHas_data()
     {

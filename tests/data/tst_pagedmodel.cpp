@@ -187,7 +187,7 @@ private slots:
         lum::data::exec(DbFile::Lumseged, QStringLiteral("CREATE TABLE U (B TEXT(20) COLLATE HU)"));
         lum::data::exec(DbFile::Lumseged, QStringLiteral("CREATE INDEX U_B ON U (B)"));
         const QStringList spellings{QStringLiteral("ágnes"), QStringLiteral("Ágnes"), QStringLiteral("ÁGNES"),
-                                    QStringLiteral("béla"), QStringLiteral("Béla"), QStringLiteral("agnes")};
+                                    QStringLiteral("béla"),  QStringLiteral("Béla"),  QStringLiteral("agnes")};
         {
             lum::data::Transaction tx(DbFile::Lumseged);
             QSqlQuery &q = lum::data::prepared(DbFile::Lumseged, QStringLiteral("INSERT INTO U VALUES (?)"));
@@ -226,8 +226,9 @@ private slots:
     {
         lum::test::WorkFolder folder;
         lum::data::exec(DbFile::Lumseged, QStringLiteral("CREATE TABLE W (A INTEGER)"));
-        lum::data::exec(DbFile::Lumseged, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                                                         "WHERE i < 20000) INSERT INTO W (A) SELECT i FROM n"));
+        lum::data::exec(DbFile::Lumseged,
+                        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                       "WHERE i < 20000) INSERT INTO W (A) SELECT i FROM n"));
         PagedModel m;
         m.open(DbFile::Lumseged, QStringLiteral("W"));
         m.setFilter(QStringLiteral("A <= ?"), {6000});

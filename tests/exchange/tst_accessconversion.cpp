@@ -406,8 +406,7 @@ void TestAccessConversion::theConvertedFileKeepsItsModeAndTheOriginalIsPrivate()
     QVERIFY(convertAccessFile(path, kFixtureSchema, &report));
     QVERIFY2(report.converted(), qPrintable(report.error));
     QCOMPARE(mode(path), int(shared));
-    QCOMPARE(mode(path + kKeptSuffix),
-             int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser));
+    QCOMPARE(mode(path + kKeptSuffix), int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser));
 }
 
 QTEST_GUILESS_MAIN(TestAccessConversion)

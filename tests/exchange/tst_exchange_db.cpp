@@ -475,12 +475,14 @@ private slots:
         const ImportResult r = importExchangeFile(file);
         QVERIFY2(r.done(), qPrintable(r.message));
         QCOMPARE(column(DbFile::Lumdata,
-                        QStringLiteral("SELECT quote(Beav) || ' ' || Menny || ' ' || BeavJelleg FROM EUSZOLG ORDER BY rowid")),
+                        QStringLiteral(
+                            "SELECT quote(Beav) || ' ' || Menny || ' ' || BeavJelleg FROM EUSZOLG ORDER BY rowid")),
                  (QStringList{"NULL 2 A", "NULL 2 A", "NULL 2 A"}));
-        QCOMPARE(column(DbFile::Lumdata,
-                        QStringLiteral("SELECT Azonosito || ' ' || PaciensID || ' ' || F_datum || ' ' || Floppy "
-                                       "FROM BETEG ORDER BY rowid")),
-                 (QStringList{"BBB0000042 7 2026.03.01. 1", "BBB0000043 8 2026.03.15. 1", "BBB0000044 7 2026.03.31. 1"}));
+        QCOMPARE(
+            column(DbFile::Lumdata,
+                   QStringLiteral("SELECT Azonosito || ' ' || PaciensID || ' ' || F_datum || ' ' || Floppy "
+                                  "FROM BETEG ORDER BY rowid")),
+            (QStringList{"BBB0000042 7 2026.03.01. 1", "BBB0000043 8 2026.03.15. 1", "BBB0000044 7 2026.03.31. 1"}));
         QCOMPARE(text(QStringLiteral("SELECT Neve FROM Paciensek WHERE ID = 8")), QStringLiteral("Tajtalan Tamás"));
         const QString listed = r.notTaken.join(QLatin1Char('\n'));
         QVERIFY2(listed.contains(QStringLiteral("EUSZOLG.Beav: nincs ilyen oszlop a forrásban, üresen maradt.")),
@@ -500,7 +502,8 @@ private slots:
         const auto b = workstationB(kKnown);
         QTemporaryDir transfer;
         const QString file = QDir(transfer.path()).filePath(kExchangeFileName);
-        QVERIFY(QFile::copy(lum::test::sourcePath(QStringLiteral("tests/exchange/fixtures/access/V2000-test.mdb")), file));
+        QVERIFY(
+            QFile::copy(lum::test::sourcePath(QStringLiteral("tests/exchange/fixtures/access/V2000-test.mdb")), file));
         const ImportResult foreign = importExchangeFile(file);
         QCOMPARE(foreign.end, ImportResult::End::Unreadable);
         QCOMPARE(foreign.message, QStringLiteral("A(z) %1 nem összemásolandó állomány!").arg(file));
@@ -546,8 +549,8 @@ private slots:
         lum::test::WorkFolder a;
         exportOneSheet();
         const BackupFolder folder = prepareBackupFolder(dailyBackupPath(a.path(), QDate(2026, 12, 14)));
-        QCOMPARE(folder.created,
-                 (QStringList{a.path() + QStringLiteral("/Napimentesek/20261214"), a.path() + QStringLiteral("/Napimentesek")}));
+        QCOMPARE(folder.created, (QStringList{a.path() + QStringLiteral("/Napimentesek/20261214"),
+                                              a.path() + QStringLiteral("/Napimentesek")}));
         CopyResult copy;
         {
             FileSizeLimit limit(4096);

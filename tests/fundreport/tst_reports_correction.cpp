@@ -4,14 +4,14 @@
 #include "reportfixture.h"
 
 #include "data/database.h"
-#include "platform/ansitext.h"
-#include "platform/clock.h"
-#include "platform/dialogs.h"
-#include "platform/process.h"
 #include "fundreport/ambfile.h"
 #include "fundreport/extraction.h"
 #include "fundreport/fundfiles.h"
 #include "fundreport/regular.h"
+#include "platform/ansitext.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/process.h"
 #include "tests/support/peers.h"
 #include "tests/support/workfolder.h"
 
@@ -216,7 +216,8 @@ private slots:
         QVERIFY2(r.end == RunEnd::Delivered, qPrintable(script.texts().join(u'|')));
         QCOMPARE(script.shown().size(), 0);
         // The correction run's closing text is the one line of its own.
-        QCOMPARE(shown, (QStringList{kPackingText, QStringLiteral("Adatbázis tömörítése kész, a jelentés elkészült!")}));
+        QCOMPARE(shown,
+                 (QStringList{kPackingText, QStringLiteral("Adatbázis tömörítése kész, a jelentés elkészült!")}));
         QCOMPARE(folderFiles(out.path()), (QStringList{QStringLiteral("1201.id"), QStringLiteral("id.txt"),
                                                        QStringLiteral("kuldo2.txt"), QStringLiteral("lum1201.arj")}));
         COMPARE_BYTES(readFile(out.filePath(QStringLiteral("kuldo2.txt"))), golden(QStringLiteral("correction/kuldo2.txt")));

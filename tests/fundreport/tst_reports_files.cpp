@@ -5,25 +5,25 @@
 
 #include "data/database.h"
 #include "data/workfolder.h"
-#include "platform/ansitext.h"
-#include "platform/clock.h"
-#include "platform/dialogs.h"
-#include "platform/process.h"
 #include "fundreport/ambfile.h"
 #include "fundreport/extraction.h"
 #include "fundreport/flagreset.h"
 #include "fundreport/fundfiles.h"
 #include "fundreport/period.h"
 #include "fundreport/regular.h"
+#include "platform/ansitext.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/process.h"
 #include "tests/support/fullfolder.h"
 #include "tests/support/peers.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
-#include <QtEndian>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 #include <csignal>
 #include <sys/mount.h>
@@ -290,10 +290,14 @@ private slots:
         QTest::newRow("no institution") << "noInstitution" << kNoInstitution << "Hiba" << false;
         // A refusal names the field that is wrong, as the institution window labels it.
         const QString wrong = kNoInstitution + QStringLiteral("\r\nHibás mező: ");
-        QTest::newRow("fund code of three digits") << "badFundCode" << wrong + "Az intézet KVF kódja" << "Hiba" << false;
-        QTest::newRow("tax number without its form") << "badTaxNumber" << wrong + "Adóigazgatási azon. szám" << "Hiba" << false;
-        QTest::newRow("bank account of two groups, unmasked") << "shortBankAccount" << wrong + "Bankszámlaszám" << "Hiba" << false;
-        QTest::newRow("bank account with a partly typed third group") << "partBankAccount" << wrong + "Bankszámlaszám" << "Hiba" << false;
+        QTest::newRow("fund code of three digits") << "badFundCode" << wrong + "Az intézet KVF kódja"
+                                                   << "Hiba" << false;
+        QTest::newRow("tax number without its form") << "badTaxNumber" << wrong + "Adóigazgatási azon. szám"
+                                                     << "Hiba" << false;
+        QTest::newRow("bank account of two groups, unmasked") << "shortBankAccount" << wrong + "Bankszámlaszám"
+                                                              << "Hiba" << false;
+        QTest::newRow("bank account with a partly typed third group") << "partBankAccount" << wrong + "Bankszámlaszám"
+                                                                      << "Hiba" << false;
         QTest::newRow("no removable medium") << "noMedium" << "Nem található az elérési útvonal!" << run << false;
         QTest::newRow("output folder missing") << "missingFolder" << "Hiba történt! Leválogatás nem futtatható76" << run << false;
         QTest::newRow("visit time missing") << "noVisitTime" << "Hiba történt! Leválogatás nem futtatható94" << run << false;
@@ -323,7 +327,8 @@ private slots:
         else if (fault == u"shortBankAccount")
             lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE intezet SET Bankszamla = '11700000-20012345'"));
         else if (fault == u"partBankAccount")
-            lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE intezet SET Bankszamla = '11700000-20012345-123     '"));
+            lum::data::exec(DbFile::Lumdata,
+                            QStringLiteral("UPDATE intezet SET Bankszamla = '11700000-20012345-123     '"));
         else if (fault == u"noMedium")
             output.reset();
         else if (fault == u"missingFolder")
@@ -382,11 +387,13 @@ private slots:
     void sixteenDigitBankAccountIsReported()
     {
         CopiedFolder folder(m_folders->goldenMonth());
-        lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE intezet SET Bankszamla = '11700000-20012345-        '"));
+        lum::data::exec(DbFile::Lumdata,
+                        QStringLiteral("UPDATE intezet SET Bankszamla = '11700000-20012345-        '"));
         QTemporaryDir out;
         lum::process::StarterOverride starter(acceptedArchiver); // the archive is not what this test is about
         lum::ui::Script script;
-        const RunResult r = runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), out.path() + u'/', {});
+        const RunResult r =
+            runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), out.path() + u'/', {});
         QVERIFY2(r.end == RunEnd::Delivered, qPrintable(script.texts().join(u'|')));
         const QList<QByteArray> lines = readFile(folder.file(QStringLiteral("lum1201.amb"))).split('\n');
         QCOMPARE(lines.value(4), QByteArray("11700000 \r"));
@@ -435,7 +442,8 @@ private slots:
         REQUIRE_PEER(haveArchiver(), "the archiver is not installed");
         QTemporaryDir mountPoint;
         REQUIRE_PEER(::geteuid() == 0
-                         && ::mount("tmpfs", QFile::encodeName(mountPoint.path()).constData(), "tmpfs", 0, "size=64k") == 0,
+                         && ::mount("tmpfs", QFile::encodeName(mountPoint.path()).constData(), "tmpfs", 0, "size=64k")
+                                == 0,
                      "a small file system cannot be mounted here (needs root)");
         struct Unmount {
             QString path;
@@ -503,7 +511,8 @@ private slots:
 
         QTemporaryDir out;
         lum::ui::Script script;
-        const RunResult r = runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), out.path() + u'/', {});
+        const RunResult r =
+            runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), out.path() + u'/', {});
         QCOMPARE(r.end, RunEnd::Failed);
         QCOMPARE(r.number, int(errnum::DiskFull));
         QCOMPARE(script.shown().size(), 1);
@@ -513,7 +522,8 @@ private slots:
 
         full.makeRoom();
         lum::process::StarterOverride archiver(acceptedArchiver);
-        const RunResult again = runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), out.path() + u'/', {});
+        const RunResult again =
+            runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), out.path() + u'/', {});
         QVERIFY2(again.end == RunEnd::Delivered, qPrintable(script.texts().join(u'|')));
     }
 
@@ -536,12 +546,13 @@ private slots:
         {
             QProcess arj;
             arj.setWorkingDirectory(folder.path());
-            arj.start(kArchiver, {QStringLiteral("a"), QStringLiteral("-2d"), QStringLiteral("-i"), QStringLiteral("-y"),
-                                  QStringLiteral("nagy.arj.tmp"), QStringLiteral("nagy.amb")});
+            arj.start(kArchiver, {QStringLiteral("a"), QStringLiteral("-2d"), QStringLiteral("-i"),
+                                  QStringLiteral("-y"), QStringLiteral("nagy.arj.tmp"), QStringLiteral("nagy.amb")});
             QVERIFY(arj.waitForStarted());
-            QTRY_VERIFY_WITH_TIMEOUT(!QDir(folder.path()).entryList({QStringLiteral("ARJTEMP.$*")}, QDir::Files).isEmpty()
-                                         || arj.state() == QProcess::NotRunning,
-                                     10000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !QDir(folder.path()).entryList({QStringLiteral("ARJTEMP.$*")}, QDir::Files).isEmpty()
+                    || arj.state() == QProcess::NotRunning,
+                10000);
             ::kill(pid_t(arj.processId()), SIGKILL);
             arj.waitForFinished();
         }
@@ -550,7 +561,8 @@ private slots:
 
         QTemporaryDir out;
         lum::ui::Script script;
-        const RunResult r = runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), out.path() + u'/', {});
+        const RunResult r =
+            runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), out.path() + u'/', {});
         QVERIFY2(r.end == RunEnd::Delivered, qPrintable(script.texts().join(u'|')));
         const QStringList left = folderFiles(folder.path());
         QVERIFY2(!left.join(u' ').contains(QStringLiteral("ARJTEMP")), qPrintable(left.join(u' ')));

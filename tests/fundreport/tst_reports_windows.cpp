@@ -2,10 +2,6 @@
 #include "reportfixture.h"
 
 #include "data/database.h"
-#include "print/document.h"
-#include "platform/clock.h"
-#include "platform/dialogs.h"
-#include "platform/maskededit.h"
 #include "fundreport/eureport.h"
 #include "fundreport/flagreset.h"
 #include "fundreport/flujform.h"
@@ -13,6 +9,10 @@
 #include "fundreport/period.h"
 #include "fundreport/regular.h"
 #include "fundreport/windows.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/maskededit.h"
+#include "print/document.h"
 #include "shell/childwindows.h"
 #include "shell/nemform.h"
 #include "shell/openings.h"
@@ -136,7 +136,8 @@ private slots:
         QCOMPARE(script.last().text, QStringLiteral("Hibás induló dátum!"));
         QCOMPARE(checkPeriod(QStringLiteral("2010.02"), QStringLiteral("2010.01"), kEmptyMonth, false, false),
                  PeriodProblem::None);
-        QCOMPARE(checkPeriod(QStringLiteral("2010.02"), kEmptyMonth, kEmptyMonth, false, false), PeriodProblem::EmptyLast);
+        QCOMPARE(checkPeriod(QStringLiteral("2010.02"), kEmptyMonth, kEmptyMonth, false, false),
+                 PeriodProblem::EmptyLast);
     }
 
     // A run from the window: progress shown, the message window's final text,

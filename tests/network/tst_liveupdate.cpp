@@ -901,7 +901,8 @@ private slots:
         }
         const TransferError e = done.at(0).at(0).value<TransferError>();
         QCOMPARE(e.number, kDiskFull);
-        QCOMPARE(e.message, QStringLiteral("Megtelt a lemez, a letöltött fájl nem írható ki: %1/lumaren.exe").arg(upgrade));
+        QCOMPARE(e.message,
+                 QStringLiteral("Megtelt a lemez, a letöltött fájl nem írható ki: %1/lumaren.exe").arg(upgrade));
         QVERIFY(filesIn(upgrade).isEmpty());
     }
 

@@ -15,9 +15,9 @@
 #include "platform/dialogs.h"
 #include "platform/setupini.h"
 #include "sheet/lumad.h"
-#include "sheet/lumad_widgets.h"
 #include "sheet/lumad_links.h"
 #include "sheet/lumad_open.h"
+#include "sheet/lumad_widgets.h"
 #include "tests/network/descriptionpeer.h"
 #include "tests/network/soappeer.h"
 #include "tests/sheet/sheetfixture.h"
@@ -133,10 +133,7 @@ private:
             text += "IDOKORLAT=" + timeout.toUtf8() + "\r\n";
         ini.write(text);
     }
-    void requirePeer()
-    {
-        REQUIRE_PEER(m_peerProblem.isEmpty(), m_peerProblem);
-    }
+    void requirePeer() { REQUIRE_PEER(m_peerProblem.isEmpty(), m_peerProblem); }
     void open()
     {
         m_w = lum::sheet::openNewSheet();

@@ -83,10 +83,14 @@ private slots:
         QTest::addColumn<int>("clickAt");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("after");
-        QTest::newRow("empty, clicked at the end") << QString() << 11 << "20261214" << "2026.12.14.";
-        QTest::newRow("empty, clicked in the day") << QString() << 9 << "2026" << "2026.  .  .";
-        QTest::newRow("year typed, clicked in the day") << "2026" << 10 << "1214" << "2026.12.14.";
-        QTest::newRow("filled, clicked on the month") << "20261214" << 5 << "0" << "2026.02.14.";
+        QTest::newRow("empty, clicked at the end") << QString() << 11 << "20261214"
+                                                   << "2026.12.14.";
+        QTest::newRow("empty, clicked in the day") << QString() << 9 << "2026"
+                                                   << "2026.  .  .";
+        QTest::newRow("year typed, clicked in the day") << "2026" << 10 << "1214"
+                                                        << "2026.12.14.";
+        QTest::newRow("filled, clicked on the month") << "20261214" << 5 << "0"
+                                                      << "2026.02.14.";
     }
     void maskedFieldClickedInItsEmptyPart()
     {

@@ -89,7 +89,8 @@ private slots:
             QVERIFY(gone.waitForFinished());
             QFile lock(QDir(folder).filePath(QStringLiteral("lumaren.lock")));
             QVERIFY(lock.open(QIODevice::WriteOnly));
-            lock.write(QByteArray::number(gone.processId()) + "\nlumaren\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+            lock.write(QByteArray::number(gone.processId()) + "\nlumaren\n" + QSysInfo::machineHostName().toUtf8()
+                       + "\n");
         }
         QVERIFY2(::geteuid() == 0, "a read-only bind mount is made for this test (run as root, as CI does)");
         const QByteArray path = QFile::encodeName(folder);

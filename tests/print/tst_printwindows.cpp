@@ -8,8 +8,8 @@
 #include "print/frmpreview.h"
 #include "print/frmprint.h"
 #include "print/printer.h"
-#include "tests/support/textfit.h"
 #include "tests/support/recordingprinter.h"
+#include "tests/support/textfit.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,19 +2,19 @@
 // the table browser with its frames, the institution record, the
 // workstation identifier and the other parameters.
 #include "data/database.h"
+#include "data/pagedmodel.h"
 #include "platform/dialogs.h"
+#include "platform/formbuilder.h"
 #include "platform/maskededit.h"
 #include "platform/screen.h"
 #include "platform/setupini.h"
-#include "data/pagedmodel.h"
 #include "refdata/egyebparform.h"
 #include "refdata/gepazonform.h"
-#include "refdata/intad.h"
 #include "refdata/institution.h"
+#include "refdata/intad.h"
 #include "refdata/karbform.h"
 #include "tests/support/files.h"
 #include "tests/support/workfolder.h"
-#include "platform/formbuilder.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -646,9 +646,8 @@ private slots:
         const QString name = QStringLiteral("Dr. Hosszúnevű Beküldő Kristóf Bálint Elemér");
         {
             lum::data::Transaction tx(DbFile::Lummod);
-            sql(DbFile::Lummod,
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
-                "INSERT INTO BEKULDO (KOD, NEV) SELECT printf('%09d', i), 'Dr. Kis' FROM n");
+            sql(DbFile::Lummod, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                                "INSERT INTO BEKULDO (KOD, NEV) SELECT printf('%09d', i), 'Dr. Kis' FROM n");
             sql(DbFile::Lummod, "INSERT INTO BEKULDO (KOD, NEV) VALUES ('999999999', ?)", {name});
             tx.commit();
         }

@@ -330,8 +330,8 @@ private slots:
         QCOMPARE(elotte, QStringLiteral("AB10000001:3:2026.11.09.:54321 AB10000003:-:-:-"));
 
         QVERIFY(betolt(QStringLiteral("AB10000002")));
-        check({"SSPanel63", "AB10000001", "Text38", "501", "MaskEdBox5", "2026.11.01.", "Text39", "3",
-               "MaskEdBox6", "2026.11.09.", "Text45", "54321"});
+        check({"SSPanel63", "AB10000001", "Text38", "501", "MaskEdBox5", "2026.11.01.", "Text39", "3", "MaskEdBox6",
+               "2026.11.09.", "Text45", "54321"});
         auto tarol = [&] {
             lum::sheet::SheetRecord rec = w().record();
             const auto valasz = lum::sheet::Adatlap_Tarol(rec, {});

@@ -134,7 +134,10 @@ private slots:
     {
         m_folder.reset();
     }
-    void emptyTables() { lum::test::emptyEveryTable({DbFile::Lumdata, DbFile::Lummod, DbFile::Beav, DbFile::Diagnos, DbFile::Biztell}); }
+    void emptyTables()
+    {
+        lum::test::emptyEveryTable({DbFile::Lumdata, DbFile::Lummod, DbFile::Beav, DbFile::Diagnos, DbFile::Biztell});
+    }
 
     void init()
     {

@@ -7,8 +7,8 @@
 #include "platform/ansitext.h"
 #include "sheet/tajcheck.h"
 #include "sickpay/weekly.h"
-#include "tests/support/fullfolder.h"
 #include "tests/support/files.h"
+#include "tests/support/fullfolder.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
@@ -108,8 +108,15 @@ void insertWeek()
                   {"Megszmod", "1"}, {"Zaroorvkod", "12345"}, {"Jav", "1"}}));
     // Begun by this doctor the week before, closed in the week by another
     // one: the closing doctor reports it, the one who began it does not.
-    insertCase(m({{"TAZON", "T010000013"}, {"TTAJSZAM", "444444440"}, {"Tnem", "2"}, {"Eletkor", 47}, {"Tdiag", "M5410"},
-                  {"Tnaploszam", 17}, {"Kkallkezd", "2010.02.02."}, {"Kkallveg", "2010.02.11."}, {"Megszmod", "1"},
+    insertCase(m({{"TAZON", "T010000013"},
+                  {"TTAJSZAM", "444444440"},
+                  {"Tnem", "2"},
+                  {"Eletkor", 47},
+                  {"Tdiag", "M5410"},
+                  {"Tnaploszam", 17},
+                  {"Kkallkezd", "2010.02.02."},
+                  {"Kkallveg", "2010.02.11."},
+                  {"Megszmod", "1"},
                   {"Zaroorvkod", "23456"}}));
     // The second unit: two doctors' cases and one whose TAJ is blanks only.
     const QString u2 = QStringLiteral("120104001");

@@ -430,25 +430,33 @@ private slots:
             QStringLiteral("<b>Beküldő: <LINDENT=30>B1</LINDENT></b>") + CR,
             QStringLiteral("<b>Kategória: <LINDENT=30>01</LINDENT></b>") + CR,
             QStringLiteral("Ssz.<LINDENT=10>Neve</LINDENT><LINDENT=50>Ellát. idő</LINDENT><LINDENT=83>TAJ/Tip</LINDENT>"
-                           "<LINDENT=110>NEM/Születési idő</LINDENT><LINDENT=150>Munkahely</LINDENT>") + CR,
+                           "<LINDENT=110>NEM/Születési idő</LINDENT><LINDENT=150>Munkahely</LINDENT>")
+                + CR,
             QString(81, QLatin1Char('_')) + CR,
-            QStringLiteral("7<LINDENT=10>Kiss Anna</LINDENT><LINDENT=50>2026.03.05., 10:00:00</LINDENT><LINDENT=83>123456789/1</LINDENT>"
-                           "<LINDENT=110>2/1980.05.06.</LINDENT><LINDENT=150>0100</LINDENT>") + CR,
+            QStringLiteral("7<LINDENT=10>Kiss Anna</LINDENT><LINDENT=50>2026.03.05., "
+                           "10:00:00</LINDENT><LINDENT=83>123456789/1</LINDENT>"
+                           "<LINDENT=110>2/1980.05.06.</LINDENT><LINDENT=150>0100</LINDENT>")
+                + CR,
             QStringLiteral("BNO-k: <LINDENT=15> A01,C03</LINDENT>") + CR,
             CR,
             QStringLiteral("<LINDENT=5>Q9<LINDENT=15> </LINDENT></LINDENT><LINDENT=140>1*0</LINDENT>") + CR,
-            QStringLiteral("<LINDENT=5>X1<LINDENT=15>") + longName.left(90) + QStringLiteral("</LINDENT></LINDENT><LINDENT=140>2*12,5</LINDENT>") + CR,
+            QStringLiteral("<LINDENT=5>X1<LINDENT=15>") + longName.left(90)
+                + QStringLiteral("</LINDENT></LINDENT><LINDENT=140>2*12,5</LINDENT>") + CR,
             QStringLiteral(" ") + CR,
             QStringLiteral("<b>Kategória: <LINDENT=30>02</LINDENT></b>") + CR,
-            QStringLiteral("7<LINDENT=10></LINDENT><LINDENT=50>2026.03.05., 10:00:00</LINDENT><LINDENT=83>      999/3</LINDENT>"
-                           "<LINDENT=150>0100</LINDENT>") + CR,
+            QStringLiteral(
+                "7<LINDENT=10></LINDENT><LINDENT=50>2026.03.05., 10:00:00</LINDENT><LINDENT=83>      999/3</LINDENT>"
+                "<LINDENT=150>0100</LINDENT>")
+                + CR,
             QStringLiteral("BNO-k: <LINDENT=15> </LINDENT>") + CR,
             CR,
             QStringLiteral(" ") + CR,
             QStringLiteral("<b>Beküldő: <LINDENT=30>B2</LINDENT></b>") + CR,
             QStringLiteral("<b>Kategória: <LINDENT=30>02</LINDENT></b>") + CR,
-            QStringLiteral("7<LINDENT=10></LINDENT><LINDENT=50>2026.03.05., 10:00:00</LINDENT><LINDENT=83>123456789012/</LINDENT>"
-                           "<LINDENT=150>0100</LINDENT>") + CR,
+            QStringLiteral(
+                "7<LINDENT=10></LINDENT><LINDENT=50>2026.03.05., 10:00:00</LINDENT><LINDENT=83>123456789012/</LINDENT>"
+                "<LINDENT=150>0100</LINDENT>")
+                + CR,
             QStringLiteral("BNO-k: <LINDENT=15> </LINDENT>") + CR,
             CR,
             QStringLiteral(" "),

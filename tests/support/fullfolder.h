@@ -34,8 +34,7 @@ public:
         m_filler.setFileName(m_dir.filePath(QStringLiteral("filler")));
         if (!m_filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return;
-        while (m_filler.write(QByteArray(4096, 'x')) == 4096) {
-        }
+        while (m_filler.write(QByteArray(4096, 'x')) == 4096) {}
         m_ok = true;
     }
     ~FullWorkingFolder()

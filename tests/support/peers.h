@@ -42,7 +42,7 @@ private:
         if (!(available)) {                                                                                            \
             const QString why_ = QString(reason);                                                                      \
             if (lum::test::peersRequired())                                                                            \
-                QFAIL(qPrintable(QStringLiteral("required peer missing: ") + why_));                                  \
+                QFAIL(qPrintable(QStringLiteral("required peer missing: ") + why_));                                   \
             QSKIP(qPrintable(why_));                                                                                   \
         }                                                                                                              \
     } while (0)
