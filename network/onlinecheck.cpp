@@ -47,7 +47,7 @@ bool logCheck(const QString &taj, const struct_TAJInfoReturn &answer, QString *e
         return true;
     } catch (const data::DbError &e) {
         if (error)
-            *error = e.message;
+            *error = e.reason;
         return false;
     }
 }

@@ -129,7 +129,7 @@ void intad::Form_Activate()
         try {
             record = loadInstitution();
         } catch (const data::DbError &e) {
-            SSPanel9->setText(QStringLiteral(" Hiba: ") + e.message);
+            SSPanel9->setText(QStringLiteral(" Hiba: ") + e.reason);
         }
         if (!record) {
             for (QLineEdit *e : {Text1, Text2, Text3, Text4, Irsz, Text5, Cim, Text8})
@@ -196,7 +196,7 @@ void intad::SSCommand1_Click()
     try {
         storeInstitution(record);
     } catch (const data::DbError &e) {
-        SSPanel9->setText(QStringLiteral(" Hiba: Az adatok tárolása nem sikerült! ") + e.message);
+        SSPanel9->setText(QStringLiteral(" Hiba: Az adatok tárolása nem sikerült! ") + e.reason);
         return;
     }
     SSPanel9->setText(QStringLiteral(" Adatok tárolása megtörtént!"));

@@ -274,7 +274,7 @@ void lumindul::runActivation()
         setAttunesBe(checks::transparencyOption());
     } catch (const lum::data::DbError &e) {
         setAttunesBe(false);
-        reportActivationFailure(QStringLiteral("Az egyéb paraméterek nem olvashatók! ") + e.message);
+        reportActivationFailure(QStringLiteral("Az egyéb paraméterek nem olvashatók! ") + e.reason);
     }
 
     // 3. Full opacity; a window system without opacity switches the option off for good.
@@ -318,7 +318,7 @@ void lumindul::checkInstitutionRecord()
     try {
         missing = checks::institutionMissing();
     } catch (const lum::data::DbError &e) {
-        reportActivationFailure(QStringLiteral("Az intézeti adatok nem olvashatók! ") + e.message);
+        reportActivationFailure(QStringLiteral("Az intézeti adatok nem olvashatók! ") + e.reason);
         return;
     }
     if (!missing) {
@@ -346,7 +346,7 @@ void lumindul::askWorkstation()
     try {
         missing = checks::workstationMissing();
     } catch (const lum::data::DbError &e) {
-        reportActivationFailure(QStringLiteral("A gépazonosító nem olvasható! ") + e.message);
+        reportActivationFailure(QStringLiteral("A gépazonosító nem olvasható! ") + e.reason);
         return;
     }
     if (!missing)
@@ -410,7 +410,7 @@ void lumindul::listFirstStartWarnings()
     } catch (const lum::data::DbError &e) {
         // Reported at the first start; a later activation only leaves the lines out.
         if (!m_firstStartRun)
-            reportActivationFailure(QStringLiteral("Az első indítás ellenőrzése nem végezhető el! ") + e.message);
+            reportActivationFailure(QStringLiteral("Az első indítás ellenőrzése nem végezhető el! ") + e.reason);
     }
 }
 

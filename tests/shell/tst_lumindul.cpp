@@ -618,6 +618,24 @@ private slots:
         QCOMPARE(lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT Attunes FROM EGYEBPAR")).toInt(), -1);
     }
 
+    // A table that cannot be read is named by the database's own reason,
+    // never by the statement that failed.
+    void unreadableTableShowsTheReasonNotTheStatement()
+    {
+        lum::test::WorkFolder folder;
+        storeInstitution();
+        sql(DbFile::Lumdata, QStringLiteral("ALTER TABLE EGYEBPAR RENAME TO EGYEBPAR_X"));
+        lum::ui::Script script;
+        lumindul w;
+        w.runActivation();
+        QVERIFY(!script.shown().isEmpty());
+        const QString text = script.shown().first().text;
+        QVERIFY2(text.startsWith(QStringLiteral("Az egyéb paraméterek nem olvashatók! ")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("no such table")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("SELECT"), Qt::CaseInsensitive), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("Unable to")), qPrintable(text));
+    }
+
     void missingCodeTableFileKeepsTheFirstStartFlag_data()
     {
         QTest::addColumn<QString>("file");
