@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "exchange/accessconversion.h"
 #include "exchange/accessdb.h"
+#include "exchange/sourcedb.h"
 #include "platform/clock.h"
 #include "platform/fileerrors.h"
 #include "refdata/workstation.h"
@@ -112,14 +113,6 @@ bool hasTable(QSqlDatabase d, const QString &schema, const QString &table)
     return q.next();
 }
 
-int indexOfColumn(const QStringList &columns, const QString &name)
-{
-    for (int i = 0; i < columns.size(); ++i)
-        if (columns[i].compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
 QString columnList(const QStringList &columns, const QString &prefix = QString())
 {
     QStringList parts;
@@ -142,7 +135,7 @@ ColumnPairs pairColumns(const QStringList &source, const QStringList &target)
 {
     ColumnPairs p;
     for (const QString &t : target) {
-        const int i = indexOfColumn(source, t);
+        const int i = columnIndex(source, t);
         if (i < 0) {
             p.missing << t;
         } else {
@@ -151,7 +144,7 @@ ColumnPairs pairColumns(const QStringList &source, const QStringList &target)
         }
     }
     for (const QString &c : source)
-        if (indexOfColumn(target, c) < 0)
+        if (columnIndex(target, c) < 0)
             p.extra << c;
     return p;
 }
@@ -531,7 +524,7 @@ private:
     void reportColumns(const QString &table, const ColumnPairs &columns, const QStringList &alwaysSet = {})
     {
         for (const QString &column : columns.missing)
-            if (indexOfColumn(alwaysSet, column) < 0)
+            if (columnIndex(alwaysSet, column) < 0)
                 m_r.notTaken
                     << QStringLiteral("%1.%2: nincs ilyen oszlop a forrásban, üresen maradt.").arg(table, column);
         for (const QString &column : columns.extra) {
@@ -549,9 +542,9 @@ private:
         const QStringList src = columnsOf(m_db, QStringLiteral("src"), QStringLiteral("BETEG"));
         const ColumnPairs sheetColumns =
             pairColumns(src, columnsOf(m_db, QStringLiteral("main"), QStringLiteral("BETEG")));
-        const int idColumn = indexOfColumn(src, kSheetId);
-        const int patientColumn = indexOfColumn(src, kSheetPatient);
-        const int tajColumn = indexOfColumn(src, QStringLiteral("Szem_szam"));
+        const int idColumn = columnIndex(src, kSheetId);
+        const int patientColumn = columnIndex(src, kSheetPatient);
+        const int tajColumn = columnIndex(src, QStringLiteral("Szem_szam"));
         if (idColumn < 0)
             throw DbError(QStringLiteral("A BETEG tábla oszlopai hiányoznak."));
         const int total = int(count(m_db, QStringLiteral("SELECT COUNT(*) FROM src.\"BETEG\"")));
@@ -569,17 +562,17 @@ private:
                                            : QStringList();
         ColumnPairs patientColumns =
             pairColumns(srcPatient, columnsOf(m_db, QStringLiteral("main"), QStringLiteral("Paciensek")));
-        if (const int id = indexOfColumn(patientColumns.target, kPatientId); id >= 0) {
+        if (const int id = columnIndex(patientColumns.target, kPatientId); id >= 0) {
             patientColumns.target.removeAt(id);
             patientColumns.source.removeAt(id);
         }
         std::optional<QSqlQuery> findSource, insertPatient;
-        if (const int sourceId = indexOfColumn(srcPatient, kPatientId); sourceId >= 0) {
+        if (const int sourceId = columnIndex(srcPatient, kPatientId); sourceId >= 0) {
             findSource.emplace(m_db);
             findSource->setForwardOnly(true);
             QStringList read = patientColumns.source;
-            m_patientTajColumn = indexOfColumn(read, QStringLiteral("TAJ"));
-            if (const int taj = indexOfColumn(srcPatient, QStringLiteral("TAJ")); m_patientTajColumn < 0 && taj >= 0) {
+            m_patientTajColumn = columnIndex(read, QStringLiteral("TAJ"));
+            if (const int taj = columnIndex(srcPatient, QStringLiteral("TAJ")); m_patientTajColumn < 0 && taj >= 0) {
                 m_patientTajColumn = int(read.size());
                 read << srcPatient[taj];
             }
@@ -687,7 +680,7 @@ private:
         QStringList into = {kSheetId, kSheetPatient};
         QStringList select = {QStringLiteral("s.\"New\""), QStringLiteral("s.\"Patient\"")};
         for (int i = 0; i < sheetColumns.target.size(); ++i) {
-            if (indexOfColumn(into, sheetColumns.target[i]) >= 0)
+            if (columnIndex(into, sheetColumns.target[i]) >= 0)
                 continue;
             into << sheetColumns.target[i];
             select << QStringLiteral("b.") + quoted(sheetColumns.source[i]);
@@ -708,7 +701,7 @@ private:
             return;
         }
         const ColumnPairs columns = pairColumns(m_db, QStringLiteral("src"), QStringLiteral("main"), child.table);
-        const int key = indexOfColumn(columns.target, child.key);
+        const int key = columnIndex(columns.target, child.key);
         const int total = int(
             count(m_db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(qualified(QStringLiteral("src"), child.table))));
         report(m_progress, 0, total, child.table);
@@ -880,7 +873,7 @@ ImportResult importDatabaseFile(const QString &databaseFile, const QString &show
         // Without its sheets' identifiers nothing could follow a sheet.
         if (!hasTable(d, QStringLiteral("src"), QStringLiteral("AZONOSIT"))
             || !hasTable(d, QStringLiteral("src"), QStringLiteral("BETEG"))
-            || indexOfColumn(columnsOf(d, QStringLiteral("src"), QStringLiteral("BETEG")), kSheetId) < 0)
+            || columnIndex(columnsOf(d, QStringLiteral("src"), QStringLiteral("BETEG")), kSheetId) < 0)
             return refused(ImportResult::End::Unreadable,
                            QStringLiteral("A(z) %1 nem összemásolandó állomány!").arg(shownFile));
 

@@ -513,9 +513,8 @@ void Konvertal_beteg(const SourceDb &source, const QString &sourceTable, const K
     const TargetTable utolsok(target, QStringLiteral("Utolsok"));
     const QStringList columns = reading([&] { return source.columns(from); });
     const auto column = [&](const QString &name) {
-        for (int i = 0; i < columns.size(); ++i)
-            if (columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
-                return i;
+        if (const int i = columnIndex(columns, name); i >= 0)
+            return i;
         throw KonvError(kErrFieldNotFound, QStringLiteral("A(z) %1 táblának nincs %2 oszlopa.").arg(from, name));
     };
     QHash<QString, int> at;
@@ -645,10 +644,7 @@ QVariant firstValue(const SourceDb &source, const QString &table, const QString 
 {
     const QString from = reading([&] { return sourceName(source, table); });
     const QStringList columns = reading([&] { return source.columns(from); });
-    int at = -1;
-    for (int i = 0; i < columns.size(); ++i)
-        if (columns.at(i).compare(column, Qt::CaseInsensitive) == 0)
-            at = i;
+    const int at = columnIndex(columns, column);
     if (at < 0)
         throw KonvError(kErrFieldNotFound, QStringLiteral("A(z) %1 táblának nincs %2 oszlopa.").arg(from, column));
     std::optional<QVariant> value;
@@ -773,10 +769,7 @@ void dosLines(const SourceDb &source, const KonvTarget &target, const KonvFeedba
     const DosStep &s = kDosSteps[kDosLinesRow];
     const QString from = reading([&] { return sourceName(source, QString::fromLatin1(s.source)); });
     const QStringList columns = reading([&] { return source.columns(from); });
-    qsizetype sheetColumn = -1;
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        if (columns.at(i).compare(QLatin1String("AZONOSITO"), Qt::CaseInsensitive) == 0)
-            sheetColumn = i;
+    const int sheetColumn = columnIndex(columns, QStringLiteral("AZONOSITO"));
     qint64 linesPassedOver = 0;
     const auto passOver = [&](const QVariantList &values) {
         if (sheetColumn < 0 || !sheetsPassedOver.contains(textOf(values.value(sheetColumn))))

@@ -20,6 +20,14 @@ QString SourceDb::findTable(const QString &name) const
     return {};
 }
 
+int columnIndex(const QStringList &columns, const QString &name)
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 namespace {
 
 using data::quoted;

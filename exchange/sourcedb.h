@@ -37,6 +37,10 @@ public:
     QString findTable(const QString &name) const;
 };
 
+// The place of a column among a table's columns, matched without regard to
+// case (the first such column); -1 when there is none.
+int columnIndex(const QStringList &columns, const QString &name);
+
 // An SQLite file as a source (opened read-only).
 std::unique_ptr<SourceDb> openSqliteSource(const QString &path);
 // A database file of either kind: an Access file (recognised by its header,
