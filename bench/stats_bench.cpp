@@ -20,6 +20,7 @@
 #include "print/document.h"
 #include "print/printer.h"
 #include "print/surface.h"
+#include "print/textstore.h"
 #include "statistics/lists.h"
 #include "statistics/statisztform.h"
 
@@ -83,6 +84,7 @@ struct Case {
 struct Run {
     double ms = -1;
     int pages = 0, items = 0;
+    double textMiB = 0; // the document's texts as the print engine keeps them
 };
 
 // Opens the window in the list's mode, fills the frame and presses its
@@ -116,6 +118,7 @@ Run runInWindow(const Case &c)
         doc.RenderPreviewPage(surface, 1);
         r.ms = t.nsecsElapsed() / 1e6;
         r.items = doc.ItemCount();
+        r.textMiB = lum::print::TextStore::instance().heldBytes() / 1048576.0;
     };
     QPushButton *button = frame == st::StatFrame::Days     ? w->Command4
                           : frame == st::StatFrame::Months ? w->Command5
@@ -161,6 +164,27 @@ void resetPeak()
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (!f.open(QIODevice::WriteOnly) || f.write("5") != 1)
         std::printf("  the peak cannot be reset: VmHWM is the process's peak\n");
+}
+
+// The reference reads the sheets of a selection as the program does: in the
+// table's order when each range an index could read (the days, the code
+// range) holds more than a quarter of a table of at least 10,000 sheets,
+// else as SQLite's planner chooses. {sheets} in sql stands for the table.
+QString sheetsFor(const QString &sql, const QString &fromDay, const QString &toDay, const QString &column,
+                  const QString &fromCode, const QString &toCode)
+{
+    const qint64 rows = lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT MAX(rowid) FROM BETEG")).toLongLong();
+    const auto share = [&](const QString &col, const QVariant &from, const QVariant &to) {
+        return lum::data::scalar(DbFile::Lumdata,
+                                 QStringLiteral("SELECT COUNT(*) FROM BETEG WHERE %1 >= ? AND %1 <= ?").arg(col),
+                                 {from, to})
+            .toLongLong();
+    };
+    const bool wide = rows >= 10000 && share(QStringLiteral("F_datum"), fromDay, toDay + QChar(0xFFFF)) * 4 > rows
+                      && share(column, fromCode, toCode) * 4 > rows;
+    QString out = sql;
+    return out.replace(QStringLiteral("{sheets}"),
+                       wide ? QStringLiteral("BETEG b NOT INDEXED") : QStringLiteral("BETEG b"));
 }
 
 const QString kAll = QStringLiteral("'01','02','03','04','05','06','09','0A','0D','0E','61'");
@@ -256,16 +280,16 @@ int main(int argc, char **argv)
         "b.Ctmr, "
         "b.Fizio, b.K_kep, b.Utkltg, b.Recept, b.Gyogyseg, b.Gyogyfurd, "
         "COALESCE((SELECT COALESCE(REND_NEV, '') FROM st_mod.SZAKREND WHERE REND_KOD = TRIM(b.Szakrend) LIMIT 1), ' ') "
-        "FROM BETEG b LEFT JOIN Paciensek p ON p.ID = b.PaciensID WHERE b.Terites IN (%1) AND b.F_datum >= '%2' "
+        "FROM {sheets} LEFT JOIN Paciensek p ON p.ID = b.PaciensID WHERE b.Terites IN (%1) AND b.F_datum >= '%2' "
         "AND b.F_datum <= '%3' AND b.Szakrend >= '0100' AND b.Szakrend <= '0119' "
         "ORDER BY b.Szakrend, b.Terites, b.F_datum, b.F_ido, b.Naplo, b.rowid;\n"
-        "SELECT b.rowid, e.Beav, e.Menny FROM BETEG b JOIN EUSZOLG e ON e.Azonosito = TRIM(b.Azonosito) "
+        "SELECT b.rowid, e.Beav, e.Menny FROM {sheets} JOIN EUSZOLG e ON e.Azonosito = TRIM(b.Azonosito) "
         "WHERE b.Terites IN (%1) AND b.F_datum >= '%2' AND b.F_datum <= '%3' AND b.Szakrend >= '0100' "
         "AND b.Szakrend <= '0119' ORDER BY b.Szakrend, b.Terites, b.F_datum, b.F_ido, b.Naplo, b.rowid, e.Beav, "
         "e.rowid;");
     const QString fill = QStringLiteral(
         "BEGIN; DELETE FROM st_seged.EUSZOLG; INSERT INTO st_seged.EUSZOLG (Azonosito, Beav, Menny, IGENYLO, SZAKREND) "
-        "SELECT e.Azonosito, e.Beav, e.Menny, %1, b.Szakrend FROM BETEG b JOIN EUSZOLG e ON e.Azonosito = "
+        "SELECT e.Azonosito, e.Beav, e.Menny, %1, b.Szakrend FROM {sheets} JOIN EUSZOLG e ON e.Azonosito = "
         "TRIM(b.Azonosito) "
         "WHERE b.Terites = '01' AND b.F_datum >= '2026.01' AND b.F_datum <= '2026.12' || char(65535) AND b.%2 >= '%3' "
         "AND b.%2 <= '%4' ORDER BY b.%2, b.rowid, e.rowid; COMMIT;\n");
@@ -280,26 +304,35 @@ int main(int argc, char **argv)
                               fillDays(w, QStringLiteral("2026.01.01."), QStringLiteral("2026.12.31."),
                                        QStringLiteral("0100"), QStringLiteral("0119"));
                           },
-                          logSheets.arg(kAll, QStringLiteral("2026.01.01."), QStringLiteral("2026.12.31."))};
+                          sheetsFor(logSheets.arg(kAll, QStringLiteral("2026.01.01."), QStringLiteral("2026.12.31.")),
+                                    QStringLiteral("2026.01.01."), QStringLiteral("2026.12.31."),
+                                    QStringLiteral("Szakrend"), QStringLiteral("0100"), QStringLiteral("0119"))};
     const std::vector<Case> cases = {
         {"1 traffic log, one month", st::StatList::TrafficLog,
          [](statisztForm &w) {
              fillDays(w, QStringLiteral("2026.03.01."), QStringLiteral("2026.03.31."), QStringLiteral("0100"),
                       QStringLiteral("0119"));
          },
-         logSheets.arg(kAll, QStringLiteral("2026.03.01."), QStringLiteral("2026.03.31."))},
+         sheetsFor(logSheets.arg(kAll, QStringLiteral("2026.03.01."), QStringLiteral("2026.03.31.")),
+                   QStringLiteral("2026.03.01."), QStringLiteral("2026.03.31."), QStringLiteral("Szakrend"),
+                   QStringLiteral("0100"), QStringLiteral("0119"))},
         yearLog,
         {"2 title page", st::StatList::PerformanceTitle, [](statisztForm &) {}, QStringLiteral("SELECT 1;")},
         {"3 referrer summary, year, one category", st::StatList::ReferrerSummary,
          [](statisztForm &w) { fillMonths(w, QStringLiteral("H00000"), QStringLiteral("H00049")); },
-         fill.arg(QStringLiteral("b.Igenylo"), QStringLiteral("Igenylo"), QStringLiteral("H00000"),
-                  QStringLiteral("H00049"))
+         sheetsFor(fill.arg(QStringLiteral("b.Igenylo"), QStringLiteral("Igenylo"), QStringLiteral("H00000"),
+                            QStringLiteral("H00049")),
+                   QStringLiteral("2026.01"), QStringLiteral("2026.12"), QStringLiteral("Igenylo"),
+                   QStringLiteral("H00000"), QStringLiteral("H00049"))
              + QStringLiteral("SELECT s.IGENYLO, s.Beav, s.Menny, bv.BEAV_NEV, bv.NEMET_PONT, (SELECT SZORZO FROM "
                               "st_mod.SZAKREND WHERE REND_KOD = s.SZAKREND LIMIT 1) FROM st_seged.EUSZOLG s LEFT JOIN "
                               "st_beav.BEAV bv ON bv.BEAV_KOD = TRIM(s.Beav) ORDER BY s.IGENYLO, s.rowid;")},
         {"4 interventions by unit, year, one category", st::StatList::InterventionsByUnit,
          [](statisztForm &w) { fillMonths(w, QStringLiteral("0100"), QStringLiteral("0119")); },
-         fill.arg(QStringLiteral("NULL"), QStringLiteral("Szakrend"), QStringLiteral("0100"), QStringLiteral("0119"))
+         sheetsFor(fill.arg(QStringLiteral("NULL"), QStringLiteral("Szakrend"), QStringLiteral("0100"),
+                            QStringLiteral("0119")),
+                   QStringLiteral("2026.01"), QStringLiteral("2026.12"), QStringLiteral("Szakrend"),
+                   QStringLiteral("0100"), QStringLiteral("0119"))
              + QStringLiteral(
                  "SELECT g.szakrend, g.beav, g.m, bv.BEAV_NEV, bv.NEMET_PONT, (SELECT SZORZO FROM "
                  "st_mod.SZAKREND WHERE REND_KOD = g.szakrend LIMIT 1) FROM (SELECT SZAKREND AS szakrend, "
@@ -353,8 +386,9 @@ int main(int argc, char **argv)
     const double before = statusMiB("VmRSS:");
     resetPeak();
     const Run peakRun = runInWindow(yearLog);
-    std::printf("%-44s peak (VmHWM) %8.1f MiB, resident before %6.1f MiB, %d items, %d pages\n",
-                "1 traffic log, whole year", statusMiB("VmHWM:"), before, peakRun.items, peakRun.pages);
+    std::printf("%-44s peak (VmHWM) %8.1f MiB, resident before %6.1f MiB, %d items, %d pages, texts %.1f MiB\n",
+                "1 traffic log, whole year", statusMiB("VmHWM:"), before, peakRun.items, peakRun.pages,
+                peakRun.textMiB);
 
     toolMs(QStringLiteral("SELECT COUNT(*) FROM EUSZOLG;")); // the files in the page cache for both
     for (const Case &c : cases)

@@ -145,7 +145,8 @@ qcTextItem *qcPrinter::AddText(const QString &text, const QString &fontName, dou
     item->setText(text);
     // One step: long lists add the same format thousands of times, and the
     // items share it.
-    item->setBaseFormat(fontName, fontSize, fontBold, fontItalic, fontUnderline, fontColor, alignment, m_scaleMode);
+    item->setBaseFormat(fontName, fontSize, fontBold, fontItalic, fontUnderline, fontColor, alignment, m_scaleMode,
+                        this);
     item->setIndentLeft(indentLeft);
     item->setIndentRight(indentRight);
     qcTextItem *raw = m_items->Add(std::move(item), key);

@@ -31,6 +31,14 @@ double leadingNumber(const QString &text, bool *found)
         *found = digits > 0;
     if (digits == 0)
         return 0;
+    // Whole numbers (every indent a list writes) are read here: the general
+    // conversion would cost more than the rest of a line's measuring.
+    if (digits <= 9 && i - begin == digits) {
+        int v = 0;
+        for (int k = begin; k < i; ++k)
+            v = v * 10 + (text.at(k).unicode() - '0');
+        return v;
+    }
     return QStringView(text).mid(begin, i - begin).toDouble();
 }
 
@@ -56,6 +64,12 @@ bool isAscii(QStringView s)
 
 Tag::Kind tagKind(QStringView body, Qt::CaseSensitivity cs)
 {
+    // The indents as lists write them, on every line, before the general
+    // comparison without regard to case.
+    if (body.startsWith(u"LINDENT="))
+        return Tag::LIndent;
+    if (body == u"/LINDENT")
+        return Tag::LIndentOff;
     if (body.size() < 3 || body.startsWith(QLatin1Char('/'))) {
         static const struct {
             const char *name;
@@ -199,6 +213,14 @@ bool LineBreaker::next(BrokenLine &line)
     m_first = false;
 
     enum { None, Blank, Hyphen, LineBreak, Overflow } kind;
+    // The font's height, asked again only after a tag: measuring asks for it
+    // at every character.
+    double height = -1;
+    const auto fontHeight = [&] {
+        if (height < 0)
+            height = m_metrics.textHeight(state.font);
+        return height;
+    };
     for (;;) {
         kind = None;
         bool segPending = false;
@@ -215,12 +237,13 @@ bool LineBreaker::next(BrokenLine &line)
                 tag = parseTag(m_text, m_pos);
             if (tag.kind != Tag::None) {
                 segPending = applyTag(tag, state, m_item);
+                height = -1;
                 m_pos = tag.end;
             } else if (c == QLatin1Char(' ')) {
                 kind = Blank;
             } else if (c == QLatin1Char('-')) {
                 const double w = m_metrics.charWidth(state.font, c);
-                m_tallest = std::max(m_tallest, m_metrics.textHeight(state.font));
+                m_tallest = std::max(m_tallest, fontHeight());
                 kind = (w + m_wordWidth + m_lineWidth <= availableWidth()) ? Hyphen : Overflow;
                 if (kind == Overflow)
                     overflowAt = m_pos;
@@ -236,7 +259,7 @@ bool LineBreaker::next(BrokenLine &line)
                 kind = LineBreak;
             } else {
                 const double w = m_metrics.charWidth(state.font, c);
-                m_tallest = std::max(m_tallest, m_metrics.textHeight(state.font));
+                m_tallest = std::max(m_tallest, fontHeight());
                 if (w + m_wordWidth + m_lineWidth <= availableWidth()) {
                     m_wordWidth += w;
                 } else {
@@ -274,7 +297,7 @@ bool LineBreaker::next(BrokenLine &line)
         line.lineBegin = m_lineBegin;
         if (kind == LineBreak) {
             if (m_tallest == 0)
-                m_tallest = m_metrics.textHeight(state.font);
+                m_tallest = fontHeight();
             m_lineWidth += m_wordWidth;
             m_wordWidth = 0;
             line.end = end;

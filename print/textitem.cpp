@@ -3,14 +3,18 @@
 #include "platform/clock.h"
 #include "print/markup.h"
 #include "print/printer.h"
+#include "print/textstore.h"
 #include "print/units.h"
 
 #include <QLocale>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
 #include <unordered_map>
+#include <utility>
 
 namespace lum::print {
 
@@ -18,11 +22,14 @@ namespace lum::print {
 
 bool ItemFormat::sameAs(const ItemFormat &o) const
 {
-    return fontSize == o.fontSize && lineSpacing == o.lineSpacing && fontColor == o.fontColor
-        && alignment == o.alignment && borderColor == o.borderColor && borderShading == o.borderShading
-        && newPage == o.newPage && scaleMode == o.scaleMode && borderLine == o.borderLine && underline == o.underline
-        && underlineAll == o.underlineAll && bold == o.bold && italic == o.italic && fontUnderline == o.fontUnderline
-        && showBorder == o.showBorder && fontName == o.fontName;
+    // Formats made from the same font name share its text.
+    const bool sameName = (fontName.constData() == o.fontName.constData() && fontName.size() == o.fontName.size())
+                          || fontName == o.fontName;
+    return sameName && fontSize == o.fontSize && lineSpacing == o.lineSpacing && fontColor == o.fontColor
+           && alignment == o.alignment && borderColor == o.borderColor && borderShading == o.borderShading
+           && newPage == o.newPage && scaleMode == o.scaleMode && borderLine == o.borderLine && underline == o.underline
+           && underlineAll == o.underlineAll && bold == o.bold && italic == o.italic && fontUnderline == o.fontUnderline
+           && showBorder == o.showBorder && owner == o.owner;
 }
 
 namespace {
@@ -37,22 +44,24 @@ public:
     }
     const ItemFormat *intern(const ItemFormat &f)
     {
-        if (m_last && m_last->sameAs(f)) {
-            ++m_last->users;
-            return m_last;
-        }
+        // A list adds its item with the default format first, then its own.
+        for (const ItemFormat *recent : m_recent)
+            if (recent && recent->sameAs(f)) {
+                ++recent->users;
+                return recent;
+            }
         const size_t h = hashOf(f);
         auto range = m_formats.equal_range(h);
         for (auto it = range.first; it != range.second; ++it)
             if (it->second->sameAs(f)) {
                 ++it->second->users;
-                m_last = it->second;
+                remember(it->second);
                 return it->second;
             }
         auto *copy = new ItemFormat(f);
         copy->users = 1;
         m_formats.emplace(h, copy);
-        m_last = copy;
+        remember(copy);
         return copy;
     }
     void release(const ItemFormat *f)
@@ -65,11 +74,20 @@ public:
                 m_formats.erase(it);
                 break;
             }
-        if (m_last == f)
-            m_last = nullptr;
+        for (const ItemFormat *&recent : m_recent)
+            if (recent == f)
+                recent = nullptr;
         delete f;
     }
-    const ItemFormat *defaultFormat() { return intern(ItemFormat()); }
+    // Every new item starts with it: the pool keeps it, so that it is not made
+    // again for each item of a list.
+    const ItemFormat *defaultFormat()
+    {
+        if (!m_default)
+            m_default = intern(ItemFormat());
+        ++m_default->users;
+        return m_default;
+    }
 
 private:
     static size_t hashOf(const ItemFormat &f)
@@ -82,10 +100,18 @@ private:
             h = h * 1000003u ^ size_t(v);
         h = h * 1000003u ^ qHash(f.fontSize);
         h = h * 1000003u ^ qHash(f.lineSpacing);
+        h = h * 1000003u ^ std::hash<const void *>()(f.owner);
         return h;
     }
+    void remember(const ItemFormat *f)
+    {
+        m_recent[m_nextRecent] = f;
+        m_nextRecent = (m_nextRecent + 1) % std::size(m_recent);
+    }
     std::unordered_multimap<size_t, const ItemFormat *> m_formats;
-    const ItemFormat *m_last = nullptr;
+    const ItemFormat *m_recent[4] = {};
+    const ItemFormat *m_default = nullptr;
+    size_t m_nextRecent = 0;
 };
 } // namespace
 
@@ -99,71 +125,101 @@ constexpr std::string_view kCodedTags[] = {"</LINDENT>", "<LINDENT=", "<b>", "</
 constexpr unsigned char kFirstTagCode = 0xF5;
 enum : char { PlainUtf8 = 0, Utf16 = 1, CodedUtf8 = 2 };
 
-// Replaces the coded tags of UTF-8 bytes by their codes; false when there
-// was none (out is then not used).
-bool codeTags(std::string_view utf8, std::string &out)
+// Appends UTF-8 bytes with the coded tags replaced by their codes; false
+// when there was none.
+bool appendCoded(std::string_view utf8, std::string &out)
 {
-    if (utf8.find('<') == std::string_view::npos)
-        return false;
-    out.clear();
     bool coded = false;
-    for (size_t i = 0; i < utf8.size();) {
-        const char c = utf8[i];
-        if (c == '<') {
-            size_t t = 0;
-            for (; t < std::size(kCodedTags); ++t)
-                if (utf8.substr(i, kCodedTags[t].size()) == kCodedTags[t])
-                    break;
-            if (t < std::size(kCodedTags)) {
-                out += char(kFirstTagCode + t);
-                i += kCodedTags[t].size();
-                coded = true;
-                continue;
-            }
+    size_t i = 0;
+    while (i < utf8.size()) {
+        const size_t lt = utf8.find('<', i);
+        if (lt == std::string_view::npos)
+            break;
+        out.append(utf8.data() + i, lt - i);
+        size_t t = 0;
+        for (; t < std::size(kCodedTags); ++t)
+            if (utf8.substr(lt, kCodedTags[t].size()) == kCodedTags[t])
+                break;
+        if (t < std::size(kCodedTags)) {
+            out += char(kFirstTagCode + t);
+            i = lt + kCodedTags[t].size();
+            coded = true;
+        } else {
+            out += '<';
+            i = lt + 1;
         }
-        out += c;
-        ++i;
     }
+    if (i < utf8.size())
+        out.append(utf8.data() + i, utf8.size() - i);
     return coded;
 }
 } // namespace
 
-PackedText::~PackedText() { std::free(m_data); }
+namespace {
+// The text set last, as given: an item is measured right after its text is
+// set, and reading it back from the store would only make the same string.
+struct LastSet {
+    TextStore::Handle handle = 0;
+    QString text;
+};
+LastSet &lastSet()
+{
+    static LastSet last;
+    return last;
+}
+} // namespace
+
+PackedText::~PackedText()
+{
+    if (!m_handle)
+        return;
+    LastSet &last = lastSet();
+    if (last.handle == m_handle)
+        last = LastSet{};
+    TextStore::instance().release(m_handle);
+}
 
 void PackedText::set(const QString &text)
 {
-    std::free(m_data);
-    m_data = nullptr;
+    TextStore &store = TextStore::instance();
+    LastSet &last = lastSet();
+    if (m_handle) {
+        if (last.handle == m_handle)
+            last = LastSet{};
+        store.release(std::exchange(m_handle, 0));
+    }
     if (text.isEmpty())
         return;
     const bool wide = !QStringView(text).isValidUtf16();
-    const QByteArray utf8 = wide ? QByteArray() : text.toUtf8();
-    thread_local std::string coded;
-    char form = wide ? Utf16 : PlainUtf8;
-    if (!wide && codeTags(std::string_view(utf8.constData(), size_t(utf8.size())), coded))
-        form = CodedUtf8;
-    const char *bytes = wide                ? reinterpret_cast<const char *>(text.constData())
-                        : form == CodedUtf8 ? coded.data()
-                                            : utf8.constData();
-    const quint32 size = quint32(wide                ? text.size() * qsizetype(sizeof(QChar))
-                                 : form == CodedUtf8 ? qsizetype(coded.size())
-                                                     : utf8.size());
-    m_data = static_cast<char *>(std::malloc(sizeof(quint32) + 1 + size));
-    if (!m_data)
+    thread_local std::string record;
+    record.clear();
+    if (wide) {
+        record += char(Utf16);
+        record.append(reinterpret_cast<const char *>(text.constData()), size_t(text.size()) * sizeof(QChar));
+    } else {
+        const QByteArray utf8 = text.toUtf8();
+        record += char(PlainUtf8);
+        if (appendCoded(std::string_view(utf8.constData(), size_t(utf8.size())), record))
+            record[0] = char(CodedUtf8);
+    }
+    if (record.size() > std::numeric_limits<quint32>::max())
         throw std::bad_alloc();
-    std::memcpy(m_data, &size, sizeof(quint32));
-    m_data[sizeof(quint32)] = form;
-    std::memcpy(m_data + sizeof(quint32) + 1, bytes, size);
+    m_handle = store.add(record.data(), quint32(record.size()));
+    last.handle = m_handle;
+    last.text = text;
 }
 
 QString PackedText::toString() const
 {
-    if (!m_data)
+    if (!m_handle)
         return QString();
-    quint32 size;
-    std::memcpy(&size, m_data, sizeof(quint32));
-    const char *bytes = m_data + sizeof(quint32) + 1;
-    const char form = m_data[sizeof(quint32)];
+    const LastSet &last = lastSet();
+    if (last.handle == m_handle)
+        return last.text;
+    const std::string_view stored = TextStore::instance().read(m_handle);
+    const char form = stored.front();
+    const char *bytes = stored.data() + 1;
+    const auto size = quint32(stored.size() - 1);
     if (form == Utf16)
         return QString(reinterpret_cast<const QChar *>(bytes), qsizetype(size / sizeof(QChar)));
     if (form == PlainUtf8)
@@ -182,9 +238,149 @@ QString PackedText::toString() const
 
 // ---------------------------------------------------------------- qcTextItem
 
+namespace {
+// Items are allocated in slabs of 256 KiB, aligned to their size so that an
+// item finds its slab from its address: malloc would add 8 bytes to each of
+// millions of items and round them up. A freed item's place is used again,
+// and a slab whose items have all gone is given back to the system.
+class ItemSlabs {
+public:
+    static ItemSlabs &instance()
+    {
+        static ItemSlabs *slabs = new ItemSlabs; // outlives static items
+        return *slabs;
+    }
+
+    void *allocate()
+    {
+        Slab *s = m_current;
+        if (!s || (!s->free && s->bumped == kPlaces)) {
+            if (m_withRoom) {
+                s = m_withRoom;
+                unlink(s);
+            } else {
+                s = newSlab();
+            }
+            m_current = s;
+        }
+        void *p;
+        if (s->free) {
+            p = s->free;
+            std::memcpy(&s->free, p, sizeof(void *));
+        } else {
+            p = reinterpret_cast<char *>(s) + kFirst + size_t(s->bumped++) * kSlot;
+        }
+        ++s->live;
+        return p;
+    }
+
+    void release(void *p)
+    {
+        auto *s = reinterpret_cast<Slab *>(reinterpret_cast<quintptr>(p) & ~quintptr(kSlabBytes - 1));
+        std::memcpy(p, &s->free, sizeof(void *));
+        s->free = p;
+        --s->live;
+        if (s == m_current)
+            return;
+        if (s->live == 0) {
+            if (s->listed)
+                unlink(s);
+            munmap(s, kSlabBytes);
+        } else if (!s->listed) {
+            link(s);
+        }
+    }
+
+private:
+    static constexpr size_t kSlabBytes = 256 * 1024;
+    struct Slab {
+        Slab *prev = nullptr, *next = nullptr; // the slabs with room, but the current one
+        void *free = nullptr;                  // freed places, linked through their first bytes
+        quint32 bumped = 0;                    // places used from the start
+        quint32 live = 0;
+        bool listed = false;
+    };
+    static constexpr size_t kSlot = sizeof(qcTextItem);
+    static constexpr size_t kFirst =
+        (sizeof(Slab) + alignof(qcTextItem) - 1) / alignof(qcTextItem) * alignof(qcTextItem);
+    static constexpr quint32 kPlaces = quint32((kSlabBytes - kFirst) / kSlot);
+    static_assert(kSlot % alignof(qcTextItem) == 0 && kSlot >= sizeof(void *));
+
+    static Slab *newSlab()
+    {
+        // Twice the size, then the parts before and after the aligned slab are given back.
+        void *raw = mmap(nullptr, 2 * kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED)
+            throw std::bad_alloc();
+        const quintptr start = reinterpret_cast<quintptr>(raw);
+        const quintptr aligned = (start + kSlabBytes - 1) & ~quintptr(kSlabBytes - 1);
+        if (aligned > start)
+            munmap(raw, aligned - start);
+        if (const quintptr end = start + 2 * kSlabBytes; end > aligned + kSlabBytes)
+            munmap(reinterpret_cast<void *>(aligned + kSlabBytes), end - aligned - kSlabBytes);
+        return new (reinterpret_cast<void *>(aligned)) Slab;
+    }
+    void link(Slab *s)
+    {
+        s->prev = nullptr;
+        s->next = m_withRoom;
+        if (m_withRoom)
+            m_withRoom->prev = s;
+        m_withRoom = s;
+        s->listed = true;
+    }
+    void unlink(Slab *s)
+    {
+        (s->prev ? s->prev->next : m_withRoom) = s->next;
+        if (s->next)
+            s->next->prev = s->prev;
+        s->prev = s->next = nullptr;
+        s->listed = false;
+    }
+
+    Slab *m_current = nullptr;
+    Slab *m_withRoom = nullptr;
+};
+} // namespace
+
+void *qcTextItem::operator new(size_t size)
+{
+    if (size != sizeof(qcTextItem))
+        return ::operator new(size);
+    return ItemSlabs::instance().allocate();
+}
+
+void qcTextItem::operator delete(void *p, size_t size)
+{
+    if (!p)
+        return;
+    if (size != sizeof(qcTextItem)) {
+        ::operator delete(p);
+        return;
+    }
+    ItemSlabs::instance().release(p);
+}
+
 qcTextItem::qcTextItem() : m_format(FormatPool::instance().defaultFormat()) { }
 
-qcTextItem::~qcTextItem() { FormatPool::instance().release(m_format); }
+qcTextItem::~qcTextItem()
+{
+    dropLines();
+    FormatPool::instance().release(m_format);
+}
+
+void qcTextItem::dropLines()
+{
+    if (m_lineCount > 1)
+        delete[] m_lines.many;
+    m_lines.one = Line{0, 0};
+    m_lineCount = 0;
+}
+
+void qcTextItem::setOwner(ItemOwner *owner)
+{
+    editFormat([owner](ItemFormat &f) { f.owner = owner; });
+}
 
 template <class Edit>
 void qcTextItem::editFormat(Edit edit)
@@ -201,9 +397,10 @@ void qcTextItem::editFormat(Edit edit)
 }
 
 void qcTextItem::setBaseFormat(const QString &fontName, double fontSize, bool bold, bool italic, bool underline,
-                               qint32 colour, int alignment, int scaleMode)
+                               qint32 colour, int alignment, int scaleMode, ItemOwner *owner)
 {
     editFormat([&](ItemFormat &f) {
+        f.owner = owner;
         f.fontName = fontName;
         f.fontSize = float(fontSize);
         f.fontColor = colour;
@@ -260,8 +457,8 @@ void qcTextItem::setFontColor(qint32 c)
 void qcTextItem::changed()
 {
     m_measureValid = false;
-    if (m_owner)
-        m_owner->itemChanged();
+    if (ItemOwner *o = owner())
+        o->itemChanged();
 }
 
 double qcTextItem::MaxHeight() const
@@ -387,7 +584,8 @@ RunState qcTextItem::baseState() const
 
 double qcTextItem::baseWidthTw() const
 {
-    const double margins = m_owner ? m_owner->horizontalMarginsTw() : 0;
+    const ItemOwner *o = owner();
+    const double margins = o ? o->horizontalMarginsTw() : 0;
     return Printer::instance().pageWidth() - margins - IndentLeftTw() - IndentRightTw();
 }
 
@@ -395,10 +593,9 @@ void qcTextItem::GetSize()
 {
     Printer &printer = Printer::instance();
     const double base = baseWidthTw();
-    m_firstLine = Line{0, 0};
-    m_moreLines.reset();
+    dropLines();
     setExtra(&ItemExtra::lastLineExtra, 0.0f);
-    m_measuredFor = printer.generation();
+    m_measuredFor = quint32(printer.generation());
     m_measuredWidth = float(base);
     m_measureValid = true;
     if (base <= 0) {
@@ -413,36 +610,36 @@ void qcTextItem::GetSize()
     int count = 0;
     const float spacing = m_format->lineSpacing;
     const QString text = source();
-    static std::vector<Line> more; // lines after the first, reused
-    more.clear();
+    static std::vector<Line> lines; // reused
+    lines.clear();
     LineBreaker breaker(text, *this, printer.metrics(), base, 0, baseState());
     BrokenLine line;
     while (breaker.next(line)) {
         if (line.segment())
             continue;
-        const Line l{float(line.tallest), qint32(line.lineBegin)};
-        if (count++ == 0)
-            m_firstLine = l;
-        else
-            more.push_back(l);
+        lines.push_back(Line{float(line.tallest), qint32(line.lineBegin)});
+        ++count;
         running += float(line.tallest) + spacing;
         width = std::max(width, line.width);
     }
-    if (!more.empty()) {
-        m_moreLines.reset(new Line[more.size()]);
-        std::copy(more.begin(), more.end(), m_moreLines.get());
+    if (count == 1) {
+        m_lines.one = lines.front();
+    } else if (count > 1) {
+        m_lines.many = new Line[lines.size()];
+        std::copy(lines.begin(), lines.end(), m_lines.many);
     }
+    m_lineCount = quint32(count);
     const double avail = breaker.availableWidth();
     m_width = float(count <= 1 ? std::min(width, avail) : avail);
     if (m_format->showBorder && m_format->borderLine >= 1 && count > 0)
         setExtra(&ItemExtra::lastLineExtra, float(m_format->borderLine * printer.twipsPerPixel()));
     m_height = float(running);
-    m_lineCount = quint32(count);
 }
 
 void qcTextItem::ensureMeasured()
 {
-    if (m_measureValid && m_measuredFor == Printer::instance().generation() && m_measuredWidth == float(baseWidthTw()))
+    if (m_measureValid && m_measuredFor == quint32(Printer::instance().generation())
+        && m_measuredWidth == float(baseWidthTw()))
         return;
     GetSize();
 }

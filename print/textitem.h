@@ -14,6 +14,8 @@ class qcTextItem;
 
 // The format of a text item that many items share: equal formats are one
 // object (see qcTextItem). Lengths in twips.
+class ItemOwner;
+
 struct ItemFormat {
     QString fontName;
     float fontSize = 0;
@@ -31,15 +33,16 @@ struct ItemFormat {
     bool italic = false;
     bool fontUnderline = false;
     bool showBorder = false;
-    mutable qint32 users = 0; // items using it (the pool's count)
+    ItemOwner *owner = nullptr; // the document that holds the items
+    mutable qint32 users = 0;   // items using it (the pool's count)
     bool sameAs(const ItemFormat &o) const;
 };
 
-// A text kept in one allocation, UTF-8 (or UTF-16 when the text is not valid
-// UTF-16 and would not survive the round trip). In the UTF-8 form the
-// engine's most frequent tags, spelt exactly as the documents write them, take
-// one byte each (bytes that UTF-8 never uses), so a long list's lines keep
-// little more than their data.
+// A text kept in the text store (textstore.h), UTF-8 (or UTF-16 when the
+// text is not valid UTF-16 and would not survive the round trip). In the UTF-8
+// form the engine's most frequent tags, spelt exactly as the documents write
+// them, take one byte each (bytes that UTF-8 never uses), so a long list's
+// lines keep little more than their data.
 class PackedText {
 public:
     PackedText() = default;
@@ -50,7 +53,7 @@ public:
     QString toString() const;
 
 private:
-    char *m_data = nullptr; // [quint32 bytes][char wide][bytes]
+    quint64 m_handle = 0; // the store's [char form][bytes]; 0 for an empty text
 };
 
 // What an item needs of the document that holds it.
@@ -78,6 +81,8 @@ public:
     ~qcTextItem();
     qcTextItem(const qcTextItem &) = delete;
     qcTextItem &operator=(const qcTextItem &) = delete;
+    static void *operator new(size_t size);
+    static void operator delete(void *p, size_t size);
 
     // ---- public properties
     double MaxHeight() const;
@@ -180,14 +185,15 @@ public:
     // character in source().
     double lineTallest(int n) const { return line(n).tallest; }
     int lineStart(int n) const { return line(n).start; }
-    // Sets the font, colour, alignment and unit at once (a new item's format).
+    // Sets the font, colour, alignment, unit and document at once (a new
+    // item's format).
     void setBaseFormat(const QString &fontName, double fontSize, bool bold, bool italic, bool underline, qint32 colour,
-                       int alignment, int scaleMode);
+                       int alignment, int scaleMode, ItemOwner *owner);
     // Measures again only when the text, format, page width or printer changed
     // since the last measurement.
     void ensureMeasured();
-    void setOwner(ItemOwner *owner) { m_owner = owner; }
-    ItemOwner *owner() const { return m_owner; }
+    void setOwner(ItemOwner *owner);
+    ItemOwner *owner() const { return m_format->owner; }
     double baseWidthTw() const; // page width - margins - indents
 
 private:
@@ -227,20 +233,24 @@ private:
         float tallest;
         qint32 start;
     };
-    const Line &line(int n) const { return n == 0 ? m_firstLine : m_moreLines[size_t(n - 1)]; }
+    const Line &line(int n) const { return m_lineCount <= 1 ? m_lines.one : m_lines.many[size_t(n)]; }
+    void dropLines();
     template <class Edit>
     void editFormat(Edit edit);
 
-    // Long documents hold millions of items: the format is shared between the
-    // items that have the same one, the text is kept packed, a line beyond the
-    // first costs 8 bytes, and what a list's lines never set lives apart.
+    // Long documents hold millions of items: the format (with the document
+    // that holds the item) is shared between the items that have the same
+    // one, the text is kept packed in the text store, a line costs 8 bytes
+    // (a single line is kept in place), what a list's lines never set lives
+    // apart, and items are allocated in slabs (textitem.cpp).
     const ItemFormat *m_format;
     PackedText m_text;
-    Line m_firstLine{0, 0};
-    std::unique_ptr<Line[]> m_moreLines;
-    ItemOwner *m_owner = nullptr;
+    union {
+        Line one;   // up to one line
+        Line *many; // more lines: an array of m_lineCount
+    } m_lines{Line{0, 0}};
     std::unique_ptr<ItemExtra> m_extra;
-    quint64 m_measuredFor = 0; // printer generation of the last measurement
+    quint32 m_measuredFor = 0; // printer generation of the last measurement (its low bits)
     float m_measuredWidth = -1;
     float m_width = 0;
     float m_height = 0;

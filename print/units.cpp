@@ -62,6 +62,9 @@ qint32 ParseColour(const QString &text)
 
 QString escapeMarkup(const QString &data)
 {
+    // Most values have neither character: they are shared, not copied.
+    if (!data.contains(QLatin1Char('<')) && !data.contains(QLatin1Char('#')))
+        return data;
     QString out = data;
     for (QChar &c : out) {
         if (c == QLatin1Char('<'))

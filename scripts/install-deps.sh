@@ -9,6 +9,7 @@ packages=(
   qt6-translations-l10n                 # Qt's own texts (buttons, print dialog) in Hungarian
   libsqlite3-dev sqlite3
   libsodium-dev
+  libzstd-dev                           # the print engine keeps long documents' texts compressed
   mdbtools-dev                          # reading Access files (libmdb)
   libgl-dev
   arj poppler-utils fonts-liberation fonts-dejavu-core

@@ -15,6 +15,7 @@
 
 #include <QSqlQuery>
 #include <QVariant>
+#include <array>
 #include <cmath>
 
 namespace lum::statistics {
@@ -41,7 +42,14 @@ void add(qcPrinter &doc, const QString &text, double size, bool bold = false, in
 
 QString ind(int mm)
 {
-    return QStringLiteral("<LINDENT=%1>").arg(mm);
+    // Made once: a year's list writes a dozen of them per sheet.
+    static const std::array<QString, 256> tags = [] {
+        std::array<QString, 256> t;
+        for (int i = 0; i < int(t.size()); ++i)
+            t[size_t(i)] = QStringLiteral("<LINDENT=%1>").arg(i);
+        return t;
+    }();
+    return mm >= 0 && mm < int(tags.size()) ? tags[size_t(mm)] : QStringLiteral("<LINDENT=%1>").arg(mm);
 }
 
 // A stored value as text (a missing value as nothing), escaped for the mark-up.

@@ -56,6 +56,11 @@ int countOf(const QString &from, const QVariantList &values)
 struct Where {
     QString sql;
     QVariantList values;
+    struct Range {
+        QString column; // a column of BETEG with an index of its own
+        QVariantList bounds;
+    };
+    QList<Range> ranges; // the ranges an index could read
     void add(const QString &condition, const QVariantList &v = {})
     {
         if (!sql.isEmpty())
@@ -69,8 +74,38 @@ struct Where {
                            "AND substr(b.F_datum, 1, %1) COLLATE HU <= ?")
                 .arg(length),
             {from.left(length), to.left(length) + QChar(0xFFFF), from, to});
+        ranges.append({QStringLiteral("F_datum"), {from.left(length), to.left(length) + QChar(0xFFFF)}});
     }
+    QString sheets() const;
 };
+
+// Tables this small are read quickly whichever way.
+constexpr qint64 kWideFromRows = 10000;
+
+// The selection's sheets as the FROM clause names them. The indexes of one
+// column (unit, referrer, date) suit a narrow selection; when each range an
+// index could read holds more than a quarter of the table, reading the table
+// in its own order and sorting is faster than seeking row after row through
+// an index whose order jumps across the file (a year's traffic log reads its
+// rows in about three quarters of the time). Each range's share is counted
+// on its own index.
+QString Where::sheets() const
+{
+    const QString indexed = QStringLiteral("BETEG b");
+    if (ranges.isEmpty())
+        return indexed;
+    QSqlQuery rows = run(QStringLiteral("SELECT MAX(rowid) FROM BETEG"), {});
+    const qint64 tableRows = rows.next() ? rows.value(0).toLongLong() : 0;
+    if (tableRows < kWideFromRows)
+        return indexed;
+    for (const Range &r : ranges) {
+        QSqlQuery in =
+            run(QStringLiteral("SELECT COUNT(*) FROM BETEG WHERE %1 >= ? AND %1 <= ?").arg(r.column), r.bounds);
+        if ((in.next() ? in.value(0).toLongLong() : 0) * 4 <= tableRows)
+            return indexed;
+    }
+    return QStringLiteral("BETEG b NOT INDEXED");
+}
 
 Where daysWhere(const DaySelection &sel, const QString &codeColumn)
 {
@@ -84,6 +119,7 @@ Where daysWhere(const DaySelection &sel, const QString &codeColumn)
     w.add(QStringLiteral("b.Terites IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), codes);
     w.datePrefix(11, sel.fromDay, sel.toDay);
     w.add(QStringLiteral("b.%1 >= ? AND b.%1 <= ?").arg(codeColumn), {sel.fromCode, sel.toCode});
+    w.ranges.append({codeColumn, {sel.fromCode, sel.toCode}});
     return w;
 }
 
@@ -93,6 +129,7 @@ Where monthsWhere(const MonthSelection &sel, const QString &codeColumn)
     w.add(QStringLiteral("b.Terites = ?"), {sel.category.trimmed()});
     w.datePrefix(7, sel.fromMonth, sel.toMonth);
     w.add(QStringLiteral("b.%1 >= ? AND b.%1 <= ?").arg(codeColumn), {sel.fromCode, sel.toCode});
+    w.ranges.append({codeColumn, {sel.fromCode, sel.toCode}});
     return w;
 }
 
@@ -151,20 +188,23 @@ TrafficLog::TrafficLog(const DaySelection &sel)
 {
     const Where w = daysWhere(sel, QStringLiteral("Szakrend"));
     const QString order = QStringLiteral(" ORDER BY b.Szakrend, b.Terites, b.F_datum, b.F_ido, b.Naplo, b.rowid");
-    m_count = countOf(QStringLiteral("BETEG b WHERE ") + w.sql, w.values);
+    const QString sheets = w.sheets();
+    m_count = countOf(sheets + QStringLiteral(" WHERE ") + w.sql, w.values);
     if (m_count == 0)
         return;
-    m_sheets = run(QStringLiteral("SELECT b.rowid, b.Szakrend, b.Terites, b.Naplo, p.Neve, b.Ell_tip, b.F_datum, b.F_ido, "
-                                  "b.Szem_szam, p.Azon_tipus, p.Nem, p.Szul_dat, b.Igenylo, b.Diag1, b.Diag2, b.Tova, "
-                                  "b.Baleset1, b.Baleset2, b.Orvkod, b.Labor, b.Rtg, b.Ctmr, b.Fizio, b.K_kep, b.Utkltg, "
-                                  "b.Recept, b.Gyogyseg, b.Gyogyfurd, ")
-                       + nameOf(QStringLiteral("REND_NEV"), QStringLiteral("st_mod.SZAKREND"), QStringLiteral("REND_KOD"),
-                                QStringLiteral("b.Szakrend"))
-                       + QStringLiteral(" FROM BETEG b LEFT JOIN Paciensek p ON p.ID = b.PaciensID WHERE ") + w.sql + order,
-                   w.values);
-    m_lines = run(QStringLiteral("SELECT b.rowid, e.Beav, e.Menny FROM BETEG b JOIN EUSZOLG e ON e.Azonosito = TRIM(b.Azonosito) "
-                                 "WHERE ")
-                      + w.sql + order + QStringLiteral(", e.Beav, e.rowid"),
+    m_sheets =
+        run(QStringLiteral("SELECT b.rowid, b.Szakrend, b.Terites, b.Naplo, p.Neve, b.Ell_tip, b.F_datum, b.F_ido, "
+                           "b.Szem_szam, p.Azon_tipus, p.Nem, p.Szul_dat, b.Igenylo, b.Diag1, b.Diag2, b.Tova, "
+                           "b.Baleset1, b.Baleset2, b.Orvkod, b.Labor, b.Rtg, b.Ctmr, b.Fizio, b.K_kep, b.Utkltg, "
+                           "b.Recept, b.Gyogyseg, b.Gyogyfurd, ")
+                + nameOf(QStringLiteral("REND_NEV"), QStringLiteral("st_mod.SZAKREND"), QStringLiteral("REND_KOD"),
+                         QStringLiteral("b.Szakrend"))
+                + QStringLiteral(" FROM ") + sheets
+                + QStringLiteral(" LEFT JOIN Paciensek p ON p.ID = b.PaciensID WHERE ") + w.sql + order,
+            w.values);
+    m_lines = run(QStringLiteral("SELECT b.rowid, e.Beav, e.Menny FROM ") + sheets
+                      + QStringLiteral(" JOIN EUSZOLG e ON e.Azonosito = TRIM(b.Azonosito) WHERE ") + w.sql + order
+                      + QStringLiteral(", e.Beav, e.rowid"),
                   w.values);
     m_lineValid = m_lines.next();
 }
@@ -198,18 +238,23 @@ ReferrerList::ReferrerList(const DaySelection &sel)
 {
     const Where w = daysWhere(sel, QStringLiteral("Igenylo"));
     const QString order = QStringLiteral(" ORDER BY b.Igenylo, b.Terites, b.F_datum, b.F_ido, b.Naplo, b.rowid");
-    m_count = countOf(QStringLiteral("BETEG b WHERE ") + w.sql, w.values);
+    const QString sheets = w.sheets();
+    m_count = countOf(sheets + QStringLiteral(" WHERE ") + w.sql, w.values);
     if (m_count == 0)
         return;
-    m_sheets = run(QStringLiteral("SELECT b.rowid, b.Igenylo, b.Terites, b.Naplo, p.Neve, b.F_datum, b.F_ido, b.Szem_szam, "
-                                  "p.Azon_tipus, b.Aztip, p.Nem, p.Szul_dat, b.Szakrend, b.Diag1, b.Diag2, b.Diag3, b.Diag4, "
-                                  "b.Diag5, p.rowid IS NOT NULL FROM BETEG b LEFT JOIN Paciensek p ON p.rowid = "
-                                  "(SELECT rowid FROM Paciensek WHERE TAJ = b.Szem_szam LIMIT 1) WHERE ")
-                       + w.sql + order,
-                   w.values);
+    m_sheets =
+        run(QStringLiteral("SELECT b.rowid, b.Igenylo, b.Terites, b.Naplo, p.Neve, b.F_datum, b.F_ido, b.Szem_szam, "
+                           "p.Azon_tipus, b.Aztip, p.Nem, p.Szul_dat, b.Szakrend, b.Diag1, b.Diag2, b.Diag3, b.Diag4, "
+                           "b.Diag5, p.rowid IS NOT NULL FROM ")
+                + sheets
+                + QStringLiteral(" LEFT JOIN Paciensek p ON p.rowid = "
+                                 "(SELECT rowid FROM Paciensek WHERE TAJ = b.Szem_szam LIMIT 1) WHERE ")
+                + w.sql + order,
+            w.values);
     m_lines = run(QStringLiteral("SELECT b.rowid, e.Beav, e.Menny, ") + kBeavName
-                      + QStringLiteral(", COALESCE(bv.NEMET_PONT, 0) FROM BETEG b JOIN EUSZOLG e ON e.Azonosito = TRIM(b.Azonosito)")
-                      + kBeavJoin + QStringLiteral(" WHERE ") + w.sql + order + QStringLiteral(", e.Beav, e.rowid"),
+                      + QStringLiteral(", COALESCE(bv.NEMET_PONT, 0) FROM ") + sheets
+                      + QStringLiteral(" JOIN EUSZOLG e ON e.Azonosito = TRIM(b.Azonosito)") + kBeavJoin
+                      + QStringLiteral(" WHERE ") + w.sql + order + QStringLiteral(", e.Beav, e.rowid"),
                   w.values);
     m_lineValid = m_lines.next();
 }
@@ -376,14 +421,16 @@ int fillScratch(const MonthSelection &sel, ScratchKey key)
     QSqlDatabase d = statDb();
     data::Transaction tx(d);
     data::exec(d, QStringLiteral("DELETE FROM st_seged.EUSZOLG"));
-    const int sheets = countOf(QStringLiteral("BETEG b WHERE ") + w.sql, w.values);
+    const QString from = w.sheets();
+    const int sheets = countOf(from + QStringLiteral(" WHERE ") + w.sql, w.values);
     if (sheets > 0)
         data::exec(d,
                    QStringLiteral("INSERT INTO st_seged.EUSZOLG (Azonosito, Beav, Menny, IGENYLO, SZAKREND) "
-                                  "SELECT e.Azonosito, e.Beav, e.Menny, %1, b.Szakrend FROM BETEG b "
+                                  "SELECT e.Azonosito, e.Beav, e.Menny, %1, b.Szakrend FROM %2 "
                                   "JOIN EUSZOLG e ON e.Azonosito = TRIM(b.Azonosito) WHERE ")
-                           .arg(byReferrer ? QStringLiteral("b.Igenylo") : QStringLiteral("NULL"))
-                       + w.sql + QStringLiteral(" ORDER BY b.%1, b.rowid, e.rowid").arg(byReferrer ? "Igenylo" : "Szakrend"),
+                           .arg(byReferrer ? QStringLiteral("b.Igenylo") : QStringLiteral("NULL"), from)
+                       + w.sql
+                       + QStringLiteral(" ORDER BY b.%1, b.rowid, e.rowid").arg(byReferrer ? "Igenylo" : "Szakrend"),
                    w.values);
     tx.commit();
     return sheets;

@@ -356,9 +356,14 @@ bool statisztForm::runAndPreview(int mode, QProgressBar *bar)
     const auto done = qScopeGuard([this] { setRunning(false); });
     m_sinceEvents.invalidate();
     const Progress progress = [this, bar](int value, int maximum) {
-        if (maximum > 0)
+        if (maximum > 0 && maximum != bar->maximum())
             bar->setMaximum(maximum);
-        bar->setValue(qMin(value, bar->maximum()));
+        // A step the bar cannot show (a thousandth of its length) waits for
+        // the next one; the last value is always shown.
+        const int shown = qMin(value, bar->maximum());
+        const int step = qMax(1, bar->maximum() / 1000);
+        if (shown <= 0 || shown == bar->maximum() || qAbs(shown - bar->value()) >= step)
+            bar->setValue(shown);
         // The window repaints and stays usable; events are let through at the
         // start and then a few times a second rather than after every row.
         if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() > kEventsEveryMs) {

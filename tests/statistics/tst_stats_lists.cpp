@@ -12,6 +12,7 @@
 #include "print/document.h"
 
 #include <QFile>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace lum::test::stats;
@@ -637,6 +638,79 @@ private slots:
         f.unit.code = QStringLiteral("' OR 1=1 --");
         QVERIFY(st::runReport(8, doc, f));
         QCOMPARE(texts(doc).last(), QStringLiteral("<LINDENT=15>munkahely összesen: </LINDENT><LINDENT=150>   Ft </LINDENT>") + CR);
+    }
+
+    // A selection of most of a large table is read in the table's order and
+    // sorted, a narrow one through an index: both give the sheets in the
+    // list's order, each with its own interventions.
+    void largeSelectionsKeepTheListsOrder_data()
+    {
+        QTest::addColumn<int>("list");              // 1 traffic log, 5 referrer list
+        QTest::addColumn<QStringList>("selection"); // first code, last code, last day
+        QTest::newRow("traffic log, every unit, year") << 1 << QStringList{"0100", "0103", "2026.12.31."};
+        QTest::newRow("traffic log, one unit, year") << 1 << QStringList{"0101", "0101", "2026.12.31."};
+        QTest::newRow("traffic log, every unit, one month") << 1 << QStringList{"0100", "0103", "2026.01.31."};
+        QTest::newRow("referrer list, every referrer, year") << 5 << QStringList{"H00000", "H00059", "2026.12.31."};
+    }
+    void largeSelectionsKeepTheListsOrder()
+    {
+        QFETCH(int, list);
+        QFETCH(QStringList, selection);
+        const QString fromCode = selection[0], toCode = selection[1], toDay = selection[2];
+        using lum::data::DbFile;
+        // 12,000 sheets (more than the size from which the table's share
+        // decides), log numbers repeating so that the rowid breaks ties.
+        lum::data::exec(
+            DbFile::Lumdata,
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000) "
+                           "INSERT INTO BETEG (Azonosito, Szakrend, Terites, F_datum, F_ido, Naplo, Igenylo) "
+                           "SELECT printf('W%05d', i), printf('01%02d', i % 4), "
+                           "CASE i % 3 WHEN 0 THEN '01' WHEN 1 THEN '02' ELSE '0A' END, "
+                           "printf('2026.%02d.%02d.', 1 + i % 12, 1 + (i * 7) % 28), printf('%02d:00:00', i % 3), "
+                           "(i * 37) % 100, printf('H%05d', i % 60) FROM n"));
+        lum::data::exec(DbFile::Lumdata,
+                        QStringLiteral("INSERT INTO EUSZOLG (Azonosito, Beav, Menny, BeavJelleg) "
+                                       "SELECT Azonosito, 'B' || (rowid % 7), rowid % 5, 'A' FROM BETEG "
+                                       "WHERE rowid % 500 = 0 UNION ALL SELECT Azonosito, 'A0', 9, 'A' FROM BETEG "
+                                       "WHERE rowid % 1000 = 0"));
+        const st::DaySelection sel{
+            {QStringLiteral("01"), QStringLiteral("0A")}, QStringLiteral("2026.01.01."), toDay, fromCode, toCode};
+        const QString code = list == 1 ? QStringLiteral("Szakrend") : QStringLiteral("Igenylo");
+        QStringList expected;
+        QSqlQuery q = lum::data::exec(
+            DbFile::Lumdata,
+            QStringLiteral(
+                "SELECT b.rowid, (SELECT group_concat(Beav || '/' || Menny, ' ') FROM (SELECT Beav, Menny FROM "
+                "EUSZOLG e WHERE e.Azonosito = b.Azonosito ORDER BY Beav, rowid)) FROM BETEG b WHERE Terites IN "
+                "('01', '0A') AND F_datum >= ? AND F_datum <= ? AND %1 >= ? AND %1 <= ? ORDER BY %1, Terites, "
+                "F_datum, F_ido, Naplo, rowid")
+                .arg(code),
+            {sel.fromDay, sel.toDay, fromCode, toCode});
+        while (q.next())
+            expected << q.value(0).toString() + QLatin1Char(':') + q.value(1).toString();
+        QVERIFY(expected.size() > 100);
+
+        QStringList read;
+        auto join = [](const auto &lines) {
+            QStringList parts;
+            for (const auto &l : lines)
+                parts << l.code + QLatin1Char('/') + l.quantity;
+            return parts.join(QLatin1Char(' '));
+        };
+        if (list == 1) {
+            st::TrafficLog log(sel);
+            QCOMPARE(log.sheetCount(), int(expected.size()));
+            st::TrafficLog::Sheet s;
+            while (log.next(s))
+                read << s.values[st::TrafficLog::RowId].toString() + QLatin1Char(':') + join(s.lines);
+        } else {
+            st::ReferrerList log(sel);
+            QCOMPARE(log.sheetCount(), int(expected.size()));
+            st::ReferrerList::Sheet s;
+            while (log.next(s))
+                read << s.values[st::ReferrerList::RowId].toString() + QLatin1Char(':') + join(s.lines);
+        }
+        QCOMPARE(read, expected);
     }
 
     // A database that cannot be read stops the list with a message; no
