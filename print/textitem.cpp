@@ -164,8 +164,8 @@ struct LastSet {
 };
 LastSet &lastSet()
 {
-    static LastSet last;
-    return last;
+    static LastSet *last = new LastSet; // outlives static items
+    return *last;
 }
 } // namespace
 
