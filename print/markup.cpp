@@ -3,6 +3,7 @@
 #include "print/units.h"
 
 #include <cmath>
+#include <string_view>
 
 namespace lum::print {
 
@@ -62,17 +63,29 @@ bool isAscii(QStringView s)
     return true;
 }
 
-Tag::Kind tagKind(QStringView body, Qt::CaseSensitivity cs)
+// Whether the body begins with a tag's name (in capitals), ASCII letters
+// compared without regard to case: what Qt's comparison without regard to
+// case gives for an ASCII body, and the plain comparison for a body put in
+// capitals, at a fraction of its cost on every tag of every line.
+bool startsWithName(QStringView body, std::string_view name)
 {
-    // The indents as lists write them, on every line, before the general
-    // comparison without regard to case.
-    if (body.startsWith(u"LINDENT="))
-        return Tag::LIndent;
-    if (body == u"/LINDENT")
-        return Tag::LIndentOff;
+    if (body.size() < qsizetype(name.size()))
+        return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        char16_t c = body[qsizetype(i)].unicode();
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - u'a' + u'A');
+        if (c != char16_t(static_cast<unsigned char>(name[i])))
+            return false;
+    }
+    return true;
+}
+
+Tag::Kind tagKind(QStringView body)
+{
     if (body.size() < 3 || body.startsWith(QLatin1Char('/'))) {
         static const struct {
-            const char *name;
+            std::string_view name;
             Tag::Kind kind;
         } shortTags[] = {
             {"B", Tag::Bold}, {"I", Tag::Italic}, {"U", Tag::Underline},
@@ -81,19 +94,19 @@ Tag::Kind tagKind(QStringView body, Qt::CaseSensitivity cs)
             {"/ALIGN", Tag::AlignOff}, {"/LINDENT", Tag::LIndentOff}, {"/RINDENT", Tag::RIndentOff},
         };
         for (const auto &s : shortTags)
-            if (body.compare(QLatin1StringView(s.name), cs) == 0)
+            if (body.size() == qsizetype(s.name.size()) && startsWithName(body, s.name))
                 return s.kind;
         return Tag::None;
     }
     static const struct {
-        const char *prefix;
+        std::string_view prefix;
         Tag::Kind kind;
     } longTags[] = {
         {"FONT=", Tag::Font},       {"COLOR=", Tag::Colour},    {"SIZE=", Tag::Size},  {"ALIGN=", Tag::Align},
         {"LINDENT=", Tag::LIndent}, {"RINDENT=", Tag::RIndent}, {"FORCE", Tag::Force},
     };
     for (const auto &l : longTags)
-        if (body.startsWith(QLatin1StringView(l.prefix), cs))
+        if (startsWithName(body, l.prefix))
             return l.kind;
     return Tag::None;
 }
@@ -112,7 +125,7 @@ Tag parseTag(const QString &text, int pos)
     const bool ascii = isAscii(body);
     const QString upper = ascii ? QString() : body.toString().toUpper();
     const QStringView read = ascii ? body : QStringView(upper);
-    const Tag::Kind k = tagKind(read, ascii ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    const Tag::Kind k = tagKind(read);
     if (k == Tag::None)
         return tag;
     tag.kind = k;

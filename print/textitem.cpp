@@ -7,7 +7,6 @@
 #include "print/units.h"
 
 #include <QLocale>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -171,23 +170,22 @@ LastSet &lastSet()
 
 PackedText::~PackedText()
 {
+    release();
+}
+
+void PackedText::release()
+{
     if (!m_handle)
         return;
     LastSet &last = lastSet();
     if (last.handle == m_handle)
         last = LastSet{};
-    TextStore::instance().release(m_handle);
+    TextStore::instance().release(std::exchange(m_handle, 0));
 }
 
 void PackedText::set(const QString &text)
 {
-    TextStore &store = TextStore::instance();
-    LastSet &last = lastSet();
-    if (m_handle) {
-        if (last.handle == m_handle)
-            last = LastSet{};
-        store.release(std::exchange(m_handle, 0));
-    }
+    release();
     if (text.isEmpty())
         return;
     const bool wide = !QStringView(text).isValidUtf16();
@@ -204,7 +202,8 @@ void PackedText::set(const QString &text)
     }
     if (record.size() > std::numeric_limits<quint32>::max())
         throw std::bad_alloc();
-    m_handle = store.add(record.data(), quint32(record.size()));
+    m_handle = TextStore::instance().add(record.data(), quint32(record.size()));
+    LastSet &last = lastSet();
     last.handle = m_handle;
     last.text = text;
 }

@@ -53,6 +53,7 @@ public:
     QString toString() const;
 
 private:
+    void release();
     quint64 m_handle = 0; // the store's [char form][bytes]; 0 for an empty text
 };
 

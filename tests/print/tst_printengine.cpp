@@ -304,6 +304,10 @@ private slots:
         QTest::newRow("trailing <") << "ab<" << "ab<";
         QTest::newRow("escaped data") << escapeMarkup(QStringLiteral("<b>Kiss & <LINDENT=5> #pagenumber#")) << "<b>Kiss & <LINDENT=5> #pagenumber#";
         QTest::newRow("lower-case tags") << "<b>x</b>y" << "xy";
+        QTest::newRow("mixed-case indent tags") << "<LinDent=5>x</lindent>y"
+                                                << "xy";
+        // A letter outside ASCII that becomes one in capitals makes a tag.
+        QTest::newRow("dotless i in a tag") << QStringLiteral("<\u0131>x</\u0131>y") << "xy";
         QTest::newRow("bad colour and size") << "<COLOR=zold><SIZE=0><SIZE=-4>x" << "x";
     }
     void markupIsTextWhenNotATag()
