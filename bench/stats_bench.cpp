@@ -169,7 +169,8 @@ void resetPeak()
 // The reference reads the sheets of a selection as the program does: in the
 // table's order when each range an index could read (the days, the code
 // range) holds more than a quarter of a table of at least 10,000 sheets,
-// else as SQLite's planner chooses. {sheets} in sql stands for the table.
+// through the narrowest range's index when only some do, else as SQLite's
+// planner chooses. {sheets} in sql stands for the table.
 QString sheetsFor(const QString &sql, const QString &fromDay, const QString &toDay, const QString &column,
                   const QString &fromCode, const QString &toCode)
 {
@@ -180,11 +181,15 @@ QString sheetsFor(const QString &sql, const QString &fromDay, const QString &toD
                                  {from, to})
             .toLongLong();
     };
-    const bool wide = rows >= 10000 && share(QStringLiteral("F_datum"), fromDay, toDay + QChar(0xFFFF)) * 4 > rows
-                      && share(column, fromCode, toCode) * 4 > rows;
+    const qint64 days = share(QStringLiteral("F_datum"), fromDay, toDay + QChar(0xFFFF));
+    const qint64 codes = share(column, fromCode, toCode);
+    QString sheets = QStringLiteral("BETEG b");
+    if (rows >= 10000 && days * 4 > rows && codes * 4 > rows)
+        sheets = QStringLiteral("BETEG b NOT INDEXED");
+    else if (rows >= 10000 && (days * 4 > rows || codes * 4 > rows))
+        sheets = QStringLiteral("BETEG b INDEXED BY BETEG_") + (days <= codes ? QStringLiteral("F_datum") : column);
     QString out = sql;
-    return out.replace(QStringLiteral("{sheets}"),
-                       wide ? QStringLiteral("BETEG b NOT INDEXED") : QStringLiteral("BETEG b"));
+    return out.replace(QStringLiteral("{sheets}"), sheets);
 }
 
 const QString kAll = QStringLiteral("'01','02','03','04','05','06','09','0A','0D','0E','61'");
@@ -343,16 +348,19 @@ int main(int argc, char **argv)
              fillDays(w, QStringLiteral("2026.03.01."), QStringLiteral("2026.03.31."), QStringLiteral("H00000"),
                       QStringLiteral("H00049"));
          },
-         QStringLiteral("SELECT b.*, p.* FROM BETEG b LEFT JOIN Paciensek p ON p.rowid = (SELECT rowid FROM Paciensek "
-                        "WHERE TAJ = b.Szem_szam LIMIT 1) WHERE b.Terites IN (%1) AND b.F_datum >= '2026.03.01.' AND "
-                        "b.F_datum <= '2026.03.31.' AND b.Igenylo >= 'H00000' AND b.Igenylo <= 'H00049' ORDER BY "
-                        "b.Igenylo, b.Terites, b.F_datum, b.F_ido, b.Naplo, b.rowid;\n"
-                        "SELECT b.rowid, e.Beav, e.Menny, bv.BEAV_NEV, bv.NEMET_PONT FROM BETEG b JOIN EUSZOLG e ON "
-                        "e.Azonosito = TRIM(b.Azonosito) LEFT JOIN st_beav.BEAV bv ON bv.BEAV_KOD = TRIM(e.Beav) WHERE "
-                        "b.Terites IN (%1) AND b.F_datum >= '2026.03.01.' AND b.F_datum <= '2026.03.31.' AND "
-                        "b.Igenylo >= 'H00000' AND b.Igenylo <= 'H00049' ORDER BY b.Igenylo, b.Terites, b.F_datum, "
-                        "b.F_ido, b.Naplo, b.rowid, e.Beav, e.rowid;")
-             .arg(kAll)},
+         sheetsFor(QStringLiteral(
+                       "SELECT b.*, p.* FROM {sheets} LEFT JOIN Paciensek p ON p.rowid = (SELECT rowid FROM Paciensek "
+                       "WHERE TAJ = b.Szem_szam LIMIT 1) WHERE b.Terites IN (%1) AND b.F_datum >= '2026.03.01.' AND "
+                       "b.F_datum <= '2026.03.31.' AND b.Igenylo >= 'H00000' AND b.Igenylo <= 'H00049' ORDER BY "
+                       "b.Igenylo, b.Terites, b.F_datum, b.F_ido, b.Naplo, b.rowid;\n"
+                       "SELECT b.rowid, e.Beav, e.Menny, bv.BEAV_NEV, bv.NEMET_PONT FROM {sheets} JOIN EUSZOLG e ON "
+                       "e.Azonosito = TRIM(b.Azonosito) LEFT JOIN st_beav.BEAV bv ON bv.BEAV_KOD = TRIM(e.Beav) WHERE "
+                       "b.Terites IN (%1) AND b.F_datum >= '2026.03.01.' AND b.F_datum <= '2026.03.31.' AND "
+                       "b.Igenylo >= 'H00000' AND b.Igenylo <= 'H00049' ORDER BY b.Igenylo, b.Terites, b.F_datum, "
+                       "b.F_ido, b.Naplo, b.rowid, e.Beav, e.rowid;")
+                       .arg(kAll),
+                   QStringLiteral("2026.03.01."), QStringLiteral("2026.03.31."), QStringLiteral("Igenylo"),
+                   QStringLiteral("H00000"), QStringLiteral("H00049"))},
         {"6 individual cost statement, one patient", st::StatList::CostStatement,
          [taj](statisztForm &w) { fillUnit(w, QStringLiteral("2026.01"), QStringLiteral("2026.12"), taj, false); },
          QStringLiteral(

@@ -4,6 +4,7 @@
 
 #include <QSqlError>
 #include <QStringList>
+#include <limits>
 
 namespace lum::statistics {
 namespace {
@@ -87,24 +88,39 @@ constexpr qint64 kWideFromRows = 10000;
 // index could read holds more than a quarter of the table, reading the table
 // in its own order and sorting is faster than seeking row after row through
 // an index whose order jumps across the file (a year's traffic log reads its
-// rows in about three quarters of the time). Each range's share is counted
-// on its own index.
+// rows in about three quarters of the time). When one range is narrow and
+// another is wide, the sheets are read through the narrowest range's index:
+// knowing no counts, the planner prefers the index that gives the order (all
+// units of a month through the unit index would visit every sheet of the
+// table to keep a twelfth of them). Each range's share is counted on its own
+// index.
 QString Where::sheets() const
 {
-    const QString indexed = QStringLiteral("BETEG b");
+    const QString planned = QStringLiteral("BETEG b");
     if (ranges.isEmpty())
-        return indexed;
+        return planned;
     QSqlQuery rows = run(QStringLiteral("SELECT MAX(rowid) FROM BETEG"), {});
     const qint64 tableRows = rows.next() ? rows.value(0).toLongLong() : 0;
     if (tableRows < kWideFromRows)
-        return indexed;
+        return planned;
+    bool anyWide = false, anyNarrow = false;
+    qint64 least = std::numeric_limits<qint64>::max();
+    QString narrowest;
     for (const Range &r : ranges) {
         QSqlQuery in =
             run(QStringLiteral("SELECT COUNT(*) FROM BETEG WHERE %1 >= ? AND %1 <= ?").arg(r.column), r.bounds);
-        if ((in.next() ? in.value(0).toLongLong() : 0) * 4 <= tableRows)
-            return indexed;
+        const qint64 n = in.next() ? in.value(0).toLongLong() : 0;
+        (n * 4 > tableRows ? anyWide : anyNarrow) = true;
+        if (n < least) {
+            least = n;
+            narrowest = r.column;
+        }
     }
-    return QStringLiteral("BETEG b NOT INDEXED");
+    if (!anyNarrow)
+        return QStringLiteral("BETEG b NOT INDEXED");
+    if (!anyWide)
+        return planned;
+    return QStringLiteral("BETEG b INDEXED BY BETEG_") + narrowest;
 }
 
 Where daysWhere(const DaySelection &sel, const QString &codeColumn)

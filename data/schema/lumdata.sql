@@ -125,6 +125,9 @@ CREATE INDEX "BETEG_PaciensID" ON "BETEG" ("PaciensID");
 CREATE INDEX "BETEG_Szem_szam" ON "BETEG" ("Szem_szam");
 CREATE INDEX "BETEG_F_datum" ON "BETEG" ("F_datum");
 CREATE INDEX "BETEG_Szakrend" ON "BETEG" ("Szakrend");
+-- A unit's sheets of a period (the statistics of one unit) are read and
+-- counted on this index alone instead of visiting every sheet of the period.
+CREATE INDEX "BETEG_Szakrend_F_datum" ON "BETEG" ("Szakrend", "F_datum");
 CREATE INDEX "BETEG_Igenylo" ON "BETEG" ("Igenylo");
 CREATE INDEX "BETEG_Naplo" ON "BETEG" ("Naplo");
 

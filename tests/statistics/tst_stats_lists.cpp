@@ -651,6 +651,7 @@ private slots:
         QTest::newRow("traffic log, one unit, year") << 1 << QStringList{"0101", "0101", "2026.12.31."};
         QTest::newRow("traffic log, every unit, one month") << 1 << QStringList{"0100", "0103", "2026.01.31."};
         QTest::newRow("referrer list, every referrer, year") << 5 << QStringList{"H00000", "H00059", "2026.12.31."};
+        QTest::newRow("referrer list, a few referrers, year") << 5 << QStringList{"H00000", "H00004", "2026.12.31."};
     }
     void largeSelectionsKeepTheListsOrder()
     {
