@@ -106,9 +106,13 @@ QString Where::sheets() const
     bool anyWide = false, anyNarrow = false;
     qint64 least = std::numeric_limits<qint64>::max();
     QString narrowest;
+    const qint64 wideFrom = tableRows / 4 + 1;
     for (const Range &r : ranges) {
+        // Counted only as far as a wide range: the rest of it would not change the choice.
         QSqlQuery in =
-            run(QStringLiteral("SELECT COUNT(*) FROM BETEG WHERE %1 >= ? AND %1 <= ?").arg(r.column), r.bounds);
+            run(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM BETEG WHERE %1 >= ? AND %1 <= ? LIMIT ?)")
+                    .arg(r.column),
+                r.bounds + QVariantList{wideFrom});
         const qint64 n = in.next() ? in.value(0).toLongLong() : 0;
         (n * 4 > tableRows ? anyWide : anyNarrow) = true;
         if (n < least) {
