@@ -88,9 +88,9 @@ QSqlDatabase openExisting(const QString &path, const QString &name)
     pragma.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
     // A sort too large for memory (a year's lists, a grid sorted on a column
     // without an index) sorts and merges its parts on helper threads: a year's
-    // five million intervention lines in two thirds of the time on two cores,
-    // half on four, for a few megabytes. The HU collation they call is
-    // reentrant.
+    // five million intervention lines in four fifths of the time on two cores,
+    // about half on four or more, for a few megabytes. The HU collation they
+    // call is reentrant.
     const int cores = QThread::idealThreadCount();
     pragma.exec(QStringLiteral("PRAGMA threads = %1").arg(cores > 1 ? std::min(cores, 4) : 0));
     return database;

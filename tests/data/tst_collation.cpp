@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <sqlite3.h>
 
@@ -188,6 +189,47 @@ private slots:
             }
         }
         QCOMPARE(checked, texts.size() * texts.size());
+    }
+
+    // Every connection lets SQLite sort on helper threads, which then call
+    // the collation side by side: a sort spilled into many parts (a tiny page
+    // cache) comes out in the same order as on one thread, and in HU order.
+    void sortOnHelperThreadsKeepsTheOrder()
+    {
+        if (QThread::idealThreadCount() < 2)
+            QSKIP("one core: no helper threads are asked for");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sorted.mdb"));
+        QFile touch(path);
+        QVERIFY(touch.open(QIODevice::WriteOnly));
+        touch.close();
+        QSqlDatabase database = openPath(path, QStringLiteral("lum:sorted"));
+        QSqlQuery q(database);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA threads")) && q.next());
+        QVERIFY(q.value(0).toInt() >= 2);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA cache_size = 20")));
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE t (w TEXT COLLATE HU)")));
+        QVERIFY(q.exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150000), "
+            "s(k, t) AS (VALUES (0, 'a'), (1, 'Á'), (2, 'ő'), (3, 'O'), (4, 'ű'), (5, 'U'), (6, 'é'), (7, 'z')) "
+            "INSERT INTO t SELECT (SELECT t FROM s WHERE k = (i * 7919) % 8) "
+            "|| (SELECT t FROM s WHERE k = (i * 31) % 8) || printf('%05d', (i * 104729) % 99991) FROM n")));
+        const auto sorted = [&] {
+            QStringList out;
+            QSqlQuery read(database);
+            read.setForwardOnly(true);
+            if (!read.exec(QStringLiteral("SELECT w FROM t ORDER BY w, rowid")))
+                return out;
+            while (read.next())
+                out << read.value(0).toString();
+            return out;
+        };
+        const QStringList threaded = sorted();
+        QCOMPARE(threaded.size(), 150000);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA threads = 0")));
+        QCOMPARE(threaded, sorted());
+        for (qsizetype i = 1; i < threaded.size(); ++i)
+            QVERIFY2(huCompare(threaded.at(i - 1), threaded.at(i)) <= 0, qPrintable(threaded.at(i)));
     }
 
     void hufoldFoldsCaseAndKeepsAccents()
