@@ -48,6 +48,17 @@ QString hex(const QByteArray &bytes)
     return QString::fromLatin1(bytes.toHex(' '));
 }
 
+// An empty database file in dir, opened as the program opens its files.
+QSqlDatabase scratchDatabase(const QTemporaryDir &dir, const QString &connection)
+{
+    const QString path = dir.filePath(connection.section(QLatin1Char(':'), 1) + QStringLiteral(".mdb"));
+    QFile touch(path);
+    if (!touch.open(QIODevice::WriteOnly))
+        return {};
+    touch.close();
+    return openPath(path, connection);
+}
+
 } // namespace
 
 class TestCollation : public QObject {
@@ -127,11 +138,8 @@ private slots:
     void sqliteComparisonAgreesWithTheOldRegistration()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("scratch.mdb"));
-        QFile touch(path);
-        QVERIFY(touch.open(QIODevice::WriteOnly));
-        touch.close();
-        QSqlDatabase database = openPath(path, QStringLiteral("lum:collation"));
+        QSqlDatabase database = scratchDatabase(dir, QStringLiteral("lum:collation"));
+        QVERIFY(database.isOpen());
         sqlite3 *handle = handleOf(database);
         QVERIFY(handle);
         QCOMPARE(sqlite3_create_collation_v2(handle, "HU16", SQLITE_UTF16, nullptr, &collateUtf16, nullptr),
@@ -199,11 +207,8 @@ private slots:
         if (QThread::idealThreadCount() < 2)
             QSKIP("one core: no helper threads are asked for");
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("sorted.mdb"));
-        QFile touch(path);
-        QVERIFY(touch.open(QIODevice::WriteOnly));
-        touch.close();
-        QSqlDatabase database = openPath(path, QStringLiteral("lum:sorted"));
+        QSqlDatabase database = scratchDatabase(dir, QStringLiteral("lum:sorted"));
+        QVERIFY(database.isOpen());
         QSqlQuery q(database);
         QVERIFY(q.exec(QStringLiteral("PRAGMA threads")) && q.next());
         QVERIFY(q.value(0).toInt() >= 2);
@@ -235,11 +240,8 @@ private slots:
     void hufoldFoldsCaseAndKeepsAccents()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("scratch.mdb"));
-        QFile touch(path);
-        QVERIFY(touch.open(QIODevice::WriteOnly));
-        touch.close();
-        QSqlDatabase database = openPath(path, QStringLiteral("lum:fold"));
+        QSqlDatabase database = scratchDatabase(dir, QStringLiteral("lum:fold"));
+        QVERIFY(database.isOpen());
         QSqlQuery q = exec(database, QStringLiteral("SELECT HUFOLD(?), HUFOLD(NULL) IS NULL, HUFOLD(12)"),
                            {QStringLiteral("ÁRVÍZTŰRŐ tükörfúrógép KOVÁCS Ä \U0001F600")});
         QVERIFY(q.next());
