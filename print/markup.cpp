@@ -234,6 +234,20 @@ bool LineBreaker::next(BrokenLine &line)
             height = m_metrics.textHeight(state.font);
         return height;
     };
+    // Likewise the font's table of ASCII widths, asked once per font.
+    const double *ascii = nullptr;
+    bool asciiAsked = false;
+    const auto width = [&](QChar c) {
+        if (c.unicode() < 128) {
+            if (!asciiAsked) {
+                ascii = m_metrics.asciiWidths(state.font);
+                asciiAsked = true;
+            }
+            if (ascii)
+                return ascii[c.unicode()];
+        }
+        return m_metrics.charWidth(state.font, c);
+    };
     for (;;) {
         kind = None;
         bool segPending = false;
@@ -251,11 +265,12 @@ bool LineBreaker::next(BrokenLine &line)
             if (tag.kind != Tag::None) {
                 segPending = applyTag(tag, state, m_item);
                 height = -1;
+                asciiAsked = false;
                 m_pos = tag.end;
             } else if (c == QLatin1Char(' ')) {
                 kind = Blank;
             } else if (c == QLatin1Char('-')) {
-                const double w = m_metrics.charWidth(state.font, c);
+                const double w = width(c);
                 m_tallest = std::max(m_tallest, fontHeight());
                 kind = (w + m_wordWidth + m_lineWidth <= availableWidth()) ? Hyphen : Overflow;
                 if (kind == Overflow)
@@ -271,7 +286,7 @@ bool LineBreaker::next(BrokenLine &line)
                 afterBreak = m_pos + 1;
                 kind = LineBreak;
             } else {
-                const double w = m_metrics.charWidth(state.font, c);
+                const double w = width(c);
                 m_tallest = std::max(m_tallest, fontHeight());
                 if (w + m_wordWidth + m_lineWidth <= availableWidth()) {
                     m_wordWidth += w;
@@ -299,7 +314,7 @@ bool LineBreaker::next(BrokenLine &line)
 
         if (kind == Blank || kind == Hyphen) {
             const int at = m_pos - 1;
-            m_lineWidth += m_wordWidth + m_metrics.charWidth(state.font, m_text.at(at));
+            m_lineWidth += m_wordWidth + width(m_text.at(at));
             m_wordWidth = 0;
             m_breakSeen = true;
             m_lastBreak = at;
@@ -325,7 +340,7 @@ bool LineBreaker::next(BrokenLine &line)
                 line.nextStart = n;
             }
         } else { // Overflow
-            const double w = m_metrics.charWidth(state.font, m_text.at(overflowAt));
+            const double w = width(m_text.at(overflowAt));
             if (m_breakSeen) {
                 line.end = BrokenLine::OverflowAfterBreak;
                 line.runEnd = m_lastBreak;

@@ -71,6 +71,7 @@ struct QtFontMetrics::Entry {
     double height;
     double ascent;
     double ascii[128];
+    bool asciiComplete = false; // every entry of ascii measured
     QHash<char16_t, double> others;
     bool symbol; // the face whose boxes are drawn from Unicode (see shownChar)
     explicit Entry(const QFont &f, QPaintDevice *dev, bool symbolFace)
@@ -142,6 +143,22 @@ double QtFontMetrics::charWidth(const FontSpec &font, QChar c)
     const double w = e.fm.horizontalAdvance(p);
     e.others.insert(u, w);
     return w;
+}
+
+const double *QtFontMetrics::asciiWidths(const FontSpec &font)
+{
+    Entry &e = entry(font);
+    if (e.symbol) // some ASCII letters are drawn as other glyphs there
+        return nullptr;
+    if (!e.asciiComplete) {
+        // An ASCII character is printed as itself (printedChar changes only
+        // the escape characters), so the table is charWidth's own.
+        for (char16_t u = 0; u < 128; ++u)
+            if (e.ascii[u] < 0)
+                e.ascii[u] = e.fm.horizontalAdvance(QChar(u));
+        e.asciiComplete = true;
+    }
+    return e.ascii;
 }
 
 double QtFontMetrics::textHeight(const FontSpec &font) { return entry(font).height; }

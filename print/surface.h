@@ -37,6 +37,10 @@ public:
     virtual double ascent(const FontSpec &font) = 0;             // twips
     // The size the device really uses for a requested size.
     virtual double effectiveSize(const FontSpec &font) { return font.size; }
+    // The widths charWidth gives the 128 ASCII characters in the font, for
+    // measuring a run of text without a call per character; null when the
+    // source has no such table. Valid while the source lives.
+    virtual const double *asciiWidths(const FontSpec &) { return nullptr; }
 };
 
 // The face names the documents use, on the metric-compatible free fonts.
@@ -56,6 +60,7 @@ public:
     double charWidth(const FontSpec &font, QChar c) override;
     double textHeight(const FontSpec &font) override;
     double ascent(const FontSpec &font) override;
+    const double *asciiWidths(const FontSpec &font) override;
 
 private:
     struct Entry;

@@ -2,6 +2,7 @@
 // with poppler's tools; one test prints through the CUPS queue "LumarenPDF"
 // (scripts/setup-cups-pdf.sh).
 #include "print/document.h"
+#include "print/markup.h"
 #include "print/printer.h"
 #include "tests/support/peers.h"
 
@@ -107,6 +108,59 @@ private slots:
         // Arial-compatible "H" is 0.722 em.
         QtFontMetrics m;
         QVERIFY(std::abs(m.charWidth({QStringLiteral("Arial"), 10}, QLatin1Char('H')) - 144.4) < 0.2);
+    }
+
+    // Measuring reads an ASCII character's width from the font's table: the
+    // table is charWidth's own, and a tagged text with accented letters breaks
+    // into the same lines, of the same widths, as when every character is
+    // asked for on its own.
+    void asciiWidthTableMeasuresAsCharWidth()
+    {
+        QtFontMetrics real;
+        const QList<FontSpec> fonts = {{QStringLiteral("Arial"), 10},
+                                       {QStringLiteral("Arial"), 9, true},
+                                       {QStringLiteral("Times New Roman"), 11, false, true}};
+        for (const FontSpec &f : fonts) {
+            const double *table = real.asciiWidths(f);
+            QVERIFY(table);
+            for (char16_t u = 0; u < 128; ++u)
+                QCOMPARE(table[u], real.charWidth(f, QChar(u)));
+        }
+        QVERIFY(!real.asciiWidths({QStringLiteral("Wingdings"), 10})); // 'o' is drawn as a box there
+
+        struct OneByOne : FontMetricsSource {
+            QtFontMetrics &m;
+            explicit OneByOne(QtFontMetrics &real) : m(real) {}
+            double charWidth(const FontSpec &f, QChar c) override { return m.charWidth(f, c); }
+            double textHeight(const FontSpec &f) override { return m.textHeight(f); }
+            double ascent(const FontSpec &f) override { return m.ascent(f); }
+        } oneByOne(real);
+        qcTextItem item;
+        item.setBaseFormat(QStringLiteral("Arial"), 9, false, false, false, 0, 0, ScaleTwips, nullptr);
+        const QString text =
+            QStringLiteral("Tov.: 12<LINDENT=15>Bale.: AB</LINDENT><LINDENT=35>Orvos: Kovács Éva</LINDENT>\r"
+                           "<b>Árvíztűrő tükörfúrógép</b> Beavatkozások: 11041 (1), 13060 (2), 21001-es (1), "
+                           "<i>ŐSZI ŰRLAP</i> hosszú-hosszú szöveg, ami több sorba tördelődik a keskeny oszlopban.");
+        for (const double base : {900.0, 2500.0, 6000.0, 11000.0}) {
+            LineBreaker table(text, item, real, base, 0, item.baseState());
+            LineBreaker each(text, item, oneByOne, base, 0, item.baseState());
+            BrokenLine a, b;
+            int lines = 0;
+            for (;;) {
+                const bool more = table.next(a);
+                QCOMPARE(more, each.next(b));
+                if (!more)
+                    break;
+                ++lines;
+                QCOMPARE(a.start, b.start);
+                QCOMPARE(a.runEnd, b.runEnd);
+                QCOMPARE(a.nextStart, b.nextStart);
+                QCOMPARE(a.width, b.width);
+                QCOMPARE(a.tallest, b.tallest);
+                QCOMPARE(int(a.end), int(b.end));
+            }
+            QVERIFY(lines > 3);
+        }
     }
 
     void documentToPdf()
