@@ -108,11 +108,9 @@ QtFontMetrics::~QtFontMetrics() { qDeleteAll(m_cache); }
 QtFontMetrics::Entry &QtFontMetrics::entry(const FontSpec &font)
 {
     // Measuring asks for the same font character after character: an exact
-    // comparison (shared name data compares by pointer) avoids the lookup.
+    // comparison avoids the lookup.
     if (m_last && m_lastSpec.size == font.size && m_lastSpec.bold == font.bold && m_lastSpec.italic == font.italic
-        && m_lastSpec.underline == font.underline
-        && ((m_lastSpec.name.constData() == font.name.constData() && m_lastSpec.name.size() == font.name.size())
-            || m_lastSpec.name == font.name))
+        && m_lastSpec.underline == font.underline && sameText(m_lastSpec.name, font.name))
         return *m_last;
     const QString key = cacheKey(font);
     Entry *e = m_cache.value(key);

@@ -21,14 +21,11 @@ namespace lum::print {
 
 bool ItemFormat::sameAs(const ItemFormat &o) const
 {
-    // Formats made from the same font name share its text.
-    const bool sameName = (fontName.constData() == o.fontName.constData() && fontName.size() == o.fontName.size())
-                          || fontName == o.fontName;
-    return sameName && fontSize == o.fontSize && lineSpacing == o.lineSpacing && fontColor == o.fontColor
-           && alignment == o.alignment && borderColor == o.borderColor && borderShading == o.borderShading
-           && newPage == o.newPage && scaleMode == o.scaleMode && borderLine == o.borderLine && underline == o.underline
-           && underlineAll == o.underlineAll && bold == o.bold && italic == o.italic && fontUnderline == o.fontUnderline
-           && showBorder == o.showBorder && owner == o.owner;
+    return sameText(fontName, o.fontName) && fontSize == o.fontSize && lineSpacing == o.lineSpacing
+           && fontColor == o.fontColor && alignment == o.alignment && borderColor == o.borderColor
+           && borderShading == o.borderShading && newPage == o.newPage && scaleMode == o.scaleMode
+           && borderLine == o.borderLine && underline == o.underline && underlineAll == o.underlineAll && bold == o.bold
+           && italic == o.italic && fontUnderline == o.fontUnderline && showBorder == o.showBorder && owner == o.owner;
 }
 
 namespace {

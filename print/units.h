@@ -82,4 +82,11 @@ inline QChar printedChar(QChar c)
     return c;
 }
 
+// Equal texts; a font name copied from one text shares its data, which is
+// compared first (measuring and the format pool ask this for every item).
+inline bool sameText(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
 } // namespace lum::print
