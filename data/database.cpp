@@ -317,6 +317,7 @@ void createFile(DbFile file, const QString &path)
             throw DbError(database.lastError().text(), 75);
         registerOn(database);
         try {
+            setFilePageSize(database);
             // One transaction: a file is created whole or not at all, and quickly.
             QString script = QStringLiteral("BEGIN;\n") + schemaSql(file);
             if (file == DbFile::Lumdata)
@@ -332,6 +333,11 @@ void createFile(DbFile file, const QString &path)
         database.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+void setFilePageSize(const QSqlDatabase &database)
+{
+    exec(database, QStringLiteral("PRAGMA page_size = 16384"));
 }
 
 QString quoted(const QString &name)

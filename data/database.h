@@ -105,6 +105,12 @@ QString quoted(const QString &name);
 
 // Creates a database file with the schema of its tables; fails when it exists.
 void createFile(DbFile file, const QString &path);
+// Gives a database that holds no table yet the page size every file of the
+// program is made with (16 KB): a walk along an index of millions of
+// entries (a jump into a sorted grid, a year's statistics, a narrowing)
+// waits for reading pages, and reads a quarter as many as with SQLite's
+// 4 KB. A file made before keeps its own.
+void setFilePageSize(const QSqlDatabase &database);
 // The schema (CREATE statements) of a file.
 QString schemaSql(DbFile file);
 

@@ -293,6 +293,7 @@ ConversionReport copyIntoSchema(const SourceDb &source, const QString &schema, c
     const QString connection = QStringLiteral("lum-convert:") + QUuid::createUuid().toString(QUuid::Id128);
     try {
         QSqlDatabase database = data::openPath(targetPath, connection);
+        data::setFilePageSize(database);
         {
             data::Transaction transaction(database);
             data::execScript(database, schema);

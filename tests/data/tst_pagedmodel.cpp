@@ -219,6 +219,49 @@ private slots:
         }
     }
 
+    // A jump that samples keys reads in one read transaction of its own:
+    // afterwards the file is free for another connection's writes, and
+    // inside the program's own transaction the jump neither commits nor
+    // ends it.
+    void samplingKeysLeavesTransactionsAlone()
+    {
+        Table t;
+        const QString path = lum::data::pathInWorkingFolder(QStringLiteral("lumseged.mdb"));
+        const auto otherWrites = [&] {
+            QSqlDatabase other = lum::data::openPath(path, QStringLiteral("tst:other"));
+            QSqlQuery q(other);
+            const bool written = q.exec(QStringLiteral("PRAGMA busy_timeout = 0"))
+                                 && q.exec(QStringLiteral("INSERT INTO T VALUES (99, 'másik', 0)"))
+                                 && q.exec(QStringLiteral("DELETE FROM T WHERE A = 99"));
+            q = QSqlQuery();
+            other = QSqlDatabase();
+            lum::data::closePath(QStringLiteral("tst:other"));
+            return written;
+        };
+        const QList<qint64> want = expected(QString(), {}, QStringLiteral(" ORDER BY A, rowid"));
+        PagedModel m;
+        m.setSortKeyStep(16);
+        m.open(DbFile::Lumseged, QStringLiteral("T"));
+        m.setOrder(m.columnIndex(QStringLiteral("A")), false);
+        QCOMPARE(m.rowId(kRows / 2), want.at(kRows / 2)); // samples the keys up to the middle
+        QVERIFY(m.rowOf(want.at(kRows - 3)) == kRows - 3);
+        QVERIFY(otherWrites());
+
+        {
+            lum::data::Transaction undone(DbFile::Lumseged);
+            lum::data::exec(DbFile::Lumseged, QStringLiteral("INSERT INTO T VALUES (100, 'vissza', 0)"));
+            m.refresh();
+            QCOMPARE(m.rowCount(), kRows + 1);
+            QCOMPARE(m.rowId(kRows / 2 + 50), want.at(kRows / 2 + 50));
+            QCOMPARE(m.value(kRows, QStringLiteral("B")).toString(), QStringLiteral("vissza"));
+            QVERIFY(m.rowOf(want.at(kRows - 3)) == kRows - 3);
+            // Still the open transaction's: another connection cannot write.
+            QVERIFY(!otherWrites());
+        }
+        QCOMPARE(lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), kRows);
+        QVERIFY(otherWrites());
+    }
+
     // A narrowing with many matches, all at one end of the table: pages
     // read from the other end show the same rows, and a refresh after a new
     // match beyond the last one shows it too.

@@ -124,6 +124,8 @@ private slots:
         std::sort(actual.begin(), actual.end());
         std::sort(expected.begin(), expected.end());
         QCOMPARE(actual, expected);
+        // Made with the larger pages that long index walks need.
+        QCOMPARE(lum::data::scalar(file, QStringLiteral("PRAGMA page_size")).toInt(), 16384);
     }
 
     // SQLite reads a double-quoted name that matches no column as a text

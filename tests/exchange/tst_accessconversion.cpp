@@ -172,9 +172,11 @@ void TestAccessConversion::convertsRealAccessFileByColumnName()
     QCOMPARE(report.leftEmpty, QStringList({QStringLiteral("Ures")}));
     QVERIFY(report.misfits.isEmpty());
 
-    // The file is now the program's kind, the values in their columns,
-    // dates as the program's date text.
+    // The file is now the program's kind (its pages as large as those of
+    // the files the program makes), the values in their columns, dates as
+    // the program's date text.
     QVERIFY(!isAccessFile(path));
+    QCOMPARE(rowsOf(path, QStringLiteral("PRAGMA page_size")), QList<QVariantList>({{16384}}));
     QCOMPARE(rowsOf(path, QStringLiteral("SELECT * FROM TABLE1 ORDER BY rowid")),
              QList<QVariantList>({{"a", "b", 0, 0, 0, 0.0, "1981.12.12.", 0, QVariant()},
                                   {"abcdefg", "hijklmnop", 2, 222, 333333333, 444.555, "1974.09.21.", 1, QVariant()}}));
