@@ -113,23 +113,26 @@ int main(int argc, char **argv)
             QStringLiteral("SELECT COUNT(*) FROM BETEG WHERE F_datum < (SELECT F_datum FROM BETEG WHERE rowid = "
                            "(%1)) OR (F_datum = (SELECT F_datum FROM BETEG WHERE rowid = (%1)) AND rowid < (%1));");
         const QString taj = lum::bench::taj(77777 * 37).left(6);
-        const QString tajFirst = QStringLiteral("SELECT rowid FROM BETEG WHERE Szem_szam >= '%1' AND Szem_szam < '%1' || char(65535) "
-                                                "AND instr(HUFOLD(Szem_szam), HUFOLD('%1')) = 1 ORDER BY F_datum, rowid LIMIT 1")
-                                     .arg(taj);
+        const QString tajFirst =
+            QStringLiteral("SELECT rowid FROM BETEG WHERE Szem_szam >= '%1' AND Szem_szam < '%1' || char(65535) "
+                           "AND HUINSTR(Szem_szam, '%1') = 1 ORDER BY F_datum, rowid LIMIT 1")
+                .arg(taj);
         search("incremental TAJ (6 digits)", w.Option1, taj, tajFirst + QLatin1Char(';') + rowBefore.arg(tajFirst));
         const QString name = QStringLiteral("beteg 12345");
-        const QString nameTaj = QStringLiteral("(SELECT TAJ FROM Paciensek WHERE Neve >= '%1' AND Neve < '%1' || char(65535) "
-                                               "AND instr(HUFOLD(Neve), HUFOLD('%1')) = 1 ORDER BY rowid LIMIT 1)")
-                                    .arg(name);
+        const QString nameTaj =
+            QStringLiteral("(SELECT TAJ FROM Paciensek WHERE Neve >= '%1' AND Neve < '%1' || char(65535) "
+                           "AND HUINSTR(Neve, '%1') = 1 ORDER BY rowid LIMIT 1)")
+                .arg(name);
         const QString nameFirst =
             QStringLiteral("SELECT rowid FROM BETEG WHERE Szem_szam = %1 ORDER BY F_datum, rowid LIMIT 1").arg(nameTaj);
         search("incremental name", w.Option2, name, nameFirst + QLatin1Char(';') + rowBefore.arg(nameFirst));
         const QString naploFirst = QStringLiteral("SELECT rowid FROM BETEG WHERE Naplo = 25000 AND substr(F_datum, 1, 4) = '2026' "
                                                   "ORDER BY F_datum, rowid LIMIT 1");
         search("incremental log number", w.Option3, QStringLiteral("25000"), naploFirst + QLatin1Char(';') + rowBefore.arg(naploFirst));
-        const QString dateFirst = QStringLiteral("SELECT rowid FROM BETEG WHERE F_datum >= '2026.07.1' AND F_datum < '2026.07.1' || "
-                                                 "char(65535) AND instr(HUFOLD(F_datum), HUFOLD('2026.07.1')) = 1 ORDER BY "
-                                                 "F_datum, rowid LIMIT 1");
+        const QString dateFirst =
+            QStringLiteral("SELECT rowid FROM BETEG WHERE F_datum >= '2026.07.1' AND F_datum < '2026.07.1' || "
+                           "char(65535) AND HUINSTR(F_datum, '2026.07.1') = 1 ORDER BY "
+                           "F_datum, rowid LIMIT 1");
         search("incremental date", w.Option4, QStringLiteral("2026.07.1"), dateFirst + QLatin1Char(';') + rowBefore.arg(dateFirst));
         search("incremental TAJ, no match", w.Option1, QStringLiteral("0000"),
                QStringLiteral("SELECT rowid FROM BETEG WHERE Szem_szam >= '0000' AND Szem_szam < '0000' || char(65535) "

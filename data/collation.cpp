@@ -168,10 +168,11 @@ void appendUtf8(std::string &out, char32_t c)
     }
 }
 
-// The UTF-8 form of huFold over the units of a stored text.
-std::string foldUtf8(const char *text, std::size_t length)
+// The UTF-8 form of huFold over the units of a stored text, into `out`
+// (its room is kept from one call to the next).
+void foldUtf8Into(const char *text, std::size_t length, std::string &out)
 {
-    std::string out;
+    out.clear();
     out.reserve(length);
     Utf8Units units(text, length);
     while (!units.atEnd()) {
@@ -190,6 +191,12 @@ std::string foldUtf8(const char *text, std::size_t length)
             appendUtf8(out, fold(u));
         }
     }
+}
+
+std::string foldUtf8(const char *text, std::size_t length)
+{
+    std::string out;
+    foldUtf8Into(text, length, out);
     return out;
 }
 
@@ -209,6 +216,47 @@ void hufold(sqlite3_context *ctx, int, sqlite3_value **argv)
     const int bytes = sqlite3_value_bytes(argv[0]);
     const std::string folded = foldUtf8(text, std::size_t(bytes));
     sqlite3_result_text(ctx, folded.data(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
+// HUINSTR(x, y): INSTR(HUFOLD(x), HUFOLD(y)), the place (in characters,
+// from 1) of the folded y in the folded x, 0 when it is not there, NULL when
+// either is. Every searching narrowing and picker runs it on each row it
+// passes, so it folds into a buffer kept per thread and folds y once per
+// statement, instead of making two texts per row.
+void huinstr(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto foldInto = [](sqlite3_value *value, std::string &out) {
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        foldUtf8Into(bytes, std::size_t(sqlite3_value_bytes(value)), out);
+    };
+    thread_local std::string text, typed;
+    const auto *part = static_cast<const std::string *>(sqlite3_get_auxdata(ctx, 1));
+    if (!part) {
+        auto *folded = new std::string;
+        foldInto(argv[1], *folded);
+        sqlite3_set_auxdata(ctx, 1, folded, [](void *p) { delete static_cast<std::string *>(p); });
+        // SQLite may let it go at once (a y that is not the same on every row).
+        part = static_cast<const std::string *>(sqlite3_get_auxdata(ctx, 1));
+        if (!part) {
+            foldInto(argv[1], typed);
+            part = &typed;
+        }
+    }
+    foldInto(argv[0], text);
+    const std::size_t at = text.find(*part);
+    if (at == std::string::npos) {
+        sqlite3_result_int64(ctx, 0);
+        return;
+    }
+    // Characters before it: the bytes that start one.
+    sqlite3_int64 place = 1;
+    for (std::size_t i = 0; i < at; ++i)
+        place += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    sqlite3_result_int64(ctx, place);
 }
 
 // The length of the common beginning of two byte strings.
@@ -348,8 +396,12 @@ int registerHuCollation(sqlite3 *handle)
     const int rc = sqlite3_create_collation_v2(handle, "HU", SQLITE_UTF8, nullptr, &collate, nullptr);
     if (rc != SQLITE_OK)
         return rc;
-    return sqlite3_create_function_v2(handle, "HUFOLD", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                      nullptr, &hufold, nullptr, nullptr, nullptr);
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    const int folds =
+        sqlite3_create_function_v2(handle, "HUFOLD", 1, flags, nullptr, &hufold, nullptr, nullptr, nullptr);
+    if (folds != SQLITE_OK)
+        return folds;
+    return sqlite3_create_function_v2(handle, "HUINSTR", 2, flags, nullptr, &huinstr, nullptr, nullptr, nullptr);
 }
 
 void registerSqliteFunctions(sqlite3 *handle)
@@ -363,12 +415,12 @@ void registerSqliteFunctions(sqlite3 *handle)
 
 QString containsClause(const QString &column, const QString &placeholder)
 {
-    return QStringLiteral("INSTR(HUFOLD(%1), HUFOLD(%2)) > 0").arg(column, placeholder);
+    return QStringLiteral("HUINSTR(%1, %2) > 0").arg(column, placeholder);
 }
 
 QString prefixClause(const QString &column, const QString &placeholder)
 {
-    return QStringLiteral("INSTR(HUFOLD(%1), HUFOLD(%2)) = 1").arg(column, placeholder);
+    return QStringLiteral("HUINSTR(%1, %2) = 1").arg(column, placeholder);
 }
 
 } // namespace lum::data

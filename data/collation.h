@@ -25,9 +25,10 @@ int huCompareUtf8(const char *a, std::size_t lengthA, const char *b, std::size_t
 // The text with case folded and accents kept: equal texts fold alike.
 QString huFold(QStringView text);
 
-// Registers the collation "HU" and the function HUFOLD(x) on a connection:
-// all that another program needs to read and check our files. Returns an
-// SQLite result code.
+// Registers the collation "HU" and the functions HUFOLD(x) and
+// HUINSTR(x, y) (INSTR(HUFOLD(x), HUFOLD(y)), the searches' test) on a
+// connection: all that another program needs to read and check our files
+// and run our searches. Returns an SQLite result code.
 int registerHuCollation(sqlite3 *handle);
 
 // Sets up one of our own connections: registerHuCollation, and a double-quoted

@@ -249,6 +249,67 @@ private slots:
         QVERIFY(q.value(1).toBool());
         QCOMPARE(q.value(2).toString(), QStringLiteral("12"));
     }
+
+    // HUINSTR(x, y) is INSTR(HUFOLD(x), HUFOLD(y)) for every pair of values:
+    // the searched part bound once for the statement (folded once) and
+    // taken from a column row by row; accents, case, characters of two,
+    // three and four bytes before the place, numbers, empty and NULL values,
+    // malformed bytes.
+    void huinstrIsInstrOverFoldedTexts()
+    {
+        QTemporaryDir dir;
+        QSqlDatabase database = scratchDatabase(dir, QStringLiteral("lum:instr"));
+        QVERIFY(database.isOpen());
+        exec(database, QStringLiteral("CREATE TABLE v (x)"));
+        const QVariantList values{QStringLiteral("KOVÁCS Árpád"),
+                                  QStringLiteral("árp"),
+                                  QStringLiteral("Arp"),
+                                  QStringLiteral("ÁRPÁD"),
+                                  QStringLiteral("tűz ŐZ €uró 😀 Ágnes"),
+                                  QStringLiteral("ágnes"),
+                                  QStringLiteral("😀 á"),
+                                  QStringLiteral("őz"),
+                                  QStringLiteral(""),
+                                  QVariant(),
+                                  1203,
+                                  QStringLiteral("20"),
+                                  2.5,
+                                  QStringLiteral("ab"),
+                                  QStringLiteral("AB100"),
+                                  QStringLiteral("b10")};
+        for (const QVariant &v : values)
+            exec(database, QStringLiteral("INSERT INTO v VALUES (?)"), {v});
+        exec(database,
+             QStringLiteral("INSERT INTO v VALUES (CAST(x'41c3ff42c3a1' AS TEXT)), (CAST(x'c3a1ff' AS TEXT))"));
+        QSqlQuery pairs =
+            exec(database, QStringLiteral("SELECT a.x, b.x, HUINSTR(a.x, b.x), INSTR(HUFOLD(a.x), HUFOLD(b.x)), "
+                                          "HUINSTR(a.x, b.x) IS NULL, INSTR(HUFOLD(a.x), HUFOLD(b.x)) IS NULL "
+                                          "FROM v a, v b"));
+        int found = 0, checked = 0;
+        while (pairs.next()) {
+            const QByteArray what = pairs.value(0).toString().toUtf8() + " / " + pairs.value(1).toString().toUtf8();
+            QVERIFY2(pairs.value(4) == pairs.value(5), what);
+            QVERIFY2(pairs.value(2).toLongLong() == pairs.value(3).toLongLong(), what);
+            found += pairs.value(2).toLongLong() > 1;
+            ++checked;
+        }
+        QCOMPARE(checked, 18 * 18);
+        QVERIFY(found > 5);
+        // One statement run again with each value: the part folded for one
+        // run is not the next run's.
+        QSqlQuery &bound = prepared(database, QStringLiteral("SELECT COUNT(*), SUM(HUINSTR(x, ?) > 0) FROM v "
+                                                             "WHERE HUINSTR(x, ?) IS INSTR(HUFOLD(x), HUFOLD(?))"));
+        for (const QVariant &typed : values) {
+            for (int i = 0; i < 3; ++i)
+                bound.bindValue(i, typed);
+            exec(bound);
+            QVERIFY(bound.next());
+            QVERIFY2(bound.value(0).toInt() == 18, qPrintable(typed.toString()));
+            if (typed.toString() == QLatin1String("árp"))
+                QCOMPARE(bound.value(1).toInt(), 3);
+            bound.finish();
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCollation)

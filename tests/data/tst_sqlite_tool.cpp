@@ -2,6 +2,7 @@
 // collation loaded as an extension, every file of a demo working folder passes
 // the tool's integrity check, and the tool orders and folds texts as the
 // program does.
+#include "data/collation.h"
 #include "data/database.h"
 #include "data/workfolder.h"
 
@@ -118,6 +119,11 @@ private slots:
         QCOMPARE(toolFolds.out.split(QLatin1Char('\n')), programFolds);
         QCOMPARE(sqlite3Tool(path, QStringLiteral("SELECT count(*) FROM Paciensek WHERE Neve = 'ábel'")).out,
                  QStringLiteral("2"));
+        // The searches' test too, as the program's narrowing writes it.
+        QCOMPARE(sqlite3Tool(path, QStringLiteral("SELECT group_concat(ID) FROM Paciensek WHERE %1")
+                                       .arg(containsClause(QStringLiteral("Neve"), QStringLiteral("'BE'"))))
+                     .out,
+                 QStringLiteral("2,4"));
     }
 };
 
