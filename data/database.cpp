@@ -40,6 +40,11 @@ std::map<QString, QHash<QString, std::shared_ptr<QSqlQuery>>> &statementCache()
 // lists spill to a file instead of holding everything in memory. SQLite takes
 // this setting only before its first connection, hence at load.
 [[maybe_unused]] const bool kStatementJournalsInMemory = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1) == SQLITE_OK;
+// A large sort holds at least this many pages in memory per sorting thread
+// before it writes a sorted part out. SQLite's 250 made 4 MB of our 16 KB
+// pages, twice the cache size that bounds it otherwise, on each of four
+// threads; 64 keeps the 1 MB that 250 pages of 4 KB were.
+[[maybe_unused]] const bool kSortPartPages = sqlite3_config(SQLITE_CONFIG_PMASZ, 64u) == SQLITE_OK;
 
 QString connectionName(DbFile file)
 {
