@@ -5,7 +5,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
+
+#include <array>
 
 namespace lum::text {
 namespace {
@@ -29,13 +30,20 @@ constexpr char16_t kHigh[128] = {
     0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,  // 0xF8
 };
 
-const QHash<char16_t, char> &reverseTable()
+// The byte of every UTF-16 unit: ASCII itself, the code page's own
+// characters their byte, every other unit '?'. A table of all units, made
+// once: a fund file converts every character of hundreds of thousands of
+// lines through it.
+const std::array<char, 0x10000> &byteTable()
 {
-    static const QHash<char16_t, char> table = [] {
-        QHash<char16_t, char> t;
+    static const std::array<char, 0x10000> table = [] {
+        std::array<char, 0x10000> t;
+        t.fill('?');
+        for (int u = 0; u < 0x80; ++u)
+            t[u] = char(u);
         for (int i = 0; i < 128; ++i)
             if (kHigh[i])
-                t.insert(kHigh[i], char(0x80 + i));
+                t[kHigh[i]] = char(0x80 + i);
         return t;
     }();
     return table;
@@ -52,16 +60,11 @@ QString padded(const QString &value, int width, QChar fill, bool left)
 
 QByteArray toCp1250(const QString &text)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    const auto &reverse = reverseTable();
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80)
-            out.append(char(u));
-        else
-            out.append(reverse.value(u, '?'));
-    }
+    const auto &table = byteTable();
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *to = out.data();
+    for (const QChar c : text)
+        *to++ = table[c.unicode()];
     return out;
 }
 

@@ -48,6 +48,17 @@ private slots:
                 continue; // the five bytes the code page leaves undefined
             QCOMPARE(toCp1250(decoded), one);
         }
+        // Every other UTF-16 unit (lone surrogate halves included) is '?'.
+        QString every(0x10000, Qt::Uninitialized);
+        QByteArray expected(0x10000, '?');
+        for (int u = 0; u < 0x10000; ++u)
+            every[u] = QChar(char16_t(u));
+        for (int b = 0; b < 256; ++b) {
+            const QString decoded = fromCp1250(QByteArray(1, char(b)));
+            if (decoded != QString(QChar(0xFFFD)))
+                expected[decoded.at(0).unicode()] = char(b);
+        }
+        QCOMPARE(toCp1250(every), expected);
     }
 
     void linesEndWithCrLfIncludingTheLast()
