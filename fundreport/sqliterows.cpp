@@ -69,7 +69,7 @@ void appendCp1250(QByteArray &out, QByteArrayView utf8)
     if (isAscii(utf8))
         out.append(utf8);
     else
-        out.append(lum::text::toCp1250(QString::fromUtf8(utf8)));
+        lum::text::appendUtf8AsCp1250(out, utf8);
 }
 
 RowInsert::RowInsert(sqlite3 *db, const QString &sql) : m_db(db), m_statement(prepare(db, sql)) {}

@@ -68,6 +68,43 @@ QByteArray toCp1250(const QString &text)
     return out;
 }
 
+void appendUtf8AsCp1250(QByteArray &out, QByteArrayView utf8)
+{
+    const auto &table = byteTable();
+    const qsizetype start = out.size();
+    out.resize(start + utf8.size()); // never more bytes than the UTF-8 has
+    char *to = out.data() + start;
+    const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());
+    const auto *const end = p + utf8.size();
+    while (p != end) {
+        const unsigned c = *p;
+        if (c < 0x80) {
+            *to++ = char(c);
+            ++p;
+            continue;
+        }
+        const auto continuation = [&](qsizetype i) { return end - p > i && (p[i] & 0xC0) == 0x80; };
+        char32_t u = 0;
+        if (c >= 0xC2 && c <= 0xDF && continuation(1)) {
+            u = ((c & 0x1F) << 6) | (p[1] & 0x3F);
+            p += 2;
+        } else if ((c & 0xF0) == 0xE0 && continuation(1) && continuation(2)) {
+            u = ((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+            p += 3;
+        }
+        // Anything else (a malformed or overlong sequence, a surrogate, a
+        // character beyond 16 bits, a byte-order mark) is decoded by Qt's
+        // own rules, the whole text at once.
+        if (u < 0x80 || (c >= 0xE0 && u < 0x800) || (u >= 0xD800 && u <= 0xDFFF) || u == 0xFEFF) {
+            out.resize(start);
+            out.append(toCp1250(QString::fromUtf8(utf8)));
+            return;
+        }
+        *to++ = table[u];
+    }
+    out.resize(to - out.data());
+}
+
 QString fromCp1250(const QByteArray &bytes)
 {
     QString out;

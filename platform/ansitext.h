@@ -14,6 +14,9 @@ namespace lum::text {
 // Characters that Windows-1250 cannot hold become '?', as the system's own
 // conversion did.
 QByteArray toCp1250(const QString &text);
+// Appends UTF-8 text as toCp1250(QString::fromUtf8(utf8)) would, without
+// the two texts in between (a fund file's lines, hundreds of thousands).
+void appendUtf8AsCp1250(QByteArray &out, QByteArrayView utf8);
 QString fromCp1250(const QByteArray &bytes);
 
 // Joins the lines with CR LF, each line ended (also the last one).

@@ -61,6 +61,57 @@ private slots:
         QCOMPARE(toCp1250(every), expected);
     }
 
+    // UTF-8 straight to the code page gives the bytes of the way through
+    // QString, for well-formed text and for every kind of malformed byte
+    // run: a table of cases, then random runs of bytes.
+    void utf8StraightToTheCodePage()
+    {
+        const auto check = [](const QByteArray &utf8) {
+            QByteArray out("ab");
+            appendUtf8AsCp1250(out, utf8);
+            return out == "ab" + toCp1250(QString::fromUtf8(utf8));
+        };
+        const QByteArray cases[] = {"",
+                                    "plain",
+                                    "Kov\xC3\xA1"
+                                    "cs \xC5\x90z \xC5\x91r\xC3\xBC",
+                                    "\xE2\x82\xAC \xE2\x80\x93 \xE2\x84\xA2",
+                                    "\xF0\x9F\x98\x80 smile",
+                                    "\xC3",
+                                    "a\xC3",
+                                    "\xC3\xC3\xA1",
+                                    "\xC0\x80",
+                                    "\xC1\xBF",
+                                    "\xE0\x80\xAF",
+                                    "\xE0\xA0\x80",
+                                    "\xED\xA0\x80",
+                                    "\xED\x9F\xBF",
+                                    "\xEF\xBB\xBF"
+                                    "bom",
+                                    "x\xEF\xBB\xBF",
+                                    "\xEF\xBF\xBF",
+                                    "\xE2\x82",
+                                    "\x80\x80",
+                                    "\xFF\xFE",
+                                    "\xF4\x90\x80\x80",
+                                    "\xF8\x88\x80\x80\x80",
+                                    "\xE4\xB8\xAD",
+                                    "\xC2\xA0\xC2\xA4"};
+        for (const QByteArray &c : cases)
+            QVERIFY2(check(c), c.toHex().constData());
+        quint32 seed = 12345;
+        const auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+        for (int i = 0; i < 20000; ++i) {
+            QByteArray run;
+            const int n = int(next() % 9);
+            for (int k = 0; k < n; ++k) {
+                const quint32 r = next();
+                run += char(r % 4 == 0 ? 'a' + r % 26 : 0x80 + r % 128);
+            }
+            QVERIFY2(check(run), run.toHex().constData());
+        }
+    }
+
     void linesEndWithCrLfIncludingTheLast()
     {
         QCOMPARE(crlfLines({QStringLiteral("első"), QString(), QStringLiteral("x")}),
