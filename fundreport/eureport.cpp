@@ -73,7 +73,7 @@ void euLine(QByteArray &line, QByteArrayView periodCode, const EuTexts &s)
 {
     if (s.dateMissing)
         throw ReportError(errnum::MissingValue);
-    line.clear();
+    line.resize(0); // keeps its room from the last record (clear() would free it)
     const QByteArray visit = compactDate(s.F_DATUM);
     put(line, periodCode, 6);
     put(line, s.NYOMT_JELL, 6);

@@ -61,7 +61,17 @@ QByteArray charsMid(QByteArrayView utf8, qsizetype from, qsizetype count)
 
 QByteArray compactDate(QByteArrayView utf8)
 {
-    return charsMid(utf8, 0, 4) + charsMid(utf8, 5, 2) + charsMid(utf8, 8, 2);
+    if (!isAscii(utf8))
+        return charsMid(utf8, 0, 4) + charsMid(utf8, 5, 2) + charsMid(utf8, 8, 2);
+    // A date of every record: one text made, not five.
+    const auto part = [&](qsizetype from, qsizetype count) {
+        const qsizetype start = qMin(from, utf8.size());
+        return utf8.sliced(start, qMin(count, utf8.size() - start));
+    };
+    QByteArray out;
+    out.reserve(8);
+    out.append(part(0, 4)).append(part(5, 2)).append(part(8, 2));
+    return out;
 }
 
 void appendCp1250(QByteArray &out, QByteArrayView utf8)
