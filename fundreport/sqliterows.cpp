@@ -27,6 +27,13 @@ sqlite3_stmt *prepare(sqlite3 *db, const QString &sql)
 
 const QString kEmptyText = QStringLiteral("");
 
+// The part of an ASCII text from a byte for so many bytes, cut at its end.
+QByteArrayView asciiMid(QByteArrayView ascii, qsizetype from, qsizetype count)
+{
+    const qsizetype start = qMin(from, ascii.size());
+    return ascii.sliced(start, qMin(count, ascii.size() - start));
+}
+
 } // namespace
 
 sqlite3 *handleOf(const QSqlDatabase &database)
@@ -52,10 +59,8 @@ qsizetype charCount(QByteArrayView utf8)
 
 QByteArray charsMid(QByteArrayView utf8, qsizetype from, qsizetype count)
 {
-    if (isAscii(utf8)) {
-        const qsizetype start = qMin(from, utf8.size());
-        return utf8.sliced(start, qMin(count, utf8.size() - start)).toByteArray();
-    }
+    if (isAscii(utf8))
+        return asciiMid(utf8, from, count).toByteArray();
     return QString::fromUtf8(utf8).mid(from, count).toUtf8();
 }
 
@@ -64,13 +69,9 @@ QByteArray compactDate(QByteArrayView utf8)
     if (!isAscii(utf8))
         return charsMid(utf8, 0, 4) + charsMid(utf8, 5, 2) + charsMid(utf8, 8, 2);
     // A date of every record: one text made, not five.
-    const auto part = [&](qsizetype from, qsizetype count) {
-        const qsizetype start = qMin(from, utf8.size());
-        return utf8.sliced(start, qMin(count, utf8.size() - start));
-    };
     QByteArray out;
     out.reserve(8);
-    out.append(part(0, 4)).append(part(5, 2)).append(part(8, 2));
+    out.append(asciiMid(utf8, 0, 4)).append(asciiMid(utf8, 5, 2)).append(asciiMid(utf8, 8, 2));
     return out;
 }
 
