@@ -172,9 +172,34 @@ void appendUtf8(std::string &out, char32_t c)
 // (its room is kept from one call to the next).
 void foldUtf8Into(const char *text, std::size_t length, std::string &out)
 {
-    out.clear();
-    out.reserve(length);
-    Utf8Units units(text, length);
+    // The ASCII run at the start (all of most stored texts) folds byte for
+    // byte into room made once.
+    out.resize(length);
+    char *to = out.data();
+    std::size_t ascii = 0;
+    // Eight bytes at a time: a byte of 'A'..'Z' is one that reaches 0x80
+    // when 0x3F is added but not when 0x25 is (no byte under 0x80 carries
+    // into the next); its 0x20 bit makes it small.
+    constexpr std::uint64_t high = 0x8080808080808080u;
+    for (; ascii + 8 <= length; ascii += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text + ascii, 8);
+        if (w & high)
+            break;
+        const std::uint64_t upper = (w + 0x3F3F3F3F3F3F3F3Fu) & ~(w + 0x2525252525252525u) & high;
+        w |= upper >> 2;
+        std::memcpy(to + ascii, &w, 8);
+    }
+    for (; ascii < length; ++ascii) {
+        const auto c = static_cast<unsigned char>(text[ascii]);
+        if (c >= 0x80)
+            break;
+        to[ascii] = char(c | (unsigned(c - 'A') < 26u) << 5);
+    }
+    out.resize(ascii);
+    if (ascii == length)
+        return;
+    Utf8Units units(text + ascii, length - ascii);
     while (!units.atEnd()) {
         if (units.atAscii()) {
             const unsigned char c = units.byte();
@@ -221,36 +246,57 @@ void hufold(sqlite3_context *ctx, int, sqlite3_value **argv)
 // HUINSTR(x, y): INSTR(HUFOLD(x), HUFOLD(y)), the place (in characters,
 // from 1) of the folded y in the folded x, 0 when it is not there, NULL when
 // either is. Every searching narrowing and picker runs it on each row it
-// passes, so it folds into a buffer kept per thread and folds y once per
-// statement, instead of making two texts per row.
+// passes, so it folds y once per statement and folds each x into a buffer
+// kept with it, instead of making two texts per row.
+struct FoldedPart {
+    std::string part; // the folded y
+    std::string text; // room for the folded x of the row at hand
+};
+
 void huinstr(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     const auto foldInto = [](sqlite3_value *value, std::string &out) {
         const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
         foldUtf8Into(bytes, std::size_t(sqlite3_value_bytes(value)), out);
     };
-    thread_local std::string text, typed;
-    const auto *part = static_cast<const std::string *>(sqlite3_get_auxdata(ctx, 1));
-    if (!part) {
-        auto *folded = new std::string;
-        foldInto(argv[1], *folded);
-        sqlite3_set_auxdata(ctx, 1, folded, [](void *p) { delete static_cast<std::string *>(p); });
+    // Kept only while y is the same value on every row, so a kept one is
+    // never NULL.
+    auto *folded = static_cast<FoldedPart *>(sqlite3_get_auxdata(ctx, 1));
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || (!folded && sqlite3_value_type(argv[1]) == SQLITE_NULL)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (!folded) {
+        auto *made = new FoldedPart;
+        foldInto(argv[1], made->part);
+        sqlite3_set_auxdata(ctx, 1, made, [](void *p) { delete static_cast<FoldedPart *>(p); });
         // SQLite may let it go at once (a y that is not the same on every row).
-        part = static_cast<const std::string *>(sqlite3_get_auxdata(ctx, 1));
-        if (!part) {
-            foldInto(argv[1], typed);
-            part = &typed;
+        folded = static_cast<FoldedPart *>(sqlite3_get_auxdata(ctx, 1));
+        if (!folded) {
+            thread_local FoldedPart perRow;
+            foldInto(argv[1], perRow.part);
+            folded = &perRow;
         }
     }
+    std::string &text = folded->text;
     foldInto(argv[0], text);
-    const std::size_t at = text.find(*part);
-    if (at == std::string::npos) {
-        sqlite3_result_int64(ctx, 0);
-        return;
+    // Most texts are a few bytes: a loop on the first byte costs less than
+    // a library search set up for long ones.
+    const std::string &part = folded->part;
+    std::size_t at = 0;
+    if (!part.empty()) {
+        const char first = part.front();
+        const std::size_t rest = part.size() - 1;
+        at = std::string::npos;
+        for (std::size_t i = 0; i + rest < text.size(); ++i)
+            if (text[i] == first && std::memcmp(text.data() + i + 1, part.data() + 1, rest) == 0) {
+                at = i;
+                break;
+            }
+        if (at == std::string::npos) {
+            sqlite3_result_int64(ctx, 0);
+            return;
+        }
     }
     // Characters before it: the bytes that start one.
     sqlite3_int64 place = 1;

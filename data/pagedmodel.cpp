@@ -182,6 +182,7 @@ void PagedModel::open(const QSqlDatabase &database, const QString &table, const 
     m_select = select.join(QStringLiteral(", "));
     m_filter.clear();
     m_filterValues.clear();
+    m_filterColumn.clear();
     m_orderColumn = -1;
     m_descending = false;
     m_access = Access::None;
@@ -216,7 +217,8 @@ void PagedModel::openStatement(const QSqlDatabase &database, const QString &sql,
         columns.append({rec.fieldName(i), typeOfValue(rec.field(i).metaType())});
 
     const QSqlDatabase oldDb = m_db;
-    const QString oldTable = m_table, oldStatement = m_statement, oldFilter = m_filter, oldList = m_list;
+    const QString oldTable = m_table, oldStatement = m_statement, oldFilter = m_filter, oldList = m_list,
+                  oldFilterColumn = m_filterColumn;
     const QVariantList oldValues = m_statementValues, oldFilterValues = m_filterValues;
     const QList<Column> oldColumns = m_columns;
     const int oldOrder = m_orderColumn, oldCount = m_count;
@@ -230,6 +232,7 @@ void PagedModel::openStatement(const QSqlDatabase &database, const QString &sql,
     m_columns = columns;
     m_filter.clear();
     m_filterValues.clear();
+    m_filterColumn.clear();
     m_orderColumn = -1;
     m_descending = false;
     try {
@@ -242,6 +245,7 @@ void PagedModel::openStatement(const QSqlDatabase &database, const QString &sql,
         m_columns = oldColumns;
         m_filter = oldFilter;
         m_filterValues = oldFilterValues;
+        m_filterColumn = oldFilterColumn;
         m_orderColumn = oldOrder;
         m_descending = oldDesc;
         m_access = oldAccess;
@@ -268,6 +272,7 @@ void PagedModel::close()
     m_columns.clear();
     m_filter.clear();
     m_filterValues.clear();
+    m_filterColumn.clear();
     m_orderColumn = -1;
     m_descending = false;
     m_access = Access::None;
@@ -282,6 +287,43 @@ void PagedModel::dropList()
         return;
     dropLater(m_db, m_list);
     m_list.clear();
+}
+
+QString PagedModel::leadingIndex(const QString &column) const
+{
+    QSqlQuery idx = exec(m_db, QStringLiteral("PRAGMA index_list(%1)").arg(quoted(m_table)));
+    QStringList indexes;
+    while (idx.next())
+        if (!idx.value(4).toBool()) // a partial index holds only some rows
+            indexes << idx.value(1).toString();
+    for (const QString &index : std::as_const(indexes)) {
+        QSqlQuery info = exec(m_db, QStringLiteral("PRAGMA index_info(%1)").arg(quoted(index)));
+        while (info.next())
+            if (info.value(0).toInt() == 0 && info.value(2).toString().compare(column, Qt::CaseInsensitive) == 0)
+                return index;
+    }
+    return {};
+}
+
+bool PagedModel::fewMatch() const
+{
+    // Runs of stored rows spread over the table, tested by the filter.
+    constexpr int runs = 8;
+    constexpr qint64 runRows = 256;
+    const qint64 top =
+        firstValue(m_db, QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM %1").arg(quoted(m_table))).toLongLong();
+    QStringList parts;
+    QVariantList values;
+    for (int i = 0; i < runs; ++i) {
+        const qint64 from = top * i / runs + 1;
+        parts << QStringLiteral("SELECT CASE WHEN (%1) THEN 1 ELSE 0 END AS m FROM %2 WHERE rowid BETWEEN ? AND ?")
+                     .arg(m_filter, quoted(m_table));
+        values << m_filterValues << from << from + runRows - 1;
+    }
+    QSqlQuery q =
+        exec(m_db, QStringLiteral("SELECT COUNT(*), TOTAL(m) FROM (%1)").arg(parts.join(QStringLiteral(" UNION ALL "))),
+             values);
+    return q.next() && q.value(1).toDouble() * 4 < std::max(q.value(0).toDouble(), 1.0);
 }
 
 QString PagedModel::whereSql(const QString &extra) const
@@ -338,8 +380,25 @@ void PagedModel::buildList()
                                              m_descending ? QStringLiteral(" DESC") : QString());
         sql = QStringLiteral("CREATE TEMP TABLE %1 AS SELECT * FROM (%2)%3%4").arg(name, m_statement, whereSql(), order);
     } else {
+        // A filter on one column of a wide table reads that column's index
+        // instead of the rows: an entry is the value and the rowid, a row
+        // of many columns is many times that. Sorted on that column, the
+        // index's order is the list's; in the stored order the matches'
+        // rowids are sorted after, which costs less than reading the wide
+        // rows only while the matches are few. On a table of a few narrow
+        // columns the two reads are alike.
+        QString source = quoted(m_table);
+        const bool sameOrder =
+            m_orderColumn >= 0 && m_columns.at(m_orderColumn).name.compare(m_filterColumn, Qt::CaseInsensitive) == 0;
+        if (!m_filterColumn.isEmpty() && (sameOrder || m_orderColumn < 0)
+            && firstValue(m_db, QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?)"), {m_table}).toInt()
+                   >= kWideTableColumns) {
+            const QString index = leadingIndex(m_filterColumn);
+            if (!index.isEmpty() && (sameOrder || fewMatch()))
+                source += QStringLiteral(" INDEXED BY ") + quoted(index);
+        }
         sql = QStringLiteral("CREATE TEMP TABLE %1 AS SELECT rowid AS r FROM %2%3%4")
-                  .arg(name, quoted(m_table), whereSql(), orderSql(false));
+                  .arg(name, source, whereSql(), orderSql(false));
     }
     exec(m_db, sql, values);
     dropList();
@@ -364,16 +423,7 @@ void PagedModel::load()
         // An index that leads with the column, and no empty value under the
         // filter (empty values would need a key of their own).
         const QString col = m_columns.at(m_orderColumn).name;
-        QSqlQuery idx = exec(m_db, QStringLiteral("PRAGMA index_list(%1)").arg(quoted(m_table)));
-        QStringList indexes;
-        while (idx.next())
-            indexes << idx.value(1).toString();
-        for (const QString &index : std::as_const(indexes)) {
-            QSqlQuery info = exec(m_db, QStringLiteral("PRAGMA index_info(%1)").arg(quoted(index)));
-            while (info.next())
-                if (info.value(0).toInt() == 0 && info.value(2).toString().compare(col, Qt::CaseInsensitive) == 0)
-                    keyed = true;
-        }
+        keyed = !leadingIndex(col).isEmpty();
         if (keyed) {
             QSqlQuery nulls = exec(m_db,
                                    QStringLiteral("SELECT 1 FROM %1%2 LIMIT 1")
@@ -429,6 +479,7 @@ void PagedModel::reset()
 {
     m_filter.clear();
     m_filterValues.clear();
+    m_filterColumn.clear();
     m_orderColumn = -1;
     m_descending = false;
     refresh();
@@ -462,10 +513,11 @@ void PagedModel::setOrder(int column, bool descending)
     endResetModel();
 }
 
-void PagedModel::setFilter(const QString &condition, const QVariantList &values)
+void PagedModel::setFilter(const QString &condition, const QVariantList &values, const QString &column)
 {
     m_filter = condition;
     m_filterValues = values;
+    m_filterColumn = column;
     m_orderColumn = -1;
     m_descending = false;
     refresh();
@@ -846,6 +898,7 @@ Narrowing narrowingFor(const PagedModel::Column &column, const QString &mode, co
     const bool whole = mode == QLatin1String("T");
     const bool part = mode == QLatin1String("R");
     Narrowing n;
+    n.column = column.name;
     switch (column.type) {
     case ShortField:
     case LongField:

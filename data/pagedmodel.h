@@ -77,8 +77,9 @@ public:
     void setOrder(int column, bool descending);
     // Narrows the rows by an SQL condition with bound values; replaces an
     // earlier filter and drops the order. The condition is the program's own;
-    // typed text only ever comes in through values.
-    void setFilter(const QString &condition, const QVariantList &values);
+    // typed text only ever comes in through values. `column`, when given, is
+    // the only column the condition reads (its index may then serve it).
+    void setFilter(const QString &condition, const QVariantList &values, const QString &column = {});
     bool isFiltered() const { return !m_filter.isEmpty(); }
     bool isOrdered() const { return m_orderColumn >= 0; }
     int orderColumn() const { return m_orderColumn; }
@@ -126,6 +127,11 @@ private:
     struct Page {
         QVector<Row> rows;
     };
+    // Stored columns from which a row is read more dearly than an index
+    // entry of one of them and a sort of the matches (see buildList).
+    static constexpr int kWideTableColumns = 8;
+    QString leadingIndex(const QString &column) const; // an index of every row that leads with it, or empty
+    bool fewMatch() const; // whether a sample of the rows says fewer than a quarter pass the filter
     void load();
     void dropList();
     void buildList();
@@ -162,6 +168,7 @@ private:
     QString m_select; // the shown columns of a table source, quoted
     QString m_filter;
     QVariantList m_filterValues;
+    QString m_filterColumn; // the one column the filter reads, when known
     int m_orderColumn = -1;
     bool m_descending = false;
     Access m_access = Access::None;
@@ -186,6 +193,7 @@ struct Narrowing {
     bool none = true;
     QString condition;
     QVariantList values;
+    QString column; // the one column the condition reads
 };
 Narrowing narrowingFor(const PagedModel::Column &column, const QString &mode, const QString &typed);
 

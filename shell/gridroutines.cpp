@@ -59,7 +59,7 @@ bool Oszlop_Szukit(lum::data::PagedModel &model, int selectedColumn, const QStri
     if (n.none)
         model.refresh();
     else
-        model.setFilter(n.condition, n.values);
+        model.setFilter(n.condition, n.values, n.column);
     return true;
 }
 

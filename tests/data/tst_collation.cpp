@@ -177,6 +177,14 @@ private slots:
                  "\xC3\xA1\xE2\x84\xAA", // á, then the Kelvin sign
              })
             texts << QByteArray(malformed);
+        // Eight ASCII bytes and more fold a word at a time: every ASCII
+        // byte, the neighbours of 'A'..'Z' at each place of a word, and a
+        // long ASCII start followed by other bytes.
+        QByteArray everyAscii;
+        for (char c = 1; c > 0; ++c)
+            everyAscii += c;
+        texts << everyAscii << QByteArray("@AZ[`az{") << QByteArray("Z[`a{@AZ@") << QByteArray("KOVACSNE Árpád")
+              << QByteArray("ABCDEFGH\xC3") << QByteArray("ABCDEFGHIJKLMNOP\xE2\x84\xAA");
 
         QSqlQuery compare(database);
         QVERIFY(compare.prepare(QStringLiteral("SELECT (a > b COLLATE HU) - (a < b COLLATE HU), "
@@ -276,7 +284,9 @@ private slots:
                                   2.5,
                                   QStringLiteral("ab"),
                                   QStringLiteral("AB100"),
-                                  QStringLiteral("b10")};
+                                  QStringLiteral("b10"),
+                                  QStringLiteral("XAB10500001AB100Z"),
+                                  QStringLiteral("Arpad KOVACS")};
         for (const QVariant &v : values)
             exec(database, QStringLiteral("INSERT INTO v VALUES (?)"), {v});
         exec(database,
@@ -293,7 +303,7 @@ private slots:
             found += pairs.value(2).toLongLong() > 1;
             ++checked;
         }
-        QCOMPARE(checked, 18 * 18);
+        QCOMPARE(checked, 20 * 20);
         QVERIFY(found > 5);
         // One statement run again with each value: the part folded for one
         // run is not the next run's.
@@ -304,7 +314,7 @@ private slots:
                 bound.bindValue(i, typed);
             exec(bound);
             QVERIFY(bound.next());
-            QVERIFY2(bound.value(0).toInt() == 18, qPrintable(typed.toString()));
+            QVERIFY2(bound.value(0).toInt() == 20, qPrintable(typed.toString()));
             if (typed.toString() == QLatin1String("árp"))
                 QCOMPARE(bound.value(1).toInt(), 3);
             bound.finish();

@@ -4,7 +4,9 @@
 #include "data/pagedmodel.h"
 #include "tests/support/workfolder.h"
 
+#include <QSqlDriver>
 #include <QtTest>
+#include <sqlite3.h>
 
 using lum::data::DbFile;
 using lum::data::PagedModel;
@@ -286,6 +288,99 @@ private slots:
         QCOMPARE(m.rowCount(), 6001);
         QCOMPARE(m.rowId(6000), qint64(15000));
         QCOMPARE(m.rowOf(15000), 6000);
+    }
+
+    // A narrowing of one column of a wide table may read the column's index
+    // instead of the rows: the list is the same rows in the same order
+    // either way, the index serves only when the matches are few or the
+    // list is sorted on the same column, and only an index of every row.
+    void narrowingThroughTheColumnsIndex_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("orderBy");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<bool>("throughIndex");
+        QTest::newRow("few matches") << "B"
+                                     << "77" << QString() << false << true;
+        QTest::newRow("many matches") << "B"
+                                      << "1" << QString() << false << false;
+        QTest::newRow("nothing matches") << "B"
+                                         << "xyz" << QString() << false << true;
+        QTest::newRow("many, sorted on the column") << "B"
+                                                    << "1"
+                                                    << "B" << false << true;
+        QTest::newRow("few, sorted on it descending") << "B"
+                                                      << "77"
+                                                      << "B" << true << true;
+        QTest::newRow("few, sorted on another column") << "B"
+                                                       << "77"
+                                                       << "C" << false << false;
+        QTest::newRow("only a partial index") << "D"
+                                              << "77" << QString() << false << false;
+        QTest::newRow("no index") << "C"
+                                  << "77" << QString() << false << false;
+    }
+    void narrowingThroughTheColumnsIndex()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, orderBy);
+        QFETCH(bool, descending);
+        QFETCH(bool, throughIndex);
+        lum::test::WorkFolder folder;
+        lum::data::execScript(lum::data::db(DbFile::Lumseged),
+                              QStringLiteral("CREATE TABLE W (A INTEGER, B TEXT(20) COLLATE HU, C TEXT(20) COLLATE HU, "
+                                             "D TEXT(20) COLLATE HU, E, F, G, H);"
+                                             "CREATE INDEX W_B ON W (B);"
+                                             "CREATE INDEX W_D ON W (D) WHERE A > 100;"));
+        // The index's order is not the stored one, and some values are empty.
+        lum::data::exec(
+            DbFile::Lumseged,
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                           "INSERT INTO W (A, B, C, D) SELECT i, CASE WHEN i % 17 = 0 THEN NULL "
+                           "ELSE 'N' || ((3001 - i) * 7 % 3001) END, 'c' || (i % 13), 'N' || (i * 7 % 3001) "
+                           "FROM n"));
+        PagedModel m;
+        m.open(DbFile::Lumseged, QStringLiteral("W"));
+        QStringList statements;
+        sqlite3_trace_v2(
+            *static_cast<sqlite3 *const *>(m.database().driver()->handle().constData()), SQLITE_TRACE_STMT,
+            [](unsigned, void *list, void *stmt, void *) {
+                static_cast<QStringList *>(list)->append(
+                    QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(stmt))));
+                return 0;
+            },
+            &statements);
+        const lum::data::Narrowing n =
+            lum::data::narrowingFor(m.columns().at(m.columnIndex(column)), QStringLiteral("R"), typed);
+        m.setFilter(n.condition, n.values, n.column);
+        if (!orderBy.isEmpty())
+            m.setOrder(m.columnIndex(orderBy), descending);
+        sqlite3_trace_v2(*static_cast<sqlite3 *const *>(m.database().driver()->handle().constData()), 0, nullptr,
+                         nullptr);
+
+        const QString dir = descending ? QStringLiteral(" DESC") : QString();
+        const QString order = orderBy.isEmpty() ? QStringLiteral(" ORDER BY rowid")
+                                                : QStringLiteral(" ORDER BY %1%2, rowid%2").arg(orderBy, dir);
+        QList<qint64> want;
+        QSqlQuery q = lum::data::exec(
+            DbFile::Lumseged,
+            QStringLiteral("SELECT rowid FROM W WHERE INSTR(HUFOLD(%1), HUFOLD(?)) > 0%2").arg(column, order), {typed});
+        while (q.next())
+            want << q.value(0).toLongLong();
+        QList<int> rows;
+        for (int r = 0; r < want.size(); ++r)
+            rows << r;
+        QCOMPARE(m.rowCount(), want.size());
+        QCOMPARE(readAll(m, rows), want);
+        // The list as it stands now (a sort makes it again).
+        QString made;
+        for (const QString &sql : std::as_const(statements))
+            if (sql.startsWith(QLatin1String("CREATE TEMP TABLE")))
+                made = sql;
+        QVERIFY(!made.isEmpty());
+        QCOMPARE(made.contains(QLatin1String("INDEXED BY")), throughIndex);
     }
 
     // The file keeps the row count of its largest tables: inserts, deletes
