@@ -13,7 +13,8 @@
 //   report_bench [--runs N] [sheets ...]      (default: 5 runs, 100000 1000000)
 //
 // The data is made by a child process (report_bench --generate FOLDER N),
-// so that the peak memory is the reports' own.
+// so that the peak memory is the reports' own. REPORT_BENCH_DATA=folder keeps
+// it for later runs; REPORT_BENCH_ONLY=EU runs the EU report alone.
 #include "bench/benchdata.h"
 #include "data/database.h"
 #include "fundreport/eureport.h"
@@ -37,6 +38,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 using lum::data::DbFile;
@@ -288,7 +290,7 @@ double toolExport(const QString &sql, const QString &outFile)
     return ms;
 }
 
-// The rows the EU report reads.
+// The rows the EU report reads, read as it reads them.
 QString euSelection()
 {
     return QStringLiteral("SELECT b.F_datum, b.Szakrend, e.rowid, e.NYOMT_JELL, e.MUNK_AZON, e.ELLAT_AZON, "
@@ -296,7 +298,8 @@ QString euSelection()
                           "e.NYOMT_IG, e.BIZT_NEV, e.BIZT_VAROS, e.BIZT_CIM, p.ID, p.Nem, p.Szul_dat, p.Neve "
                           "FROM BETEG b LEFT JOIN EU_ADATL e ON e.EU_AZON = b.Azonosito "
                           "LEFT JOIN Paciensek p ON p.ID = b.PaciensID "
-                          "WHERE b.F_datum >= '%1' AND b.F_datum < '%2' AND b.EU_LAP = '1' ORDER BY b.rowid;")
+                          "WHERE b.rowid IN (SELECT rowid FROM BETEG WHERE F_datum >= '%1' AND F_datum < '%2') "
+                          "AND b.EU_LAP = '1' ORDER BY b.rowid;")
         .arg(kMonth, nextMonth(kMonth));
 }
 
@@ -333,6 +336,9 @@ Figures measure(const char *what, const QString &mode, int runs, const QString &
     for (int round = 0; round < runs; ++round) {
         resetFlags();
         resetPeak();
+        // What the last run wrote reaches the disk first, so that neither
+        // side waits for the other's writes.
+        ::sync();
         QString answer;
         ours.push_back(windowRun(mode, out, &answer));
         peak = std::max(peak, peakMiB());
@@ -353,9 +359,11 @@ Figures measure(const char *what, const QString &mode, int runs, const QString &
             if (kept.open(QIODevice::WriteOnly))
                 kept.write(script.toUtf8());
             kept.close();
+            ::sync();
             reference = toolScript(script);
             reference += toolArchive(scratch, QStringLiteral("report.txt"));
         } else {
+            ::sync();
             reference = toolExport(euSelection(), exportFile);
         }
         tool.push_back(reference);
@@ -422,6 +430,11 @@ int main(int argc, char **argv)
         const QString scratch = QDir(folder).filePath(QStringLiteral("scratch"));
         QDir().mkpath(scratch);
 
+        const QString only = qEnvironmentVariable("REPORT_BENCH_ONLY");
+        if (only == u"EU") {
+            print("EU report", measure("EU", QStringLiteral("E"), runs, scratch, QString()));
+            continue;
+        }
         const Figures regular = measure("regular", QStringLiteral("0"), runs, scratch, kPackedText);
         const Figures eu = measure("EU", QStringLiteral("E"), runs, scratch, QString());
         lum::data::exec(DbFile::Lumdata,

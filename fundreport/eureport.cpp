@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <cstring>
 #include <utility>
 
 using lum::data::DbFile;
@@ -29,15 +30,34 @@ QString textOf(const QVariant &v)
     return v.isNull() ? QString() : v.toString();
 }
 
-// Right-aligned behind blanks; a value longer than its field is refused.
-void put(QByteArray &line, QByteArrayView value, int width)
-{
-    const qsizetype size = charCount(value);
-    if (size > width)
-        throw ReportError(errnum::TooLong);
-    line.append(width - size, ' ');
-    line.append(value);
-}
+// A record's UTF-8 line, written into a buffer kept from one record to the
+// next: no text is made or grown per field.
+class LineWriter {
+public:
+    explicit LineWriter(QByteArray &room) : m_room(room) {}
+
+    // Right-aligned behind blanks; a value longer than its field is refused.
+    void put(QByteArrayView value, int width)
+    {
+        const qsizetype size = charCount(value);
+        if (size > width)
+            throw ReportError(errnum::TooLong);
+        const qsizetype blanks = width - size;
+        const qsizetype end = m_used + blanks + value.size();
+        if (end > m_room.size())
+            m_room.resize(std::max(end, 2 * m_room.size()));
+        char *to = m_room.data() + m_used;
+        std::memset(to, ' ', size_t(blanks));
+        if (!value.isEmpty())
+            std::memcpy(to + blanks, value.data(), size_t(value.size()));
+        m_used = end;
+    }
+    QByteArrayView line() const { return {m_room.constData(), m_used}; }
+
+private:
+    QByteArray &m_room;
+    qsizetype m_used = 0;
+};
 
 // Blanks only at both ends, as the name is typed.
 QByteArrayView trimBlanks(QByteArrayView s)
@@ -69,33 +89,41 @@ std::pair<QByteArrayView, QByteArrayView> nameParts(QByteArrayView fullName)
     return {t.first(p), t.sliced(p + 1)};
 }
 
-void euLine(QByteArray &line, QByteArrayView periodCode, const EuTexts &s)
+// Room kept from one record to the next.
+struct EuRoom {
+    QByteArray line, visit, birth, cardEnd, from, to, unit, gender, address;
+};
+
+QByteArrayView euLine(EuRoom &room, QByteArrayView periodCode, const EuTexts &s)
 {
     if (s.dateMissing)
         throw ReportError(errnum::MissingValue);
-    line.resize(0); // keeps its room from the last record (clear() would free it)
-    const QByteArray visit = compactDate(s.F_DATUM);
-    put(line, periodCode, 6);
-    put(line, s.NYOMT_JELL, 6);
-    put(line, s.MUNK_AZON, 9);
-    put(line, charsMid(s.MUNK_AZON, 5, 2), 2);
-    put(line, s.ELLAT_AZON, 9);
-    put(line, visit, 8);
-    put(line, visit, 8);
-    put(line, s.BIZT_SZAM, 20);
+    LineWriter line(room.line);
+    const QByteArrayView visit = compactDate(s.F_DATUM, room.visit);
+    line.put(periodCode, 6);
+    line.put(s.NYOMT_JELL, 6);
+    line.put(s.MUNK_AZON, 9);
+    line.put(charsMid(s.MUNK_AZON, 5, 2, room.unit), 2);
+    line.put(s.ELLAT_AZON, 9);
+    line.put(visit, 8);
+    line.put(visit, 8);
+    line.put(s.BIZT_SZAM, 20);
     const auto [surname, givenNames] = nameParts(s.hasPatient ? s.Neve : QByteArrayView());
-    put(line, s.hasPatient ? charsMid(s.Nem, 0, 1) : QByteArray(), 1);
-    put(line, s.hasPatient ? compactDate(s.Szul_dat) : QByteArray(), 8);
-    put(line, surname, 31);
-    put(line, givenNames, 26);
-    put(line, s.BIZT_ORSZ, 3);
-    put(line, s.BIZT_AZON, 26);
-    put(line, s.EKARTYA, 20);
-    put(line, compactDate(s.EKARTYA_LE), 8);
-    put(line, compactDate(s.NYOMT_TOL), 8);
-    put(line, compactDate(s.NYOMT_IG), 8);
-    put(line, s.BIZT_NEV, 30);
-    put(line, s.BIZT_VAROS.toByteArray().append(' ').append(s.BIZT_CIM), 40);
+    line.put(s.hasPatient ? charsMid(s.Nem, 0, 1, room.gender) : QByteArrayView(), 1);
+    line.put(s.hasPatient ? compactDate(s.Szul_dat, room.birth) : QByteArrayView(), 8);
+    line.put(surname, 31);
+    line.put(givenNames, 26);
+    line.put(s.BIZT_ORSZ, 3);
+    line.put(s.BIZT_AZON, 26);
+    line.put(s.EKARTYA, 20);
+    line.put(compactDate(s.EKARTYA_LE, room.cardEnd), 8);
+    line.put(compactDate(s.NYOMT_TOL, room.from), 8);
+    line.put(compactDate(s.NYOMT_IG, room.to), 8);
+    line.put(s.BIZT_NEV, 30);
+    room.address.resize(0);
+    room.address.append(s.BIZT_VAROS).append(' ').append(s.BIZT_CIM);
+    line.put(room.address, 40);
+    return line.line();
 }
 
 int numberOf(const lum::data::DbError &e)
@@ -112,8 +140,10 @@ const char *const kSelection =
     "FROM BETEG b "
     "LEFT JOIN EU_ADATL e ON e.EU_AZON = b.Azonosito "
     "LEFT JOIN Paciensek p ON p.ID = b.PaciensID "
-    // The month as a range of the visit date, which its index serves.
-    "WHERE b.F_datum >= ? AND b.F_datum < ? AND b.EU_LAP = '1' "
+    // The month as a range of the visit date, which its index serves: the
+    // index gives the month's rowids, SQLite sorts them, and the sheets are
+    // read in that order, so no sort of the joined rows is needed.
+    "WHERE b.rowid IN (SELECT rowid FROM BETEG WHERE F_datum >= ?1 AND F_datum < ?2) AND b.EU_LAP = '1' "
     "ORDER BY b.rowid";
 
 } // namespace
@@ -136,9 +166,8 @@ QString euRecord(const QString &periodCode, const EuSource &s)
     EuTexts t{s.F_DATUM.isNull(), texts[0],     texts[1],  texts[2],  texts[3],  texts[4],  texts[5],
               texts[6],           texts[7],     texts[8],  texts[9],  texts[10], texts[11], texts[12],
               texts[13],          s.hasPatient, texts[14], texts[15], texts[16]};
-    QByteArray line;
-    euLine(line, periodCode.toUtf8(), t);
-    return QString::fromUtf8(line);
+    EuRoom room;
+    return QString::fromUtf8(euLine(room, periodCode.toUtf8(), t));
 }
 
 EuReport buildEuReport(const Institution &institution, const QString &month, const Progress &progress)
@@ -153,8 +182,7 @@ EuReport buildEuReport(const Institution &institution, const QString &month, con
     RowReader q(handleOf(lum::data::db(DbFile::Lumdata)), QString::fromLatin1(kSelection), range);
     QHash<QString, qsizetype> unitIndex;
     QHash<QByteArray, qsizetype> unitOfText; // each unit's text folded once
-    QByteArray line;
-    line.reserve(kEuRecordWidth);
+    EuRoom room;
     qint64 done = 0;
     while (q.step()) {
         ++done;
@@ -171,8 +199,7 @@ EuReport buildEuReport(const Institution &institution, const QString &month, con
                 if (fields[c])
                     *fields[c] = q.text(c);
             t.hasPatient = !q.isNull(16);
-            euLine(line, period, t);
-            appendCp1250(r.file, line);
+            appendCp1250(r.file, euLine(room, period, t));
             r.file += "\r\n";
             ++r.records;
             const QByteArray unitText = q.text(1).toByteArray();
@@ -269,7 +296,8 @@ EuRunResult runEuReport(const QString &month, const std::optional<QString> &outp
         return fail(RunEnd::Failed, numberOf(e));
     }
     const std::optional<QString> folder = resolveOutputFolder(outputFolder);
-    done = folder ? withRetry([&] { return copyReplacing(inFolder(work, name), inFolder(*folder, name)); })
+    done = folder ? withRetry(
+               [&] { return copyReplacing(inFolder(work, name), result.report.file, inFolder(*folder, name)); })
                   : int(lum::err::DiskNotReady);
     if (done != 0)
         return fail(RunEnd::Failed, done);

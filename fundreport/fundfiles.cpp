@@ -93,11 +93,24 @@ int writeWholeFile(const QString &path, const QByteArray &bytes)
     return 0;
 }
 
-int copyReplacing(const QString &from, const QString &to)
+namespace {
+
+bool sameFile(const QString &from, const QString &to)
 {
     const QString source = QFileInfo(from).canonicalFilePath();
-    const QString target = QFileInfo(to).canonicalFilePath();
-    if (!source.isEmpty() && source == target)
+    return !source.isEmpty() && source == QFileInfo(to).canonicalFilePath();
+}
+
+} // namespace
+
+int copyReplacing(const QString &from, const QByteArray &bytes, const QString &to)
+{
+    return sameFile(from, to) ? 0 : writeWholeFile(to, bytes);
+}
+
+int copyReplacing(const QString &from, const QString &to)
+{
+    if (sameFile(from, to))
         return 0;
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))

@@ -75,6 +75,25 @@ QByteArray compactDate(QByteArrayView utf8)
     return out;
 }
 
+QByteArrayView charsMid(QByteArrayView utf8, qsizetype from, qsizetype count, QByteArray &room)
+{
+    if (isAscii(utf8))
+        return asciiMid(utf8, from, count);
+    room = charsMid(utf8, from, count);
+    return room;
+}
+
+QByteArrayView compactDate(QByteArrayView utf8, QByteArray &room)
+{
+    if (!isAscii(utf8)) {
+        room = compactDate(utf8);
+        return room;
+    }
+    room.resize(0); // keeps its capacity
+    room.append(asciiMid(utf8, 0, 4)).append(asciiMid(utf8, 5, 2)).append(asciiMid(utf8, 8, 2));
+    return room;
+}
+
 void appendCp1250(QByteArray &out, QByteArrayView utf8)
 {
     if (isAscii(utf8))

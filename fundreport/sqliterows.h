@@ -81,5 +81,9 @@ qsizetype charCount(QByteArrayView utf8);
 QByteArray charsMid(QByteArrayView utf8, qsizetype from, qsizetype count);
 // Characters 1-4, 6-7 and 9-10 of a stored date ("yyyy.mm.dd." gives yyyymmdd).
 QByteArray compactDate(QByteArrayView utf8);
+// The same two into room the caller keeps from one record to the next: an
+// ASCII value makes no new text. The view lasts until the room is used again.
+QByteArrayView charsMid(QByteArrayView utf8, qsizetype from, qsizetype count, QByteArray &room);
+QByteArrayView compactDate(QByteArrayView utf8, QByteArray &room);
 
 } // namespace lum::fundreport

@@ -8,6 +8,7 @@
 #include "fundreport/eureport.h"
 #include "fundreport/fundfiles.h"
 #include "fundreport/regular.h"
+#include "fundreport/sqliterows.h"
 #include "platform/ansitext.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -238,6 +239,36 @@ private slots:
             QCOMPARE(line.size(), kEuRecordWidth);
             if (what == u"noPatient")
                 QCOMPARE(line.mid(68, 66), QString(66, QLatin1Char(' ')));
+        }
+    }
+
+    // The parts of a value a record takes, written into room kept from one
+    // record to the next, are the parts made afresh, whatever came before
+    // in the room (ASCII values are not copied at all).
+    void partsThroughKeptRoom()
+    {
+        const QList<QByteArray> values{"2010.01.05.",
+                                       "",
+                                       "2010",
+                                       "2010.01.05.x",
+                                       "\xC3\x81RV\xC3\x8DZ.01.05",
+                                       "12345\xC3\x81\xC3\x89"
+                                       "89",
+                                       "\xC3\xA9",
+                                       "2010.0\xC3.05.",
+                                       "12345AB89"};
+        QByteArray mid, date, first;
+        for (int round = 0; round < 2; ++round) {
+            for (const QByteArray &v : values) {
+                const QByteArray what = v.toHex();
+                QVERIFY2(charsMid(v, 5, 2, mid) == charsMid(v, 5, 2), what);
+                QVERIFY2(charsMid(v, 0, 1, first) == charsMid(v, 0, 1), what);
+                QVERIFY2(compactDate(v, date) == compactDate(v), what);
+                QVERIFY2(compactDate(v)
+                             == QString::fromUtf8(v).mid(0, 4).toUtf8() + QString::fromUtf8(v).mid(5, 2).toUtf8()
+                                    + QString::fromUtf8(v).mid(8, 2).toUtf8(),
+                         what);
+            }
         }
     }
 
