@@ -176,6 +176,14 @@ EuReport buildEuReport(const Institution &institution, const QString &month, con
     r.fileName = QStringLiteral("LUM") + textOf(institution.Kvf_kod) + QStringLiteral(".INT");
     const QByteArray period = periodCode(month).toUtf8();
     const QVariantList range{month, nextMonth(month)};
+    // Room for a record of every sheet of the month, taken at once: the file
+    // is never moved while it grows, and pages it does not fill are never
+    // touched. The month's sheets are counted on the date index alone.
+    r.file.reserve((kEuRecordWidth + 2)
+                   * lum::data::scalar(DbFile::Lumdata,
+                                       QStringLiteral("SELECT COUNT(*) FROM BETEG WHERE F_datum >= ? AND F_datum < ?"),
+                                       range)
+                         .toLongLong());
     // One pass over the month: each record is made as its sheet is read, and
     // the progress is told once the file is whole (the reading is all there
     // is to wait for; a count before it would read every sheet twice).
