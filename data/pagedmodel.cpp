@@ -307,9 +307,10 @@ QString PagedModel::leadingIndex(const QString &column) const
 
 bool PagedModel::fewMatch() const
 {
-    // Runs of stored rows spread over the table, tested by the filter.
-    constexpr int runs = 8;
-    constexpr qint64 runRows = 256;
+    // Short runs of stored rows spread over the table (neighbours are often
+    // alike), tested by the filter.
+    constexpr int runs = 64;
+    constexpr qint64 runRows = 32;
     const qint64 top =
         firstValue(m_db, QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM %1").arg(quoted(m_table))).toLongLong();
     QStringList parts;
