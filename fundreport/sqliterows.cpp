@@ -66,12 +66,8 @@ QByteArray charsMid(QByteArrayView utf8, qsizetype from, qsizetype count)
 
 QByteArray compactDate(QByteArrayView utf8)
 {
-    if (!isAscii(utf8))
-        return charsMid(utf8, 0, 4) + charsMid(utf8, 5, 2) + charsMid(utf8, 8, 2);
-    // A date of every record: one text made, not five.
     QByteArray out;
-    out.reserve(8);
-    out.append(asciiMid(utf8, 0, 4)).append(asciiMid(utf8, 5, 2)).append(asciiMid(utf8, 8, 2));
+    compactDate(utf8, out);
     return out;
 }
 
@@ -86,10 +82,11 @@ QByteArrayView charsMid(QByteArrayView utf8, qsizetype from, qsizetype count, QB
 QByteArrayView compactDate(QByteArrayView utf8, QByteArray &room)
 {
     if (!isAscii(utf8)) {
-        room = compactDate(utf8);
+        room = charsMid(utf8, 0, 4) + charsMid(utf8, 5, 2) + charsMid(utf8, 8, 2);
         return room;
     }
-    room.resize(0); // keeps its capacity
+    // A date of every record: one text, its room kept.
+    room.resize(0);
     room.append(asciiMid(utf8, 0, 4)).append(asciiMid(utf8, 5, 2)).append(asciiMid(utf8, 8, 2));
     return room;
 }

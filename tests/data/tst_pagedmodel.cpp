@@ -344,8 +344,9 @@ private slots:
         PagedModel m;
         m.open(DbFile::Lumseged, QStringLiteral("W"));
         QStringList statements;
+        sqlite3 *handle = *static_cast<sqlite3 *const *>(m.database().driver()->handle().constData());
         sqlite3_trace_v2(
-            *static_cast<sqlite3 *const *>(m.database().driver()->handle().constData()), SQLITE_TRACE_STMT,
+            handle, SQLITE_TRACE_STMT,
             [](unsigned, void *list, void *stmt, void *) {
                 static_cast<QStringList *>(list)->append(
                     QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(stmt))));
@@ -357,8 +358,7 @@ private slots:
         m.setFilter(n.condition, n.values, n.column);
         if (!orderBy.isEmpty())
             m.setOrder(m.columnIndex(orderBy), descending);
-        sqlite3_trace_v2(*static_cast<sqlite3 *const *>(m.database().driver()->handle().constData()), 0, nullptr,
-                         nullptr);
+        sqlite3_trace_v2(handle, 0, nullptr, nullptr);
 
         const QString dir = descending ? QStringLiteral(" DESC") : QString();
         const QString order = orderBy.isEmpty() ? QStringLiteral(" ORDER BY rowid")
