@@ -51,14 +51,6 @@ QString connectionName(DbFile file)
     return QStringLiteral("lum:") + fileName(file);
 }
 
-sqlite3 *handleOf(const QSqlDatabase &database)
-{
-    const QVariant handle = database.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3 *const *>(handle.constData());
-    return nullptr;
-}
-
 void registerOn(const QSqlDatabase &database)
 {
     if (sqlite3 *h = handleOf(database))
@@ -102,6 +94,14 @@ QSqlDatabase openExisting(const QString &path, const QString &name)
 }
 
 } // namespace
+
+sqlite3 *handleOf(const QSqlDatabase &database)
+{
+    const QVariant handle = database.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(handle.constData());
+    return nullptr;
+}
 
 QString fileName(DbFile file)
 {

@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <stdexcept>
 
+struct sqlite3;
+
 // The database files of the working folder. Each is an SQLite file with the
 // name the program has always used ("lumdata.mdb", ...). One connection per
 // file is opened on first use and kept for the run; prepared statements are
@@ -66,6 +68,10 @@ QSqlDatabase openPath(const QString &path, const QString &connectionName);
 // be read without them, and any file may turn out to be one of ours.
 void registerCollation(const QSqlDatabase &database);
 void closePath(const QString &connectionName);
+// The SQLite handle under a connection (null for another driver), for reads
+// of millions of values that a QVariant each would cost more than the
+// database's own work.
+sqlite3 *handleOf(const QSqlDatabase &database);
 // Closes every connection (before the working folder changes, at exit, in tests).
 void closeAll();
 

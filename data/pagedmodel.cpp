@@ -256,6 +256,7 @@ void PagedModel::openStatement(const QSqlDatabase &database, const QString &sql,
     // The new rows are in place: the view starts again.
     if (!oldList.isEmpty())
         dropLater(oldDb, oldList);
+    RowidList().swap(m_rowids);
     beginResetModel();
     m_pages.clear();
     endResetModel();
@@ -283,6 +284,7 @@ void PagedModel::close()
 
 void PagedModel::dropList()
 {
+    RowidList().swap(m_rowids);
     if (m_list.isEmpty())
         return;
     dropLater(m_db, m_list);
@@ -369,42 +371,47 @@ QVariantList PagedModel::keyValues(const Row &row) const
 
 void PagedModel::buildList()
 {
-    const QString name = QStringLiteral("lum_list_%1").arg(nextListNumber());
-    QVariantList values = m_filterValues;
-    QString sql;
     if (isStatement()) {
-        values = m_statementValues + m_filterValues;
+        const QString name = QStringLiteral("lum_list_%1").arg(nextListNumber());
         const QString order = m_orderColumn < 0
                                   ? QString()
                                   : QStringLiteral(" ORDER BY %1%2")
                                         .arg(quoted(m_columns.at(m_orderColumn).name),
                                              m_descending ? QStringLiteral(" DESC") : QString());
-        sql = QStringLiteral("CREATE TEMP TABLE %1 AS SELECT * FROM (%2)%3%4").arg(name, m_statement, whereSql(), order);
-    } else {
-        // A filter on one column of a wide table reads that column's index
-        // instead of the rows: an entry is the value and the rowid, a row
-        // of many columns is many times that. Sorted on that column, the
-        // index's order is the list's; in the stored order the matches'
-        // rowids are sorted after, which costs less than reading the wide
-        // rows only while the matches are few. On a table of a few narrow
-        // columns the two reads are alike.
-        QString source = quoted(m_table);
-        const bool sameOrder =
-            m_orderColumn >= 0 && m_columns.at(m_orderColumn).name.compare(m_filterColumn, Qt::CaseInsensitive) == 0;
-        if (!m_filterColumn.isEmpty() && (sameOrder || m_orderColumn < 0)
-            && firstValue(m_db, QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?)"), {m_table}).toInt()
-                   >= kWideTableColumns) {
-            const QString index = leadingIndex(m_filterColumn);
-            if (!index.isEmpty() && (sameOrder || fewMatch()))
-                source += QStringLiteral(" INDEXED BY ") + quoted(index);
-        }
-        sql = QStringLiteral("CREATE TEMP TABLE %1 AS SELECT rowid AS r FROM %2%3%4")
-                  .arg(name, source, whereSql(), orderSql(false));
+        exec(m_db,
+             QStringLiteral("CREATE TEMP TABLE %1 AS SELECT * FROM (%2)%3%4").arg(name, m_statement, whereSql(), order),
+             m_statementValues + m_filterValues);
+        dropList();
+        m_list = name;
+        m_count = firstValue(m_db, QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM temp.%1").arg(name)).toInt();
+        return;
     }
-    exec(m_db, sql, values);
+    // A filter on one column of a wide table reads that column's index
+    // instead of the rows: an entry is the value and the rowid, a row of many
+    // columns is many times that. Sorted on that column, the index's order is
+    // the list's; in the stored order the matches' rowids are sorted after,
+    // which costs less than reading the wide rows only while the matches are
+    // few. On a table of a few narrow columns the two reads are alike.
+    QString source = quoted(m_table);
+    const bool sameOrder =
+        m_orderColumn >= 0 && m_columns.at(m_orderColumn).name.compare(m_filterColumn, Qt::CaseInsensitive) == 0;
+    if (!m_filterColumn.isEmpty() && (sameOrder || m_orderColumn < 0)
+        && firstValue(m_db, QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?)"), {m_table}).toInt()
+               >= kWideTableColumns) {
+        const QString index = leadingIndex(m_filterColumn);
+        if (!index.isEmpty() && (sameOrder || fewMatch()))
+            source += QStringLiteral(" INDEXED BY ") + quoted(index);
+    }
+    // Otherwise a narrowing in stored order passes every row: on a large
+    // table, a part of it on each core.
+    RowidList rowids;
+    if (!(m_orderColumn < 0 && source == quoted(m_table) && !m_filter.isEmpty()
+          && scanSideBySide(m_db, m_table, whereSql(), m_filterValues, rowids)))
+        readRowids(m_db, QStringLiteral("SELECT rowid FROM %1%2%3").arg(source, whereSql(), orderSql(false)),
+                   m_filterValues, rowids);
     dropList();
-    m_list = name;
-    m_count = firstValue(m_db, QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM temp.%1").arg(name)).toInt();
+    m_rowids = std::move(rowids);
+    m_count = int(m_rowids.size());
 }
 
 void PagedModel::load()
@@ -540,6 +547,40 @@ QVector<PagedModel::Row> PagedModel::readRows(const QString &sql, const QVariant
         for (int i = 0; i < width; ++i)
             row[i] = q.value(i);
         rows.append(row);
+    }
+    return rows;
+}
+
+// The rows of a table's list from position `from` up to `to` (excluded),
+// read by their rowids. A row deleted since the list was made shows empty
+// in its place.
+QVector<PagedModel::Row> PagedModel::listedRows(int from, int to) const
+{
+    if (from >= to)
+        return {};
+    QVariantList ids;
+    QStringList marks;
+    for (int i = from; i < to; ++i) {
+        ids << m_rowids[i];
+        marks << QStringLiteral("?");
+    }
+    QHash<qint64, Row> found;
+    for (Row &row : readRows(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)")
+                                 .arg(m_select, quoted(m_table), marks.join(QLatin1Char(','))),
+                             ids)) {
+        const qint64 id = row.value(0).toLongLong();
+        found.insert(id, std::move(row));
+    }
+    QVector<Row> rows;
+    rows.reserve(to - from);
+    const int width = int(m_columns.size()) + 1;
+    for (int i = from; i < to; ++i) {
+        Row row = found.value(m_rowids[i]);
+        if (row.isEmpty()) {
+            row.resize(width);
+            row[0] = m_rowids[i];
+        }
+        rows.append(std::move(row));
     }
     return rows;
 }
@@ -760,14 +801,7 @@ const PagedModel::Page &PagedModel::page(int number) const
                 p.rows = readRows(QStringLiteral("SELECT rowid, * FROM temp.%1 WHERE rowid BETWEEN ? AND ? ORDER BY rowid").arg(m_list),
                                   {first, last});
             } else {
-                // A row deleted since the list was made shows empty in its place.
-                QStringList cols;
-                for (const Column &c : std::as_const(m_columns))
-                    cols << QStringLiteral("t.") + quoted(c.name);
-                p.rows = readRows(QStringLiteral("SELECT k.r, %1 FROM temp.%2 k LEFT JOIN %3 t ON t.rowid = k.r "
-                                                 "WHERE k.rowid BETWEEN ? AND ? ORDER BY k.rowid")
-                                      .arg(cols.join(QStringLiteral(", ")), m_list, quoted(m_table)),
-                                  {first, last});
+                p.rows = listedRows(first - 1, last);
             }
         }
     } catch (const DbError &) {
@@ -811,8 +845,8 @@ int PagedModel::rowOf(qint64 id) const
                 for (int i = 0; i < it->rows.size(); ++i)
                     if (it->rows.at(i).value(0).toLongLong() == id)
                         return it.key() * kPageRows + i;
-            QSqlQuery q = exec(m_db, QStringLiteral("SELECT rowid FROM temp.%1 WHERE r = ?").arg(m_list), {id});
-            return q.next() ? q.value(0).toInt() - 1 : -1;
+            const auto at = std::find(m_rowids.cbegin(), m_rowids.cend(), id);
+            return at == m_rowids.cend() ? -1 : int(at - m_rowids.cbegin());
         }
         if (m_dense && m_orderColumn < 0)
             return id >= 1 && id <= m_count ? int(id - 1) : -1;

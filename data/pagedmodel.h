@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/database.h"
+#include "data/rowids.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -23,10 +24,12 @@
 //   an index leads with and that holds no empty value, is read by key (the sort value and the rowid), forwards from the
 //   page before or backwards from the page after, so the next, previous and last pages cost one short index read
 //   whatever the table's size;
-// - any other order of a table, every filtered table, and every statement, is put once into a
-//   temporary list of rowids (a statement: of its rows) in that order, which
-//   is then read by position; the list is built again only by a new order,
-//   filter or refresh.
+// - any other order of a table, and every filtered table, is put once into a
+//   list of rowids in that order, kept in memory and read by position (a
+//   page: its rows by rowid); every statement is put once into a temporary
+//   table of its rows. A list is built again only by a new order, filter or
+//   refresh. A large table narrowed in stored order is read in parts side by
+//   side, each on a connection of its own (see rowids.h).
 // The count is taken once per filter (and per refresh); a whole table whose
 // file keeps its row count (lum_rowcount) is not counted at all. Sorting and
 // narrowing are SQL; a typed value reaches SQL only as a bound value.
@@ -140,6 +143,7 @@ private:
     QString keyCondition(bool after) const;
     QVariantList keyValues(const Row &row) const;
     QVector<Row> readRows(const QString &sql, const QVariantList &values) const;
+    QVector<Row> listedRows(int from, int to) const;
     const Page &page(int number) const;
     QVector<Row> keyedPage(int number) const;
 
@@ -172,7 +176,8 @@ private:
     int m_orderColumn = -1;
     bool m_descending = false;
     Access m_access = Access::None;
-    QString m_list; // the temporary list of a listed access
+    QString m_list;     // the temporary table of a listed statement
+    RowidList m_rowids; // the rows of a listed table, in the list's order
     int m_count = 0;
     bool m_countStale = true;
     bool m_dense = false; // stored order without gaps: position p is rowid p + 1

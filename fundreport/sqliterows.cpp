@@ -4,7 +4,6 @@
 #include "data/sqlerror.h"
 #include "platform/ansitext.h"
 
-#include <QSqlDriver>
 #include <sqlite3.h>
 
 namespace lum::fundreport {
@@ -35,14 +34,6 @@ QByteArrayView asciiMid(QByteArrayView ascii, qsizetype from, qsizetype count)
 }
 
 } // namespace
-
-sqlite3 *handleOf(const QSqlDatabase &database)
-{
-    const QVariant handle = database.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3 *const *>(handle.constData());
-    return nullptr;
-}
 
 bool isAscii(QByteArrayView bytes)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/database.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -17,8 +19,7 @@ struct sqlite3_stmt;
 // Qt's driver would have given them.
 namespace lum::fundreport {
 
-// The SQLite handle of a kept connection.
-sqlite3 *handleOf(const QSqlDatabase &database);
+using lum::data::handleOf;
 
 // A prepared INSERT (or UPDATE); insert() binds each value as text, or Null; or bind the
 // values one by one (bindText, bindNull) and insertBound().

@@ -5,7 +5,6 @@
 #include "data/database.h"
 
 #include <QFile>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -35,12 +34,6 @@ void hufoldUtf16(sqlite3_context *ctx, int, sqlite3_value **argv)
     const auto *text = static_cast<const char16_t *>(sqlite3_value_text16(argv[0]));
     const QString folded = huFold(QStringView(text, sqlite3_value_bytes16(argv[0]) / 2));
     sqlite3_result_text16(ctx, folded.utf16(), int(folded.size() * 2), SQLITE_TRANSIENT);
-}
-
-sqlite3 *handleOf(const QSqlDatabase &database)
-{
-    const QVariant v = database.driver()->handle();
-    return *static_cast<sqlite3 *const *>(v.constData());
 }
 
 QString hex(const QByteArray &bytes)

@@ -377,7 +377,7 @@ private slots:
         // The list as it stands now (a sort makes it again).
         QString made;
         for (const QString &sql : std::as_const(statements))
-            if (sql.startsWith(QLatin1String("CREATE TEMP TABLE")))
+            if (sql.startsWith(QLatin1String("SELECT rowid FROM ")))
                 made = sql;
         QVERIFY(!made.isEmpty());
         QCOMPARE(made.contains(QLatin1String("INDEXED BY")), throughIndex);

@@ -1,0 +1,191 @@
+// The rowid lists behind the grids: a table read in parts side by side on
+// connections of their own gives exactly the rows, in the order, that the
+// same condition gives on the program's connection, or steps aside where it
+// could not.
+#include "data/collation.h"
+#include "data/database.h"
+#include "data/pagedmodel.h"
+#include "data/rowids.h"
+#include "tests/support/workfolder.h"
+
+#include <QtTest>
+#include <sqlite3.h>
+
+using lum::data::DbFile;
+using lum::data::RowidList;
+
+namespace {
+
+// W: typed columns and one without a type (E) holding one value in several
+// storage classes; rows deleted at both ends and in runs in the middle, so
+// that some parts of the rowid range hold nothing.
+void makeTable(int rows)
+{
+    lum::data::execScript(lum::data::db(DbFile::Lumseged),
+                          QStringLiteral("CREATE TABLE W (A INTEGER, B TEXT(20) COLLATE HU, C REAL, E);"));
+    lum::data::exec(
+        DbFile::Lumseged,
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                       "INSERT INTO W (A, B, C, E) SELECT i % 7, "
+                       "CASE i % 9 WHEN 0 THEN NULL WHEN 1 THEN '' WHEN 2 THEN 'Árvíz ' || i "
+                       "WHEN 3 THEN 'ÖRDÖGH ' || i ELSE 'név ' || i END, (i % 13) / 4.0, "
+                       "CASE i % 8 WHEN 0 THEN 5 WHEN 1 THEN '5' WHEN 2 THEN 5.0 WHEN 3 THEN x'35' "
+                       "WHEN 4 THEN '2026-01-02' WHEN 5 THEN '2026-01-02T03:04:05.006' ELSE NULL END FROM n"),
+        {rows});
+    lum::data::exec(DbFile::Lumseged,
+                    QStringLiteral("DELETE FROM W WHERE rowid <= 40 OR rowid > ? OR rowid BETWEEN ? AND ?"),
+                    {rows - 40, rows / 2, rows / 2 + rows / 5});
+}
+
+QList<qint64> queried(const QString &condition, const QVariantList &values)
+{
+    QList<qint64> ids;
+    QSqlQuery q = lum::data::exec(DbFile::Lumseged,
+                                  QStringLiteral("SELECT rowid FROM W WHERE %1 ORDER BY rowid").arg(condition), values);
+    while (q.next())
+        ids << q.value(0).toLongLong();
+    return ids;
+}
+
+QList<qint64> listed(const RowidList &rowids)
+{
+    return QList<qint64>(rowids.cbegin(), rowids.cend());
+}
+
+} // namespace
+
+class TestRowids : public QObject {
+    Q_OBJECT
+private slots:
+    void sideBySideGivesTheRowsOfTheQuery_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QVariantList>("values");
+        const QString part = lum::data::containsClause(QStringLiteral("B"), QStringLiteral("?"));
+        QTest::newRow("part of a text, accents and case") << part << QVariantList{QStringLiteral("öR")};
+        QTest::newRow("whole text, other case") << "B = ? COLLATE HU" << QVariantList{QStringLiteral("ÁRVÍZ 11")};
+        QTest::newRow("empty text is not Null") << "B = ?" << QVariantList{QStringLiteral("")};
+        QTest::newRow("null text is Null") << "B IS ?" << QVariantList{QVariant(QString())};
+        QTest::newRow("no value is Null") << "B IS ?" << QVariantList{QVariant()};
+        QTest::newRow("whole number") << "A = ?" << QVariantList{3};
+        QTest::newRow("long number and a fraction") << "A = ? AND C > ?" << QVariantList{qint64(2), 1.5};
+        QTest::newRow("yes is one") << "A = ?" << QVariantList{true};
+        QTest::newRow("a number matches numbers") << "E = ?" << QVariantList{5};
+        QTest::newRow("a text matches texts") << "E = ?" << QVariantList{QStringLiteral("5")};
+        QTest::newRow("bytes match bytes") << "E = ?" << QVariantList{QByteArray("5")};
+        QTest::newRow("a date as its text") << "E = ?" << QVariantList{QDate(2026, 1, 2)};
+        QTest::newRow("a time stamp as its text")
+            << "E = ?" << QVariantList{QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6))};
+        QTest::newRow("nothing matches") << part << QVariantList{QStringLiteral("xyz")};
+        QTest::newRow("every row") << "1" << QVariantList{};
+    }
+    void sideBySideGivesTheRowsOfTheQuery()
+    {
+        QFETCH(QString, condition);
+        QFETCH(QVariantList, values);
+        lum::test::WorkFolder folder;
+        makeTable(5000);
+        const QList<qint64> want = queried(condition, values);
+        for (int parts : {2, 5}) {
+            RowidList rowids;
+            QVERIFY(lum::data::scanSideBySide(lum::data::db(DbFile::Lumseged), QStringLiteral("W"),
+                                              QStringLiteral(" WHERE (%1)").arg(condition), values, rowids, 0, parts));
+            QCOMPARE(listed(rowids), want);
+        }
+        RowidList rowids;
+        lum::data::readRowids(lum::data::db(DbFile::Lumseged),
+                              QStringLiteral("SELECT rowid FROM W WHERE %1 ORDER BY rowid").arg(condition), values,
+                              rowids);
+        QCOMPARE(listed(rowids), want);
+    }
+
+    // Where the helpers could not see what the program's connection sees,
+    // or would refuse the condition, nothing is read and the caller's own
+    // connection answers (and reports the error).
+    void sideBySideStepsAside_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::newRow("uncommitted rows") << "transaction";
+        QTest::newRow("a temporary table of that name") << "temporary";
+        QTest::newRow("a function of this connection only") << "function";
+        QTest::newRow("a condition the database refuses") << "refused";
+        QTest::newRow("a small table") << "small";
+        QTest::newRow("a database in memory") << "memory";
+    }
+    void sideBySideStepsAside()
+    {
+        QFETCH(QString, situation);
+        lum::test::WorkFolder folder;
+        makeTable(2000);
+        QSqlDatabase database = lum::data::db(DbFile::Lumseged);
+        QString condition = QStringLiteral("A = 3");
+        qint64 minRows = 0;
+        std::optional<lum::data::Transaction> tx;
+        if (situation == QLatin1String("transaction")) {
+            tx.emplace(DbFile::Lumseged);
+            lum::data::exec(DbFile::Lumseged, QStringLiteral("INSERT INTO W (A) VALUES (3)"));
+        } else if (situation == QLatin1String("temporary")) {
+            lum::data::exec(DbFile::Lumseged, QStringLiteral("CREATE TEMP TABLE w AS SELECT 3 AS A"));
+        } else if (situation == QLatin1String("function")) {
+            sqlite3_create_function_v2(
+                lum::data::handleOf(database), "ONLYHERE", 1, SQLITE_UTF8, nullptr,
+                [](sqlite3_context *c, int, sqlite3_value **v) { sqlite3_result_value(c, v[0]); }, nullptr, nullptr,
+                nullptr);
+            condition = QStringLiteral("ONLYHERE(A) = 3");
+        } else if (situation == QLatin1String("refused")) {
+            condition = QStringLiteral("A = = 3");
+        } else if (situation == QLatin1String("small")) {
+            minRows = 1000000;
+        } else if (situation == QLatin1String("memory")) {
+            database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rowids-memory"));
+            database.setDatabaseName(QStringLiteral(":memory:"));
+            QVERIFY(database.open());
+            lum::data::exec(database, QStringLiteral("CREATE TABLE W AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                                                     "SELECT i + 1 FROM n WHERE i < 100) SELECT i % 7 AS A FROM n"));
+        }
+        RowidList rowids;
+        QVERIFY(!lum::data::scanSideBySide(database, QStringLiteral("W"), QStringLiteral(" WHERE (%1)").arg(condition),
+                                           {}, rowids, minRows, 4));
+        QVERIFY(rowids.empty());
+        const QString sql = QStringLiteral("SELECT rowid FROM W WHERE %1 ORDER BY rowid").arg(condition);
+        if (situation == QLatin1String("refused")) {
+            QVERIFY_THROWS_EXCEPTION(lum::data::DbError, lum::data::readRowids(database, sql, {}, rowids));
+        } else {
+            lum::data::readRowids(database, sql, {}, rowids);
+            QVERIFY(!rowids.empty());
+            if (situation != QLatin1String("memory"))
+                QCOMPARE(listed(rowids), queried(condition, {})); // the uncommitted row too
+        }
+        if (situation == QLatin1String("memory")) {
+            database = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("rowids-memory"));
+        }
+    }
+
+    // A table large enough to be narrowed side by side in the grid: the
+    // model shows the rows of the query, finds each again, and shows a row
+    // deleted after the narrowing empty in its place.
+    void largeTableNarrowedInTheGrid()
+    {
+        lum::test::WorkFolder folder;
+        makeTable(int(lum::data::kSideBySideRows) + 1000);
+        const QString condition = lum::data::containsClause(QStringLiteral("B"), QStringLiteral("?"));
+        const QVariantList values{QStringLiteral("árv")};
+        const QList<qint64> want = queried(condition, values);
+        lum::data::PagedModel m;
+        m.open(DbFile::Lumseged, QStringLiteral("W"));
+        m.setFilter(condition, values, QStringLiteral("B"));
+        QCOMPARE(m.rowCount(), want.size());
+        const int last = int(want.size()) - 1;
+        lum::data::exec(DbFile::Lumseged, QStringLiteral("DELETE FROM W WHERE rowid = ?"), {want.at(last)});
+        for (int r : {0, 1, last / 2, last})
+            QCOMPARE(m.rowId(r), want.at(r));
+        QVERIFY(m.value(last, QStringLiteral("B")).isNull());
+        QVERIFY(m.value(last - 1, QStringLiteral("B")).toString().startsWith(QStringLiteral("Árvíz")));
+        QCOMPARE(m.rowOf(want.at(last / 3)), last / 3);
+        QCOMPARE(m.rowOf(want.first() + 1), -1); // a row the narrowing left out
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRowids)
+#include "tst_rowids.moc"
