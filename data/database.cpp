@@ -1,5 +1,7 @@
 #include "data/database.h"
+
 #include "data/collation.h"
+#include "data/rowids.h"
 #include "data/sqlerror.h"
 #include "platform/fileerrors.h"
 
@@ -196,6 +198,7 @@ void closePath(const QString &name)
         return;
     {
         QSqlDatabase database = QSqlDatabase::database(name, false);
+        closeSideBySide(database);
         database.close();
     }
     QSqlDatabase::removeDatabase(name);

@@ -392,23 +392,35 @@ void PagedModel::buildList()
     // the list's; in the stored order the matches' rowids are sorted after,
     // which costs less than reading the wide rows only while the matches are
     // few. On a table of a few narrow columns the two reads are alike.
-    QString source = quoted(m_table);
     const bool sameOrder =
         m_orderColumn >= 0 && m_columns.at(m_orderColumn).name.compare(m_filterColumn, Qt::CaseInsensitive) == 0;
+    QString index;
     if (!m_filterColumn.isEmpty() && (sameOrder || m_orderColumn < 0)
         && firstValue(m_db, QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?)"), {m_table}).toInt()
                >= kWideTableColumns) {
-        const QString index = leadingIndex(m_filterColumn);
-        if (!index.isEmpty() && (sameOrder || fewMatch()))
-            source += QStringLiteral(" INDEXED BY ") + quoted(index);
+        const QString leading = leadingIndex(m_filterColumn);
+        if (!leading.isEmpty() && (sameOrder || fewMatch()))
+            index = leading;
     }
-    // Otherwise a narrowing in stored order passes every row: on a large
-    // table, a part of it on each core.
+    // On a large table the index, or every row of a narrowing in stored
+    // order, is read in parts, one on each core.
     RowidList rowids;
-    if (!(m_orderColumn < 0 && source == quoted(m_table) && !m_filter.isEmpty()
-          && scanSideBySide(m_db, m_table, whereSql(), m_filterValues, rowids)))
+    bool read = false;
+    if (!index.isEmpty()) {
+        read = scanIndexSideBySide(m_db, m_table, index, m_filterColumn, whereSql(), m_filterValues, rowids);
+        if (read && !sameOrder)
+            std::sort(rowids.begin(), rowids.end());
+        else if (read && m_descending)
+            std::reverse(rowids.begin(), rowids.end());
+    } else if (m_orderColumn < 0 && !m_filter.isEmpty()) {
+        read = scanSideBySide(m_db, m_table, whereSql(), m_filterValues, rowids);
+    }
+    if (!read) {
+        const QString source =
+            quoted(m_table) + (index.isEmpty() ? QString() : QStringLiteral(" INDEXED BY ") + quoted(index));
         readRowids(m_db, QStringLiteral("SELECT rowid FROM %1%2%3").arg(source, whereSql(), orderSql(false)),
                    m_filterValues, rowids);
+    }
     dropList();
     m_rowids = std::move(rowids);
     m_count = int(m_rowids.size());

@@ -7,14 +7,20 @@
 #include <QDateTime>
 #include <QThread>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 namespace lum::data {
 namespace {
+
+constexpr std::size_t kMaxParts = 8;
 
 // A value as it is bound, taken out of its QVariant before any helper thread
 // starts (the helpers share nothing of Qt's).
@@ -114,33 +120,120 @@ Statement prepared(sqlite3 *db, const QByteArray &sql, const std::vector<BoundVa
     return statement;
 }
 
-// One range of rowids read on a connection of its own.
-struct Part {
-    qint64 from = 0;
-    qint64 to = 0;
-    std::vector<qint64> rowids;
+// Read-only connections of the helpers, kept from one scan to the next per
+// file: a connection's first walk costs about twice a later one (its page
+// cache is fresh memory, and a page fault is dear), so eight fresh ones
+// walking an index side by side took as long as one warm walk of all of it.
+// A kept connection holds no lock between scans; it is dropped when the
+// file under its path is no longer the one it opened (a restored copy).
+class HelperPool {
+public:
+    static HelperPool &instance()
+    {
+        static HelperPool pool;
+        return pool;
+    }
+    ~HelperPool() { close({}); }
+
+    // Up to `count` kept connections on the file (fewer when fewer are kept).
+    std::vector<sqlite3 *> take(const QByteArray &path, std::size_t count)
+    {
+        const std::optional<FileId> now = fileId(path);
+        const std::lock_guard lock(m_mutex);
+        std::vector<Kept> &kept = m_kept[path];
+        std::vector<sqlite3 *> taken;
+        for (auto it = kept.begin(); it != kept.end();) {
+            if (!now || it->file != *now) {
+                sqlite3_close(it->db);
+                it = kept.erase(it);
+            } else if (taken.size() < count) {
+                taken.push_back(it->db);
+                it = kept.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return taken;
+    }
+    // Opens a connection for a helper (on its own thread).
+    static sqlite3 *open(const QByteArray &path)
+    {
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return nullptr;
+        }
+        sqlite3_busy_timeout(db, 5000);
+        registerSqliteFunctions(db);
+        // A helper only passes pages once: a small cache, reused.
+        sqlite3_exec(db, "PRAGMA cache_size = -1024", nullptr, nullptr, nullptr);
+        return db;
+    }
+    void give(const QByteArray &path, sqlite3 *db)
+    {
+        const std::optional<FileId> now = fileId(path);
+        const std::lock_guard lock(m_mutex);
+        std::vector<Kept> &kept = m_kept[path];
+        if (now && kept.size() <= kMaxParts) // an index's split has a part more, for the empty values
+            kept.push_back({db, *now});
+        else
+            sqlite3_close(db);
+    }
+    // Closes the connections kept on a file (every file: empty path).
+    void close(const QByteArray &path)
+    {
+        const std::lock_guard lock(m_mutex);
+        for (auto it = m_kept.begin(); it != m_kept.end();) {
+            if (!path.isEmpty() && it->first != path) {
+                ++it;
+                continue;
+            }
+            for (const Kept &k : it->second)
+                sqlite3_close(k.db);
+            it = m_kept.erase(it);
+        }
+    }
+
+private:
+    struct FileId {
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool operator==(const FileId &) const = default;
+    };
+    struct Kept {
+        sqlite3 *db = nullptr;
+        FileId file;
+    };
+    static std::optional<FileId> fileId(const QByteArray &path)
+    {
+        struct stat st {};
+        if (::stat(path.constData(), &st) != 0)
+            return std::nullopt;
+        return FileId{st.st_dev, st.st_ino};
+    }
+    std::mutex m_mutex;
+    std::map<QByteArray, std::vector<Kept>> m_kept;
 };
 
-void scanPart(const QByteArray &path, const QByteArray &sql, std::vector<BoundValue> values, Part &part,
-              std::atomic<bool> &failed)
+// One part of the rows, read on a connection of its own: the statement and
+// its values, the rowids it gave.
+struct Part {
+    QByteArray sql;
+    std::vector<BoundValue> values;
+    std::vector<qint64> rowids;
+    sqlite3 *db = nullptr; // a kept connection, or none yet
+};
+
+void scanPart(const QByteArray &path, Part &part, std::atomic<bool> &failed)
 {
-    sqlite3 *raw = nullptr;
-    const int opened = sqlite3_open_v2(path.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, &sqlite3_close);
-    if (opened != SQLITE_OK) {
+    if (!part.db)
+        part.db = HelperPool::open(path);
+    if (!part.db) {
         failed = true;
         return;
     }
-    sqlite3_busy_timeout(raw, 5000);
-    registerSqliteFunctions(raw);
-    BoundValue from, to;
-    from.kind = to.kind = BoundValue::Integer;
-    from.integer = part.from;
-    to.integer = part.to;
-    values.push_back(from);
-    values.push_back(to);
     int rc = SQLITE_OK;
-    const Statement statement = prepared(raw, sql, values, rc);
+    const Statement statement = prepared(part.db, part.sql, part.values, rc);
     if (!statement) {
         failed = true;
         return;
@@ -155,6 +248,84 @@ void scanPart(const QByteArray &path, const QByteArray &sql, std::vector<BoundVa
             failed = true;
         return;
     }
+}
+
+int partsFor(int parts)
+{
+    return parts > 0 ? parts : std::min(QThread::idealThreadCount(), int(kMaxParts));
+}
+
+// The file the helpers open, or empty where their rows could differ from
+// what the caller's connection reads.
+QByteArray helperPath(const QSqlDatabase &database, const QString &table)
+{
+    sqlite3 *db = handleOf(database);
+    if (!db || !sqlite3_get_autocommit(db))
+        return {};
+    const char *file = sqlite3_db_filename(db, "main");
+    if (!file || !*file)
+        return {};
+    // A temporary table of that name hides the stored one from this
+    // connection only.
+    QSqlQuery shadow =
+        exec(database, QStringLiteral("SELECT 1 FROM temp.sqlite_master WHERE name = ? COLLATE NOCASE"), {table});
+    return shadow.next() ? QByteArray() : QByteArray(file);
+}
+
+// The table's lowest and highest rowid, when it spans at least `minRows`.
+std::optional<std::pair<qint64, qint64>> rowidRange(const QSqlDatabase &database, const QString &table, qint64 minRows)
+{
+    QSqlQuery range = exec(
+        database, QStringLiteral("SELECT (SELECT MIN(rowid) FROM %1), (SELECT MAX(rowid) FROM %1)").arg(quoted(table)));
+    if (!range.next() || range.isNull(0))
+        return std::nullopt;
+    const qint64 low = range.value(0).toLongLong(), high = range.value(1).toLongLong();
+    if (high - low + 1 < std::max<qint64>(minRows, 1))
+        return std::nullopt;
+    return std::make_pair(low, high);
+}
+
+// Runs the parts side by side (the last on the calling thread) and appends
+// their rowids to `out` in the parts' order; nothing when any part failed.
+bool runParts(const QByteArray &path, std::vector<Part> &parts, RowidList &out)
+{
+    std::vector<sqlite3 *> kept = HelperPool::instance().take(path, parts.size());
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        parts[i].db = kept[i];
+    std::atomic<bool> failed = false;
+    {
+        std::vector<std::jthread> helpers;
+        helpers.reserve(parts.size());
+        for (std::size_t i = 0; i + 1 < parts.size(); ++i)
+            helpers.emplace_back(scanPart, std::cref(path), std::ref(parts[i]), std::ref(failed));
+        scanPart(path, parts.back(), failed);
+    }
+    // A connection that failed may be in any state: only the others are kept.
+    for (Part &p : parts)
+        if (p.db && !failed)
+            HelperPool::instance().give(path, p.db);
+        else if (p.db)
+            sqlite3_close(p.db);
+    if (failed)
+        return false;
+    for (Part &p : parts) {
+        out.insert(out.end(), p.rowids.cbegin(), p.rowids.cend());
+        std::vector<qint64>().swap(p.rowids);
+    }
+    return true;
+}
+
+BoundValue integerValue(qint64 v)
+{
+    BoundValue b;
+    b.kind = BoundValue::Integer;
+    b.integer = v;
+    return b;
+}
+
+QString andWhere(const QString &where)
+{
+    return where.isEmpty() ? QStringLiteral(" WHERE ") : where + QStringLiteral(" AND ");
 }
 
 } // namespace
@@ -179,56 +350,101 @@ void readRowids(const QSqlDatabase &database, const QString &sql, const QVariant
 bool scanSideBySide(const QSqlDatabase &database, const QString &table, const QString &where,
                     const QVariantList &values, RowidList &out, qint64 minRows, int parts)
 {
-    if (parts <= 0)
-        parts = std::min(QThread::idealThreadCount(), 8);
-    sqlite3 *db = handleOf(database);
-    if (parts < 2 || !db || !sqlite3_get_autocommit(db))
+    parts = partsFor(parts);
+    if (parts < 2)
         return false;
-    const char *file = sqlite3_db_filename(db, "main");
-    if (!file || !*file)
+    const QByteArray path = helperPath(database, table);
+    const auto range = path.isEmpty() ? std::nullopt : rowidRange(database, table, std::max<qint64>(minRows, parts));
+    if (!range)
         return false;
-    const QByteArray path(file);
-    // A temporary table of that name hides the stored one from this
-    // connection only.
-    QSqlQuery shadow =
-        exec(database, QStringLiteral("SELECT 1 FROM temp.sqlite_master WHERE name = ? COLLATE NOCASE"), {table});
-    if (shadow.next())
-        return false;
-    QSqlQuery range = exec(
-        database, QStringLiteral("SELECT (SELECT MIN(rowid) FROM %1), (SELECT MAX(rowid) FROM %1)").arg(quoted(table)));
-    if (!range.next() || range.isNull(0))
-        return false;
-    const qint64 low = range.value(0).toLongLong(), high = range.value(1).toLongLong();
     // The range of rowids is what each part passes (the gaps included).
-    if (high - low + 1 < std::max<qint64>(minRows, parts))
-        return false;
-
-    const QByteArray sql =
-        QStringLiteral("SELECT rowid FROM %1%2 rowid BETWEEN ? AND ? ORDER BY rowid")
-            .arg(quoted(table), where.isEmpty() ? QStringLiteral(" WHERE") : where + QStringLiteral(" AND"))
-            .toUtf8();
-    const std::vector<BoundValue> bound = boundValues(values);
-    std::vector<Part> ranges(parts);
+    const auto [low, high] = *range;
     const qint64 span = high - low + 1;
+    const QByteArray sql = QStringLiteral("SELECT rowid FROM %1%2rowid BETWEEN ? AND ? ORDER BY rowid")
+                               .arg(quoted(table), andWhere(where))
+                               .toUtf8();
+    std::vector<Part> split(parts);
     for (int i = 0; i < parts; ++i) {
-        ranges[i].from = low + span / parts * i;
-        ranges[i].to = i + 1 == parts ? high : low + span / parts * (i + 1) - 1;
+        split[i].sql = sql;
+        split[i].values = boundValues(values);
+        split[i].values.push_back(integerValue(low + span / parts * i));
+        split[i].values.push_back(integerValue(i + 1 == parts ? high : low + span / parts * (i + 1) - 1));
     }
-    std::atomic<bool> failed = false;
-    {
-        std::vector<std::jthread> helpers;
-        helpers.reserve(parts - 1);
-        for (int i = 1; i < parts; ++i)
-            helpers.emplace_back(scanPart, path, sql, bound, std::ref(ranges[i]), std::ref(failed));
-        scanPart(path, sql, bound, ranges[0], failed);
-    }
-    if (failed)
+    return runParts(path, split, out);
+}
+
+bool scanIndexSideBySide(const QSqlDatabase &database, const QString &table, const QString &index,
+                         const QString &column, const QString &where, const QVariantList &values, RowidList &out,
+                         qint64 minRows, int parts)
+{
+    parts = partsFor(parts);
+    if (parts < 2)
         return false;
-    for (Part &p : ranges) {
-        out.insert(out.end(), p.rowids.cbegin(), p.rowids.cend());
-        std::vector<qint64>().swap(p.rowids);
+    const QByteArray path = helperPath(database, table);
+    const auto range = path.isEmpty() ? std::nullopt : rowidRange(database, table, std::max<qint64>(minRows, parts));
+    if (!range)
+        return false;
+    // The cuts between the parts: values of rows spread over the table, in
+    // the column's own order and comparison (equal values are one cut, and
+    // all rows of one value fall in one part). The rowids sampled are read
+    // by rowid, never along an index.
+    const auto [low, high] = *range;
+    constexpr int perPart = 8;
+    const int samples = parts * perPart;
+    QStringList marks;
+    QVariantList sampled;
+    for (int i = 0; i < samples; ++i) {
+        marks << QStringLiteral("?");
+        sampled << low + (high - low) / samples * i;
     }
-    return true;
+    const QString col = quoted(column);
+    QSqlQuery q = exec(database,
+                       QStringLiteral("SELECT %1 FROM %2 NOT INDEXED WHERE rowid IN (%3) AND %1 IS NOT NULL "
+                                      "GROUP BY %1 ORDER BY %1")
+                           .arg(col, quoted(table), marks.join(QLatin1Char(','))),
+                       sampled);
+    QVariantList distinct;
+    while (q.next())
+        distinct << q.value(0);
+    std::vector<BoundValue> cuts;
+    for (qsizetype i = 1, last = -1; i < parts; ++i) {
+        const qsizetype at = distinct.size() * i / parts;
+        if (at > last && at < distinct.size()) {
+            cuts.push_back(boundValue(distinct.at(at)));
+            last = at;
+        }
+    }
+    // The empty values first (they come first in the index), then the
+    // ranges between the cuts; each part in the index's order.
+    const QString head =
+        QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2%3").arg(quoted(table), quoted(index), andWhere(where));
+    const QString tail = QStringLiteral(" ORDER BY %1, rowid").arg(col);
+    std::vector<Part> split;
+    const auto add = [&](const QString &condition, std::vector<BoundValue> bounds) {
+        Part p;
+        p.sql = (head + condition + tail).toUtf8();
+        p.values = boundValues(values);
+        p.values.insert(p.values.end(), bounds.begin(), bounds.end());
+        split.push_back(std::move(p));
+    };
+    add(col + QStringLiteral(" IS NULL"), {});
+    if (cuts.empty()) {
+        add(col + QStringLiteral(" IS NOT NULL"), {});
+    } else {
+        add(col + QStringLiteral(" < ?"), {cuts.front()});
+        for (std::size_t i = 1; i < cuts.size(); ++i)
+            add(QStringLiteral("%1 >= ? AND %1 < ?").arg(col), {cuts[i - 1], cuts[i]});
+        add(col + QStringLiteral(" >= ?"), {cuts.back()});
+    }
+    return runParts(path, split, out);
+}
+
+void closeSideBySide(const QSqlDatabase &database)
+{
+    sqlite3 *db = handleOf(database);
+    const char *file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    if (file && *file)
+        HelperPool::instance().close(QByteArray(file));
 }
 
 } // namespace lum::data

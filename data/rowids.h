@@ -32,5 +32,15 @@ void readRowids(const QSqlDatabase &database, const QString &sql, const QVariant
 constexpr qint64 kSideBySideRows = 200000;
 bool scanSideBySide(const QSqlDatabase &database, const QString &table, const QString &where,
                     const QVariantList &values, RowidList &out, qint64 minRows = kSideBySideRows, int parts = 0);
+// The same along an index that leads with `column`, in ranges of its
+// values (cut at values of rows spread over the table), the rows with no
+// value in a part of their own; the rowids in the order "column, rowid".
+bool scanIndexSideBySide(const QSqlDatabase &database, const QString &table, const QString &index,
+                         const QString &column, const QString &where, const QVariantList &values, RowidList &out,
+                         qint64 minRows = kSideBySideRows, int parts = 0);
+
+// Closes the helpers' connections kept on a connection's file (before the
+// connection itself closes).
+void closeSideBySide(const QSqlDatabase &database);
 
 } // namespace lum::data

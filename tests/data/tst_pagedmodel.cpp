@@ -2,11 +2,10 @@
 // shows exactly the rows an ordinary query gives, in the same order.
 #include "data/database.h"
 #include "data/pagedmodel.h"
+#include "tests/support/statementtrace.h"
 #include "tests/support/workfolder.h"
 
-#include <QSqlDriver>
 #include <QtTest>
-#include <sqlite3.h>
 
 using lum::data::DbFile;
 using lum::data::PagedModel;
@@ -343,22 +342,13 @@ private slots:
                            "FROM n"));
         PagedModel m;
         m.open(DbFile::Lumseged, QStringLiteral("W"));
-        QStringList statements;
-        sqlite3 *handle = *static_cast<sqlite3 *const *>(m.database().driver()->handle().constData());
-        sqlite3_trace_v2(
-            handle, SQLITE_TRACE_STMT,
-            [](unsigned, void *list, void *stmt, void *) {
-                static_cast<QStringList *>(list)->append(
-                    QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(stmt))));
-                return 0;
-            },
-            &statements);
+        lum::test::StatementTrace trace(m.database());
         const lum::data::Narrowing n =
             lum::data::narrowingFor(m.columns().at(m.columnIndex(column)), QStringLiteral("R"), typed);
         m.setFilter(n.condition, n.values, n.column);
         if (!orderBy.isEmpty())
             m.setOrder(m.columnIndex(orderBy), descending);
-        sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+        trace.stop();
 
         const QString dir = descending ? QStringLiteral(" DESC") : QString();
         const QString order = orderBy.isEmpty() ? QStringLiteral(" ORDER BY rowid")
@@ -376,7 +366,7 @@ private slots:
         QCOMPARE(readAll(m, rows), want);
         // The list as it stands now (a sort makes it again).
         QString made;
-        for (const QString &sql : std::as_const(statements))
+        for (const QString &sql : trace.statements())
             if (sql.startsWith(QLatin1String("SELECT rowid FROM ")))
                 made = sql;
         QVERIFY(!made.isEmpty());
