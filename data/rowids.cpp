@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -215,104 +216,108 @@ private:
     std::map<QByteArray, std::vector<Kept>> m_kept;
 };
 
-// One part of the rows, read on a connection of its own: the statement and
-// its values, the rowids it gave.
-struct Part {
-    QByteArray sql;
-    std::vector<BoundValue> values;
-    std::vector<qint64> rowids;
-    sqlite3 *db = nullptr; // a kept connection, or none yet
-};
-
-void scanPart(const QByteArray &path, Part &part, std::atomic<bool> &failed)
+// Appends the first column of every row of the statement to `out`; false
+// on a failure (or when another part failed meanwhile).
+bool readInto(sqlite3 *db, const QByteArray &sql, const std::vector<BoundValue> &values, std::vector<qint64> &out,
+              const std::atomic<bool> &failed)
 {
-    if (!part.db)
-        part.db = HelperPool::open(path);
-    if (!part.db) {
-        failed = true;
-        return;
-    }
     int rc = SQLITE_OK;
-    const Statement statement = prepared(part.db, part.sql, part.values, rc);
-    if (!statement) {
-        failed = true;
-        return;
-    }
+    const Statement statement = prepared(db, sql, values, rc);
+    if (!statement)
+        return false;
     while (!failed.load(std::memory_order_relaxed)) {
         rc = sqlite3_step(statement.get());
-        if (rc == SQLITE_ROW) {
-            part.rowids.push_back(sqlite3_column_int64(statement.get(), 0));
-            continue;
-        }
-        if (rc != SQLITE_DONE)
-            failed = true;
-        return;
+        if (rc != SQLITE_ROW)
+            return rc == SQLITE_DONE;
+        out.push_back(sqlite3_column_int64(statement.get(), 0));
     }
+    return false;
 }
 
-int partsFor(int parts)
+// The work of one part on its helper connection; false when it failed.
+using PartWork = std::function<bool(std::size_t part, sqlite3 *db, const std::atomic<bool> &failed)>;
+
+// Runs `parts` parts side by side (the last on the calling thread), each on
+// a helper connection of the file (a kept one where there is one); false
+// when any part failed.
+bool sideBySide(const QByteArray &path, std::size_t parts, const PartWork &work)
 {
-    return parts > 0 ? parts : std::min(QThread::idealThreadCount(), int(kMaxParts));
+    std::vector<sqlite3 *> dbs = HelperPool::instance().take(path, parts);
+    dbs.resize(parts, nullptr);
+    std::atomic<bool> failed = false;
+    const auto run = [&](std::size_t i) {
+        if (!dbs[i])
+            dbs[i] = HelperPool::open(path);
+        if (!dbs[i] || !work(i, dbs[i], failed))
+            failed = true;
+    };
+    {
+        std::vector<std::jthread> helpers;
+        helpers.reserve(parts);
+        for (std::size_t i = 0; i + 1 < parts; ++i)
+            helpers.emplace_back(run, i);
+        run(parts - 1);
+    }
+    // A connection that failed may be in any state: only the others are kept.
+    for (sqlite3 *db : dbs)
+        if (db && !failed)
+            HelperPool::instance().give(path, db);
+        else if (db)
+            sqlite3_close(db);
+    return !failed;
 }
 
-// The file the helpers open, or empty where their rows could differ from
-// what the caller's connection reads.
-QByteArray helperPath(const QSqlDatabase &database, const QString &table)
+// Reads each statement with its values on a helper connection and appends
+// their rowids to `out` in the statements' order; nothing when any failed.
+bool readSideBySide(const QByteArray &path, const std::vector<QByteArray> &sql,
+                    const std::vector<std::vector<BoundValue>> &values, RowidList &out)
 {
+    std::vector<std::vector<qint64>> rowids(sql.size());
+    if (!sideBySide(path, sql.size(), [&](std::size_t i, sqlite3 *db, const std::atomic<bool> &failed) {
+            return readInto(db, sql[i], values[i], rowids[i], failed);
+        }))
+        return false;
+    for (std::vector<qint64> &part : rowids) {
+        out.insert(out.end(), part.cbegin(), part.cend());
+        std::vector<qint64>().swap(part);
+    }
+    return true;
+}
+
+// What a side-by-side read works on: the file the helpers open and the
+// table's lowest and highest rowid.
+struct Source {
+    QByteArray path;
+    qint64 low = 0;
+    qint64 high = 0;
+};
+
+// The source of a read in `parts` parts (0: one per core), none where the
+// read is not worth it or the helpers' rows could differ from what the
+// caller's connection reads; `parts` becomes the number of parts.
+std::optional<Source> sourceFor(const QSqlDatabase &database, const QString &table, qint64 minRows, int &parts)
+{
+    parts = parts > 0 ? parts : std::min(QThread::idealThreadCount(), int(kMaxParts));
     sqlite3 *db = handleOf(database);
-    if (!db || !sqlite3_get_autocommit(db))
-        return {};
+    if (parts < 2 || !db || !sqlite3_get_autocommit(db))
+        return std::nullopt;
     const char *file = sqlite3_db_filename(db, "main");
     if (!file || !*file)
-        return {};
+        return std::nullopt;
     // A temporary table of that name hides the stored one from this
     // connection only.
     QSqlQuery shadow =
         exec(database, QStringLiteral("SELECT 1 FROM temp.sqlite_master WHERE name = ? COLLATE NOCASE"), {table});
-    return shadow.next() ? QByteArray() : QByteArray(file);
-}
-
-// The table's lowest and highest rowid, when it spans at least `minRows`.
-std::optional<std::pair<qint64, qint64>> rowidRange(const QSqlDatabase &database, const QString &table, qint64 minRows)
-{
+    if (shadow.next())
+        return std::nullopt;
     QSqlQuery range = exec(
         database, QStringLiteral("SELECT (SELECT MIN(rowid) FROM %1), (SELECT MAX(rowid) FROM %1)").arg(quoted(table)));
     if (!range.next() || range.isNull(0))
         return std::nullopt;
     const qint64 low = range.value(0).toLongLong(), high = range.value(1).toLongLong();
-    if (high - low + 1 < std::max<qint64>(minRows, 1))
+    if (high - low + 1 < std::max<qint64>(minRows, parts))
         return std::nullopt;
-    return std::make_pair(low, high);
-}
-
-// Runs the parts side by side (the last on the calling thread) and appends
-// their rowids to `out` in the parts' order; nothing when any part failed.
-bool runParts(const QByteArray &path, std::vector<Part> &parts, RowidList &out)
-{
-    std::vector<sqlite3 *> kept = HelperPool::instance().take(path, parts.size());
-    for (std::size_t i = 0; i < kept.size(); ++i)
-        parts[i].db = kept[i];
-    std::atomic<bool> failed = false;
-    {
-        std::vector<std::jthread> helpers;
-        helpers.reserve(parts.size());
-        for (std::size_t i = 0; i + 1 < parts.size(); ++i)
-            helpers.emplace_back(scanPart, std::cref(path), std::ref(parts[i]), std::ref(failed));
-        scanPart(path, parts.back(), failed);
-    }
-    // A connection that failed may be in any state: only the others are kept.
-    for (Part &p : parts)
-        if (p.db && !failed)
-            HelperPool::instance().give(path, p.db);
-        else if (p.db)
-            sqlite3_close(p.db);
-    if (failed)
-        return false;
-    for (Part &p : parts) {
-        out.insert(out.end(), p.rowids.cbegin(), p.rowids.cend());
-        std::vector<qint64>().swap(p.rowids);
-    }
-    return true;
+    return Source{QByteArray(file), low, high};
 }
 
 BoundValue integerValue(qint64 v)
@@ -350,45 +355,62 @@ void readRowids(const QSqlDatabase &database, const QString &sql, const QVariant
 bool scanSideBySide(const QSqlDatabase &database, const QString &table, const QString &where,
                     const QVariantList &values, RowidList &out, qint64 minRows, int parts)
 {
-    parts = partsFor(parts);
-    if (parts < 2)
-        return false;
-    const QByteArray path = helperPath(database, table);
-    const auto range = path.isEmpty() ? std::nullopt : rowidRange(database, table, std::max<qint64>(minRows, parts));
-    if (!range)
+    const std::optional<Source> source = sourceFor(database, table, minRows, parts);
+    if (!source)
         return false;
     // The range of rowids is what each part passes (the gaps included).
-    const auto [low, high] = *range;
+    const qint64 low = source->low, high = source->high;
     const qint64 span = high - low + 1;
     const QByteArray sql = QStringLiteral("SELECT rowid FROM %1%2rowid BETWEEN ? AND ? ORDER BY rowid")
                                .arg(quoted(table), andWhere(where))
                                .toUtf8();
-    std::vector<Part> split(parts);
+    std::vector<QByteArray> statements(parts, sql);
+    std::vector<std::vector<BoundValue>> bound(parts, boundValues(values));
     for (int i = 0; i < parts; ++i) {
-        split[i].sql = sql;
-        split[i].values = boundValues(values);
-        split[i].values.push_back(integerValue(low + span / parts * i));
-        split[i].values.push_back(integerValue(i + 1 == parts ? high : low + span / parts * (i + 1) - 1));
+        bound[i].push_back(integerValue(low + span / parts * i));
+        bound[i].push_back(integerValue(i + 1 == parts ? high : low + span / parts * (i + 1) - 1));
     }
-    return runParts(path, split, out);
+    return readSideBySide(source->path, statements, bound, out);
 }
 
-bool scanIndexSideBySide(const QSqlDatabase &database, const QString &table, const QString &index,
-                         const QString &column, const QString &where, const QVariantList &values, RowidList &out,
-                         qint64 minRows, int parts)
+namespace {
+
+// A part of an index's order: the column's values from `from` (inclusive)
+// up to `to` (exclusive), either end open when not given.
+struct ValueRange {
+    std::optional<BoundValue> from;
+    std::optional<BoundValue> to;
+
+    // The condition on the column and its values.
+    QString condition(const QString &column) const
+    {
+        QStringList parts;
+        if (from)
+            parts << column + QStringLiteral(" >= ?");
+        if (to)
+            parts << column + QStringLiteral(" < ?");
+        if (parts.isEmpty())
+            parts << column + QStringLiteral(" IS NOT NULL");
+        return parts.join(QStringLiteral(" AND "));
+    }
+    std::vector<BoundValue> values() const
+    {
+        std::vector<BoundValue> v;
+        if (from)
+            v.push_back(*from);
+        if (to)
+            v.push_back(*to);
+        return v;
+    }
+};
+
+// The ranges of the column's values (empty values left out), cut at the
+// values of rows spread over the table, in the column's own order and
+// comparison: equal values are one cut, so all rows of one value fall in
+// one range. The sampled rows are read by rowid, never along an index.
+std::vector<ValueRange> valueRanges(const QSqlDatabase &database, const QString &table, const QString &column,
+                                    qint64 low, qint64 high, int parts)
 {
-    parts = partsFor(parts);
-    if (parts < 2)
-        return false;
-    const QByteArray path = helperPath(database, table);
-    const auto range = path.isEmpty() ? std::nullopt : rowidRange(database, table, std::max<qint64>(minRows, parts));
-    if (!range)
-        return false;
-    // The cuts between the parts: values of rows spread over the table, in
-    // the column's own order and comparison (equal values are one cut, and
-    // all rows of one value fall in one part). The rowids sampled are read
-    // by rowid, never along an index.
-    const auto [low, high] = *range;
     constexpr int perPart = 8;
     const int samples = parts * perPart;
     QStringList marks;
@@ -406,37 +428,43 @@ bool scanIndexSideBySide(const QSqlDatabase &database, const QString &table, con
     QVariantList distinct;
     while (q.next())
         distinct << q.value(0);
-    std::vector<BoundValue> cuts;
+    std::vector<ValueRange> ranges(1);
     for (qsizetype i = 1, last = -1; i < parts; ++i) {
         const qsizetype at = distinct.size() * i / parts;
         if (at > last && at < distinct.size()) {
-            cuts.push_back(boundValue(distinct.at(at)));
+            const BoundValue cut = boundValue(distinct.at(at));
+            ranges.back().to = cut;
+            ranges.push_back({cut, std::nullopt});
             last = at;
         }
     }
+    return ranges;
+}
+
+} // namespace
+
+bool scanIndexSideBySide(const QSqlDatabase &database, const QString &table, const QString &index,
+                         const QString &column, const QString &where, const QVariantList &values, RowidList &out,
+                         qint64 minRows, int parts)
+{
+    const std::optional<Source> source = sourceFor(database, table, minRows, parts);
+    if (!source)
+        return false;
     // The empty values first (they come first in the index), then the
-    // ranges between the cuts; each part in the index's order.
+    // ranges of values; each part in the index's order.
+    const QString col = quoted(column);
     const QString head =
         QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2%3").arg(quoted(table), quoted(index), andWhere(where));
     const QString tail = QStringLiteral(" ORDER BY %1, rowid").arg(col);
-    std::vector<Part> split;
-    const auto add = [&](const QString &condition, std::vector<BoundValue> bounds) {
-        Part p;
-        p.sql = (head + condition + tail).toUtf8();
-        p.values = boundValues(values);
-        p.values.insert(p.values.end(), bounds.begin(), bounds.end());
-        split.push_back(std::move(p));
-    };
-    add(col + QStringLiteral(" IS NULL"), {});
-    if (cuts.empty()) {
-        add(col + QStringLiteral(" IS NOT NULL"), {});
-    } else {
-        add(col + QStringLiteral(" < ?"), {cuts.front()});
-        for (std::size_t i = 1; i < cuts.size(); ++i)
-            add(QStringLiteral("%1 >= ? AND %1 < ?").arg(col), {cuts[i - 1], cuts[i]});
-        add(col + QStringLiteral(" >= ?"), {cuts.back()});
+    std::vector<QByteArray> statements{(head + col + QStringLiteral(" IS NULL") + tail).toUtf8()};
+    std::vector<std::vector<BoundValue>> bound{boundValues(values)};
+    for (const ValueRange &r : valueRanges(database, table, column, source->low, source->high, parts)) {
+        statements.push_back((head + r.condition(col) + tail).toUtf8());
+        bound.push_back(boundValues(values));
+        const std::vector<BoundValue> ends = r.values();
+        bound.back().insert(bound.back().end(), ends.cbegin(), ends.cend());
     }
-    return runParts(path, split, out);
+    return readSideBySide(source->path, statements, bound, out);
 }
 
 void closeSideBySide(const QSqlDatabase &database)
