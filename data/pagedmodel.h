@@ -28,8 +28,8 @@
 //   list of rowids in that order, kept in memory and read by position (a
 //   page: its rows by rowid); every statement is put once into a temporary
 //   table of its rows. A list is built again only by a new order, filter or
-//   refresh. A large table narrowed in stored order is read in parts side by
-//   side, each on a connection of its own (see rowids.h).
+//   refresh. A narrowing of a large table is read in parts side by side,
+//   each on a connection of its own (see rowids.h).
 // The count is taken once per filter (and per refresh); a whole table whose
 // file keeps its row count (lum_rowcount) is not counted at all. Sorting and
 // narrowing are SQL; a typed value reaches SQL only as a bound value.
