@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 
 #include <atomic>
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -234,29 +233,30 @@ bool readInto(sqlite3 *db, const QByteArray &sql, const std::vector<BoundValue> 
     return false;
 }
 
-// The work of one part on its helper connection; false when it failed.
-using PartWork = std::function<bool(std::size_t part, sqlite3 *db, const std::atomic<bool> &failed)>;
-
-// Runs `parts` parts side by side (the last on the calling thread), each on
-// a helper connection of the file (a kept one where there is one); false
-// when any part failed.
-bool sideBySide(const QByteArray &path, std::size_t parts, const PartWork &work)
+// Reads each statement with its values side by side (the last on the
+// calling thread), each on a helper connection of the file (a kept one where
+// there is one), and appends their rowids to `out` in the statements'
+// order; nothing when any of them failed.
+bool readSideBySide(const QByteArray &path, const std::vector<QByteArray> &sql,
+                    const std::vector<std::vector<BoundValue>> &values, RowidList &out)
 {
+    const std::size_t parts = sql.size();
     std::vector<sqlite3 *> dbs = HelperPool::instance().take(path, parts);
     dbs.resize(parts, nullptr);
+    std::vector<std::vector<qint64>> rowids(parts);
     std::atomic<bool> failed = false;
-    const auto run = [&](std::size_t i) {
+    const auto read = [&](std::size_t i) {
         if (!dbs[i])
             dbs[i] = HelperPool::open(path);
-        if (!dbs[i] || !work(i, dbs[i], failed))
+        if (!dbs[i] || !readInto(dbs[i], sql[i], values[i], rowids[i], failed))
             failed = true;
     };
     {
         std::vector<std::jthread> helpers;
         helpers.reserve(parts);
         for (std::size_t i = 0; i + 1 < parts; ++i)
-            helpers.emplace_back(run, i);
-        run(parts - 1);
+            helpers.emplace_back(read, i);
+        read(parts - 1);
     }
     // A connection that failed may be in any state: only the others are kept.
     for (sqlite3 *db : dbs)
@@ -264,18 +264,7 @@ bool sideBySide(const QByteArray &path, std::size_t parts, const PartWork &work)
             HelperPool::instance().give(path, db);
         else if (db)
             sqlite3_close(db);
-    return !failed;
-}
-
-// Reads each statement with its values on a helper connection and appends
-// their rowids to `out` in the statements' order; nothing when any failed.
-bool readSideBySide(const QByteArray &path, const std::vector<QByteArray> &sql,
-                    const std::vector<std::vector<BoundValue>> &values, RowidList &out)
-{
-    std::vector<std::vector<qint64>> rowids(sql.size());
-    if (!sideBySide(path, sql.size(), [&](std::size_t i, sqlite3 *db, const std::atomic<bool> &failed) {
-            return readInto(db, sql[i], values[i], rowids[i], failed);
-        }))
+    if (failed)
         return false;
     for (std::vector<qint64> &part : rowids) {
         out.insert(out.end(), part.cbegin(), part.cend());
@@ -332,48 +321,6 @@ QString andWhere(const QString &where)
 {
     return where.isEmpty() ? QStringLiteral(" WHERE ") : where + QStringLiteral(" AND ");
 }
-
-} // namespace
-
-void readRowids(const QSqlDatabase &database, const QString &sql, const QVariantList &values, RowidList &out)
-{
-    sqlite3 *db = handleOf(database);
-    if (!db)
-        throw DbError(QStringLiteral("not an SQLite connection"));
-    const QByteArray text = sql.toUtf8();
-    const std::vector<BoundValue> bound = boundValues(values);
-    int rc = SQLITE_OK;
-    const Statement statement = prepared(db, text, bound, rc);
-    if (!statement)
-        throw sqliteError(rc, QString::fromUtf8(sqlite3_errmsg(db)), sql);
-    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW)
-        out.push_back(sqlite3_column_int64(statement.get(), 0));
-    if (rc != SQLITE_DONE)
-        throw sqliteError(rc, QString::fromUtf8(sqlite3_errmsg(db)), sql);
-}
-
-bool scanSideBySide(const QSqlDatabase &database, const QString &table, const QString &where,
-                    const QVariantList &values, RowidList &out, qint64 minRows, int parts)
-{
-    const std::optional<Source> source = sourceFor(database, table, minRows, parts);
-    if (!source)
-        return false;
-    // The range of rowids is what each part passes (the gaps included).
-    const qint64 low = source->low, high = source->high;
-    const qint64 span = high - low + 1;
-    const QByteArray sql = QStringLiteral("SELECT rowid FROM %1%2rowid BETWEEN ? AND ? ORDER BY rowid")
-                               .arg(quoted(table), andWhere(where))
-                               .toUtf8();
-    std::vector<QByteArray> statements(parts, sql);
-    std::vector<std::vector<BoundValue>> bound(parts, boundValues(values));
-    for (int i = 0; i < parts; ++i) {
-        bound[i].push_back(integerValue(low + span / parts * i));
-        bound[i].push_back(integerValue(i + 1 == parts ? high : low + span / parts * (i + 1) - 1));
-    }
-    return readSideBySide(source->path, statements, bound, out);
-}
-
-namespace {
 
 // A part of an index's order: the column's values from `from` (inclusive)
 // up to `to` (exclusive), either end open when not given.
@@ -442,6 +389,44 @@ std::vector<ValueRange> valueRanges(const QSqlDatabase &database, const QString 
 }
 
 } // namespace
+
+void readRowids(const QSqlDatabase &database, const QString &sql, const QVariantList &values, RowidList &out)
+{
+    sqlite3 *db = handleOf(database);
+    if (!db)
+        throw DbError(QStringLiteral("not an SQLite connection"));
+    const QByteArray text = sql.toUtf8();
+    const std::vector<BoundValue> bound = boundValues(values);
+    int rc = SQLITE_OK;
+    const Statement statement = prepared(db, text, bound, rc);
+    if (!statement)
+        throw sqliteError(rc, QString::fromUtf8(sqlite3_errmsg(db)), sql);
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW)
+        out.push_back(sqlite3_column_int64(statement.get(), 0));
+    if (rc != SQLITE_DONE)
+        throw sqliteError(rc, QString::fromUtf8(sqlite3_errmsg(db)), sql);
+}
+
+bool scanSideBySide(const QSqlDatabase &database, const QString &table, const QString &where,
+                    const QVariantList &values, RowidList &out, qint64 minRows, int parts)
+{
+    const std::optional<Source> source = sourceFor(database, table, minRows, parts);
+    if (!source)
+        return false;
+    // The range of rowids is what each part passes (the gaps included).
+    const qint64 low = source->low, high = source->high;
+    const qint64 span = high - low + 1;
+    const QByteArray sql = QStringLiteral("SELECT rowid FROM %1%2rowid BETWEEN ? AND ? ORDER BY rowid")
+                               .arg(quoted(table), andWhere(where))
+                               .toUtf8();
+    std::vector<QByteArray> statements(parts, sql);
+    std::vector<std::vector<BoundValue>> bound(parts, boundValues(values));
+    for (int i = 0; i < parts; ++i) {
+        bound[i].push_back(integerValue(low + span / parts * i));
+        bound[i].push_back(integerValue(i + 1 == parts ? high : low + span / parts * (i + 1) - 1));
+    }
+    return readSideBySide(source->path, statements, bound, out);
+}
 
 bool scanIndexSideBySide(const QSqlDatabase &database, const QString &table, const QString &index,
                          const QString &column, const QString &where, const QVariantList &values, RowidList &out,
