@@ -1,5 +1,7 @@
 #include "platform/fieldkeys.h"
 
+#include "platform/dialogs.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -228,3 +230,36 @@ void installKeyPreview(QWidget *window, std::function<bool(QKeyEvent *)> handler
 
 } // namespace lum::ui
 
+
+namespace lum::ui {
+
+namespace {
+void focusAndSelect(QWidget *field)
+{
+    if (!field->isVisible() || !field->isEnabled())
+        return;
+    if (QWidget *window = field->window(); window && !window->isActiveWindow())
+        window->activateWindow();
+    field->setFocus(Qt::OtherFocusReason);
+    Szoveg_Kijelol(field);
+}
+} // namespace
+
+void returnFocusTo(QWidget *field)
+{
+    if (!field)
+        return;
+    focusAndSelect(field);
+    QTimer::singleShot(0, field, [guard = QPointer<QWidget>(field)] {
+        if (guard)
+            focusAndSelect(guard);
+    });
+}
+
+void refuseAt(QWidget *field, const QString &message, int style, const QString &title)
+{
+    msgBox(message, style, title, field ? field->window() : nullptr);
+    returnFocusTo(field);
+}
+
+} // namespace lum::ui

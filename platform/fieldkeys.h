@@ -8,6 +8,7 @@
 class QKeyEvent;
 class QLineEdit;
 class QPalette;
+class QString;
 class QWidget;
 
 // The keys and focus colours that the maintenance windows share.
@@ -25,6 +26,15 @@ void applyFocusStyle(QWidget *field, FocusStyle style = {});
 void setLeftColours(QWidget *field);
 // Selects a text field's whole text (line edits, combo boxes with a line edit).
 void Szoveg_Kijelol(QWidget *field);
+// After a refused value: the focus back in the field the message was about,
+// with its whole text selected, so that the correction is typed over the
+// wrong value and not into the field the user was moving to. Call it once the
+// message box has closed; it is done again after the events already queued,
+// which may still hand the focus to that next field. A field that is hidden
+// or disabled is left alone.
+void returnFocusTo(QWidget *field);
+// Shows a refusal's message in its box, then returns the focus to the field.
+void refuseAt(QWidget *field, const QString &message, int style, const QString &title = QString());
 
 // Gives a widget a palette shared by every widget of the same colours. The
 // style's painting cache keys its pixmaps by the palette; a palette made
