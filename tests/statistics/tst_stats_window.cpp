@@ -395,6 +395,71 @@ private slots:
         QCOMPARE(bar->value(), bar->maximum());
     }
 
+    // A refused date or code: its message, then the focus back in the field
+    // the message is about, with its text selected for typing over. The user
+    // clicks into the frame's first field and types each value, then Enter.
+    void refusalReturnsToItsField_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("field");
+        const QString month = QStringLiteral("202603");
+        QTest::newRow("days the wrong way round")
+            << 1 << QStringList{QStringLiteral("20260305"), QStringLiteral("20260301")}
+            << QStringLiteral("Hibás dátumintervallum (ig>tól)!") << QStringLiteral("MaskEdBox2");
+        QTest::newRow("a day left empty")
+            << 1 << QStringList{QStringLiteral("20260305"), QString()} << QStringLiteral("Hibás dátumintervallum (ig>tól)!")
+            << QStringLiteral("MaskEdBox2");
+        QTest::newRow("first unit missing") << 1
+                                            << QStringList{QStringLiteral("20260301"), QStringLiteral("20260331"), QString(), QString()}
+                                            << QStringLiteral("Szakrendelő: -tól kitöltése kötelező!") << QStringLiteral("Text1");
+        QTest::newRow("last referrer missing")
+            << 5 << QStringList{QStringLiteral("20260301"), QStringLiteral("20260331"), QStringLiteral("B1"), QString()}
+            << QStringLiteral("Szakrendelő: -ig kitöltése kötelező!") << QStringLiteral("Text2");
+        QTest::newRow("category in lower case")
+            << 3 << QStringList{month, month, QStringLiteral("B1"), QStringLiteral("B9"), QStringLiteral("0a")}
+            << QStringLiteral("Nem megfelelő Térítési kategória kód! Beír másikat?") << QStringLiteral("Text5");
+        QTest::newRow("first month missing") << 8 << QStringList{QString(), QString(), QString()}
+                                             << QStringLiteral("Dátum: -tól kitöltése kötelező!") << QStringLiteral("MaskEdBox5");
+        QTest::newRow("last month missing") << 7 << QStringList{month, QString(), QStringLiteral("0100")}
+                                            << QStringLiteral("Dátum: -ig kitöltése kötelező!") << QStringLiteral("MaskEdBox6");
+        QTest::newRow("TAJ missing") << 6 << QStringList{month, month, QString()}
+                                     << QStringLiteral("Munkahelykód kitöltése kötelező!") << QStringLiteral("Text6");
+    }
+    void refusalReturnsToItsField()
+    {
+        QFETCH(int, mode);
+        QFETCH(QStringList, values);
+        QFETCH(QString, message);
+        QFETCH(QString, field);
+        auto w = open(mode);
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        lum::ui::Script script;
+        script.answer(lum::ui::Yes); // "Beír másikat?": yes, another code
+        switch (st::statListOf(mode)->frame) {
+        case st::StatFrame::Days:
+            QTest::mouseClick(w->SSCheck1[0], Qt::LeftButton, {}, QPoint(8, w->SSCheck1[0]->height() / 2)); // on its box
+            QTest::mouseClick(w->Command2, Qt::LeftButton);
+            break;
+        case st::StatFrame::Months: QTest::mouseClick(w->MaskEdBox3, Qt::LeftButton); break;
+        case st::StatFrame::Unit: QTest::mouseClick(w->MaskEdBox5, Qt::LeftButton); break;
+        }
+        for (const QString &value : values) {
+            QVERIFY(lum::test::typeKeys(value));
+            QVERIFY(lum::test::pressKey(Qt::Key_Return));
+        }
+        QCOMPARE(script.texts(), QStringList{message});
+        QCOMPARE(lum::test::focusedName(), field);
+        auto *edit = qobject_cast<QLineEdit *>(lum::test::focusedWidget());
+        QVERIFY(edit);
+        // A value typed is selected whole, to be typed over (an empty field
+        // has the cursor at its first place instead).
+        if (edit->displayText().contains(QRegularExpression(QStringLiteral("\\w"))))
+            QCOMPARE(edit->selectedText(), edit->text());
+        QCOMPARE(m_previews, 0);
+    }
+
     // Coming back to the window (from a message box, the preview, another
     // program) keeps the codes typed; a window opened again or given another
     // mode starts with empty code fields.
