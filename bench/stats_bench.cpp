@@ -12,6 +12,7 @@
 // Then the peak memory (VmHWM) of a year's traffic log.
 //
 //   stats_bench [--sheets N] [--lines N] [--runs N] [--folder DIR] [--only TEXT]
+//   stats_bench SHEETS [LINES] [--runs N] ...   (as bench/run-all.sh runs it)
 //
 // --sheets: sheets of the provider's year (100000 by default; 1000000 for the
 // large figure), five intervention lines each (--lines). --runs: runs per
@@ -287,7 +288,15 @@ int main(int argc, char **argv)
     int sheets = 100000, perSheet = 5;
     QString folder, only;
     const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
+    // As bench/run-all.sh calls it: the sheets and the lines per sheet first.
+    int first = 1;
+    if (args.size() > 1 && !args[1].startsWith(u"--")) {
+        sheets = args[1].toInt();
+        if (args.size() > 2 && !args[2].startsWith(u"--"))
+            perSheet = args[2].toInt();
+        first = args.size() > 2 && !args[2].startsWith(u"--") ? 3 : 2;
+    }
+    for (int i = first; i + 1 < args.size(); i += 2) {
         if (args[i] == u"--sheets")
             sheets = args[i + 1].toInt();
         else if (args[i] == u"--lines")

@@ -34,6 +34,13 @@ QSqlDatabase statDb()
             continue;
         data::db(f.file); // error 53 for a missing file
         data::exec(d, QStringLiteral("ATTACH DATABASE ? AS ") + alias, {data::pathInWorkingFolder(data::fileName(f.file))});
+        // The scratch rows are copies of lines lumdata.mdb keeps: emptying
+        // the table need not overwrite every freed page with zeros, which
+        // wrote a year's scratch table through the journal and back in one
+        // step of seconds in which nothing else ran. What the delete writes
+        // anyway is still cleared.
+        if (f.file == DbFile::Lumseged)
+            data::exec(d, QStringLiteral("PRAGMA st_seged.secure_delete = FAST"));
     }
     return d;
 }
