@@ -91,7 +91,7 @@ public:
     {
         if (!m_progress)
             return;
-        m_expected = qMax<qint64>(1, sheetTableRows() * kCallbacksPerThousandSheets / 1000);
+        m_expected = qMax<qint64>(1, sheetTableRows() * kInstructionsPerSheet / data::ProgressPump::kInstructionsPerCall);
         // Called back at every pump of SQLite: the window decides how often
         // its events run.
         m_pump.emplace(selectionDb(), [this] { selecting(); }, 0);
@@ -111,11 +111,11 @@ public:
     void finished() { rows(1, 1); }
 
 private:
-    // The pump's calls back per thousand sheets of the table while a year's
-    // traffic log is selected (counting, reading and sorting the sheets and
-    // their lines; measured over a million sheets). A narrower selection
-    // does less and leaves part of the share unfilled.
-    static constexpr qint64 kCallbacksPerThousandSheets = 51;
+    // SQLite's instructions per sheet of the table while a year's traffic log
+    // is selected (counting, reading and sorting the sheets and their lines;
+    // measured over a million sheets). A narrower selection does less and
+    // leaves part of the share unfilled.
+    static constexpr qint64 kInstructionsPerSheet = 204;
 
     void selecting()
     {
