@@ -4,9 +4,15 @@
 // first page drawn. Nothing idles in between. Each list runs several times;
 // the median is printed beside the median of the sqlite3 command-line tool
 // (with the program's collation loaded) selecting the same rows from the same
-// files, with the ratio. Then the peak memory (VmHWM) of a year's traffic log.
+// files, with the ratio. Beside it, what the user sees while waiting: the
+// time to the first movement of the frame's progress bar ("first progress")
+// and the longest silence of the event loop between the press and the first
+// preview page ("longest gap": a timer asks to run every few milliseconds and
+// the longest interval between its runs is kept; medians over the runs).
+// Then the peak memory (VmHWM) of a year's traffic log.
 //
 //   stats_bench [--sheets N] [--lines N] [--runs N] [--folder DIR] [--only TEXT]
+//   stats_bench SHEETS [LINES] [--runs N] ...   (as bench/run-all.sh runs it)
 //
 // --sheets: sheets of the provider's year (100000 by default; 1000000 for the
 // large figure), five intervention lines each (--lines). --runs: runs per
@@ -35,8 +41,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -54,6 +62,8 @@ int g_runs = 5;
 // The preview's first screen: the page count and page 1 drawn at the
 // preview's resolution.
 constexpr double kPreviewDpi = 192;
+// The beat of the timer that finds the event loop's silences.
+constexpr int kBeatMs = 5;
 
 double median(std::vector<double> v)
 {
@@ -85,6 +95,9 @@ struct Run {
     double ms = -1;
     int pages = 0, items = 0;
     double textMiB = 0; // the document's texts as the print engine keeps them
+    double firstProgressMs = -1; // the bar first above its minimum; -1: it never moved
+    double longestGapMs = 0;     // the event loop's longest silence during the run
+    double gapEndMs = 0;         // when that silence ended
 };
 
 // Opens the window in the list's mode, fills the frame and presses its
@@ -107,6 +120,32 @@ Run runInWindow(const Case &c)
 
     Run r;
     QElapsedTimer t;
+    // The event loop's silences: a timer that would run every few
+    // milliseconds, and the time since it last ran.
+    qint64 lastBeat = 0;
+    bool running = false;
+    const auto beat = [&] {
+        if (!running)
+            return;
+        const qint64 now = t.nsecsElapsed();
+        if ((now - lastBeat) / 1e6 > r.longestGapMs) {
+            r.longestGapMs = (now - lastBeat) / 1e6;
+            r.gapEndMs = now / 1e6;
+        }
+        lastBeat = now;
+    };
+    QTimer heart;
+    heart.setTimerType(Qt::PreciseTimer);
+    heart.setInterval(kBeatMs);
+    QObject::connect(&heart, &QTimer::timeout, beat);
+    QProgressBar *bar = frame == st::StatFrame::Days     ? w->ProgressBar1
+                        : frame == st::StatFrame::Months ? w->ProgressBar2
+                                                         : w->ProgressBar3;
+    bar->setValue(bar->minimum());
+    const QMetaObject::Connection moved = QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
+        if (running && r.firstProgressMs < 0 && value > bar->minimum())
+            r.firstProgressMs = t.nsecsElapsed() / 1e6;
+    });
     statisztForm::previewer() = [&](lum::print::qcPrinter &doc) {
         r.pages = doc.Pages();
         lum::print::Printer &printer = lum::print::Printer::instance();
@@ -117,6 +156,8 @@ Run runInWindow(const Case &c)
         lum::print::PainterSurface surface(&printer.metrics(), &painter, false);
         doc.RenderPreviewPage(surface, 1);
         r.ms = t.nsecsElapsed() / 1e6;
+        beat(); // the silence up to the first page counts
+        running = false;
         r.items = doc.ItemCount();
         r.textMiB = lum::print::TextStore::instance().heldBytes() / 1048576.0;
     };
@@ -124,25 +165,40 @@ Run runInWindow(const Case &c)
                           : frame == st::StatFrame::Months ? w->Command5
                                                            : w->Command6;
     t.start();
+    running = true;
+    heart.start();
     button->click();
+    running = false;
+    heart.stop();
+    QObject::disconnect(moved);
     if (alive)
         w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return r;
 }
 
+// The median first progress, or "never" when the bar stood still in most runs.
+QString firstProgressText(std::vector<double> first)
+{
+    const double m = median(std::move(first));
+    return m < 0 ? QStringLiteral("     never") : QStringLiteral("%1 ms").arg(m, 8, 'f', 1);
+}
+
 void compare(const Case &c)
 {
-    std::vector<double> ours, tool;
+    std::vector<double> ours, tool, first, gap;
     Run last;
     for (int i = 0; i < g_runs; ++i) {
         last = runInWindow(c);
         ours.push_back(last.ms);
+        first.push_back(last.firstProgressMs);
+        gap.push_back(last.longestGapMs);
         tool.push_back(toolMs(c.toolSql));
     }
     const double o = median(ours), t = median(tool);
-    std::printf("%-44s %8d items %7d pages  %10.1f ms  sqlite3 %10.1f ms  ratio %5.2f\n", c.what, last.items,
-                last.pages, o, t, o / t);
+    std::printf("%-44s %8d items %7d pages  %10.1f ms  sqlite3 %10.1f ms  ratio %5.2f  first progress %s  longest gap "
+                "%8.1f ms (last run's ended at %.1f ms)\n",
+                c.what, last.items, last.pages, o, t, o / t, qPrintable(firstProgressText(first)), median(gap), last.gapEndMs);
     std::fflush(stdout);
 }
 
@@ -232,7 +288,15 @@ int main(int argc, char **argv)
     int sheets = 100000, perSheet = 5;
     QString folder, only;
     const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
+    // As bench/run-all.sh calls it: the sheets and the lines per sheet first.
+    int first = 1;
+    if (args.size() > 1 && !args[1].startsWith(u"--")) {
+        sheets = args[1].toInt();
+        if (args.size() > 2 && !args[2].startsWith(u"--"))
+            perSheet = args[2].toInt();
+        first = args.size() > 2 && !args[2].startsWith(u"--") ? 3 : 2;
+    }
+    for (int i = first; i + 1 < args.size(); i += 2) {
         if (args[i] == u"--sheets")
             sheets = args[i + 1].toInt();
         else if (args[i] == u"--lines")
@@ -397,6 +461,9 @@ int main(int argc, char **argv)
     std::printf("%-44s peak (VmHWM) %8.1f MiB, resident before %6.1f MiB, %d items, %d pages, texts %.1f MiB\n",
                 "1 traffic log, whole year", statusMiB("VmHWM:"), before, peakRun.items, peakRun.pages,
                 peakRun.textMiB);
+    std::printf("%-44s %10.1f ms  first progress %s  longest gap %8.1f ms, ending at %.1f ms\n",
+                "1 traffic log, whole year (first run)", peakRun.ms, qPrintable(firstProgressText({peakRun.firstProgressMs})),
+                peakRun.longestGapMs, peakRun.gapEndMs);
 
     toolMs(QStringLiteral("SELECT COUNT(*) FROM EUSZOLG;")); // the files in the page cache for both
     for (const Case &c : cases)

@@ -5,6 +5,7 @@
 #include "statistics/selection.h"
 
 #include "data/database.h"
+#include "data/progress.h"
 #include "platform/clock.h"
 #include "platform/datetext.h"
 #include "platform/dialogs.h"
@@ -17,6 +18,7 @@
 #include <QVariant>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace lum::statistics {
 namespace {
@@ -72,11 +74,72 @@ QString padded9(const QVariant &v)
     return QString(qMax(0, 9 - int(s.size())), QLatin1Char(' ')) + escapeMarkup(s);
 }
 
-void report(const Progress &progress, int value, int maximum)
-{
-    if (progress)
-        progress(value, maximum);
-}
+// The progress of one list, reported on a scale of kBarSteps. The selection
+// (the counts, the sort before a sorted query's first row, the filling of the
+// scratch table) is work inside SQLite's statements: a pump on the
+// selection's connection calls back from inside them, and the first
+// kSelectionShare of the scale fills by the work done against an estimate
+// from the size of the sheets' table, so the bar moves from the first moment
+// and the window's events run throughout. The rows read then fill the rest.
+// Without a progress function nothing is pumped or reported.
+class RunProgress {
+public:
+    static constexpr int kBarSteps = 1000;
+    static constexpr int kSelectionShare = 300;
+
+    explicit RunProgress(const Progress &progress) : m_progress(progress)
+    {
+        if (!m_progress)
+            return;
+        m_expected = qMax<qint64>(1, sheetTableRows() * kInstructionsPerSheet / data::ProgressPump::kInstructionsPerCall);
+        // Called back at every pump of SQLite: the window decides how often
+        // its events run.
+        m_pump.emplace(selectionDb(), [this] { selecting(); }, 0);
+        show(0);
+    }
+    // `done` of `total` rows of the list read.
+    void rows(qint64 done, qint64 total)
+    {
+        if (!m_progress)
+            return;
+        m_reading = true;
+        const qint64 part = total > 0 ? (kBarSteps - kSelectionShare) * qBound<qint64>(0, done, total) / total
+                                      : kBarSteps - kSelectionShare;
+        show(int(kSelectionShare + part));
+    }
+    // The list is complete: the bar full.
+    void finished() { rows(1, 1); }
+
+private:
+    // SQLite's instructions per sheet of the table while a year's traffic log
+    // is selected (counting, reading and sorting the sheets and their lines;
+    // measured over a million sheets). A narrower selection does less and
+    // leaves part of the share unfilled.
+    static constexpr qint64 kInstructionsPerSheet = 204;
+
+    void selecting()
+    {
+        // Once rows are read the bar stands where they put it; the call still
+        // lets the window's events run during a long step.
+        if (!m_reading) {
+            const qint64 done = m_pump->callbacks();
+            // Never the whole share: the estimate may fall short.
+            m_value = int(qMin<qint64>(kSelectionShare * 19 / 20, kSelectionShare * done / m_expected));
+        }
+        m_progress(m_value, kBarSteps);
+    }
+    void show(int value)
+    {
+        m_value = value;
+        m_progress(m_value, kBarSteps);
+    }
+
+    const Progress &m_progress;
+    std::optional<data::ProgressPump> m_pump;
+    qint64 m_expected = 1;
+    int m_value = 0;
+    bool m_reading = false;
+};
 
 // Heading lines 5 to 10 of the monthly lists (modes 3 and 4).
 void monthHeading(qcPrinter &doc, const MonthSelection &sel, const QString &rangeLabel)
@@ -196,14 +259,14 @@ void BetForg_naplo_Nyom(qcPrinter &doc, const DaySelection &sel, const Progress 
     add(doc, QStringLiteral(" "), 11, false, Centre);
     add(doc, QStringLiteral(" "), 11, false, Centre);
 
-    report(progress, 0, 0);
+    RunProgress steps(progress);
     TrafficLog log(sel);
     if (log.sheetCount() == 0) {
         ui::msgBox(kNoData, ui::Critical, QStringLiteral("Hiba"));
         return;
     }
     const int total = log.sheetCount();
-    report(progress, 0, total);
+    steps.rows(0, total);
 
     auto unitLines = [&](const TrafficLog::Sheet &s) {
         add(doc, QStringLiteral("<b>Munkahely: ") + ind(30) + escapeMarkup(s.unit) + QStringLiteral(" ") + escapeMarkup(s.unitName)
@@ -271,7 +334,7 @@ void BetForg_naplo_Nyom(qcPrinter &doc, const DaySelection &sel, const Progress 
             }
         }
         ++count;
-        report(progress, int(count), total);
+        steps.rows(count, total);
     }
     add(doc, QStringLiteral(" "), 11, true);
     add(doc, QStringLiteral("Munkahely összesen:  ") + QString::number(count), 11, true);
@@ -291,9 +354,9 @@ void Bekuldok_havi_nyom(qcPrinter &doc, const MonthSelection &sel, const Progres
     reportSetUp(doc, 12, QStringLiteral("Havi összesítő a beküldőkről"));
     monthHeading(doc, sel, QStringLiteral("Beküldő: "));
 
-    report(progress, 0, 0);
-    const int sheets = fillScratch(sel, ScratchKey::Referrer);
-    report(progress, sheets, sheets);
+    RunProgress steps(progress);
+    const ScratchFill filled = fillScratch(sel, ScratchKey::Referrer);
+    const int sheets = filled.sheets;
     if (sheets == 0) {
         ui::msgBox(kNoData, ui::Critical);
         return;
@@ -307,6 +370,7 @@ void Bekuldok_havi_nyom(qcPrinter &doc, const MonthSelection &sel, const Progres
     }
     QString referrer = txt(q.value(0));
     add(doc, escapeMarkup(referrer), 10, true);
+    qint64 lines = 0;
     double refQuantity = 0, refPoints = 0, refForints = 0;
     double allQuantity = 0, allUnitPoints = 0, allPoints = 0, allForints = 0;
     auto subtotal = [&] {
@@ -332,6 +396,7 @@ void Bekuldok_havi_nyom(qcPrinter &doc, const MonthSelection &sel, const Progres
                      + wholeGrouped(quantity) + kEnd + ind(130) + wholeGrouped(points) + kEnd + ind(150) + wholeGrouped(forints)
                      + kEnd + kCr,
             10);
+        steps.rows(++lines, filled.lines);
         if (!q.next())
             break;
         const QString next = txt(q.value(0));
@@ -357,9 +422,8 @@ void Elvegz_beav_nyom(qcPrinter &doc, const MonthSelection &sel, const Progress 
     reportSetUp(doc, 12, QStringLiteral("Összesített lista az elvégzett beavatkozásokról"));
     monthHeading(doc, sel, QStringLiteral("Szakrendelő: "));
 
-    report(progress, 0, 0);
-    const int sheets = fillScratch(sel, ScratchKey::Unit);
-    report(progress, sheets, sheets);
+    RunProgress steps(progress);
+    const int sheets = fillScratch(sel, ScratchKey::Unit).sheets;
     if (sheets == 0) {
         ui::msgBox(kNoData, ui::Critical);
         return;
@@ -418,6 +482,7 @@ void Elvegz_beav_nyom(qcPrinter &doc, const MonthSelection &sel, const Progress 
     sumLine(QStringLiteral("Szakrendelő összesen:"), unit, false);
     add(doc, QStringLiteral(" "), 12, true, Centre);
     sumLine(QStringLiteral("Összesen:"), all, true);
+    steps.finished();
 }
 
 // ---------------------------------------------------------------- mode 5
@@ -429,15 +494,15 @@ void Bekuldok_lumaren_nyom(qcPrinter &doc, const DaySelection &sel, const Progre
     add(doc, escapeMarkup(sel.fromDay) + QStringLiteral(" - ") + escapeMarkup(sel.toDay), 12, false, Centre);
     add(doc, QStringLiteral(" "), 12, false, Centre);
     add(doc, QStringLiteral(" "), 12, false, Centre);
-    report(progress, 0, 0);
 
+    RunProgress steps(progress);
     ReferrerList list(sel);
     if (list.sheetCount() == 0) {
         ui::msgBox(kNoData, ui::Critical, QStringLiteral("Hiba"));
         return;
     }
     const int total = list.sheetCount();
-    report(progress, 0, total);
+    steps.rows(0, total);
 
     auto referrerHeading = [&](const ReferrerList::Sheet &s) {
         add(doc, QStringLiteral("<b>Beküldő: ") + ind(30) + escapeMarkup(s.referrer) + QStringLiteral("</LINDENT></b>") + kCr, 12);
@@ -486,7 +551,7 @@ void Bekuldok_lumaren_nyom(qcPrinter &doc, const DaySelection &sel, const Progre
                          + escapeMarkup(l.quantity) + QStringLiteral("*") + generalNumber(l.points) + kEnd + kCr,
                 10);
         ++count;
-        report(progress, int(count), total);
+        steps.rows(count, total);
 
         const QString referrer = s.referrer, category = s.category;
         const bool referrerNull = s.referrerNull, categoryNull = s.categoryNull;
@@ -527,14 +592,14 @@ void Egyeni_koltseg_nyom(qcPrinter &doc, const UnitSelection &sel, const Progres
         10);
     add(doc, QString(99, QLatin1Char('_')), 10, false, Centre);
 
-    report(progress, 0, 0);
+    RunProgress steps(progress);
     CostStatement st(sel);
     if (st.sheetCount() == 0) {
         ui::msgBox(QStringLiteral("Nincs ilyen TAJ számú beteg!"), ui::Critical);
         return;
     }
     const int total = st.sheetCount();
-    report(progress, 0, total);
+    steps.rows(0, total);
 
     CostStatement::Sheet s;
     bool more = st.next(s);
@@ -584,7 +649,7 @@ void Egyeni_koltseg_nyom(qcPrinter &doc, const UnitSelection &sel, const Progres
                          + generalNumber(points) + kEnd + ind(150) + generalNumber(forints) + kEnd + kCr,
                 8);
         }
-        report(progress, ++done, total);
+        steps.rows(++done, total);
         more = st.next(s);
         if (more && s.unit != current) {
             unit += sheet;
@@ -630,10 +695,10 @@ void Ossz_lista_nyom(qcPrinter &doc, const UnitSelection &sel, const Progress &p
                + kCr;
     };
     double ambTotal = 0, inpTotal = 0;
+    RunProgress steps(progress);
     CombinedList list(sel);
     const int total = list.rowCount();
-    if (total > 0)
-        report(progress, 0, total);
+    steps.rows(0, total);
     int done = 0;
     CombinedList::Row row;
     bool more = list.next(row);
@@ -645,7 +710,7 @@ void Ossz_lista_nyom(qcPrinter &doc, const UnitSelection &sel, const Progress &p
             else
                 amb += row.quantity;
         }
-        report(progress, ++done, total);
+        steps.rows(++done, total);
         const CombinedList::Row current = row;
         more = list.next(row);
         if (current.codeNull)
@@ -674,10 +739,10 @@ void VizDijStat_Nyom(qcPrinter &doc, const UnitSelection &sel, const Progress &p
                  + kCr,
         11, true);
 
+    RunProgress steps(progress);
     VisitFees fees(sel);
     const int total = fees.rowCount();
-    if (total > 0)
-        report(progress, 0, total);
+    steps.rows(0, total);
     double sum = 0;
     int done = 0;
     VisitFees::Row r;
@@ -689,7 +754,7 @@ void VizDijStat_Nyom(qcPrinter &doc, const UnitSelection &sel, const Progress &p
                      + QStringLiteral("<LINDENT=150>  ") + (r.amountNull ? QString() : wholeGrouped(r.amount))
                      + QStringLiteral(" </LINDENT>") + kCr,
             10);
-        report(progress, ++done, total);
+        steps.rows(++done, total);
     }
     add(doc, QString(), 10, true);
     add(doc, QStringLiteral("<LINDENT=15>munkahely összesen: </LINDENT><LINDENT=150>  ") + wholeGrouped(sum)

@@ -34,6 +34,13 @@ QSqlDatabase statDb()
             continue;
         data::db(f.file); // error 53 for a missing file
         data::exec(d, QStringLiteral("ATTACH DATABASE ? AS ") + alias, {data::pathInWorkingFolder(data::fileName(f.file))});
+        // The scratch rows are copies of lines lumdata.mdb keeps: emptying
+        // the table need not overwrite every freed page with zeros, which
+        // wrote a year's scratch table through the journal and back in one
+        // step of seconds in which nothing else ran. What the delete writes
+        // anyway is still cleared.
+        if (f.file == DbFile::Lumseged)
+            data::exec(d, QStringLiteral("PRAGMA st_seged.secure_delete = FAST"));
     }
     return d;
 }
@@ -42,6 +49,7 @@ QSqlQuery run(const QString &sql, const QVariantList &values)
 {
     return data::exec(statDb(), sql, values);
 }
+
 
 int countOf(const QString &from, const QVariantList &values)
 {
@@ -99,8 +107,7 @@ QString Where::sheets() const
     const QString planned = QStringLiteral("BETEG b");
     if (ranges.isEmpty())
         return planned;
-    QSqlQuery rows = run(QStringLiteral("SELECT MAX(rowid) FROM BETEG"), {});
-    const qint64 tableRows = rows.next() ? rows.value(0).toLongLong() : 0;
+    const qint64 tableRows = sheetTableRows();
     if (tableRows < kWideFromRows)
         return planned;
     bool anyWide = false, anyNarrow = false;
@@ -175,6 +182,17 @@ QString s(const QVariant &v)
 }
 
 } // namespace
+
+QSqlDatabase selectionDb()
+{
+    return statDb();
+}
+
+qint64 sheetTableRows()
+{
+    QSqlQuery rows = run(QStringLiteral("SELECT MAX(rowid) FROM BETEG"), {});
+    return rows.next() ? rows.value(0).toLongLong() : 0;
+}
 
 void throwIfFailed(const QSqlQuery &query)
 {
@@ -434,7 +452,7 @@ bool VisitFees::next(Row &row)
 
 // ---------------------------------------------------------------- scratch table
 
-int fillScratch(const MonthSelection &sel, ScratchKey key)
+ScratchFill fillScratch(const MonthSelection &sel, ScratchKey key)
 {
     const bool byReferrer = key == ScratchKey::Referrer;
     const Where w = monthsWhere(sel, byReferrer ? QStringLiteral("Igenylo") : QStringLiteral("Szakrend"));
@@ -442,18 +460,20 @@ int fillScratch(const MonthSelection &sel, ScratchKey key)
     data::Transaction tx(d);
     data::exec(d, QStringLiteral("DELETE FROM st_seged.EUSZOLG"));
     const QString from = w.sheets();
-    const int sheets = countOf(from + QStringLiteral(" WHERE ") + w.sql, w.values);
-    if (sheets > 0)
-        data::exec(d,
+    ScratchFill filled;
+    filled.sheets = countOf(from + QStringLiteral(" WHERE ") + w.sql, w.values);
+    if (filled.sheets > 0)
+        filled.lines = data::exec(d,
                    QStringLiteral("INSERT INTO st_seged.EUSZOLG (Azonosito, Beav, Menny, IGENYLO, SZAKREND) "
                                   "SELECT e.Azonosito, e.Beav, e.Menny, %1, b.Szakrend FROM %2 "
                                   "JOIN EUSZOLG e ON e.Azonosito = TRIM(b.Azonosito) WHERE ")
                            .arg(byReferrer ? QStringLiteral("b.Igenylo") : QStringLiteral("NULL"), from)
                        + w.sql
                        + QStringLiteral(" ORDER BY b.%1, b.rowid, e.rowid").arg(byReferrer ? "Igenylo" : "Szakrend"),
-                   w.values);
+                   w.values)
+                           .numRowsAffected();
     tx.commit();
-    return sheets;
+    return filled;
 }
 
 QSqlQuery scratchByReferrer()

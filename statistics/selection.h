@@ -15,6 +15,13 @@
 // lum::data::DbError.
 namespace lum::statistics {
 
+// The connection the selections run on: lumdata.mdb's, with the other files
+// attached.
+QSqlDatabase selectionDb();
+// The sheets a read of the whole of BETEG passes (its largest rowid): the
+// measure of a selection's work before its first row.
+qint64 sheetTableRows();
+
 // Throws when a walk over a query stopped on an error rather than at its end.
 void throwIfFailed(const QSqlQuery &query);
 
@@ -152,10 +159,13 @@ private:
 };
 
 // The scratch intervention table (EUSZOLG of lumseged.mdb): emptied and
-// filled from the selected sheets of the second frame in one transaction;
-// the result is the number of selected sheets.
+// filled from the selected sheets of the second frame in one transaction.
 enum class ScratchKey { Referrer, Unit };
-int fillScratch(const MonthSelection &sel, ScratchKey key);
+struct ScratchFill {
+    int sheets = 0;     // selected sheets
+    qint64 lines = 0;   // scratch rows written
+};
+ScratchFill fillScratch(const MonthSelection &sel, ScratchKey key);
 // Scratch rows by referrer: IGENYLO, Beav, Menny, name, points, multiplier.
 QSqlQuery scratchByReferrer();
 // Scratch rows summed per unit and code: unit, code, quantity, name, points,

@@ -27,10 +27,6 @@
 namespace lum::statistics {
 namespace {
 
-// While a list is built, pending events (repaints, the progress bar, keys)
-// run at most this often.
-constexpr qint64 kEventsEveryMs = 40;
-
 const QStringList kCategoryCaptions = {
     QStringLiteral("biztosított járóbeteg (01)"),
     QStringLiteral("menekült járóbeteg (02)"),
@@ -86,6 +82,12 @@ QLabel *title(const ui::FormBuilder &b, const QString &name, ui::Twips at)
 }
 
 } // namespace
+
+int &statisztForm::eventsEveryMs()
+{
+    static int every = 40;
+    return every;
+}
 
 std::function<void(print::qcPrinter &)> &statisztForm::previewer()
 {
@@ -305,8 +307,7 @@ void statisztForm::MaskEdBox2_Check()
 {
     m_checking = true;
     if (!intervalValid(MaskEdBox1->maskText(), MaskEdBox2->maskText())) {
-        ui::msgBox(QStringLiteral("Hibás dátumintervallum (ig>tól)!"), ui::Critical, QStringLiteral("Hiba"), this);
-        MaskEdBox2->setFocus();
+        ui::refuseAt(MaskEdBox2, QStringLiteral("Hibás dátumintervallum (ig>tól)!"), ui::Critical, QStringLiteral("Hiba"));
     } else {
         Text1->setEnabled(true);
         Text2->setEnabled(true);
@@ -325,7 +326,7 @@ void statisztForm::Text5_LostFocus()
     const int answer = ui::msgBox(QStringLiteral("Nem megfelelő Térítési kategória kód! Beír másikat?"), ui::YesNo | ui::Critical,
                                   QStringLiteral("Hiba"), this);
     if (answer == ui::Yes)
-        Text5->setFocus();
+        ui::returnFocusTo(Text5);
     else
         Command5->setEnabled(false);
     m_checking = false;
@@ -366,7 +367,10 @@ bool statisztForm::runAndPreview(int mode, QProgressBar *bar)
             bar->setValue(shown);
         // The window repaints and stays usable; events are let through at the
         // start and then a few times a second rather than after every row.
-        if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() > kEventsEveryMs) {
+        // The list calls back from inside its long statements too (counting,
+        // sorting before the first row), so the events run there as well;
+        // the buttons take no second run meanwhile.
+        if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= eventsEveryMs()) {
             QCoreApplication::processEvents();
             m_sinceEvents.start();
         }
@@ -392,22 +396,14 @@ void statisztForm::Command4_Click()
 {
     if (m_running)
         return;
-    if (MaskEdBox1->maskText() == kEmptyDay) {
-        ui::msgBox(QStringLiteral("Dátum: -tól kitöltése kötelező!"), ui::Critical, QString(), this);
-        return;
-    }
-    if (MaskEdBox2->maskText() == kEmptyDay) {
-        ui::msgBox(QStringLiteral("Dátum: -ig kitöltése kötelező!"), ui::Critical, QString(), this);
-        return;
-    }
-    if (Text1->text().trimmed().isEmpty()) {
-        ui::msgBox(QStringLiteral("Szakrendelő: -tól kitöltése kötelező!"), ui::Critical, QString(), this);
-        return;
-    }
-    if (Text2->text().trimmed().isEmpty()) {
-        ui::msgBox(QStringLiteral("Szakrendelő: -ig kitöltése kötelező!"), ui::Critical, QString(), this);
-        return;
-    }
+    if (MaskEdBox1->maskText() == kEmptyDay)
+        return ui::refuseAt(MaskEdBox1, QStringLiteral("Dátum: -tól kitöltése kötelező!"), ui::Critical);
+    if (MaskEdBox2->maskText() == kEmptyDay)
+        return ui::refuseAt(MaskEdBox2, QStringLiteral("Dátum: -ig kitöltése kötelező!"), ui::Critical);
+    if (Text1->text().trimmed().isEmpty())
+        return ui::refuseAt(Text1, QStringLiteral("Szakrendelő: -tól kitöltése kötelező!"), ui::Critical);
+    if (Text2->text().trimmed().isEmpty())
+        return ui::refuseAt(Text2, QStringLiteral("Szakrendelő: -ig kitöltése kötelező!"), ui::Critical);
     const int mode = StatMode();
     if (!runsInFrame(mode, StatFrame::Days))
         return;
@@ -434,18 +430,12 @@ void statisztForm::Command6_Click()
 {
     if (m_running)
         return;
-    if (MaskEdBox5->maskText() == kEmptyMonth) {
-        ui::msgBox(QStringLiteral("Dátum: -tól kitöltése kötelező!"), ui::Critical, QString(), this);
-        return;
-    }
-    if (MaskEdBox6->maskText() == kEmptyMonth) {
-        ui::msgBox(QStringLiteral("Dátum: -ig kitöltése kötelező!"), ui::Critical, QString(), this);
-        return;
-    }
-    if (!osszMunkahely->isChecked() && Text6->text().trimmed().isEmpty()) {
-        ui::msgBox(QStringLiteral("Munkahelykód kitöltése kötelező!"), ui::Critical, QString(), this);
-        return;
-    }
+    if (MaskEdBox5->maskText() == kEmptyMonth)
+        return ui::refuseAt(MaskEdBox5, QStringLiteral("Dátum: -tól kitöltése kötelező!"), ui::Critical);
+    if (MaskEdBox6->maskText() == kEmptyMonth)
+        return ui::refuseAt(MaskEdBox6, QStringLiteral("Dátum: -ig kitöltése kötelező!"), ui::Critical);
+    if (!osszMunkahely->isChecked() && Text6->text().trimmed().isEmpty())
+        return ui::refuseAt(Text6, QStringLiteral("Munkahelykód kitöltése kötelező!"), ui::Critical);
     const int mode = StatMode();
     if (runsInFrame(mode, StatFrame::Unit))
         runAndPreview(mode, ProgressBar3);

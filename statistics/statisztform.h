@@ -83,6 +83,10 @@ public:
 
     print::qcPrinter &StatNyomtDok();
 
+    // While a list is built, pending events (repaints, the progress bar,
+    // keys) run at most this often (milliseconds; tests set 0 to see them run
+    // inside short statements).
+    static int &eventsEveryMs();
     // How the composed document is shown; the print preview unless a test
     // replaces it.
     static std::function<void(print::qcPrinter &)> &previewer();

@@ -148,8 +148,9 @@ private slots:
         st::BetForg_naplo_Nyom(doc, days({QStringLiteral("01"), QStringLiteral("02")}, QStringLiteral("0100"), QStringLiteral("0200")),
                                [&](int v, int m) { lastValue = v, lastMax = m; });
         QVERIFY(script.shown().isEmpty());
-        QCOMPARE(lastValue, 3);
-        QCOMPARE(lastMax, 3);
+        // The bar ends full.
+        QVERIFY(lastMax > 0);
+        QCOMPARE(lastValue, lastMax);
         const QStringList t = texts(doc);
         QCOMPARE(t.size(), 36);
         QCOMPARE(t[1], QStringLiteral("Készült: 2026.12.14."));

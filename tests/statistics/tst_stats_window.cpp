@@ -10,6 +10,8 @@
 #include "platform/maskededit.h"
 #include "print/document.h"
 #include "print/printer.h"
+#include "statistics/selection.h"
+#include "tests/support/userkeys.h"
 #include "tests/support/workfolder.h"
 
 #include <QCheckBox>
@@ -18,10 +20,14 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <set>
+#include <sqlite3.h>
 
 using namespace lum::test::stats;
 using lum::print::qcPrinter;
@@ -61,6 +67,32 @@ void unitFixture()
     line(QStringLiteral("U1"), QStringLiteral("X1"), 1234);
     line(QStringLiteral("U1"), QStringLiteral("X1"), 1);
 }
+
+// The statements of a connection that have started and given neither a row
+// nor their end yet: while one is listed, SQLite is working inside it (a
+// count, the sort before a sorted query's first row, an INSERT ... SELECT).
+class StatementsAtWork {
+public:
+    explicit StatementsAtWork(const QSqlDatabase &database) : m_handle(lum::data::handleOf(database))
+    {
+        sqlite3_trace_v2(m_handle, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW | SQLITE_TRACE_PROFILE, &StatementsAtWork::event, this);
+    }
+    ~StatementsAtWork() { sqlite3_trace_v2(m_handle, 0, nullptr, nullptr); }
+    bool working() const { return !m_working.empty(); }
+
+private:
+    static int event(unsigned type, void *self, void *stmt, void *)
+    {
+        auto &working = static_cast<StatementsAtWork *>(self)->m_working;
+        if (type == SQLITE_TRACE_STMT)
+            working.insert(stmt);
+        else
+            working.erase(stmt);
+        return 0;
+    }
+    sqlite3 *m_handle;
+    std::set<void *> m_working;
+};
 
 } // namespace
 
@@ -274,6 +306,158 @@ private slots:
         QVERIFY(m_previewed.last().endsWith(QStringLiteral("  %1").arg(kSheets)));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(alive.isNull());
+    }
+
+    // A large selection works a long time inside SQLite before its first row
+    // (the count, the sort of a year's sheets): the window's events run in
+    // there too, and the bar moves before the first row arrives. Every list
+    // that selects is checked the same way, through its frame's button.
+    void selectionKeepsTheWindowAlive_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("code"); // the unit, referrer or TAJ the frame's code fields take
+        QTest::newRow("traffic log") << int(st::StatList::TrafficLog) << QStringLiteral("0100");
+        QTest::newRow("referrer summary") << int(st::StatList::ReferrerSummary) << QStringLiteral("B1");
+        QTest::newRow("interventions by unit") << int(st::StatList::InterventionsByUnit) << QStringLiteral("0100");
+        QTest::newRow("referrer list") << int(st::StatList::ReferrerList) << QStringLiteral("B1");
+        QTest::newRow("cost statement") << int(st::StatList::CostStatement) << QStringLiteral("123456789");
+        QTest::newRow("combined list") << int(st::StatList::CombinedList) << QStringLiteral("0100");
+        QTest::newRow("visit fees") << int(st::StatList::VisitFees) << QStringLiteral("0100");
+    }
+    void selectionKeepsTheWindowAlive()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, code);
+        constexpr int kSheets = 2000;
+        {
+            lum::data::Transaction tx(lum::data::DbFile::Lumdata);
+            for (int i = 1; i <= kSheets; ++i) {
+                const QString id = QStringLiteral("R%1").arg(i);
+                sheet(id, {{QStringLiteral("Szakrend"), QStringLiteral("0100")},
+                           {QStringLiteral("Igenylo"), QStringLiteral("B1")},
+                           {QStringLiteral("Terites"), QStringLiteral("0A")},
+                           {QStringLiteral("Szem_szam"), QStringLiteral("123456789")},
+                           {QStringLiteral("F_datum"), QStringLiteral("2026.03.%1.").arg(1 + i % 28, 2, 10, QLatin1Char('0'))},
+                           {QStringLiteral("Naplo"), i}});
+                line(id, QStringLiteral("X%1").arg(i % 7), 1);
+            }
+            tx.commit();
+        }
+        auto w = open(mode);
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        lum::ui::Script script;
+        // The frame's fields, reached and typed as a user does: each value,
+        // then Enter to the next field.
+        const auto typeInTurn = [](const QStringList &values) {
+            for (qsizetype i = 0; i < values.size(); ++i)
+                if (!lum::test::typeKeys(values[i]) || (i + 1 < values.size() && !lum::test::pressKey(Qt::Key_Return)))
+                    return false;
+            return true;
+        };
+        const QString month = QStringLiteral("202603");
+        switch (st::statListOf(mode)->frame) {
+        case st::StatFrame::Days:
+            QTest::mouseClick(w->SSCheck1[7], Qt::LeftButton);
+            QTest::mouseClick(w->Command2, Qt::LeftButton);
+            QCOMPARE(lum::test::focusedName(), QStringLiteral("MaskEdBox1"));
+            QVERIFY(typeInTurn({QStringLiteral("20260301"), QStringLiteral("20260331"), code, code}));
+            break;
+        case st::StatFrame::Months:
+            QTest::mouseClick(w->MaskEdBox3, Qt::LeftButton);
+            QVERIFY(typeInTurn({month, month, code, code, QStringLiteral("0A")}));
+            break;
+        case st::StatFrame::Unit:
+            QTest::mouseClick(w->MaskEdBox5, Qt::LeftButton);
+            QVERIFY(typeInTurn({month, month, code}));
+            break;
+        }
+        QVERIFY(script.shown().isEmpty());
+
+        QProgressBar *bar = mode == 1 || mode == 5 ? w->ProgressBar1 : mode <= 4 ? w->ProgressBar2 : w->ProgressBar3;
+        StatementsAtWork sqlite(st::selectionDb());
+        int firedInside = 0, movedInside = 0;
+        QTimer beat;
+        beat.setInterval(0);
+        connect(&beat, &QTimer::timeout, [&] { firedInside += sqlite.working(); });
+        connect(bar, &QProgressBar::valueChanged, [&](int value) { movedInside += value > 0 && sqlite.working(); });
+        const int every = statisztForm::eventsEveryMs();
+        statisztForm::eventsEveryMs() = 0; // the events run at every call back, however short the statements
+        const auto restore = qScopeGuard([every] { statisztForm::eventsEveryMs() = every; });
+        beat.start();
+        QPushButton *button = mode == 1 || mode == 5 ? w->Command4 : mode <= 4 ? w->Command5 : w->Command6;
+        button->click();
+        beat.stop();
+
+        QVERIFY(script.shown().isEmpty());
+        QCOMPARE(m_previews, 1);
+        QVERIFY2(firedInside > 0, "the event loop never ran inside the selection's statements");
+        QVERIFY2(movedInside > 0, "the bar did not move before a statement gave its first row");
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    // A refused date or code: its message, then the focus back in the field
+    // the message is about, with its text selected for typing over. The user
+    // clicks into the frame's first field and types each value, then Enter.
+    void refusalReturnsToItsField_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("field");
+        const QString month = QStringLiteral("202603");
+        QTest::newRow("days the wrong way round")
+            << 1 << QStringList{QStringLiteral("20260305"), QStringLiteral("20260301")}
+            << QStringLiteral("Hibás dátumintervallum (ig>tól)!") << QStringLiteral("MaskEdBox2");
+        QTest::newRow("a day left empty")
+            << 1 << QStringList{QStringLiteral("20260305"), QString()} << QStringLiteral("Hibás dátumintervallum (ig>tól)!")
+            << QStringLiteral("MaskEdBox2");
+        QTest::newRow("first unit missing") << 1
+                                            << QStringList{QStringLiteral("20260301"), QStringLiteral("20260331"), QString(), QString()}
+                                            << QStringLiteral("Szakrendelő: -tól kitöltése kötelező!") << QStringLiteral("Text1");
+        QTest::newRow("last referrer missing")
+            << 5 << QStringList{QStringLiteral("20260301"), QStringLiteral("20260331"), QStringLiteral("B1"), QString()}
+            << QStringLiteral("Szakrendelő: -ig kitöltése kötelező!") << QStringLiteral("Text2");
+        QTest::newRow("category in lower case")
+            << 3 << QStringList{month, month, QStringLiteral("B1"), QStringLiteral("B9"), QStringLiteral("0a")}
+            << QStringLiteral("Nem megfelelő Térítési kategória kód! Beír másikat?") << QStringLiteral("Text5");
+        QTest::newRow("first month missing") << 8 << QStringList{QString(), QString(), QString()}
+                                             << QStringLiteral("Dátum: -tól kitöltése kötelező!") << QStringLiteral("MaskEdBox5");
+        QTest::newRow("last month missing") << 7 << QStringList{month, QString(), QStringLiteral("0100")}
+                                            << QStringLiteral("Dátum: -ig kitöltése kötelező!") << QStringLiteral("MaskEdBox6");
+        QTest::newRow("TAJ missing") << 6 << QStringList{month, month, QString()}
+                                     << QStringLiteral("Munkahelykód kitöltése kötelező!") << QStringLiteral("Text6");
+    }
+    void refusalReturnsToItsField()
+    {
+        QFETCH(int, mode);
+        QFETCH(QStringList, values);
+        QFETCH(QString, message);
+        QFETCH(QString, field);
+        auto w = open(mode);
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        lum::ui::Script script;
+        script.answer(lum::ui::Yes); // "Beír másikat?": yes, another code
+        switch (st::statListOf(mode)->frame) {
+        case st::StatFrame::Days:
+            QTest::mouseClick(w->SSCheck1[0], Qt::LeftButton, {}, QPoint(8, w->SSCheck1[0]->height() / 2)); // on its box
+            QTest::mouseClick(w->Command2, Qt::LeftButton);
+            break;
+        case st::StatFrame::Months: QTest::mouseClick(w->MaskEdBox3, Qt::LeftButton); break;
+        case st::StatFrame::Unit: QTest::mouseClick(w->MaskEdBox5, Qt::LeftButton); break;
+        }
+        for (const QString &value : values) {
+            QVERIFY(lum::test::typeKeys(value));
+            QVERIFY(lum::test::pressKey(Qt::Key_Return));
+        }
+        QCOMPARE(script.texts(), QStringList{message});
+        QCOMPARE(lum::test::focusedName(), field);
+        auto *edit = qobject_cast<QLineEdit *>(lum::test::focusedWidget());
+        QVERIFY(edit);
+        // A value typed is selected whole, to be typed over (an empty field
+        // has the cursor at its first place instead).
+        if (edit->displayText().contains(QRegularExpression(QStringLiteral("\\w"))))
+            QCOMPARE(edit->selectedText(), edit->text());
+        QCOMPARE(m_previews, 0);
     }
 
     // Coming back to the window (from a message box, the preview, another

@@ -1,0 +1,79 @@
+#include "data/progress.h"
+
+#include "data/database.h"
+
+#include <QCoreApplication>
+#include <QScopeGuard>
+#include <sqlite3.h>
+
+namespace lum::data {
+namespace {
+
+// The pumps alive, innermost first; all on the thread of the windows.
+ProgressPump *g_innermost = nullptr;
+
+void runEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+ProgressPump::ProgressPump(const QSqlDatabase &database, Pump pump, int everyMs)
+    : m_handle(handleOf(database)), m_pump(pump ? std::move(pump) : Pump(runEvents)), m_everyMs(everyMs),
+      m_outer(g_innermost)
+{
+    g_innermost = this;
+    m_since.start();
+    install();
+}
+
+ProgressPump::~ProgressPump()
+{
+    g_innermost = m_outer;
+    if (!m_handle)
+        return;
+    // The connection goes back to the nearest outer pump of the same
+    // connection, or to none.
+    ProgressPump *outer = m_outer;
+    while (outer && outer->m_handle != m_handle)
+        outer = outer->m_outer;
+    if (outer)
+        outer->install();
+    else
+        sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
+}
+
+void ProgressPump::install()
+{
+    if (m_handle)
+        sqlite3_progress_handler(m_handle, kInstructionsPerCall, &ProgressPump::onProgress, this);
+}
+
+void ProgressPump::pumpIfDue()
+{
+    if (m_inside || m_since.elapsed() < m_everyMs)
+        return;
+    m_inside = true;
+    const auto outside = qScopeGuard([this] {
+        m_inside = false;
+        m_since.start();
+    });
+    m_pump();
+}
+
+int ProgressPump::onProgress(void *pump)
+{
+    auto *self = static_cast<ProgressPump *>(pump);
+    ++self->m_callbacks;
+    try {
+        self->pumpIfDue();
+    } catch (...) {
+        // Nothing may pass through SQLite's own frames: the statement stops
+        // instead and fails as interrupted.
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace lum::data
