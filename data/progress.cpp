@@ -12,9 +12,13 @@ namespace {
 // The pumps alive, innermost first; all on the thread of the windows.
 ProgressPump *g_innermost = nullptr;
 
+// Repaints, timers and the window system's own events, but no keystroke or
+// click: an input handled inside a statement could start another statement
+// on the same connection, which SQLite does not allow from there. Input waits
+// for the statement to end.
 void runEvents()
 {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace

@@ -12,8 +12,9 @@ namespace lum::data {
 // count over a million rows, the sort before the first row of a sorted query,
 // an INSERT ... SELECT. SQLite calls back every few thousand instructions of
 // the connection's statements; at most every `everyMs` the pump calls its
-// function, which by default runs pending events (QCoreApplication::
-// processEvents), so windows repaint and progress bars move.
+// function, which by default runs pending events except input (keystrokes and
+// clicks wait for the statement's end), so windows repaint and progress bars
+// move.
 //
 // While it is set, the function runs inside a statement of the connection:
 // nothing it leads to may use that connection (SQLite forbids it; a window

@@ -371,7 +371,9 @@ bool statisztForm::runAndPreview(int mode, QProgressBar *bar)
         // sorting before the first row), so the events run there as well;
         // the buttons take no second run meanwhile.
         if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= eventsEveryMs()) {
-            QCoreApplication::processEvents();
+            // No input meanwhile: it may arrive inside a statement of the
+            // selection's connection (see data/progress.h).
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             m_sinceEvents.start();
         }
     };
