@@ -13,6 +13,8 @@
 //
 // SEARCH_BENCH_DATA=folder keeps the data set there (made when the folder
 // has no lumdata.mdb yet), so that a run can be repeated on the same data.
+// SEARCH_BENCH_COLD=1 drops the file's pages from the system's cache before
+// each start, as after a reboot (the tool's figures are then of a warm file).
 #include "bench/benchdata.h"
 #include "data/database.h"
 #include "platform/dialogs.h"
@@ -32,7 +34,9 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
+#include <unistd.h>
 #include <memory>
 #include <vector>
 
@@ -42,6 +46,18 @@ namespace {
 
 QString g_folder;
 int g_runs = 5;
+bool g_cold = false;
+
+// The system keeps a file's pages it has read; a cold start reads them again.
+void dropCachedPages(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
 
 double median(std::vector<double> v)
 {
@@ -143,6 +159,8 @@ void typeKeyByKey(const Search &s, std::vector<double> &everyKey)
     std::vector<double> opening;
     for (int r = 0; r < g_runs; ++r) {
         lum::data::closeAll(); // as at a start of the program
+        if (g_cold)
+            dropCachedPages(g_folder + QStringLiteral("/lumdata.mdb"));
         settle();
         QElapsedTimer t;
         t.start();
@@ -175,8 +193,8 @@ void typeKeyByKey(const Search &s, std::vector<double> &everyKey)
         w.reset();
         settle();
     }
-    std::printf("-- %s: \"%s\" typed key by key, %d runs from a fresh start (opening: median %.1f ms, max %.1f ms)\n",
-                s.what, qPrintable(s.typed), g_runs, median(opening), maximum(opening));
+    std::printf("-- %s: \"%s\" typed key by key, %d runs from a fresh%s start (opening: median %.1f ms, max %.1f ms)\n",
+                s.what, qPrintable(s.typed), g_runs, g_cold ? " cold" : "", median(opening), maximum(opening));
     std::vector<double> all;
     for (int k = 0; k < keys; ++k) {
         const QString sofar = s.typed.left(k + 1);
@@ -201,6 +219,7 @@ int main(int argc, char **argv)
     const int sheets = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int patients = argc > 2 ? std::atoi(argv[2]) : 200000;
     g_runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    g_cold = qEnvironmentVariableIntValue("SEARCH_BENCH_COLD") == 1;
 
     QTemporaryDir dir;
     const QString kept = qEnvironmentVariable("SEARCH_BENCH_DATA");
@@ -228,6 +247,9 @@ int main(int argc, char **argv)
     const QString patient = QStringLiteral("12345");
     const std::vector<Search> searches{
         {"TAJ", 0, lum::bench::taj(77777 * 37),
+         [](const QString &typed) { return prefixCondition(QStringLiteral("Szem_szam"), typed); }},
+        // a TAJ of no sheet (a patient new to the provider, a mistyped digit)
+        {"TAJ of no sheet", 0, QStringLiteral("123456788"),
          [](const QString &typed) { return prefixCondition(QStringLiteral("Szem_szam"), typed); }},
         {"name", 1, QStringLiteral("Beteg ") + patient,
          [](const QString &typed) {
