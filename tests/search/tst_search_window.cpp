@@ -6,6 +6,7 @@
 #include "platform/setupini.h"
 #include "search/modindulform.h"
 #include "search/sheetsearch.h"
+#include "data/pagedmodel.h"
 #include "sheet/lumad.h"
 #include "sheet/lumad_links.h"
 #include "sheet/lumad_widgets.h"
@@ -336,6 +337,67 @@ private slots:
         if (presses == 1)
             QCOMPARE(azon(), before); // the list stays where it was
         QCOMPARE(w().Beteg_Data.rowCount(), 6);
+    }
+
+    // The moves find the same rows whichever way they are found: few
+    // matches sorted, many looked for among the list's rows, many crowded
+    // where that look gives up; in date order both ways, in stored order,
+    // and in a narrowed list. The reference is every row of the list in order.
+    void movesOnManyMatches()
+    {
+        // TAJs beginning with 0 only in the second half of the year: in date
+        // order the first 3,000 sheets have none
+        sql(DbFile::Lumdata,
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 7 UNION ALL SELECT i + 1 FROM n WHERE i < 6006) "
+                           "INSERT INTO BETEG (Azonosito, Szem_szam, F_datum, Naplo, Szakrend) "
+                           "SELECT printf('AB1%07d', i), printf('%d%08d', CASE WHEN i % 12 >= 6 THEN 0 ELSE 9 END, i * 7), "
+                           "printf('2026.%02d.%02d.', 1 + i % 12, 1 + (i / 12) % 28), i % 50, '0100' FROM n"));
+        const struct {
+            const char *what;
+            int order; // 0 date ascending, 1 date descending, 2 stored order, 3 narrowed (stored order)
+            const char *typed;
+        } cases[] = {
+            {"many, crowded at the end", 0, "0"}, {"many, crowded at the start", 1, "0"},
+            {"many, spread", 2, "0"},          {"few", 0, "00001"},
+            {"many in a narrowed list", 3, "0"}, {"none", 0, "5"},
+        };
+        for (const auto &c : cases) {
+            lum::data::PagedModel model;
+            model.open(DbFile::Lumdata, QStringLiteral("BETEG"), lum::search::lapOszlopok());
+            QString order = QStringLiteral("ORDER BY rowid");
+            if (c.order < 2) {
+                model.setOrder(model.columnIndex(QStringLiteral("F_DATUM")), c.order == 1);
+                order = c.order == 1 ? QStringLiteral("ORDER BY F_datum DESC, rowid DESC") : QStringLiteral("ORDER BY F_datum, rowid");
+            } else if (c.order == 3) {
+                model.setFilter(QStringLiteral("Naplo < 25"), {}, QStringLiteral("Naplo"));
+            }
+            const QString where = c.order == 3 ? QStringLiteral(" WHERE Naplo < 25 ") : QStringLiteral(" ");
+            QList<qint64> list;
+            QSqlQuery all = lum::data::exec(DbFile::Lumdata, QStringLiteral("SELECT rowid FROM BETEG") + where + order);
+            while (all.next())
+                list << all.value(0).toLongLong();
+            QCOMPARE(model.rowCount(), int(list.size()));
+            const auto f = lum::search::feltetel(lum::search::KeresesiMod::Taj, QString::fromLatin1(c.typed));
+            QVERIFY(f);
+            QSet<qint64> matches;
+            QSqlQuery m = lum::data::exec(DbFile::Lumdata, QStringLiteral("SELECT rowid FROM BETEG WHERE ") + f->where, f->values);
+            while (m.next())
+                matches.insert(m.value(0).toLongLong());
+            const auto expected = [&](int from, int step) {
+                for (int r = from; r >= 0 && r < list.size(); r += step)
+                    if (matches.contains(list.at(r)))
+                        return r;
+                return -1;
+            };
+            using lum::search::Irany;
+            const int n = int(list.size());
+            QVERIFY2(lum::search::talalat(model, *f, Irany::Elso) == expected(0, 1), c.what);
+            QVERIFY2(lum::search::talalat(model, *f, Irany::Utolso) == expected(n - 1, -1), c.what);
+            for (const int at : {0, n / 4, n / 2, n - 1}) {
+                QVERIFY2(lum::search::talalat(model, *f, Irany::Kovetkezo, at) == expected(at + 1, 1), c.what);
+                QVERIFY2(lum::search::talalat(model, *f, Irany::Elozo, at) == expected(at - 1, -1), c.what);
+            }
+        }
     }
 
     // A keystroke's work does not grow with the sheets: on a larger table,
