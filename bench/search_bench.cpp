@@ -1,60 +1,212 @@
-// Times the sheet search window on a large provider: opening it (the list in
-// date order with its count), its first screen, and each incremental search
-// (TAJ, name, log number, date). Beside each figure the sqlite3 command-line
-// tool runs the same queries over the same file (with the program's collation
-// loaded), and the ratio of the two is printed.
-// Run by hand: search_bench [sheets] [patients].
+// Times the sheet search window on a large provider as a user meets it: the
+// window opened from a fresh start of the program (every database file opened
+// afresh), then a TAJ, a name, a log number and a date typed into its search
+// field key by key, as fast as the window answers (no idle moment between
+// the window's answer and the next key). Each keystroke is timed until the
+// window has painted its answer; the figures are per keystroke (median and
+// maximum over the runs) and per search (median and maximum of all its
+// keystrokes). Beside each keystroke the sqlite3 command-line tool (with the
+// program's collation loaded) runs the equivalent look-up over the same file:
+// the first matching sheet in the list's order and its position in the list.
+//
+//     search_bench [sheets] [patients] [runs]
+//
+// SEARCH_BENCH_DATA=folder keeps the data set there (made when the folder
+// has no lumdata.mdb yet), so that a run can be repeated on the same data.
+// SEARCH_BENCH_COLD=1 drops the file's pages from the system's cache before
+// each start, as after a reboot (the tool's figures are then of a warm file).
 #include "bench/benchdata.h"
 #include "data/database.h"
 #include "platform/dialogs.h"
 #include "search/modindulform.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRadioButton>
-#include <QTableView>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
+#include <unistd.h>
+#include <memory>
+#include <vector>
 
 using lum::data::DbFile;
 
 namespace {
 
 QString g_folder;
+int g_runs = 5;
+bool g_cold = false;
 
+// The system keeps a file's pages it has read; a cold start reads them again.
+void dropCachedPages(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double maximum(const std::vector<double> &v)
+{
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+// Whatever the program left for later, done before a run starts.
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Until the window has painted the answer: the posted events delivered, the
+// grids laid out, then the window painted at once.
+void shown(QWidget *window)
+{
+    QCoreApplication::sendPostedEvents();
+    for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>())
+        if (view->isVisible())
+            view->doItemsLayout();
+    window->repaint();
+}
+
+// The sqlite3 tool with the collation loaded on lumdata.mdb: the time of
+// the script as the tool reports it (".timer on", the statements' real time
+// summed, its start not counted), the median of the runs.
 double toolMs(const QString &sql)
 {
-    return lum::bench::sqliteToolMs(g_folder, QStringLiteral(LUM_HU_SQLITE), sql);
+    static const QRegularExpression runTime(QStringLiteral("Run Time: real ([0-9.]+)"));
+    std::vector<double> runs;
+    for (int r = 0; r < g_runs; ++r) {
+        QProcess p;
+        p.setWorkingDirectory(g_folder);
+        p.start(QStringLiteral("/usr/bin/sqlite3"), {QStringLiteral("-batch"), QStringLiteral("lumdata.mdb")});
+        p.waitForStarted();
+        p.write(QStringLiteral(".load %1\n.output /dev/null\n.timer on\n%2\n").arg(QStringLiteral(LUM_HU_SQLITE), sql).toUtf8());
+        p.closeWriteChannel();
+        p.waitForFinished(-1);
+        const QByteArray err = p.readAllStandardError();
+        if (!err.isEmpty())
+            std::printf("  sqlite3: %s\n", err.constData());
+        double sum = 0;
+        for (auto it = runTime.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();)
+            sum += it.next().captured(1).toDouble() * 1000;
+        runs.push_back(sum);
+    }
+    return median(runs);
 }
 
-double oursMs(const std::function<void()> &work)
+QString literal(const QString &text)
 {
-    QElapsedTimer t;
-    t.start();
-    work();
-    return t.nsecsElapsed() / 1e6;
+    QString q = text;
+    q.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
 }
 
-void print(const char *what, double ours, const QString &sql)
+// The tool's look-up of one keystroke: the first sheet of the list (in date
+// order) that matches, then the number of sheets before it in the list.
+QString toolLookup(const QString &firstSheet)
 {
-    toolMs(sql); // warm
-    const double tool = toolMs(sql);
-    const double empty = toolMs(QStringLiteral("SELECT 1;"));
-    // the tool's own start (an empty query) taken off its time for the ratio
-    const double net = std::max(tool - empty, 0.1);
-    std::printf("%-36s %9.1f ms  sqlite3 %9.1f ms (start %6.1f, net %7.1f)  ratio to net %6.2f\n", what, ours, tool,
-                empty, net, ours / net);
+    return QStringLiteral("SELECT rowid FROM BETEG WHERE %1 ORDER BY F_datum, rowid LIMIT 1;"
+                          "SELECT COUNT(*) FROM BETEG WHERE F_datum < (SELECT F_datum FROM BETEG WHERE rowid = "
+                          "(SELECT rowid FROM BETEG WHERE %1 ORDER BY F_datum, rowid LIMIT 1)) OR (F_datum = "
+                          "(SELECT F_datum FROM BETEG WHERE rowid = (SELECT rowid FROM BETEG WHERE %1 ORDER BY "
+                          "F_datum, rowid LIMIT 1)) AND rowid < (SELECT rowid FROM BETEG WHERE %1 ORDER BY F_datum, "
+                          "rowid LIMIT 1));")
+        .arg(firstSheet);
 }
 
-// Reads the cells of the rows a first screen shows.
-void firstScreen(lum::search::modindulForm &w)
+QString prefixCondition(const QString &column, const QString &typed)
 {
-    for (int r = 0; r < 30 && r < w.Beteg_Data.rowCount(); ++r)
-        for (int c = 0; c < w.Beteg_Data.columnCount(); ++c)
-            (void)w.Beteg_Data.data(w.Beteg_Data.index(r, c));
+    return QStringLiteral("%1 >= %2 AND %1 < %2 || char(65535) AND HUINSTR(%1, %2) = 1").arg(column, literal(typed));
+}
+
+struct Search {
+    const char *what;
+    int option; // 0 TAJ, 1 name, 2 log number, 3 date
+    QString typed;
+    // The tool's condition on BETEG for the text typed so far.
+    std::function<QString(const QString &)> condition;
+};
+
+// One search typed key by key from a fresh start, g_runs times; prints
+// every keystroke's median and maximum beside the tool's look-up.
+void typeKeyByKey(const Search &s, std::vector<double> &everyKey)
+{
+    const int keys = int(s.typed.size());
+    std::vector<std::vector<double>> times(keys);
+    std::vector<double> opening;
+    for (int r = 0; r < g_runs; ++r) {
+        lum::data::closeAll(); // as at a start of the program
+        if (g_cold)
+            dropCachedPages(g_folder + QStringLiteral("/lumdata.mdb"));
+        settle();
+        QElapsedTimer t;
+        t.start();
+        auto w = std::make_unique<lum::search::modindulForm>();
+        w->resize(1000, 700);
+        w->show();
+        w->activateWindow();
+        settle();
+        if (!w->Indulas->isChecked())
+            w->Form_Activate(); // no window manager to activate it
+        shown(w.get());
+        opening.push_back(t.nsecsElapsed() / 1e6);
+        QRadioButton *options[] = {w->Option1, w->Option2, w->Option3, w->Option4};
+        options[s.option]->click();
+        shown(w.get());
+        for (int k = 0; k < keys; ++k) {
+            QWidget *focused = QApplication::focusWidget();
+            if (!focused) {
+                std::printf("  nothing has the focus\n");
+                return;
+            }
+            t.start();
+            QTest::keyClick(focused, s.typed.at(k).toLatin1());
+            shown(w.get());
+            times[k].push_back(t.nsecsElapsed() / 1e6);
+        }
+        if (w->Text1->text() != s.typed)
+            std::printf("  the field holds \"%s\"\n", qPrintable(w->Text1->text()));
+        w->close();
+        w.reset();
+        settle();
+    }
+    std::printf("-- %s: \"%s\" typed key by key, %d runs from a fresh%s start (opening: median %.1f ms, max %.1f ms)\n",
+                s.what, qPrintable(s.typed), g_runs, g_cold ? " cold" : "", median(opening), maximum(opening));
+    std::vector<double> all;
+    for (int k = 0; k < keys; ++k) {
+        const QString sofar = s.typed.left(k + 1);
+        const double tool = toolMs(toolLookup(s.condition(sofar)));
+        std::printf("  %-14s median %8.1f ms  max %8.1f ms   sqlite3 %8.1f ms   ratio %6.2f\n",
+                    qPrintable(QLatin1Char('"') + sofar + QLatin1Char('"')), median(times[k]), maximum(times[k]), tool,
+                    median(times[k]) / std::max(tool, 1.0)); // the tool reports whole milliseconds
+        all.insert(all.end(), times[k].begin(), times[k].end());
+    }
+    std::printf("  every keystroke: median %.1f ms, max %.1f ms\n\n", median(all), maximum(all));
+    std::fflush(stdout);
+    everyKey.insert(everyKey.end(), all.begin(), all.end());
 }
 
 } // namespace
@@ -66,77 +218,55 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int sheets = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int patients = argc > 2 ? std::atoi(argv[2]) : 200000;
+    g_runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    g_cold = qEnvironmentVariableIntValue("SEARCH_BENCH_COLD") == 1;
 
     QTemporaryDir dir;
-    g_folder = dir.path();
-    lum::bench::createWorkingFolder(dir.path());
-    lum::bench::FillOptions o;
-    o.sheets = sheets;
-    o.patients = patients;
-    o.varied = true;
-    lum::bench::fillProvider(o);
-    lum::data::exec(DbFile::Lumdata, QStringLiteral("ANALYZE"));
-    lum::ui::Script script;
-    std::printf("%d sheets, %d patients\n", sheets, patients);
-
-    const QString cols = QStringLiteral("Szem_szam, Szakrend, Igenylo, Orvkod, Naplo, Terites, Diag1, Diag2, Diag3, Diag4, "
-                                        "Diag5, F_datum, F_ido, Azonosito, Floppy, TIPUS, Ell_tip, Baleset1, Baleset2, Tova, "
-                                        "Labor, Rtg, Ctmr, Fizio, K_kep, Utkltg, Recept, Gyogyseg, Gyogyfurd, Felh1, Felh2, "
-                                        "Felh3, Felh4, Felh5, Jav, Er_azon, Enaplo, Edatum, Floppy2, T_DATUM, T_IDO, BEUT_BNO, "
-                                        "NOTE, EU_LAP");
-    for (int round = 0; round < 2; ++round) {
-        lum::search::modindulForm w;
-        w.show();
-        const double open = oursMs([&] { w.Form_Activate(); });
-        const double first = oursMs([&] { firstScreen(w); });
-        // What the window does while it waits for the first key (the sort
-        // keys of the list sampled), before the user can type a search.
-        const double waiting = oursMs([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10000); });
-        if (round == 0)
-            continue; // the first round warms the file's pages
-        std::printf("%-36s %9.1f ms  (after the first screen, before the first key)\n", "while waiting: sort keys sampled",
-                    waiting);
-        print("opening (list, count, first row)", open,
-              QStringLiteral("SELECT COUNT(*) FROM BETEG; SELECT COUNT(*) FROM Paciensek; "
-                             "SELECT rowid, %1 FROM BETEG ORDER BY F_datum, rowid LIMIT 200;").arg(cols));
-        print("first screen (30 rows)", first, QStringLiteral("SELECT rowid, %1 FROM BETEG ORDER BY F_datum, rowid LIMIT 30;").arg(cols));
-
-        const auto search = [&](const char *what, QRadioButton *option, const QString &typed, const QString &sql) {
-            option->click();
-            w.Text1->blockSignals(true);
-            w.Text1->setText(typed);
-            w.Text1->blockSignals(false);
-            const double ms = oursMs([&] { w.Text1_Change(); });
-            print(what, ms, sql);
-        };
-        const QString rowBefore =
-            QStringLiteral("SELECT COUNT(*) FROM BETEG WHERE F_datum < (SELECT F_datum FROM BETEG WHERE rowid = "
-                           "(%1)) OR (F_datum = (SELECT F_datum FROM BETEG WHERE rowid = (%1)) AND rowid < (%1));");
-        const QString taj = lum::bench::taj(77777 * 37).left(6);
-        const QString tajFirst =
-            QStringLiteral("SELECT rowid FROM BETEG WHERE Szem_szam >= '%1' AND Szem_szam < '%1' || char(65535) "
-                           "AND HUINSTR(Szem_szam, '%1') = 1 ORDER BY F_datum, rowid LIMIT 1")
-                .arg(taj);
-        search("incremental TAJ (6 digits)", w.Option1, taj, tajFirst + QLatin1Char(';') + rowBefore.arg(tajFirst));
-        const QString name = QStringLiteral("beteg 12345");
-        const QString nameTaj =
-            QStringLiteral("(SELECT TAJ FROM Paciensek WHERE Neve >= '%1' AND Neve < '%1' || char(65535) "
-                           "AND HUINSTR(Neve, '%1') = 1 ORDER BY rowid LIMIT 1)")
-                .arg(name);
-        const QString nameFirst =
-            QStringLiteral("SELECT rowid FROM BETEG WHERE Szem_szam = %1 ORDER BY F_datum, rowid LIMIT 1").arg(nameTaj);
-        search("incremental name", w.Option2, name, nameFirst + QLatin1Char(';') + rowBefore.arg(nameFirst));
-        const QString naploFirst = QStringLiteral("SELECT rowid FROM BETEG WHERE Naplo = 25000 AND substr(F_datum, 1, 4) = '2026' "
-                                                  "ORDER BY F_datum, rowid LIMIT 1");
-        search("incremental log number", w.Option3, QStringLiteral("25000"), naploFirst + QLatin1Char(';') + rowBefore.arg(naploFirst));
-        const QString dateFirst =
-            QStringLiteral("SELECT rowid FROM BETEG WHERE F_datum >= '2026.07.1' AND F_datum < '2026.07.1' || "
-                           "char(65535) AND HUINSTR(F_datum, '2026.07.1') = 1 ORDER BY "
-                           "F_datum, rowid LIMIT 1");
-        search("incremental date", w.Option4, QStringLiteral("2026.07.1"), dateFirst + QLatin1Char(';') + rowBefore.arg(dateFirst));
-        search("incremental TAJ, no match", w.Option1, QStringLiteral("0000"),
-               QStringLiteral("SELECT rowid FROM BETEG WHERE Szem_szam >= '0000' AND Szem_szam < '0000' || char(65535) "
-                              "ORDER BY F_datum, rowid LIMIT 1;"));
+    const QString kept = qEnvironmentVariable("SEARCH_BENCH_DATA");
+    g_folder = kept.isEmpty() ? dir.path() : QDir(kept).absolutePath();
+    if (!kept.isEmpty() && QFile::exists(g_folder + QStringLiteral("/lumdata.mdb"))) {
+        lum::data::setWorkingFolder(g_folder);
+        std::printf("data of %s\n", qPrintable(g_folder));
+    } else {
+        QDir().mkpath(g_folder);
+        lum::bench::createWorkingFolder(g_folder);
+        lum::bench::FillOptions o;
+        o.sheets = sheets;
+        o.patients = patients;
+        o.varied = true;
+        lum::bench::fillProvider(o);
+        // No ANALYZE: the program never analyses a file, so the user's files
+        // have no statistics for the planner to choose by.
     }
+    lum::ui::Script script; // every question answered with its first button
+    std::printf("%d sheets, %d patients; sqlite3 with the HU collation, its own time (.timer)\n\n",
+                lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM BETEG")).toInt(),
+                lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM Paciensek")).toInt());
+
+    const QString year = QStringLiteral("2026");
+    const QString patient = QStringLiteral("12345");
+    const std::vector<Search> searches{
+        {"TAJ", 0, lum::bench::taj(77777 * 37),
+         [](const QString &typed) { return prefixCondition(QStringLiteral("Szem_szam"), typed); }},
+        // a TAJ of no sheet (a patient new to the provider, a mistyped digit)
+        {"TAJ of no sheet", 0, QStringLiteral("123456788"),
+         [](const QString &typed) { return prefixCondition(QStringLiteral("Szem_szam"), typed); }},
+        {"name", 1, QStringLiteral("Beteg ") + patient,
+         [](const QString &typed) {
+             return QStringLiteral("Szem_szam = (SELECT TAJ FROM Paciensek WHERE %1 ORDER BY rowid LIMIT 1)")
+                 .arg(prefixCondition(QStringLiteral("Neve"), typed));
+         }},
+        {"log number", 2, QStringLiteral("25000"),
+         [year](const QString &typed) {
+             return QStringLiteral("Naplo = %1 AND substr(F_datum, 1, 4) = '%2'").arg(typed, year);
+         }},
+        {"date", 3, QStringLiteral("2026.07.15."),
+         [](const QString &typed) { return prefixCondition(QStringLiteral("F_datum"), typed); }},
+    };
+    std::vector<double> everyKey;
+    for (const Search &s : searches)
+        typeKeyByKey(s, everyKey);
+    std::printf("all %zu keystrokes: median %.1f ms, max %.1f ms\n", everyKey.size(), median(everyKey),
+                maximum(everyKey));
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/fieldkeys.h"
 #include "platform/formbuilder.h"
 #include "platform/screen.h"
 #include "search/loadsheet.h"
@@ -14,6 +15,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QShortcut>
 #include <QTableView>
 
 namespace lum::search {
@@ -129,6 +131,10 @@ modindulForm::modindulForm(QWidget *parent) : QWidget(parent)
     });
     Text1->installEventFilter(this);
     DBGrid1->installEventFilter(this);
+    // Esc closes the window from any of its controls, as Mégse does (the
+    // search field of the log-number mode keeps it from the window).
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(esc, &QShortcut::activated, this, [this] { close(); });
 }
 
 modindulForm::~modindulForm() = default;
@@ -225,15 +231,15 @@ std::optional<Feltetel> modindulForm::nevesTajFeltetel(bool keres)
 {
     paciensLista();
     if (keres) {
-        const auto p = elsoPaciens(Text1->text());
-        if (!p)
+        // the first patient of the patient list whose name begins with the text
+        const auto nev = nevFeltetel(Text1->text());
+        const int row = nev ? talalat(Paciens, *nev, Irany::Elso) : -1;
+        if (row < 0)
             return std::nullopt;
-        const int row = Paciens.rowOf(p->rowid);
-        if (row >= 0) {
-            PaciensGrid->setCurrentIndex(Paciens.index(row, 0));
-            PaciensGrid->scrollTo(Paciens.index(row, 0));
-        }
-        return tajFeltetel(p->taj);
+        PaciensGrid->setCurrentIndex(Paciens.index(row, 0));
+        PaciensGrid->scrollTo(Paciens.index(row, 0));
+        const QVariant taj = Paciens.value(row, QStringLiteral("Taj"));
+        return tajFeltetel(taj.isNull() ? QString() : taj.toString());
     }
     const QModelIndex i = PaciensGrid->currentIndex();
     if (!i.isValid())
@@ -276,12 +282,16 @@ void modindulForm::lep(Irany irany)
             aktualis(row);
             return;
         }
+        // Nothing more matches the name: the focus goes back to the name,
+        // unless the search starts again from the top.
         if (nev && irany == Irany::Kovetkezo) {
             if (lum::ui::msgBox(QStringLiteral("Nincs a feltételnek több megfelelő, folytathatom a keresést elölről?"),
                                 int(lum::ui::YesNo) | lum::ui::Question, QString(), this) == lum::ui::Yes)
                 aktualis(talalat(Beteg_Data, *f, Irany::Elso));
+            else
+                lum::ui::returnFocusTo(Text1);
         } else if (nev && irany == Irany::Elozo) {
-            lum::ui::msgBox(QStringLiteral("Nincs a feltételnek több megfelelő!"), lum::ui::Exclamation, QString(), this);
+            lum::ui::refuseAt(Text1, QStringLiteral("Nincs a feltételnek több megfelelő!"), lum::ui::Exclamation);
         }
     } catch (const lum::data::DbError &) {
     }
@@ -299,7 +309,7 @@ void modindulForm::Szukites()
         if (typed.trimmed().isEmpty()) {
             if (lum::ui::msgBox(QStringLiteral("Kíván keresendő feltételt beírni?"),
                                 int(lum::ui::YesNo) | lum::ui::Critical, kFigyelmeztetes, this) == lum::ui::Yes) {
-                Text1->setFocus(Qt::OtherFocusReason);
+                lum::ui::returnFocusTo(Text1);
                 return;
             }
             Beteg_Data.reset(); // all sheets, stored order
@@ -320,7 +330,7 @@ void modindulForm::Szukites()
             aktualis(Beteg_Data.rowCount() - 1);
         }
     } catch (const lum::data::DbError &error) {
-        lum::ui::msgBox(error.reason, lum::ui::Critical, QStringLiteral("Hiba"), this);
+        lum::ui::refuseAt(Text1, error.reason, lum::ui::Critical, QStringLiteral("Hiba"));
     }
 }
 
@@ -365,6 +375,11 @@ void modindulForm::Kivalaszt()
 bool modindulForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Text1) {
+        if (event->type() == QEvent::ShortcutOverride && m_mod == KeresesiMod::Naplo
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            event->accept(); // the key reaches the field, whose filter discards it
+            return true;
+        }
         if (event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
             if (m_mod == KeresesiMod::Naplo) {
@@ -376,10 +391,6 @@ bool modindulForm::eventFilter(QObject *watched, QEvent *event)
             }
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
                 Szukites();
-                return true;
-            }
-            if (key->key() == Qt::Key_Escape) {
-                close();
                 return true;
             }
         } else if (event->type() == QEvent::FocusIn) {

@@ -28,10 +28,12 @@ QStringList evszamok(int aktualisEv);
 // nothing for a text that is no number or beyond a 32-bit whole number.
 std::optional<qint32> naploSzam(const QString &typed);
 
-// A condition on BETEG with its bound values.
+// A condition on BETEG (or Paciensek) with its bound values, and the one
+// column it reads when it reads one (whose index finds its rows in order).
 struct Feltetel {
     QString where;
     QVariantList values;
+    QString oszlop;
 };
 
 // The criterion of the TAJ, log-number and date modes for the typed text;
@@ -41,19 +43,22 @@ std::optional<Feltetel> feltetel(KeresesiMod mod, const QString &typed, const QS
 // The sheets of one TAJ (the name mode's second step).
 Feltetel tajFeltetel(const QString &taj);
 
-// The first patient in stored order whose name begins with the trimmed text
-// (letter case ignored, accents significant): its rowid and TAJ.
-struct PaciensTalalat {
-    qint64 rowid = -1;
-    QString taj;
-};
-std::optional<PaciensTalalat> elsoPaciens(const QString &typed);
+// The patients whose name begins with the trimmed text (letter case ignored,
+// accents significant), as a condition on Paciensek; nothing for an empty text.
+std::optional<Feltetel> nevFeltetel(const QString &typed);
 
 enum class Irany { Elso, Elozo, Kovetkezo, Utolso };
 
 // The row of the model's list that matches the condition: the first or the
 // last of the list, or the nearest above or below the row `aktualis`.
-// -1 when none does. The model is a BETEG table source in any order.
+// -1 when none does. The model is a table source (the sheets or the
+// patients) in any order, narrowed or not.
+//
+// The work is bounded whatever the table's size: a condition that few rows
+// meet is answered through its column's index and those rows sorted in the
+// list's order; one that many meet by the list's own rows from the start (or
+// from the current row), a page at a time, where one soon turns up; only
+// matches crowded far from there are sorted all.
 int talalat(const lum::data::PagedModel &model, const Feltetel &f, Irany irany, int aktualis = -1);
 
 } // namespace lum::search

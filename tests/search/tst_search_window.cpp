@@ -6,10 +6,12 @@
 #include "platform/setupini.h"
 #include "search/modindulform.h"
 #include "search/sheetsearch.h"
+#include "data/pagedmodel.h"
 #include "sheet/lumad.h"
 #include "sheet/lumad_links.h"
 #include "sheet/lumad_widgets.h"
 #include "tests/sheet/sheetfixture.h"
+#include "tests/support/userkeys.h"
 #include "tests/support/workfolder.h"
 
 #include <QComboBox>
@@ -22,6 +24,7 @@
 #include <QTableView>
 #include <QtTest>
 #include <memory>
+#include <sqlite3.h>
 
 using lum::data::DbFile;
 using lum::search::modindulForm;
@@ -50,6 +53,25 @@ private:
     {
         m_w->Text1->clear();
         type(text);
+    }
+
+    // The window active, as after its opening, with the focus in the search field.
+    bool activate()
+    {
+        m_w->activateWindow();
+        return QTest::qWaitForWindowActive(m_w.get()) && lum::test::focusedName() == QStringLiteral("Text1");
+    }
+    // A search mode clicked, then Tab pressed until the control has the focus.
+    bool modeAndTabTo(int mode, const QString &control, const QString &typed = QString())
+    {
+        QRadioButton *options[] = {m_w->Option1, m_w->Option2, m_w->Option3, m_w->Option4};
+        QTest::mouseClick(options[mode], Qt::LeftButton);
+        if (lum::test::focusedName() != QStringLiteral("Text1") || !lum::test::typeKeys(typed))
+            return false;
+        for (int tabs = 0; lum::test::focusedName() != control && tabs < 12; ++tabs)
+            if (!lum::test::pressKey(Qt::Key_Tab))
+                return false;
+        return lum::test::focusedName() == control;
     }
 
 private slots:
@@ -248,6 +270,185 @@ private slots:
         QVERIFY(lum::sheet::lumad::instance());
         QCOMPARE(lum::sheet::lumad::text(lum::sheet::lumad::instance()->SSPanel54), chosen);
         QVERIFY(w().isVisible());
+    }
+
+    // Esc closes the window from its controls as Mégse does; the search field
+    // of the log-number mode discards it.
+    void escapeCloses_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("control"); // reached from the search field by Tab
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("search field, TAJ mode") << 0 << "Text1" << true;
+        QTest::newRow("search field, date mode") << 3 << "Text1" << true;
+        QTest::newRow("a move button") << 0 << "Command2" << true;
+        QTest::newRow("the sheet list") << 0 << "DBGrid1" << true;
+        QTest::newRow("search field, log-number mode") << 2 << "Text1" << false;
+        QTest::newRow("log-number mode, the sheet list") << 2 << "DBGrid1" << true;
+    }
+    void escapeCloses()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, control);
+        QFETCH(bool, closes);
+        QVERIFY(activate());
+        QVERIFY(modeAndTabTo(mode, control));
+        QVERIFY(lum::test::pressKey(Qt::Key_Escape));
+        QCOMPARE(w().isVisible(), !closes);
+        QCOMPARE(m_script->shown().size(), 0);
+    }
+
+    // After a refusal of what was typed the focus is back in the search
+    // field with its text selected, wherever the user pressed the key.
+    void refusalsReturnToTheSearchField_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("control"); // pressed: Enter in the field, Space on a button
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("narrowing without text, Yes")
+            << 0 << "  " << "Text1" << 1 << int(lum::ui::Yes) << "Kíván keresendő feltételt beírni?";
+        QTest::newRow("<< above the patient's first sheet")
+            << 1 << "kovács á" << "Command2" << 1 << int(lum::ui::Ok) << "Nincs a feltételnek több megfelelő!";
+        QTest::newRow(">> past the patient's last sheet, No")
+            << 1 << "kovács á" << "Command1" << 2 << int(lum::ui::No)
+            << "Nincs a feltételnek több megfelelő, folytathatom a keresést elölről?";
+    }
+    void refusalsReturnToTheSearchField()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, typed);
+        QFETCH(QString, control);
+        QFETCH(int, presses);
+        QFETCH(int, answer);
+        QFETCH(QString, message);
+        QVERIFY(activate());
+        QVERIFY(modeAndTabTo(mode, control, typed));
+        const QString before = azon();
+        m_script->answer(answer);
+        for (int i = 0; i < presses; ++i)
+            QVERIFY(lum::test::pressKey(control == QStringLiteral("Text1") ? Qt::Key_Return : Qt::Key_Space));
+        QCOMPARE(m_script->last().text, message);
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text1"));
+        QCOMPARE(w().Text1->text(), typed);
+        QCOMPARE(w().Text1->selectedText(), typed);
+        if (presses == 1)
+            QCOMPARE(azon(), before); // the list stays where it was
+        QCOMPARE(w().Beteg_Data.rowCount(), 6);
+    }
+
+    // The moves find the same rows whichever way they are found: few
+    // matches sorted, many looked for among the list's rows, many crowded
+    // where that look gives up; in date order both ways, in stored order,
+    // and in a narrowed list. The reference is every row of the list in order.
+    void movesOnManyMatches()
+    {
+        // TAJs beginning with 0 only in the second half of the year: in date
+        // order the first 3,000 sheets have none
+        sql(DbFile::Lumdata,
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 7 UNION ALL SELECT i + 1 FROM n WHERE i < 6006) "
+                           "INSERT INTO BETEG (Azonosito, Szem_szam, F_datum, Naplo, Szakrend) "
+                           "SELECT printf('AB1%07d', i), printf('%d%08d', CASE WHEN i % 12 >= 6 THEN 0 ELSE 9 END, i * 7), "
+                           "printf('2026.%02d.%02d.', 1 + i % 12, 1 + (i / 12) % 28), i % 50, '0100' FROM n"));
+        const struct {
+            const char *what;
+            int order; // 0 date ascending, 1 date descending, 2 stored order, 3 narrowed (stored order)
+            const char *typed;
+        } cases[] = {
+            {"many, crowded at the end", 0, "0"}, {"many, crowded at the start", 1, "0"},
+            {"many, spread", 2, "0"},          {"few", 0, "00001"},
+            {"many in a narrowed list", 3, "0"}, {"none", 0, "5"},
+        };
+        for (const auto &c : cases) {
+            lum::data::PagedModel model;
+            model.open(DbFile::Lumdata, QStringLiteral("BETEG"), lum::search::lapOszlopok());
+            QString order = QStringLiteral("ORDER BY rowid");
+            if (c.order < 2) {
+                model.setOrder(model.columnIndex(QStringLiteral("F_DATUM")), c.order == 1);
+                order = c.order == 1 ? QStringLiteral("ORDER BY F_datum DESC, rowid DESC") : QStringLiteral("ORDER BY F_datum, rowid");
+            } else if (c.order == 3) {
+                model.setFilter(QStringLiteral("Naplo < 25"), {}, QStringLiteral("Naplo"));
+            }
+            const QString where = c.order == 3 ? QStringLiteral(" WHERE Naplo < 25 ") : QStringLiteral(" ");
+            QList<qint64> list;
+            QSqlQuery all = lum::data::exec(DbFile::Lumdata, QStringLiteral("SELECT rowid FROM BETEG") + where + order);
+            while (all.next())
+                list << all.value(0).toLongLong();
+            QCOMPARE(model.rowCount(), int(list.size()));
+            const auto f = lum::search::feltetel(lum::search::KeresesiMod::Taj, QString::fromLatin1(c.typed));
+            QVERIFY(f);
+            QSet<qint64> matches;
+            QSqlQuery m = lum::data::exec(DbFile::Lumdata, QStringLiteral("SELECT rowid FROM BETEG WHERE ") + f->where, f->values);
+            while (m.next())
+                matches.insert(m.value(0).toLongLong());
+            const auto expected = [&](int from, int step) {
+                for (int r = from; r >= 0 && r < list.size(); r += step)
+                    if (matches.contains(list.at(r)))
+                        return r;
+                return -1;
+            };
+            using lum::search::Irany;
+            const int n = int(list.size());
+            QVERIFY2(lum::search::talalat(model, *f, Irany::Elso) == expected(0, 1), c.what);
+            QVERIFY2(lum::search::talalat(model, *f, Irany::Utolso) == expected(n - 1, -1), c.what);
+            for (const int at : {0, n / 4, n / 2, n - 1}) {
+                QVERIFY2(lum::search::talalat(model, *f, Irany::Kovetkezo, at) == expected(at + 1, 1), c.what);
+                QVERIFY2(lum::search::talalat(model, *f, Irany::Elozo, at) == expected(at - 1, -1), c.what);
+            }
+        }
+    }
+
+    // A keystroke's work does not grow with the sheets: on a larger table,
+    // each keystroke of each search runs fewer SQLite steps than one pass
+    // over the sheets takes (a walk of the list's order testing every row,
+    // the matches of a short TAJ sorted, a count of the rows before the
+    // match), whether few or most sheets match. The typing starts as soon as
+    // the window is active, each key with no idle moment before it.
+    void keystrokeWorkIsBounded()
+    {
+        constexpr int kSheets = 40000;
+        sql(DbFile::Lumdata,
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 7 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                           "INSERT INTO BETEG (Azonosito, Szem_szam, F_datum, F_ido, Naplo, Szakrend, PaciensID) "
+                           "SELECT printf('AB1%07d', i), printf('%09d', (i * 7919) % 99991 * 37), "
+                           "printf('2026.%02d.%02d.', 1 + i % 12, 1 + (i / 12) % 28), '08:00:00', i % 3000, '0100', 1 FROM n"),
+            {kSheets});
+        const QString taj =
+            lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT Szem_szam FROM BETEG WHERE Azonosito = 'AB10030001'"))
+                .toString();
+        const struct {
+            int mode;
+            QString typed;
+        } searches[] = {
+            {0, taj}, {0, QStringLiteral("0000")}, {3, QStringLiteral("2026.07.15.")}, {2, QStringLiteral("2500")},
+            {1, QStringLiteral("Arany")},
+        };
+        for (const auto &s : searches) {
+            m_w = std::make_unique<modindulForm>();
+            m_w->Beteg_Data.setSortKeyStep(256); // many keys, as a million sheets have
+            m_w->show();
+            m_w->Form_Activate();
+            QVERIFY(activate());
+            QVERIFY(modeAndTabTo(s.mode, QStringLiteral("Text1")));
+            sqlite3 *handle = lum::data::handleOf(lum::data::db(DbFile::Lumdata));
+            qint64 steps = 0;
+            sqlite3_progress_handler(handle, 16, [](void *n) { return ++*static_cast<qint64 *>(n), 0; }, &steps);
+            for (const QChar c : s.typed) {
+                steps = 0;
+                QTest::keyClick(lum::test::focusedWidget(), c.toLatin1()); // no idle moment before it
+                const qint64 used = steps * 16;
+                QVERIFY2(used < 2 * kSheets, qPrintable(QStringLiteral("%1 steps for \"%2\" of \"%3\"")
+                                                        .arg(used)
+                                                        .arg(c)
+                                                        .arg(s.typed)));
+            }
+            sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+            QCOMPARE(w().Text1->text(), s.typed);
+            if (s.typed == taj) // the search still finds the sheet of the TAJ
+                QCOMPARE(azon(), QStringLiteral("AB10030001"));
+        }
     }
 };
 
