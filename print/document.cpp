@@ -5,11 +5,16 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <cmath>
 
 namespace lum::print {
 
 namespace {
+// Items counted between two calls of a pause of CountPages: a few
+// milliseconds of counting.
+constexpr int kItemsBetweenPauses = 8192;
+
 QString hfKey(const char *prefix, int index) { return QLatin1String(prefix) + QString::number(index); }
 
 void checkIndex(int index)
@@ -368,6 +373,8 @@ int qcPrinter::Pages()
     m_pageStarts.push_back({0, 0, true});
     SelectHeaderFooter(1, false);
     for (int i = 0; i < n; ++i) {
+        if (m_countPause && i % kItemsBetweenPauses == 0)
+            (*m_countPause)();
         qcTextItem *item = m_items->at(i);
         item->ensureMeasured();
         if (item->Absolute()) {
@@ -433,6 +440,13 @@ int qcPrinter::Pages()
     m_dirty = false;
     m_countedFor = printer.generation();
     return m_pageTotal;
+}
+
+int qcPrinter::CountPages(const std::function<void()> &pause)
+{
+    m_countPause = &pause;
+    const auto reset = qScopeGuard([this] { m_countPause = nullptr; });
+    return Pages();
 }
 
 void qcPrinter::LayoutPages(Surface &target, int pageFrom, int pageTo)

@@ -383,6 +383,16 @@ bool statisztForm::runAndPreview(int mode, QProgressBar *bar)
     if (statListOf(mode)->frame == StatFrame::Days)
         SSPanel8->setText(QStringLiteral("Nyomtatási kép létrehozása..."));
     try {
+        // A year's list has millions of lines: its pages are counted here,
+        // with the window's events let through, before the preview opens.
+        QElapsedTimer sincePause;
+        sincePause.start();
+        StatNyomtDok().CountPages([&sincePause] {
+            if (sincePause.elapsed() >= eventsEveryMs()) {
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                sincePause.start();
+            }
+        });
         previewer()(StatNyomtDok());
     } catch (const print::PrintError &e) {
         ui::msgBox(e.number == print::ErrPrinter
