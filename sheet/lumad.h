@@ -189,6 +189,7 @@ private:
     QWidget *pickTarget(int valasztoKod) const;
     void setLook(QWidget *field, bool focused);
     bool keepsCaret(const QWidget *field) const;
+    static bool wholeTextSelected(const QLineEdit *field);
     bool fieldKey(QWidget *field, QKeyEvent *event);
     bool windowKey(QKeyEvent *event);
     void moveTo(QWidget *field);

@@ -63,7 +63,7 @@ void lumad::SSPanel44_Click()
     }
     if (v.eredmeny == TarolasEredmeny::Elutasitva) {
         if (v.elutasitas && v.elutasitas->mezo)
-            giveFocus(controlOf(v.elutasitas->mezo));
+            refocus(controlOf(v.elutasitas->mezo));
         return;
     }
     if (v.eredmeny != TarolasEredmeny::Tarolva)
