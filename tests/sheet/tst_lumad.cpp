@@ -1402,6 +1402,49 @@ private slots:
         QCOMPARE(w().text(w().MaskEdBox5), QStringLiteral("2026.12.14."));
     }
 
+    // The focus rests only where the user sees it and can type: Tab and
+    // Shift-Tab through the window, then Tab and Enter through the sick-pay
+    // frame, which lies over the other fields.
+    void focusRestsOnlyOnShownControls()
+    {
+        open();
+        const auto checkKeys = [this](Qt::Key key, Qt::KeyboardModifiers mods, int presses, QWidget *within) {
+            for (int i = 0; i < presses; ++i) {
+                QWidget *f = lum::test::focusedWidget();
+                QVERIFY2(f, qPrintable(QStringLiteral("no focus after %1 presses").arg(i)));
+                const QString where = f->objectName();
+                QVERIFY2(f->isVisible() && f->isEnabled(), qPrintable(where));
+                QWidget *seen = m_w->childAt(f->mapTo(m_w.data(), f->rect().center()));
+                QVERIFY2(seen && (seen == f || f->isAncestorOf(seen)), qPrintable(where + QStringLiteral(" is covered")));
+                if (within)
+                    QVERIFY2(within->isAncestorOf(f), qPrintable(where + QStringLiteral(" is outside the frame")));
+                QTest::keyClick(f, key, mods);
+                lum::test::settleEvents();
+                m_script->clear(); // the leave rules of the fields passed may ask or refuse
+            }
+        };
+        constexpr int kRound = 70; // more than the controls of the window
+        checkKeys(Qt::Key_Tab, Qt::NoModifier, kRound, nullptr);
+        checkKeys(Qt::Key_Tab, Qt::ShiftModifier, kRound, nullptr);
+
+        w().setRecord(teljesLap());
+        m_script->answer(lum::ui::No); // leaving the TAJ offers the online check
+        w().SSPanel41_Click();
+        settle();
+        QWidget *frame6 = m_w->findChild<QWidget *>(QStringLiteral("SSFrame6"));
+        walkTo(QStringLiteral("Text25"));
+        type(QStringLiteral("1"));
+        QVERIFY(lum::test::pressKey(Qt::Key_Down));
+        QVERIFY(frame6->isVisible());
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text40"));
+        checkKeys(Qt::Key_Tab, Qt::NoModifier, 20, frame6);
+        checkKeys(Qt::Key_Tab, Qt::ShiftModifier, 20, frame6);
+        // Enter and Up along the frame's fields, the parent's fields hidden.
+        walkTo(QStringLiteral("Text40"));
+        checkKeys(Qt::Key_Return, Qt::NoModifier, 6, frame6);
+        checkKeys(Qt::Key_Up, Qt::NoModifier, 6, frame6);
+    }
+
     // Hovering a key panel highlights it; the window background resets all.
     void keyPanelHover()
     {
