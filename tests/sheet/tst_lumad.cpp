@@ -901,6 +901,26 @@ private slots:
         QVERIFY2(m_script->shown().isEmpty(), qPrintable(m_script->texts().join(QLatin1Char('|'))));
     }
 
+    // A postcode may name several places: the one the user typed stays when
+    // the user passes through the postcode again; another postcode brings its
+    // own place.
+    void typedTownOfThePostcodeStays()
+    {
+        sql(DbFile::Lummod, QStringLiteral("INSERT INTO IRSZ (IRSZ, Nev) VALUES ('7311', 'Nyírmező'), "
+                                           "('7311', 'Kisnyírmező'), ('7300', 'Kékfalva')"));
+        open();
+        walk({QStringLiteral("Text5=7311"), QStringLiteral("Text6=Kisnyírmező")});
+        QVERIFY(lum::test::pressKey(Qt::Key_Up));
+        QVERIFY(lum::test::pressKey(Qt::Key_Down));
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text6"));
+        QCOMPARE(w().text(w().Text6), QStringLiteral("Kisnyírmező"));
+        QVERIFY(lum::test::pressKey(Qt::Key_Up));
+        type(QStringLiteral("7300"));
+        QVERIFY(lum::test::pressKey(Qt::Key_Down));
+        QCOMPARE(w().text(w().Text6), QStringLiteral("Kékfalva"));
+        QVERIFY(m_script->shown().isEmpty());
+    }
+
     // After a refused value the focus is back in the field the message is
     // about, its text selected, and the correction typed there replaces it.
     void refusedValueTakesFocusBack_data()
