@@ -901,6 +901,33 @@ private slots:
         QVERIFY2(m_script->shown().isEmpty(), qPrintable(m_script->texts().join(QLatin1Char('|'))));
     }
 
+    // A refusal of the save takes the focus to the field its message names,
+    // so that what the user types next goes there and not into the field the
+    // focus was in.
+    void saveRefusalTakesFocusToItsField()
+    {
+        open();
+        QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
+        QCOMPARE(m_script->texts(), QStringList{QStringLiteral("Lakcím-Város nincs kitöltve!")});
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text5"));
+        m_script->clear();
+        // A complete sheet without an intervention line, the focus in the
+        // identifier type: the code typed after the message is the line's.
+        lum::sheet::SheetRecord rec = teljesLap();
+        rec.SSPanel54 = w().text(w().SSPanel54);
+        w().setRecord(rec);
+        QVERIFY(lum::test::pressKey(Qt::Key_Up)); // from the postcode to the name
+        QVERIFY(lum::test::pressKey(Qt::Key_Up));
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text16"));
+        m_script->clear();
+        QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
+        QCOMPARE(m_script->texts(), QStringList{QStringLiteral("Minimum egy Oeno kitöltése kötelező!")});
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text36"));
+        type(QStringLiteral("11042"));
+        QCOMPARE(w().text(w().Text36), QStringLiteral("11042"));
+        QCOMPARE(w().text(w().Text16), QStringLiteral("1"));
+    }
+
     // A postcode may name several places: the one the user typed stays when
     // the user passes through the postcode again; another postcode brings its
     // own place.
