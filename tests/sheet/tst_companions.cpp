@@ -703,21 +703,24 @@ private slots:
     }
 
     // Tab and Shift-Tab through the code picker, the EU sheet and the patient
-    // history: the focus stays in the window, on controls that are shown and
-    // enabled.
+    // history, Enter and Up along the EU sheet's fields: the focus stays in
+    // the window, on controls that are shown and enabled.
     void focusRestsOnlyOnShownControls()
     {
-        const auto walk = [this](QWidget *window) {
+        const auto walkWith = [this](QWidget *window, const QList<QKeyCombination> &keys) {
             constexpr int kPresses = 40; // more than the controls of each window
-            for (const Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)})
+            for (const QKeyCombination key : keys)
                 for (int i = 0; i < kPresses; ++i) {
                     QWidget *f = lum::test::focusedWidget();
                     QVERIFY2(f && window->isAncestorOf(f), qPrintable(window->objectName()));
                     QVERIFY2(f->isVisible() && f->isEnabled(), qPrintable(f->objectName()));
-                    QTest::keyClick(f, Qt::Key_Tab, mods);
+                    QTest::keyClick(f, key.key(), key.keyboardModifiers());
                     settle();
                     m_script->clear();
                 }
+        };
+        const auto walk = [&](QWidget *window) {
+            walkWith(window, {QKeyCombination(Qt::Key_Tab), QKeyCombination(Qt::ShiftModifier, Qt::Key_Tab)});
         };
         lumad_kieg1 *p = picker(3);
         walk(p);
@@ -726,6 +729,7 @@ private slots:
         lumad_kieg2 *eu = openEuSheet(entry());
         settle();
         walk(eu);
+        walkWith(eu, {QKeyCombination(Qt::Key_Return), QKeyCombination(Qt::Key_Up)});
         eu->SSCommand5_Click();
         PatientHistoryRequest r;
         r.TAJ = QStringLiteral("123456788");
