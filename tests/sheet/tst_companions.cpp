@@ -941,6 +941,7 @@ private slots:
         QCOMPARE(w->euSheet().Text63, QStringLiteral("0100"));
         QCOMPARE(eu->Text55->text(), u"Kovács"_qs);
         QCOMPARE(QApplication::focusWidget(), eu->Text53);
+        QCOMPARE(eu->Text53->selectedText(), QStringLiteral("HU")); // typed over, as pre-filled
         // The user moves with Enter to the family name and types over it,
         // then on to the insurance number.
         for (const char *to : {"Text55", "Text57"}) {
