@@ -926,6 +926,18 @@ private slots:
         type(QStringLiteral("11042"));
         QCOMPARE(w().text(w().Text36), QStringLiteral("11042"));
         QCOMPARE(w().text(w().Text16), QStringLiteral("1"));
+        // A field of the closed sick-pay frame: the frame opens to show it.
+        m_script->clear();
+        beavatkozas(rec.SSPanel54);
+        rec.Text25 = QStringLiteral("1");
+        rec.MaskEdBox5 = QStringLiteral("2026.12.14.");
+        rec.Text38 = QStringLiteral("x");
+        w().setRecord(rec);
+        QVERIFY(!visible(QStringLiteral("SSFrame6")));
+        QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
+        QCOMPARE(m_script->texts(), QStringList{QStringLiteral("Hibás a táppénzes naplósorszám!")});
+        QVERIFY(visible(QStringLiteral("SSFrame6")));
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text38"));
     }
 
     // A postcode may name several places: the one the user typed stays when
