@@ -880,9 +880,25 @@ void lumad::focusOut(QWidget *field, Qt::FocusReason reason)
             QWidget *now = QApplication::focusWidget();
             if (now && now->window() != self.data())
                 return;
+            // The field the user moved to selected its text on taking the
+            // focus; a proposal the rule writes into it (the unit's doctor,
+            // the postcode's town) replaces that text and with it the
+            // selection. The field is selected again, so that what the user
+            // types next replaces the proposal instead of being added to it.
+            QPointer<QLineEdit> next = qobject_cast<QLineEdit *>(self->focusedControl());
+            const bool wasSelected = next && next != left && !self->keepsCaret(next) && wholeTextSelected(next);
             self->runLeaveRule(left);
+            if (self && next && wasSelected && self->focusedControl() == next && !wholeTextSelected(next))
+                next->selectAll();
         },
         Qt::QueuedConnection);
+}
+
+bool lumad::wholeTextSelected(const QLineEdit *field)
+{
+    // By places shown: a masked field's text leaves out its empty places.
+    const auto shown = field->displayText().size();
+    return shown == 0 || (field->selectionStart() == 0 && field->selectionLength() == shown);
 }
 
 void lumad::giveFocus(QWidget *field)
@@ -908,10 +924,16 @@ void lumad::moveFocus(QWidget *target, bool refusal)
         m_refocusing = target;
     if (current && current != target && current->window() == this && (qobject_cast<QLineEdit *>(current) || current == Text49))
         setLook(current, false);
-    target->setFocus(Qt::OtherFocusReason);
+    if (refusal) {
+        // The refused text is selected whole, also in the fields that keep
+        // their caret otherwise, so that the correction replaces it.
+        ui::returnFocusTo(target);
+    } else {
+        target->setFocus(Qt::OtherFocusReason);
+        if (auto *e = qobject_cast<QLineEdit *>(target); e && !keepsCaret(target))
+            e->selectAll();
+    }
     setLook(target, true);
-    if (auto *e = qobject_cast<QLineEdit *>(target); e && !keepsCaret(target))
-        e->selectAll();
     if (target == Text11)
         m_listaNyitva = 0;
     m_refocusing = nullptr;
@@ -919,7 +941,7 @@ void lumad::moveFocus(QWidget *target, bool refusal)
 
 void lumad::refuse(QWidget *field, const QString &message, const QString &title, int icon)
 {
-    lum::ui::msgBox(message, lum::ui::OkOnly | icon, title, this);
+    ui::msgBox(message, ui::OkOnly | icon, title, this);
     refocus(field);
 }
 

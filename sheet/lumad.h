@@ -166,6 +166,8 @@ protected:
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    // Tab and Shift-Tab pass over what the user cannot see or type into.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void build();
@@ -189,9 +191,21 @@ private:
     QWidget *pickTarget(int valasztoKod) const;
     void setLook(QWidget *field, bool focused);
     bool keepsCaret(const QWidget *field) const;
+    static bool wholeTextSelected(const QLineEdit *field);
     bool fieldKey(QWidget *field, QKeyEvent *event);
     bool windowKey(QKeyEvent *event);
     void moveTo(QWidget *field);
+    // The field a key move (Enter, Down, Up) reaches from a field of the
+    // navigation table: the first one along the move that is shown and open
+    // for typing; nullptr when there is none.
+    QWidget *moveTarget(QWidget *field, int key) const;
+    // A control the focus may rest on: shown, enabled, and not lying under a
+    // frame opened over the fields.
+    bool reachable(const QWidget *control) const;
+    // The frame opened over the fields (sick-pay, other data, note, pick
+    // list) that lies on top, nullptr when none is open.
+    QWidget *openOverlay() const;
+    bool coveredByOverlay(const QWidget *control) const;
     static bool shown(const QWidget *control);
 
     // change rules

@@ -146,8 +146,7 @@ void lumad::SSCommand1_Click()
     };
     for (const Check &c : checks) {
         if (c.failed) {
-            ui::msgBox(u(c.message), ui::Critical, QString(), this);
-            giveFocus(c.field);
+            refuse(c.field, u(c.message), QString(), ui::Critical);
             return;
         }
     }

@@ -252,6 +252,12 @@ bool lumad::Text5_Leave()
     const QString postcode = text(Text5);
     if (storedPlaceBelongs(postcode))
         return true;
+    // A town the user chose among the postcode's places stays when the user
+    // only passes through the postcode.
+    const QString town = text(Text6);
+    if (!town.trimmed().isEmpty()
+        && guarded([&] { return lumaddata::postcodeHasPlace(postcode, town); }, false))
+        return true;
     const auto place = guarded([&] { return lumaddata::placeByPostcode(postcode); }, std::optional<QString>());
     if (place)
         setText(Text6, *place);

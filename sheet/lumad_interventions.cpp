@@ -101,8 +101,16 @@ void lumad::SSCommand5_Click()
         ui::msgBox(QString::fromUtf8(e.what()), ui::Critical, kHiba, this);
         return;
     }
-    if (f == Felvetel::NincsMennyiseg || f == Felvetel::NincsJelleg || f == Felvetel::HibasMennyiseg)
-        return; // the line keeps what was typed, the focus stays
+    // The line keeps what was typed; the focus goes to the field the message
+    // was about.
+    if (f == Felvetel::NincsMennyiseg || f == Felvetel::HibasMennyiseg) {
+        refocus(Text37);
+        return;
+    }
+    if (f == Felvetel::NincsJelleg) {
+        refocus(BeavJelleg);
+        return;
+    }
     if (f == Felvetel::Felveve) {
         refreshInterventions();
         setText(Text36, QString());

@@ -28,6 +28,7 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 
 namespace lum::sheet {
@@ -230,8 +231,8 @@ bool lumad::fieldKey(QWidget *field, QKeyEvent *e)
             SSCommand5_Click();
             return true;
         }
-        if (const auto nav = lumadrules::navigation(*this, field)) {
-            moveTo(enter ? nav->enter : (down ? nav->down : nav->up));
+        if (lumadrules::navigation(*this, field)) {
+            moveTo(moveTarget(field, key));
             return true;
         }
         return enter; // Enter never reaches a field that has no move
@@ -244,6 +245,88 @@ bool lumad::fieldKey(QWidget *field, QKeyEvent *e)
             return true;
     }
     return false;
+}
+
+QWidget *lumad::moveTarget(QWidget *field, int key) const
+{
+    // A field that is hidden (the partial fee, a parent's fields) or closed
+    // (the other part of a sick-pay case) is passed over in the direction of
+    // the move. The table has rings (Up between the unit and the correction
+    // kind): a field met twice ends the walk.
+    QSet<const QWidget *> passed{field};
+    QWidget *at = field;
+    for (;;) {
+        const auto nav = lumadrules::navigation(*this, at);
+        if (!nav)
+            return nullptr;
+        QWidget *next = isEnter(key) ? nav->enter : (key == Qt::Key_Down ? nav->down : nav->up);
+        if (!next || passed.contains(next))
+            return nullptr;
+        if (shown(next) && next->isEnabled() && next->isVisibleTo(this))
+            return next;
+        passed.insert(next);
+        at = next;
+    }
+}
+
+QWidget *lumad::openOverlay() const
+{
+    // The last child is drawn on top.
+    const QList<QWidget *> overlays = {SSFrame2, SSFrame3, SSFrame6, SSFrame7};
+    const QObjectList &stack = children();
+    for (auto it = stack.crbegin(); it != stack.crend(); ++it)
+        if (auto *w = qobject_cast<QWidget *>(*it); w && overlays.contains(w) && !w->isHidden())
+            return w;
+    return nullptr;
+}
+
+bool lumad::coveredByOverlay(const QWidget *control) const
+{
+    // The control's own ancestor among the window's children gives its place
+    // in the stacking order.
+    const QWidget *own = control;
+    while (own && own->parentWidget() != this)
+        own = own->parentWidget();
+    if (!own)
+        return false;
+    const QObjectList &stack = children();
+    const auto ownAt = stack.indexOf(const_cast<QWidget *>(own));
+    const QRect area(control->mapTo(this, QPoint(0, 0)), control->size());
+    for (QWidget *overlay : {SSFrame2, SSFrame3, SSFrame6, SSFrame7})
+        if (overlay != own && !overlay->isHidden() && stack.indexOf(overlay) > ownAt
+            && overlay->geometry().intersects(area))
+            return true;
+    return false;
+}
+
+bool lumad::reachable(const QWidget *control) const
+{
+    return control && control->window() == this && control->isEnabled() && control->isVisibleTo(this)
+           && !coveredByOverlay(control);
+}
+
+bool lumad::focusNextPrevChild(bool next)
+{
+    // Within a frame opened over the fields while the focus is in it: the
+    // fields under the frame cannot be seen. Elsewhere the controls that a
+    // frame covers are passed over as well.
+    QWidget *start = focusWidget();
+    if (!start)
+        return QWidget::focusNextPrevChild(next);
+    QWidget *overlay = openOverlay();
+    const bool inOverlay = overlay && overlay->isAncestorOf(start);
+    // The chain is a ring: the walk ends when it comes back to its start.
+    for (QWidget *w = start;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == start)
+            return true;
+        if (w->focusProxy() || !(w->focusPolicy() & Qt::TabFocus) || !reachable(w))
+            continue;
+        if (inOverlay && !overlay->isAncestorOf(w))
+            continue;
+        w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
 }
 
 } // namespace lum::sheet

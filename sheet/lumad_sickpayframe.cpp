@@ -138,8 +138,7 @@ void lumad::Command6_Click()
     const SheetRecord rec = record();
     const auto hiany = Tappenz_Tarol_Ellenoriz(rec, shown(Text46));
     if (hiany) {
-        ui::msgBox(hiany->uzenet, ui::Critical, kHiba, this);
-        giveFocus(controlOf(hiany->mezo));
+        refuse(controlOf(hiany->mezo), hiany->uzenet, kHiba, ui::Critical);
         return;
     }
     SSFrame6->hide();

@@ -62,8 +62,15 @@ void lumad::SSPanel44_Click()
         return;
     }
     if (v.eredmeny == TarolasEredmeny::Elutasitva) {
-        if (v.elutasitas && v.elutasitas->mezo)
-            giveFocus(controlOf(v.elutasitas->mezo));
+        if (v.elutasitas && v.elutasitas->mezo) {
+            QWidget *field = controlOf(v.elutasitas->mezo);
+            // A field of the closed sick-pay frame: the frame opens again to show it.
+            if (field && SSFrame6->isAncestorOf(field) && SSFrame6->isHidden()) {
+                SSFrame6->show();
+                SSFrame6->raise();
+            }
+            refocus(field);
+        }
         return;
     }
     if (v.eredmeny != TarolasEredmeny::Tarolva)

@@ -455,55 +455,55 @@ std::optional<Elutasitas> Adatlap_Ellenoriz(const SheetRecord &rec, TaroltErteke
 {
     TaroltErtekek e;
     if (ures(rec.Text5))
-        return hiba(QStringLiteral("Lakcím-Város nincs kitöltve!"));
+        return hiba(QStringLiteral("Lakcím-Város nincs kitöltve!"), QString(), &SheetRecord::Text5);
     if (ures(rec.Text11))
-        return hiba(QStringLiteral("Szakrendelés nincs kitöltve!"));
+        return hiba(QStringLiteral("Szakrendelés nincs kitöltve!"), QString(), &SheetRecord::Text11);
     if (ures(rec.Text15))
-        return hiba(QStringLiteral("TAJ szám nincs kitöltve!"));
+        return hiba(QStringLiteral("TAJ szám nincs kitöltve!"), QString(), &SheetRecord::Text15);
     const auto naplo = egeszSzam(rec.Text14);
     if (!naplo) // empty, or no whole number
-        return hiba(QStringLiteral("Hibás naplósorszám!"));
+        return hiba(QStringLiteral("Hibás naplósorszám!"), QString(), &SheetRecord::Text14);
     e.naplo = *naplo;
     if (ures(rec.Text16))
-        return hiba(QStringLiteral("Hibás azonosító típus!"));
+        return hiba(QStringLiteral("Hibás azonosító típus!"), QString(), &SheetRecord::Text16);
     if (ures(rec.Text17))
-        return hiba(QStringLiteral("Nincs kitöltve a beteg neme!"));
+        return hiba(QStringLiteral("Nincs kitöltve a beteg neme!"), QString(), &SheetRecord::Text17);
     if (rec.MaskEdBox4 == lum::dates::kEmptyDate)
-        return hiba(QStringLiteral("Születési dátum nincs kitöltve!"));
+        return hiba(QStringLiteral("Születési dátum nincs kitöltve!"), QString(), &SheetRecord::MaskEdBox4);
     if (!naptariDatum(rec.MaskEdBox4).isValid())
         return hiba(QStringLiteral("Hibás a születési dátum, kérem javítsa!"), QStringLiteral("Hiba!"),
                     &SheetRecord::MaskEdBox4);
     if (ures(rec.Text19))
-        return hiba(QStringLiteral("Térítési kategória nincs kitöltve!"));
+        return hiba(QStringLiteral("Térítési kategória nincs kitöltve!"), QString(), &SheetRecord::Text19);
     if (rec.Text19.trimmed() == QStringLiteral("0R") && ures(rec.Text71))
-        return hiba(QStringLiteral("Térítés részleges díja nincs kitöltve!"));
+        return hiba(QStringLiteral("Térítés részleges díja nincs kitöltve!"), QString(), &SheetRecord::Text71);
     if (!ures(rec.Text71)) {
         const auto dij = tizedesSzam(rec.Text71);
         if (!dij)
-            return hiba(QStringLiteral("Hibás a térítés részleges díja!"));
+            return hiba(QStringLiteral("Hibás a térítés részleges díja!"), QString(), &SheetRecord::Text71);
         e.terReszlDij = *dij;
     }
     if (ures(rec.Text20))
-        return hiba(QStringLiteral("Baleset mező nincs kitöltve!"));
+        return hiba(QStringLiteral("Baleset mező nincs kitöltve!"), QString(), &SheetRecord::Text20);
     if (ures(rec.Text21))
-        return hiba(QStringLiteral("Ellátás típusa nincs kitöltve!"));
+        return hiba(QStringLiteral("Ellátás típusa nincs kitöltve!"), QString(), &SheetRecord::Text21);
     if (ures(rec.Text22))
-        return hiba(QStringLiteral("Továbbküldés nincs kitöltve!"));
+        return hiba(QStringLiteral("Továbbküldés nincs kitöltve!"), QString(), &SheetRecord::Text22);
     if (ures(rec.Text4))
-        return hiba(QStringLiteral("Beteg neve nincs kitöltve!"));
+        return hiba(QStringLiteral("Beteg neve nincs kitöltve!"), QString(), &SheetRecord::Text4);
     if (ures(rec.Text9))
-        return hiba(QStringLiteral("Anyja neve nincs kitöltve!"));
+        return hiba(QStringLiteral("Anyja neve nincs kitöltve!"), QString(), &SheetRecord::Text9);
     if (ures(rec.Text8))
-        return hiba(QStringLiteral("Állampolgárság nincs kitöltve!"));
+        return hiba(QStringLiteral("Állampolgárság nincs kitöltve!"), QString(), &SheetRecord::Text8);
     const QString ido = rec.MaskEdBox3.trimmed();
     if (ido == QStringLiteral(":") || ido.size() < 5 || !napszak(rec.MaskEdBox3))
-        return hiba(QStringLiteral("Nem megfelelő az ellátási idő!"));
+        return hiba(QStringLiteral("Nem megfelelő az ellátási idő!"), QString(), &SheetRecord::MaskEdBox3);
     e.fIdo = lum::dates::visitTime(rec.MaskEdBox3);
     if (beavatkozasDb(rec.SSPanel54) == 0)
-        return hiba(QStringLiteral("Minimum egy Oeno kitöltése kötelező!"));
+        return hiba(QStringLiteral("Minimum egy Oeno kitöltése kötelező!"), QString(), &SheetRecord::Text36);
     if (rec.Text52.trimmed() == QStringLiteral("1") &&
         (ures(rec.eu.Text53) || ures(rec.eu.Text55) || ures(rec.eu.Text56) || ures(rec.eu.Text57)))
-        return hiba(QStringLiteral("Eu lap kitöltése helytelen!"));
+        return hiba(QStringLiteral("Eu lap kitöltése helytelen!"), QString(), &SheetRecord::Text52);
     if (auto tp = tappenzTerv(rec, e))
         return tp;
     e.vizDijOsszeg = int(egeszSzam(rec.VizDijOsszeg).value_or(0));

@@ -45,7 +45,7 @@ struct SaveContext {
 // The message (exactly) and its box title (empty: the program's title); the
 // field that gets the focus is given by its member of the record.
 struct Elutasitas : Outcome {
-    QString SheetRecord::*mezo = nullptr; // the field that gets the focus, nullptr: the focus stays
+    QString SheetRecord::*mezo = nullptr; // the field the message is about, which gets the focus
 };
 
 // Every value the writes need, worked out before anything is written.

@@ -1,6 +1,7 @@
 #include "sheet/sickpayfields.h"
 
 #include "platform/dialogs.h"
+#include "platform/fieldkeys.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -144,7 +145,7 @@ void applyLook(QWidget *field, const Look &look)
 
 SickPayFieldRules::SickPayFieldRules(QWidget *window, const QList<QLineEdit *> &fields, std::function<bool()> altEng,
                                      bool focusLooks)
-    : QObject(window), m_window(window), m_altEng(std::move(altEng)), m_focusLooks(focusLooks)
+    : QObject(window), m_altEng(std::move(altEng)), m_focusLooks(focusLooks)
 {
     setObjectName(QStringLiteral("SickPayFieldRules"));
     for (QLineEdit *e : fields) {
@@ -185,8 +186,7 @@ bool SickPayFieldRules::eventFilter(QObject *watched, QEvent *event)
         if (const auto message = leaveCheck(name, field->text(), m_altEng && m_altEng())) {
             m_checking = true;
             QTimer::singleShot(0, field, [this, field, message] {
-                lum::ui::msgBox(*message, lum::ui::Critical, QStringLiteral("Hiba"), m_window);
-                field->setFocus(Qt::OtherFocusReason);
+                lum::ui::refuseAt(field, *message, lum::ui::Critical, QStringLiteral("Hiba"));
                 m_checking = false;
             });
         }

@@ -81,7 +81,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QWidget *m_window;
     std::function<bool()> m_altEng;
     bool m_focusLooks = true;
     bool m_checking = false;

@@ -17,6 +17,7 @@
 #include "sheet/sickpayfields.h"
 #include "sheet/tappenzlista.h"
 #include "tests/sheet/sheetfixture.h"
+#include "tests/support/userkeys.h"
 #include "tests/support/workfolder.h"
 
 #include <QApplication>
@@ -701,6 +702,46 @@ private slots:
         }
     }
 
+    // Tab and Shift-Tab through the code picker, the EU sheet and the patient
+    // history, Enter and Up along the EU sheet's fields: the focus stays in
+    // the window, on controls that are shown and enabled.
+    void focusRestsOnlyOnShownControls()
+    {
+        const auto walkWith = [this](QWidget *window, const QList<QKeyCombination> &keys) {
+            constexpr int kPresses = 40; // more than the controls of each window
+            for (const QKeyCombination key : keys)
+                for (int i = 0; i < kPresses; ++i) {
+                    QWidget *f = lum::test::focusedWidget();
+                    QVERIFY2(f && window->isAncestorOf(f), qPrintable(window->objectName()));
+                    QVERIFY2(f->isVisible() && f->isEnabled(), qPrintable(f->objectName()));
+                    QTest::keyClick(f, key.key(), key.keyboardModifiers());
+                    settle();
+                    m_script->clear();
+                }
+        };
+        const auto walk = [&](QWidget *window) {
+            walkWith(window, {QKeyCombination(Qt::Key_Tab), QKeyCombination(Qt::ShiftModifier, Qt::Key_Tab)});
+        };
+        lumad_kieg1 *p = picker(3);
+        walk(p);
+        p->close();
+        entry().fields[QStringLiteral("Text4")] = QStringLiteral("Kiss Anna");
+        lumad_kieg2 *eu = openEuSheet(entry());
+        settle();
+        walk(eu);
+        walkWith(eu, {QKeyCombination(Qt::Key_Return), QKeyCombination(Qt::Key_Up)});
+        eu->SSCommand5_Click();
+        PatientHistoryRequest r;
+        r.TAJ = QStringLiteral("123456788");
+        r.Tol = QStringLiteral("2025.12.14.");
+        r.Ig = QStringLiteral("2026.12.14.");
+        KortortenetForm *h = openPatientHistory(entry(), r);
+        settle();
+        walk(h);
+        h->close();
+        settle();
+    }
+
     // The case list shows every case; "Tovább" prepares the entry window's sheet.
     void sickPayCaseList()
     {
@@ -900,12 +941,15 @@ private slots:
         QCOMPARE(w->euSheet().Text63, QStringLiteral("0100"));
         QCOMPARE(eu->Text55->text(), u"Kovács"_qs);
         QCOMPARE(QApplication::focusWidget(), eu->Text53);
-        // The user types over the family name and adds an insurance number.
-        QLineEdit *t55 = eu->Text55;
-        t55->setFocus();
-        t55->selectAll();
-        keys(t55, QStringLiteral("Nagy"));
-        keys(eu->Text57, QStringLiteral("ABC"));
+        QCOMPARE(eu->Text53->selectedText(), QStringLiteral("HU")); // typed over, as pre-filled
+        // The user moves with Enter to the family name and types over it,
+        // then on to the insurance number.
+        for (const char *to : {"Text55", "Text57"}) {
+            while (lum::test::focusedName() != QLatin1String(to) && eu->isAncestorOf(lum::test::focusedWidget()))
+                QVERIFY(lum::test::pressKey(Qt::Key_Return));
+            QCOMPARE(lum::test::focusedName(), QLatin1String(to));
+            QVERIFY(lum::test::typeKeys(QString::fromLatin1(to == QLatin1String("Text55") ? "Nagy" : "ABC")));
+        }
         eu->SSCommand5_Click();
         QVERIFY(w->isEnabled());
         QCOMPARE(w->record().eu.Text55, QStringLiteral("Nagy"));
@@ -994,6 +1038,10 @@ private slots:
         QCOMPARE(m_script->texts(), QStringList{u"Nincs ilyen típusú 'Táppénzes felvételi mód'!"_qs});
         QCOMPARE(m_script->last().title, QStringLiteral("Hiba"));
         QCOMPARE(bare->focusedField(), QStringLiteral("Text40"));
+        // The refused code is selected: the correction replaces it.
+        QCOMPARE(field("Text40")->selectedText(), QStringLiteral("i"));
+        QVERIFY(lum::test::typeKeys(QStringLiteral("I")));
+        QCOMPARE(field("Text40")->text(), QStringLiteral("I"));
         // F1 there opens the pick list and turns the flag on; the check is off then.
         QTest::keyClick(field("Text40"), Qt::Key_F1);
         settle();

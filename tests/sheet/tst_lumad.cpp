@@ -12,6 +12,7 @@
 #include "sheet/lumad_open.h"
 #include "sheet/lumad_widgets.h"
 #include "tests/sheet/sheetfixture.h"
+#include "tests/support/userkeys.h"
 #include "tests/support/workfolder.h"
 
 #include <QApplication>
@@ -93,15 +94,39 @@ private:
         QTest::keyClick(f, Qt::Key(k), mods);
         settle();
     }
-    // Types into the focused field over its whole text (selected on focus).
+    // Types into the focused field as a user does: over what the window left
+    // selected there, nothing selected by the test.
     void type(const QString &text)
     {
-        QWidget *f = QApplication::focusWidget();
-        QVERIFY(f);
-        if (auto *e = qobject_cast<QLineEdit *>(f))
-            e->selectAll();
-        keys(f, text);
-        settle();
+        QVERIFY(QApplication::focusWidget());
+        QVERIFY(lum::test::typeKeys(text));
+    }
+    // The whole text selected, as a field that takes the focus shows it (a
+    // masked field's empty places included).
+    static bool wholeSelected(const QLineEdit *e)
+    {
+        const auto shown = e->displayText().size();
+        return shown == 0 || (e->selectionStart() == 0 && e->selectionLength() == shown);
+    }
+    // Moves on with Down, as a user walks the fields, until the field has the
+    // focus; the moves that add an intervention line (Enter in the code and
+    // quantity fields) are not made on the way.
+    void walkTo(const QString &field)
+    {
+        constexpr int kMostMoves = 40;
+        for (int i = 0; i < kMostMoves && lum::test::focusedName() != field; ++i)
+            QVERIFY(lum::test::pressKey(Qt::Key_Down));
+        QCOMPARE(lum::test::focusedName(), field);
+    }
+    // Walks from the field that has the focus through "field=text" steps,
+    // typing each text into its field.
+    void walk(const QStringList &steps)
+    {
+        for (const QString &step : steps) {
+            const qsizetype at = step.indexOf(QLatin1Char('='));
+            walkTo(step.left(at));
+            type(step.mid(at + 1));
+        }
     }
     void typeInto(const QString &field, const QString &text)
     {
@@ -465,7 +490,8 @@ private slots:
         QCOMPARE(w().text(w().Text13), QStringLiteral("12,3"));
         typeInto(QStringLiteral("Text12"), QStringLiteral("AB1"));
         QCOMPARE(w().text(w().Text12), QStringLiteral("AB1"));
-        typeInto(QStringLiteral("Text37"), QStringLiteral("x5"));
+        // The quantity keeps its caret on focus: its "1" is erased first.
+        typeInto(QStringLiteral("Text37"), QStringLiteral("\bx5"));
         QCOMPARE(w().text(w().Text37), QStringLiteral("5"));
     }
 
@@ -594,7 +620,7 @@ private slots:
         QTest::newRow("onward referral") << "Text22" << "9" << "Nincs ilyen típusú 'Továbbküldés kód'!" << "9";
         QTest::newRow("EU flag") << "Text52" << "2" << "Nincs ilyen típusú 'EU adatlap kód'!" << "2";
         QTest::newRow("settlement") << "Text48" << "x" << "Nincs ilyen típusú 'Elszámolási nyilatkozat'!" << "10";
-        QTest::newRow("kind") << "BeavJelleg" << "a" << "Nincs ilyen típusú 'Beavatkozás jelleg'!" << "A";
+        QTest::newRow("kind") << "BeavJelleg" << "\ba" << "Nincs ilyen típusú 'Beavatkozás jelleg'!" << "A";
         QTest::newRow("diagnosis") << "Text32" << "X'99" << "Nincs ilyen 'BNO kód'!" << "";
         QTest::newRow("intervention") << "Text36" << "99999" << "Nincs ilyen 'Beavatkozás kód'!" << "";
         QTest::newRow("unit") << "Text11" << "9999" << "Ilyen 'Szakrendelőkód' nincs!Írjon be másikat!" << "";
@@ -839,6 +865,158 @@ private slots:
         key(Qt::Key_Escape);
         QCOMPARE(focused(), QStringLiteral("Text11"));
         QCOMPARE(w().ListaNyitva(), 0);
+    }
+
+    // A proposal that the rule of the field left writes into the field the
+    // user moved to is typed over like any text there: the unit's doctor and
+    // log number, the postcode's town. The user reaches each field by keys and
+    // types; the rule runs after the field took the focus.
+    void proposalIsTypedOver_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("proposal");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("doctor of the unit") << QStringList{"Text11=0100"} << "Text13" << "12345" << "54567";
+        QTest::newRow("log number of the unit") << QStringList{"Text11=0100"} << "Text14" << "42" << "7";
+        QTest::newRow("town of the postcode") << QStringList{"Text5=7311"} << "Text6" << "Nyírmező" << "Kisnyírmező";
+    }
+    void proposalIsTypedOver()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, field);
+        QFETCH(QString, proposal);
+        QFETCH(QString, typed);
+        sql(DbFile::Lumdata, QStringLiteral("INSERT INTO \"DEFAULT\" (SZAKREND, ORVKOD, NAPLO, TN) VALUES ('0100', '12345', 41, 0)"));
+        sql(DbFile::Lummod, QStringLiteral("INSERT INTO IRSZ (IRSZ, Nev) VALUES ('7311', 'Nyírmező')"));
+        open();
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text11"));
+        walk(steps);
+        walkTo(field);
+        auto *e = m_w->findChild<QLineEdit *>(field);
+        QCOMPARE(e->text(), proposal);
+        QVERIFY(wholeSelected(e));
+        type(typed);
+        QCOMPARE(e->text(), typed);
+        QVERIFY2(m_script->shown().isEmpty(), qPrintable(m_script->texts().join(QLatin1Char('|'))));
+    }
+
+    // A refusal of the save takes the focus to the field its message names,
+    // so that what the user types next goes there and not into the field the
+    // focus was in.
+    void saveRefusalTakesFocusToItsField()
+    {
+        open();
+        QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
+        QCOMPARE(m_script->texts(), QStringList{QStringLiteral("Lakcím-Város nincs kitöltve!")});
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text5"));
+        m_script->clear();
+        // A complete sheet without an intervention line, the focus in the
+        // identifier type: the code typed after the message is the line's.
+        lum::sheet::SheetRecord rec = teljesLap();
+        rec.SSPanel54 = w().text(w().SSPanel54);
+        w().setRecord(rec);
+        QVERIFY(lum::test::pressKey(Qt::Key_Up)); // from the postcode to the name
+        QVERIFY(lum::test::pressKey(Qt::Key_Up));
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text16"));
+        m_script->clear();
+        QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
+        QCOMPARE(m_script->texts(), QStringList{QStringLiteral("Minimum egy Oeno kitöltése kötelező!")});
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text36"));
+        type(QStringLiteral("11042"));
+        QCOMPARE(w().text(w().Text36), QStringLiteral("11042"));
+        QCOMPARE(w().text(w().Text16), QStringLiteral("1"));
+        // A field of the closed sick-pay frame: the frame opens to show it.
+        m_script->clear();
+        beavatkozas(rec.SSPanel54);
+        rec.Text25 = QStringLiteral("1");
+        rec.MaskEdBox5 = QStringLiteral("2026.12.14.");
+        rec.Text38 = QStringLiteral("x");
+        w().setRecord(rec);
+        QVERIFY(!visible(QStringLiteral("SSFrame6")));
+        QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
+        QCOMPARE(m_script->texts(), QStringList{QStringLiteral("Hibás a táppénzes naplósorszám!")});
+        QVERIFY(visible(QStringLiteral("SSFrame6")));
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text38"));
+    }
+
+    // A postcode may name several places: the one the user typed stays when
+    // the user passes through the postcode again; another postcode brings its
+    // own place.
+    void typedTownOfThePostcodeStays()
+    {
+        sql(DbFile::Lummod, QStringLiteral("INSERT INTO IRSZ (IRSZ, Nev) VALUES ('7311', 'Nyírmező'), "
+                                           "('7311', 'Kisnyírmező'), ('7300', 'Kékfalva')"));
+        open();
+        walk({QStringLiteral("Text5=7311"), QStringLiteral("Text6=Kisnyírmező")});
+        QVERIFY(lum::test::pressKey(Qt::Key_Up));
+        QVERIFY(lum::test::pressKey(Qt::Key_Down));
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text6"));
+        QCOMPARE(w().text(w().Text6), QStringLiteral("Kisnyírmező"));
+        QVERIFY(lum::test::pressKey(Qt::Key_Up));
+        type(QStringLiteral("7300"));
+        QVERIFY(lum::test::pressKey(Qt::Key_Down));
+        QCOMPARE(w().text(w().Text6), QStringLiteral("Kékfalva"));
+        QVERIFY(m_script->shown().isEmpty());
+    }
+
+    // After a refused value the focus is back in the field the message is
+    // about, its text selected, and the correction typed there replaces it.
+    void refusedValueTakesFocusBack_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("leaveKey");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("correction");
+        QTest::addColumn<QString>("corrected");
+        const QStringList toBirthDate{"Text9=Kiss Ilona"};
+        const QStringList toCodes{"Text9=Kiss Ilona", "MaskEdBox4=19750312"};
+        const QStringList toInterventions = toCodes + QStringList{"Text31=J0190"};
+        const int down = Qt::Key_Down;
+        QTest::newRow("unit not in the unit table")
+            << QStringList{"Text11=9999"} << down << "Ilyen 'Szakrendelőkód' nincs!Írjon be másikat!" << "Text11"
+            << "0100" << "0100";
+        QTest::newRow("mother's name empty")
+            << QStringList{"Text9="} << down << "Kötelezően kitöltendő adat!" << "Text9" << "Kiss Ilona" << "Kiss Ilona";
+        QTest::newRow("visit date not a date")
+            << (toBirthDate + QStringList{"MaskEdBox2=20261399"}) << down << "Hibás a felviteli dátum, kérem javítsa!"
+            << "MaskEdBox2" << "20261214" << "2026.12.14.";
+        QTest::newRow("birth date before 1860")
+            << (toBirthDate + QStringList{"MaskEdBox4=18591231"}) << down << "Hibás a születési dátum, kérem javítsa!"
+            << "MaskEdBox4" << "19750312" << "1975.03.12.";
+        QTest::newRow("accident code outside its list")
+            << (toCodes + QStringList{"Text20=99"}) << down << "Nincs ilyen típusú 'Baleset'!" << "Text20" << "00" << "00";
+        QTest::newRow("BNO code not in the table")
+            << (toCodes + QStringList{"Text31=X999"}) << down << "Nincs ilyen 'BNO kód'!" << "Text31" << "J0190" << "J0190";
+        QTest::newRow("intervention code not in the table")
+            << (toInterventions + QStringList{"Text36=99999"}) << down << "Nincs ilyen 'Beavatkozás kód'!" << "Text36"
+            << "11042" << "11042";
+        QTest::newRow("intervention kind outside its list")
+            << (toInterventions + QStringList{"Text36=11042", "BeavJelleg=\bX"}) << int(Qt::Key_Up)
+            << "Nincs ilyen típusú 'Beavatkozás jelleg'!" << "BeavJelleg" << "V" << "V";
+        QTest::newRow("intervention added without a quantity")
+            << (toInterventions + QStringList{"Text36=11042", "Text37=\b"}) << int(Qt::Key_Return)
+            << "Mennyiség kitöltése kötelező!" << "Text37" << "2" << "2";
+    }
+    void refusedValueTakesFocusBack()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(int, leaveKey);
+        QFETCH(QString, message);
+        QFETCH(QString, field);
+        QFETCH(QString, correction);
+        QFETCH(QString, corrected);
+        open();
+        walk(steps);
+        QVERIFY2(m_script->shown().isEmpty(), qPrintable(m_script->texts().join(QLatin1Char('|'))));
+        QVERIFY(lum::test::pressKey(Qt::Key(leaveKey)));
+        QCOMPARE(m_script->texts(), QStringList{message});
+        QCOMPARE(lum::test::focusedName(), field);
+        auto *e = m_w->findChild<QLineEdit *>(field);
+        QVERIFY(wholeSelected(e));
+        type(correction);
+        QCOMPARE(lum::ui::fieldText(e), corrected);
     }
 
     // F1 in the TAJ field lists the patients in stored order (an empty
@@ -1270,6 +1448,7 @@ private slots:
         QVERIFY(!visible(QStringLiteral("Text46")));
         // "Tárol" checks the frame.
         w().Command6_Click();
+        settle();
         QCOMPARE(m_script->texts(), QStringList{QStringLiteral("Kitöltetlen: FELVÉTELI MÓD!")});
         QCOMPARE(focused(), QStringLiteral("Text40"));
         // The start date keeps no selection on focus; typed digits fill it
@@ -1280,6 +1459,49 @@ private slots:
         QCOMPARE(focused(), QStringLiteral("MaskEdBox5"));
         keys(QApplication::focusWidget(), QStringLiteral("20261214"));
         QCOMPARE(w().text(w().MaskEdBox5), QStringLiteral("2026.12.14."));
+    }
+
+    // The focus rests only where the user sees it and can type: Tab and
+    // Shift-Tab through the window, then Tab and Enter through the sick-pay
+    // frame, which lies over the other fields.
+    void focusRestsOnlyOnShownControls()
+    {
+        open();
+        const auto checkKeys = [this](Qt::Key key, Qt::KeyboardModifiers mods, int presses, QWidget *within) {
+            for (int i = 0; i < presses; ++i) {
+                QWidget *f = lum::test::focusedWidget();
+                QVERIFY2(f, qPrintable(QStringLiteral("no focus after %1 presses").arg(i)));
+                const QString where = f->objectName();
+                QVERIFY2(f->isVisible() && f->isEnabled(), qPrintable(where));
+                QWidget *seen = m_w->childAt(f->mapTo(m_w.data(), f->rect().center()));
+                QVERIFY2(seen && (seen == f || f->isAncestorOf(seen)), qPrintable(where + QStringLiteral(" is covered")));
+                if (within)
+                    QVERIFY2(within->isAncestorOf(f), qPrintable(where + QStringLiteral(" is outside the frame")));
+                QTest::keyClick(f, key, mods);
+                lum::test::settleEvents();
+                m_script->clear(); // the leave rules of the fields passed may ask or refuse
+            }
+        };
+        constexpr int kRound = 70; // more than the controls of the window
+        checkKeys(Qt::Key_Tab, Qt::NoModifier, kRound, nullptr);
+        checkKeys(Qt::Key_Tab, Qt::ShiftModifier, kRound, nullptr);
+
+        w().setRecord(teljesLap());
+        m_script->answer(lum::ui::No); // leaving the TAJ offers the online check
+        w().SSPanel41_Click();
+        settle();
+        QWidget *frame6 = m_w->findChild<QWidget *>(QStringLiteral("SSFrame6"));
+        walkTo(QStringLiteral("Text25"));
+        type(QStringLiteral("1"));
+        QVERIFY(lum::test::pressKey(Qt::Key_Down));
+        QVERIFY(frame6->isVisible());
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text40"));
+        checkKeys(Qt::Key_Tab, Qt::NoModifier, 20, frame6);
+        checkKeys(Qt::Key_Tab, Qt::ShiftModifier, 20, frame6);
+        // Enter and Up along the frame's fields, the parent's fields hidden.
+        walkTo(QStringLiteral("Text40"));
+        checkKeys(Qt::Key_Return, Qt::NoModifier, 6, frame6);
+        checkKeys(Qt::Key_Up, Qt::NoModifier, 6, frame6);
     }
 
     // Hovering a key panel highlights it; the window background resets all.
