@@ -245,13 +245,45 @@ void focusAndSelect(QWidget *field)
 }
 } // namespace
 
+// Counts the user's keystrokes and clicks, so that the repeat of
+// returnFocusTo can tell a focus the user moved on purpose (typing ahead) from
+// one that queued events moved.
+namespace {
+class InputCounter : public QObject {
+public:
+    static quint64 count()
+    {
+        static InputCounter *counter = [] {
+            auto *c = new InputCounter(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(c);
+            return c;
+        }();
+        return counter->m_count;
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)
+            ++m_count;
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    quint64 m_count = 0;
+};
+} // namespace
+
 void returnFocusTo(QWidget *field)
 {
     if (!field)
         return;
     focusAndSelect(field);
-    QTimer::singleShot(0, field, [guard = QPointer<QWidget>(field)] {
-        if (guard)
+    // Only a focus that events moved without the user is taken back: a field
+    // the user has typed into, or left by a key, since is theirs.
+    QTimer::singleShot(0, field, [guard = QPointer<QWidget>(field), typed = InputCounter::count()] {
+        if (guard && InputCounter::count() == typed && QApplication::focusWidget() != guard)
             focusAndSelect(guard);
     });
 }
