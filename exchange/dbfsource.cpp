@@ -92,6 +92,7 @@ struct TableFile {
     int recordLength = 0;
     qint64 records = 0;  // the whole records the file holds
     qint64 promised = 0; // the records its header counts
+    qint64 held = 0;     // the whole records the file holds, counted or not
     QByteArray codePage;
 };
 
@@ -147,7 +148,8 @@ TableFile readHeader(const QString &path)
     // only as far as the file goes (the reader says so: damage()).
     const qint64 room = (f.size() - t.headerLength) / t.recordLength;
     t.promised = t.records;
-    t.records = qMin(t.records, qMax<qint64>(room, 0));
+    t.held = qMax<qint64>(room, 0);
+    t.records = qMin(t.records, t.held);
     const QFileInfo info(path);
     const QDir dir = info.dir();
     for (const QString &entry : dir.entryList(QDir::Files))
@@ -358,6 +360,14 @@ public:
                      .arg(t.promised)
                      .arg(t.records)
                      .arg(t.promised - t.records));
+        // Records past the header's count (an append that did not reach the
+        // header) are not the table's; they are not read, and said so.
+        if (t.held > t.promised && t.recordLength > 1)
+            note(QStringLiteral("%1: a fejléc szerint %2 sor van benne, de %3 teljes sort tart; %4 sor nem került át.")
+                     .arg(file)
+                     .arg(t.promised)
+                     .arg(t.held)
+                     .arg(t.held - t.promised));
         QVariantList values;
         qint64 index = 0; // of the rows given, as the conversions count them
         for (qint64 i = 0; i < t.records; ++i) {

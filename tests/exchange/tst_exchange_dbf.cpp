@@ -147,6 +147,9 @@ void TestDbfSource::damagedFilesGiveWhatTheyHoldAndSaySo_data()
     QTest::addColumn<QString>("said");
     QTest::newRow("truncated table")
         << "truncated" << 1 << "BETEG.dbf: a fejléc szerint 3 sor van benne, de csak 1 teljes; 2 sor nem került át.";
+    QTest::newRow("header counting fewer records")
+        << "counts fewer" << 1
+        << "BETEG.dbf: a fejléc szerint 1 sor van benne, de 3 teljes sort tart; 2 sor nem került át.";
     QTest::newRow("no memo file") << "no memo file" << 3
                                   << "BETEG, 1. sor, MEGJ: a memó nem olvasható (nincs memóállomány)";
     QTest::newRow("memo past the end")
@@ -174,6 +177,8 @@ void TestDbfSource::damagedFilesGiveWhatTheyHoldAndSaySo()
     constexpr int kMemoBlock = 512;
     if (damage == QLatin1String("truncated")) {
         QVERIFY(QFile::resize(table, kHeader + kRecord + kRecord / 2));
+    } else if (damage == QLatin1String("counts fewer")) {
+        QVERIFY(patch(table, 4, QByteArray("\x01\x00\x00\x00", 4)));
     } else if (damage == QLatin1String("no memo file")) {
         QVERIFY(QFile::remove(memo));
     } else if (damage == QLatin1String("memo past the end")) {

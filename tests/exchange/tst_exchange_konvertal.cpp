@@ -516,7 +516,10 @@ void TestKonvertal::dosLinesGoInOnlyWithTheirSheet()
         QStringLiteral("EUSZOLG, 4. sor: a tétel nem nevez adatlapot, nem került át."),
         QStringLiteral("EUSZOLG, 5. sor: a(z) DOS0000009 adatlap nem került át, a tétele sem."),
     };
-    QCOMPARE(first.notTaken, notTaken);
+    QCOMPARE(first.notTaken,
+             QStringList{QStringLiteral("BETEG.dbf: a fejléc szerint 2 sor van benne, de 3 teljes sort tart; 1 sor nem "
+                                        "került át.")}
+                 + notTaken);
 
     // The folder put right: the two sheets and their lines go in, the lines
     // of the first sheet stay behind with it.
