@@ -363,6 +363,10 @@ enum class Tag : char {
 };
 // A frame longer than this is a damaged stream, never a row of these files.
 constexpr quint32 kLargestFrame = 256u * 1024 * 1024;
+// More columns than any table of these files has (Access allows 255): a
+// frame that counts more is damaged, and is refused before its values are
+// gathered.
+constexpr quint32 kMostColumns = 4096;
 const QString kGarbled = QStringLiteral("az olvasó érthetetlen adatot küldött");
 
 QString &readerProgram()
@@ -546,18 +550,26 @@ std::optional<AccessReaderFrame> decodeAccessReaderFrame(const QByteArray &paylo
     AccessReaderFrame frame;
     frame.kind = in.byte();
     switch (Frame(frame.kind)) {
-    case Frame::Table:
+    case Frame::Table: {
         frame.text = in.text();
-        for (quint32 n = in.count(); n > 0 && in.sound(); --n)
+        const quint32 columns = in.count();
+        if (columns > kMostColumns)
+            return std::nullopt;
+        for (quint32 n = columns; n > 0 && in.sound(); --n)
             frame.columns << in.text();
         frame.rows = in.integer();
         if (frame.rows < 0)
             return std::nullopt;
         break;
-    case Frame::Row:
-        for (quint32 n = in.count(); n > 0 && in.sound(); --n)
+    }
+    case Frame::Row: {
+        const quint32 values = in.count();
+        if (values > kMostColumns)
+            return std::nullopt;
+        for (quint32 n = values; n > 0 && in.sound(); --n)
             frame.values << in.value();
         break;
+    }
     case Frame::End: break;
     case Frame::Error: frame.text = in.text(); break;
     default: return std::nullopt;

@@ -61,7 +61,8 @@ void setAccessReaderProgram(const QString &path);
 //       UTC), 'Y' bytes (a 32-bit count and the bytes);
 //   'E' the end: all was sent;
 //   'X' the reader's refusal: the text for the user.
-// Nothing nests, so no frame can make its reading go deep.
+// Nothing nests, so no frame can make its reading go deep, and a count of
+// more than 4096 columns or values is no frame.
 // clang-format off
 struct AccessReaderFrame { char kind = 0; /* 'T', 'R', 'E', 'X' */ QString text; QStringList columns; qint64 rows = 0; QVariantList values; };
 // clang-format on

@@ -436,6 +436,9 @@ void TestAccessDb::decodesOnlyTheFramesTheReaderSends_data()
     QTest::newRow("no such day") << "R" + u32(1) + "d" + u64(quint64(std::numeric_limits<qint64>::min())) << false;
     QTest::newRow("text past the end") << "R" + u32(1) + "S" + u32(100) + "abc" << false;
     QTest::newRow("more values counted than sent") << "R" + u32(0xFFFFFFFF) + "N" << false;
+    QTest::newRow("more values than any table has") << "R" + u32(5000) + QByteArray(5000, 'N') << false;
+    QTest::newRow("more columns than any table has")
+        << "T" + text("T") + u32(5000) + QByteArray(5000 * 4, '\0') + u64(0) << false;
     QTest::newRow("number cut short") << "R" + u32(1) + "I" + u32(5) << false;
     QTest::newRow("bytes after the frame") << QByteArray("E") + "x" << false;
     QTest::newRow("negative row count") << "T" + text("T") + u32(0) + u64(quint64(-1)) << false;
