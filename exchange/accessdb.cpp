@@ -9,10 +9,8 @@
 
 #include "exchange/accessdb.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QDataStream>
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -27,6 +25,7 @@
 #include <cstring>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace lum::exchange {
@@ -345,17 +344,29 @@ bool isAccessFile(const QString &path)
 
 namespace {
 
-// The reader's stream: frames of a 32-bit big-endian length and that many
-// bytes, each a QDataStream of a kind and its values.
-enum class Frame : quint8 {
-    Table = 'T', // name, columns, row count
-    Row = 'R',   // the values of one row
-    End = 'E',   // all was sent
-    Error = 'X', // the reader's refusal: the text for the user
+// The reader's stream (the header tells its form).
+enum class Frame : char {
+    Table = 'T',
+    Row = 'R',
+    End = 'E',
+    Error = 'X',
 };
-constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_0;
+enum class Tag : char {
+    Null = 'N',
+    Text = 'S',
+    Integer = 'I',
+    Double = 'D',
+    Bool = 'B',
+    Date = 'd',
+    DateTime = 't',
+    Bytes = 'Y',
+};
 // A frame longer than this is a damaged stream, never a row of these files.
 constexpr quint32 kLargestFrame = 256u * 1024 * 1024;
+// More columns than any table of these files has (Access allows 255): a
+// frame that counts more is damaged, and is refused before its values are
+// gathered.
+constexpr quint32 kMostColumns = 4096;
 const QString kGarbled = QStringLiteral("az olvasó érthetetlen adatot küldött");
 
 QString &readerProgram()
@@ -370,19 +381,157 @@ AccessReaderLimits &readerLimits()
     return limits;
 }
 
+// One frame's bytes, built value by value.
+class FrameEncoder {
+public:
+    explicit FrameEncoder(Frame kind) { m_bytes.append(char(kind)); }
+    void text(const QString &value) { bytes(value.toUtf8()); }
+    void bytes(const QByteArray &value)
+    {
+        count(value.size());
+        m_bytes.append(value);
+    }
+    void count(qsizetype n) { number(quint32(n)); }
+    void integer(qint64 n) { number(quint64(n)); }
+    void value(const QVariant &v)
+    {
+        switch (v.typeId()) {
+        case QMetaType::UnknownType: tag(Tag::Null); return;
+        case QMetaType::QString:
+            tag(Tag::Text);
+            text(v.toString());
+            return;
+        case QMetaType::LongLong:
+            tag(Tag::Integer);
+            integer(v.toLongLong());
+            return;
+        case QMetaType::Double: {
+            const double d = v.toDouble();
+            quint64 bits = 0;
+            std::memcpy(&bits, &d, sizeof(bits));
+            tag(Tag::Double);
+            number(bits);
+            return;
+        }
+        case QMetaType::Bool:
+            tag(Tag::Bool);
+            m_bytes.append(char(v.toBool() ? 1 : 0));
+            return;
+        case QMetaType::QDate:
+            tag(Tag::Date);
+            integer(v.toDate().toJulianDay());
+            return;
+        case QMetaType::QDateTime:
+            tag(Tag::DateTime);
+            integer(v.toDateTime().toMSecsSinceEpoch());
+            return;
+        case QMetaType::QByteArray:
+            tag(Tag::Bytes);
+            bytes(v.toByteArray());
+            return;
+        default: throw SourceError(kGarbled); // the reader makes no other kind
+        }
+    }
+    const QByteArray &payload() const { return m_bytes; }
+
+private:
+    void tag(Tag t) { m_bytes.append(char(t)); }
+    template <typename N>
+    void number(N n)
+    {
+        const N big = qToBigEndian(n);
+        m_bytes.append(reinterpret_cast<const char *>(&big), sizeof(big));
+    }
+    QByteArray m_bytes;
+};
+
+// A frame's bytes read value by value; any read past the end, or a value
+// of no known form, makes the whole frame no frame.
+class FrameDecoder {
+public:
+    explicit FrameDecoder(const QByteArray &payload) : m_bytes(payload) {}
+    bool sound() const { return m_sound; }
+    bool atEnd() const { return m_at == m_bytes.size(); }
+    char byte()
+    {
+        const QByteArrayView b = take(1);
+        return b.isEmpty() ? 0 : b.at(0);
+    }
+    quint32 count() { return number<quint32>(); }
+    qint64 integer() { return qint64(number<quint64>()); }
+    QByteArray bytes() { return take(count()).toByteArray(); }
+    QString text()
+    {
+        const QByteArrayView utf8 = take(count());
+        QString value = QString::fromUtf8(utf8);
+        if (value.isNull() && m_sound)
+            value = QString(QLatin1String("")); // an empty text is still a text
+        return value;
+    }
+    QVariant value()
+    {
+        switch (Tag(byte())) {
+        case Tag::Null: return QVariant();
+        case Tag::Text: return text();
+        case Tag::Integer: return integer();
+        case Tag::Double: {
+            const quint64 bits = number<quint64>();
+            double d = 0;
+            std::memcpy(&d, &bits, sizeof(d));
+            return d;
+        }
+        case Tag::Bool: {
+            const char b = byte();
+            if (b != 0 && b != 1)
+                break;
+            return bool(b);
+        }
+        case Tag::Date: {
+            const QDate date = QDate::fromJulianDay(integer());
+            if (!date.isValid())
+                break;
+            return date;
+        }
+        case Tag::DateTime: {
+            const QDateTime when = QDateTime::fromMSecsSinceEpoch(integer(), Qt::UTC);
+            if (!when.isValid())
+                break;
+            return when;
+        }
+        case Tag::Bytes: return bytes();
+        }
+        m_sound = false;
+        return QVariant();
+    }
+
+private:
+    QByteArrayView take(qint64 n)
+    {
+        if (!m_sound || n < 0 || n > m_bytes.size() - m_at) {
+            m_sound = false;
+            return {};
+        }
+        const QByteArrayView part = QByteArrayView(m_bytes).sliced(m_at, qsizetype(n));
+        m_at += qsizetype(n);
+        return part;
+    }
+    template <typename N>
+    N number()
+    {
+        const QByteArrayView b = take(sizeof(N));
+        return b.isEmpty() ? N(0) : qFromBigEndian<N>(b.data());
+    }
+    const QByteArray &m_bytes;
+    qsizetype m_at = 0;
+    bool m_sound = true;
+};
+
 class FrameWriter {
 public:
     explicit FrameWriter(int fd) { m_out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle); }
-    template <typename... Values>
-    void write(Frame kind, const Values &...values)
+    void write(const FrameEncoder &frame)
     {
-        QByteArray payload;
-        {
-            QDataStream stream(&payload, QIODevice::WriteOnly);
-            stream.setVersion(kStreamVersion);
-            stream << quint8(kind);
-            ((stream << values), ...);
-        }
+        const QByteArray &payload = frame.payload();
         const quint32 length = qToBigEndian(quint32(payload.size()));
         m_out.write(reinterpret_cast<const char *>(&length), sizeof(length));
         m_out.write(payload);
@@ -392,6 +541,45 @@ public:
 private:
     QFile m_out;
 };
+
+} // namespace
+
+std::optional<AccessReaderFrame> decodeAccessReaderFrame(const QByteArray &payload)
+{
+    FrameDecoder in(payload);
+    AccessReaderFrame frame;
+    frame.kind = in.byte();
+    switch (Frame(frame.kind)) {
+    case Frame::Table: {
+        frame.text = in.text();
+        const quint32 columns = in.count();
+        if (columns > kMostColumns)
+            return std::nullopt;
+        for (quint32 n = columns; n > 0 && in.sound(); --n)
+            frame.columns << in.text();
+        frame.rows = in.integer();
+        if (frame.rows < 0)
+            return std::nullopt;
+        break;
+    }
+    case Frame::Row: {
+        const quint32 values = in.count();
+        if (values > kMostColumns)
+            return std::nullopt;
+        for (quint32 n = values; n > 0 && in.sound(); --n)
+            frame.values << in.value();
+        break;
+    }
+    case Frame::End: break;
+    case Frame::Error: frame.text = in.text(); break;
+    default: return std::nullopt;
+    }
+    if (!in.sound() || !in.atEnd())
+        return std::nullopt;
+    return frame;
+}
+
+namespace {
 
 // The reader's child process, read frame by frame.
 class ReaderProcess {
@@ -429,11 +617,11 @@ public:
     ReaderProcess(const ReaderProcess &) = delete;
     ReaderProcess &operator=(const ReaderProcess &) = delete;
 
-    // The next frame's kind; its values are then read from in(). A reader
-    // that ends without its last frame (a crash, a limit reached), falls
-    // silent for too long, or sends what is no frame, is stopped and the file
-    // named.
-    Frame next()
+    // The next frame. A reader that ends without its last frame (a crash, a
+    // limit reached), falls silent for too long, or sends what is no frame,
+    // is stopped and the file named; its refusal ends the reading with its
+    // own text.
+    AccessReaderFrame next()
     {
         const int quietMs = readerLimits().quietSeconds * 1000;
         quint32 length = 0;
@@ -453,30 +641,21 @@ public:
             }
             m_buffer += m_process.readAllStandardOutput();
         }
-        m_frame.close();
-        m_frame.setData(m_buffer.mid(sizeof(length), length));
+        std::optional<AccessReaderFrame> frame = decodeAccessReaderFrame(m_buffer.mid(sizeof(length), length));
         m_buffer.remove(0, sizeof(length) + length);
-        m_frame.open(QIODevice::ReadOnly);
-        m_in.setDevice(&m_frame);
-        m_in.setVersion(kStreamVersion);
-        m_in.resetStatus();
-        quint8 kind = 0;
-        m_in >> kind;
-        if (kind == quint8(Frame::Error)) {
-            QString text;
-            m_in >> text;
+        if (!frame)
+            fail(kGarbled);
+        if (Frame(frame->kind) == Frame::Error) {
             stop();
-            throw SourceError(text);
+            throw SourceError(frame->text);
         }
-        return Frame(kind);
+        return std::move(*frame);
     }
 
-    QDataStream &in() { return m_in; }
-
-    // The frame just read is not what was asked for, or not whole.
+    // The frame just read is not what was asked for.
     void expect(bool sound)
     {
-        if (!sound || m_in.status() != QDataStream::Ok)
+        if (!sound)
             fail(kGarbled);
     }
 
@@ -498,8 +677,6 @@ private:
     QString m_name;
     QProcess m_process;
     QByteArray m_buffer;
-    QBuffer m_frame;
-    QDataStream m_in;
 };
 
 // An Access file seen through the reader's child process: the tables at
@@ -511,10 +688,12 @@ public:
         if (!QFileInfo::exists(path))
             throw SourceError(QStringLiteral("Nem található: %1").arg(path));
         ReaderProcess reader(path, {});
-        for (Frame kind = reader.next(); kind != Frame::End; kind = reader.next()) {
+        for (AccessReaderFrame frame = reader.next(); Frame(frame.kind) != Frame::End; frame = reader.next()) {
+            reader.expect(Frame(frame.kind) == Frame::Table);
             Table t;
-            reader.in() >> t.name >> t.columns >> t.rows;
-            reader.expect(kind == Frame::Table);
+            t.name = frame.text;
+            t.columns = frame.columns;
+            t.rows = frame.rows;
             m_tables.push_back(t);
         }
     }
@@ -523,12 +702,10 @@ public:
     {
         const Table &t = find(tableName);
         ReaderProcess reader(m_path, {t.name});
-        QVariantList values;
         qint64 read = 0;
-        for (Frame kind = reader.next(); kind != Frame::End; kind = reader.next()) {
-            values.clear();
-            reader.in() >> values;
-            reader.expect(kind == Frame::Row && values.size() == t.columns.size());
+        for (AccessReaderFrame frame = reader.next(); Frame(frame.kind) != Frame::End; frame = reader.next()) {
+            const QVariantList &values = frame.values;
+            reader.expect(Frame(frame.kind) == Frame::Row && values.size() == t.columns.size());
             // A table that goes on past its own count is damaged (its pages
             // run in a circle): it would never end.
             if (++read > t.rows)
@@ -585,16 +762,30 @@ int runAccessReader(int argc, char **argv)
         const AccessSource source(path);
         if (at + 2 < argc) {
             source.readRows(QString::fromLocal8Bit(argv[at + 2]), [&](const QVariantList &row) {
-                out.write(Frame::Row, row);
+                FrameEncoder frame(Frame::Row);
+                frame.count(row.size());
+                for (const QVariant &value : row)
+                    frame.value(value);
+                out.write(frame);
                 return true;
             });
         } else {
-            for (const QString &table : source.tables())
-                out.write(Frame::Table, table, source.columns(table), source.rowCount(table));
+            for (const QString &table : source.tables()) {
+                FrameEncoder frame(Frame::Table);
+                frame.text(table);
+                const QStringList columns = source.columns(table);
+                frame.count(columns.size());
+                for (const QString &column : columns)
+                    frame.text(column);
+                frame.integer(source.rowCount(table));
+                out.write(frame);
+            }
         }
-        out.write(Frame::End);
+        out.write(FrameEncoder(Frame::End));
     } catch (const SourceError &e) {
-        out.write(Frame::Error, e.text());
+        FrameEncoder frame(Frame::Error);
+        frame.text(e.text());
+        out.write(frame);
     }
     out.flush();
     return 0;

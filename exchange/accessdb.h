@@ -2,9 +2,12 @@
 
 #include "exchange/sourcedb.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 // Access (Jet) database files, read through mdbtools' library in a child
 // process.
@@ -45,6 +48,26 @@ void setAccessReaderLimits(const AccessReaderLimits &limits);
 // The executable that runs the reader; by default this program's own
 // (QCoreApplication::applicationFilePath()). Tests name the built program.
 void setAccessReaderProgram(const QString &path);
+
+// The reader's stream is frames of a 32-bit big-endian length and that many
+// bytes: a kind byte, then, all numbers big-endian and each text a 32-bit
+// byte count and its UTF-8 bytes,
+//   'T' a table: its name, a 32-bit count of columns and their names, its
+//       row count (64-bit);
+//   'R' a row: a 32-bit count of values, each a tag byte and its value:
+//       'N' null, 'S' text, 'I' a 64-bit whole number, 'D' a double (its
+//       64 bits), 'B' a bool (one byte, 0 or 1), 'd' a date (its 64-bit
+//       Julian day), 't' a date and time (64-bit milliseconds since 1970,
+//       UTC), 'Y' bytes (a 32-bit count and the bytes);
+//   'E' the end: all was sent;
+//   'X' the reader's refusal: the text for the user.
+// Nothing nests, so no frame can make its reading go deep, and a count of
+// more than 4096 columns or values is no frame.
+// clang-format off
+struct AccessReaderFrame { char kind = 0; /* 'T', 'R', 'E', 'X' */ QString text; QStringList columns; qint64 rows = 0; QVariantList values; };
+// clang-format on
+// One frame of the reader's stream (its bytes after the length), or nothing when it is no frame.
+std::optional<AccessReaderFrame> decodeAccessReaderFrame(const QByteArray &payload);
 
 // The reader sub-command: "PROGRAM --read-access FILE" streams the file's
 // tables, "PROGRAM --read-access FILE TABLE" the rows of one table, to the

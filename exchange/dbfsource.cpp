@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QtEndian>
+#include <algorithm>
+#include <limits>
 
 namespace lum::exchange {
 
@@ -72,6 +74,7 @@ constexpr int kLanguageDriverOffset = 29;
 constexpr char kFieldTerminator = 0x0D;
 constexpr char kDeletedMark = '*';
 constexpr int kDbase3MemoBlock = 512;
+constexpr qint64 kMemoReadChunk = 64 * 1024;
 
 struct Field {
     QString name;
@@ -89,6 +92,7 @@ struct TableFile {
     int recordLength = 0;
     qint64 records = 0;  // the whole records the file holds
     qint64 promised = 0; // the records its header counts
+    qint64 held = 0;     // the whole records the file holds, counted or not
     QByteArray codePage;
 };
 
@@ -144,7 +148,8 @@ TableFile readHeader(const QString &path)
     // only as far as the file goes (the reader says so: damage()).
     const qint64 room = (f.size() - t.headerLength) / t.recordLength;
     t.promised = t.records;
-    t.records = qMin(t.records, qMax<qint64>(room, 0));
+    t.held = qMax<qint64>(room, 0);
+    t.records = qMin(t.records, t.held);
     const QFileInfo info(path);
     const QDir dir = info.dir();
     for (const QString &entry : dir.entryList(QDir::Files))
@@ -152,6 +157,11 @@ TableFile readHeader(const QString &path)
             && QFileInfo(entry).suffix().compare(QLatin1String("dbt"), Qt::CaseInsensitive) == 0)
             t.memoPath = dir.absoluteFilePath(entry);
     return t;
+}
+
+QString memoPastTheEnd()
+{
+    return QStringLiteral("a memó a memóállomány végén túlra mutat");
 }
 
 class MemoFile {
@@ -182,11 +192,13 @@ public:
             *damage = QStringLiteral("nincs memóállomány");
             return {};
         }
-        const qint64 at = block * m_blockSize;
-        if (at >= m_file.size() || !m_file.seek(at)) {
-            *damage = QStringLiteral("a memó a memóállomány végén túlra mutat");
+        // A pointer past the file's last block reads nothing (and a wide
+        // memo field can hold a number whose byte place would not even fit).
+        if (block > (m_file.size() - 1) / m_blockSize || !m_file.seek(block * m_blockSize)) {
+            *damage = memoPastTheEnd();
             return {};
         }
+        const qint64 at = block * m_blockSize;
         QByteArray start = m_file.read(8);
         if (start.size() == 8 && uchar(start.at(0)) == 0xFF && uchar(start.at(1)) == 0xFF && start.at(2) == 0x08
             && start.at(3) == 0x00) {
@@ -200,21 +212,36 @@ public:
             }
             return m_file.read(text);
         }
-        // dBASE III: the text runs to the first end-of-file mark.
+        // dBASE III: the text runs to the first end-of-file mark. Each byte
+        // is searched once; a text that runs to the end of the file without
+        // its mark is damaged, and so is every text that starts after it.
+        if (at >= m_unmarkedFrom) {
+            *damage = unmarked();
+            return {};
+        }
         QByteArray text = start;
-        while (!m_file.atEnd()) {
-            const qsizetype end = text.indexOf('\x1A');
+        qsizetype searched = 0;
+        for (;;) {
+            const qsizetype end = text.indexOf('\x1A', searched);
             if (end >= 0)
                 return text.left(end);
-            text += m_file.read(kDbase3MemoBlock);
+            searched = text.size();
+            const QByteArray more = m_file.read(kMemoReadChunk);
+            if (more.isEmpty()) {
+                m_unmarkedFrom = at;
+                *damage = unmarked();
+                return {};
+            }
+            text += more;
         }
-        const qsizetype end = text.indexOf('\x1A');
-        return end >= 0 ? text.left(end) : text;
     }
 
 private:
+    static QString unmarked() { return QStringLiteral("a memónak nincs záró jele, a memóállomány végéig tart"); }
+
     QFile m_file;
     qint64 m_blockSize = kDbase3MemoBlock;
+    qint64 m_unmarkedFrom = std::numeric_limits<qint64>::max(); // no end mark from here to the file's end
 };
 
 QVariant fieldValue(const Field &field, const QByteArray &raw, QStringDecoder &decode, MemoFile &memo, QString *damage)
@@ -253,10 +280,19 @@ QVariant fieldValue(const Field &field, const QByteArray &raw, QStringDecoder &d
     }
     case 'M': {
         qint64 block = 0;
-        if (raw.size() == 4)
+        if (raw.size() == 4) {
             block = qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(raw.constData()));
-        else
-            block = raw.trimmed().toLongLong();
+        } else {
+            const QByteArray digits = raw.trimmed();
+            bool ok = false;
+            block = digits.toLongLong(&ok);
+            // A number of more digits than any block of a file can have.
+            if (!ok && !digits.isEmpty()
+                && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+                *damage = memoPastTheEnd();
+                return QVariant();
+            }
+        }
         if (block <= 0)
             return QVariant();
         QStringDecoder memoDecode(decode.name());
@@ -324,6 +360,14 @@ public:
                      .arg(t.promised)
                      .arg(t.records)
                      .arg(t.promised - t.records));
+        // Records past the header's count (an append that did not reach the
+        // header) are not the table's; they are not read, and said so.
+        if (t.held > t.promised && t.recordLength > 1)
+            note(QStringLiteral("%1: a fejléc szerint %2 sor van benne, de %3 teljes sort tart; %4 sor nem került át.")
+                     .arg(file)
+                     .arg(t.promised)
+                     .arg(t.held)
+                     .arg(t.held - t.promised));
         QVariantList values;
         qint64 index = 0; // of the rows given, as the conversions count them
         for (qint64 i = 0; i < t.records; ++i) {

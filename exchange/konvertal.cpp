@@ -17,8 +17,10 @@
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -240,6 +242,19 @@ std::optional<double> realNumber(QString text)
     return ok ? std::optional<double>(v) : std::nullopt;
 }
 
+// A number rounded to the whole number a column stores, or nothing when it
+// is no number (NaN, an infinity) or lies outside what 64 bits hold.
+std::optional<qint64> roundedWhole(double d)
+{
+    constexpr double kPast = 9223372036854775808.0; // 2^63
+    if (!std::isfinite(d))
+        return std::nullopt;
+    const double whole = std::round(d);
+    if (whole >= kPast || whole < -kPast)
+        return std::nullopt;
+    return qint64(whole);
+}
+
 Fitted fit(const QVariant &value, const TargetTable::Column &column)
 {
     if (value.isNull() || !value.isValid())
@@ -248,6 +263,19 @@ Fitted fit(const QVariant &value, const TargetTable::Column &column)
     const auto refuse = [&](int number, const QString &why) { return Fitted{{}, why, number}; };
     const auto wrongKind = [&] {
         return refuse(kErrTypeMismatch, QStringLiteral("„%1” nem illik a mezőbe").arg(value.toString()));
+    };
+    const auto outOfRange = [&] {
+        return refuse(kErrNumericOverflow, QStringLiteral("„%1” kívül esik a mező tartományán").arg(value.toString()));
+    };
+    const auto whole = [&](double d) -> Fitted {
+        if (const auto v = roundedWhole(d))
+            return {*v, {}, 0};
+        return outOfRange();
+    };
+    const auto real = [&](double d) -> Fitted {
+        if (!std::isfinite(d))
+            return outOfRange();
+        return {d, {}, 0};
     };
     switch (column.kind) {
     case TargetTable::Text: {
@@ -275,14 +303,14 @@ Fitted fit(const QVariant &value, const TargetTable::Column &column)
         if (type == QMetaType::Bool)
             return {value.toBool() ? 1 : 0, {}, 0};
         if (type == QMetaType::Double || type == QMetaType::Float)
-            return {qRound64(value.toDouble()), {}, 0};
+            return whole(value.toDouble());
         if (type == QMetaType::QString) {
             if (value.toString().trimmed().isEmpty())
                 return {};
             if (const auto v = wholeNumber(value.toString()))
                 return {*v, {}, 0};
             if (const auto d = realNumber(value.toString()))
-                return {qRound64(*d), {}, 0};
+                return whole(*d);
             return wrongKind();
         }
         if (type == QMetaType::QDate || type == QMetaType::QDateTime || type == QMetaType::QByteArray)
@@ -296,12 +324,12 @@ Fitted fit(const QVariant &value, const TargetTable::Column &column)
             if (value.toString().trimmed().isEmpty())
                 return {};
             if (const auto d = realNumber(value.toString()))
-                return {*d, {}, 0};
+                return real(*d);
             return wrongKind();
         }
         if (type == QMetaType::QDate || type == QMetaType::QDateTime || type == QMetaType::QByteArray)
             return wrongKind();
-        return {value.toDouble(), {}, 0};
+        return real(value.toDouble());
     }
     case TargetTable::Any: break;
     }
@@ -505,7 +533,8 @@ QVariant tajOf(const QVariant &v)
 } // namespace
 
 void Konvertal_beteg(const SourceDb &source, const QString &sourceTable, const KonvTarget &target, int row,
-                     const KonvFeedback &feedback, QStringList &notTaken, QSet<QString> *passedOver)
+                     const KonvFeedback &feedback, QStringList &notTaken, QSet<QString> *passedOver,
+                     QSet<QString> *storedSheets)
 {
     const QString from = reading([&] { return sourceName(source, sourceTable); });
     const TargetTable beteg(target, QStringLiteral("BETEG"));
@@ -574,8 +603,14 @@ void Konvertal_beteg(const SourceDb &source, const QString &sourceTable, const K
                 if (!q.next())
                     throw KonvError(kErrNoCurrentRow, QStringLiteral("Az Utolsok táblában nincs sor."));
                 const qint64 counterRow = q.value(0).toLongLong();
-                const qint64 id = q.value(1).toLongLong() + 1;
+                const qint64 last = q.value(1).toLongLong();
                 q.finish();
+                if (last == std::numeric_limits<qint64>::max())
+                    throw KonvError(kErrNumericOverflow,
+                                    QStringLiteral("%1: az Utolsok.UTPaciens számláló (%2) nem növelhető tovább.")
+                                        .arg(where)
+                                        .arg(last));
+                const qint64 id = last + 1;
                 write(db, QStringLiteral("UPDATE %1 SET UTPaciens = ? WHERE rowid = ?").arg(utolsok.sql()),
                       {id, counterRow}, where);
                 RowBuilder p(paciensek, where);
@@ -599,11 +634,13 @@ void Konvertal_beteg(const SourceDb &source, const QString &sourceTable, const K
             for (const QString &name : unchangedSheetColumns())
                 s.set(name, v.value(at.value(name)));
             s.set(QStringLiteral("SZEM_SZAM"), taj);
-            s.set(QStringLiteral("PaciensID"), qint64(qint32(*patient)));
+            s.set(QStringLiteral("PaciensID"), *patient); // the whole number: no sheet loses its patient
             s.set(QStringLiteral("F_IDO"), dosVisitTime(value("F_IDO")));
             s.set(QStringLiteral("NOTE"), value("SZABAD"));
             s.store();
             storedNow.insert(azonosito);
+            if (storedSheets)
+                storedSheets->insert(azonosito);
             step(feedback, row, index);
             return true;
         });
@@ -761,24 +798,47 @@ void removeStaleSuperJournals(QSqlDatabase db, bool attached)
         QFile::remove(folder.filePath(name));
 }
 
-// The DOS intervention lines: the lines of a sheet that the run did not
-// store again (converted before) stay behind with it.
+// The DOS intervention lines. A line goes in only with its sheet: when the
+// run took the sheets, with a sheet that it stored (sheetsStored); when it
+// did not, with a sheet that lumdata.mdb holds. The lines of a sheet that
+// the run did not store again (converted before) stay behind with it in one
+// line of the list; every other line left behind (its sheet not taken, or
+// none named) is listed.
 void dosLines(const SourceDb &source, const KonvTarget &target, const KonvFeedback &feedback,
-              const QSet<QString> &sheetsPassedOver, QStringList &notTaken)
+              const QSet<QString> &sheetsPassedOver, const QSet<QString> *sheetsStored, QStringList &notTaken)
 {
     const DosStep &s = kDosSteps[kDosLinesRow];
     const QString from = reading([&] { return sourceName(source, QString::fromLatin1(s.source)); });
     const QStringList columns = reading([&] { return source.columns(from); });
     const int sheetColumn = columnIndex(columns, QStringLiteral("AZONOSITO"));
-    qint64 linesPassedOver = 0;
+    const TargetTable beteg(target, QStringLiteral("BETEG"));
+    const auto sheetHeld = [&](const QString &sheet) {
+        QSqlQuery &q =
+            data::prepared(target.db, QStringLiteral("SELECT 1 FROM %1 WHERE Azonosito = ? LIMIT 1").arg(beteg.sql()));
+        q.addBindValue(sheet);
+        data::exec(q);
+        const bool held = q.next();
+        q.finish();
+        return held;
+    };
+    qint64 line = 0, linesPassedOver = 0;
     const auto passOver = [&](const QVariantList &values) {
-        if (sheetColumn < 0 || !sheetsPassedOver.contains(textOf(values.value(sheetColumn))))
+        ++line;
+        const QString sheet = sheetColumn < 0 ? QString() : textOf(values.value(sheetColumn));
+        if (sheetsPassedOver.contains(sheet)) {
+            ++linesPassedOver;
+            return true;
+        }
+        if (sheet.isEmpty()) {
+            notTaken << QStringLiteral("%1: a tétel nem nevez adatlapot, nem került át.").arg(rowText(from, line));
+            return true;
+        }
+        if (sheetsStored ? sheetsStored->contains(sheet) : sheetHeld(sheet))
             return false;
-        ++linesPassedOver;
+        notTaken << QStringLiteral("%1: a(z) %2 adatlap nem került át, a tétele sem.").arg(rowText(from, line), sheet);
         return true;
     };
-    Konvertal(source, from, target, QString::fromLatin1(s.target), kDosLinesRow, feedback, &notTaken, true,
-              sheetsPassedOver.isEmpty() ? std::function<bool(const QVariantList &)>() : passOver);
+    Konvertal(source, from, target, QString::fromLatin1(s.target), kDosLinesRow, feedback, &notTaken, true, passOver);
     if (linesPassedOver > 0)
         notTaken << QStringLiteral("%1: %2 tétel nem került át újra, adatlapjuk már megvolt.")
                         .arg(from)
@@ -879,6 +939,7 @@ KonvResult runDosConversion(const QString &folder, const std::array<bool, kKonvR
         const std::unique_ptr<DbfSource> source = reading([&] { return openDbfFolder(dir); });
         qsizetype damageListed = 0;
         QSet<QString> sheetsPassedOver;
+        std::optional<QSet<QString>> sheetsStored; // when the run takes the sheets
         removeStaleSuperJournals(db, lummod.has_value());
         RunTransaction tx(db);
         for (int i = 0; i < kKonvRows; ++i) {
@@ -890,9 +951,10 @@ KonvResult runDosConversion(const QString &folder, const std::array<bool, kKonvR
                 dosEndAzon(*source, target, r.notTaken);
             else if (i == kDosSheetRow)
                 Konvertal_beteg(*source, QString::fromLatin1(s.source), target, i, feedback, r.notTaken,
-                                &sheetsPassedOver);
+                                &sheetsPassedOver, &sheetsStored.emplace());
             else if (i == kDosLinesRow)
-                dosLines(*source, target, feedback, sheetsPassedOver, r.notTaken);
+                dosLines(*source, target, feedback, sheetsPassedOver, sheetsStored ? &*sheetsStored : nullptr,
+                         r.notTaken);
             else
                 Konvertal(*source, QString::fromLatin1(s.source), target, QString::fromLatin1(s.target), i, feedback,
                           &r.notTaken);

@@ -59,6 +59,7 @@ inline constexpr int kErrFieldTooSmall = 3163; // a text longer than its column
 inline constexpr int kErrFieldNotFound = 3265; // a column missing from a source table
 inline constexpr int kErrBadFormat = 3343;     // a file that cannot be read as a database
 inline constexpr int kErrTypeMismatch = 3421;  // a value of the wrong kind for its column
+inline constexpr int kErrNumericOverflow = 3349; // a number outside its column's range (NaN, an infinity)
 inline constexpr int kErrAccessDenied = 70;    // a file that cannot be replaced or written
 inline constexpr int kErrDiskFull = 61;        // a write refused because the disk is full
 inline constexpr int kErrDiskError = 3043;     // any other write or read the disk refused
@@ -104,12 +105,15 @@ qint64 Konvertal(const SourceDb &source, const QString &sourceTable, const KonvT
 
 // `Konvertal_beteg`: the DOS sheet table into BETEG and Paciensek of the
 // target lumdata.mdb, patients matched by a valid TAJ or created from the
-// counter Utolsok.UTPaciens. A sheet whose identifier BETEG already holds is
-// not stored again and is listed in *notTaken (and its identifier put into
-// *passedOver, so that its intervention lines stay behind with it); any
-// other failure ends the run with a KonvError.
+// counter Utolsok.UTPaciens (the sheet keeps the patient's whole number). A
+// sheet whose identifier BETEG already holds is not stored again and is
+// listed in *notTaken (and its identifier put into *passedOver); the
+// identifiers of the sheets stored go into *storedSheets. The intervention lines
+// then go in only with a sheet stored. Any other failure ends the run with a
+// KonvError.
 void Konvertal_beteg(const SourceDb &source, const QString &sourceTable, const KonvTarget &target, int row,
-                     const KonvFeedback &feedback, QStringList &notTaken, QSet<QString> *passedOver = nullptr);
+                     const KonvFeedback &feedback, QStringList &notTaken, QSet<QString> *passedOver = nullptr,
+                     QSet<QString> *storedSheets = nullptr);
 
 // The DOS run over the folder of dBASE files, for the ticked rows.
 KonvResult runDosConversion(const QString &folder, const std::array<bool, kKonvRows> &ticked,

@@ -9,11 +9,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace lum::exchange;
@@ -52,6 +55,46 @@ void writeBytes(const QString &path, const QByteArray &bytes)
         qFatal("cannot write %s", qPrintable(path));
 }
 
+// The pieces of a reader frame, written here by hand: big-endian numbers,
+// texts as a 32-bit byte count and their UTF-8 bytes.
+QByteArray u32(quint32 n)
+{
+    QByteArray b(4, '\0');
+    qToBigEndian(n, b.data());
+    return b;
+}
+QByteArray u64(quint64 n)
+{
+    QByteArray b(8, '\0');
+    qToBigEndian(n, b.data());
+    return b;
+}
+QByteArray text(const QString &s)
+{
+    const QByteArray utf8 = s.toUtf8();
+    return u32(quint32(utf8.size())) + utf8;
+}
+QByteArray real(double d)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &d, sizeof(bits));
+    return u64(bits);
+}
+// A frame with its length in front, as the stream carries it.
+QByteArray framed(const QByteArray &payload)
+{
+    return u32(quint32(payload.size())) + payload;
+}
+// A row of one value streamed as a QVariant list nested `depth` deep (the
+// form of a general value stream), which the reader never sends.
+QByteArray nestedListRow(int depth)
+{
+    QByteArray payload = "R";
+    for (int i = 0; i < depth; ++i)
+        payload += u32(QMetaType::QVariantList) + QByteArray(1, '\0') + u32(1);
+    return payload + u32(QMetaType::Int) + QByteArray(1, '\0') + u32(7);
+}
+
 } // namespace
 
 class TestAccessDb : public QObject {
@@ -74,6 +117,10 @@ private slots:
     void aReaderThatCannotRunIsNamed();
     void convertsStoredDates_data();
     void convertsStoredDates();
+    void decodesOnlyTheFramesTheReaderSends_data();
+    void decodesOnlyTheFramesTheReaderSends();
+    void aReaderSendingNoFrameIsNamed_data();
+    void aReaderSendingNoFrameIsNamed();
 
 private:
     QTemporaryDir m_dir;
@@ -365,6 +412,109 @@ void TestAccessDb::convertsStoredDates()
     QCOMPARE(value, expected);
     if (value.typeId() == QMetaType::QDateTime)
         QCOMPARE(value.toDateTime().timeSpec(), Qt::UTC);
+}
+
+void TestAccessDb::decodesOnlyTheFramesTheReaderSends_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<bool>("frame");
+    const QByteArray day = u64(quint64(QDate(1974, 9, 21).toJulianDay()));
+    const QDateTime when(QDate(2001, 2, 3), QTime(4, 5, 6, 7), Qt::UTC);
+    const QByteArray everyKind = "R" + u32(8) + "N" + "S" + text(QStringLiteral("Ő")) + "I" + u64(quint64(-5)) + "D"
+                                 + real(444.555) + "B" + QByteArray(1, '\1') + "d" + day + "t"
+                                 + u64(quint64(when.toMSecsSinceEpoch())) + "Y" + u32(2) + "ab";
+    QTest::newRow("table") << "T" + text("Tábla") + u32(2) + text("A") + text("") + u64(3) << true;
+    QTest::newRow("row of every kind") << everyKind << true;
+    QTest::newRow("end") << QByteArray("E") << true;
+    QTest::newRow("refusal") << "X" + text("nem olvasható") << true;
+
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("unknown kind") << QByteArray("Q") << false;
+    QTest::newRow("unknown value tag") << "R" + u32(1) + "L" + u32(0) << false;
+    QTest::newRow("list nested 30000 deep") << nestedListRow(30000) << false;
+    QTest::newRow("bool neither 0 nor 1") << "R" + u32(1) + "B" + QByteArray(1, '\2') << false;
+    QTest::newRow("no such day") << "R" + u32(1) + "d" + u64(quint64(std::numeric_limits<qint64>::min())) << false;
+    QTest::newRow("text past the end") << "R" + u32(1) + "S" + u32(100) + "abc" << false;
+    QTest::newRow("more values counted than sent") << "R" + u32(0xFFFFFFFF) + "N" << false;
+    QTest::newRow("more values than any table has") << "R" + u32(5000) + QByteArray(5000, 'N') << false;
+    QTest::newRow("more columns than any table has")
+        << "T" + text("T") + u32(5000) + QByteArray(5000 * 4, '\0') + u64(0) << false;
+    QTest::newRow("number cut short") << "R" + u32(1) + "I" + u32(5) << false;
+    QTest::newRow("bytes after the frame") << QByteArray("E") + "x" << false;
+    QTest::newRow("negative row count") << "T" + text("T") + u32(0) + u64(quint64(-1)) << false;
+}
+
+// The parent reads only the kinds of value the reader makes, none nested:
+// anything else is no frame, however deep it would go.
+void TestAccessDb::decodesOnlyTheFramesTheReaderSends()
+{
+    QFETCH(QByteArray, payload);
+    QFETCH(bool, frame);
+    const std::optional<AccessReaderFrame> decoded = decodeAccessReaderFrame(payload);
+    QCOMPARE(decoded.has_value(), frame);
+    if (!decoded)
+        return;
+    QCOMPARE(decoded->kind, payload.at(0));
+    if (decoded->kind == 'T') {
+        QCOMPARE(decoded->text, QStringLiteral("Tábla"));
+        QCOMPARE(decoded->columns, QStringList({"A", ""}));
+        QCOMPARE(decoded->rows, 3);
+    } else if (decoded->kind == 'R') {
+        const QVariantList expected = {QVariant(),
+                                       QStringLiteral("Ő"),
+                                       qint64(-5),
+                                       444.555,
+                                       true,
+                                       QDate(1974, 9, 21),
+                                       QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6, 7), Qt::UTC),
+                                       QByteArray("ab")};
+        QCOMPARE(decoded->values.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            QCOMPARE(decoded->values.at(i).typeId(), expected.at(i).typeId());
+            QCOMPARE(decoded->values.at(i), expected.at(i));
+        }
+    } else if (decoded->kind == 'X') {
+        QCOMPARE(decoded->text, QStringLiteral("nem olvasható"));
+    }
+}
+
+void TestAccessDb::aReaderSendingNoFrameIsNamed_data()
+{
+    QTest::addColumn<QByteArray>("rowFrame");
+    QTest::newRow("a list nested 30000 deep") << nestedListRow(30000);
+    QTest::newRow("a value of no known kind") << "R" + u32(1) + "q" + u64(0);
+}
+
+// A reader that sends a row the parent cannot take (a deeply nested list, a
+// kind of value it never makes): the file is named as not readable, and the
+// program goes on.
+void TestAccessDb::aReaderSendingNoFrameIsNamed()
+{
+    QFETCH(QByteArray, rowFrame);
+    const QDir dir(m_dir.path());
+    const QString tables = dir.filePath(QStringLiteral("fake-tables.bin"));
+    const QString rows = dir.filePath(QStringLiteral("fake-rows.bin"));
+    writeBytes(tables, framed("T" + text("Tabla") + u32(1) + text("A") + u64(1)) + framed("E"));
+    writeBytes(rows, framed(rowFrame) + framed("E"));
+    // "PROGRAM --read-access FILE" lists the tables, "... FILE TABLE" sends the rows.
+    const QString program = dir.filePath(QStringLiteral("fake-reader.sh"));
+    writeBytes(program, QStringLiteral("#!/bin/sh\nif [ \"$#\" -ge 3 ]; then exec cat '%1'; fi\nexec cat '%2'\n")
+                            .arg(rows, tables)
+                            .toUtf8());
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString path = dir.filePath(QStringLiteral("fake.mdb"));
+    writeBytes(path, "not read by the fake reader");
+
+    setAccessReaderProgram(program);
+    const auto restore = qScopeGuard([] { setAccessReaderProgram(QStringLiteral(LUMAREN_PROGRAM)); });
+    const auto source = openAccessSource(path);
+    QCOMPARE(source->tables(), QStringList{QStringLiteral("Tabla")});
+    try {
+        allRows(*source, QStringLiteral("Tabla"));
+        QFAIL("the row was taken");
+    } catch (const SourceError &e) {
+        QCOMPARE(e.text(), QStringLiteral("A(z) fake.mdb nem olvasható: az olvasó érthetetlen adatot küldött"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAccessDb)

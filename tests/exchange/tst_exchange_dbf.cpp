@@ -19,6 +19,9 @@ private slots:
     void readsTextFieldsLongerThan255Characters();
     void damagedFilesGiveWhatTheyHoldAndSaySo_data();
     void damagedFilesGiveWhatTheyHoldAndSaySo();
+    void memoPointersPastTheMemoFileAreDamage_data();
+    void memoPointersPastTheMemoFileAreDamage();
+    void aMemoWithoutItsEndMarkIsDamage();
 };
 
 void TestDbfSource::readsValuesSkipsDeletedAndDecodesCp852()
@@ -144,6 +147,9 @@ void TestDbfSource::damagedFilesGiveWhatTheyHoldAndSaySo_data()
     QTest::addColumn<QString>("said");
     QTest::newRow("truncated table")
         << "truncated" << 1 << "BETEG.dbf: a fejléc szerint 3 sor van benne, de csak 1 teljes; 2 sor nem került át.";
+    QTest::newRow("header counting fewer records")
+        << "counts fewer" << 1
+        << "BETEG.dbf: a fejléc szerint 1 sor van benne, de 3 teljes sort tart; 2 sor nem került át.";
     QTest::newRow("no memo file") << "no memo file" << 3
                                   << "BETEG, 1. sor, MEGJ: a memó nem olvasható (nincs memóállomány)";
     QTest::newRow("memo past the end")
@@ -171,6 +177,8 @@ void TestDbfSource::damagedFilesGiveWhatTheyHoldAndSaySo()
     constexpr int kMemoBlock = 512;
     if (damage == QLatin1String("truncated")) {
         QVERIFY(QFile::resize(table, kHeader + kRecord + kRecord / 2));
+    } else if (damage == QLatin1String("counts fewer")) {
+        QVERIFY(patch(table, 4, QByteArray("\x01\x00\x00\x00", 4)));
     } else if (damage == QLatin1String("no memo file")) {
         QVERIFY(QFile::remove(memo));
     } else if (damage == QLatin1String("memo past the end")) {
@@ -196,6 +204,89 @@ void TestDbfSource::damagedFilesGiveWhatTheyHoldAndSaySo()
         QVERIFY(read.at(1).at(1).isNull());
         QCOMPARE(read.at(2).at(1).toString(), QStringLiteral("harmadik"));
     }
+}
+
+void TestDbfSource::memoPointersPastTheMemoFileAreDamage_data()
+{
+    QTest::addColumn<QByteArray>("pointer");
+    // 2^55 + 1 blocks of 512 bytes are 2^64 + 512 bytes: wrapped, block 1,
+    // the first record's memo.
+    QTest::newRow("wraps onto block 1") << QByteArray("36028797018963969");
+    QTest::newRow("past 64 bits") << QByteArray("99999999999999999999");
+}
+
+// A memo field declared wider than ten digits can hold a block number whose
+// byte place does not fit: it points past the memo file, whatever the
+// arithmetic would make of it.
+void TestDbfSource::memoPointersPastTheMemoFileAreDamage()
+{
+    REQUIRE_DBF_WRITER();
+    QFETCH(QByteArray, pointer);
+    QTemporaryDir dir;
+    QVERIFY(lum::test::writeDbf(dir.path(),
+                                {lum::test::dbfTable(QStringLiteral("BETEG"), QStringLiteral("MEGJ M; PAD C(10)"),
+                                                     {QJsonArray{"az első beteg jegyzete", QJsonValue()},
+                                                      QJsonArray{"a második betegé", QJsonValue()}})}));
+    // The memo field takes the ten bytes of the field after it: twenty digits.
+    const QString table = dir.filePath(QStringLiteral("BETEG.dbf"));
+    constexpr int kHeader = 32 + 2 * 32 + 1;
+    constexpr int kRecord = 1 + 10 + 10;
+    constexpr int kLength = 16; // of a field descriptor
+    QVERIFY(patch(table, 32 + kLength, QByteArray(1, char(20))));
+    QVERIFY(patch(table, 2 * 32 + kLength, QByteArray(1, '\0')));
+    QVERIFY(patch(table, kHeader + kRecord + 1, pointer.rightJustified(20, ' ')));
+
+    const auto src = openDbfFolder(dir.path());
+    QCOMPARE(src->columns(QStringLiteral("BETEG")), (QStringList{"MEGJ", "PAD"}));
+    QList<QVariantList> read;
+    src->readRows(QStringLiteral("BETEG"), [&](const QVariantList &r) {
+        read << r;
+        return true;
+    });
+    QCOMPARE(read.size(), 2);
+    QCOMPARE(read.at(0).at(0).toString(), QStringLiteral("az első beteg jegyzete"));
+    QVERIFY2(read.at(1).at(0).isNull(), qPrintable(read.at(1).at(0).toString()));
+    QCOMPARE(src->damage(),
+             QStringList{QStringLiteral("BETEG, 2. sor, MEGJ: a memó nem olvasható (a memó a memóállomány végén túlra "
+                                        "mutat), nem került át.")});
+}
+
+// A dBASE III memo ends at its end mark. One that runs to the end of the
+// file without it is damage, and the memo file is searched once: 16 MB
+// without a mark takes milliseconds (searched anew at every block, minutes).
+void TestDbfSource::aMemoWithoutItsEndMarkIsDamage()
+{
+    REQUIRE_DBF_WRITER();
+    QTemporaryDir dir;
+    QVERIFY(lum::test::writeDbf(dir.path(),
+                                {lum::test::dbfTable(QStringLiteral("BETEG"), QStringLiteral("KOD C(3); MEGJ M"),
+                                                     {QJsonArray{"A", "első"}, QJsonArray{"B", "második"}})}));
+    const QString memo = dir.filePath(QStringLiteral("BETEG.dbt"));
+    {
+        // The writer's header block, then text without a single end mark
+        // where the memos were.
+        QFile f(memo);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.resize(512));
+        QVERIFY(f.seek(512));
+        const QByteArray line = QByteArray(511, 'a') + '\n';
+        for (int i = 0; i < 16 * 2048; ++i)
+            QCOMPARE(f.write(line), line.size());
+    }
+    const auto src = openDbfFolder(dir.path());
+    QList<QVariantList> read;
+    src->readRows(QStringLiteral("BETEG"), [&](const QVariantList &r) {
+        read << r;
+        return true;
+    });
+    QCOMPARE(read.size(), 2);
+    QVERIFY(read.at(0).at(1).isNull());
+    QVERIFY(read.at(1).at(1).isNull());
+    QCOMPARE(src->damage(),
+             (QStringList{QStringLiteral("BETEG, 1. sor, MEGJ: a memó nem olvasható (a memónak nincs záró jele, a "
+                                         "memóállomány végéig tart), nem került át."),
+                          QStringLiteral("BETEG, 2. sor, MEGJ: a memó nem olvasható (a memónak nincs záró jele, a "
+                                         "memóállomány végéig tart), nem került át.")}));
 }
 
 QTEST_GUILESS_MAIN(TestDbfSource)

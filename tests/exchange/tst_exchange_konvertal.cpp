@@ -30,6 +30,16 @@ qint64 count(DbFile file, const QString &table)
     return one(file, QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toLongLong();
 }
 
+// The header's and a record's length of a dBASE file, from its header.
+std::pair<qint64, qint64> dbfLayout(const QString &path)
+{
+    QFile f(path);
+    const QByteArray head = f.open(QIODevice::ReadOnly) ? f.read(12) : QByteArray();
+    if (head.size() < 12)
+        qFatal("cannot read the header of %s", qPrintable(path));
+    return {quint8(head.at(8)) | quint8(head.at(9)) << 8, quint8(head.at(10)) | quint8(head.at(11)) << 8};
+}
+
 std::array<bool, kKonvRows> rows(std::initializer_list<int> ticked)
 {
     std::array<bool, kKonvRows> a{};
@@ -69,6 +79,9 @@ private slots:
     void dosSheetsEmptyTableAndSecondConversion();
     void dosSheetFailingRowIsReported();
     void dosRunListsWhatDamagedFilesCouldNotGive();
+    void dosNumbersOutsideTheirColumnAreListed();
+    void dosSheetsKeepPatientNumbersPast32Bits();
+    void dosLinesGoInOnlyWithTheirSheet();
     void version1ConversionOfTheWorkingFolderItself();
     void version1ConversionReplacesLumdata();
     void version1ConversionFailures();
@@ -384,14 +397,7 @@ void TestKonvertal::dosRunListsWhatDamagedFilesCouldNotGive()
                                                          dosSheet("DOS0000003", validTaj("33344455"), "C")})}));
     // The header counts three sheets, the file holds one whole; its memo file is gone.
     const QString table = dos.filePath(QStringLiteral("BETEG.dbf"));
-    qint64 headerLength = 0, recordLength = 0;
-    {
-        QFile f(table);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray head = f.read(12);
-        headerLength = quint8(head.at(8)) | quint8(head.at(9)) << 8;
-        recordLength = quint8(head.at(10)) | quint8(head.at(11)) << 8;
-    }
+    const auto [headerLength, recordLength] = dbfLayout(table);
     QVERIFY(QFile::resize(table, headerLength + recordLength + recordLength / 2));
     QVERIFY(QFile::remove(dos.filePath(QStringLiteral("BETEG.dbt"))));
 
@@ -404,6 +410,130 @@ void TestKonvertal::dosRunListsWhatDamagedFilesCouldNotGive()
     const KonvMessage m = dosRunMessage(r);
     QCOMPARE(m.style, 48);
     QVERIFY2(m.text.contains(r.notTaken.at(0)) && m.text.contains(r.notTaken.at(1)), qPrintable(m.text));
+}
+
+namespace {
+
+// Bytes of a file, changed in place.
+void patchFile(const QString &path, qint64 at, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(at) && f.write(bytes) == bytes.size());
+}
+
+// Every occurrence of `from` in a file replaced by `to`, of the same length.
+void replaceInFile(const QString &path, const QByteArray &from, const QByteArray &to)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    QVERIFY2(bytes.contains(from), from.constData());
+    bytes.replace(from, to);
+    QVERIFY(f.seek(0) && f.write(bytes) == bytes.size());
+}
+
+} // namespace
+
+// A number that its whole-number column cannot hold (past 64 bits, NaN, an
+// infinity) is listed and leaves the column at its default, as any value
+// that does not fit; the row is still stored.
+void TestKonvertal::dosNumbersOutsideTheirColumnAreListed()
+{
+    REQUIRE_DBF_WRITER();
+    lum::test::WorkFolder wf;
+    lum::data::exec(DbFile::Lumdata, QStringLiteral("INSERT INTO BETEG (Azonosito) VALUES ('DOS0000001')"));
+    QTemporaryDir dos;
+    const QJsonArray quantities = {QJsonValue(9.5e18), 777777, 888888, 5}; // 2^63 is about 9.22e18
+    QList<QJsonArray> lines;
+    for (const QJsonValue &q : quantities)
+        lines << QJsonArray{"DOS0000001", "B", q};
+    QVERIFY(lum::test::writeDbf(
+        dos.path(), {lum::test::dbfTable(QStringLiteral("EUSZOLG"),
+                                         QStringLiteral("AZONOSITO C(10); BEAV C(5); MENNY N(19,0)"), lines)}));
+    replaceInFile(dos.filePath(QStringLiteral("EUSZOLG.dbf")), "777777", "   nan");
+    replaceInFile(dos.filePath(QStringLiteral("EUSZOLG.dbf")), "888888", "  -inf");
+
+    const KonvResult r = runDosConversion(dos.path(), rows({5}), {});
+    QVERIFY2(!r.failed, qPrintable(r.detail));
+    QVERIFY2(r.notTaken.size() == 3, qPrintable(r.notTaken.join(QLatin1Char('\n'))));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(r.notTaken.at(i).startsWith(QStringLiteral("EUSZOLG, %1. sor, Menny: „").arg(i + 1))
+                     && r.notTaken.at(i).endsWith(QStringLiteral("” kívül esik a mező tartományán")),
+                 qPrintable(r.notTaken.at(i)));
+    QCOMPARE(dosRunMessage(r).style, 48);
+    QCOMPARE(count(DbFile::Lumdata, QStringLiteral("EUSZOLG")), 4);
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT group_concat(quote(Menny)) FROM EUSZOLG")).toString(),
+             QStringLiteral("NULL,NULL,NULL,5"));
+}
+
+// A new patient's number past 2^31 - 1 is kept whole on the sheet too.
+void TestKonvertal::dosSheetsKeepPatientNumbersPast32Bits()
+{
+    REQUIRE_DBF_WRITER();
+    lum::test::WorkFolder wf;
+    lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE Utolsok SET UTPaciens = 2147483647"));
+    QTemporaryDir dos;
+    QVERIFY(lum::test::writeDbf(
+        dos.path(), {betegTable({dosSheet("DOS0000001", validTaj("11122233"), QStringLiteral("Új Ödön"))})}));
+    const KonvResult r = runDosConversion(dos.path(), rows({2}), {});
+    QVERIFY2(!r.failed, qPrintable(r.detail));
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT ID FROM Paciensek")).toLongLong(), 2147483648LL);
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT PaciensID FROM BETEG")).toLongLong(), 2147483648LL);
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT UTPaciens FROM Utolsok")).toLongLong(), 2147483648LL);
+}
+
+// The intervention lines go in only with their sheet. Lines of a sheet the
+// run did not take (deleted-flagged, beyond the records the header counts),
+// of no sheet, or of a sheet that does not exist are listed; once the folder
+// is put right, a second run takes the sheets and their lines, each line once.
+void TestKonvertal::dosLinesGoInOnlyWithTheirSheet()
+{
+    REQUIRE_DBF_WRITER();
+    lum::test::WorkFolder wf;
+    QTemporaryDir dos;
+    QList<QJsonArray> lines;
+    for (const char *sheet : {"DOS0000001", "DOS0000002", "DOS0000003", "", "DOS0000009"})
+        lines << QJsonArray{sheet, "11111", 1};
+    QVERIFY(lum::test::writeDbf(
+        dos.path(), {betegTable({dosSheet("DOS0000001", validTaj("11122233"), "A"),
+                                 dosSheet("DOS0000002", validTaj("22233344"), "B"),
+                                 dosSheet("DOS0000003", validTaj("33344455"), "C")}),
+                     lum::test::dbfTable(QStringLiteral("EUSZOLG"),
+                                         QStringLiteral("AZONOSITO C(10); BEAV C(5); MENNY N(3,0)"), lines)}));
+    const QString table = dos.filePath(QStringLiteral("BETEG.dbf"));
+    const auto [headerLength, recordLength] = dbfLayout(table);
+    // The second sheet flagged deleted; the header counts two records of three.
+    patchFile(table, headerLength + recordLength, "*");
+    patchFile(table, 4, QByteArray("\x02\x00\x00\x00", 4));
+
+    const KonvResult first = runDosConversion(dos.path(), rows({2, 5}), {});
+    QVERIFY2(!first.failed, qPrintable(first.detail));
+    QCOMPARE(count(DbFile::Lumdata, QStringLiteral("BETEG")), 1);
+    QCOMPARE(count(DbFile::Lumdata, QStringLiteral("EUSZOLG")), 1);
+    const QStringList notTaken = {
+        QStringLiteral("EUSZOLG, 2. sor: a(z) DOS0000002 adatlap nem került át, a tétele sem."),
+        QStringLiteral("EUSZOLG, 3. sor: a(z) DOS0000003 adatlap nem került át, a tétele sem."),
+        QStringLiteral("EUSZOLG, 4. sor: a tétel nem nevez adatlapot, nem került át."),
+        QStringLiteral("EUSZOLG, 5. sor: a(z) DOS0000009 adatlap nem került át, a tétele sem."),
+    };
+    QCOMPARE(first.notTaken,
+             QStringList{QStringLiteral("BETEG.dbf: a fejléc szerint 2 sor van benne, de 3 teljes sort tart; 1 sor nem "
+                                        "került át.")}
+                 + notTaken);
+
+    // The folder put right: the two sheets and their lines go in, the lines
+    // of the first sheet stay behind with it.
+    patchFile(table, headerLength + recordLength, " ");
+    patchFile(table, 4, QByteArray("\x03\x00\x00\x00", 4));
+    const KonvResult again = runDosConversion(dos.path(), rows({2, 5}), {});
+    QVERIFY2(!again.failed, qPrintable(again.detail));
+    QCOMPARE(count(DbFile::Lumdata, QStringLiteral("BETEG")), 3);
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT group_concat(Azonosito) FROM EUSZOLG")).toString(),
+             QStringLiteral("DOS0000001,DOS0000002,DOS0000003"));
+    QCOMPARE(again.notTaken,
+             (QStringList{QStringLiteral("BETEG, 1. sor: a(z) DOS0000001 adatlap már megvan, nem került át újra."),
+                          notTaken.at(2), notTaken.at(3),
+                          QStringLiteral("EUSZOLG: 1 tétel nem került át újra, adatlapjuk már megvolt.")}));
 }
 
 void TestKonvertal::dosSheetFailingRowIsReported()
@@ -586,17 +716,31 @@ void TestKonvertal::version1ConversionFailures()
         const char *diag;
         int number;
         const char *detail;
+        const char *change = nullptr; // made to the 1.x file
     };
-    for (const Case &c : {Case{false, "J10", kErrNoCurrentRow, "Gepazonosito"},
-                          Case{true, "J10ABCD", kErrFieldTooSmall, "beteg, 1. sor, Diag1"}}) {
+    for (const Case &c :
+         {Case{false, "J10", kErrNoCurrentRow, "Gepazonosito"},
+          Case{true, "J10ABCD", kErrFieldTooSmall, "beteg, 1. sor, Diag1"},
+          Case{true, "J10", kErrNumericOverflow, "Euszolg, 1. sor, Menny: „1e+300” kívül esik a mező tartományán",
+               "UPDATE Euszolg SET Menny = 1e300"}}) {
         lum::test::WorkFolder wf;
         QTemporaryDir old;
         makeVersion1File(old.filePath(QStringLiteral("lumdata.mdb")), QStringLiteral("ABC0000300"), c.withGepazon,
                          QString::fromLatin1(c.diag));
+        if (c.change) {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v1change"));
+                db.setDatabaseName(old.filePath(QStringLiteral("lumdata.mdb")));
+                QVERIFY(db.open());
+                QSqlQuery q(db);
+                QVERIFY(q.exec(QString::fromUtf8(c.change)));
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("v1change"));
+        }
         const KonvResult r = runVersion1Conversion(old.path(), {});
         QVERIFY(r.failed);
         QCOMPARE(r.number, c.number);
-        QVERIFY2(r.detail.contains(QString::fromLatin1(c.detail)), qPrintable(r.detail));
+        QVERIFY2(r.detail.contains(QString::fromUtf8(c.detail)), qPrintable(r.detail));
         QVERIFY(version1RunMessage(r).text.startsWith(
             QStringLiteral("Hiba történt a konvertálás során: %1").arg(c.number)));
         // Nothing replaced, and the template stays empty for the next try.
