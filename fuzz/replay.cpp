@@ -1,0 +1,53 @@
+// Runs a fuzz entry point once on each input, where the compiler has no
+// fuzzing engine (gcc): every file named on the command line, and every file
+// of a folder named there, in name order. A fault stops the run under the
+// sanitizers; the file's name is printed before it runs, so it can be told.
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdint>
+#include <cstdio>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+
+namespace {
+
+bool runOn(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        return false;
+    }
+    const QByteArray input = file.readAll();
+    std::fprintf(stderr, "Running: %s (%lld bytes)\n", qPrintable(path), static_cast<long long>(input.size()));
+    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(input.constData()), size_t(input.size()));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int inputs = 0;
+    bool readable = true;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.startsWith(QLatin1Char('-')))
+            continue; // a libFuzzer option (-runs=0 ...): this runner does each input once anyway
+        if (QFileInfo(arg).isDir()) {
+            const QDir folder(arg);
+            for (const QString &name : folder.entryList(QDir::Files, QDir::Name)) {
+                readable = runOn(folder.filePath(name)) && readable;
+                ++inputs;
+            }
+        } else {
+            readable = runOn(arg) && readable;
+            ++inputs;
+        }
+    }
+    std::fprintf(stderr, "Executed %d inputs\n", inputs);
+    return readable && inputs > 0 ? 0 : 1;
+}
