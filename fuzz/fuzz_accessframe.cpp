@@ -4,6 +4,8 @@
 #include "exchange/accessdb.h"
 #include "fuzz/fuzzsupport.h"
 
+#include <optional>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::optional<lum::exchange::AccessReaderFrame> frame =
