@@ -325,9 +325,6 @@ private slots:
         for (const QString &typed : {QStringLiteral("árv"), QStringLiteral("v")}) {
             const QVariantList values{typed};
             const QList<qint64> want = queried(condition, values);
-            RowidList rowids;
-            QVERIFY(!lum::data::scanSideBySide(database, QStringLiteral("W"),
-                                               QStringLiteral(" WHERE (%1)").arg(condition), values, rowids, 0, 4));
             lum::data::PagedModel m;
             m.open(DbFile::Lumseged, QStringLiteral("W"));
             m.setFilter(condition, values, QStringLiteral("B"));
@@ -339,6 +336,9 @@ private slots:
                 const QString b = m.value(r, QStringLiteral("B")).toString();
                 QVERIFY2(b.toLower().contains(typed), qPrintable(b));
             }
+            RowidList rowids;
+            QVERIFY(!lum::data::scanSideBySide(database, QStringLiteral("W"),
+                                               QStringLiteral(" WHERE (%1)").arg(condition), values, rowids, 0, 4));
         }
     }
 };
