@@ -33,9 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (writeString(ini, QStringLiteral("KONVERTALAS"), QStringLiteral("IDO"), QStringLiteral("5")))
         lum::fuzz::check(readString(ini, QStringLiteral("KONVERTALAS"), QStringLiteral("IDO")) == QStringLiteral("5"),
                          "a key written reads back");
-    if (writeSection(ini, QStringLiteral("ZUDAK"), {{QStringLiteral("Login"), QStringLiteral("dr.teszt")},
-                                                    {QStringLiteral("Password"), QStringLiteral("jelszó")}})) {
-        lum::fuzz::check(readString(ini, QStringLiteral("ZUDAK"), QStringLiteral("Login")) == QStringLiteral("dr.teszt"),
+    if (writeSection(ini, QStringLiteral("ZUDAK"),
+                     {{QStringLiteral("Login"), QStringLiteral("dr.teszt")},
+                      {QStringLiteral("Password"), QStringLiteral("jelszó")}})) {
+        lum::fuzz::check(readString(ini, QStringLiteral("ZUDAK"), QStringLiteral("Login"))
+                             == QStringLiteral("dr.teszt"),
                          "a section written reads back");
         lum::fuzz::check(readString(ini, QStringLiteral("ZUDAK"), QStringLiteral("Password"))
                              == QStringLiteral("jelszó"),

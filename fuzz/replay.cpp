@@ -34,7 +34,7 @@ bool runOn(const QString &path)
     ::alarm(kSecondsPerInput);
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(input.constData()), size_t(input.size()));
     ::alarm(0);
-    rusage usage {};
+    rusage usage{};
     if (::getrusage(RUSAGE_SELF, &usage) == 0 && usage.ru_maxrss > kMemoryLimitKiB) {
         std::fprintf(stderr, "out of memory: %ld MiB after %s\n", usage.ru_maxrss / 1024, qPrintable(path));
         return false;

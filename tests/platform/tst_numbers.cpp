@@ -36,7 +36,8 @@ private slots:
         const QString max = lum::text::wholeGrouped(std::numeric_limits<double>::max());
         QCOMPARE(max.size(), 309 + 102);
         QVERIFY(max.startsWith(QStringLiteral("179 769 313 486 231 570 8")));
-        QCOMPARE(lum::text::groupedDigits(std::numeric_limits<qint64>::min()), QStringLiteral("-9 223 372 036 854 775 808"));
+        QCOMPARE(lum::text::groupedDigits(std::numeric_limits<qint64>::min()),
+                 QStringLiteral("-9 223 372 036 854 775 808"));
         QCOMPARE(lum::text::groupedDigits(-1000), QStringLiteral("-1 000"));
     }
 };
