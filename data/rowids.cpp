@@ -125,7 +125,9 @@ Statement prepared(sqlite3 *db, const QByteArray &sql, const std::vector<BoundVa
 // cache is fresh memory, and a page fault is dear), so eight fresh ones
 // walking an index side by side took as long as one warm walk of all of it.
 // A kept connection holds no lock between scans; it is dropped when the
-// file under its path is no longer the one it opened (a restored copy).
+// file under its path is no longer the one it opened (a restored copy). The
+// helpers only ever read the file the caller's connection has open: when
+// another file stands at the path, they step aside (readSideBySide).
 class HelperPool {
 public:
     static HelperPool &instance()
@@ -233,11 +235,25 @@ bool readInto(sqlite3 *db, const QByteArray &sql, const std::vector<BoundValue> 
     return false;
 }
 
+// Whether the file a connection has open is no longer the one at its path
+// (another file renamed over it, or the file deleted): the connection goes on
+// reading the file it opened, while a connection opened now would read
+// another. Taken as moved when the connection cannot tell.
+bool fileHasMoved(sqlite3 *db)
+{
+    int moved = 1;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
+        return true;
+    return moved != 0;
+}
+
 // Reads each statement with its values side by side (the last on the
 // calling thread), each on a helper connection of the file (a kept one where
 // there is one), and appends their rowids to `out` in the statements'
-// order; nothing when any of them failed.
-bool readSideBySide(const QByteArray &path, const std::vector<QByteArray> &sql,
+// order; nothing when any of them failed, or when the helpers' file was not
+// the one the caller's connection has open (checked after the reads: before
+// them, the source was only chosen on a connection whose file was at its path).
+bool readSideBySide(sqlite3 *caller, const QByteArray &path, const std::vector<QByteArray> &sql,
                     const std::vector<std::vector<BoundValue>> &values, RowidList &out)
 {
     const std::size_t parts = sql.size();
@@ -258,6 +274,13 @@ bool readSideBySide(const QByteArray &path, const std::vector<QByteArray> &sql,
             helpers.emplace_back(read, i);
         read(parts - 1);
     }
+    // A helper whose file is not the caller's read other rows (and a kept
+    // one would go on doing so): the caller reads on its own connection.
+    if (!failed && fileHasMoved(caller))
+        failed = true;
+    for (sqlite3 *db : dbs)
+        if (db && fileHasMoved(db))
+            failed = true;
     // A connection that failed may be in any state: only the others are kept.
     for (sqlite3 *db : dbs)
         if (db && !failed)
@@ -276,6 +299,7 @@ bool readSideBySide(const QByteArray &path, const std::vector<QByteArray> &sql,
 // What a side-by-side read works on: the file the helpers open and the
 // table's lowest and highest rowid.
 struct Source {
+    sqlite3 *db = nullptr; // the caller's connection
     QByteArray path;
     qint64 low = 0;
     qint64 high = 0;
@@ -293,6 +317,12 @@ std::optional<Source> sourceFor(const QSqlDatabase &database, const QString &tab
     const char *file = sqlite3_db_filename(db, "main");
     if (!file || !*file)
         return std::nullopt;
+    // The helpers open the file at the path: when that is no longer the file
+    // this connection has open (another lumdata.mdb renamed over it while
+    // the program runs), they would list rows of another file than the one
+    // whose values the grid shows.
+    if (fileHasMoved(db))
+        return std::nullopt;
     // A temporary table of that name hides the stored one from this
     // connection only.
     QSqlQuery shadow =
@@ -306,7 +336,7 @@ std::optional<Source> sourceFor(const QSqlDatabase &database, const QString &tab
     const qint64 low = range.value(0).toLongLong(), high = range.value(1).toLongLong();
     if (high - low + 1 < std::max<qint64>(minRows, parts))
         return std::nullopt;
-    return Source{QByteArray(file), low, high};
+    return Source{db, QByteArray(file), low, high};
 }
 
 BoundValue integerValue(qint64 v)
@@ -425,7 +455,7 @@ bool scanSideBySide(const QSqlDatabase &database, const QString &table, const QS
         bound[i].push_back(integerValue(low + span / parts * i));
         bound[i].push_back(integerValue(i + 1 == parts ? high : low + span / parts * (i + 1) - 1));
     }
-    return readSideBySide(source->path, statements, bound, out);
+    return readSideBySide(source->db, source->path, statements, bound, out);
 }
 
 bool scanIndexSideBySide(const QSqlDatabase &database, const QString &table, const QString &index,
@@ -449,7 +479,7 @@ bool scanIndexSideBySide(const QSqlDatabase &database, const QString &table, con
         const std::vector<BoundValue> ends = r.values();
         bound.back().insert(bound.back().end(), ends.cbegin(), ends.cend());
     }
-    return readSideBySide(source->path, statements, bound, out);
+    return readSideBySide(source->db, source->path, statements, bound, out);
 }
 
 void closeSideBySide(const QSqlDatabase &database)

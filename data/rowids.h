@@ -26,8 +26,10 @@ void readRowids(const QSqlDatabase &database, const QString &sql, const QVariant
 // Returns false with `out` untouched where that is not worth it or cannot
 // give the connection's own answer: fewer than `minRows` rowids in the
 // table's range, one core, a database in memory, an open transaction, a
-// temporary table of that name, or any refusal on a helper connection (a
-// function only the caller's connection knows, a lock). The caller then
+// temporary table of that name, a file at the connection's path that is not
+// the one the connection has open (another file renamed over it), or any
+// refusal on a helper connection (a function only the caller's connection
+// knows, a lock). The caller then
 // reads them on its own connection, which also reports any error.
 constexpr qint64 kSideBySideRows = 200000;
 bool scanSideBySide(const QSqlDatabase &database, const QString &table, const QString &where,

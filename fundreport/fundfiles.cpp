@@ -15,6 +15,7 @@
 #include <QStorageInfo>
 #include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace lum::fundreport {
 
@@ -170,6 +171,11 @@ int packArchive(const QString &folder, const QString &fileName, const QString &a
         kArchiver, {QStringLiteral("t"), QStringLiteral("-i"), QStringLiteral("-y"), temporary}, folder);
     if (tested != 0)
         return fail(lum::err::PathFileAccess);
+    // arj makes the archive as the umask lets it; the packed report holds
+    // patient data, so it is the owner's only (a previous archive keeps its mode).
+    struct stat previous {};
+    const bool replaces = ::stat(QFile::encodeName(archivePath).constData(), &previous) == 0;
+    ::chmod(QFile::encodeName(temporaryPath).constData(), replaces ? previous.st_mode & 07777 : 0600);
     // rename(2) replaces the previous archive in one step.
     if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(archivePath).constData()) != 0)
         return fail(lum::err::fromErrno(errno));

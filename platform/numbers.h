@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 namespace lum::text {
@@ -22,28 +23,46 @@ inline std::optional<double> typedNumber(const QString &text)
 // Printed numbers in the Hungarian convention, whatever the machine's locale:
 // digits grouped by threes with a blank, a decimal comma.
 
-// A whole number with its digits grouped: 1234567 -> "1 234 567".
-inline QString groupedDigits(qint64 value)
+namespace detail {
+// Decimal digits grouped by threes from the right, with a minus sign when
+// negative.
+inline QString grouped(QLatin1String digits, bool negative)
 {
-    const QString digits = QString::number(value < 0 ? -(value + 1) + quint64(1) : quint64(value));
     QString out;
+    if (negative)
+        out += QLatin1Char('-');
     for (qsizetype i = 0; i < digits.size(); ++i) {
         if (i > 0 && (digits.size() - i) % 3 == 0)
             out += QLatin1Char(' ');
         out += digits.at(i);
     }
-    return value < 0 ? QLatin1Char('-') + out : out;
+    return out;
+}
+} // namespace detail
+
+// A whole number with its digits grouped: 1234567 -> "1 234 567".
+inline QString groupedDigits(qint64 value)
+{
+    const QByteArray digits = QByteArray::number(value < 0 ? -(value + 1) + quint64(1) : quint64(value));
+    return detail::grouped(QLatin1String(digits), value < 0);
 }
 
 // The "##,##" mask of the lists: rounded to a whole number (a half away from
 // zero), grouped by thousands, no decimals; a value that rounds to 0 prints
-// as nothing.
+// as nothing, and so does one that is no number at all (NaN, an infinity):
+// the lists' sums and the download's byte count have no digits to show then.
+// Every finite value prints with all its digits, also beyond the 64-bit
+// integers (2^63 is "9 223 372 036 854 775 808").
 inline QString wholeGrouped(double value)
 {
     const double r = std::round(value);
     if (r == 0 || !std::isfinite(r))
         return QString();
-    return groupedDigits(qint64(r));
+    // The double's exact whole value: "%.0f" never groups and has no decimal
+    // point, whatever the locale; a finite double has at most 309 digits.
+    char digits[320];
+    std::snprintf(digits, sizeof digits, "%.0f", std::fabs(r));
+    return detail::grouped(QLatin1String(digits), r < 0);
 }
 
 // The general form of a number joined into a text: at most 15 significant

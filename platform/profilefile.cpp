@@ -2,10 +2,13 @@
 #include "platform/ansitext.h"
 #include "platform/replacefile.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringDecoder>
 
+#include <mutex>
 #include <optional>
 
 namespace lum::profile {
@@ -134,6 +137,55 @@ bool isUtf8Text(QByteArrayView bytes)
     return !decoder.hasError();
 }
 
+enum class CodePage { Windows1250, Utf8 };
+
+// The code page each file was read in during this run, with the digest of the
+// bytes it was in then (or that a write gave it). Guessed over the whole file
+// at every read, a Windows-1250 file whose only bytes that were not valid
+// UTF-8 a write removed would read as UTF-8 next time, and letters elsewhere
+// that happen to form UTF-8 pairs ("\xC9\x96", "É–") would change meaning and
+// be written back as '?'. A file whose bytes are still the ones known (only
+// this program wrote it since) keeps its code page; one changed by someone
+// else (an editor that saved it as UTF-8) is guessed anew.
+class KnownCodePages {
+public:
+    static KnownCodePages &instance()
+    {
+        static KnownCodePages known;
+        return known;
+    }
+    CodePage codePage(const QString &path, QByteArrayView bytes)
+    {
+        const QByteArray digest = digestOf(bytes);
+        const std::lock_guard lock(m_mutex);
+        const auto it = m_known.constFind(path);
+        if (it != m_known.cend() && it->digest == digest)
+            return it->page;
+        const CodePage page = isUtf8Text(bytes) ? CodePage::Utf8 : CodePage::Windows1250;
+        m_known.insert(path, {digest, page});
+        return page;
+    }
+    // What a write left in the file: its bytes, in Windows-1250.
+    void written(const QString &path, QByteArrayView bytes)
+    {
+        const QByteArray digest = digestOf(bytes);
+        const std::lock_guard lock(m_mutex);
+        m_known.insert(path, {digest, CodePage::Windows1250});
+    }
+
+private:
+    struct Known {
+        QByteArray digest;
+        CodePage page = CodePage::Windows1250;
+    };
+    static QByteArray digestOf(QByteArrayView bytes)
+    {
+        return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    }
+    std::mutex m_mutex;
+    QHash<QString, Known> m_known;
+};
+
 // Reads the file into lines; a missing file gives an empty document. False
 // when the file exists but cannot be read. A UTF-8 byte-order mark is
 // skipped; a UTF-8 file gets the Windows-1250 bytes of its text, so that the
@@ -151,7 +203,8 @@ bool load(const QString &path, Document *doc)
         return false;
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    const bool utf8 = isUtf8Text(bytes);
+    const bool utf8 =
+        KnownCodePages::instance().codePage(QFileInfo(path).absoluteFilePath(), bytes) == CodePage::Utf8;
     qsizetype from = 0;
     while (from < bytes.size()) {
         const qsizetype lf = bytes.indexOf('\n', from);
@@ -184,12 +237,17 @@ bool save(const QString &path, const Document &doc)
     QByteArray bytes;
     for (qsizetype i = 0; i < doc.lines.size(); ++i) {
         bytes += doc.lines[i].bytes;
-        // A last line without a line end gets one when lines follow it now.
-        bytes += doc.lines[i].end.isEmpty() && i + 1 < doc.lines.size() ? QByteArray("\r\n")
-                                                                       : doc.lines[i].end;
+        // A last line that ends without a line feed (nothing, or a bare CR
+        // that no reader takes for a line end) gets a whole one when lines
+        // follow it now, so an appended line always stands on its own.
+        const QByteArray &end = doc.lines[i].end;
+        bytes += !end.endsWith('\n') && i + 1 < doc.lines.size() ? QByteArray("\r\n") : end;
     }
     // A created file is the owner's only; an existing one keeps its permissions.
-    return files::replaceFile(path, bytes, 0600).ok();
+    if (!files::replaceFile(path, bytes, 0600).ok())
+        return false;
+    KnownCodePages::instance().written(QFileInfo(path).absoluteFilePath(), bytes);
+    return true;
 }
 
 Line newLine(const QString &text)

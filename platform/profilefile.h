@@ -27,7 +27,11 @@
 // - A UTF-8 byte-order mark at the start is skipped. A file that is valid
 //   UTF-8 and holds letters beyond ASCII (saved by an editor that does not
 //   know the code page) is read as UTF-8, and the next write puts the whole
-//   file back into Windows-1250.
+//   file back into Windows-1250. The code page is guessed when the program
+//   first reads the file, and again only when someone else has changed it
+//   since: across the program's own writes a file keeps the code page it was
+//   read in (a write that removes the only bytes that were not UTF-8 does not
+//   turn Windows-1250 letters elsewhere into UTF-8 ones).
 // - Values are returned whole, whatever their length.
 //
 // Writing rules:
@@ -36,7 +40,9 @@
 //   replaces the old one (replacefile.h), so a failed write never leaves half a
 //   file and every other line keeps its bytes (line ends included); temporary
 //   files of an interrupted earlier write are removed. New lines end in CR LF;
-//   characters that Windows-1250 cannot hold are written as '?'.
+//   characters that Windows-1250 cannot hold are written as '?'. A line
+//   written after a last line that had no line feed (none, or a bare CR)
+//   starts on a line of its own: that last line gets CR LF.
 // - A file that is created gets the permissions rw------- (owner only); an
 //   existing file keeps its permissions.
 // - A write returns false when the file could not be read (it exists but is

@@ -30,11 +30,13 @@ struct ReplaceResult {
 };
 
 // Replaces the file's content by the bytes. An existing file keeps its
-// permissions; a created one gets newMode less the process's umask (0600 for
-// owner-only files). On a file system without permissions the file stays
-// owner-only. An existing file that may not be written is not replaced. A
-// symbolic link is followed: the file it points to is replaced.
-ReplaceResult replaceFile(const QString &path, const QByteArray &bytes, mode_t newMode = 0666);
+// permissions; a created one gets newMode less the process's umask: owner-only
+// unless asked otherwise, since the files written this way (reports to the
+// fund, their lists, settings, key files) hold patient data or secrets. On a
+// file system without permissions the file stays owner-only. An existing file
+// that may not be written is not replaced. A symbolic link is followed: the
+// file it points to is replaced.
+ReplaceResult replaceFile(const QString &path, const QByteArray &bytes, mode_t newMode = 0600);
 
 // The start of the temporary files' names of the file (for the clean-up).
 QString temporaryPrefix(const QString &path);

@@ -8,6 +8,10 @@ namespace lum {
 
 // One copy of the program per working folder: a lock file held for the run.
 // A second copy learns that another one was already running when it started.
+// A lock left by a copy that is gone is taken over: one naming a process that
+// no longer runs, and one whose owner cannot be read (empty or damaged, as a
+// power cut right after a start leaves it) that no running copy holds. The
+// lock's content is flushed to the disk when it is written.
 // A folder in which the lock file cannot be made (read-only, missing, full) is
 // told apart: the program cannot work there, and must say so rather than
 // blame another copy.

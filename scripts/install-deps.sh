@@ -18,6 +18,7 @@ packages=(
   cups cups-client cups-bsd printer-driver-cups-pdf
   tinyproxy openssl        # the proxy and the test certificate of the live-update tests
   python3-dbf   # an independent dBASE writer for the conversion tests' fixtures
+  clang-14 libclang-rt-14-dev   # the fuzz entry points: libFuzzer and the sanitizers' run-time
 )
 
 missing=()

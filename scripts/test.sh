@@ -43,6 +43,22 @@ cmake --build "$root/build"
 status=0
 ctest --test-dir "$root/build" --output-on-failure -j"$(nproc)" || status=$?
 
+# The fuzz entry points replayed over their seeds and reproducers, in a build
+# folder of their own compiled under the sanitizers (libFuzzer with clang,
+# our replay main with any other compiler); only they and the libraries they
+# need are built there.
+fuzz_compiler=()
+if command -v clang++-14 >/dev/null; then
+  fuzz_compiler=(-DCMAKE_CXX_COMPILER=clang++-14)
+fi
+if cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DLUMAREN_FUZZ=ON "${fuzz_compiler[@]}" >/dev/null \
+  && cmake --build "$root/build-fuzz" --target lumaren_fuzzers; then
+  ctest --test-dir "$root/build-fuzz" -L fuzz --output-on-failure -j"$(nproc)" || status=$?
+else
+  echo "test.sh: the fuzz entry points could not be built" >&2
+  status=1
+fi
+
 # Skipped cases and why (a skipped case is no pass: CTest lists its program
 # under "did not run").
 log="$root/build/Testing/Temporary/LastTest.log"

@@ -296,6 +296,51 @@ private slots:
         QVERIFY(m.value(last - 1, QStringLiteral("B")).toString().startsWith(QStringLiteral("Árvíz")));
         QCOMPARE(m.rowOf(want.first() + 1), -1); // a row the narrowing left out
     }
+
+    // Another file renamed over the working file while the program runs: the
+    // program's connection goes on reading the file it opened, and a
+    // narrowing lists that file's rows (with its values), never the rowids of
+    // the file now at the path.
+    void narrowingReadsTheFileTheConnectionHasOpen()
+    {
+        lum::test::WorkFolder folder;
+        makeTable(int(lum::data::kSideBySideRows) + 1000, QStringLiteral("CREATE INDEX W_B ON W (B);"));
+        QSqlDatabase database = lum::data::db(DbFile::Lumseged);
+        const QString path = QString::fromUtf8(sqlite3_db_filename(lum::data::handleOf(database), "main"));
+        const QString other = path + QStringLiteral(".other");
+        lum::data::exec(database, QStringLiteral("VACUUM INTO ?"), {other});
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rowids-other"));
+            d.setDatabaseName(other);
+            QVERIFY(d.open());
+            lum::data::registerSqliteFunctions(lum::data::handleOf(d));
+            lum::data::exec(d, QStringLiteral("UPDATE W SET B = CASE WHEN B LIKE '_rv%' THEN 'x' ELSE 'árv ' || rowid "
+                                              "END WHERE rowid % 3 = 0"));
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("rowids-other"));
+        QVERIFY(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
+
+        const QString condition = lum::data::containsClause(QStringLiteral("B"), QStringLiteral("?"));
+        for (const QString &typed : {QStringLiteral("árv"), QStringLiteral("v")}) {
+            const QVariantList values{typed};
+            const QList<qint64> want = queried(condition, values);
+            lum::data::PagedModel m;
+            m.open(DbFile::Lumseged, QStringLiteral("W"));
+            m.setFilter(condition, values, QStringLiteral("B"));
+            QCOMPARE(m.rowCount(), want.size());
+            QVERIFY(!want.isEmpty());
+            const int last = int(want.size()) - 1;
+            for (int r = 0; r <= last; r = r == last ? r + 1 : std::min(r + 997, last)) {
+                QCOMPARE(m.rowId(r), want.at(r));
+                const QString b = m.value(r, QStringLiteral("B")).toString();
+                QVERIFY2(b.toLower().contains(typed), qPrintable(b));
+            }
+            RowidList rowids;
+            QVERIFY(!lum::data::scanSideBySide(database, QStringLiteral("W"),
+                                               QStringLiteral(" WHERE (%1)").arg(condition), values, rowids, 0, 4));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRowids)

@@ -219,6 +219,19 @@ private slots:
         QCOMPARE(QFileInfo(path).size(), 30 * 1000);
     }
 
+    // The report files and their lists hold patient data: a created one is
+    // readable by its owner only, whatever the umask lets through.
+    void createdFileIsTheOwnersOnly()
+    {
+        QTemporaryDir dir;
+        for (const QString &name : {QStringLiteral("kuldo.txt"), QStringLiteral("KULDOTP1.txt")}) {
+            const QString path = dir.filePath(name);
+            QCOMPARE(writeAnsiFile(path, {QStringLiteral("a")}), 0);
+            QCOMPARE(QFile::permissions(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                                   | QFileDevice::WriteUser);
+        }
+    }
+
     void existingFileKeepsItsPermissions()
     {
         QTemporaryDir dir;

@@ -105,6 +105,9 @@ private slots:
     void leftoversOfAnInterruptedWriteAreRemoved();
     void valueWithLineBreakIsRefused();
     void iniPathDefaultsToCurrentFolderOnce();
+    void lineAfterABareCarriageReturnStandsOnItsOwn_data();
+    void lineAfterABareCarriageReturnStandsOnItsOwn();
+    void codePageKeptAcrossTheProgramsWrites();
 
 private:
     QTemporaryDir *m_dir = nullptr;
@@ -555,6 +558,54 @@ void TestProfileFile::iniPathDefaultsToCurrentFolderOnce()
     QDir::setCurrent(previous);
     QCOMPARE(path, QDir(m_dir->path()).absoluteFilePath(u"setup.ini"_s));
     QCOMPARE(later, path);
+}
+
+// A file whose last line ends in a CR without its LF (an editor or a copy
+// that cut the file there): what is written after it starts a line of its
+// own, so neither the new key nor the last value is lost.
+void TestProfileFile::lineAfterABareCarriageReturnStandsOnItsOwn_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("a new section") << u"KONVERTALAS"_s
+                                   << QByteArray("[ZUDAK_SZERVER]\r\nIDOKORLAT=30\r\n[KONVERTALAS]\r\nIDO=5\r\n");
+    QTest::newRow("a key in the last section")
+        << u"ZUDAK_SZERVER"_s << QByteArray("[ZUDAK_SZERVER]\r\nIDOKORLAT=30\r\nIDO=5\r\n");
+}
+
+void TestProfileFile::lineAfterABareCarriageReturnStandsOnItsOwn()
+{
+    QFETCH(QString, section);
+    QFETCH(QByteArray, written);
+    writeBytes(ini(), "[ZUDAK_SZERVER]\r\nIDOKORLAT=30\r");
+    QCOMPARE(profile::readString(ini(), u"ZUDAK_SZERVER"_s, u"IDOKORLAT"_s), u"30"_s);
+    QVERIFY(profile::writeString(ini(), section, u"IDO"_s, u"5"_s));
+    QCOMPARE(readBytes(ini()), written);
+    QCOMPARE(profile::readString(ini(), u"ZUDAK_SZERVER"_s, u"IDOKORLAT"_s), u"30"_s);
+    QCOMPARE(profile::readString(ini(), section, u"IDO"_s), u"5"_s);
+}
+
+// A Windows-1250 file whose only bytes that are not UTF-8 ("\xE1", á) a
+// write removes: its other letters that happen to form UTF-8 pairs
+// ("\xC9\x96", É–) keep their meaning and their bytes at the next reads and
+// writes of the run. A file someone else rewrites as UTF-8 meanwhile is read
+// as UTF-8.
+void TestProfileFile::codePageKeptAcrossTheProgramsWrites()
+{
+    const QByteArray other = "[SAJAT]\r\nJEL=\xC9\x96\r\n";
+    writeBytes(ini(), "[AKVO]\r\nELERES=C:\\\xE1rv\r\n" + other);
+    QCOMPARE(profile::readString(ini(), u"SAJAT"_s, u"JEL"_s), u"É–"_s);
+    QVERIFY(profile::writeSection(ini(), u"AKVO"_s, {{u"ELERES"_s, u"C:\\arv"_s}}));
+    QCOMPARE(profile::readString(ini(), u"SAJAT"_s, u"JEL"_s), u"É–"_s);
+    QVERIFY(profile::writeString(ini(), u"AKVO"_s, u"SZINK"_s, u"1"_s));
+    QCOMPARE(readBytes(ini()), "[AKVO]\r\nELERES=C:\\arv\r\nSZINK=1\r\n" + other);
+
+    // An editor saves it as UTF-8: its letters are read as UTF-8 and go back
+    // into the code page at the next write.
+    writeBytes(ini(), u"[AKVO]\r\nELERES=C:\\Rendelő\r\n"_s.toUtf8() + other);
+    QCOMPARE(profile::readString(ini(), u"AKVO"_s, u"ELERES"_s), u"C:\\Rendelő"_s);
+    QVERIFY(profile::writeString(ini(), u"AKVO"_s, u"SZINK"_s, u"0"_s));
+    QCOMPARE(readBytes(ini()), "[AKVO]\r\nELERES=C:\\Rendel\xF5\r\nSZINK=0\r\n[SAJAT]\r\nJEL=?\r\n");
 }
 
 QTEST_GUILESS_MAIN(TestProfileFile)

@@ -10,8 +10,29 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/time.h>
 #include <unistd.h>
+
+namespace {
+
+// Writes the lock file with the content and dates it an hour back (what a
+// start before a power cut left).
+void leaveLock(const QString &folder, const QByteArray &content)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("lumaren.lock"));
+    QFile lock(path);
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(content);
+    lock.close();
+    const timeval hourAgo{::time(nullptr) - 3600, 0};
+    const timeval times[2] = {hourAgo, hourAgo};
+    QCOMPARE(::utimes(QFile::encodeName(path).constData(), times), 0);
+}
+
+} // namespace
 
 class TestSingleInstance : public QObject {
     Q_OBJECT
@@ -102,6 +123,46 @@ private slots:
         QVERIFY(!instance.anotherWasRunning());
         QVERIFY(instance.folderNotWritable());
         QVERIFY(instance.folderNotWritableText().startsWith(QStringLiteral("A munkakönyvtárba nem lehet írni: ")));
+    }
+
+    // A lock whose owner cannot be read and that no running copy holds is
+    // taken over, and then names this copy; the same lock held by a running
+    // copy (its flock) is another copy.
+    void lockWithoutReadableOwner_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("zeros of an unwritten block") << QByteArray(64, '\0');
+        QTest::newRow("no process number") << QByteArray("lumaren\nhost\n");
+        QTest::newRow("only a line end") << QByteArray("\n");
+    }
+    void lockWithoutReadableOwner()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lumaren.lock"));
+        leaveLock(dir.path(), content);
+        {
+            // A running copy holds its lock for the run.
+            const int held = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+            QVERIFY(held >= 0);
+            const auto release = qScopeGuard([&] { ::close(held); });
+            QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+            lum::SingleInstance second(dir.path());
+            QVERIFY(second.anotherWasRunning());
+            QVERIFY(!second.folderNotWritable());
+        }
+        {
+            lum::SingleInstance instance(dir.path());
+            QVERIFY(!instance.anotherWasRunning());
+            QVERIFY(!instance.folderNotWritable());
+            QFile lock(path);
+            QVERIFY(lock.open(QIODevice::ReadOnly));
+            QCOMPARE(lock.readLine().trimmed(), QByteArray::number(QCoreApplication::applicationPid()));
+            lum::SingleInstance second(dir.path());
+            QVERIFY(second.anotherWasRunning());
+        }
+        QVERIFY(!QFile::exists(path));
     }
 
     // A live copy's lock in a read-only folder is still another copy.
