@@ -194,32 +194,40 @@ def reply_seeds():
 
 # ---------------------------------------------------------------- reader frames
 
-def qstring(s):
-    data = s.encode('utf-16-be')
+def text(s):
+    data = s.encode('utf-8')
     return struct.pack('>I', len(data)) + data
 
 
-def variant(kind, payload):
-    return struct.pack('>IB', kind, 0) + payload
-
-
-QT_BOOL, QT_LONGLONG, QT_DOUBLE, QT_LIST, QT_STRING, QT_BYTES = 1, 4, 6, 9, 10, 12
-
-
 def frame_seeds():
-    # The payload of one frame: a kind, then its values (QDataStream, Qt 6.0).
-    table = b'T' + qstring('BETEG') + struct.pack('>I', 2) + qstring('NEV') + qstring('TAJ') + struct.pack('>q', 2)
-    row = b'R' + struct.pack('>I', 3) + variant(QT_STRING, qstring('Őri Árpád')) \
-        + variant(QT_LONGLONG, struct.pack('>q', 222222220)) + variant(QT_DOUBLE, struct.pack('>d', 71.5))
+    # The payload of one frame: a kind, then its values, each row value a tag
+    # and its bytes (exchange/accessdb.h).
+    table = b'T' + text('BETEG') + struct.pack('>I', 2) + text('NEV') + text('TAJ') + struct.pack('>q', 2)
+    row = (b'R' + struct.pack('>I', 8)
+           + b'S' + text('Őri Árpád')
+           + b'I' + struct.pack('>q', 222222220)
+           + b'D' + struct.pack('>d', 71.5)
+           + b'N'
+           + b'B' + b'\x01'
+           + b'd' + struct.pack('>q', 2461025)
+           + b't' + struct.pack('>q', 1765791000000)
+           + b'Y' + struct.pack('>I', 3) + b'\x00\xff\x10')
     put(CORPUS, 'fuzz_accessframe', 'table', table)
     put(CORPUS, 'fuzz_accessframe', 'row', row)
     put(CORPUS, 'fuzz_accessframe', 'end', b'E')
-    put(CORPUS, 'fuzz_accessframe', 'error', b'X' + qstring('nem olvasható'))
-    # A row whose value is a list in a list in a list ...
+    put(CORPUS, 'fuzz_accessframe', 'error', b'X' + text('nem olvasható'))
+    # The frame that overflowed the stack when rows were QDataStream lists of
+    # QVariants: a row whose value is a list in a list in a list ... (the
+    # Qt 6.0 stream of QVariant lists); it is no frame now.
+    def variant(kind, payload):
+        return struct.pack('>IB', kind, 0) + payload
+    qt_list, qt_string = 9, 10
     depth = 900
-    nested = variant(QT_STRING, qstring('x'))
-    head = b''.join(struct.pack('>IB', QT_LIST, 0) + struct.pack('>I', 1) for _ in range(depth))
+    nested = variant(qt_string, struct.pack('>I', 2) + 'x'.encode('utf-16-be'))
+    head = b''.join(variant(qt_list, struct.pack('>I', 1)) for _ in range(depth))
     put(REPRODUCERS, 'fuzz_accessframe', 'nested-lists', b'R' + struct.pack('>I', 1) + head + nested)
+    # A row that counts more values than a table can have, all of them null.
+    put(REPRODUCERS, 'fuzz_accessframe', 'too-many-values', b'R' + struct.pack('>I', 0x7fffffff) + b'N' * 5000)
 
 
 def main():
