@@ -2,6 +2,8 @@
 
 #include <QXmlStreamReader>
 
+#include <vector>
+
 namespace lum::network {
 
 namespace {
@@ -47,13 +49,33 @@ QList<const XmlNode *> XmlNode::childrenNamed(const QString &ns, const QString &
     return found;
 }
 
+QString XmlScope::uri(const QString &prefix) const
+{
+    // The chain is no longer than the element depth, which is bounded.
+    for (const XmlScope *s = this; s; s = s->parent.get()) {
+        const auto found = s->declared.constFind(prefix);
+        if (found != s->declared.constEnd())
+            return *found;
+    }
+    return QString();
+}
+
 QPair<QString, QString> XmlNode::resolve(const QString &qualifiedName) const
 {
     const QString trimmed = qualifiedName.trimmed();
     const qsizetype colon = trimmed.indexOf(QLatin1Char(':'));
-    if (colon < 0)
-        return {scope.value(QString()), trimmed};
-    return {scope.value(trimmed.left(colon)), trimmed.mid(colon + 1)};
+    const QString prefix = colon < 0 ? QString() : trimmed.left(colon);
+    return {scope ? scope->uri(prefix) : QString(), trimmed.mid(colon + 1)};
+}
+
+bool isXmlLocalName(const QString &text)
+{
+    if (text.isEmpty() || text.contains(QLatin1Char(':')))
+        return false;
+    // The reader knows XML's name characters exactly: the name as an empty
+    // element must read back as itself.
+    QXmlStreamReader reader(QLatin1Char('<') + text + QStringLiteral("/>"));
+    return reader.readNextStartElement() && reader.name() == text && !reader.hasError();
 }
 
 std::optional<XmlNode> parseXml(const QByteArray &document, QString *error)
@@ -65,7 +87,10 @@ std::optional<XmlNode> parseXml(const QByteArray &document, QString *error)
     };
     QXmlStreamReader reader(document);
     reader.setNamespaceProcessing(true);
-    QList<XmlNode> open; // the elements not yet closed, innermost last
+    // The elements not yet closed, innermost last; never reallocated, so no
+    // open element (and none of its children) is ever moved or copied.
+    std::vector<XmlNode> open;
+    open.reserve(kMaxDepth);
     std::optional<XmlNode> root;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
@@ -79,24 +104,32 @@ std::optional<XmlNode> parseXml(const QByteArray &document, QString *error)
             XmlNode node;
             node.ns = reader.namespaceUri().toString();
             node.name = reader.name().toString();
-            node.scope = open.isEmpty() ? QHash<QString, QString>() : open.last().scope;
-            for (const QXmlStreamNamespaceDeclaration &d : reader.namespaceDeclarations())
-                node.scope.insert(d.prefix().toString(), d.namespaceUri().toString());
+            if (!open.empty())
+                node.scope = open.back().scope;
+            const QXmlStreamNamespaceDeclarations declarations = reader.namespaceDeclarations();
+            if (!declarations.isEmpty()) {
+                auto scope = std::make_shared<XmlScope>();
+                scope->parent = node.scope;
+                for (const QXmlStreamNamespaceDeclaration &d : declarations)
+                    scope->declared.insert(d.prefix().toString(), d.namespaceUri().toString());
+                node.scope = std::move(scope);
+            }
             for (const QXmlStreamAttribute &a : reader.attributes())
                 node.attributes.insert({a.namespaceUri().toString(), a.name().toString()}, a.value().toString());
-            open.append(std::move(node));
+            open.push_back(std::move(node));
             break;
         }
         case QXmlStreamReader::Characters:
-            if (!open.isEmpty())
-                open.last().text += reader.text();
+            if (!open.empty())
+                open.back().text += reader.text();
             break;
         case QXmlStreamReader::EndElement: {
-            XmlNode done = open.takeLast();
-            if (open.isEmpty())
+            XmlNode done = std::move(open.back());
+            open.pop_back();
+            if (open.empty())
                 root = std::move(done);
             else
-                open.last().children.append(std::move(done));
+                open.back().children.append(std::move(done));
             break;
         }
         default: break;

@@ -5,13 +5,27 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // A small namespace-aware element tree read with QXmlStreamReader, for the
 // service descriptions and SOAP replies the network parts read. A document
 // with a document type declaration is refused, so no entity of any kind (and
 // nothing outside the document) is ever expanded or fetched.
+//
+// Memory and time are proportional to the document: the namespace
+// declarations an element makes are kept once, in a scope its descendants
+// share and that points to its parent's, never copied into each element.
 namespace lum::network {
+
+// The namespace declarations of one element, and the scope around it.
+struct XmlScope {
+    QHash<QString, QString> declared; // prefix -> URI ("" is the default namespace)
+    std::shared_ptr<const XmlScope> parent;
+
+    // The URI a prefix stands for here (empty when it is not declared).
+    QString uri(const QString &prefix) const;
+};
 
 struct XmlNode {
     QString ns;   // namespace URI of the element
@@ -20,9 +34,9 @@ struct XmlNode {
     // Attributes by (namespace URI, local name); an unqualified attribute has
     // an empty namespace.
     QHash<QPair<QString, QString>, QString> attributes;
-    // Namespace declarations in scope at the element: prefix -> URI ("" is
-    // the default namespace).
-    QHash<QString, QString> scope;
+    // The namespace declarations in scope at the element (shared with its
+    // parent when it declares none); null when none are in scope.
+    std::shared_ptr<const XmlScope> scope;
     QList<XmlNode> children;
 
     QString attribute(const QString &localName, const QString &ns = QString()) const;
@@ -40,5 +54,9 @@ struct XmlNode {
 // The root element, or no value with the reason in *error (not well-formed,
 // a document type declaration, deeper than the limit).
 std::optional<XmlNode> parseXml(const QByteArray &document, QString *error = nullptr);
+
+// Whether text is a name XML allows for an element without a prefix (an
+// NCName: no colon).
+bool isXmlLocalName(const QString &text);
 
 } // namespace lum::network
