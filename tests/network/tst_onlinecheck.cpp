@@ -338,8 +338,8 @@ private slots:
         QTest::addColumn<int>("rootPrefixes");
         QTest::addColumn<bool>("nested");
         QTest::newRow("300 at the root, one more on each element") << 300 << false;
-        QTest::newRow("2000 at the root, one more on each element") << 2000 << false;
-        QTest::newRow("each element a level deeper, one more each") << 2000 << true;
+        QTest::newRow("500 at the root, one more on each element") << 500 << false;
+        QTest::newRow("each element a level deeper, one more each") << 300 << true;
     }
     void namespaceScopesAreShared()
     {
@@ -390,6 +390,47 @@ private slots:
         }
         QCOMPARE(seen, elements);
         QCOMPARE(stored, declarations);
+    }
+
+    // What would make the reader's own work grow with its square is refused
+    // before it reads: hundreds of thousands of attributes on one element,
+    // or thousands of namespaces in scope. An equals sign in a value, a
+    // comment or a CDATA section is no attribute.
+    void crowdedElementsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QString>("reason");
+        QByteArray attributes = "<r", nested = "<r", root300 = "<r";
+        for (int i = 0; attributes.size() < lum::network::kMaxDocumentBytes - 10; ++i)
+            attributes += " a" + QByteArray::number(i) + "=''";
+        for (int i = 0; i < 300; ++i)
+            root300 += " xmlns:r" + QByteArray::number(i) + "='urn:r'";
+        nested = root300 + ">";
+        for (int level = 0; level < 60; ++level) {
+            nested += "<e";
+            for (int i = 0; i < 4; ++i)
+                nested += " xmlns:e" + QByteArray::number(level) + "x" + QByteArray::number(i) + "='urn:e'";
+            nested += ">";
+        }
+        for (int level = 0; level < 60; ++level)
+            nested += "</e>";
+        QTest::newRow("100,000 attributes on one element")
+            << attributes + "/>" << QStringLiteral("túl sok attribútum egy elemen (legfeljebb 512)");
+        QTest::newRow("540 namespaces in scope") << nested + "</r>"
+                                                 << QStringLiteral("túl sok névtér-deklaráció (legfeljebb 512)");
+        const QByteArray equals(100000, '=');
+        QTest::newRow("equals signs in a value, a comment, CDATA and a processing instruction")
+            << "<?x " + equals + "?><r a='" + equals + "' b=\"" + equals + "\"><!-- <a " + equals + " --><![CDATA[<a "
+                   + equals + "]]></r>"
+            << QString();
+    }
+    void crowdedElementsAreRefused()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(QString, reason);
+        QString why;
+        QCOMPARE(bool(lum::network::parseXml(document, &why)), reason.isEmpty());
+        QCOMPARE(why, reason);
     }
 
     // Types that fan out into each other: the request is expanded no further
