@@ -11,8 +11,9 @@ segment: http://127.0.0.1:PORT/<variant>/zudak/TAJInfoSoapHttpPort?WSDL.
 
 Listens on 127.0.0.1 (http and https, ports chosen by the system), prints
 "LISTENING <http port> <https port>", then one JSON line per request:
-{"variant", "method", "path", "operation", "problems": [...]}. Each SOAP
-request is checked against what its variant's binding makes of it: the
+{"variant", "method", "path", "operation", "problems": [...]}, and one
+{"variant", "method": "STREAM", "sent"} when an endless answer was cut
+off. Each SOAP request is checked against what its variant's binding makes of it: the
 SOAPAction, the WS-Security header, the name and namespace of every body
 element, for rpc/encoded the encoding style and xsi:type of every value. A
 request that does not match gets a SOAP fault; getTajInfo with the test's
@@ -444,9 +445,6 @@ for hostile in ['huge', 'malformed', 'dtd', 'truncated', 'cut-short', 'html', 's
     variant(hostile, {WSDL_PATH: wrapped_wsdl()}, wrapped_expectation(), answer=hostile)
 
 HUGE_BYTES = 3 * 1024 * 1024
-# An answer sent without a pause goes on until the client stops reading, or
-# this much has gone out (far more than the client may ever take).
-STREAM_BYTES = 1024 * 1024 * 1024
 # A compressed answer of some 64 KiB that expands to this much.
 BOMB_BYTES = 64 * 1024 * 1024
 
@@ -664,7 +662,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def stream(self, name):
         """A document without a pause and without an end (no length, not
-        chunked): only the client can stop it."""
+        chunked): only the client can stop it, by its size limit or, failing
+        that, its time limit."""
         self.send_response(200)
         self.send_header('Content-Type', 'text/xml; charset=utf-8')
         self.end_headers()
@@ -673,7 +672,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         sent = 0
         try:
             self.wfile.write(head)
-            while sent < STREAM_BYTES:
+            while True:
                 self.wfile.write(chunk)
                 sent += len(chunk)
         except OSError:
