@@ -922,7 +922,7 @@ private slots:
              {"wrapped", "unqualified", "form-qualified", "form-unqualified", "ref-elements", "type-of-another-schema",
               "bare", "schema-import", "schema-include", "description-import", "extra-operation", "header-part",
               "rpc-literal", "rpc-encoded", "dotnet", "axis-encoded", "axis-encoded-location", "login-one-way",
-              "login-no-parts", "redirect"})
+              "login-no-parts", "redirect", "namespace-flood"})
             QTest::newRow(variant) << QString::fromLatin1(variant);
     }
     void readsEveryDescriptionForm()
@@ -961,6 +961,8 @@ private slots:
         const QStringList none, both{QStringLiteral("Login"), QStringLiteral("getTajInfo")};
         QTest::newRow("fourteen inputs") << "fourteen-inputs" << false << description
                                          << "a(z) getTajInfo művelet 14 bemenetet vár 15 helyett" << none;
+        QTest::newRow("types that fan out") << "types-fan-out" << false << description
+                                            << "a(z) getTajInfo művelet több mint 15 bemenetet vár" << none;
         QTest::newRow("no result record") << "no-record" << false << description
                                           << "a(z) getTajInfo művelet válaszában nincs TAJInfoReturn eredmény" << none;
         QTest::newRow("import not found") << "import-missing" << false << description

@@ -490,6 +490,25 @@ variant('login-no-parts', {WSDL_PATH: wrapped_wsdl(messages=wrapped_messages().r
     '<message name="LoginOut"><part name="parameters" element="t:LoginResponseElement"/></message>',
     '<message name="LoginOut"></message>'))}, wrapped_expectation(), login_reply='')
 
+# Near the size bound: the root declares 300 prefixes more and 28,500
+# elements declare one each (in a documentation element the reader passes
+# over); the description is read, its namespaces shared, not copied.
+FLOOD_ROOT = ''.join(' xmlns:r%d="urn:r%d"' % (i, i) for i in range(300))
+FLOOD = ''.join('<p%d:x xmlns:p%d="urn:p%d"/>' % (i, i, i) for i in range(28500))
+variant('namespace-flood', {WSDL_PATH: wrapped_wsdl().replace(
+    '<definitions ', '<definitions%s ' % FLOOD_ROOT, 1).replace('<types>', '<documentation>%s</documentation><types>'
+                                                                 % FLOOD)}, wrapped_expectation())
+
+# Types that fan out: eight levels of seven children would be 5,764,801
+# values; the reader stops past the fifteen the operation takes.
+FAN_TYPES = ''.join(
+    '<xsd:complexType name="f%d"><xsd:sequence>%s</xsd:sequence></xsd:complexType>'
+    % (level, elements(['e%d' % c for c in range(7)], type_='t:f%d' % (level + 1) if level < 7 else 'xsd:string'))
+    for level in range(8))
+variant('types-fan-out', {WSDL_PATH: wrapped_wsdl(wrapped_schema().replace(
+    '<xsd:element name="getTajInfoElement"><xsd:complexType><xsd:sequence>%s</xsd:sequence></xsd:complexType>'
+    '</xsd:element>' % elements(INPUTS), FAN_TYPES + '<xsd:element name="getTajInfoElement" type="t:f0"/>'))}, {})
+
 # The description moved: the address asked for redirects to another folder,
 # where the document's relative import is found.
 variant('redirect', {
