@@ -171,8 +171,8 @@ private:
     void step() const
     {
         if (++m_steps > kMaxTypeSteps)
-            throw Failure(QStringLiteral("a típusok túl sok elemre ágaznak szét (legfeljebb %1 lépés)")
-                              .arg(kMaxTypeSteps));
+            throw Failure(
+                QStringLiteral("a típusok túl sok elemre ágaznak szét (legfeljebb %1 lépés)").arg(kMaxTypeSteps));
     }
 
     Element element(const Declaration &decl, bool global, int depth) const
@@ -223,8 +223,8 @@ private:
     {
         if (e.type.first == kSoapEncodingNs && e.type.second != QStringLiteral("Array")
             && e.type.second != QStringLiteral("Struct")) {
-            e.type = {kXsdNs, e.type.second == QStringLiteral("base64") ? QStringLiteral("base64Binary")
-                                                                         : e.type.second};
+            e.type = {kXsdNs,
+                      e.type.second == QStringLiteral("base64") ? QStringLiteral("base64Binary") : e.type.second};
             return;
         }
         if (e.type.first == kXsdNs)
@@ -288,7 +288,8 @@ private:
         w.typeName = e.type.second.isEmpty() ? QStringLiteral("string") : e.type.second;
         if (!e.complex) {
             if (++values > m_maxInputs)
-                throw Failure(QStringLiteral("a(z) %1 művelet több mint %2 bemenetet vár").arg(operation).arg(m_maxInputs));
+                throw Failure(
+                    QStringLiteral("a(z) %1 művelet több mint %2 bemenetet vár").arg(operation).arg(m_maxInputs));
             return w;
         }
         w.value = false;

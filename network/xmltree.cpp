@@ -189,7 +189,8 @@ std::optional<XmlNode> parseXml(const QByteArray &document, QString *error)
                 scope->parent = node.scope;
                 scope->inScope = (node.scope ? node.scope->inScope : 0) + declarations.size();
                 if (scope->inScope > kMaxXmlNamespacesInScope)
-                    return fail(QStringLiteral("túl sok névtér-deklaráció (legfeljebb %1)").arg(kMaxXmlNamespacesInScope));
+                    return fail(
+                        QStringLiteral("túl sok névtér-deklaráció (legfeljebb %1)").arg(kMaxXmlNamespacesInScope));
                 scope->declared.reserve(declarations.size());
                 for (const QXmlStreamNamespaceDeclaration &d : declarations)
                     scope->declared.append({strings(d.prefix()), strings(d.namespaceUri())});

@@ -105,7 +105,8 @@ QByteArray description(const QString &address = QStringLiteral("http://127.0.0.1
 // has the type named by requestType; types holds further schema text.
 QByteArray descriptionWith(const QByteArray &requestType, const QByteArray &types)
 {
-    return "<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\" xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\""
+    return "<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\" "
+           "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\""
            " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:tns=\"urn:t\" targetNamespace=\"urn:t\"><types>"
            "<xsd:schema targetNamespace=\"urn:t\">"
            + types + "<xsd:element name=\"get\" type=\"" + requestType
@@ -416,8 +417,8 @@ private slots:
             nested += "</e>";
         QTest::newRow("100,000 attributes on one element")
             << attributes + "/>" << QStringLiteral("túl sok attribútum egy elemen (legfeljebb 512)");
-        QTest::newRow("540 namespaces in scope") << nested + "</r>"
-                                                 << QStringLiteral("túl sok névtér-deklaráció (legfeljebb 512)");
+        QTest::newRow("540 namespaces in scope")
+            << nested + "</r>" << QStringLiteral("túl sok névtér-deklaráció (legfeljebb 512)");
         const QByteArray equals(100000, '=');
         QTest::newRow("equals signs in a value, a comment, CDATA and a processing instruction")
             << "<?x " + equals + "?><r a='" + equals + "' b=\"" + equals + "\"><!-- <a " + equals + " --><![CDATA[<a "
@@ -458,8 +459,8 @@ private slots:
         QVERIFY(!lum::network::readWsdl(descriptionWith("tns:t0", types), getTajInfoOnly(), &why));
         QCOMPARE(why, reason);
         // Within what the operation can take the same types are read.
-        const auto service = lum::network::readWsdl(descriptionWith("tns:t0", fanningTypes(2, 3, "xsd:string")),
-                                                    getTajInfoOnly(), &why);
+        const auto service =
+            lum::network::readWsdl(descriptionWith("tns:t0", fanningTypes(2, 3, "xsd:string")), getTajInfoOnly(), &why);
         QVERIFY2(service, qPrintable(why));
         QCOMPARE(service->operations.value(QStringLiteral("getTajInfo")).inputCount(), 9);
         QVERIFY(!lum::network::readWsdl(descriptionWith("tns:t0", fanningTypes(2, 3, "xsd:string")), getTajInfoOnly(8),
@@ -486,15 +487,14 @@ private slots:
                                       << QStringLiteral("a(z) „a:b” nem érvényes XML elemnév");
         QTest::newRow("markup") << QByteArray("<xsd:element name=\"a&gt;&lt;b\" type=\"xsd:string\"/>")
                                 << QStringLiteral("a(z) „a><b” nem érvényes XML elemnév");
-        QTest::newRow("accented letters") << QByteArray("<xsd:element name=\"szÜtőnév_1.a-b\" type=\"xsd:string\"/>")
-                                          << QString();
+        QTest::newRow("accented letters")
+            << QByteArray("<xsd:element name=\"szÜtőnév_1.a-b\" type=\"xsd:string\"/>") << QString();
         QTest::newRow("SOAP encoding string")
             << QByteArray("<xsd:element name=\"a\" type=\"soapenc:string\"/>") << QString();
         QTest::newRow("SOAP encoding base64")
             << QByteArray("<xsd:element name=\"a\" type=\"soapenc:base64\"/>") << QString();
-        QTest::newRow("SOAP encoding array")
-            << QByteArray("<xsd:element name=\"a\" type=\"soapenc:Array\"/>")
-            << QStringLiteral("a(z) Array típus nincs leírva");
+        QTest::newRow("SOAP encoding array") << QByteArray("<xsd:element name=\"a\" type=\"soapenc:Array\"/>")
+                                             << QStringLiteral("a(z) Array típus nincs leírva");
     }
     void elementNamesAndEncodingTypes()
     {
@@ -511,7 +511,8 @@ private slots:
             const lum::network::WireElement value =
                 service->operations.value(QStringLiteral("getTajInfo")).request.first().children.first();
             QCOMPARE(value.typeNamespace, QStringLiteral("http://www.w3.org/2001/XMLSchema"));
-            QCOMPARE(value.typeName, element.contains("base64") ? QStringLiteral("base64Binary") : QStringLiteral("string"));
+            QCOMPARE(value.typeName,
+                     element.contains("base64") ? QStringLiteral("base64Binary") : QStringLiteral("string"));
         }
     }
 
@@ -526,9 +527,9 @@ private slots:
                                       << QStringLiteral("kz") << QString();
         QTest::newRow("to itself") << QByteArray("<v id=\"a\" href=\"#a\"/>") << QString()
                                    << QStringLiteral("a válasz href hivatkozásai körbe mutatnak");
-        QTest::newRow("circle of three")
-            << QByteArray("<v id=\"a\" href=\"#b\"/><v id=\"b\" href=\"#c\"/><v id=\"c\" href=\"#a\"/>")
-            << QString() << QStringLiteral("a válasz href hivatkozásai körbe mutatnak");
+        QTest::newRow("circle of three") << QByteArray(
+            "<v id=\"a\" href=\"#b\"/><v id=\"b\" href=\"#c\"/><v id=\"c\" href=\"#a\"/>")
+                                         << QString() << QStringLiteral("a válasz href hivatkozásai körbe mutatnak");
         QByteArray chain;
         for (int i = 0; i < 12; ++i)
             chain += "<v id=\"" + QByteArray(1, char('a' + i)) + "\" href=\"#" + QByteArray(1, char('b' + i)) + "\"/>";
@@ -543,7 +544,8 @@ private slots:
         QFETCH(QString, error);
         const lum::network::SoapReply reply = lum::network::readReply(
             "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><r:resp xmlns:r=\"urn:r\">"
-            "<ret href=\"#a\"/></r:resp>" + values + "</s:Body></s:Envelope>");
+            "<ret href=\"#a\"/></r:resp>"
+            + values + "</s:Body></s:Envelope>");
         QCOMPARE(int(reply.kind), int(lum::network::SoapReply::Body));
         QString why;
         const XmlNode *record = lum::network::elementAt(reply.body, {QString(), QStringLiteral("ret")}, &why);
@@ -918,11 +920,27 @@ private slots:
     void readsEveryDescriptionForm_data()
     {
         QTest::addColumn<QString>("variant");
-        for (const char *variant :
-             {"wrapped", "unqualified", "form-qualified", "form-unqualified", "ref-elements", "type-of-another-schema",
-              "bare", "schema-import", "schema-include", "description-import", "extra-operation", "header-part",
-              "rpc-literal", "rpc-encoded", "dotnet", "axis-encoded", "axis-encoded-location", "login-one-way",
-              "login-no-parts", "redirect", "namespace-flood"})
+        for (const char *variant : {"wrapped",
+                                    "unqualified",
+                                    "form-qualified",
+                                    "form-unqualified",
+                                    "ref-elements",
+                                    "type-of-another-schema",
+                                    "bare",
+                                    "schema-import",
+                                    "schema-include",
+                                    "description-import",
+                                    "extra-operation",
+                                    "header-part",
+                                    "rpc-literal",
+                                    "rpc-encoded",
+                                    "dotnet",
+                                    "axis-encoded",
+                                    "axis-encoded-location",
+                                    "login-one-way",
+                                    "login-no-parts",
+                                    "redirect",
+                                    "namespace-flood"})
             QTest::newRow(variant) << QString::fromLatin1(variant);
     }
     void readsEveryDescriptionForm()
@@ -961,8 +979,8 @@ private slots:
         const QStringList none, both{QStringLiteral("Login"), QStringLiteral("getTajInfo")};
         QTest::newRow("fourteen inputs") << "fourteen-inputs" << false << description
                                          << "a(z) getTajInfo művelet 14 bemenetet vár 15 helyett" << none;
-        QTest::newRow("types that fan out") << "types-fan-out" << false << description
-                                            << "a(z) getTajInfo művelet több mint 15 bemenetet vár" << none;
+        QTest::newRow("types that fan out")
+            << "types-fan-out" << false << description << "a(z) getTajInfo művelet több mint 15 bemenetet vár" << none;
         QTest::newRow("no result record") << "no-record" << false << description
                                           << "a(z) getTajInfo művelet válaszában nincs TAJInfoReturn eredmény" << none;
         QTest::newRow("import not found") << "import-missing" << false << description
