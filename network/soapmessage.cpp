@@ -93,16 +93,17 @@ SoapReply readReply(const QByteArray &document)
         return reply;
     }
     const XmlNode *body = root->child(kSoapEnvelopeNs, QStringLiteral("Body"));
-    if (!body || body->children.isEmpty()) {
-        reply.error = QStringLiteral("a SOAP üzenet törzse üres");
+    if (!body) {
+        reply.error = QStringLiteral("a SOAP üzenetnek nincs törzse");
         return reply;
     }
-    const XmlNode &first = body->children.first();
-    if (first.ns != kSoapEnvelopeNs || first.name != QStringLiteral("Fault")) {
+    if (body->children.isEmpty() || body->children.first().ns != kSoapEnvelopeNs
+        || body->children.first().name != QStringLiteral("Fault")) {
         reply.kind = SoapReply::Body;
         reply.body = *body;
         return reply;
     }
+    const XmlNode &first = body->children.first();
     reply.kind = SoapReply::Fault;
     // SOAP 1.1 faultcode / faultstring (unqualified); some services answer
     // with the SOAP 1.2 structure Code/Value, Reason/Text inside a 1.1 envelope.
@@ -122,25 +123,37 @@ SoapReply readReply(const QByteArray &document)
 namespace {
 
 // SOAP encoding writes a value once and refers to it from elsewhere in the
-// body: <result href="#id1"/> ... <multiRef id="id1">...</multiRef>.
-const XmlNode *referenced(const XmlNode &body, const XmlNode *node, int depth = 0)
+// body: <result href="#id1"/> ... <multiRef id="id1">...</multiRef>. A
+// reference may lead to another; references that go round in a circle, or
+// on further than any encoder writes, are an error, not an empty value.
+const XmlNode *referenced(const XmlNode &body, const XmlNode *node, QString *error)
 {
-    constexpr int kMaxReferences = 8;
-    if (!node || !node->hasAttribute(QStringLiteral("href")) || depth > kMaxReferences)
-        return node;
-    const QString href = node->attribute(QStringLiteral("href"));
-    if (!href.startsWith(QLatin1Char('#')))
-        return node;
-    const QString id = href.mid(1);
-    for (const XmlNode &c : body.children)
-        if (c.attribute(QStringLiteral("id")) == id)
-            return referenced(body, &c, depth + 1);
-    return nullptr;
+    constexpr qsizetype kMaxReferences = 8;
+    QList<const XmlNode *> followed;
+    while (node && node->attribute(QStringLiteral("href")).startsWith(QLatin1Char('#'))) {
+        if (followed.contains(node) || followed.size() >= kMaxReferences) {
+            if (error && error->isEmpty())
+                *error = followed.contains(node)
+                             ? QStringLiteral("a válasz href hivatkozásai körbe mutatnak")
+                             : QStringLiteral("a válasz href hivatkozásai túl hosszú láncot alkotnak");
+            return nullptr;
+        }
+        followed << node;
+        const QString id = node->attribute(QStringLiteral("href")).mid(1);
+        const XmlNode *target = nullptr;
+        for (const XmlNode &c : body.children)
+            if (c.attribute(QStringLiteral("id")) == id) {
+                target = &c;
+                break;
+            }
+        node = target;
+    }
+    return node;
 }
 
 } // namespace
 
-const XmlNode *elementAt(const XmlNode &body, const QStringList &path)
+const XmlNode *elementAt(const XmlNode &body, const QStringList &path, QString *error)
 {
     if (path.isEmpty() || body.children.isEmpty())
         return nullptr;
@@ -157,17 +170,17 @@ const XmlNode *elementAt(const XmlNode &body, const QStringList &path)
             }
     }
     for (qsizetype i = 1; i < path.size(); ++i) {
-        node = referenced(body, node);
+        node = referenced(body, node, error);
         if (!node)
             return nullptr;
         node = node->childByName(path.at(i));
     }
-    return referenced(body, node);
+    return referenced(body, node, error);
 }
 
-QString childText(const XmlNode &body, const XmlNode &parent, const QString &name)
+QString childText(const XmlNode &body, const XmlNode &parent, const QString &name, QString *error)
 {
-    const XmlNode *child = referenced(body, parent.childByName(name));
+    const XmlNode *child = referenced(body, parent.childByName(name), error);
     return child ? child->text : QString();
 }
 

@@ -28,8 +28,6 @@ struct MyHeaders {
     QString ClientPassword;
 };
 
-inline const QString kSoapEncodingNs = QStringLiteral("http://schemas.xmlsoap.org/soap/encoding/");
-
 // The request envelope of one operation: the header, then the body as the
 // operation's binding makes it (document or rpc, literal or encoded), the
 // values in the order of the description; a value missing is empty.
@@ -43,15 +41,17 @@ struct SoapReply {
     QString error;     // NotSoap: why (for the user)
 };
 
-// Reads a reply document, whatever the HTTP status it came with.
+// Reads a reply document, whatever the HTTP status it came with. An empty
+// soap:Body is an answer (of an operation whose output has no parts).
 SoapReply readReply(const QByteArray &document);
 
 // The element at a path of local names under soap:Body (an empty name is the
 // body's first element), a reference by href="#id" (SOAP encoding) followed;
-// nullptr when it is not there.
-const XmlNode *elementAt(const XmlNode &body, const QStringList &path);
+// nullptr when it is not there, and then, when references go round in a
+// circle (or on too long), the reason in *error.
+const XmlNode *elementAt(const XmlNode &body, const QStringList &path, QString *error = nullptr);
 // The text of parent's child of that local name (a reference followed);
-// empty when there is none.
-QString childText(const XmlNode &body, const XmlNode &parent, const QString &name);
+// empty when there is none, with the reason in *error as above.
+QString childText(const XmlNode &body, const XmlNode &parent, const QString &name, QString *error = nullptr);
 
 } // namespace lum::network

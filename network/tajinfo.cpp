@@ -25,6 +25,9 @@ const QString kLogin = QStringLiteral("Login");
 const QString kGetTajInfo = QStringLiteral("getTajInfo");
 constexpr int kGetTajInfoInputs = 15;
 constexpr int kHttpOk = 200;
+// What a reply may hold unread at a time: the transfer waits for the reader
+// beyond it, so the bytes of an answer are counted as they come in.
+constexpr qint64 kReadBufferBytes = 64 * 1024;
 
 // The proxy of the system's settings (the environment's http_proxy,
 // https_proxy and no_proxy on Unix; the user's settings elsewhere), except for
@@ -39,6 +42,17 @@ public:
         return systemProxyForQuery(query);
     }
 };
+
+// A request whose answer send() bounds. The bound applies to the answer as
+// it is read, a compressed one expanded as it is read; Qt's own check of
+// compressed answers would expand one whole first to measure it, and fail
+// it as undecodable, so it is left to the bound.
+QNetworkRequest boundedRequest(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setDecompressedSafetyCheckThreshold(-1);
+    return request;
+}
 
 bool usableAddress(const QUrl &url)
 {
@@ -124,7 +138,7 @@ void clsws_TAJInfo::fetchNextDocument()
     const QString address = m_toRead.takeFirst();
     const int remainingMs = int(std::max<qint64>(1, m_descriptionDeadline.remainingTime()));
     send(
-        m_network->get(QNetworkRequest(QUrl(address))), remainingMs,
+        m_network->get(boundedRequest(QUrl(address))), remainingMs,
         [this, address](QNetworkReply *reply, const Transfer &transfer) { documentArrived(address, reply, transfer); });
 }
 
@@ -156,8 +170,11 @@ void clsws_TAJInfo::documentArrived(const QString &address, QNetworkReply *reply
         return;
     }
     const bool secure = QUrl(address).scheme() == QStringLiteral("https");
+    // Where the document came from in the end: a redirect moves the base of
+    // its relative locations with it.
+    const QString base = reply->url().toString();
     for (const QString &location : importLocations(*root)) {
-        const QString imported = resolveLocation(address, location);
+        const QString imported = resolveLocation(base, location);
         const QUrl url(imported);
         if (!usableAddress(url)) {
             configurationEnded(QStringLiteral("a(z) %1 hivatkozás nem http vagy https cím").arg(location));
@@ -179,7 +196,7 @@ void clsws_TAJInfo::documentArrived(const QString &address, QNetworkReply *reply
         m_known << imported;
         m_toRead << imported;
     }
-    m_documents.append({address, std::move(*root)});
+    m_documents.append({address, std::move(*root), base});
     fetchNextDocument();
 }
 
@@ -191,6 +208,7 @@ void clsws_TAJInfo::configure()
     request.operations = QStringList{kLogin, kGetTajInfo};
     request.resultOperation = kGetTajInfo;
     request.resultType = kReturnType;
+    request.maxInputs = kGetTajInfoInputs;
     QString why;
     std::optional<WsdlService> service = readWsdl(m_documents, request, &why);
     m_documents.clear(); // the description is read; its documents are no longer needed
@@ -263,6 +281,7 @@ void clsws_TAJInfo::send(QNetworkReply *reply, int timeoutMs,
                          std::function<void(QNetworkReply *, const Transfer &)> finished)
 {
     auto transfer = std::make_shared<Transfer>();
+    reply->setReadBufferSize(kReadBufferBytes);
     auto *timer = new QTimer(reply);
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, reply, [reply, transfer] {
@@ -270,21 +289,38 @@ void clsws_TAJInfo::send(QNetworkReply *reply, int timeoutMs,
         reply->abort();
     });
     // The body is taken as it comes, never more than the bound: over it the
-    // transfer stops and nothing of it is kept.
-    const auto take = [reply, transfer] {
+    // transfer stops and nothing of it is kept. The bytes are counted as
+    // they arrive too (an answer sent without a pause may come in faster
+    // than it is read), and a compressed answer by what it expands to.
+    const auto tooLarge = [reply, transfer] {
+        transfer->tooLarge = true;
+        transfer->body.clear();
+        reply->abort();
+    };
+    const auto take = [reply, transfer, tooLarge] {
         if (transfer->tooLarge || !reply->isOpen())
             return;
         const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (announced > kMaxDocumentBytes || transfer->body.size() + reply->bytesAvailable() > kMaxDocumentBytes) {
-            transfer->tooLarge = true;
-            transfer->body.clear();
-            reply->abort();
+        if (announced > kMaxDocumentBytes) {
+            tooLarge();
             return;
         }
-        transfer->body += reply->readAll();
+        // Never more than one byte past the bound: a compressed answer is
+        // expanded as it is read.
+        transfer->body += reply->read(kMaxDocumentBytes + 1 - transfer->body.size());
+        if (transfer->body.size() > kMaxDocumentBytes)
+            tooLarge();
     };
     connect(reply, &QNetworkReply::metaDataChanged, this, take);
     connect(reply, &QIODevice::readyRead, this, take);
+    connect(reply, &QNetworkReply::downloadProgress, this, [transfer, take, tooLarge](qint64 received, qint64) {
+        if (transfer->tooLarge)
+            return;
+        if (received > kMaxDocumentBytes)
+            tooLarge();
+        else
+            take();
+    });
     connect(reply, &QNetworkReply::finished, this, [reply, timer, transfer, take, finished = std::move(finished)] {
         timer->stop();
         take();
@@ -302,7 +338,7 @@ void clsws_TAJInfo::call(const QString &operation, const QStringList &values, Co
             done({});
             return;
         }
-        QNetworkRequest request{QUrl(m_service.address)};
+        QNetworkRequest request = boundedRequest(QUrl(m_service.address));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
         request.setRawHeader("SOAPAction", '"' + op->soapAction.toUtf8() + '"');
         const QByteArray envelope = requestEnvelope(*op, values, m_headers);
@@ -319,6 +355,14 @@ void clsws_TAJInfo::call(const QString &operation, const QStringList &values, Co
                      done({});
                      return;
                  }
+                 const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+                 // An operation without an answer (one-way, HTTP 202 and no
+                 // body) has simply succeeded.
+                 if (reply->error() == QNetworkReply::NoError && status.toInt() / 100 == 2
+                     && transfer.body.trimmed().isEmpty()) {
+                     done({true, XmlNode()});
+                     return;
+                 }
                  // A fault is read whatever the HTTP status (a rejected login
                  // may come with 401 or 500).
                  const SoapReply answer = readReply(transfer.body);
@@ -327,7 +371,6 @@ void clsws_TAJInfo::call(const QString &operation, const QStringList &values, Co
                      done({});
                      return;
                  }
-                 const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
                  if (reply->error() != QNetworkReply::NoError && !status.isValid()) {
                      reportNoConnection();
                      done({});
@@ -369,15 +412,18 @@ void clsws_TAJInfo::wsm_getTajInfo(const QStringList &inputs,
         }
         // The record where the description puts it.
         const XmlNode &body = outcome.body;
-        const XmlNode *result = elementAt(body, m_service.operations.value(kGetTajInfo).resultPath);
-        if (!result) {
-            report(unreadableAnswerMessage(QStringLiteral("a válaszban nincs %1 eredmény").arg(kReturnType)),
-                   ui::OkOnly | ui::Critical);
+        QString why;
+        const XmlNode *result = elementAt(body, m_service.operations.value(kGetTajInfo).resultPath, &why);
+        const auto unreadable = [this, &done](const QString &reason) {
+            report(unreadableAnswerMessage(reason), ui::OkOnly | ui::Critical);
             done(std::nullopt);
+        };
+        if (!result) {
+            unreadable(why.isEmpty() ? QStringLiteral("a válaszban nincs %1 eredmény").arg(kReturnType) : why);
             return;
         }
-        const auto field = [&body, result](const char *name) {
-            return childText(body, *result, QString::fromLatin1(name));
+        const auto field = [&body, result, &why](const char *name) {
+            return childText(body, *result, QString::fromLatin1(name), &why);
         };
         struct_TAJInfoReturn r;
         r.user = field("user");
@@ -386,6 +432,10 @@ void clsws_TAJInfo::wsm_getTajInfo(const QStringList &inputs,
         r.vizitdijKot = field("vizitdijKot");
         r.hibakod = field("hibakod");
         r.jogviszony = field("jogviszony");
+        if (!why.isEmpty()) {
+            unreadable(why);
+            return;
+        }
         done(r);
     });
 }

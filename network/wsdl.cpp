@@ -17,6 +17,11 @@ const QString kQualified = QStringLiteral("qualified");
 constexpr int kMaxTypeDepth = 8;
 // How deep under the reply's first element the result record is searched for.
 constexpr int kMaxResultDepth = 3;
+// How many declarations the reader may visit while it follows the types of
+// one description: a few hundred make any real request and result, and the
+// bound keeps types that fan out into each other from costing more than a
+// moment (eight levels of seven children would be millions of elements).
+constexpr qsizetype kMaxTypeSteps = 20000;
 
 using QName = QPair<QString, QString>;
 
@@ -47,6 +52,13 @@ public:
     QString why;
 };
 
+// xsd:import of the SOAP encoding schema: its types are known here, the
+// schema is never fetched (a schemaLocation for it is often written anyway).
+bool importsSoapEncoding(const XmlNode &c)
+{
+    return c.name == QStringLiteral("import") && c.attribute(QStringLiteral("namespace")).trimmed() == kSoapEncodingNs;
+}
+
 QStringList spaceSeparated(const QString &text)
 {
     return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -54,7 +66,7 @@ QStringList spaceSeparated(const QString &text)
 
 class Reader {
 public:
-    explicit Reader(const QList<WsdlDocument> &documents)
+    explicit Reader(const QList<WsdlDocument> &documents, qsizetype maxInputs) : m_maxInputs(maxInputs)
     {
         for (const WsdlDocument &d : documents)
             m_byAddress.insert(d.address, &d);
@@ -75,7 +87,7 @@ private:
     void readDocument(const WsdlDocument &doc)
     {
         if (doc.root.ns == kXsdNs && doc.root.name == QStringLiteral("schema")) {
-            readSchema(doc.root, doc.address, QString());
+            readSchema(doc.root, doc.baseAddress(), QString());
             return;
         }
         if (doc.root.ns != kWsdlNs || doc.root.name != QStringLiteral("definitions"))
@@ -83,6 +95,7 @@ private:
         if (m_visited.contains(doc.address))
             return;
         m_visited.insert(doc.address);
+        const QString base = doc.baseAddress();
         const QString tns = doc.root.attribute(QStringLiteral("targetNamespace"));
         for (const XmlNode &c : doc.root.children) {
             if (c.ns != kWsdlNs)
@@ -90,10 +103,10 @@ private:
             const QName key{tns, c.attribute(QStringLiteral("name"))};
             if (c.name == QStringLiteral("import")) {
                 if (c.hasAttribute(QStringLiteral("location")))
-                    readDocument(document(doc.address, c.attribute(QStringLiteral("location"))));
+                    readDocument(document(base, c.attribute(QStringLiteral("location"))));
             } else if (c.name == QStringLiteral("types")) {
                 for (const XmlNode *schema : c.childrenNamed(kXsdNs, QStringLiteral("schema")))
-                    readSchema(*schema, doc.address, QString());
+                    readSchema(*schema, base, QString());
             } else if (c.name == QStringLiteral("message")) {
                 m_messages.insert(key, &c);
             } else if (c.name == QStringLiteral("portType")) {
@@ -133,12 +146,12 @@ private:
                 m_complexTypes.insert(name, decl);
             else if (c.name == QStringLiteral("simpleType"))
                 m_simpleTypes.insert(name, decl);
-            else if (c.hasAttribute(QStringLiteral("schemaLocation"))) {
+            else if (c.hasAttribute(QStringLiteral("schemaLocation")) && !importsSoapEncoding(c)) {
                 const WsdlDocument &d = document(base, c.attribute(QStringLiteral("schemaLocation")));
                 if (c.name == QStringLiteral("include") || c.name == QStringLiteral("redefine"))
-                    readSchema(d.root, d.address, ctx.targetNamespace);
+                    readSchema(d.root, d.baseAddress(), ctx.targetNamespace);
                 else if (c.name == QStringLiteral("import"))
-                    readSchema(d.root, d.address, QString());
+                    readSchema(d.root, d.baseAddress(), QString());
             }
         }
     }
@@ -154,10 +167,19 @@ private:
         return found == table.constEnd() ? nullptr : &*found;
     }
 
+    // One more declaration visited while following the types.
+    void step() const
+    {
+        if (++m_steps > kMaxTypeSteps)
+            throw Failure(
+                QStringLiteral("a típusok túl sok elemre ágaznak szét (legfeljebb %1 lépés)").arg(kMaxTypeSteps));
+    }
+
     Element element(const Declaration &decl, bool global, int depth) const
     {
         if (depth > kMaxTypeDepth)
             throw Failure(QStringLiteral("a típusok túl mélyen ágyazódnak egymásba"));
+        step();
         const XmlNode &node = *decl.node;
         if (node.hasAttribute(QStringLiteral("ref"))) {
             const QName ref = node.resolve(node.attribute(QStringLiteral("ref")));
@@ -167,7 +189,7 @@ private:
             return element(*target, true, depth + 1);
         }
         Element e;
-        e.name = node.attribute(QStringLiteral("name"));
+        e.name = elementName(node.attribute(QStringLiteral("name")));
         const bool qualified = node.hasAttribute(QStringLiteral("form"))
                                    ? node.attribute(QStringLiteral("form")) == kQualified
                                    : decl.schema.qualified;
@@ -183,9 +205,28 @@ private:
         return e;
     }
 
+    // An element's name as it goes on the wire: a name XML allows, or the
+    // description cannot be used (no request of a nameless element is sent).
+    static QString elementName(const QString &name)
+    {
+        if (name.isEmpty())
+            throw Failure(QStringLiteral("egy elemnek nincs neve"));
+        if (!isXmlLocalName(name))
+            throw Failure(QStringLiteral("a(z) „%1” nem érvényes XML elemnév").arg(name));
+        return name;
+    }
+
     // Sets whether a named type is complex and where its content stands.
+    // The SOAP encoding schema's simple types are XML Schema's of that name
+    // (its base64 is base64Binary); its arrays and structs are not simple.
     void typeOf(Element &e, const SchemaContext &ctx) const
     {
+        if (e.type.first == kSoapEncodingNs && e.type.second != QStringLiteral("Array")
+            && e.type.second != QStringLiteral("Struct")) {
+            e.type = {kXsdNs,
+                      e.type.second == QStringLiteral("base64") ? QStringLiteral("base64Binary") : e.type.second};
+            return;
+        }
         if (e.type.first == kXsdNs)
             return;
         if (const Declaration *complex = find(m_complexTypes, e.type, ctx)) {
@@ -215,6 +256,7 @@ private:
         for (const XmlNode &c : type.node->children) {
             if (c.ns != kXsdNs)
                 continue;
+            step();
             if (c.name == QStringLiteral("element")) {
                 out.append({&c, type.schema});
             } else if (c.name == QStringLiteral("sequence") || c.name == QStringLiteral("all")
@@ -235,20 +277,26 @@ private:
         }
     }
 
-    WireElement wire(const Element &e, int depth) const
+    // The request's elements, each value counted against what the operation
+    // can take: past that the expansion stops with the reason.
+    WireElement wire(const Element &e, const QString &operation, qsizetype &values, int depth) const
     {
         WireElement w;
         w.ns = e.ns;
         w.name = e.name;
         w.typeNamespace = e.type.first.isEmpty() ? kXsdNs : e.type.first;
         w.typeName = e.type.second.isEmpty() ? QStringLiteral("string") : e.type.second;
-        if (!e.complex)
+        if (!e.complex) {
+            if (++values > m_maxInputs)
+                throw Failure(
+                    QStringLiteral("a(z) %1 művelet több mint %2 bemenetet vár").arg(operation).arg(m_maxInputs));
             return w;
+        }
         w.value = false;
         QList<Declaration> content;
         contentOf(e.content, content, depth);
         for (const Declaration &d : content)
-            w.children.append(wire(element(d, false, depth + 1), depth + 1));
+            w.children.append(wire(element(d, false, depth + 1), operation, values, depth + 1));
         return w;
     }
 
@@ -303,6 +351,8 @@ private:
     WsdlOperation operation(const XmlNode &binding, const XmlNode &portType, const QString &bindingStyle,
                             const QString &name, const WsdlRequest &request) const;
 
+    const qsizetype m_maxInputs;
+    mutable qsizetype m_steps = 0;
     QHash<QString, const WsdlDocument *> m_byAddress;
     QSet<QString> m_visited;
     QHash<QName, Declaration> m_elements, m_complexTypes, m_simpleTypes;
@@ -343,17 +393,19 @@ WsdlOperation Reader::operation(const XmlNode &binding, const XmlNode &portType,
     }
     // A request without an input message has an empty body.
     if (input) {
+        qsizetype values = 0;
         for (const XmlNode *part : bodyParts(message(*input, name), inputBinding)) {
             const QString partName = part->attribute(QStringLiteral("name"));
             if (part->hasAttribute(QStringLiteral("element"))) {
-                op.request.append(wire(globalElement(*part, part->attribute(QStringLiteral("element"))), 0));
+                op.request.append(
+                    wire(globalElement(*part, part->attribute(QStringLiteral("element"))), name, values, 0));
             } else if (op.rpc && part->hasAttribute(QStringLiteral("type"))) {
                 // An rpc part: an unqualified accessor named after the part.
                 Element e;
-                e.name = partName;
+                e.name = elementName(partName);
                 e.type = part->resolve(part->attribute(QStringLiteral("type")));
                 typeOf(e, {});
-                op.request.append(wire(e, 0));
+                op.request.append(wire(e, name, values, 0));
             } else {
                 throw Failure(QStringLiteral("a(z) %1 művelet %2 része nem elemet ad meg").arg(name, partName));
             }
@@ -442,7 +494,7 @@ QStringList importLocations(const XmlNode &root)
     QStringList out;
     const auto fromSchema = [&out](const XmlNode &schema) {
         for (const XmlNode &c : schema.children)
-            if (c.ns == kXsdNs && c.hasAttribute(QStringLiteral("schemaLocation"))
+            if (c.ns == kXsdNs && c.hasAttribute(QStringLiteral("schemaLocation")) && !importsSoapEncoding(c)
                 && (c.name == QStringLiteral("import") || c.name == QStringLiteral("include")
                     || c.name == QStringLiteral("redefine")))
                 out << c.attribute(QStringLiteral("schemaLocation"));
@@ -465,7 +517,7 @@ std::optional<WsdlService> readWsdl(const QList<WsdlDocument> &documents, const 
     try {
         if (documents.isEmpty())
             throw Failure(QStringLiteral("nincs leírás"));
-        Reader reader(documents);
+        Reader reader(documents, request.maxInputs);
         return reader.read(request, documents.first().root.attribute(QStringLiteral("targetNamespace")));
     } catch (const Failure &f) {
         if (error)

@@ -24,6 +24,10 @@
 // parts, are not read at all.
 namespace lum::network {
 
+// SOAP 1.1 encoding: its schema's simple types (soapenc:string ...) stand
+// for the XML Schema types of the same name and are never fetched.
+inline const QString kSoapEncodingNs = QStringLiteral("http://schemas.xmlsoap.org/soap/encoding/");
+
 // One element of a request: of a simple type it takes one value, of a complex
 // type it holds its children.
 struct WireElement {
@@ -66,19 +70,29 @@ struct WsdlRequest {
     QStringList operations;
     QString resultOperation; // its reply is searched for the record
     QString resultType;      // the record's type (or element) name
+    // The most values the request of any of the operations can take: the
+    // types are followed no further than that (a description whose types
+    // fan out into more is refused with the reason).
+    qsizetype maxInputs = 64;
 };
 
-// One document of a description, by the address it was read from.
+// One document of a description, by the address it was asked for.
 struct WsdlDocument {
     QString address;
     XmlNode root;
+    // Where it was read from in the end, after redirects: the locations
+    // written in it are relative to that (empty: the address).
+    QString base = QString();
+
+    QString baseAddress() const { return base.isEmpty() ? address : base; }
 };
 
 // A location written in a document, resolved against the document's address.
 QString resolveLocation(const QString &base, const QString &location);
 
 // The locations of the documents that this document imports or includes
-// (wsdl:import, xsd:import and xsd:include with a schemaLocation), as written.
+// (wsdl:import, xsd:import and xsd:include with a schemaLocation), as written;
+// an import of the SOAP encoding schema is not among them.
 QStringList importLocations(const XmlNode &root);
 
 // Reads the description: the first document is the one asked for, the others

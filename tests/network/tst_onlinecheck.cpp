@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSslCertificate>
@@ -98,6 +99,52 @@ QByteArray description(const QString &address = QStringLiteral("http://127.0.0.1
     QByteArray wsdl = readFile(lum::test::sourcePath(QStringLiteral("tests/network/soapserver/TAJInfo.wsdl")));
     wsdl.replace("location=\"ADDRESS", "location=\"" + address.toUtf8());
     return wsdl;
+}
+
+// A description of the plain wrapped form whose getTajInfo request element
+// has the type named by requestType; types holds further schema text.
+QByteArray descriptionWith(const QByteArray &requestType, const QByteArray &types)
+{
+    return "<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\" "
+           "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\""
+           " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:tns=\"urn:t\" targetNamespace=\"urn:t\"><types>"
+           "<xsd:schema targetNamespace=\"urn:t\">"
+           + types + "<xsd:element name=\"get\" type=\"" + requestType
+           + "\"/><xsd:element name=\"ret\"><xsd:complexType><xsd:sequence><xsd:element name=\"r\" "
+             "type=\"tns:TAJInfoReturn\"/></xsd:sequence></xsd:complexType></xsd:element>"
+             "<xsd:complexType name=\"TAJInfoReturn\"><xsd:sequence><xsd:element name=\"user\" type=\"xsd:string\"/>"
+             "</xsd:sequence></xsd:complexType></xsd:schema></types>"
+             "<message name=\"In\"><part name=\"p\" element=\"tns:get\"/></message>"
+             "<message name=\"Out\"><part name=\"p\" element=\"tns:ret\"/></message>"
+             "<portType name=\"PT\"><operation name=\"getTajInfo\"><input message=\"tns:In\"/>"
+             "<output message=\"tns:Out\"/></operation></portType>"
+             "<binding name=\"B\" type=\"tns:PT\"><soap:binding style=\"document\"/><operation name=\"getTajInfo\">"
+             "<soap:operation soapAction=\"a\"/><input><soap:body use=\"literal\"/></input></operation></binding>"
+             "<service name=\"TAJInfo\"><port name=\"TAJInfoSoapHttpPort\" binding=\"tns:B\">"
+             "<soap:address location=\"http://127.0.0.1:1/svc\"/></port></service></definitions>";
+}
+
+// Types t0 ... t<levels-1>, each with `children` elements of the next type;
+// the last type's children are of `leaf`.
+QByteArray fanningTypes(int levels, int children, const QByteArray &leaf)
+{
+    QByteArray types;
+    for (int level = 0; level < levels; ++level) {
+        types += "<xsd:complexType name=\"t" + QByteArray::number(level) + "\"><xsd:sequence>";
+        const QByteArray type = level + 1 < levels ? "tns:t" + QByteArray::number(level + 1) : leaf;
+        for (int c = 0; c < children; ++c)
+            types += "<xsd:element name=\"e" + QByteArray::number(c) + "\" type=\"" + type + "\"/>";
+        types += "</xsd:sequence></xsd:complexType>";
+    }
+    return types;
+}
+
+lum::network::WsdlRequest getTajInfoOnly(qsizetype maxInputs = 15)
+{
+    lum::network::WsdlRequest request = kDescriptionRequest;
+    request.operations = QStringList{QStringLiteral("getTajInfo")};
+    request.maxInputs = maxInputs;
+    return request;
 }
 
 // The fifteen wire names of getTajInfo, in the order of the description.
@@ -283,6 +330,231 @@ private slots:
         QCOMPARE(token->child(kWsseNs, QStringLiteral("Password"))->text, QString());
     }
 
+    // A document near the size bound whose root declares hundreds of
+    // prefixes and whose every element declares one more: each declaration
+    // is kept once (the elements share their scopes), and qualified names
+    // still resolve through the whole scope.
+    void namespaceScopesAreShared_data()
+    {
+        QTest::addColumn<int>("rootPrefixes");
+        QTest::addColumn<bool>("nested");
+        QTest::newRow("300 at the root, one more on each element") << 300 << false;
+        QTest::newRow("500 at the root, one more on each element") << 500 << false;
+        QTest::newRow("each element a level deeper, one more each") << 300 << true;
+    }
+    void namespaceScopesAreShared()
+    {
+        QFETCH(int, rootPrefixes);
+        QFETCH(bool, nested);
+        QByteArray doc = "<root xmlns=\"urn:default\"";
+        for (int i = 0; i < rootPrefixes; ++i)
+            doc += " xmlns:r" + QByteArray::number(i) + "=\"urn:r" + QByteArray::number(i) + "\"";
+        doc += ">";
+        qsizetype declarations = rootPrefixes + 1, elements = 1;
+        QByteArray closing = "</root>";
+        while (doc.size() + closing.size() < lum::network::kMaxDocumentBytes - 200) {
+            const QByteArray n = QByteArray::number(elements);
+            if (nested && elements < 60) {
+                doc += "<e xmlns:p" + n + "=\"urn:p" + n + "\" ref=\"p" + n + ":x\">";
+                closing.prepend("</e>");
+            } else {
+                doc += "<e xmlns:p" + n + "=\"urn:p" + n + "\" ref=\"p" + n + ":x\"/>";
+            }
+            ++declarations;
+            ++elements;
+        }
+        doc += closing;
+        QVERIFY(doc.size() <= lum::network::kMaxDocumentBytes);
+        QString why;
+        const std::optional<XmlNode> root = lum::network::parseXml(doc, &why);
+        QVERIFY2(root, qPrintable(why));
+        // Every element, and every declaration stored once.
+        QSet<const lum::network::XmlScope *> scopes;
+        qsizetype stored = 0, seen = 0;
+        QList<const XmlNode *> todo{&*root};
+        while (!todo.isEmpty()) {
+            const XmlNode *node = todo.takeLast();
+            ++seen;
+            if (node != &*root) {
+                const QString n = node->attribute(QStringLiteral("ref")).section(QLatin1Char(':'), 0, 0).mid(1);
+                QCOMPARE(node->resolve(node->attribute(QStringLiteral("ref"))),
+                         (QPair<QString, QString>{QStringLiteral("urn:p") + n, QStringLiteral("x")}));
+                QCOMPARE(node->resolve(QStringLiteral("r0:y")).first, QStringLiteral("urn:r0"));
+                QCOMPARE(node->resolve(QStringLiteral("z")).first, QStringLiteral("urn:default"));
+            }
+            for (const lum::network::XmlScope *s = node->scope.get(); s && !scopes.contains(s); s = s->parent.get()) {
+                scopes.insert(s);
+                stored += s->declared.size();
+            }
+            for (const XmlNode &c : node->children)
+                todo << &c;
+        }
+        QCOMPARE(seen, elements);
+        QCOMPARE(stored, declarations);
+    }
+
+    // What would make the reader's own work grow with its square is refused
+    // before it reads: hundreds of thousands of attributes on one element,
+    // or thousands of namespaces in scope. An equals sign in a value, a
+    // comment or a CDATA section is no attribute.
+    void crowdedElementsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QString>("reason");
+        QByteArray attributes = "<r", nested = "<r", root300 = "<r";
+        for (int i = 0; attributes.size() < lum::network::kMaxDocumentBytes - 10; ++i)
+            attributes += " a" + QByteArray::number(i) + "=''";
+        for (int i = 0; i < 300; ++i)
+            root300 += " xmlns:r" + QByteArray::number(i) + "='urn:r'";
+        nested = root300 + ">";
+        for (int level = 0; level < 60; ++level) {
+            nested += "<e";
+            for (int i = 0; i < 4; ++i)
+                nested += " xmlns:e" + QByteArray::number(level) + "x" + QByteArray::number(i) + "='urn:e'";
+            nested += ">";
+        }
+        for (int level = 0; level < 60; ++level)
+            nested += "</e>";
+        QTest::newRow("100,000 attributes on one element")
+            << attributes + "/>" << QStringLiteral("túl sok attribútum egy elemen (legfeljebb 512)");
+        QTest::newRow("540 namespaces in scope")
+            << nested + "</r>" << QStringLiteral("túl sok névtér-deklaráció (legfeljebb 512)");
+        const QByteArray equals(100000, '=');
+        QTest::newRow("equals signs in a value, a comment, CDATA and a processing instruction")
+            << "<?x " + equals + "?><r a='" + equals + "' b=\"" + equals + "\"><!-- <a " + equals + " --><![CDATA[<a "
+                   + equals + "]]></r>"
+            << QString();
+    }
+    void crowdedElementsAreRefused()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(QString, reason);
+        QString why;
+        QCOMPARE(bool(lum::network::parseXml(document, &why)), reason.isEmpty());
+        QCOMPARE(why, reason);
+    }
+
+    // Types that fan out into each other: the request is expanded no further
+    // than what the operation can take, and the description is refused with
+    // the reason. Eight levels of seven text children would be 5,764,801
+    // values; seven levels of seven empty records, 823,543 elements without one.
+    void typesThatFanOutStop_data()
+    {
+        QTest::addColumn<QByteArray>("types");
+        QTest::addColumn<QString>("reason");
+        const QByteArray empty = "<xsd:complexType name=\"empty\"><xsd:sequence/></xsd:complexType>";
+        QTest::newRow("eight levels of seven text values")
+            << fanningTypes(8, 7, "xsd:string") << QStringLiteral("a(z) getTajInfo művelet több mint 15 bemenetet vár");
+        QTest::newRow("eight levels of eight text values")
+            << fanningTypes(8, 8, "xsd:string") << QStringLiteral("a(z) getTajInfo művelet több mint 15 bemenetet vár");
+        QTest::newRow("seven levels of seven empty records")
+            << fanningTypes(7, 7, "tns:empty") + empty
+            << QStringLiteral("a típusok túl sok elemre ágaznak szét (legfeljebb 20000 lépés)");
+    }
+    void typesThatFanOutStop()
+    {
+        QFETCH(QByteArray, types);
+        QFETCH(QString, reason);
+        QString why;
+        QVERIFY(!lum::network::readWsdl(descriptionWith("tns:t0", types), getTajInfoOnly(), &why));
+        QCOMPARE(why, reason);
+        // Within what the operation can take the same types are read.
+        const auto service =
+            lum::network::readWsdl(descriptionWith("tns:t0", fanningTypes(2, 3, "xsd:string")), getTajInfoOnly(), &why);
+        QVERIFY2(service, qPrintable(why));
+        QCOMPARE(service->operations.value(QStringLiteral("getTajInfo")).inputCount(), 9);
+        QVERIFY(!lum::network::readWsdl(descriptionWith("tns:t0", fanningTypes(2, 3, "xsd:string")), getTajInfoOnly(8),
+                                        &why));
+        QCOMPARE(why, QStringLiteral("a(z) getTajInfo művelet több mint 8 bemenetet vár"));
+    }
+
+    // A request element must have a name XML allows: no request of "<>" or
+    // of a name that is not one is sent. The SOAP encoding schema's types
+    // are XML Schema's (written as such in an encoded request).
+    void elementNamesAndEncodingTypes_data()
+    {
+        QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no name") << QByteArray("<xsd:element type=\"xsd:string\"/>")
+                                 << QStringLiteral("egy elemnek nincs neve");
+        QTest::newRow("empty name") << QByteArray("<xsd:element name=\"\" type=\"xsd:string\"/>")
+                                    << QStringLiteral("egy elemnek nincs neve");
+        QTest::newRow("starts with a digit") << QByteArray("<xsd:element name=\"1st\" type=\"xsd:string\"/>")
+                                             << QStringLiteral("a(z) „1st” nem érvényes XML elemnév");
+        QTest::newRow("with a blank") << QByteArray("<xsd:element name=\"a b\" type=\"xsd:string\"/>")
+                                      << QStringLiteral("a(z) „a b” nem érvényes XML elemnév");
+        QTest::newRow("with a colon") << QByteArray("<xsd:element name=\"a:b\" type=\"xsd:string\"/>")
+                                      << QStringLiteral("a(z) „a:b” nem érvényes XML elemnév");
+        QTest::newRow("markup") << QByteArray("<xsd:element name=\"a&gt;&lt;b\" type=\"xsd:string\"/>")
+                                << QStringLiteral("a(z) „a><b” nem érvényes XML elemnév");
+        QTest::newRow("accented letters")
+            << QByteArray("<xsd:element name=\"szÜtőnév_1.a-b\" type=\"xsd:string\"/>") << QString();
+        QTest::newRow("SOAP encoding string")
+            << QByteArray("<xsd:element name=\"a\" type=\"soapenc:string\"/>") << QString();
+        QTest::newRow("SOAP encoding base64")
+            << QByteArray("<xsd:element name=\"a\" type=\"soapenc:base64\"/>") << QString();
+        QTest::newRow("SOAP encoding array") << QByteArray("<xsd:element name=\"a\" type=\"soapenc:Array\"/>")
+                                             << QStringLiteral("a(z) Array típus nincs leírva");
+    }
+    void elementNamesAndEncodingTypes()
+    {
+        QFETCH(QByteArray, element);
+        QFETCH(QString, reason);
+        QByteArray doc = descriptionWith("tns:req", "<xsd:complexType name=\"req\"><xsd:sequence>" + element
+                                                        + "</xsd:sequence></xsd:complexType>");
+        doc.replace("<definitions ", "<definitions xmlns:soapenc=\"http://schemas.xmlsoap.org/soap/encoding/\" ");
+        QString why;
+        const auto service = lum::network::readWsdl(doc, getTajInfoOnly(), &why);
+        QCOMPARE(why, reason);
+        QCOMPARE(bool(service), reason.isEmpty());
+        if (service && element.contains("soapenc:")) {
+            const lum::network::WireElement value =
+                service->operations.value(QStringLiteral("getTajInfo")).request.first().children.first();
+            QCOMPARE(value.typeNamespace, QStringLiteral("http://www.w3.org/2001/XMLSchema"));
+            QCOMPARE(value.typeName,
+                     element.contains("base64") ? QStringLiteral("base64Binary") : QStringLiteral("string"));
+        }
+    }
+
+    // SOAP encoding's references: followed through a chain, and a circle (or
+    // a chain longer than any encoder writes) is said to be one.
+    void encodedReferences_data()
+    {
+        QTest::addColumn<QByteArray>("values");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("chain of two") << QByteArray("<v id=\"a\" href=\"#b\"/><v id=\"b\"><user>kz</user></v>")
+                                      << QStringLiteral("kz") << QString();
+        QTest::newRow("to itself") << QByteArray("<v id=\"a\" href=\"#a\"/>") << QString()
+                                   << QStringLiteral("a válasz href hivatkozásai körbe mutatnak");
+        QTest::newRow("circle of three") << QByteArray(
+            "<v id=\"a\" href=\"#b\"/><v id=\"b\" href=\"#c\"/><v id=\"c\" href=\"#a\"/>")
+                                         << QString() << QStringLiteral("a válasz href hivatkozásai körbe mutatnak");
+        QByteArray chain;
+        for (int i = 0; i < 12; ++i)
+            chain += "<v id=\"" + QByteArray(1, char('a' + i)) + "\" href=\"#" + QByteArray(1, char('b' + i)) + "\"/>";
+        QTest::newRow("chain of twelve") << chain + "<v id=\"m\"><user>kz</user></v>" << QString()
+                                         << QStringLiteral("a válasz href hivatkozásai túl hosszú láncot alkotnak");
+        QTest::newRow("to nothing") << QByteArray("<v id=\"a\" href=\"#zz\"/>") << QString() << QString();
+    }
+    void encodedReferences()
+    {
+        QFETCH(QByteArray, values);
+        QFETCH(QString, user);
+        QFETCH(QString, error);
+        const lum::network::SoapReply reply = lum::network::readReply(
+            "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><r:resp xmlns:r=\"urn:r\">"
+            "<ret href=\"#a\"/></r:resp>"
+            + values + "</s:Body></s:Envelope>");
+        QCOMPARE(int(reply.kind), int(lum::network::SoapReply::Body));
+        QString why;
+        const XmlNode *record = lum::network::elementAt(reply.body, {QString(), QStringLiteral("ret")}, &why);
+        QCOMPARE(why, error);
+        QCOMPARE(bool(record), !user.isEmpty());
+        if (record)
+            QCOMPARE(lum::network::childText(reply.body, *record, QStringLiteral("user"), &why), user);
+    }
+
     // Replies are read whatever came with them; no document type
     // declaration is accepted, so no entity is ever expanded.
     void replyReading_data()
@@ -313,6 +585,9 @@ private slots:
             << int(lum::network::SoapReply::NotSoap) << QString();
         QTest::newRow("HTML error page") << QByteArray("<html><body>502</body></html>")
                                          << int(lum::network::SoapReply::NotSoap) << QString();
+        // The answer of an operation whose output message has no parts.
+        QTest::newRow("empty body") << env + "</s:Body></s:Envelope>" << int(lum::network::SoapReply::Body)
+                                    << QString();
     }
     void replyReading()
     {
@@ -645,10 +920,27 @@ private slots:
     void readsEveryDescriptionForm_data()
     {
         QTest::addColumn<QString>("variant");
-        for (const char *variant :
-             {"wrapped", "unqualified", "form-qualified", "form-unqualified", "ref-elements", "type-of-another-schema",
-              "bare", "schema-import", "schema-include", "description-import", "extra-operation", "header-part",
-              "rpc-literal", "rpc-encoded", "dotnet"})
+        for (const char *variant : {"wrapped",
+                                    "unqualified",
+                                    "form-qualified",
+                                    "form-unqualified",
+                                    "ref-elements",
+                                    "type-of-another-schema",
+                                    "bare",
+                                    "schema-import",
+                                    "schema-include",
+                                    "description-import",
+                                    "extra-operation",
+                                    "header-part",
+                                    "rpc-literal",
+                                    "rpc-encoded",
+                                    "dotnet",
+                                    "axis-encoded",
+                                    "axis-encoded-location",
+                                    "login-one-way",
+                                    "login-no-parts",
+                                    "redirect",
+                                    "namespace-flood"})
             QTest::newRow(variant) << QString::fromLatin1(variant);
     }
     void readsEveryDescriptionForm()
@@ -687,6 +979,8 @@ private slots:
         const QStringList none, both{QStringLiteral("Login"), QStringLiteral("getTajInfo")};
         QTest::newRow("fourteen inputs") << "fourteen-inputs" << false << description
                                          << "a(z) getTajInfo művelet 14 bemenetet vár 15 helyett" << none;
+        QTest::newRow("types that fan out")
+            << "types-fan-out" << false << description << "a(z) getTajInfo művelet több mint 15 bemenetet vár" << none;
         QTest::newRow("no result record") << "no-record" << false << description
                                           << "a(z) getTajInfo művelet válaszában nincs TAJInfoReturn eredmény" << none;
         QTest::newRow("import not found") << "import-missing" << false << description
@@ -710,6 +1004,15 @@ private slots:
         QTest::newRow("answer cut short in the XML") << "truncated" << false << answer << "hiányos" << both;
         QTest::newRow("answer shorter than announced") << "cut-short" << false << answer << "hiányos" << both;
         QTest::newRow("error page") << "html" << false << answer << "nem SOAP 1.1 üzenet (HTTP 502)" << both;
+        // Sent without a pause and without end, well within the time limit
+        // (30 s): cut off at the size limit, not at the time limit.
+        QTest::newRow("answer streamed without end") << "stream" << false << answer << "nagyobb 1024 KiB-nál" << both;
+        QTest::newRow("description streamed without end")
+            << "description-stream" << false << description << "dokumentum nagyobb 1024 KiB-nál" << none;
+        QTest::newRow("compressed answer expanding past the limit")
+            << "gzip-bomb" << false << answer << "nagyobb 1024 KiB-nál" << both;
+        QTest::newRow("encoded answer whose references go round")
+            << "href-cycle" << false << answer << "a válasz href hivatkozásai körbe mutatnak" << both;
     }
     void unusableDescriptionOrAnswerSaysWhy()
     {

@@ -11,8 +11,9 @@ segment: http://127.0.0.1:PORT/<variant>/zudak/TAJInfoSoapHttpPort?WSDL.
 
 Listens on 127.0.0.1 (http and https, ports chosen by the system), prints
 "LISTENING <http port> <https port>", then one JSON line per request:
-{"variant", "method", "path", "operation", "problems": [...]}. Each SOAP
-request is checked against what its variant's binding makes of it: the
+{"variant", "method", "path", "operation", "problems": [...]}, and one
+{"variant", "method": "STREAM", "sent"} when an endless answer was cut
+off. Each SOAP request is checked against what its variant's binding makes of it: the
 SOAPAction, the WS-Security header, the name and namespace of every body
 element, for rpc/encoded the encoding style and xsi:type of every value. A
 request that does not match gets a SOAP fault; getTajInfo with the test's
@@ -20,6 +21,7 @@ TAJ is answered with a record whose transaction code is "TR-<variant>".
 The server ends when its standard input closes.
 """
 
+import gzip
 import http.server
 import json
 import os
@@ -189,8 +191,9 @@ def variant(name, docs, expect, reply=None, login_reply=None, answer=None):
     """docs: path (after the variant) -> text; expect: operation -> request;
     reply: values -> body content of the getTajInfo answer; answer: a hostile
     answer to getTajInfo instead (see HOSTILE)."""
-    VARIANTS[name] = {'docs': docs, 'expect': expect, 'reply': reply or wrapped_reply(),
-                      'login_reply': login_reply or wrapped_login_reply(), 'answer': answer}
+    VARIANTS[name] = {'name': name, 'docs': docs, 'expect': expect, 'reply': reply or wrapped_reply(),
+                      'login_reply': login_reply if login_reply is not None else wrapped_login_reply(),
+                      'answer': answer}
 
 
 WSDL_PATH = '/zudak/TAJInfoSoapHttpPort?WSDL'
@@ -427,6 +430,7 @@ variant('import-in-clear', {
 # Hostile descriptions: far too large, with a DTD, an endless chain of imports.
 variant('description-huge', {WSDL_PATH: wrapped_wsdl().replace(
     '<types>', '<documentation>%s</documentation><types>' % ('x' * (1536 * 1024)))}, {})
+variant('description-stream', {WSDL_PATH: 'stream'}, {})
 variant('description-dtd', {WSDL_PATH: '<!DOCTYPE definitions [<!ENTITY x "y">]>' + wrapped_wsdl().split('?>', 1)[1]},
         {})
 CHAIN = 20
@@ -437,10 +441,81 @@ variant('import-chain', dict(
                              'schemaLocation="%d.xsd"/></xsd:schema>' % (i + 1)) for i in range(1, CHAIN)]), {})
 
 # Hostile answers to getTajInfo, behind the plain description.
-for hostile in ['huge', 'malformed', 'dtd', 'truncated', 'cut-short', 'html']:
+for hostile in ['huge', 'malformed', 'dtd', 'truncated', 'cut-short', 'html', 'stream', 'gzip-bomb']:
     variant(hostile, {WSDL_PATH: wrapped_wsdl()}, wrapped_expectation(), answer=hostile)
 
 HUGE_BYTES = 3 * 1024 * 1024
+# A compressed answer of some 64 KiB that expands to this much.
+BOMB_BYTES = 64 * 1024 * 1024
+
+# Axis 1 writes rpc/encoded descriptions whose parts and fields are of the
+# SOAP encoding schema's types, which its schemas import with or without a
+# location (the encoding schema is never fetched).
+AXIS_IMPORT = '<xsd:import namespace="%s"%s/>'
+AXIS_SCHEMA = ('<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns:soapenc="%s" targetNamespace="%s">'
+               '%s<xsd:complexType name="TAJInfoReturn"><xsd:sequence>%s</xsd:sequence></xsd:complexType>'
+               '</xsd:schema>')
+AXIS_MESSAGES = (message('LoginIn') + message('LoginOut', ('LoginReturn', 'type', 'soapenc:string'))
+                 + message('GetIn', *[(n, 'type', 'soapenc:string') for n in INPUTS])
+                 + message('GetOut', ('getTajInfoReturn', 'type', 't:TAJInfoReturn')))
+for axis, location in [('axis-encoded', ''), ('axis-encoded-location', ' schemaLocation="%s"' % SOAP_ENC)]:
+    variant(axis, {WSDL_PATH: definitions(
+        types(AXIS_SCHEMA % (SOAP_ENC, TYPES, AXIS_IMPORT % (SOAP_ENC, location),
+                             elements(RECORD, type_='soapenc:string').replace('/>', ' nillable="true"/>')))
+        + AXIS_MESSAGES + port_type()
+        + binding('rpc', binding_operation('Login', '', ENCODED_BODY) + binding_operation('getTajInfo', '',
+                                                                                          ENCODED_BODY))
+        + service(), extra_ns=' xmlns:soapenc="%s"' % SOAP_ENC)},
+        {'Login': dict(RPC_EXPECT['Login'], encoded=True), 'getTajInfo': dict(RPC_EXPECT['getTajInfo'], encoded=True)},
+        reply=VARIANTS['rpc-encoded']['reply'],
+        login_reply='<ns1:LoginResponse xmlns:ns1="%s"><LoginReturn>OK</LoginReturn></ns1:LoginResponse>' % RPC)
+
+# An encoded answer whose references go round in a circle.
+variant('href-cycle', VARIANTS['rpc-encoded']['docs'], VARIANTS['rpc-encoded']['expect'],
+        reply=lambda v: (
+            '<multiRef id="id0" href="#id1"/><multiRef id="id1" href="#id0"/>'
+            '<ns1:getTajInfoResponse xmlns:ns1="%s" soapenv:encodingStyle="%s"><getTajInfoReturn href="#id0"/>'
+            '</ns1:getTajInfoResponse>' % (RPC, SOAP_ENC)),
+        login_reply=VARIANTS['rpc-encoded']['login_reply'])
+
+# Login without an answer: one-way (HTTP 202, no body), or an output message
+# without parts (an empty soap:Body).
+variant('login-one-way', {WSDL_PATH: wrapped_wsdl(
+    pt=port_type().replace('<operation name="Login"><input message="tns:LoginIn"/><output message="tns:LoginOut"/>',
+                           '<operation name="Login"><input message="tns:LoginIn"/>'),
+    bind=binding(ops=binding_operation('Login', ACTION_LOGIN.strip('"')).replace(
+        '<output><soap:body use="literal"/></output>', '') + binding_operation('getTajInfo', ACTION_GET.strip('"'))))},
+    wrapped_expectation(), login_reply=202)
+variant('login-no-parts', {WSDL_PATH: wrapped_wsdl(messages=wrapped_messages().replace(
+    '<message name="LoginOut"><part name="parameters" element="t:LoginResponseElement"/></message>',
+    '<message name="LoginOut"></message>'))}, wrapped_expectation(), login_reply='')
+
+# Near the size bound: the root declares 300 prefixes more and 28,500
+# elements declare one each (in a documentation element the reader passes
+# over); the description is read, its namespaces shared, not copied.
+FLOOD_ROOT = ''.join(' xmlns:r%d="urn:r%d"' % (i, i) for i in range(300))
+FLOOD = ''.join('<p%d:x xmlns:p%d="urn:p%d"/>' % (i, i, i) for i in range(28500))
+variant('namespace-flood', {WSDL_PATH: wrapped_wsdl().replace(
+    '<definitions ', '<definitions%s ' % FLOOD_ROOT, 1).replace('<types>', '<documentation>%s</documentation><types>'
+                                                                 % FLOOD)}, wrapped_expectation())
+
+# Types that fan out: eight levels of seven children would be 5,764,801
+# values; the reader stops past the fifteen the operation takes.
+FAN_TYPES = ''.join(
+    '<xsd:complexType name="f%d"><xsd:sequence>%s</xsd:sequence></xsd:complexType>'
+    % (level, elements(['e%d' % c for c in range(7)], type_='t:f%d' % (level + 1) if level < 7 else 'xsd:string'))
+    for level in range(8))
+variant('types-fan-out', {WSDL_PATH: wrapped_wsdl(wrapped_schema().replace(
+    '<xsd:element name="getTajInfoElement"><xsd:complexType><xsd:sequence>%s</xsd:sequence></xsd:complexType>'
+    '</xsd:element>' % elements(INPUTS), FAN_TYPES + '<xsd:element name="getTajInfoElement" type="t:f0"/>'))}, {})
+
+# The description moved: the address asked for redirects to another folder,
+# where the document's relative import is found.
+variant('redirect', {
+    WSDL_PATH: 302,
+    '/moved/TAJInfo.wsdl': wrapped_wsdl('<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema"><xsd:import '
+                                        'namespace="%s" schemaLocation="TAJInfo.xsd"/></xsd:schema>' % TYPES),
+    '/moved/TAJInfo.xsd': SCHEMA_DOC}, wrapped_expectation())
 
 
 # -------------------------------------------------------------------- checking
@@ -557,6 +632,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if v is None or tail not in v['docs']:
             self.send(404, '<html><body>Not found</body></html>', 'text/html')
             return
+        if v['docs'][tail] == 'stream':
+            self.stream(name)
+            return
+        if v['docs'][tail] == 302:
+            self.send_response(302)
+            self.send_header('Location', '/%s/moved/TAJInfo.wsdl' % name)
+            self.send_header('Content-Length', '0')
+            self.end_headers()
+            return
         self.send(200, self.placeholders(v['docs'][tail], name))
 
     def do_POST(self):
@@ -583,12 +667,37 @@ class Handler(http.server.BaseHTTPRequestHandler):
                                     'request does not match the description</faultstring></soapenv:Fault>'))
             return
         if op == 'Login':
-            self.send(200, envelope(v['login_reply']))
+            if v['login_reply'] == 202:
+                self.send_response(202)
+                self.send_header('Content-Length', '0')
+                self.end_headers()
+            else:
+                self.send(200, envelope(v['login_reply']))
             return
         if v['answer']:
             self.hostile(v['answer'], v)
             return
         self.send(200, envelope(v['reply'](record_values(name))))
+
+    def stream(self, name):
+        """A document without a pause and without an end (no length, not
+        chunked): only the client can stop it, by its size limit or, failing
+        that, its time limit."""
+        self.send_response(200)
+        self.send_header('Content-Type', 'text/xml; charset=utf-8')
+        self.end_headers()
+        head = (envelope('').split('<soapenv:Body>')[0] + '<soapenv:Body><t:big xmlns:t="urn:x">').encode()
+        chunk = ('<x>' + 'a' * 65000 + '</x>').encode()
+        sent = 0
+        try:
+            self.wfile.write(head)
+            while True:
+                self.wfile.write(chunk)
+                sent += len(chunk)
+        except OSError:
+            pass
+        self.report(variant=name, method='STREAM', sent=sent)
+        self.close_connection = True
 
     def hostile(self, kind, v):
         good = envelope(v['reply'](record_values('x'))).encode('utf-8')
@@ -628,6 +737,30 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
         elif kind == 'html':
             self.send(502, '<html><body>Bad gateway</body></html>', 'text/html')
+        elif kind == 'stream':
+            self.stream(v['name'])
+        elif kind == 'gzip-bomb':
+            self.send_response(200)
+            self.send_header('Content-Type', 'text/xml; charset=utf-8')
+            self.send_header('Content-Encoding', 'gzip')
+            self.send_header('Content-Length', str(len(bomb())))
+            self.end_headers()
+            try:
+                self.wfile.write(bomb())
+            except OSError:
+                pass
+            self.close_connection = True
+
+
+BOMB = []
+
+
+def bomb():
+    """A well-formed start of an answer, then a text of BOMB_BYTES, gzipped."""
+    if not BOMB:
+        head = (envelope('').split('<soapenv:Body>')[0] + '<soapenv:Body><t:big xmlns:t="urn:x">').encode()
+        BOMB.append(gzip.compress(head + b'a' * BOMB_BYTES, 9))
+    return BOMB[0]
 
 
 class Server(http.server.ThreadingHTTPServer):
