@@ -11,6 +11,7 @@
 #include "platform/fieldkeys.h"
 #include "platform/formbuilder.h"
 #include "platform/maskededit.h"
+#include "platform/process.h"
 #include "platform/screen.h"
 #include "print/document.h"
 #include "shell/boxreturn.h"
@@ -267,8 +268,10 @@ void levForm::runPackedReport(bool correction)
     setControlsEnabled(false, false);
     Elsz->setEnabled(false);
     showStarting(QStringLiteral("Előkészítés: "));
-    // The window repaints also from inside the run's long statements.
+    // The window repaints also from inside the run's long statements and
+    // while the archiver packs.
     const auto pumps = data::pumpsOn({data::DbFile::Lumdata, data::DbFile::Lumseged}, data::runEventsWithoutInput);
+    const process::WaitingWhileRunning packing(data::runEventsWithoutInput);
 
     RunFeedback fb;
     fb.parent = this;
