@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDate>
@@ -545,10 +546,20 @@ void convertWorkingFolderAtStart()
 {
     QList<ConversionReport> reports;
     {
-        ConversionWindow window;
-        reports =
-            convertAccessFilesOfWorkingFolder([&](const QString &file) { window.showFile(file); },
-                                              [&](const QString &table, qint64 rows) { window.showRows(table, rows); });
+        // Made for the first Access file met, and only where windows can be shown.
+        std::optional<ConversionWindow> window;
+        const bool windows = qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+        reports = convertAccessFilesOfWorkingFolder(
+            [&](const QString &file) {
+                if (windows && !window)
+                    window.emplace();
+                if (window)
+                    window->showFile(file);
+            },
+            [&](const QString &table, qint64 rows) {
+                if (window)
+                    window->showRows(table, rows);
+            });
     }
     if (reports.isEmpty())
         return;
