@@ -34,8 +34,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <unistd.h>
@@ -125,10 +127,17 @@ void resetPeak()
         refs.write("5");
 }
 
+// What the user sees of one run: the time until its answer is on the
+// screen, until the window first shows progress (its bar busy or moving, a
+// progress text) and first shows a count, and the longest time the window's
+// event loop did not run (a timer of 10 ms late by that much: no repaint).
+struct WindowRun {
+    double ms = 0, firstProgress = -1, firstCount = -1, longestGap = 0;
+};
+
 // One run as the user makes it: a new window of the mode, the month typed,
-// the output folder picked, "Leválogatás" pressed; the time until the run's
-// answer is on the screen.
-double windowRun(const QString &mode, const QString &outputFolder, QString *answer)
+// the output folder picked, "Leválogatás" pressed.
+WindowRun windowRun(const QString &mode, const QString &outputFolder, QString *answer)
 {
     levForm window;
     window.show();
@@ -139,11 +148,28 @@ double windowRun(const QString &mode, const QString &outputFolder, QString *answ
     window.Elsz->setMaskText(nextMonth(kMonth));
     window.SSPanel11->setText(outputFolder + u'/'); // the path picker's answer
     lum::shell::setKimenetiUtvonal(outputFolder + u'/');
+    window.Label2->clear();
     lum::ui::Script boxes;
+    WindowRun r;
     QElapsedTimer t;
+    double lastTick = 0;
+    QTimer look;
+    look.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        const double now = t.nsecsElapsed() / 1e6;
+        r.longestGap = std::max(r.longestGap, now - lastTick);
+        lastTick = now;
+        if (r.firstProgress < 0 && (window.ProgressBar1->maximum() == 0 || !window.Label2->text().isEmpty()))
+            r.firstProgress = now;
+        if (r.firstCount < 0 && window.ProgressBar1->maximum() > 0 && !window.Label2->text().isEmpty())
+            r.firstCount = now;
+    });
+    look.start(10);
     t.start();
     window.Command1->click();
-    const double ms = t.nsecsElapsed() / 1e6;
+    r.ms = t.nsecsElapsed() / 1e6;
+    r.longestGap = std::max(r.longestGap, r.ms - lastTick);
+    look.stop();
     lum::shell::nemform *message = lum::shell::nemform::instance();
     if (message && message->isVisible()) {
         *answer = message->SSPanel1->text();
@@ -151,7 +177,7 @@ double windowRun(const QString &mode, const QString &outputFolder, QString *answ
     }
     if (!boxes.shown().isEmpty())
         *answer = boxes.texts().join(u'|');
-    return ms;
+    return r;
 }
 
 // The sqlite3 tool (the program's collation loaded) given a script on its
@@ -305,6 +331,7 @@ QString euSelection()
 
 struct Figures {
     double ours = 0, tool = 0, peak = 0;
+    double firstProgress = 0, firstCount = 0, longestGap = 0;
 };
 
 // The newest file of the folder with the suffix (the report a run made).
@@ -321,7 +348,7 @@ QString newestFile(const QString &folder, const QString &suffix)
 // of the EU report is the tool's export of the rows it reads.
 Figures measure(const char *what, const QString &mode, int runs, const QString &scratch, const QString &expected)
 {
-    std::vector<double> ours, tool;
+    std::vector<double> ours, tool, firstProgress, firstCount, gaps;
     double peak = 0;
     const QString out = QDir(scratch).filePath(QStringLiteral("out"));
     QDir().mkpath(out);
@@ -340,7 +367,11 @@ Figures measure(const char *what, const QString &mode, int runs, const QString &
         // side waits for the other's writes.
         ::sync();
         QString answer;
-        ours.push_back(windowRun(mode, out, &answer));
+        const WindowRun seen = windowRun(mode, out, &answer);
+        ours.push_back(seen.ms);
+        firstProgress.push_back(seen.firstProgress);
+        firstCount.push_back(seen.firstCount);
+        gaps.push_back(seen.longestGap);
         peak = std::max(peak, peakMiB());
         if (answer != expected)
             std::printf("  %s: unexpected answer: %s\n", what, qPrintable(answer));
@@ -367,17 +398,20 @@ Figures measure(const char *what, const QString &mode, int runs, const QString &
             reference = toolExport(euSelection(), exportFile);
         }
         tool.push_back(reference);
-        std::printf("  %s run %d: %.0f ms, reference %.0f ms\n", what, round + 1, ours.back(), tool.back());
+        std::printf("  %s run %d: %.0f ms, reference %.0f ms; first progress %.0f ms, first count %.0f ms, "
+                    "longest gap %.0f ms\n",
+                    what, round + 1, ours.back(), tool.back(), seen.firstProgress, seen.firstCount, seen.longestGap);
         std::fflush(stdout);
     }
-    return {median(ours), median(tool), peak};
+    return {median(ours), median(tool), peak, median(firstProgress), median(firstCount), median(gaps)};
 }
 
 void print(const char *what, const Figures &f)
 {
     std::printf("%-18s project %8.0f ms   reference %8.0f ms   ratio %.2f (target 1.5)   "
-                "peak %.0f MiB (target 150)\n",
-                what, f.ours, f.tool, f.ours / f.tool, f.peak);
+                "peak %.0f MiB (target 150)\n"
+                "%-18s first progress %.0f ms, first count %.0f ms, longest gap %.0f ms (target 200)\n",
+                what, f.ours, f.tool, f.ours / f.tool, f.peak, "", f.firstProgress, f.firstCount, f.longestGap);
 }
 
 } // namespace

@@ -12,19 +12,10 @@ namespace {
 // The pumps alive, innermost first; all on the thread of the windows.
 ProgressPump *g_innermost = nullptr;
 
-// Repaints, timers and the window system's own events, but no keystroke or
-// click: an input handled inside a statement could start another statement
-// on the same connection, which SQLite does not allow from there. Input waits
-// for the statement to end.
-void runEvents()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 } // namespace
 
 ProgressPump::ProgressPump(const QSqlDatabase &database, Pump pump, int everyMs)
-    : m_handle(handleOf(database)), m_pump(pump ? std::move(pump) : Pump(runEvents)), m_everyMs(everyMs),
+    : m_handle(handleOf(database)), m_pump(pump ? std::move(pump) : Pump(runEventsWithoutInput)), m_everyMs(everyMs),
       m_outer(g_innermost)
 {
     g_innermost = this;
@@ -34,9 +25,21 @@ ProgressPump::ProgressPump(const QSqlDatabase &database, Pump pump, int everyMs)
 
 ProgressPump::~ProgressPump()
 {
-    g_innermost = m_outer;
+    // Out of the chain wherever it stands: pumps kept together (pumpsOn) may
+    // end in any order.
+    ProgressPump *inner = nullptr;
+    for (ProgressPump *p = g_innermost; p && p != this; p = p->m_outer)
+        inner = p;
+    if (inner)
+        inner->m_outer = m_outer;
+    else
+        g_innermost = m_outer;
     if (!m_handle)
         return;
+    // A pump inside this one on the same connection keeps its handler.
+    for (ProgressPump *p = g_innermost; p && p != m_outer; p = p->m_outer)
+        if (p->m_handle == m_handle)
+            return;
     // The connection goes back to the nearest outer pump of the same
     // connection, or to none.
     ProgressPump *outer = m_outer;
@@ -78,6 +81,24 @@ int ProgressPump::onProgress(void *pump)
         return 1;
     }
     return 0;
+}
+
+std::vector<std::unique_ptr<ProgressPump>> pumpsOn(std::initializer_list<DbFile> files,
+                                                   const ProgressPump::Pump &pump)
+{
+    std::vector<std::unique_ptr<ProgressPump>> pumps;
+    for (const DbFile file : files) {
+        try {
+            pumps.push_back(std::make_unique<ProgressPump>(db(file), pump));
+        } catch (const DbError &) {
+        }
+    }
+    return pumps;
+}
+
+void runEventsWithoutInput()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace lum::data

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "data/database.h"
+
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <functional>
+#include <initializer_list>
+#include <memory>
+#include <vector>
 
 struct sqlite3;
 
@@ -53,5 +58,18 @@ private:
     bool m_inside = false;
     ProgressPump *m_outer = nullptr; // the pump this one covers, on any connection
 };
+
+// Pumps on the connections of the working folder's files, each with the
+// function; a file that cannot be opened gets none (the run that needs it
+// says so itself).
+std::vector<std::unique_ptr<ProgressPump>> pumpsOn(std::initializer_list<DbFile> files,
+                                                   const ProgressPump::Pump &pump);
+
+// The events a window lets through while it runs: repaints, timers and the
+// window system's own, but no keystroke or click (an input handled inside a
+// statement could start another statement on the same connection, which
+// SQLite does not allow from there; input waits for the run to go on). The
+// pumps' default function.
+void runEventsWithoutInput();
 
 } // namespace lum::data

@@ -5,15 +5,21 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <QVBoxLayout>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -178,9 +184,21 @@ public:
     QString text;
 };
 
+// How often the rows taken are told while a table is copied.
+constexpr qint64 kProgressIntervalMs = 100;
+
 void copyTable(const SourceDb &source, const QString &sourceTable, QSqlDatabase database, const QString &targetTable,
-               ConversionReport &report)
+               ConversionReport &report, const ConversionProgress &progress)
 {
+    QElapsedTimer sinceTold;
+    sinceTold.start();
+    const auto tell = [&](qint64 rows) {
+        if (progress && (rows == 0 || sinceTold.elapsed() >= kProgressIntervalMs)) {
+            progress(targetTable, rows);
+            sinceTold.restart();
+        }
+    };
+    tell(0);
     const QList<TargetColumn> target = targetColumns(database, targetTable);
     const QStringList sourceColumns = source.columns(sourceTable);
 
@@ -234,12 +252,13 @@ void copyTable(const SourceDb &source, const QString &sourceTable, QSqlDatabase 
                                            .arg(targetTable)
                                            .arg(read)
                                            .arg(insert.lastError().databaseText()));
+            tell(read);
             return true;
         });
     } else {
         // No column in common: the rows are counted, none can be written.
         source.readRows(sourceTable, [&](const QVariantList &) {
-            ++read;
+            tell(++read);
             return true;
         });
         if (read > 0)
@@ -273,7 +292,8 @@ std::filesystem::path fsPath(const QString &path) { return std::filesystem::path
 
 } // namespace
 
-ConversionReport copyIntoSchema(const SourceDb &source, const QString &schema, const QString &targetPath)
+ConversionReport copyIntoSchema(const SourceDb &source, const QString &schema, const QString &targetPath,
+                                const ConversionProgress &progress)
 {
     ConversionReport report;
     report.file = QFileInfo(targetPath).fileName();
@@ -309,7 +329,7 @@ ConversionReport copyIntoSchema(const SourceDb &source, const QString &schema, c
                     report.notTaken << QStringLiteral("%1 tábla (%2 sor)").arg(table).arg(source.rowCount(table));
                     continue;
                 }
-                copyTable(source, table, database, target, report);
+                copyTable(source, table, database, target, report, progress);
                 filled << target;
             }
             for (const QString &t : targets)
@@ -330,14 +350,16 @@ ConversionReport copyIntoSchema(const SourceDb &source, const QString &schema, c
     return report;
 }
 
-bool convertAccessFile(const QString &path, data::DbFile dbFile, ConversionReport *report)
+bool convertAccessFile(const QString &path, data::DbFile dbFile, ConversionReport *report,
+                       const ConversionProgress &progress)
 {
     // Every start asks this of every database file: the schema is only read
     // for a file that is an Access file.
-    return isAccessFile(path) && convertAccessFile(path, data::schemaSql(dbFile), report);
+    return isAccessFile(path) && convertAccessFile(path, data::schemaSql(dbFile), report, progress);
 }
 
-bool convertAccessFile(const QString &path, const QString &schema, ConversionReport *report)
+bool convertAccessFile(const QString &path, const QString &schema, ConversionReport *report,
+                       const ConversionProgress &progress)
 {
     if (!isAccessFile(path))
         return false;
@@ -347,7 +369,7 @@ bool convertAccessFile(const QString &path, const QString &schema, ConversionRep
     ConversionReport result;
     try {
         const std::unique_ptr<SourceDb> source = openAccessSource(path);
-        result = copyIntoSchema(*source, schema, converting);
+        result = copyIntoSchema(*source, schema, converting, progress);
     } catch (const SourceError &e) {
         result.error = e.text();
     }
@@ -390,12 +412,18 @@ bool convertAccessFile(const QString &path, const QString &schema, ConversionRep
     return true;
 }
 
-QList<ConversionReport> convertAccessFilesOfWorkingFolder()
+QList<ConversionReport> convertAccessFilesOfWorkingFolder(const std::function<void(const QString &file)> &starting,
+                                                          const ConversionProgress &progress)
 {
     QList<ConversionReport> reports;
     for (const data::DbFile file : data::kSuppliedFiles) {
+        const QString path = data::pathInWorkingFolder(data::fileName(file));
+        if (!isAccessFile(path))
+            continue;
+        if (starting)
+            starting(data::fileName(file));
         ConversionReport report;
-        if (convertAccessFile(data::pathInWorkingFolder(data::fileName(file)), file, &report))
+        if (convertAccessFile(path, file, &report, progress))
             reports << report;
     }
     return reports;
@@ -442,9 +470,97 @@ QString conversionMessage(const QList<ConversionReport> &reports)
     return lines.join(QLatin1Char('\n'));
 }
 
+namespace {
+
+// What the start-up shows while it converts: the file, its table and rows,
+// and how long the reader has been silent. It is shown before the main
+// window and repaints from the conversion's progress and from the waits for
+// the reader; it cannot be closed (the conversion ends on its own, the
+// reader at its silence limit).
+class ConversionWindow : public QWidget {
+public:
+    ConversionWindow() : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    {
+        setObjectName(QStringLiteral("accessConversion"));
+        setWindowTitle(QStringLiteral("Lumaren"));
+        auto *layout = new QVBoxLayout(this);
+        auto *heading = new QLabel(QStringLiteral("Az Access-adatbázisok átalakítása a program formátumára"), this);
+        m_file = new QLabel(this);
+        m_file->setObjectName(QStringLiteral("file"));
+        m_rows = new QLabel(this);
+        m_rows->setObjectName(QStringLiteral("rows"));
+        m_waiting = new QLabel(this);
+        m_waiting->setObjectName(QStringLiteral("waiting"));
+        for (QLabel *l : {heading, m_file, m_rows, m_waiting}) {
+            l->setMinimumWidth(kTextWidthPixels);
+            layout->addWidget(l);
+        }
+        setAccessReaderWaiting([this] { showWaiting(); });
+    }
+    ~ConversionWindow() override { setAccessReaderWaiting({}); }
+
+    void showFile(const QString &file)
+    {
+        m_file->setText(QStringLiteral("A(z) %1 átalakítása...").arg(file));
+        m_rows->clear();
+        m_waiting->clear();
+        m_sinceFrame.start();
+        if (!isVisible()) {
+            show();
+            raise();
+        }
+        repaintNow();
+    }
+    void showRows(const QString &table, qint64 rows)
+    {
+        m_rows->setText(QStringLiteral("%1 tábla: %2 sor átvéve").arg(table).arg(rows));
+        m_waiting->clear();
+        m_sinceFrame.start();
+        repaintNow();
+    }
+
+protected:
+    void closeEvent(QCloseEvent *event) override { event->ignore(); }
+
+private:
+    static constexpr int kTextWidthPixels = 420;
+
+    void showWaiting()
+    {
+        const qint64 seconds = m_sinceFrame.elapsed() / 1000;
+        if (seconds > 0)
+            m_waiting->setText(QStringLiteral("Várakozás az olvasóra: %1 mp").arg(seconds));
+        repaintNow();
+    }
+    static void repaintNow() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+    QLabel *m_file = nullptr;
+    QLabel *m_rows = nullptr;
+    QLabel *m_waiting = nullptr;
+    QElapsedTimer m_sinceFrame;
+};
+
+} // namespace
+
 void convertWorkingFolderAtStart()
 {
-    const QList<ConversionReport> reports = convertAccessFilesOfWorkingFolder();
+    QList<ConversionReport> reports;
+    {
+        // Made for the first Access file met, and only where windows can be shown.
+        std::optional<ConversionWindow> window;
+        const bool windows = qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+        reports = convertAccessFilesOfWorkingFolder(
+            [&](const QString &file) {
+                if (windows && !window)
+                    window.emplace();
+                if (window)
+                    window->showFile(file);
+            },
+            [&](const QString &table, qint64 rows) {
+                if (window)
+                    window->showRows(table, rows);
+            });
+    }
     if (reports.isEmpty())
         return;
     bool clean = true;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Bringing an installation's Access files over into the program's own format.
 //
@@ -41,11 +42,16 @@ struct ConversionReport {
     bool converted() const { return error.isEmpty(); }
 };
 
+// The progress of a conversion: the table being written and its rows so far,
+// told when a table starts and then a few times a second.
+using ConversionProgress = std::function<void(const QString &table, qint64 rows)>;
+
 // Writes every table of source into a new SQLite file at targetPath made with
 // the CREATE statements of schema (the program's own text, as data::schemaSql
 // gives it), in one transaction, and compares the row counts. The file must
 // not exist; on failure it is removed and report.error says why.
-ConversionReport copyIntoSchema(const SourceDb &source, const QString &schema, const QString &targetPath);
+ConversionReport copyIntoSchema(const SourceDb &source, const QString &schema, const QString &targetPath,
+                                const ConversionProgress &progress = {});
 
 // Converts the file at path, when it is an Access file, into the program's
 // format for dbFile, in its place: the program's kept connections
@@ -55,20 +61,27 @@ ConversionReport copyIntoSchema(const SourceDb &source, const QString &schema, c
 // leaves report alone) when the file is not an Access file; true when it was
 // one, report (when given) saying what happened. Nothing is changed when the
 // conversion fails. Also for a code table brought in as an Access file.
-bool convertAccessFile(const QString &path, data::DbFile dbFile, ConversionReport *report = nullptr);
+bool convertAccessFile(const QString &path, data::DbFile dbFile, ConversionReport *report = nullptr,
+                       const ConversionProgress &progress = {});
 // The same with the CREATE statements of the new file given as text.
-bool convertAccessFile(const QString &path, const QString &schema, ConversionReport *report = nullptr);
+bool convertAccessFile(const QString &path, const QString &schema, ConversionReport *report = nullptr,
+                       const ConversionProgress &progress = {});
 
 // The start-up step: converts each database file of the working folder that is
 // an Access file. Returns a report for each one met, in the order of
-// data::kSuppliedFiles.
-QList<ConversionReport> convertAccessFilesOfWorkingFolder();
+// data::kSuppliedFiles. starting is told the name of each file before its
+// conversion begins.
+QList<ConversionReport> convertAccessFilesOfWorkingFolder(const std::function<void(const QString &file)> &starting = {},
+                                                          const ConversionProgress &progress = {});
 
 // The message naming what was converted (and what was not); empty for no reports.
 QString conversionMessage(const QList<ConversionReport> &reports);
 
 // The start-up step with its message: converts and, when any file was an
-// Access file, shows what was done through lum::ui::msgBox.
+// Access file, shows what was done through lum::ui::msgBox. While it works a
+// small window (object name "accessConversion", before the main window)
+// names the file, its table and the rows taken so far, and the time spent
+// waiting on the reader, repainting throughout.
 void convertWorkingFolderAtStart();
 
 } // namespace lum::exchange

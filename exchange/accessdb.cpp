@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QTime>
 #include <QtEndian>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -375,6 +376,15 @@ QString &readerProgram()
     return program;
 }
 
+// The slice of a wait for the reader after which the waiting function runs.
+constexpr int kWaitSliceMs = 100;
+
+std::function<void()> &readerWaiting()
+{
+    static std::function<void()> waiting;
+    return waiting;
+}
+
 AccessReaderLimits &readerLimits()
 {
     static AccessReaderLimits limits;
@@ -633,7 +643,7 @@ public:
                 if (m_buffer.size() >= qsizetype(sizeof(length) + length))
                     break;
             }
-            if (m_process.bytesAvailable() == 0 && !m_process.waitForReadyRead(quietMs)) {
+            if (m_process.bytesAvailable() == 0 && !waitForOutput(quietMs)) {
                 if (m_process.state() != QProcess::NotRunning)
                     fail(QStringLiteral("az olvasás %1 másodperc alatt sem haladt").arg(quietMs / 1000));
                 if (m_process.bytesAvailable() == 0)
@@ -674,6 +684,25 @@ public:
     }
 
 private:
+    // Waits up to quietMs for output, in slices with the waiting function
+    // between them when there is one.
+    bool waitForOutput(int quietMs)
+    {
+        const std::function<void()> waiting = readerWaiting();
+        if (!waiting)
+            return m_process.waitForReadyRead(quietMs);
+        QElapsedTimer quiet;
+        quiet.start();
+        for (qint64 left = quietMs; left > 0; left = quietMs - quiet.elapsed()) {
+            if (m_process.waitForReadyRead(int(std::min<qint64>(left, kWaitSliceMs))))
+                return true;
+            if (m_process.state() == QProcess::NotRunning)
+                return false;
+            waiting();
+        }
+        return false;
+    }
+
     QString m_name;
     QProcess m_process;
     QByteArray m_buffer;
@@ -740,6 +769,11 @@ AccessReaderLimits accessReaderLimits()
 void setAccessReaderLimits(const AccessReaderLimits &limits)
 {
     readerLimits() = limits;
+}
+
+void setAccessReaderWaiting(std::function<void()> waiting)
+{
+    readerWaiting() = std::move(waiting);
 }
 
 int runAccessReader(int argc, char **argv)

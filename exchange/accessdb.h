@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,6 +45,11 @@ struct AccessReaderLimits {
 };
 AccessReaderLimits accessReaderLimits();
 void setAccessReaderLimits(const AccessReaderLimits &limits);
+
+// Called every few tenths of a second while the program waits for the
+// reader's next frame (the silence limit above still applies), so that a
+// window showing the wait can repaint; none by default.
+void setAccessReaderWaiting(std::function<void()> waiting);
 
 // The executable that runs the reader; by default this program's own
 // (QCoreApplication::applicationFilePath()). Tests name the built program.

@@ -34,6 +34,9 @@ namespace {
 using data::DbError;
 using data::DbFile;
 
+// A step of a database file's copy: 4 MB of 16 KB pages, a few milliseconds.
+constexpr int kBackupPagesPerStep = 256;
+
 // The tables of the exchange file, in the order the export empties them.
 const QStringList &exchangeTables()
 {
@@ -303,7 +306,7 @@ ExportCounts fillExchangeDatabase(const QString &from, const QString &to, const 
     return counts;
 }
 
-CopyResult copyDatabaseFile(const QString &sourcePath, const QString &targetPath)
+CopyResult copyDatabaseFile(const QString &sourcePath, const QString &targetPath, const CopyProgress &progress)
 {
     CopyResult r;
     r.target = targetPath;
@@ -357,8 +360,16 @@ CopyResult copyDatabaseFile(const QString &sourcePath, const QString &targetPath
     }
     if (rc == SQLITE_OK) {
         if (sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main")) {
-            // One step: the source is read under one read lock, one state.
-            rc = sqlite3_backup_step(b, -1);
+            // One read transaction of the source over all the steps: the copy
+            // is one state of it, and a progress can be told between steps.
+            rc = sqlite3_exec(src, "BEGIN; SELECT COUNT(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+            while (rc == SQLITE_OK) {
+                rc = sqlite3_backup_step(b, kBackupPagesPerStep);
+                if (progress) {
+                    const int total = sqlite3_backup_pagecount(b);
+                    progress(total - sqlite3_backup_remaining(b), total);
+                }
+            }
             const int finish = sqlite3_backup_finish(b);
             if (rc == SQLITE_DONE)
                 rc = finish;
@@ -385,10 +396,10 @@ CopyResult copyDatabaseFile(const QString &sourcePath, const QString &targetPath
     return r;
 }
 
-CopyResult copyExchangeFile(const QString &folder)
+CopyResult copyExchangeFile(const QString &folder, const CopyProgress &progress)
 {
     return copyDatabaseFile(data::pathInWorkingFolder(kExchangeFileName),
-                            QDir(folder).absoluteFilePath(kExchangeFileName));
+                            QDir(folder).absoluteFilePath(kExchangeFileName), progress);
 }
 
 QString dailyBackupPath(const QString &base, const QDate &day)

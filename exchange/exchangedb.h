@@ -54,9 +54,12 @@ struct CopyResult {
     bool sameFile = false; // the target is the source itself: nothing was copied
     bool ok() const { return error == 0; }
 };
-CopyResult copyDatabaseFile(const QString &sourcePath, const QString &targetPath);
+// The copy goes in steps of a few megabytes; progress (when given) is told
+// the pages copied and the source's pages after each.
+using CopyProgress = std::function<void(int pagesDone, int pages)>;
+CopyResult copyDatabaseFile(const QString &sourcePath, const QString &targetPath, const CopyProgress &progress = {});
 // The working folder's osszedata.mdb into folder/osszedata.mdb.
-CopyResult copyExchangeFile(const QString &folder);
+CopyResult copyExchangeFile(const QString &folder, const CopyProgress &progress = {});
 
 // The daily backup's folder: Napimentesek/yyyymmdd under base (the working
 // folder) for today. When that folder already holds a backup, a second one of

@@ -1,6 +1,7 @@
 #include "exchange/osszemasolasform.h"
 
 #include "data/database.h"
+#include "data/progress.h"
 #include "exchange/exchangedb.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -120,15 +121,30 @@ void OsszeMasolasForm::UtGomb_Click()
 
 void OsszeMasolasForm::showProgress(int value, int maximum, const QString &label)
 {
-    static QElapsedTimer sinceRepaint;
     OsszAllapot->setRange(0, std::max(maximum, 1));
     OsszAllapot->setValue(std::min(value, std::max(maximum, 1)));
     Maximum->setText(QString::number(maximum));
     Akt->setText(label);
-    if (!sinceRepaint.isValid() || sinceRepaint.elapsed() >= kRepaintMs || value == 0 || value == maximum) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        sinceRepaint.start();
-    }
+    if (!m_sinceRepaint.isValid() || m_sinceRepaint.elapsed() >= kRepaintMs || value == 0 || value == maximum)
+        repaintDuringRun();
+}
+
+void OsszeMasolasForm::showCopyProgress(int pagesDone, int pages)
+{
+    // The copy is the last of the steps: the bar moves through it page by page.
+    const int scale = std::max(pages, 1);
+    OsszAllapot->setRange(0, kExportSteps * scale);
+    OsszAllapot->setValue((kExportSteps - 1) * scale + std::min(pagesDone, scale));
+    Akt->setText(QString::number(kExportSteps));
+    Maximum->setText(QString::number(kExportSteps));
+    if (m_sinceRepaint.elapsed() >= kRepaintMs || pagesDone >= pages)
+        repaintDuringRun();
+}
+
+void OsszeMasolasForm::repaintDuringRun()
+{
+    data::runEventsWithoutInput();
+    m_sinceRepaint.start();
 }
 
 void OsszeMasolasForm::FloppyCreate()
@@ -164,22 +180,20 @@ void OsszeMasolasForm::exportTo(bool backup)
 {
     if (m_running)
         return;
-    if (Tol->isEmptyMask()) {
-        ui::msgBox(QStringLiteral("Időszak kitöltése helytelen!"), ui::Critical, QString(), this);
-        Tol->setFocus();
-        return;
-    }
-    if (Ig->isEmptyMask()) {
-        ui::msgBox(QStringLiteral("Időszak kitöltése helytelen!"), ui::Critical, QString(), this);
-        Ig->setFocus();
-        return;
-    }
+    for (ui::MaskedEdit *field : {Tol, Ig})
+        if (field->isEmptyMask()) {
+            ui::refuseAt(field, QStringLiteral("Időszak kitöltése helytelen!"), ui::Critical);
+            return;
+        }
     if (utvonal->text().trimmed().isEmpty()) {
         ui::msgBox(QStringLiteral("Nem adott meg cél útvonalat!"), ui::Critical, QString(), this);
         return;
     }
     beginRun();
     const auto end = qScopeGuard([this] { endRun(); });
+    // The export's statements take seconds over a large period: the window
+    // repaints from inside them.
+    auto pumps = data::pumpsOn({data::DbFile::Lumdata}, [this] { repaintDuringRun(); });
 
     try {
         fillExchangeDatabase(Tol->maskText(), Ig->maskText(), [this](int value, int maximum, const QString &label) {
@@ -205,7 +219,9 @@ void OsszeMasolasForm::exportTo(bool backup)
         }
     }
     if (error == 0)
-        error = copyExchangeFile(folder).error;
+        error =
+            copyExchangeFile(folder, [this](int pagesDone, int pages) { showCopyProgress(pagesDone, pages); }).error;
+    pumps.clear();
     if (error != 0) {
         // A failed backup leaves no empty dated folder behind.
         discardBackupFolder(prepared);
@@ -230,6 +246,7 @@ void OsszeMasolasForm::FloppyCopy()
         const auto end = qScopeGuard([this] { endRun(); });
         const QString folder = utvonal->text().trimmed();
         const QString source = folder.isEmpty() ? QString() : QDir(folder).filePath(kExchangeFileName);
+        const auto pumps = data::pumpsOn({data::DbFile::Lumdata}, [this] { repaintDuringRun(); });
         try {
             r = importExchangeFile(
                 source, [this](int value, int maximum, const QString &label) { showProgress(value, maximum, label); });

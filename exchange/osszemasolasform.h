@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 class QLabel;
@@ -53,8 +54,12 @@ private:
     void beginRun();
     void endRun();
     void showProgress(int value, int maximum, const QString &label);
+    void showCopyProgress(int pagesDone, int pages);
+    // The window repaints while a run works (also from inside its statements).
+    void repaintDuringRun();
     shell::BoxReturn *m_boxReturn = nullptr;
     bool m_running = false;
+    QElapsedTimer m_sinceRepaint;
     // The day's folder the menu proposed: every backup of this window starts
     // from it, so that a third one of the day is yyyymmdd_3, not yyyymmdd_2_2.
     QString m_backupBase;

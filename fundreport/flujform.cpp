@@ -1,17 +1,19 @@
 #include "fundreport/flujform.h"
 
 #include "data/database.h"
+#include "data/progress.h"
+#include "fundreport/flagreset.h"
 #include "platform/dialogs.h"
 #include "platform/fieldkeys.h"
 #include "platform/formbuilder.h"
 #include "platform/maskededit.h"
 #include "platform/screen.h"
-#include "fundreport/flagreset.h"
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 namespace lum::fundreport {
 namespace {
@@ -71,20 +73,23 @@ void flujForm::Floppy_Visszaallit()
                                                      : FlagChoice::Both;
     FlagReset r;
     try {
+        // The count and the update of a period's flags can take seconds over
+        // a large table: the bar is busy and the window repaints meanwhile.
+        // The user's input waits until the reset is over.
+        ProgressBar1->setRange(0, 0);
+        const auto idle = qScopeGuard([this] {
+            if (ProgressBar1->maximum() == 0)
+                ProgressBar1->setRange(0, 1);
+        });
+        const auto pumps = data::pumpsOn({data::DbFile::Lumdata}, data::runEventsWithoutInput);
         r = fundreport::Floppy_Visszaallit(MaskEdBox1->maskText(), MaskEdBox2->maskText(), choice);
     } catch (const data::DbError &e) {
         ui::msgBox(e.reason, ui::OkOnly | int(ui::Critical), QString(), this);
         return;
     }
     switch (r.end) {
-    case FlagReset::EmptyFirst:
-        ui::msgBox(kNoFirstMonth, ui::OkOnly | int(ui::Critical), QString(), this);
-        MaskEdBox1->setFocus();
-        return;
-    case FlagReset::EmptyLast:
-        ui::msgBox(kNoLastMonth, ui::OkOnly | int(ui::Critical), QString(), this);
-        MaskEdBox2->setFocus();
-        return;
+    case FlagReset::EmptyFirst: ui::refuseAt(MaskEdBox1, kNoFirstMonth, ui::OkOnly | int(ui::Critical)); return;
+    case FlagReset::EmptyLast: ui::refuseAt(MaskEdBox2, kNoLastMonth, ui::OkOnly | int(ui::Critical)); return;
     case FlagReset::NothingFound:
         ui::msgBox(kNothingToReset, ui::OkOnly | int(ui::Exclamation), QString(), this);
         return;

@@ -1,22 +1,24 @@
 #include "fundreport/levform.h"
 
+#include "data/database.h"
+#include "data/progress.h"
+#include "fundreport/ambfile.h"
+#include "fundreport/eureport.h"
+#include "fundreport/period.h"
+#include "fundreport/regular.h"
+#include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/fieldkeys.h"
 #include "platform/formbuilder.h"
 #include "platform/maskededit.h"
-#include "platform/clock.h"
+#include "platform/process.h"
 #include "platform/screen.h"
-#include "fundreport/ambfile.h"
-#include "fundreport/eureport.h"
 #include "print/document.h"
-#include "fundreport/period.h"
-#include "fundreport/regular.h"
 #include "shell/boxreturn.h"
 #include "shell/childwindows.h"
 #include "shell/nemform.h"
 #include "shell/openform.h"
 #include "shell/programvalues.h"
-#include "data/database.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -200,13 +202,37 @@ void levForm::setControlsEnabled(bool periods, bool buttons)
     Command3->setEnabled(buttons);
 }
 
+void levForm::showRunCounts(qint64 selected, qint64 records, std::optional<qint64> interventions)
+{
+    SSPanel8->setText(QString::number(selected));
+    SSPanel9->setText(QString::number(records));
+    SSPanel10->setText(interventions ? QString::number(*interventions) : QString());
+}
+
+void levForm::showStarting(const QString &what)
+{
+    // Busy until the run knows its count: the bar moves from the first moment.
+    ProgressBar1->setRange(0, 0);
+    Label2->setText(what);
+    Label3->clear();
+    showRunCounts(0, 0, 0);
+    data::runEventsWithoutInput();
+}
+
+void levForm::endBusy()
+{
+    // A run that ended before it knew its count leaves an empty bar.
+    if (ProgressBar1->maximum() == 0)
+        ProgressBar1->setRange(0, 1);
+}
+
 void levForm::showProgress(const QString &what, int done, int total)
 {
     ProgressBar1->setRange(0, qMax(total, 1));
     ProgressBar1->setValue(done);
     Label2->setText(what + QString::number(done));
     Label3->setText(percentText(done, total));
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    data::runEventsWithoutInput();
 }
 
 void levForm::Leval_Futtat()
@@ -217,13 +243,10 @@ void levForm::Leval_Futtat()
     const PeriodProblem problem =
         checkPeriod(MaskEdBox1->maskText(), MaskEdBox2->maskText(), Elsz->maskText(), m == u"1", m != u"E");
     if (problem != PeriodProblem::None) {
-        ui::msgBox(periodMessage(problem), ui::OkOnly | int(ui::Critical), QString(), this);
-        if (problem == PeriodProblem::EmptyFirst || problem == PeriodProblem::BadFirst)
-            MaskEdBox1->setFocus();
-        else if (problem == PeriodProblem::EmptyLast || problem == PeriodProblem::BadLast)
-            MaskEdBox2->setFocus();
-        else
-            Elsz->setFocus();
+        ui::MaskedEdit *field = problem == PeriodProblem::EmptyFirst || problem == PeriodProblem::BadFirst ? MaskEdBox1
+                                : problem == PeriodProblem::EmptyLast || problem == PeriodProblem::BadLast ? MaskEdBox2
+                                                                                                           : Elsz;
+        ui::refuseAt(field, periodMessage(problem), ui::OkOnly | int(ui::Critical));
         return;
     }
     if (const auto run = modeRuns().value(m)) {
@@ -244,8 +267,11 @@ void levForm::runPackedReport(bool correction)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setControlsEnabled(false, false);
     Elsz->setEnabled(false);
-    Label2->clear();
-    Label3->clear();
+    showStarting(QStringLiteral("Előkészítés: "));
+    // The window repaints also from inside the run's long statements and
+    // while the archiver packs.
+    const auto pumps = data::pumpsOn({data::DbFile::Lumdata, data::DbFile::Lumseged}, data::runEventsWithoutInput);
+    const process::WaitingWhileRunning packing(data::runEventsWithoutInput);
 
     RunFeedback fb;
     fb.parent = this;
@@ -263,7 +289,7 @@ void levForm::runPackedReport(bool correction)
         shell::Uzenet_Mutat(text, this);
         if (shell::nemform *w = shell::nemform::instance())
             w->SSCommand1->setEnabled(false);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        data::runEventsWithoutInput();
     };
     fb.packed = [this](const QString &text, bool success) {
         shell::nemform *w = shell::nemform::instance();
@@ -283,8 +309,10 @@ void levForm::runPackedReport(bool correction)
         ? runCorrectionReport(MaskEdBox1->maskText(), MaskEdBox2->maskText(), Elsz->maskText(), outputFolder(), fb)
         : runRegularReport(MaskEdBox1->maskText(), MaskEdBox2->maskText(), outputFolder(), fb);
     m_running = false;
+    endBusy();
     switch (r.end) {
     case RunEnd::Delivered:
+        showRunCounts(r.extraction.sheets, r.report.records, r.report.interventions);
         setControlsEnabled(false, false); // one report per opening
         break;
     case RunEnd::NoData:
@@ -294,7 +322,7 @@ void levForm::runPackedReport(bool correction)
         setControlsEnabled(true, true);
         Elsz->setEnabled(true);
         if (r.end == RunEnd::NoData)
-            MaskEdBox1->setFocus();
+            ui::returnFocusTo(MaskEdBox1);
         break;
     }
 }
@@ -305,8 +333,7 @@ void levForm::EU_Jelent()
 {
     m_running = true;
     setControlsEnabled(false, false);
-    Label2->clear();
-    Label3->clear();
+    showStarting(QStringLiteral("Kiírás: "));
     RunFeedback fb;
     fb.parent = this;
     fb.writing = [this](int done, int total) {
@@ -322,6 +349,7 @@ void levForm::EU_Jelent()
         struct Pointer {
             ~Pointer() { QApplication::restoreOverrideCursor(); }
         } pointer;
+        const auto pumps = data::pumpsOn({data::DbFile::Lumdata, data::DbFile::Lumseged}, data::runEventsWithoutInput);
         r = runEuReport(MaskEdBox1->maskText(), outputFolder(), fb);
         if (r.end == RunEnd::Delivered) {
             try {
@@ -335,11 +363,13 @@ void levForm::EU_Jelent()
         }
     }
     m_running = false;
+    endBusy();
     setControlsEnabled(true, true);
-    if (r.end == RunEnd::Delivered)
+    if (r.end == RunEnd::Delivered) {
+        showRunCounts(r.report.sheets, r.report.records, std::nullopt);
         previewFunction()(JelentNyomtDok());
-    else if (r.end == RunEnd::NoData)
-        MaskEdBox1->setFocus();
+    } else if (r.end == RunEnd::NoData)
+        ui::returnFocusTo(MaskEdBox1);
 }
 
 void levForm::Command3_Click()

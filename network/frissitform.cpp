@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QNetworkReply>
 #include <QPushButton>
 
 namespace lum::network {
@@ -32,6 +33,15 @@ constexpr int kServerLeftTwips = 6180;
 constexpr int kVersionWidthTwips = 2280;
 
 } // namespace
+
+QString downloadCaption(const QString &caption, qint64 written, qint64 announced)
+{
+    QString amount = text::groupedDigits(written);
+    if (announced >= 0)
+        amount += QStringLiteral(" / ") + text::groupedDigits(announced);
+    amount += QStringLiteral(" bájt");
+    return caption.isEmpty() ? amount : caption + QLatin1Char(' ') + amount;
+}
 
 FrissitForm::FrissitForm(QWidget *parent) : QWidget(parent)
 {
@@ -147,13 +157,23 @@ void FrissitForm::applyVersion(UpdateItem item, const QString &text)
 void FrissitForm::CopyURLToFile(const QString &address, const QString &file, QLabel *label,
                                 std::function<void(const TransferError &)> done)
 {
-    label->setText(QStringLiteral("0"));
+    const QString caption = label->text();
+    label->setText(downloadCaption(caption, 0, -1));
     // One copier for the window: a copy may start from the end of the previous one.
     if (!m_download)
         m_download = new UrlDownload(this);
     m_download->disconnect();
-    connect(m_download, &UrlDownload::progress, label,
-            [label](qint64 written) { label->setText(text::wholeGrouped(double(written))); });
+    UrlDownload *download = m_download;
+    connect(m_download, &UrlDownload::progress, label, [label, caption, download](qint64 written) {
+        // The size the server announced, from the answer being read: the
+        // copier's newest network answer (its answers are its descendants).
+        qint64 announced = -1;
+        const QList<QNetworkReply *> replies = download->findChildren<QNetworkReply *>();
+        if (!replies.isEmpty())
+            if (const QVariant size = replies.last()->header(QNetworkRequest::ContentLengthHeader); size.isValid())
+                announced = size.toLongLong();
+        label->setText(downloadCaption(caption, written, announced));
+    });
     connect(m_download, &UrlDownload::finished, this, [done](const TransferError &e) { done(e); });
     m_download->start(address, file);
 }

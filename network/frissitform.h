@@ -14,6 +14,10 @@ class QPushButton;
 
 namespace lum::network {
 
+// A row's caption during a download: the caption, the bytes written and the
+// announced size (negative: none announced), digits grouped.
+QString downloadCaption(const QString &caption, qint64 written, qint64 announced);
+
 // "Frissítés": compares the installed versions of the program and of the
 // three supplied code-table databases with those on the update server and
 // downloads the newer files into the folder Upgrade under the working
@@ -36,8 +40,10 @@ public:
     QPushButton *Command2 = nullptr; // search
     QPushButton *Command3 = nullptr; // download
 
-    // Copies the address into the file, showing the bytes written in the
-    // label; done gets the outcome (no error, or its number and text).
+    // Copies the address into the file, showing in the label its caption
+    // with the bytes written of the size the server announced ("Program:
+    // 4 096 / 20 480 bájt", the count alone when none was announced); done
+    // gets the outcome (no error, or its number and text).
     // Returns at once; the copy runs on the event loop.
     void CopyURLToFile(const QString &address, const QString &file, QLabel *label,
                        std::function<void(const TransferError &)> done);

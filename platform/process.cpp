@@ -2,8 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
+#include <utility>
 
 namespace lum::process {
 namespace {
@@ -12,7 +15,44 @@ StarterOverride::Starter &current()
     static StarterOverride::Starter starter;
     return starter;
 }
+std::function<void()> &waitingFunction()
+{
+    static std::function<void()> waiting;
+    return waiting;
+}
+
+// A slice of a wait after which the waiting function runs.
+constexpr int kWaitSliceMs = 100;
+
+// Waits for the process's end, at most timeoutMs, in slices when a waiting
+// function is set.
+bool waitForEnd(QProcess &process, int timeoutMs)
+{
+    const std::function<void()> waiting = waitingFunction();
+    if (!waiting)
+        return process.waitForFinished(timeoutMs);
+    QElapsedTimer waited;
+    waited.start();
+    for (qint64 left = timeoutMs; left > 0; left = timeoutMs - waited.elapsed()) {
+        if (process.waitForFinished(int(std::min<qint64>(left, kWaitSliceMs))))
+            return true;
+        if (process.state() == QProcess::NotRunning)
+            return false;
+        waiting();
+    }
+    return false;
+}
 } // namespace
+
+WaitingWhileRunning::WaitingWhileRunning(std::function<void()> waiting)
+    : m_before(std::exchange(waitingFunction(), std::move(waiting)))
+{
+}
+
+WaitingWhileRunning::~WaitingWhileRunning()
+{
+    waitingFunction() = std::move(m_before);
+}
 
 bool startDetached(const QString &absoluteProgram, const QStringList &arguments,
                    const QString &workingDirectory)
@@ -48,7 +88,7 @@ int runAndWait(const QString &absoluteProgram, const QStringList &arguments, con
     process.start();
     if (!process.waitForStarted())
         return kNotStarted;
-    if (!process.waitForFinished(timeoutMs)) {
+    if (!waitForEnd(process, timeoutMs)) {
         process.kill();
         process.waitForFinished();
         return kCrashed;

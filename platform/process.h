@@ -22,6 +22,20 @@ inline constexpr int kCrashed = -2;
 int runAndWait(const QString &absoluteProgram, const QStringList &arguments,
                const QString &workingDirectory = QString(), int timeoutMs = 120000);
 
+// While the object lives, runAndWait waits in slices of a tenth of a second
+// and calls waiting between them (a window showing a run repaints from it);
+// the time-out is unchanged.
+class WaitingWhileRunning {
+public:
+    explicit WaitingWhileRunning(std::function<void()> waiting);
+    ~WaitingWhileRunning();
+    WaitingWhileRunning(const WaitingWhileRunning &) = delete;
+    WaitingWhileRunning &operator=(const WaitingWhileRunning &) = delete;
+
+private:
+    std::function<void()> m_before;
+};
+
 // The absolute path of a helper program that is shipped beside the executable.
 QString besideExecutable(const QString &fileName);
 

@@ -7,6 +7,7 @@
 #include "tests/support/workfolder.h"
 
 #include <QtTest>
+#include <memory>
 #include <stdexcept>
 
 using lum::data::DbFile;
@@ -67,6 +68,35 @@ private slots:
         longCount();
         QCOMPARE(outerCalls, outerSoFar);
         QCOMPARE(innerCalls, innerSoFar);
+    }
+
+    // Pumps kept together may end in any order (a vector of them ends from
+    // its first): an outer pump that ends first leaves the inner one working,
+    // and a pump made afterwards still hands the connection back at its end.
+    void pumpsEndingOutOfOrder()
+    {
+        int outerCalls = 0, innerCalls = 0, laterCalls = 0;
+        auto outer = std::make_unique<ProgressPump>(lum::data::db(DbFile::Lumseged), [&] { ++outerCalls; }, 0);
+        auto inner = std::make_unique<ProgressPump>(lum::data::db(DbFile::Lumseged), [&] { ++innerCalls; }, 0);
+        outer.reset();
+        longCount();
+        QVERIFY(innerCalls > 0);
+        QCOMPARE(outerCalls, 0);
+        inner.reset();
+        {
+            const auto pumps = lum::data::pumpsOn({DbFile::Lumdata, DbFile::Lumseged}, [&] { ++laterCalls; });
+            QCOMPARE(int(pumps.size()), 2);
+        }
+        const int innerSoFar = innerCalls;
+        {
+            ProgressPump later(lum::data::db(DbFile::Lumseged), [&] { ++laterCalls; }, 0);
+            longCount();
+            QVERIFY(laterCalls > 0);
+        }
+        const int laterSoFar = laterCalls;
+        longCount();
+        QCOMPARE(innerCalls, innerSoFar);
+        QCOMPARE(laterCalls, laterSoFar);
     }
 
     // A function that fails stops the statement, which fails as interrupted;

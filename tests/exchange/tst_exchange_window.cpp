@@ -11,12 +11,14 @@
 #include "shell/childwindows.h"
 #include "shell/openings.h"
 #include "tests/support/peers.h"
+#include "tests/support/userkeys.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -86,6 +88,76 @@ private slots:
                 if (!s.field.isEmpty())
                     QVERIFY2(w->findChild<QWidget *>(s.field), qPrintable(s.field));
         QCOMPARE(lum::shell::controlText(w.get(), QStringLiteral("utvonal")), folder.path());
+    }
+
+    // An empty period field, refused by the export, gets the focus back with
+    // its text selected; the user drives the window by the keyboard alone.
+    void aRefusedPeriodReturnsTheFocus_data()
+    {
+        QTest::addColumn<QString>("typed"); // \r is Enter
+        QTest::addColumn<QString>("field");
+        QTest::newRow("start empty") << "\r\r"
+                                     << "Tol";
+        QTest::newRow("end empty") << "20261201\r\r"
+                                   << "Ig";
+    }
+    void aRefusedPeriodReturnsTheFocus()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, field);
+        lum::test::WorkFolder folder;
+        OsszeMasolasForm w;
+        setMode(w, QStringLiteral("osszfloppmenu"));
+        lum::ui::Script boxes;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTRY_COMPARE(lum::test::focusedName(), QStringLiteral("Tol"));
+        for (const QChar key : typed)
+            QVERIFY(key == u'\r' ? lum::test::pressKey(Qt::Key_Return) : lum::test::typeKeys(QString(key)));
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Időszak kitöltése helytelen!")});
+        QCOMPARE(lum::test::focusedName(), field);
+        auto *refused = w.findChild<lum::ui::MaskedEdit *>(field);
+        QVERIFY(refused->hasSelectedText());
+        QVERIFY(lum::test::typeKeys(QStringLiteral("20261231")));
+        QCOMPARE(refused->maskText(), QStringLiteral("2026.12.31."));
+    }
+
+    // The copy of a database file (the last step of an export and of the
+    // daily backup) goes in steps and tells each one, so that the window
+    // moves while a large file is copied; the copy is whole.
+    void theCopyTellsItsProgressStepByStep()
+    {
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("source.mdb"));
+        QVERIFY(QFile(source).open(QIODevice::WriteOnly)); // an empty file is an empty database
+        {
+            QSqlDatabase d = lum::data::openPath(source, QStringLiteral("test:copy"));
+            lum::data::exec(d, QStringLiteral("CREATE TABLE t (b BLOB)"));
+            // Nine megabytes: more than two steps of the copy.
+            for (int i = 0; i < 9; ++i)
+                lum::data::exec(d, QStringLiteral("INSERT INTO t VALUES (randomblob(1048576))"));
+        }
+        lum::data::closePath(QStringLiteral("test:copy"));
+        QList<QPair<int, int>> told;
+        const CopyResult copy = copyDatabaseFile(source, dir.filePath(QStringLiteral("copy.mdb")),
+                                                 [&](int done, int pages) { told << qMakePair(done, pages); });
+        QVERIFY2(copy.ok(), qPrintable(copy.reason));
+        QVERIFY2(told.size() >= 3, qPrintable(QString::number(told.size())));
+        for (qsizetype i = 1; i < told.size(); ++i)
+            QVERIFY(told.at(i).first > told.at(i - 1).first);
+        QCOMPARE(told.last().first, told.last().second);
+        {
+            QSqlDatabase d =
+                lum::data::openPath(dir.filePath(QStringLiteral("copy.mdb")), QStringLiteral("test:copied"));
+            const auto value = [&](const QString &sql) {
+                QSqlQuery q = lum::data::exec(d, sql);
+                return q.next() ? q.value(0) : QVariant();
+            };
+            QCOMPARE(value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+            QCOMPARE(value(QStringLiteral("SELECT sum(length(b)) FROM t")).toLongLong(), 9LL << 20);
+        }
+        lum::data::closePath(QStringLiteral("test:copied"));
     }
 
     void theExportIsRefusedWithoutPeriodOrFolder()

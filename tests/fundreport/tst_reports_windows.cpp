@@ -18,12 +18,16 @@
 #include "shell/openings.h"
 #include "shell/programvalues.h"
 #include "tests/support/peers.h"
+#include "tests/support/slowwrites.h"
+#include "tests/support/userkeys.h"
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace lum::fundreport;
@@ -166,6 +170,12 @@ private slots:
         QCOMPARE(w.SSPanel7->text(), QStringLiteral("5"));
         QCOMPARE(w.Label2->text(), QStringLiteral("Kiírás: 5"));
         QCOMPARE(w.Label3->text(), QStringLiteral("100,00 %"));
+        // The counts of the run: 5 sheets of the period, 5 records sent (the
+        // sheet of seven lines takes two, the one without lines none), and
+        // their 12 intervention codes.
+        QCOMPARE(w.SSPanel8->text(), QStringLiteral("5"));
+        QCOMPARE(w.SSPanel9->text(), QStringLiteral("5"));
+        QCOMPARE(w.SSPanel10->text(), QStringLiteral("12"));
         QVERIFY(!w.Command1->isEnabled() && !w.Command3->isEnabled() && !w.MaskEdBox1->isEnabled());
         lum::shell::nemform *message = lum::shell::nemform::instance();
         QVERIFY(message);
@@ -227,6 +237,11 @@ private slots:
             QCOMPARE(previewed, 1);
             QCOMPARE(w.Label4->text(), QStringLiteral("2"));
             QCOMPARE(w.SSPanel7->text(), QStringLiteral("2"));
+            // Two EU sheets in the month, one of them with its EU data: one
+            // record; the EU file carries no interventions to count.
+            QCOMPARE(w.SSPanel8->text(), QStringLiteral("2"));
+            QCOMPARE(w.SSPanel9->text(), QStringLiteral("1"));
+            QCOMPARE(w.SSPanel10->text(), QString());
             QCOMPARE(readFile(out.filePath(QStringLiteral("LUM1201.INT"))).size(), 277 + 2);
             QVERIFY(w.Command1->isEnabled() && w.Command3->isEnabled());
             w.MaskEdBox1->setMaskText(QStringLiteral("2010.03"));
@@ -234,8 +249,145 @@ private slots:
             w.Leval_Futtat();
             QCOMPARE(script.last().text, kNoEuSheets);
             QCOMPARE(previewed, 1);
+            QCOMPARE(w.SSPanel9->text(), QStringLiteral("0")); // nothing was sent this time
         }
         levForm::setPreview({});
+    }
+
+    // Every run of these windows keeps its window painted from inside its
+    // statements: a timer of the window's thread fires while a single write
+    // of the run is still working (here each written row takes a while).
+    void runsRepaintFromInsideTheirStatements_data()
+    {
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<int>("file");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("regular report: the working table") << "0" << int(lum::data::DbFile::Lumseged) << "INSERT"
+                                                           << "Leval_er";
+        QTest::newRow("EU report: the unit counts") << "E" << int(lum::data::DbFile::Lumseged) << "INSERT"
+                                                    << "Leval";
+        QTest::newRow("flag reset: the flags") << "reset" << int(lum::data::DbFile::Lumdata) << "UPDATE"
+                                               << "BETEG";
+    }
+    void runsRepaintFromInsideTheirStatements()
+    {
+        QFETCH(QString, run);
+        QFETCH(int, file);
+        QFETCH(QString, event);
+        QFETCH(QString, table);
+        lum::clock::FixedClock clock(QDateTime(QDate(2010, 2, 15), QTime(9, 0)));
+        CopiedFolder folder(m_folders->goldenMonth());
+        lum::data::exec(
+            lum::data::DbFile::Lumdata,
+            QStringLiteral("UPDATE BETEG SET EU_LAP = '1' WHERE Azonosito IN ('A010000001', 'A010000002')"));
+        if (run == u"reset") // three sheets of the month reported
+            lum::data::exec(
+                lum::data::DbFile::Lumdata,
+                QStringLiteral("UPDATE BETEG SET Floppy = 1 WHERE Azonosito IN ('A010000001', 'A010000002')"));
+        lum::data::exec(lum::data::DbFile::Lumdata,
+                        QStringLiteral("INSERT INTO EU_ADATL (EU_AZON, NYOMT_JELL, MUNK_AZON, BIZT_ORSZ) "
+                                       "VALUES ('A010000002', 'E112', '120104001', 'AT')"));
+        QTemporaryDir out;
+        lum::ui::Script script;
+        levForm::setPreview([](lum::print::qcPrinter &) {});
+        const auto previewBack = qScopeGuard([] { levForm::setPreview({}); });
+
+        int firedInside = 0;
+        QTimer look;
+        connect(&look, &QTimer::timeout, [&] { firedInside += lum::test::SlowWrites::inside() ? 1 : 0; });
+        {
+            lum::test::SlowWrites slow(lum::data::db(lum::data::DbFile(file)), event, table);
+            look.start(10);
+            if (run == u"reset") {
+                flujForm w;
+                w.MaskEdBox1->setMaskText(QStringLiteral("2010.01"));
+                w.MaskEdBox2->setMaskText(QStringLiteral("2010.01"));
+                w.Floppy_Visszaallit();
+                QCOMPARE(script.last().text, kResetDone);
+                QCOMPARE(w.ProgressBar1->maximum(), 3); // no longer busy: the sheets reset
+            } else {
+                levForm w;
+                openInMode(w, run, out.path());
+                w.MaskEdBox1->setMaskText(QStringLiteral("2010.01"));
+                w.MaskEdBox2->setMaskText(QStringLiteral("2010.01"));
+                w.Leval_Futtat();
+                QVERIFY(w.ProgressBar1->maximum() > 0);
+            }
+            look.stop();
+        }
+        if (lum::shell::nemform *message = lum::shell::nemform::instance())
+            message->close();
+        QVERIFY2(firedInside > 0, "the window's timers waited for the run's statements");
+    }
+
+    // A refused period puts the focus back in the field it is about, its
+    // text selected, however the user left it: typing over it corrects it.
+    void refusedPeriodsReturnTheFocus_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("keys"); // typed into the focused field; \r Enter, \x7f Delete
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("report, first month") << "0"
+                                             << "\x7f"
+                                             << "Hibás induló dátum!"
+                                             << "MaskEdBox1";
+        QTest::newRow("report, last month") << "0"
+                                            << "\r\x7f"
+                                            << "Hibás vég dátum!"
+                                            << "MaskEdBox2";
+        QTest::newRow("correction, settlement") << "1"
+                                                << "\r\r\x7f"
+                                                << "Hibás elszámolási időszak dátum!"
+                                                << "Elsz";
+        QTest::newRow("flag reset, first month") << "reset"
+                                                 << "" << QString(kNoFirstMonth) << "MaskEdBox1";
+        QTest::newRow("flag reset, last month") << "reset"
+                                                << "201001\r" << QString(kNoLastMonth) << "MaskEdBox2";
+    }
+    void refusedPeriodsReturnTheFocus()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, keys);
+        QFETCH(QString, message);
+        QFETCH(QString, field);
+        lum::clock::FixedClock clock(QDateTime(QDate(2010, 2, 20), QTime(9, 0)));
+        CopiedFolder folder(m_folders->schema());
+        lum::ui::Script script;
+        std::unique_ptr<QWidget> w;
+        QPushButton *run = nullptr;
+        if (window == u"reset") {
+            auto *reset = new flujForm;
+            run = reset->Command1;
+            w.reset(reset);
+        } else {
+            auto *report = new levForm;
+            report->Label1->setText(window);
+            run = report->Command1;
+            w.reset(report);
+        }
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTRY_COMPARE(lum::test::focusedName(), QStringLiteral("MaskEdBox1"));
+        for (const QChar key : keys) {
+            if (key == u'\r')
+                QVERIFY(lum::test::pressKey(Qt::Key_Return));
+            else if (key == u'\x7f')
+                QVERIFY(lum::test::pressKey(Qt::Key_Delete));
+            else
+                QVERIFY(lum::test::typeKeys(QString(key)));
+        }
+        QTest::mouseClick(run, Qt::LeftButton);
+        QCOMPARE(script.texts(), QStringList{message});
+        lum::test::settleEvents();
+        QCOMPARE(lum::test::focusedName(), field);
+        auto *refused = w->findChild<lum::ui::MaskedEdit *>(field);
+        QVERIFY(refused->hasSelectedText());
+        // What the user types next replaces the refused value.
+        QVERIFY(lum::test::typeKeys(QStringLiteral("200912")));
+        QCOMPARE(refused->maskText(), QStringLiteral("2009.12"));
     }
 
     void flagResetWindow()

@@ -601,7 +601,7 @@ private slots:
             tick->setChecked(true);
         QSignalSpy ended(&w, &FrissitForm::downloadsEnded);
         w.Command3->click();
-        QCOMPARE(w.SSPanel7->text(), QStringLiteral("0")); // before the first block
+        QCOMPARE(w.SSPanel7->text(), QStringLiteral("Program: 0 bájt")); // before the first block
         QVERIFY(!w.Command2->isEnabled() && !w.Command3->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kPeerTimeoutMs);
 
@@ -623,14 +623,16 @@ private slots:
         QVERIFY(w.Command2->isEnabled() && w.Command3->isEnabled());
     }
 
-    void downloadShowsTheBytesWritten()
+    // The row keeps its caption while it downloads, beside the bytes written
+    // of the size the server announced, or the count alone without one.
+    void downloadShowsTheCaptionAndTheBytesWritten()
     {
         WebServer web;
         QVERIFY(web.waitReady());
         web.put(QStringLiteral("gyogysz2.mdb"), QByteArray(5 * int(kBlockBytes), 'g'));
         writeSettings(web.url(), QStringLiteral("0"), QString(), QString());
         FrissitForm w;
-        QLabel shown;
+        QLabel shown(QStringLiteral("Gyógyszer törzs:"));
         bool finished = false;
         TransferError error;
         QVERIFY(QDir().mkpath(m_folder->file(QStringLiteral("Upgrade"))));
@@ -639,10 +641,20 @@ private slots:
                             error = e;
                             finished = true;
                         });
-        QCOMPARE(shown.text(), QStringLiteral("0"));
+        QCOMPARE(shown.text(), QStringLiteral("Gyógyszer törzs: 0 bájt"));
         QTRY_VERIFY_WITH_TIMEOUT(finished, kPeerTimeoutMs);
         QVERIFY(error.ok());
-        QCOMPARE(shown.text(), QStringLiteral("20 480")); // the running count, digits grouped
+        QCOMPARE(shown.text(), QStringLiteral("Gyógyszer törzs: 20 480 / 20 480 bájt"));
+
+        // No length announced: the count alone, as the pieces arrive.
+        SendingServer trickle(QByteArray(), 1000, 20);
+        QLabel unsized(QStringLiteral("Program:"));
+        w.CopyURLToFile(trickle.url() + QStringLiteral("/lumaren.exe"),
+                        m_folder->file(QStringLiteral("Upgrade/lumaren.exe")), &unsized, [](const TransferError &) {});
+        static const QRegularExpression countAlone(QStringLiteral("^Program: [1-9][0-9 ]* bájt$"));
+        QTRY_VERIFY_WITH_TIMEOUT(countAlone.match(unsized.text()).hasMatch(), kPeerTimeoutMs);
+        QCOMPARE(downloadCaption(QStringLiteral("Program:"), 1234567, 20000000),
+                 QStringLiteral("Program: 1 234 567 / 20 000 000 bájt"));
     }
 
     void failedDownloadsKeepTheOldFile_data()
@@ -708,7 +720,7 @@ private slots:
         auto *w = new FrissitForm;
         w->sprog->setChecked(true);
         w->Command3->click();
-        QTRY_COMPARE_WITH_TIMEOUT(w->SSPanel7->text(), QStringLiteral("5 000"), kPeerTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(w->SSPanel7->text(), QStringLiteral("Program: 5 000 / 100 000 bájt"), kPeerTimeoutMs);
         delete w;
         QCoreApplication::processEvents();
         QCOMPARE(readFile(upgrade + QStringLiteral("/lumaren.exe")), QByteArray("old program"));

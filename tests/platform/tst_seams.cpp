@@ -172,6 +172,27 @@ private slots:
         QVERIFY(lum::process::besideExecutable(QStringLiteral("konvertal221.exe")).startsWith(QLatin1Char('/')));
     }
 
+    // A program waited for lets a window repaint meanwhile (its waiting
+    // function runs between slices); the exit status and the time-out hold.
+    void aProgramWaitedForLetsTheWindowRepaint()
+    {
+        int calls = 0;
+        {
+            const lum::process::WaitingWhileRunning waiting([&] { ++calls; });
+            QCOMPARE(lum::process::runAndWait(QStringLiteral("/bin/sh"),
+                                              {QStringLiteral("-c"), QStringLiteral("sleep 0.5; exit 3")}),
+                     3);
+            QVERIFY2(calls >= 2, qPrintable(QString::number(calls)));
+            QCOMPARE(lum::process::runAndWait(QStringLiteral("/bin/sleep"), {QStringLiteral("5")}, QString(), 300),
+                     lum::process::kCrashed);
+        }
+        const int before = calls;
+        QCOMPARE(
+            lum::process::runAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 0.3")}),
+            0);
+        QCOMPARE(calls, before); // none once the object is gone
+    }
+
     void errorNumbers()
     {
         QCOMPARE(lum::err::fromErrno(ENOENT), 53);
