@@ -280,10 +280,11 @@ void returnFocusTo(QWidget *field)
     if (!field)
         return;
     focusAndSelect(field);
-    // Only a focus that events moved without the user is taken back: a field
-    // the user has typed into, or left by a key, since is theirs.
+    // Done again after the events already queued (the field's own leaving,
+    // when the refusal came from it, unselects its text), unless the user has
+    // typed or clicked since: a field typed into, or left by a key, is theirs.
     QTimer::singleShot(0, field, [guard = QPointer<QWidget>(field), typed = InputCounter::count()] {
-        if (guard && InputCounter::count() == typed && QApplication::focusWidget() != guard)
+        if (guard && InputCounter::count() == typed)
             focusAndSelect(guard);
     });
 }
