@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
-#include <QNetworkReply>
 #include <QPushButton>
 
 namespace lum::network {
@@ -165,14 +164,7 @@ void FrissitForm::CopyURLToFile(const QString &address, const QString &file, QLa
     m_download->disconnect();
     UrlDownload *download = m_download;
     connect(m_download, &UrlDownload::progress, label, [label, caption, download](qint64 written) {
-        // The size the server announced, from the answer being read: the
-        // copier's newest network answer (its answers are its descendants).
-        qint64 announced = -1;
-        const QList<QNetworkReply *> replies = download->findChildren<QNetworkReply *>();
-        if (!replies.isEmpty())
-            if (const QVariant size = replies.last()->header(QNetworkRequest::ContentLengthHeader); size.isValid())
-                announced = size.toLongLong();
-        label->setText(downloadCaption(caption, written, announced));
+        label->setText(downloadCaption(caption, written, download->announcedBytes()));
     });
     connect(m_download, &UrlDownload::finished, this, [done](const TransferError &e) { done(e); });
     m_download->start(address, file);

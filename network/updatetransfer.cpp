@@ -245,6 +245,14 @@ UrlDownload::~UrlDownload()
     // An unfinished target is discarded; the file of that name stays as it was.
 }
 
+qint64 UrlDownload::announcedBytes() const
+{
+    if (!m_reply)
+        return -1;
+    const QVariant size = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    return size.isValid() ? size.toLongLong() : -1;
+}
+
 void UrlDownload::start(const QString &address, const QString &file)
 {
     dropReply(m_reply);

@@ -120,6 +120,9 @@ public:
     // start() itself.
     void start(const QString &address, const QString &file);
     bool isRunning() const { return m_running; }
+    // The size the server announced for the copy under way (its
+    // Content-Length), -1 when it announced none or nothing is under way.
+    qint64 announcedBytes() const;
 
 signals:
     void progress(qint64 bytesWritten);
