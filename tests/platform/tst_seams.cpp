@@ -3,13 +3,17 @@
 #include "platform/clock.h"
 #include "platform/datetext.h"
 #include "platform/dialogs.h"
+#include "platform/fieldkeys.h"
 #include "platform/fileerrors.h"
 #include "platform/maskededit.h"
 #include "platform/process.h"
 #include "platform/screen.h"
 #include "platform/singleinstance.h"
+#include "tests/support/userkeys.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
@@ -191,6 +195,34 @@ private slots:
             lum::process::runAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 0.3")}),
             0);
         QCOMPARE(calls, before); // none once the object is gone
+    }
+
+    // A refusal gives the focus back to its field with the text selected, also
+    // when the field's own leaving unselects it afterwards; but a key the user
+    // has pressed since (typing ahead into the next field) is not undone.
+    void refusedFieldTakesTheFocusBack()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *refused = new QLineEdit(QStringLiteral("54"), &window);
+        auto *next = new QLineEdit(QStringLiteral("120"), &window);
+        layout->addWidget(refused);
+        layout->addWidget(next);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        next->setFocus();
+
+        lum::ui::returnFocusTo(refused);
+        refused->deselect(); // what a field's own focus-out does after the rule ran
+        lum::test::settleEvents();
+        QCOMPARE(QApplication::focusWidget(), refused);
+        QCOMPARE(refused->selectedText(), QStringLiteral("54"));
+
+        // Typed ahead: Tab to the next field before the queued repeat ran.
+        lum::ui::returnFocusTo(refused);
+        QTest::keyClick(refused, Qt::Key_Tab);
+        lum::test::settleEvents();
+        QCOMPARE(QApplication::focusWidget(), next);
     }
 
     void errorNumbers()
