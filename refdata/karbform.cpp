@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -183,6 +184,8 @@ void karbform::buildBrowser()
     connect(DBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         dmenu->popup(DBGrid1->viewport()->mapToGlobal(pos));
     });
+    DBGrid1->installEventFilter(this);
+    DBGrid1->viewport()->installEventFilter(this);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] {
         if (m_selectedColumn >= 0)
             sort(QStringLiteral("N"));
@@ -291,8 +294,11 @@ void karbform::showRows(bool narrowed)
 {
     const int count = Data1->rowCount();
     if (narrowed) {
+        // The list is another one now: the counter follows it to its first row,
+        // not a position of the whole table beyond the list's end.
         Label1->setText(QStringLiteral("Szűkitve: %1").arg(count));
         setCurrentRow(count > 0 ? 0 : -1);
+        showPosition();
         return;
     }
     if (count > 0) {
@@ -333,6 +339,11 @@ void karbform::setCurrentRow(int row)
     const QModelIndex index = Data1->index(row, std::min(column, Data1->columnCount() - 1));
     DBGrid1->setCurrentIndex(index);
     DBGrid1->scrollTo(index);
+}
+
+void karbform::showPosition()
+{
+    Label10->setText(QString::number(currentRow() + 1));
 }
 
 void karbform::setSelectedColumn(int column)
@@ -422,8 +433,10 @@ void karbform::sort(const QString &mode)
     } catch (const data::DbError &e) {
         ui::msgBox(e.message, ui::Critical, QStringLiteral("Hiba"), this);
     }
-    if (m_selectedColumn >= 0)
+    if (m_selectedColumn >= 0) {
         setCurrentRow(Data1->rowCount() > 0 ? 0 : -1);
+        showPosition();
+    }
 }
 
 void karbform::narrow(const QString &mode)
@@ -439,6 +452,20 @@ void karbform::narrow(const QString &mode)
     }
     showRows(true);
     DBGrid1->setFocus();
+}
+
+void karbform::openMenuAtCurrentColumn()
+{
+    if (!DBGrid1->isEnabled())
+        return;
+    const int column = DBGrid1->currentIndex().column();
+    QHeaderView *header = DBGrid1->horizontalHeader();
+    QPoint at(0, header->height());
+    if (column >= 0) {
+        setSelectedColumn(column);
+        at.setX(std::max(0, header->sectionViewportPosition(column)));
+    }
+    dmenu->popup(header->mapToGlobal(at));
 }
 
 void karbform::mindmenu_Click()
@@ -605,7 +632,7 @@ void karbform::closeFrame()
     Karb_Enged();
 }
 
-void karbform::afterStore(const Outcome &outcome, qint64 duplicateRow, const std::function<void(int)> &focus)
+void karbform::afterStore(const Outcome &outcome, qint64 duplicateRow, const std::function<QWidget *(int)> &fieldOf)
 {
     if (!outcome.ok()) {
         if (duplicateRow >= 0) {
@@ -614,9 +641,12 @@ void karbform::afterStore(const Outcome &outcome, qint64 duplicateRow, const std
             if (at >= 0)
                 setCurrentRow(at);
         }
-        showOutcome(outcome, this);
-        if (focus && outcome.focus >= 0)
-            focus(outcome.focus);
+        // The box the message is about, or without one the control the store was started from.
+        QWidget *field = fieldOf && outcome.focus >= 0 ? fieldOf(outcome.focus) : QApplication::focusWidget();
+        if (field && field->window() == window())
+            ui::refuseAt(field, outcome.message, outcome.style, outcome.title);
+        else
+            showOutcome(outcome, this);
         return;
     }
     // The stored row reaches the grid; the grid stays where it was.
@@ -649,6 +679,20 @@ bool karbform::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
         if (auto *panel = qobject_cast<CommandPanel *>(watched))
             paintPanels(panel);
+    // The Menu key reaches the grid (or its viewport) as a context menu of the keyboard.
+    if ((watched == DBGrid1 || watched == DBGrid1->viewport()) && event->type() == QEvent::ContextMenu
+        && static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard) {
+        openMenuAtCurrentColumn();
+        return true;
+    }
+    if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Menu && key->modifiers() == Qt::NoModifier)
+            || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier)) {
+            openMenuAtCurrentColumn();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
