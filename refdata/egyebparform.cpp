@@ -29,6 +29,15 @@ void onOffCaption(QCheckBox *box)
     box->setText(box->isChecked() ? QStringLiteral("BE") : QStringLiteral("KI"));
 }
 
+// Brings the tab that holds a field to the front, so that the focus moved
+// there rests on a field the user sees.
+void showTabOf(QTabWidget *tabs, QWidget *field)
+{
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i)->isAncestorOf(field))
+            tabs->setCurrentIndex(i);
+}
+
 } // namespace
 
 Egyebparform::Egyebparform(QWidget *parent) : QWidget(parent)
@@ -164,12 +173,18 @@ Egyebparform::Egyebparform(QWidget *parent) : QWidget(parent)
     ui::applyFocusStyle(rect, {true, true, false});
     ui::applyFocusStyle(recb, {true, true, false});
     const QList<QWidget *> chain = {Combo1, Text7, Text12, Text8, Text13, Text9, Text14, Text10, Text15, Text11, Text16};
+    const auto moveTo = [this](QWidget *field) {
+        return [this, field] {
+            showTabOf(SSTab1, field);
+            field->setFocus(Qt::OtherFocusReason);
+        };
+    };
     for (int i = 0; i < chain.size(); ++i) {
         ui::FieldKeys keys;
-        keys.enter = i + 1 < chain.size() ? ui::focusTo(chain.at(i + 1)) : ui::noMove();
+        keys.enter = i + 1 < chain.size() ? moveTo(chain.at(i + 1)) : ui::noMove();
         keys.down = keys.enter;
         if (i > 0)
-            keys.up = ui::focusTo(chain.at(i - 1));
+            keys.up = moveTo(chain.at(i - 1));
         ui::setFieldKeys(chain.at(i), keys);
     }
     Combo1->installEventFilter(this);
@@ -340,9 +355,7 @@ void Egyebparform::SSCommand1_Click()
         return;
     }
     // The field's tab comes to the front, so the correction is typed where the message points.
-    for (int i = 0; i < SSTab1->count(); ++i)
-        if (SSTab1->widget(i)->isAncestorOf(field))
-            SSTab1->setCurrentIndex(i);
+    showTabOf(SSTab1, field);
     ui::refuseAt(field, outcome.message, outcome.style, outcome.title);
 }
 

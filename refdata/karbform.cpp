@@ -141,6 +141,13 @@ void karbform::buildBrowser()
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
     DBGrid1->verticalHeader()->setDefaultSectionSize(screen::twipsToPixelsY(255));
+    // The grid scrolls by whole rows and is as high as a whole number of rows
+    // (see the event filter): after a jump to the end no row stands half
+    // hidden at the top.
+    DBGrid1->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    m_gridHeight = DBGrid1->height();
+    // Tab leaves the grid for the buttons; the arrows move between the cells.
+    DBGrid1->setTabKeyNavigation(false);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     DBGrid1->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
@@ -186,6 +193,7 @@ void karbform::buildBrowser()
     });
     DBGrid1->installEventFilter(this);
     DBGrid1->viewport()->installEventFilter(this);
+    DBGrid1->horizontalScrollBar()->installEventFilter(this);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] {
         if (m_selectedColumn >= 0)
             sort(QStringLiteral("N"));
@@ -679,6 +687,15 @@ bool karbform::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
         if (auto *panel = qobject_cast<CommandPanel *>(watched))
             paintPanels(panel);
+    // The rows' area holds whole rows; it changes with the horizontal scroll bar.
+    if ((watched == DBGrid1->viewport() && event->type() == QEvent::Resize)
+        || (watched == DBGrid1->horizontalScrollBar() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))) {
+        const int rowHeight = DBGrid1->verticalHeader()->defaultSectionSize();
+        const int chrome = DBGrid1->height() - DBGrid1->viewport()->height();
+        const int height = chrome + std::max(1, (m_gridHeight - chrome) / rowHeight) * rowHeight;
+        if (rowHeight > 0 && height != DBGrid1->height())
+            DBGrid1->resize(DBGrid1->width(), height);
+    }
     // The Menu key reaches the grid (or its viewport) as a context menu of the keyboard.
     if ((watched == DBGrid1 || watched == DBGrid1->viewport()) && event->type() == QEvent::ContextMenu
         && static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard) {

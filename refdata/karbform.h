@@ -222,6 +222,7 @@ private:
     void pickerMoveTo(qint64 rowId);
 
     int m_selectedColumn = -1;
+    int m_gridHeight = 0; // the grid's height as laid out; it shows as many whole rows as fit in it
     EditFrame m_openFrame = EditFrame::None;
     qint64 m_frameRow = -1;
     int m_frameTable = -1;
