@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <QScreen>
 #include <QtTest>
 #include <memory>
 
@@ -382,6 +383,29 @@ private slots:
         QCOMPARE(w.lblStatus->text(), QStringLiteral("Oldal: 1 / 3"));
         QVERIFY(!QGuiApplication::overrideCursor());
         w.hide();
+    }
+
+    // The first preview opens at 100 % showing the page's whole width: no
+    // horizontal scroll bar, unless the screen is narrower than the page (the
+    // window then spans the screen).
+    void previewOpensShowingTheWholePageWidth()
+    {
+        qcPrinter doc;
+        compose(doc, 1);
+        double zoom = 0;
+        bool wholeWidth = false;
+        QTimer::singleShot(50, [&] {
+            auto *w = qobject_cast<frmPreview *>(QApplication::activeModalWidget());
+            if (!w)
+                return;
+            zoom = w->zoom();
+            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+            wholeWidth = !w->hsPreview->isVisible() || w->frameGeometry().width() >= screen.width() - 40;
+            w->cmdClose->click(); // closed whatever was seen, so that Preview returns
+        });
+        doc.Preview();
+        QCOMPARE(zoom, 100.0);
+        QVERIFY(wholeWidth);
     }
 
     void previewIsModalAndRemembersItsPlace()

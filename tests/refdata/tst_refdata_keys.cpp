@@ -124,7 +124,8 @@ private slots:
                  window = std::move(w);
                  return window.get();
              },
-             {"\x7f", "\r"}, "Nem maradhat üresen a gépazonosító mező!", "Text1", "A12"},
+             // Blanks only: refused with the focus where it was, the blanks selected.
+             {"\x7f", "  ", "\r"}, "Nem maradhat üresen a gépazonosító mező!", "Text1", "A12"},
             {"institution, short doctor code",
              [&window]() -> QWidget * {
                  sql(DbFile::Lumdata, "INSERT INTO intezet (Int_nev, Gyogyi_kod, Orv_kod, Szakrend_kod, City, Kvf_kod) "
