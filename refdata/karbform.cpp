@@ -343,7 +343,9 @@ void karbform::setCurrentRow(int row)
         DBGrid1->setCurrentIndex(QModelIndex());
         return;
     }
-    const int column = std::max(0, DBGrid1->currentIndex().column());
+    // A new list (a sort, a narrowing) has no current cell: it starts in the column it was ordered by.
+    const QModelIndex current = DBGrid1->currentIndex();
+    const int column = std::max(0, current.isValid() ? current.column() : m_selectedColumn);
     const QModelIndex index = Data1->index(row, std::min(column, Data1->columnCount() - 1));
     DBGrid1->setCurrentIndex(index);
     DBGrid1->scrollTo(index);

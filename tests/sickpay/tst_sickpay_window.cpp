@@ -150,6 +150,13 @@ private slots:
                     texts << f->text();
             return texts;
         }();
+        // Tab round the window rests only on controls the user sees and can use.
+        for (int i = 0; i < 12; ++i) {
+            QVERIFY(pressKey(Qt::Key_Tab));
+            QVERIFY2(focusedWidget()->isVisible() && focusedWidget()->isEnabled(), qPrintable(focusedName()));
+        }
+        while (focusedName() != field)
+            QVERIFY(pressKey(Qt::Key_Tab));
         if (correction.isEmpty())
             QVERIFY(pressKey(Qt::Key_Delete));
         else
