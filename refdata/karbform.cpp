@@ -692,10 +692,10 @@ bool karbform::eventFilter(QObject *watched, QEvent *event)
     // The rows' area holds whole rows; it changes with the horizontal scroll bar.
     if ((watched == DBGrid1->viewport() && event->type() == QEvent::Resize)
         || (watched == DBGrid1->horizontalScrollBar() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))) {
-        const int rowHeight = DBGrid1->verticalHeader()->defaultSectionSize();
+        const int rowHeight = std::max(1, DBGrid1->verticalHeader()->defaultSectionSize());
         const int chrome = DBGrid1->height() - DBGrid1->viewport()->height();
         const int height = chrome + std::max(1, (m_gridHeight - chrome) / rowHeight) * rowHeight;
-        if (rowHeight > 0 && height != DBGrid1->height())
+        if (height != DBGrid1->height())
             DBGrid1->resize(DBGrid1->width(), height);
     }
     // The Menu key reaches the grid (or its viewport) as a context menu of the keyboard.
