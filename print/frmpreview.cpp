@@ -386,6 +386,14 @@ void qcPrinter::Preview()
         if (PreviewState == -1) {
             const QScreen *s = QGuiApplication::primaryScreen();
             const QRect area = s ? s->geometry() : QRect(0, 0, 1024, 768);
+            // The first preview opens at 100 % wide enough for the page's whole
+            // width (with the vertical scroll bar and a margin each side), as far
+            // as the screen allows, so the right edge of the page is not cut.
+            const QRect free = s ? s->availableGeometry() : area;
+            const int pageFit = int(std::lround(Printer::instance().pageWidth())) + 255 + 480;
+            const int widest = pixelsToTwipsX(free.width()) - 240;
+            if (window.width() < twipsToPixelsX(std::min(pageFit, widest)))
+                window.resize(twipsToPixelsX(std::min(pageFit, widest)), window.height());
             const int sw = pixelsToTwipsX(area.width()), sh = pixelsToTwipsY(area.height());
             const int ww = pixelsToTwipsX(window.width()), wh = pixelsToTwipsY(window.height());
             const int left = (sw - ww) / 2, top = (sh - wh) / 2;

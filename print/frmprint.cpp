@@ -1,6 +1,7 @@
 #include "print/frmprint.h"
 
 #include "platform/dialogs.h"
+#include "platform/fieldkeys.h"
 #include "platform/formbuilder.h"
 #include "platform/screen.h"
 #include "print/markup.h"
@@ -222,8 +223,10 @@ void frmPrint::cmdPrintClick()
         m_printDoc = true;
         accept();
     } else {
-        lum::ui::msgBox(QStringLiteral("Please enter a valid page range."), lum::ui::OkOnly,
-                        QStringLiteral("Range Error"), this);
+        // The range is typed again from the value at fault: an empty end, else its start.
+        QLineEdit *field = wholeNumber(txtStart->text()) != 0 && wholeNumber(txtEnd->text()) == 0 ? txtEnd : txtStart;
+        lum::ui::refuseAt(field, QStringLiteral("Please enter a valid page range."), lum::ui::OkOnly,
+                          QStringLiteral("Range Error"));
         m_printDoc = false;
     }
 }

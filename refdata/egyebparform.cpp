@@ -9,10 +9,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QStyle>
 #include <QPushButton>
 #include <QTabWidget>
@@ -25,6 +27,15 @@ namespace {
 void onOffCaption(QCheckBox *box)
 {
     box->setText(box->isChecked() ? QStringLiteral("BE") : QStringLiteral("KI"));
+}
+
+// Brings the tab that holds a field to the front, so that the focus moved
+// there rests on a field the user sees.
+void showTabOf(QTabWidget *tabs, QWidget *field)
+{
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i)->isAncestorOf(field))
+            tabs->setCurrentIndex(i);
 }
 
 } // namespace
@@ -162,12 +173,18 @@ Egyebparform::Egyebparform(QWidget *parent) : QWidget(parent)
     ui::applyFocusStyle(rect, {true, true, false});
     ui::applyFocusStyle(recb, {true, true, false});
     const QList<QWidget *> chain = {Combo1, Text7, Text12, Text8, Text13, Text9, Text14, Text10, Text15, Text11, Text16};
+    const auto moveTo = [this](QWidget *field) {
+        return [this, field] {
+            showTabOf(SSTab1, field);
+            field->setFocus(Qt::OtherFocusReason);
+        };
+    };
     for (int i = 0; i < chain.size(); ++i) {
         ui::FieldKeys keys;
-        keys.enter = i + 1 < chain.size() ? ui::focusTo(chain.at(i + 1)) : ui::noMove();
+        keys.enter = i + 1 < chain.size() ? moveTo(chain.at(i + 1)) : ui::noMove();
         keys.down = keys.enter;
         if (i > 0)
-            keys.up = ui::focusTo(chain.at(i - 1));
+            keys.up = moveTo(chain.at(i - 1));
         ui::setFieldKeys(chain.at(i), keys);
     }
     Combo1->installEventFilter(this);
@@ -175,6 +192,8 @@ Egyebparform::Egyebparform(QWidget *parent) : QWidget(parent)
 
     connect(SSCommand1, &QPushButton::clicked, this, &Egyebparform::SSCommand1_Click);
     connect(SSCommand2, &QPushButton::clicked, this, &Egyebparform::SSCommand2_Click);
+    // Esc leaves the window as "Kilép" does, as in the other dialogs.
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &Egyebparform::SSCommand2_Click);
     connect(Command3, &QPushButton::clicked, this, &Egyebparform::Command3_Click);
     connect(Command2, &QPushButton::clicked, this, &Egyebparform::Command2_Click);
     connect(Command1, &QPushButton::clicked, this, &Egyebparform::Command1_Click);
@@ -196,9 +215,10 @@ QList<QLineEdit *> Egyebparform::lengths() const
 bool Egyebparform::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (watched == Combo1)
             Combo1_LostFocus();
-        else if (watched == def_beavtip)
+        else if (watched == def_beavtip && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             def_beavtip_LostFocus();
     }
     return QWidget::eventFilter(watched, event);
@@ -286,7 +306,7 @@ void Egyebparform::def_beavtip_LostFocus()
     if (capitals != def_beavtip->text())
         def_beavtip->setText(capitals);
     if (!isBeavTip(capitals))
-        ui::msgBox(QStringLiteral("Ilyen beavatkozás típus nincs!"), ui::Critical, QString(), this);
+        ui::refuseAt(def_beavtip, QStringLiteral("Ilyen beavatkozás típus nincs!"), ui::Critical);
 }
 
 OtherParams Egyebparform::params() const
@@ -320,13 +340,23 @@ OtherParams Egyebparform::params() const
 void Egyebparform::SSCommand1_Click()
 {
     const Outcome outcome = storeOtherParams(params());
-    ui::msgBox(outcome.message, outcome.style, outcome.title, this);
+    QWidget *field = nullptr;
     switch (outcome.focus) {
-    case FieldRect: rect->setFocus(); break;
-    case FieldRecb: recb->setFocus(); break;
-    case FieldDefBeavtip: def_beavtip->setFocus(); break;
-    default: break;
+    case FieldRect: field = rect; break;
+    case FieldRecb: field = recb; break;
+    case FieldDefBeavtip: field = def_beavtip; break;
+    default:
+        if (outcome.focus >= FieldUser1 && outcome.focus < FieldUser1 + 5)
+            field = lengths().at(outcome.focus - FieldUser1);
+        break;
     }
+    if (!field) {
+        ui::msgBox(outcome.message, outcome.style, outcome.title, this);
+        return;
+    }
+    // The field's tab comes to the front, so the correction is typed where the message points.
+    showTabOf(SSTab1, field);
+    ui::refuseAt(field, outcome.message, outcome.style, outcome.title);
 }
 
 void Egyebparform::SSCommand2_Click()

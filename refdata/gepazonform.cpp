@@ -51,8 +51,8 @@ void gepazonform::Form_Activate()
 void gepazonform::SSCommand1_Click()
 {
     const Outcome outcome = storeGepazon(Text1->text());
-    if (!showOutcome(outcome, this)) {
-        Text1->setFocus();
+    if (!outcome.ok()) {
+        ui::refuseAt(Text1, outcome.message, outcome.style, outcome.title);
         return;
     }
     close();

@@ -185,12 +185,15 @@ void intad::SSCommand1_Click()
     const Institution record = fields();
     const InstitutionCheck check = checkInstitution(record);
     if (!check.ok()) {
-        if (check.status)
+        QWidget *const at = field(check.focus);
+        if (check.status) {
             SSPanel9->setText(check.message);
-        else
+            ui::returnFocusTo(at);
+        } else if (at) {
+            ui::refuseAt(at, check.message, check.style, check.title);
+        } else {
             showOutcome(check, this);
-        if (QWidget *w = field(check.focus))
-            w->setFocus();
+        }
         return;
     }
     try {

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -140,6 +141,13 @@ void karbform::buildBrowser()
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
     DBGrid1->verticalHeader()->setDefaultSectionSize(screen::twipsToPixelsY(255));
+    // The grid scrolls by whole rows and is as high as a whole number of rows
+    // (see the event filter): after a jump to the end no row stands half
+    // hidden at the top.
+    DBGrid1->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    m_gridHeight = DBGrid1->height();
+    // Tab leaves the grid for the buttons; the arrows move between the cells.
+    DBGrid1->setTabKeyNavigation(false);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     DBGrid1->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
@@ -183,6 +191,9 @@ void karbform::buildBrowser()
     connect(DBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         dmenu->popup(DBGrid1->viewport()->mapToGlobal(pos));
     });
+    DBGrid1->installEventFilter(this);
+    DBGrid1->viewport()->installEventFilter(this);
+    DBGrid1->horizontalScrollBar()->installEventFilter(this);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] {
         if (m_selectedColumn >= 0)
             sort(QStringLiteral("N"));
@@ -291,8 +302,11 @@ void karbform::showRows(bool narrowed)
 {
     const int count = Data1->rowCount();
     if (narrowed) {
+        // The list is another one now: the counter follows it to its first row,
+        // not a position of the whole table beyond the list's end.
         Label1->setText(QStringLiteral("Szűkitve: %1").arg(count));
         setCurrentRow(count > 0 ? 0 : -1);
+        showPosition();
         return;
     }
     if (count > 0) {
@@ -329,10 +343,17 @@ void karbform::setCurrentRow(int row)
         DBGrid1->setCurrentIndex(QModelIndex());
         return;
     }
-    const int column = std::max(0, DBGrid1->currentIndex().column());
+    // A new list (a sort, a narrowing) has no current cell: it starts in the column it was ordered by.
+    const QModelIndex current = DBGrid1->currentIndex();
+    const int column = std::max(0, current.isValid() ? current.column() : m_selectedColumn);
     const QModelIndex index = Data1->index(row, std::min(column, Data1->columnCount() - 1));
     DBGrid1->setCurrentIndex(index);
     DBGrid1->scrollTo(index);
+}
+
+void karbform::showPosition()
+{
+    Label10->setText(QString::number(currentRow() + 1));
 }
 
 void karbform::setSelectedColumn(int column)
@@ -422,8 +443,10 @@ void karbform::sort(const QString &mode)
     } catch (const data::DbError &e) {
         ui::msgBox(e.message, ui::Critical, QStringLiteral("Hiba"), this);
     }
-    if (m_selectedColumn >= 0)
+    if (m_selectedColumn >= 0) {
         setCurrentRow(Data1->rowCount() > 0 ? 0 : -1);
+        showPosition();
+    }
 }
 
 void karbform::narrow(const QString &mode)
@@ -439,6 +462,20 @@ void karbform::narrow(const QString &mode)
     }
     showRows(true);
     DBGrid1->setFocus();
+}
+
+void karbform::openMenuAtCurrentColumn()
+{
+    if (!DBGrid1->isEnabled())
+        return;
+    const int column = DBGrid1->currentIndex().column();
+    QHeaderView *header = DBGrid1->horizontalHeader();
+    QPoint at(0, header->height());
+    if (column >= 0) {
+        setSelectedColumn(column);
+        at.setX(std::max(0, header->sectionViewportPosition(column)));
+    }
+    dmenu->popup(header->mapToGlobal(at));
 }
 
 void karbform::mindmenu_Click()
@@ -605,7 +642,7 @@ void karbform::closeFrame()
     Karb_Enged();
 }
 
-void karbform::afterStore(const Outcome &outcome, qint64 duplicateRow, const std::function<void(int)> &focus)
+void karbform::afterStore(const Outcome &outcome, qint64 duplicateRow, const std::function<QWidget *(int)> &fieldOf)
 {
     if (!outcome.ok()) {
         if (duplicateRow >= 0) {
@@ -614,9 +651,12 @@ void karbform::afterStore(const Outcome &outcome, qint64 duplicateRow, const std
             if (at >= 0)
                 setCurrentRow(at);
         }
-        showOutcome(outcome, this);
-        if (focus && outcome.focus >= 0)
-            focus(outcome.focus);
+        // The box the message is about, or without one the control the store was started from.
+        QWidget *field = fieldOf && outcome.focus >= 0 ? fieldOf(outcome.focus) : QApplication::focusWidget();
+        if (field && field->window() == window())
+            ui::refuseAt(field, outcome.message, outcome.style, outcome.title);
+        else
+            showOutcome(outcome, this);
         return;
     }
     // The stored row reaches the grid; the grid stays where it was.
@@ -649,6 +689,29 @@ bool karbform::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
         if (auto *panel = qobject_cast<CommandPanel *>(watched))
             paintPanels(panel);
+    // The rows' area holds whole rows; it changes with the horizontal scroll bar.
+    if ((watched == DBGrid1->viewport() && event->type() == QEvent::Resize)
+        || (watched == DBGrid1->horizontalScrollBar() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))) {
+        const int rowHeight = std::max(1, DBGrid1->verticalHeader()->defaultSectionSize());
+        const int chrome = DBGrid1->height() - DBGrid1->viewport()->height();
+        const int height = chrome + std::max(1, (m_gridHeight - chrome) / rowHeight) * rowHeight;
+        if (height != DBGrid1->height())
+            DBGrid1->resize(DBGrid1->width(), height);
+    }
+    // The Menu key reaches the grid (or its viewport) as a context menu of the keyboard.
+    if ((watched == DBGrid1 || watched == DBGrid1->viewport()) && event->type() == QEvent::ContextMenu
+        && static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard) {
+        openMenuAtCurrentColumn();
+        return true;
+    }
+    if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Menu && key->modifiers() == Qt::NoModifier)
+            || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier)) {
+            openMenuAtCurrentColumn();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -133,6 +133,9 @@ public:
     void Command1_Click();                 // last
     void sort(const QString &mode);        // "N", "CS"
     void narrow(const QString &mode);      // "R", "T"
+    // The popup menu from the keyboard (the Menu key, Shift+F10): for the
+    // grid's current column, under its heading.
+    void openMenuAtCurrentColumn();
     void mindmenu_Click();
     void SSPanel3_Click();                 // Modify
     void SSPanel4_Click();                 // New
@@ -194,6 +197,8 @@ private:
     void setupPatientKeys();
     void setupDrugKeys();
     void showRows(bool narrowed);
+    // The position counter: the current row counted from 1, "0" without one.
+    void showPosition();
     void fitColumns(QTableView *grid, bool widenOnly = false);
     void setNavigationLocked(bool locked);
     void openFrameFor(const BrowsedTable &table, bool modify);
@@ -204,7 +209,8 @@ private:
     void placeFrame(QFrame *frame, bool functionKeyNew);
     QFrame *frameWidget(EditFrame frame) const;
     void closeFrame();
-    void afterStore(const Outcome &outcome, qint64 duplicateRow, const std::function<void(int)> &focus);
+    // fieldOf: the box of a field number of the frame, for the focus after a refusal.
+    void afterStore(const Outcome &outcome, qint64 duplicateRow, const std::function<QWidget *(int)> &fieldOf);
     RowTarget frameTarget() const;
     RowTarget codeFrameTarget() const;
     void showMessageWindow(const QString &text);
@@ -216,6 +222,7 @@ private:
     void pickerMoveTo(qint64 rowId);
 
     int m_selectedColumn = -1;
+    int m_gridHeight = 0; // the grid's height as laid out; it shows as many whole rows as fit in it
     EditFrame m_openFrame = EditFrame::None;
     qint64 m_frameRow = -1;
     int m_frameTable = -1;

@@ -259,7 +259,7 @@ void karbform::SSCommand1_Click()
 {
     const RowTarget target = codeFrameTarget();
     afterStore(storeIrsz(target, Text1->text(), Text2->text()), -1,
-               [this](int f) { (f == IrszText1 ? Text1 : Text2)->setFocus(); });
+               [this](int f) -> QWidget * { return f == IrszText1 ? Text1 : Text2; });
 }
 
 void karbform::SSCommand2_Click() { closeFrame(); }
@@ -270,7 +270,7 @@ void karbform::SSCommand11_Click()
     QStringList boxes;
     for (QLineEdit *e : Text14)
         boxes << e->text();
-    afterStore(storeSzakrend(target, boxes), -1, [this](int f) { Text14.at(f)->setFocus(); });
+    afterStore(storeSzakrend(target, boxes), -1, [this](int f) -> QWidget * { return Text14.at(f); });
 }
 
 void karbform::SSCommand12_Click() { closeFrame(); }
@@ -283,7 +283,7 @@ void karbform::SSCommand3_Click()
         boxes << e->text();
     qint64 existing = -1;
     const Outcome outcome = storeOrvosok(target, boxes, &existing);
-    afterStore(outcome, existing, [this](int f) { Text3.at(f)->setFocus(); });
+    afterStore(outcome, existing, [this](int f) -> QWidget * { return Text3.at(f); });
 }
 
 void karbform::SSCommand4_Click() { closeFrame(); }
@@ -292,7 +292,7 @@ void karbform::SSCommand5_Click()
 {
     const RowTarget target = codeFrameTarget();
     afterStore(storeAllampol(target, Text8->text(), Text9->text()), -1,
-               [this](int f) { (f == AllampolText8 ? Text8 : Text9)->setFocus(); });
+               [this](int f) -> QWidget * { return f == AllampolText8 ? Text8 : Text9; });
 }
 
 void karbform::SSCommand6_Click() { closeFrame(); }
@@ -310,7 +310,7 @@ void karbform::SSCommand9_Click()
     const RowTarget target = codeFrameTarget();
     qint64 existing = -1;
     const Outcome outcome = storeFunkcio(target, Bill->text(), Text12->text(), Text13->text(), &existing);
-    afterStore(outcome, existing, [this](int f) { (f == FunkcioText12 ? Text12 : Text13)->setFocus(); });
+    afterStore(outcome, existing, [this](int f) -> QWidget * { return f == FunkcioText12 ? Text12 : Text13; });
 }
 
 void karbform::SSCommand10_Click() { closeFrame(); }
@@ -330,8 +330,7 @@ bool karbform::functionKeyPressed(QKeyEvent *e)
     }
     Text12->clear();
     Bill->clear();
-    ui::msgBox(QStringLiteral("Nem engedélyezett billentyű!"), ui::Exclamation, QString(), this);
-    Text12->setFocus();
+    ui::refuseAt(Text12, QStringLiteral("Nem engedélyezett billentyű!"), ui::Exclamation);
     return true;
 }
 

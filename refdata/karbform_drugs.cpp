@@ -82,12 +82,12 @@ void karbform::SSCommand16_Click()
     const Outcome outcome = storeDrug(target, f);
     Sz->setText(f.sz);
     Mennyiseg->setText(f.mennyiseg);
-    afterStore(outcome, -1, [this](int field) {
+    afterStore(outcome, -1, [this](int field) -> QWidget * {
         switch (field) {
-        case DrugForma: Forma->setFocus(); break;
-        case DrugNev: Nev->setFocus(); break;
-        case DrugAlkalmazas: Alkalmazas->setFocus(); break;
-        default: break;
+        case DrugForma: return Forma;
+        case DrugNev: return Nev;
+        case DrugAlkalmazas: return Alkalmazas;
+        default: return nullptr;
         }
     });
 }

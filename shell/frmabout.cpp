@@ -96,8 +96,9 @@ frmAbout::frmAbout(QWidget *parent) : QWidget(parent, Qt::Window)
     cmdOK->setFocusPolicy(Qt::StrongFocus);
     cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &QWidget::close);
-    // Esc closes the box as OK does.
-    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
+    // Esc and Enter close the box as OK does, wherever the focus stands in it.
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
+        new QShortcut(QKeySequence(key), this, this, &QWidget::close);
 
     writeHistory();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/datetext.h"
+#include "platform/fieldkeys.h"
 #include "platform/formbuilder.h"
 #include "platform/screen.h"
 #include "shell/childwindows.h"
@@ -85,15 +86,25 @@ void nemform::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
+void nemform::setCaller(QWidget *caller, QWidget *field)
+{
+    m_caller = caller;
+    m_field = field;
+}
+
 void nemform::closeEvent(QCloseEvent *event)
 {
     if (m_caller)
         m_caller->setEnabled(true);
     QWidget::closeEvent(event);
+    if (m_caller && m_field && m_field->window() == m_caller->window())
+        lum::ui::returnFocusTo(m_field);
 }
 
-void Uzenet_Mutat(const QString &text, QWidget *caller)
+void Uzenet_Mutat(const QString &text, QWidget *caller, QWidget *field)
 {
+    if (caller && !field)
+        field = caller->window()->focusWidget();
     nemform *w = nemform::instance();
     if (!w)
         w = new nemform;
@@ -102,7 +113,7 @@ void Uzenet_Mutat(const QString &text, QWidget *caller)
     w->raise();
     w->activateWindow();
     w->SSPanel1->setText(text);
-    w->setCaller(caller);
+    w->setCaller(caller, field);
     if (caller)
         caller->setEnabled(false);
 }

@@ -27,7 +27,7 @@ public:
     QPushButton *SSCommand1 = nullptr;
 
     QWidget *caller() const { return m_caller; }
-    void setCaller(QWidget *caller) { m_caller = caller; }
+    void setCaller(QWidget *caller, QWidget *field = nullptr);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -37,12 +37,16 @@ protected:
 
 private:
     QPointer<QWidget> m_caller;
+    // The caller's field that takes the focus back when the message closes.
+    QPointer<QWidget> m_field;
 };
 
 // Shows text in the message window and disables the calling window until the
 // message window closes. Returns at once; a second call replaces the text and
-// the caller.
-void Uzenet_Mutat(const QString &text, QWidget *caller);
+// the caller. Disabling the caller takes the focus out of it; when the message
+// closes the focus goes back to `field`, or, without one, to the control that
+// had it when the message was asked for, with its text selected.
+void Uzenet_Mutat(const QString &text, QWidget *caller, QWidget *field = nullptr);
 
 // "Környezet": today's date and the time at every activation.
 class kornyform : public QWidget {

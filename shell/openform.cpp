@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStorageInfo>
 #include <cerrno>
 #include <dirent.h>
@@ -194,6 +195,8 @@ openform::openform(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(Dir1, &DirList::changed, this, &openform::Dir1_Change);
     connect(Command1, &QPushButton::clicked, this, &openform::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &openform::Command2_Click);
+    // Esc cancels, as "Mégse" does.
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &openform::Command2_Click);
     m_boxReturn = new BoxReturn(this);
 }
 

@@ -139,11 +139,11 @@ void Levform_tappenz::Tappenz_Leval_Futtat()
     struct Pointer {
         ~Pointer() { QApplication::restoreOverrideCursor(); }
     } pointer;
-    const auto finish = [this](const QString &message) {
+    const auto finish = [this](const QString &message, QWidget *field = nullptr) {
         m_running = false;
         Command1->setEnabled(true);
         Command3->setEnabled(true);
-        shell::Uzenet_Mutat(message, this);
+        shell::Uzenet_Mutat(message, this, field);
     };
 
     Checked checked;
@@ -152,8 +152,12 @@ void Levform_tappenz::Tappenz_Leval_Futtat()
     } catch (const data::DbError &e) {
         return finish(selectionFailureText(e.reason));
     }
-    if (!checked.input)
-        return finish(checked.message);
+    if (!checked.input) {
+        // The correction is typed over the refused value, not into the field
+        // the focus happened to be in.
+        QWidget *const fields[] = {nullptr, Text1, Text2, Text3, Text4, Text5};
+        return finish(checked.message, fields[int(checked.field)]);
+    }
 
     for (QLineEdit *f : {Text1, Text2, Text3, Text4, Text5})
         f->setEnabled(false);

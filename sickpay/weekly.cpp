@@ -71,27 +71,27 @@ Checked checkInput(const Typed &typed)
 
     const auto unit = lum::lookup::unit(in.unit);
     if (!unit || unit->name.trimmed().isEmpty())
-        return {std::nullopt, kNoUnit};
+        return {std::nullopt, kNoUnit, TypedField::Unit};
     // The code stands whole in the header and in part in the file name.
     if (in.unit.size() != 9 || hasSeparator(in.unit))
-        return {std::nullopt, kBadUnitCode};
+        return {std::nullopt, kBadUnitCode, TypedField::Unit};
     in.unitName = unit->name;
     const auto doctor = lum::lookup::doctorName(in.doctor);
     if (!doctor || doctor->trimmed().isEmpty() || in.doctor.size() > 5)
-        return {std::nullopt, kNoDoctor};
+        return {std::nullopt, kNoDoctor, TypedField::Doctor};
     in.doctorName = *doctor;
     if (in.hasLeader()) {
         const auto leader = lum::lookup::doctorName(in.leader);
         if (!leader || leader->trimmed().isEmpty() || in.leader.size() > 5)
-            return {std::nullopt, kNoLeader};
+            return {std::nullopt, kNoLeader, TypedField::Leader};
         in.leaderName = *leader;
     }
     if (in.week.size() < 2)
-        return {std::nullopt, kBadWeek};
+        return {std::nullopt, kBadWeek, TypedField::Week};
     if (in.week.size() != 2 || !isDigits(in.week) || in.week.toInt() < 1 || in.week.toInt() > 53)
-        return {std::nullopt, kNoSuchWeek};
+        return {std::nullopt, kNoSuchWeek, TypedField::Week};
     if (in.year.size() != 4 || !isDigits(in.year))
-        return {std::nullopt, kBadYear};
+        return {std::nullopt, kBadYear, TypedField::Year};
 
     const auto institution = lum::fundreport::readInstitution();
     if (!institution)

@@ -39,10 +39,13 @@ struct Typed {
 
 // Trims and checks the typed values in the window's order: unit, doctor,
 // leading doctor, week, year, then the institution. The message to show, or
-// the checked values.
+// the checked values, with the typed value the message is about (None for
+// the institution's data, which is not typed here).
+enum class TypedField { None, Unit, Doctor, Leader, Year, Week };
 struct Checked {
     std::optional<RunInput> input;
     QString message;
+    TypedField field = TypedField::None;
 };
 Checked checkInput(const Typed &typed);
 

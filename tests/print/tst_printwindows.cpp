@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <QScreen>
 #include <QtTest>
 #include <memory>
 
@@ -167,6 +168,7 @@ private slots:
         QTest::newRow("3 to 2") << "3" << "2" << false << 0 << 0;
         QTest::newRow("0 to 5") << "0" << "5" << false << 0 << 0;
         QTest::newRow("empty") << "" << "5" << false << 0 << 0;
+        QTest::newRow("empty end") << "2" << "" << false << 0 << 0;
         QTest::newRow("2.5 and 3.5") << "2.5" << "3.5" << true << 2 << 4;
         QTest::newRow("letters after") << "4abc" << "4" << true << 4 << 4;
         QTest::newRow("end past the pages") << "2" << "9" << true << 2 << 5;
@@ -186,10 +188,14 @@ private slots:
         d.setPageCurrent(1);
         d.setPageMax(5);
         d.load();
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
         d.optPrint[2]->click();
         d.txtStart->setText(start);
         d.txtEnd->setText(end);
         d.cmdPrint->click();
+        QCoreApplication::processEvents();
         QCOMPARE(d.PrintDoc(), valid);
         if (valid) {
             QVERIFY(script.shown().isEmpty());
@@ -201,6 +207,12 @@ private slots:
             QCOMPARE(script.last().title, QStringLiteral("Range Error"));
             QCOMPARE(script.last().style, 0);
             QCOMPARE(d.txtStart->text(), start); // the fields stay as typed
+            // The focus is in a range field with its text selected, so the range is typed over.
+            auto *focused = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            QVERIFY(focused == d.txtStart || focused == d.txtEnd);
+            QCOMPARE(focused->selectedText(), focused->text());
+            if (!start.trimmed().isEmpty() && start.toInt() != 0 && end.toInt() == 0)
+                QCOMPARE(focused, d.txtEnd);
         }
     }
 
@@ -382,6 +394,29 @@ private slots:
         QCOMPARE(w.lblStatus->text(), QStringLiteral("Oldal: 1 / 3"));
         QVERIFY(!QGuiApplication::overrideCursor());
         w.hide();
+    }
+
+    // The first preview opens at 100 % showing the page's whole width: no
+    // horizontal scroll bar, unless the screen is narrower than the page (the
+    // window then spans the screen).
+    void previewOpensShowingTheWholePageWidth()
+    {
+        qcPrinter doc;
+        compose(doc, 1);
+        double zoom = 0;
+        bool wholeWidth = false;
+        QTimer::singleShot(50, [&] {
+            auto *w = qobject_cast<frmPreview *>(QApplication::activeModalWidget());
+            if (!w)
+                return;
+            zoom = w->zoom();
+            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+            wholeWidth = !w->hsPreview->isVisible() || w->frameGeometry().width() >= screen.width() - 40;
+            w->cmdClose->click(); // closed whatever was seen, so that Preview returns
+        });
+        doc.Preview();
+        QCOMPARE(zoom, 100.0);
+        QVERIFY(wholeWidth);
     }
 
     void previewIsModalAndRemembersItsPlace()

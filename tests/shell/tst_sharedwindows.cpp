@@ -11,6 +11,7 @@
 #include "shell/programvalues.h"
 #include "shell/translations.h"
 #include "tests/support/textfit.h"
+#include "tests/support/userkeys.h"
 #include "tests/support/workfolder.h"
 
 #include <QApplication>
@@ -286,13 +287,14 @@ private slots:
 
     void pickerCancelAndCloseBoxChangeNothing_data()
     {
-        QTest::addColumn<bool>("closeBox");
-        QTest::newRow("Mégse") << false;
-        QTest::newRow("close box") << true;
+        QTest::addColumn<int>("closing");
+        QTest::newRow("Mégse") << 0;
+        QTest::newRow("close box") << 1;
+        QTest::newRow("Esc") << 2;
     }
     void pickerCancelAndCloseBoxChangeNothing()
     {
-        QFETCH(bool, closeBox);
+        QFETCH(int, closing);
         lum::test::WorkFolder folder(lum::test::WorkFolder::Empty);
         QDir(folder.path()).mkdir(QStringLiteral("jelentes"));
         setKimenetiUtvonal(QStringLiteral("/media/usb/"));
@@ -301,10 +303,15 @@ private slots:
         p->Form_Activate();
         p->Dir1->setPath(folder.file(QStringLiteral("jelentes")));
         QCOMPARE(p->Text1->text(), folder.file(QStringLiteral("jelentes")));
-        if (closeBox)
+        if (closing == 1) {
             p->close();
-        else
+        } else if (closing == 2) {
+            p->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(p));
+            QVERIFY(lum::test::pressKey(Qt::Key_Escape));
+        } else {
             p->Command2_Click();
+        }
         QCoreApplication::processEvents();
         QVERIFY(!loadedWindow(QStringLiteral("openform")));
         QCOMPARE(controlText(lev, QStringLiteral("SSPanel11")), QStringLiteral("earlier"));
@@ -421,6 +428,7 @@ private slots:
         QTest::newRow("OK") << 0;
         QTest::newRow("close box") << 1;
         QTest::newRow("Esc") << 2;
+        QTest::newRow("Enter") << 3;
     }
     void aboutBoxClosingEnablesTheMainWindow()
     {
@@ -440,6 +448,10 @@ private slots:
                 about->activateWindow();
                 QVERIFY(QTest::qWaitForWindowActive(about));
                 QTest::keyClick(about->Rich1, Qt::Key_Escape); // also from the history box
+            } else if (closing == 3) {
+                about->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(about));
+                QVERIFY(lum::test::pressKey(Qt::Key_Return)); // wherever the focus stands
             } else {
                 about->cmdOK->click();
             }

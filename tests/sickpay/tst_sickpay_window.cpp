@@ -1,5 +1,6 @@
 // The sick-pay report window driven offscreen: its openings, a run through
-// the button and through Enter in the week field, a refused check.
+// the button and through Enter in the week field, refused checks typed with
+// the keyboard only.
 #include "data/database.h"
 #include "data/workfolder.h"
 #include "platform/clock.h"
@@ -10,6 +11,7 @@
 #include "sickpay/levform_tappenz.h"
 #include "sickpay/weekly.h"
 #include "sickpay/windows.h"
+#include "tests/support/userkeys.h"
 #include "tests/support/workfolder.h"
 
 #include <QLabel>
@@ -70,6 +72,101 @@ private slots:
         QVERIFY(QFileInfo::exists(QDir(out.path()).filePath(QStringLiteral("1201.id"))));
         if (auto *m = lum::shell::nemform::instance())
             m->close();
+    }
+
+    // A refused value, typed and run with Enter as a user does: after the
+    // message's OK the focus is back in the field the message is about, with
+    // its text selected, so the correction replaces the wrong value and
+    // nothing else.
+    void refusalReturnsTheFocusToItsField_data()
+    {
+        QTest::addColumn<QStringList>("typed"); // unit, doctor, leader, year, week
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("correction");
+        const QString unit = QStringLiteral("120101001"), doctor = QStringLiteral("51234");
+        QTest::newRow("week 54") << QStringList{unit, doctor, {}, QStringLiteral("2026"), QStringLiteral("54")}
+                                 << kNoSuchWeek << QStringLiteral("Text5") << QStringLiteral("46");
+        QTest::newRow("one-digit week") << QStringList{unit, doctor, {}, QStringLiteral("2026"), QStringLiteral("6")}
+                                        << kBadWeek << QStringLiteral("Text5") << QStringLiteral("46");
+        QTest::newRow("unknown leader") << QStringList{unit, doctor, QStringLiteral("99999"), QStringLiteral("2026"),
+                                                       QStringLiteral("46")}
+                                        << kNoLeader << QStringLiteral("Text3") << QString();
+        QTest::newRow("unknown doctor") << QStringList{unit, QStringLiteral("99999"), {}, QStringLiteral("2026"),
+                                                       QStringLiteral("46")}
+                                        << kNoDoctor << QStringLiteral("Text2") << doctor;
+        QTest::newRow("unknown unit") << QStringList{QStringLiteral("999"), doctor, {}, QStringLiteral("2026"),
+                                                     QStringLiteral("46")}
+                                      << kNoUnit << QStringLiteral("Text1") << unit;
+        QTest::newRow("short year") << QStringList{unit, doctor, {}, QStringLiteral("26"), QStringLiteral("46")}
+                                    << kBadYear << QStringLiteral("Text4") << QStringLiteral("2026");
+    }
+    void refusalReturnsTheFocusToItsField()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, field);
+        QFETCH(QString, correction);
+        using namespace lum::test;
+        lum::test::WorkFolder folder;
+        lum::data::closeAll();
+        lum::data::loadSampleData(folder.path());
+        QTemporaryDir out;
+        lum::clock::FixedClock clock(QDateTime(QDate(2026, 11, 16), QTime(9, 0)));
+        Levform_tappenz w;
+        w.Label1->setText(QStringLiteral("0"));
+        lum::shell::setKimenetiUtvonal(out.path() + QLatin1Char('/'));
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        settleEvents();
+        QCOMPARE(focusedName(), QStringLiteral("Text1"));
+        // Each field is typed over (its text is selected on entry) and left with Enter.
+        for (const QString &value : typed) {
+            if (!value.isEmpty())
+                QVERIFY(typeKeys(value));
+            else
+                QVERIFY(pressKey(Qt::Key_Delete));
+            QVERIFY(pressKey(Qt::Key_Return));
+        }
+        auto *box = lum::shell::nemform::instance();
+        QVERIFY(box);
+        QCOMPARE(box->SSPanel1->text(), message);
+        QVERIFY(!w.isEnabled());
+        QVERIFY(QTest::qWaitForWindowActive(box));
+        QCOMPARE(focusedName(), QStringLiteral("SSCommand1"));
+        QVERIFY(pressKey(Qt::Key_Return)); // OK
+        QTRY_VERIFY(!lum::shell::nemform::instance());
+        QVERIFY(w.isEnabled());
+        QTRY_COMPARE(focusedName(), field);
+        settleEvents();
+        QCOMPARE(focusedName(), field);
+
+        auto *edit = w.findChild<QLineEdit *>(field);
+        const QStringList others = [&] {
+            QStringList texts;
+            for (QLineEdit *f : {w.Text1, w.Text2, w.Text3, w.Text4, w.Text5})
+                if (f != edit)
+                    texts << f->text();
+            return texts;
+        }();
+        // Tab round the window rests only on controls the user sees and can use.
+        for (int i = 0; i < 12; ++i) {
+            QVERIFY(pressKey(Qt::Key_Tab));
+            QVERIFY2(focusedWidget()->isVisible() && focusedWidget()->isEnabled(), qPrintable(focusedName()));
+        }
+        while (focusedName() != field)
+            QVERIFY(pressKey(Qt::Key_Tab));
+        if (correction.isEmpty())
+            QVERIFY(pressKey(Qt::Key_Delete));
+        else
+            QVERIFY(typeKeys(correction));
+        QCOMPARE(edit->text(), correction);
+        QStringList after;
+        for (QLineEdit *f : {w.Text1, w.Text2, w.Text3, w.Text4, w.Text5})
+            if (f != edit)
+                after << f->text();
+        QCOMPARE(after, others);
     }
 };
 
