@@ -11,6 +11,7 @@
 //
 //     grid_bench [sheets] [lines per sheet] [patients] [runs]
 #include "bench/benchdata.h"
+#include "bench/windowtiming.h"
 #include "data/collation.h"
 #include "data/database.h"
 #include "data/pagedmodel.h"
@@ -46,6 +47,9 @@
 using lum::data::DbFile;
 using lum::data::PagedModel;
 
+using lum::bench::settle;
+using lum::bench::shown;
+
 namespace {
 
 int g_runs = 5;
@@ -60,26 +64,6 @@ double median(QList<double> v)
     return n % 2 ? v.at(n / 2) : (v.at(n / 2 - 1) + v.at(n / 2)) / 2;
 }
 
-// Whatever the program left for later (timers of the last action), done
-// before a run starts, never inside a timed sequence.
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-// Until the window has painted the answer: the posted events delivered, the
-// grids laid out (what the event loop does before any click of the user could
-// arrive; the model's own work for later is not done), then the window
-// painted at once.
-void shown(QWidget *window)
-{
-    QCoreApplication::sendPostedEvents();
-    for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>())
-        if (view->isVisible())
-            view->doItemsLayout();
-    window->repaint();
-}
 
 // The sqlite3 tool with the collation loaded on lumdata.mdb (or another
 // file): `setup` untimed, then the time of `timed` as the tool reports it

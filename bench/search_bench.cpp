@@ -16,6 +16,7 @@
 // SEARCH_BENCH_COLD=1 drops the file's pages from the system's cache before
 // each start, as after a reboot (the tool's figures are then of a warm file).
 #include "bench/benchdata.h"
+#include "bench/windowtiming.h"
 #include "data/database.h"
 #include "platform/dialogs.h"
 #include "search/modindulform.h"
@@ -41,6 +42,9 @@
 #include <vector>
 
 using lum::data::DbFile;
+
+using lum::bench::settle;
+using lum::bench::shown;
 
 namespace {
 
@@ -73,23 +77,6 @@ double maximum(const std::vector<double> &v)
     return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
 }
 
-// Whatever the program left for later, done before a run starts.
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-// Until the window has painted the answer: the posted events delivered, the
-// grids laid out, then the window painted at once.
-void shown(QWidget *window)
-{
-    QCoreApplication::sendPostedEvents();
-    for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>())
-        if (view->isVisible())
-            view->doItemsLayout();
-    window->repaint();
-}
 
 // The sqlite3 tool with the collation loaded on lumdata.mdb: the time of
 // the script as the tool reports it (".timer on", the statements' real time

@@ -9,6 +9,8 @@
 
 #include "exchange/accessdb.h"
 
+#include "platform/process.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDate>
@@ -376,9 +378,6 @@ QString &readerProgram()
     return program;
 }
 
-// The slice of a wait for the reader after which the waiting function runs.
-constexpr int kWaitSliceMs = 100;
-
 std::function<void()> &readerWaiting()
 {
     static std::function<void()> waiting;
@@ -688,19 +687,8 @@ private:
     // between them when there is one.
     bool waitForOutput(int quietMs)
     {
-        const std::function<void()> waiting = readerWaiting();
-        if (!waiting)
-            return m_process.waitForReadyRead(quietMs);
-        QElapsedTimer quiet;
-        quiet.start();
-        for (qint64 left = quietMs; left > 0; left = quietMs - quiet.elapsed()) {
-            if (m_process.waitForReadyRead(int(std::min<qint64>(left, kWaitSliceMs))))
-                return true;
-            if (m_process.state() == QProcess::NotRunning)
-                return false;
-            waiting();
-        }
-        return false;
+        return process::waitInSlices(
+            m_process, quietMs, [this](int ms) { return m_process.waitForReadyRead(ms); }, readerWaiting());
     }
 
     QString m_name;

@@ -21,28 +21,31 @@ std::function<void()> &waitingFunction()
     return waiting;
 }
 
-// A slice of a wait after which the waiting function runs.
-constexpr int kWaitSliceMs = 100;
-
 // Waits for the process's end, at most timeoutMs, in slices when a waiting
 // function is set.
 bool waitForEnd(QProcess &process, int timeoutMs)
 {
-    const std::function<void()> waiting = waitingFunction();
-    if (!waiting)
-        return process.waitForFinished(timeoutMs);
+    return waitInSlices(
+        process, timeoutMs, [&process](int ms) { return process.waitForFinished(ms); }, waitingFunction());
+}
+} // namespace
+
+bool waitInSlices(QProcess &process, int timeoutMs, const std::function<bool(int)> &wait,
+                  const std::function<void()> &between)
+{
+    if (!between)
+        return wait(timeoutMs);
     QElapsedTimer waited;
     waited.start();
     for (qint64 left = timeoutMs; left > 0; left = timeoutMs - waited.elapsed()) {
-        if (process.waitForFinished(int(std::min<qint64>(left, kWaitSliceMs))))
+        if (wait(int(std::min<qint64>(left, kWaitSliceMs))))
             return true;
         if (process.state() == QProcess::NotRunning)
             return false;
-        waiting();
+        between();
     }
     return false;
 }
-} // namespace
 
 WaitingWhileRunning::WaitingWhileRunning(std::function<void()> waiting)
     : m_before(std::exchange(waitingFunction(), std::move(waiting)))

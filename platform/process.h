@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <functional>
 
+class QProcess;
+
 // Starting external programs (the archiver, the converters). A program is
 // always started by absolute path with an argument list, never through a
 // shell, so no text from a sheet or a setting can turn into a command.
@@ -25,6 +27,16 @@ int runAndWait(const QString &absoluteProgram, const QStringList &arguments,
 // While the object lives, runAndWait waits in slices of a tenth of a second
 // and calls waiting between them (a window showing a run repaints from it);
 // the time-out is unchanged.
+// A slice of a wait after which a window's waiting function runs.
+constexpr int kWaitSliceMs = 100;
+
+// One wait of a process (wait(ms) waits for what is awaited, at most ms),
+// at most timeoutMs in all: in slices of kWaitSliceMs with between called
+// after each one that ended unfinished, stopping when the process has ended;
+// without between, one wait of the whole time.
+bool waitInSlices(QProcess &process, int timeoutMs, const std::function<bool(int)> &wait,
+                  const std::function<void()> &between);
+
 class WaitingWhileRunning {
 public:
     explicit WaitingWhileRunning(std::function<void()> waiting);
