@@ -177,7 +177,15 @@ QSqlDatabase db(DbFile file)
         if (database.isOpen())
             return database;
     }
-    return openExisting(pathInWorkingFolder(fileName(file)), name);
+    QSqlDatabase database = openExisting(pathInWorkingFolder(fileName(file)), name);
+    // The working tables of lumseged.mdb are emptied at every report run and
+    // hold copies of rows lumdata.mdb keeps: emptying them need not overwrite
+    // every freed page with zeros (a month's working table written through
+    // the journal in one step in which no window repaints). What a delete
+    // writes anyway is still cleared.
+    if (file == DbFile::Lumseged)
+        QSqlQuery(database).exec(QStringLiteral("PRAGMA secure_delete = FAST"));
+    return database;
 }
 
 QSqlDatabase openPath(const QString &path, const QString &name)
