@@ -64,7 +64,6 @@ double median(QList<double> v)
     return n % 2 ? v.at(n / 2) : (v.at(n / 2 - 1) + v.at(n / 2)) / 2;
 }
 
-
 // The sqlite3 tool with the collation loaded on lumdata.mdb (or another
 // file): `setup` untimed, then the time of `timed` as the tool reports it
 // (".timer on", the statements' real time summed, the tool's start not

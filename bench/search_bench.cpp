@@ -37,8 +37,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
-#include <unistd.h>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 using lum::data::DbFile;
@@ -77,7 +77,6 @@ double maximum(const std::vector<double> &v)
     return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
 }
 
-
 // The sqlite3 tool with the collation loaded on lumdata.mdb: the time of
 // the script as the tool reports it (".timer on", the statements' real time
 // summed, its start not counted), the median of the runs.
@@ -90,7 +89,9 @@ double toolMs(const QString &sql)
         p.setWorkingDirectory(g_folder);
         p.start(QStringLiteral("/usr/bin/sqlite3"), {QStringLiteral("-batch"), QStringLiteral("lumdata.mdb")});
         p.waitForStarted();
-        p.write(QStringLiteral(".load %1\n.output /dev/null\n.timer on\n%2\n").arg(QStringLiteral(LUM_HU_SQLITE), sql).toUtf8());
+        p.write(QStringLiteral(".load %1\n.output /dev/null\n.timer on\n%2\n")
+                    .arg(QStringLiteral(LUM_HU_SQLITE), sql)
+                    .toUtf8());
         p.closeWriteChannel();
         p.waitForFinished(-1);
         const QByteArray err = p.readAllStandardError();

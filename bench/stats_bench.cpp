@@ -198,7 +198,8 @@ void compare(const Case &c)
     const double o = median(ours), t = median(tool);
     std::printf("%-44s %8d items %7d pages  %10.1f ms  sqlite3 %10.1f ms  ratio %5.2f  first progress %s  longest gap "
                 "%8.1f ms (last run's ended at %.1f ms)\n",
-                c.what, last.items, last.pages, o, t, o / t, qPrintable(firstProgressText(first)), median(gap), last.gapEndMs);
+                c.what, last.items, last.pages, o, t, o / t, qPrintable(firstProgressText(first)), median(gap),
+                last.gapEndMs);
     std::fflush(stdout);
 }
 
@@ -462,8 +463,8 @@ int main(int argc, char **argv)
                 "1 traffic log, whole year", statusMiB("VmHWM:"), before, peakRun.items, peakRun.pages,
                 peakRun.textMiB);
     std::printf("%-44s %10.1f ms  first progress %s  longest gap %8.1f ms, ending at %.1f ms\n",
-                "1 traffic log, whole year (first run)", peakRun.ms, qPrintable(firstProgressText({peakRun.firstProgressMs})),
-                peakRun.longestGapMs, peakRun.gapEndMs);
+                "1 traffic log, whole year (first run)", peakRun.ms,
+                qPrintable(firstProgressText({peakRun.firstProgressMs})), peakRun.longestGapMs, peakRun.gapEndMs);
 
     toolMs(QStringLiteral("SELECT COUNT(*) FROM EUSZOLG;")); // the files in the page cache for both
     for (const Case &c : cases)

@@ -83,8 +83,7 @@ int ProgressPump::onProgress(void *pump)
     return 0;
 }
 
-std::vector<std::unique_ptr<ProgressPump>> pumpsOn(std::initializer_list<DbFile> files,
-                                                   const ProgressPump::Pump &pump)
+std::vector<std::unique_ptr<ProgressPump>> pumpsOn(std::initializer_list<DbFile> files, const ProgressPump::Pump &pump)
 {
     std::vector<std::unique_ptr<ProgressPump>> pumps;
     for (const DbFile file : files) {

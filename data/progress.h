@@ -62,8 +62,7 @@ private:
 // Pumps on the connections of the working folder's files, each with the
 // function; a file that cannot be opened gets none (the run that needs it
 // says so itself).
-std::vector<std::unique_ptr<ProgressPump>> pumpsOn(std::initializer_list<DbFile> files,
-                                                   const ProgressPump::Pump &pump);
+std::vector<std::unique_ptr<ProgressPump>> pumpsOn(std::initializer_list<DbFile> files, const ProgressPump::Pump &pump);
 
 // The events a window lets through while it runs: repaints, timers and the
 // window system's own, but no keystroke or click (an input handled inside a

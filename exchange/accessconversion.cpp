@@ -1,6 +1,7 @@
 #include "exchange/accessconversion.h"
 
 #include "data/database.h"
+#include "data/progress.h"
 #include "exchange/accessdb.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -417,13 +418,15 @@ QList<ConversionReport> convertAccessFilesOfWorkingFolder(const std::function<vo
 {
     QList<ConversionReport> reports;
     for (const data::DbFile file : data::kSuppliedFiles) {
+        // Every start asks this of every database file: the schema is only
+        // read, and the window only told, for a file that is an Access file.
         const QString path = data::pathInWorkingFolder(data::fileName(file));
         if (!isAccessFile(path))
             continue;
         if (starting)
             starting(data::fileName(file));
         ConversionReport report;
-        if (convertAccessFile(path, file, &report, progress))
+        if (convertAccessFile(path, data::schemaSql(file), &report, progress))
             reports << report;
     }
     return reports;
@@ -532,7 +535,7 @@ private:
             m_waiting->setText(QStringLiteral("Várakozás az olvasóra: %1 mp").arg(seconds));
         repaintNow();
     }
-    static void repaintNow() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+    static void repaintNow() { data::runEventsWithoutInput(); }
 
     QLabel *m_file = nullptr;
     QLabel *m_rows = nullptr;

@@ -76,12 +76,13 @@ protected:
 
 private:
     void setControlsEnabled(bool periods, bool buttons);
+    // A run's first moment: its text, the bar busy until the count is known;
+    // its end, the bar empty when the count never came.
+    void showStarting(const QString &what);
+    void endBusy();
     // The count panels beside "Input rekord az adott időszakban", "Output
     // rekord" and "Összes beavatkozás (db)": the figures of the last delivered
     // run (no intervention count for the EU report, whose records carry none).
-    // A run's first moment: its text, the bar busy until the count is known.
-    void showStarting(const QString &what);
-    void endBusy();
     void showRunCounts(qint64 selected, qint64 records, std::optional<qint64> interventions);
     void runPackedReport(bool correction);
     void EU_Jelent();

@@ -228,11 +228,6 @@ void installKeyPreview(QWidget *window, std::function<bool(QKeyEvent *)> handler
     qApp->installEventFilter(new PreviewFilter(window, std::move(handler)));
 }
 
-} // namespace lum::ui
-
-
-namespace lum::ui {
-
 namespace {
 void focusAndSelect(QWidget *field)
 {
@@ -243,12 +238,10 @@ void focusAndSelect(QWidget *field)
     field->setFocus(Qt::OtherFocusReason);
     Szoveg_Kijelol(field);
 }
-} // namespace
 
 // Counts the user's keystrokes and clicks, so that the repeat of
 // returnFocusTo can tell a focus the user moved on purpose (typing ahead) from
 // one that queued events moved.
-namespace {
 class InputCounter : public QObject {
 public:
     static quint64 count()

@@ -24,9 +24,6 @@ inline constexpr int kCrashed = -2;
 int runAndWait(const QString &absoluteProgram, const QStringList &arguments,
                const QString &workingDirectory = QString(), int timeoutMs = 120000);
 
-// While the object lives, runAndWait waits in slices of a tenth of a second
-// and calls waiting between them (a window showing a run repaints from it);
-// the time-out is unchanged.
 // A slice of a wait after which a window's waiting function runs.
 constexpr int kWaitSliceMs = 100;
 
@@ -37,6 +34,9 @@ constexpr int kWaitSliceMs = 100;
 bool waitInSlices(QProcess &process, int timeoutMs, const std::function<bool(int)> &wait,
                   const std::function<void()> &between);
 
+// While the object lives, runAndWait waits in slices of a tenth of a second
+// and calls waiting between them (a window showing a run repaints from it);
+// the time-out is unchanged.
 class WaitingWhileRunning {
 public:
     explicit WaitingWhileRunning(std::function<void()> waiting);

@@ -203,8 +203,7 @@ bool load(const QString &path, Document *doc)
         return false;
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    const bool utf8 =
-        KnownCodePages::instance().codePage(QFileInfo(path).absoluteFilePath(), bytes) == CodePage::Utf8;
+    const bool utf8 = KnownCodePages::instance().codePage(QFileInfo(path).absoluteFilePath(), bytes) == CodePage::Utf8;
     qsizetype from = 0;
     while (from < bytes.size()) {
         const qsizetype lf = bytes.indexOf('\n', from);

@@ -7,8 +7,8 @@
 #include <QSysInfo>
 
 #include <cerrno>
-#include <cstdlib>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -53,7 +53,8 @@ bool removeUnownedLock(const QString &path)
     if (fd < 0)
         return false;
     bool removed = false;
-    struct stat opened {}, named {};
+    struct stat opened {
+    }, named{};
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && !probe.getLockInfo(&pid, &host, &application)
         && ::fstat(fd, &opened) == 0 && ::lstat(native.constData(), &named) == 0 && opened.st_dev == named.st_dev
         && opened.st_ino == named.st_ino

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <functional>
-
 #include "print/textitem.h"
 #include "print/units.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 

@@ -13,10 +13,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QShortcut>
 #include <QStyle>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 

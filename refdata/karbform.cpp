@@ -691,7 +691,8 @@ bool karbform::eventFilter(QObject *watched, QEvent *event)
             paintPanels(panel);
     // The rows' area holds whole rows; it changes with the horizontal scroll bar.
     if ((watched == DBGrid1->viewport() && event->type() == QEvent::Resize)
-        || (watched == DBGrid1->horizontalScrollBar() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))) {
+        || (watched == DBGrid1->horizontalScrollBar()
+            && (event->type() == QEvent::Show || event->type() == QEvent::Hide))) {
         const int rowHeight = std::max(1, DBGrid1->verticalHeader()->defaultSectionSize());
         const int chrome = DBGrid1->height() - DBGrid1->viewport()->height();
         const int height = chrome + std::max(1, (m_gridHeight - chrome) / rowHeight) * rowHeight;

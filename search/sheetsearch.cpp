@@ -126,12 +126,14 @@ std::optional<Feltetel> feltetel(KeresesiMod mod, const QString &typed, const QS
         return std::nullopt;
     switch (mod) {
     case KeresesiMod::Taj:
-        return Feltetel{QStringLiteral("Szem_szam >= ? AND Szem_szam < ? AND ") + lum::data::prefixClause(QStringLiteral("Szem_szam")),
+        return Feltetel{QStringLiteral("Szem_szam >= ? AND Szem_szam < ? AND ")
+                            + lum::data::prefixClause(QStringLiteral("Szem_szam")),
                         {t, rangeEnd(t), t},
                         QStringLiteral("Szem_szam")};
     case KeresesiMod::Datum:
         // the date as typed, blanks included
-        return Feltetel{QStringLiteral("F_datum >= ? AND F_datum < ? AND ") + lum::data::prefixClause(QStringLiteral("F_datum")),
+        return Feltetel{QStringLiteral("F_datum >= ? AND F_datum < ? AND ")
+                            + lum::data::prefixClause(QStringLiteral("F_datum")),
                         {typed, rangeEnd(typed), typed},
                         QStringLiteral("F_datum")};
     case KeresesiMod::Naplo: {
@@ -234,13 +236,14 @@ int talalat(const lum::data::PagedModel &model, const Feltetel &f, Irany irany, 
     // table along the order's index. A narrowed list holds only some of the
     // matches: the first of them that it holds, among the first few.
     const int jeloltek = model.isFiltered() ? kKevesTalalat : 1;
-    QSqlQuery q = lum::data::exec(db,
-                                  (sajatSorrend ? QStringLiteral("SELECT b.rowid FROM %1 AS b WHERE %2%3 ORDER BY %4 LIMIT %5")
-                                                : QStringLiteral("SELECT b.rowid FROM (SELECT rowid AS r FROM %1 WHERE %2) AS m "
-                                                                 "CROSS JOIN %1 AS b ON b.rowid = m.r WHERE 1%3 ORDER BY %4 LIMIT %5"))
-                                      .arg(tabla, cond, hatar, order)
-                                      .arg(jeloltek),
-                                  values + hatarErtekek);
+    QSqlQuery q = lum::data::exec(
+        db,
+        (sajatSorrend ? QStringLiteral("SELECT b.rowid FROM %1 AS b WHERE %2%3 ORDER BY %4 LIMIT %5")
+                      : QStringLiteral("SELECT b.rowid FROM (SELECT rowid AS r FROM %1 WHERE %2) AS m "
+                                       "CROSS JOIN %1 AS b ON b.rowid = m.r WHERE 1%3 ORDER BY %4 LIMIT %5"))
+            .arg(tabla, cond, hatar, order)
+            .arg(jeloltek),
+        values + hatarErtekek);
     while (q.next()) {
         const int row = model.rowOf(q.value(0).toLongLong());
         if (row >= 0)

@@ -202,8 +202,9 @@ private:
     // A control the focus may rest on: shown, enabled, and not lying under a
     // frame opened over the fields.
     bool reachable(const QWidget *control) const;
-    // The frame opened over the fields (sick-pay, other data, note, pick
-    // list) that lies on top, nullptr when none is open.
+    // The frames that open over the fields: sick-pay, other data, note, pick list.
+    QList<QWidget *> overlays() const;
+    // The one of them that lies on top, nullptr when none is open.
     QWidget *openOverlay() const;
     bool coveredByOverlay(const QWidget *control) const;
     static bool shown(const QWidget *control);

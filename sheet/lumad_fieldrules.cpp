@@ -255,8 +255,7 @@ bool lumad::Text5_Leave()
     // A town the user chose among the postcode's places stays when the user
     // only passes through the postcode.
     const QString town = text(Text6);
-    if (!town.trimmed().isEmpty()
-        && guarded([&] { return lumaddata::postcodeHasPlace(postcode, town); }, false))
+    if (!town.trimmed().isEmpty() && guarded([&] { return lumaddata::postcodeHasPlace(postcode, town); }, false))
         return true;
     const auto place = guarded([&] { return lumaddata::placeByPostcode(postcode); }, std::optional<QString>());
     if (place)

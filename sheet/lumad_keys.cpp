@@ -269,13 +269,18 @@ QWidget *lumad::moveTarget(QWidget *field, int key) const
     }
 }
 
+QList<QWidget *> lumad::overlays() const
+{
+    return {SSFrame2, SSFrame3, SSFrame6, SSFrame7};
+}
+
 QWidget *lumad::openOverlay() const
 {
     // The last child is drawn on top.
-    const QList<QWidget *> overlays = {SSFrame2, SSFrame3, SSFrame6, SSFrame7};
+    const QList<QWidget *> frames = overlays();
     const QObjectList &stack = children();
     for (auto it = stack.crbegin(); it != stack.crend(); ++it)
-        if (auto *w = qobject_cast<QWidget *>(*it); w && overlays.contains(w) && !w->isHidden())
+        if (auto *w = qobject_cast<QWidget *>(*it); w && frames.contains(w) && !w->isHidden())
             return w;
     return nullptr;
 }
@@ -292,7 +297,7 @@ bool lumad::coveredByOverlay(const QWidget *control) const
     const QObjectList &stack = children();
     const auto ownAt = stack.indexOf(const_cast<QWidget *>(own));
     const QRect area(control->mapTo(this, QPoint(0, 0)), control->size());
-    for (QWidget *overlay : {SSFrame2, SSFrame3, SSFrame6, SSFrame7})
+    for (QWidget *overlay : overlays())
         if (overlay != own && !overlay->isHidden() && stack.indexOf(overlay) > ownAt
             && overlay->geometry().intersects(area))
             return true;

@@ -91,10 +91,12 @@ public:
     {
         if (!m_progress)
             return;
-        m_expected = qMax<qint64>(1, sheetTableRows() * kInstructionsPerSheet / data::ProgressPump::kInstructionsPerCall);
+        m_expected =
+            qMax<qint64>(1, sheetTableRows() * kInstructionsPerSheet / data::ProgressPump::kInstructionsPerCall);
         // Called back at every pump of SQLite: the window decides how often
         // its events run.
-        m_pump.emplace(selectionDb(), [this] { selecting(); }, 0);
+        m_pump.emplace(
+            selectionDb(), [this] { selecting(); }, 0);
         show(0);
     }
     // `done` of `total` rows of the list read.

@@ -50,7 +50,6 @@ QSqlQuery run(const QString &sql, const QVariantList &values)
     return data::exec(statDb(), sql, values);
 }
 
-
 int countOf(const QString &from, const QVariantList &values)
 {
     QSqlQuery q = run(QStringLiteral("SELECT COUNT(*) FROM ") + from, values);
@@ -463,15 +462,17 @@ ScratchFill fillScratch(const MonthSelection &sel, ScratchKey key)
     ScratchFill filled;
     filled.sheets = countOf(from + QStringLiteral(" WHERE ") + w.sql, w.values);
     if (filled.sheets > 0)
-        filled.lines = data::exec(d,
-                   QStringLiteral("INSERT INTO st_seged.EUSZOLG (Azonosito, Beav, Menny, IGENYLO, SZAKREND) "
-                                  "SELECT e.Azonosito, e.Beav, e.Menny, %1, b.Szakrend FROM %2 "
-                                  "JOIN EUSZOLG e ON e.Azonosito = TRIM(b.Azonosito) WHERE ")
-                           .arg(byReferrer ? QStringLiteral("b.Igenylo") : QStringLiteral("NULL"), from)
-                       + w.sql
-                       + QStringLiteral(" ORDER BY b.%1, b.rowid, e.rowid").arg(byReferrer ? "Igenylo" : "Szakrend"),
-                   w.values)
-                           .numRowsAffected();
+        filled.lines =
+            data::exec(
+                d,
+                QStringLiteral("INSERT INTO st_seged.EUSZOLG (Azonosito, Beav, Menny, IGENYLO, SZAKREND) "
+                               "SELECT e.Azonosito, e.Beav, e.Menny, %1, b.Szakrend FROM %2 "
+                               "JOIN EUSZOLG e ON e.Azonosito = TRIM(b.Azonosito) WHERE ")
+                        .arg(byReferrer ? QStringLiteral("b.Igenylo") : QStringLiteral("NULL"), from)
+                    + w.sql
+                    + QStringLiteral(" ORDER BY b.%1, b.rowid, e.rowid").arg(byReferrer ? "Igenylo" : "Szakrend"),
+                w.values)
+                .numRowsAffected();
     tx.commit();
     return filled;
 }

@@ -162,8 +162,8 @@ private:
 // filled from the selected sheets of the second frame in one transaction.
 enum class ScratchKey { Referrer, Unit };
 struct ScratchFill {
-    int sheets = 0;     // selected sheets
-    qint64 lines = 0;   // scratch rows written
+    int sheets = 0;   // selected sheets
+    qint64 lines = 0; // scratch rows written
 };
 ScratchFill fillScratch(const MonthSelection &sel, ScratchKey key);
 // Scratch rows by referrer: IGENYLO, Beav, Menny, name, points, multiplier.

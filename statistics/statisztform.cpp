@@ -1,5 +1,6 @@
 #include "statistics/statisztform.h"
 
+#include "data/progress.h"
 #include "platform/dialogs.h"
 #include "platform/fieldkeys.h"
 #include "platform/formbuilder.h"
@@ -11,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFont>
@@ -307,7 +307,8 @@ void statisztForm::MaskEdBox2_Check()
 {
     m_checking = true;
     if (!intervalValid(MaskEdBox1->maskText(), MaskEdBox2->maskText())) {
-        ui::refuseAt(MaskEdBox2, QStringLiteral("Hibás dátumintervallum (ig>tól)!"), ui::Critical, QStringLiteral("Hiba"));
+        ui::refuseAt(MaskEdBox2, QStringLiteral("Hibás dátumintervallum (ig>tól)!"), ui::Critical,
+                     QStringLiteral("Hiba"));
     } else {
         Text1->setEnabled(true);
         Text2->setEnabled(true);
@@ -349,6 +350,18 @@ void statisztForm::setRunning(bool running)
         button->setAttribute(Qt::WA_TransparentForMouseEvents, running);
 }
 
+void statisztForm::letEventsRun()
+{
+    // The window repaints while a list is built: events are let through at
+    // the start and then a few times a second rather than after every row,
+    // without the user's input, which may arrive inside a statement of the
+    // selection's connection (see data/progress.h).
+    if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= eventsEveryMs()) {
+        data::runEventsWithoutInput();
+        m_sinceEvents.start();
+    }
+}
+
 bool statisztForm::runAndPreview(int mode, QProgressBar *bar)
 {
     // The window stays open and takes no second run until the list has been
@@ -365,17 +378,10 @@ bool statisztForm::runAndPreview(int mode, QProgressBar *bar)
         const int step = qMax(1, bar->maximum() / 1000);
         if (shown <= 0 || shown == bar->maximum() || qAbs(shown - bar->value()) >= step)
             bar->setValue(shown);
-        // The window repaints and stays usable; events are let through at the
-        // start and then a few times a second rather than after every row.
         // The list calls back from inside its long statements too (counting,
         // sorting before the first row), so the events run there as well;
         // the buttons take no second run meanwhile.
-        if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= eventsEveryMs()) {
-            // No input meanwhile: it may arrive inside a statement of the
-            // selection's connection (see data/progress.h).
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            m_sinceEvents.start();
-        }
+        letEventsRun();
     };
     const bool ok = runReport(mode, StatNyomtDok(), fields(), progress);
     if (!ok)
@@ -385,14 +391,7 @@ bool statisztForm::runAndPreview(int mode, QProgressBar *bar)
     try {
         // A year's list has millions of lines: its pages are counted here,
         // with the window's events let through, before the preview opens.
-        QElapsedTimer sincePause;
-        sincePause.start();
-        StatNyomtDok().CountPages([&sincePause] {
-            if (sincePause.elapsed() >= eventsEveryMs()) {
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                sincePause.start();
-            }
-        });
+        StatNyomtDok().CountPages([this] { letEventsRun(); });
         previewer()(StatNyomtDok());
     } catch (const print::PrintError &e) {
         ui::msgBox(e.number == print::ErrPrinter

@@ -83,9 +83,9 @@ public:
 
     print::qcPrinter &StatNyomtDok();
 
-    // While a list is built, pending events (repaints, the progress bar,
-    // keys) run at most this often (milliseconds; tests set 0 to see them run
-    // inside short statements).
+    // While a list is built, pending events (repaints, the progress bar; input
+    // waits) run at most this often (milliseconds; tests set 0 to see them
+    // run inside short statements).
     static int &eventsEveryMs();
     // How the composed document is shown; the print preview unless a test
     // replaces it.
@@ -101,6 +101,8 @@ private:
     RunFields fields() const;
     // Composes the list of the mode and previews it; false when it failed.
     bool runAndPreview(int mode, QProgressBar *bar);
+    // Runs pending events, input aside, when eventsEveryMs has passed since the last time.
+    void letEventsRun();
     void setRunning(bool running);
 
     std::unique_ptr<print::qcPrinter> m_doc;

@@ -40,7 +40,8 @@ private slots:
     void pumpsInsideAStatement()
     {
         int calls = 0;
-        ProgressPump pump(lum::data::db(DbFile::Lumseged), [&] { ++calls; }, 0);
+        ProgressPump pump(
+            lum::data::db(DbFile::Lumseged), [&] { ++calls; }, 0);
         longCount();
         QVERIFY(calls > 0);
         QCOMPARE(pump.callbacks(), qint64(calls));
@@ -52,11 +53,14 @@ private slots:
     {
         int outerCalls = 0, innerCalls = 0;
         {
-            ProgressPump outer(lum::data::db(DbFile::Lumseged), [&] { ++outerCalls; }, 0);
+            ProgressPump outer(
+                lum::data::db(DbFile::Lumseged), [&] { ++outerCalls; }, 0);
             {
-                ProgressPump inner(lum::data::db(DbFile::Lumseged), [&] { ++innerCalls; }, 0);
+                ProgressPump inner(
+                    lum::data::db(DbFile::Lumseged), [&] { ++innerCalls; }, 0);
                 // A pump of another connection in between changes nothing here.
-                ProgressPump other(lum::data::db(DbFile::Lumdata), [] {}, 0);
+                ProgressPump other(
+                    lum::data::db(DbFile::Lumdata), [] {}, 0);
                 longCount();
                 QVERIFY(innerCalls > 0);
                 QCOMPARE(outerCalls, 0);
@@ -76,8 +80,10 @@ private slots:
     void pumpsEndingOutOfOrder()
     {
         int outerCalls = 0, innerCalls = 0, laterCalls = 0;
-        auto outer = std::make_unique<ProgressPump>(lum::data::db(DbFile::Lumseged), [&] { ++outerCalls; }, 0);
-        auto inner = std::make_unique<ProgressPump>(lum::data::db(DbFile::Lumseged), [&] { ++innerCalls; }, 0);
+        auto outer = std::make_unique<ProgressPump>(
+            lum::data::db(DbFile::Lumseged), [&] { ++outerCalls; }, 0);
+        auto inner = std::make_unique<ProgressPump>(
+            lum::data::db(DbFile::Lumseged), [&] { ++innerCalls; }, 0);
         outer.reset();
         longCount();
         QVERIFY(innerCalls > 0);
@@ -89,7 +95,8 @@ private slots:
         }
         const int innerSoFar = innerCalls;
         {
-            ProgressPump later(lum::data::db(DbFile::Lumseged), [&] { ++laterCalls; }, 0);
+            ProgressPump later(
+                lum::data::db(DbFile::Lumseged), [&] { ++laterCalls; }, 0);
             longCount();
             QVERIFY(laterCalls > 0);
         }
@@ -104,7 +111,8 @@ private slots:
     void failingFunctionStopsTheStatement()
     {
         {
-            ProgressPump pump(lum::data::db(DbFile::Lumseged), [] { throw std::runtime_error("stop"); }, 0);
+            ProgressPump pump(
+                lum::data::db(DbFile::Lumseged), [] { throw std::runtime_error("stop"); }, 0);
             QVERIFY_THROWS_EXCEPTION(lum::data::DbError, longCount());
         }
         QCOMPARE(lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT 6 * 7")).toInt(), 42);
@@ -115,7 +123,8 @@ private slots:
     void callsAtMostEveryInterval()
     {
         int calls = 0;
-        ProgressPump pump(lum::data::db(DbFile::Lumseged), [&] { ++calls; }, 60000);
+        ProgressPump pump(
+            lum::data::db(DbFile::Lumseged), [&] { ++calls; }, 60000);
         longCount();
         pump.pumpIfDue();
         QCOMPARE(calls, 0);

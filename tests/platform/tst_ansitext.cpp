@@ -227,8 +227,8 @@ private slots:
         for (const QString &name : {QStringLiteral("kuldo.txt"), QStringLiteral("KULDOTP1.txt")}) {
             const QString path = dir.filePath(name);
             QCOMPARE(writeAnsiFile(path, {QStringLiteral("a")}), 0);
-            QCOMPARE(QFile::permissions(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                                                   | QFileDevice::WriteUser);
+            QCOMPARE(QFile::permissions(path),
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
         }
     }
 

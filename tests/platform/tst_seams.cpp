@@ -13,8 +13,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QVBoxLayout>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <QtTest>
 #include <cerrno>

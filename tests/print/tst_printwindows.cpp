@@ -19,9 +19,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
-#include <QScreen>
 #include <QtTest>
 #include <memory>
 
@@ -168,7 +168,8 @@ private slots:
         QTest::newRow("3 to 2") << "3" << "2" << false << 0 << 0;
         QTest::newRow("0 to 5") << "0" << "5" << false << 0 << 0;
         QTest::newRow("empty") << "" << "5" << false << 0 << 0;
-        QTest::newRow("empty end") << "2" << "" << false << 0 << 0;
+        QTest::newRow("empty end") << "2"
+                                   << "" << false << 0 << 0;
         QTest::newRow("2.5 and 3.5") << "2.5" << "3.5" << true << 2 << 4;
         QTest::newRow("letters after") << "4abc" << "4" << true << 4 << 4;
         QTest::newRow("end past the pages") << "2" << "9" << true << 2 << 5;

@@ -111,10 +111,23 @@ private slots:
             };
         };
         const QList<Case> cases = {
-            {"postcode, empty code", browserNew(4), {"\r", "Pécs", "\r"}, "Kitöltetlen: IRÁNYÍTÓSZÁM!", "Text1", "7621"},
-            {"doctor, empty name", browserNew(6), {"12345", "\r", "\r", "3", "\r", "\r", "\r"}, "Kitöltetlen: ORVOSNÉV!",
-             "Text3(1)", "Dr. Kiss Anna"},
-            {"citizenship, empty abbreviation", browserNew(7), {"Magyar", "\r", "\r"}, "Kitöltetlen: RÖVIDÍTÉS!", "Text9",
+            {"postcode, empty code",
+             browserNew(4),
+             {"\r", "Pécs", "\r"},
+             "Kitöltetlen: IRÁNYÍTÓSZÁM!",
+             "Text1",
+             "7621"},
+            {"doctor, empty name",
+             browserNew(6),
+             {"12345", "\r", "\r", "3", "\r", "\r", "\r"},
+             "Kitöltetlen: ORVOSNÉV!",
+             "Text3(1)",
+             "Dr. Kiss Anna"},
+            {"citizenship, empty abbreviation",
+             browserNew(7),
+             {"Magyar", "\r", "\r"},
+             "Kitöltetlen: RÖVIDÍTÉS!",
+             "Text9",
              "HUN"},
             {"workstation, empty identifier",
              [&window]() -> QWidget * {
@@ -125,7 +138,10 @@ private slots:
                  return window.get();
              },
              // Blanks only: refused with the focus where it was, the blanks selected.
-             {"\x7f", "  ", "\r"}, "Nem maradhat üresen a gépazonosító mező!", "Text1", "A12"},
+             {"\x7f", "  ", "\r"},
+             "Nem maradhat üresen a gépazonosító mező!",
+             "Text1",
+             "A12"},
             {"institution, short doctor code",
              [&window]() -> QWidget * {
                  sql(DbFile::Lumdata, "INSERT INTO intezet (Int_nev, Gyogyi_kod, Orv_kod, Szakrend_kod, City, Kvf_kod) "
@@ -136,7 +152,10 @@ private slots:
                  window = std::move(w);
                  return window.get();
              },
-             {"@Text8", "\r"}, "Hiba: az ellátó orvos kódja 5 jegyű!", "Text3", "12345"},
+             {"@Text8", "\r"},
+             "Hiba: az ellátó orvos kódja 5 jegyű!",
+             "Text3",
+             "12345"},
         };
         for (const Case &c : cases) {
             WorkFolder folder;

@@ -1,12 +1,12 @@
 // The sheet search window: the four incremental searches, the moves between
 // matches, the narrowing by the search field and the hand-over.
 #include "data/database.h"
+#include "data/pagedmodel.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/setupini.h"
 #include "search/modindulform.h"
 #include "search/sheetsearch.h"
-#include "data/pagedmodel.h"
 #include "sheet/lumad.h"
 #include "sheet/lumad_links.h"
 #include "sheet/lumad_widgets.h"
@@ -15,8 +15,8 @@
 #include "tests/support/workfolder.h"
 
 #include <QComboBox>
-#include <QGroupBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -309,11 +309,14 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("message");
         QTest::newRow("narrowing without text, Yes")
-            << 0 << "  " << "Text1" << 1 << int(lum::ui::Yes) << "Kíván keresendő feltételt beírni?";
+            << 0 << "  "
+            << "Text1" << 1 << int(lum::ui::Yes) << "Kíván keresendő feltételt beírni?";
         QTest::newRow("<< above the patient's first sheet")
-            << 1 << "kovács á" << "Command2" << 1 << int(lum::ui::Ok) << "Nincs a feltételnek több megfelelő!";
+            << 1 << "kovács á"
+            << "Command2" << 1 << int(lum::ui::Ok) << "Nincs a feltételnek több megfelelő!";
         QTest::newRow(">> past the patient's last sheet, No")
-            << 1 << "kovács á" << "Command1" << 2 << int(lum::ui::No)
+            << 1 << "kovács á"
+            << "Command1" << 2 << int(lum::ui::No)
             << "Nincs a feltételnek több megfelelő, folytathatom a keresést elölről?";
     }
     void refusalsReturnToTheSearchField()
@@ -348,18 +351,22 @@ private slots:
         // TAJs beginning with 0 only in the second half of the year: in date
         // order the first 3,000 sheets have none
         sql(DbFile::Lumdata,
-            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 7 UNION ALL SELECT i + 1 FROM n WHERE i < 6006) "
-                           "INSERT INTO BETEG (Azonosito, Szem_szam, F_datum, Naplo, Szakrend) "
-                           "SELECT printf('AB1%07d', i), printf('%d%08d', CASE WHEN i % 12 >= 6 THEN 0 ELSE 9 END, i * 7), "
-                           "printf('2026.%02d.%02d.', 1 + i % 12, 1 + (i / 12) % 28), i % 50, '0100' FROM n"));
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 7 UNION ALL SELECT i + 1 FROM n WHERE i < 6006) "
+                "INSERT INTO BETEG (Azonosito, Szem_szam, F_datum, Naplo, Szakrend) "
+                "SELECT printf('AB1%07d', i), printf('%d%08d', CASE WHEN i % 12 >= 6 THEN 0 ELSE 9 END, i * 7), "
+                "printf('2026.%02d.%02d.', 1 + i % 12, 1 + (i / 12) % 28), i % 50, '0100' FROM n"));
         const struct {
             const char *what;
             int order; // 0 date ascending, 1 date descending, 2 stored order, 3 narrowed (stored order)
             const char *typed;
         } cases[] = {
-            {"many, crowded at the end", 0, "0"}, {"many, crowded at the start", 1, "0"},
-            {"many, spread", 2, "0"},          {"few", 0, "00001"},
-            {"many in a narrowed list", 3, "0"}, {"none", 0, "5"},
+            {"many, crowded at the end", 0, "0"},
+            {"many, crowded at the start", 1, "0"},
+            {"many, spread", 2, "0"},
+            {"few", 0, "00001"},
+            {"many in a narrowed list", 3, "0"},
+            {"none", 0, "5"},
         };
         for (const auto &c : cases) {
             lum::data::PagedModel model;
@@ -367,7 +374,8 @@ private slots:
             QString order = QStringLiteral("ORDER BY rowid");
             if (c.order < 2) {
                 model.setOrder(model.columnIndex(QStringLiteral("F_DATUM")), c.order == 1);
-                order = c.order == 1 ? QStringLiteral("ORDER BY F_datum DESC, rowid DESC") : QStringLiteral("ORDER BY F_datum, rowid");
+                order = c.order == 1 ? QStringLiteral("ORDER BY F_datum DESC, rowid DESC")
+                                     : QStringLiteral("ORDER BY F_datum, rowid");
             } else if (c.order == 3) {
                 model.setFilter(QStringLiteral("Naplo < 25"), {}, QStringLiteral("Naplo"));
             }
@@ -380,7 +388,8 @@ private slots:
             const auto f = lum::search::feltetel(lum::search::KeresesiMod::Taj, QString::fromLatin1(c.typed));
             QVERIFY(f);
             QSet<qint64> matches;
-            QSqlQuery m = lum::data::exec(DbFile::Lumdata, QStringLiteral("SELECT rowid FROM BETEG WHERE ") + f->where, f->values);
+            QSqlQuery m = lum::data::exec(DbFile::Lumdata, QStringLiteral("SELECT rowid FROM BETEG WHERE ") + f->where,
+                                          f->values);
             while (m.next())
                 matches.insert(m.value(0).toLongLong());
             const auto expected = [&](int from, int step) {
@@ -410,19 +419,24 @@ private slots:
     {
         constexpr int kSheets = 40000;
         sql(DbFile::Lumdata,
-            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 7 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                           "INSERT INTO BETEG (Azonosito, Szem_szam, F_datum, F_ido, Naplo, Szakrend, PaciensID) "
-                           "SELECT printf('AB1%07d', i), printf('%09d', (i * 7919) % 99991 * 37), "
-                           "printf('2026.%02d.%02d.', 1 + i % 12, 1 + (i / 12) % 28), '08:00:00', i % 3000, '0100', 1 FROM n"),
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 7 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                "INSERT INTO BETEG (Azonosito, Szem_szam, F_datum, F_ido, Naplo, Szakrend, PaciensID) "
+                "SELECT printf('AB1%07d', i), printf('%09d', (i * 7919) % 99991 * 37), "
+                "printf('2026.%02d.%02d.', 1 + i % 12, 1 + (i / 12) % 28), '08:00:00', i % 3000, '0100', 1 FROM n"),
             {kSheets});
         const QString taj =
-            lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT Szem_szam FROM BETEG WHERE Azonosito = 'AB10030001'"))
+            lum::data::scalar(DbFile::Lumdata,
+                              QStringLiteral("SELECT Szem_szam FROM BETEG WHERE Azonosito = 'AB10030001'"))
                 .toString();
         const struct {
             int mode;
             QString typed;
         } searches[] = {
-            {0, taj}, {0, QStringLiteral("0000")}, {3, QStringLiteral("2026.07.15.")}, {2, QStringLiteral("2500")},
+            {0, taj},
+            {0, QStringLiteral("0000")},
+            {3, QStringLiteral("2026.07.15.")},
+            {2, QStringLiteral("2500")},
             {1, QStringLiteral("Arany")},
         };
         for (const auto &s : searches) {
@@ -434,15 +448,14 @@ private slots:
             QVERIFY(modeAndTabTo(s.mode, QStringLiteral("Text1")));
             sqlite3 *handle = lum::data::handleOf(lum::data::db(DbFile::Lumdata));
             qint64 steps = 0;
-            sqlite3_progress_handler(handle, 16, [](void *n) { return ++*static_cast<qint64 *>(n), 0; }, &steps);
+            sqlite3_progress_handler(
+                handle, 16, [](void *n) { return ++*static_cast<qint64 *>(n), 0; }, &steps);
             for (const QChar c : s.typed) {
                 steps = 0;
                 QTest::keyClick(lum::test::focusedWidget(), c.toLatin1()); // no idle moment before it
                 const qint64 used = steps * 16;
-                QVERIFY2(used < 2 * kSheets, qPrintable(QStringLiteral("%1 steps for \"%2\" of \"%3\"")
-                                                        .arg(used)
-                                                        .arg(c)
-                                                        .arg(s.typed)));
+                QVERIFY2(used < 2 * kSheets,
+                         qPrintable(QStringLiteral("%1 steps for \"%2\" of \"%3\"").arg(used).arg(c).arg(s.typed)));
             }
             sqlite3_progress_handler(handle, 0, nullptr, nullptr);
             QCOMPARE(w().Text1->text(), s.typed);

@@ -620,7 +620,10 @@ private slots:
         QTest::newRow("onward referral") << "Text22" << "9" << "Nincs ilyen típusú 'Továbbküldés kód'!" << "9";
         QTest::newRow("EU flag") << "Text52" << "2" << "Nincs ilyen típusú 'EU adatlap kód'!" << "2";
         QTest::newRow("settlement") << "Text48" << "x" << "Nincs ilyen típusú 'Elszámolási nyilatkozat'!" << "10";
-        QTest::newRow("kind") << "BeavJelleg" << "\ba" << "Nincs ilyen típusú 'Beavatkozás jelleg'!" << "A";
+        QTest::newRow("kind") << "BeavJelleg"
+                              << "\ba"
+                              << "Nincs ilyen típusú 'Beavatkozás jelleg'!"
+                              << "A";
         QTest::newRow("diagnosis") << "Text32" << "X'99" << "Nincs ilyen 'BNO kód'!" << "";
         QTest::newRow("intervention") << "Text36" << "99999" << "Nincs ilyen 'Beavatkozás kód'!" << "";
         QTest::newRow("unit") << "Text11" << "9999" << "Ilyen 'Szakrendelőkód' nincs!Írjon be másikat!" << "";
@@ -877,9 +880,15 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("proposal");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("doctor of the unit") << QStringList{"Text11=0100"} << "Text13" << "12345" << "54567";
-        QTest::newRow("log number of the unit") << QStringList{"Text11=0100"} << "Text14" << "42" << "7";
-        QTest::newRow("town of the postcode") << QStringList{"Text5=7311"} << "Text6" << "Nyírmező" << "Kisnyírmező";
+        QTest::newRow("doctor of the unit") << QStringList{"Text11=0100"} << "Text13"
+                                            << "12345"
+                                            << "54567";
+        QTest::newRow("log number of the unit") << QStringList{"Text11=0100"} << "Text14"
+                                                << "42"
+                                                << "7";
+        QTest::newRow("town of the postcode") << QStringList{"Text5=7311"} << "Text6"
+                                              << "Nyírmező"
+                                              << "Kisnyírmező";
     }
     void proposalIsTypedOver()
     {
@@ -887,7 +896,8 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, proposal);
         QFETCH(QString, typed);
-        sql(DbFile::Lumdata, QStringLiteral("INSERT INTO \"DEFAULT\" (SZAKREND, ORVKOD, NAPLO, TN) VALUES ('0100', '12345', 41, 0)"));
+        sql(DbFile::Lumdata,
+            QStringLiteral("INSERT INTO \"DEFAULT\" (SZAKREND, ORVKOD, NAPLO, TN) VALUES ('0100', '12345', 41, 0)"));
         sql(DbFile::Lummod, QStringLiteral("INSERT INTO IRSZ (IRSZ, Nev) VALUES ('7311', 'Nyírmező')"));
         open();
         QCOMPARE(lum::test::focusedName(), QStringLiteral("Text11"));
@@ -975,29 +985,51 @@ private slots:
         const QStringList toInterventions = toCodes + QStringList{"Text31=J0190"};
         const int down = Qt::Key_Down;
         QTest::newRow("unit not in the unit table")
-            << QStringList{"Text11=9999"} << down << "Ilyen 'Szakrendelőkód' nincs!Írjon be másikat!" << "Text11"
-            << "0100" << "0100";
-        QTest::newRow("mother's name empty")
-            << QStringList{"Text9="} << down << "Kötelezően kitöltendő adat!" << "Text9" << "Kiss Ilona" << "Kiss Ilona";
+            << QStringList{"Text11=9999"} << down << "Ilyen 'Szakrendelőkód' nincs!Írjon be másikat!"
+            << "Text11"
+            << "0100"
+            << "0100";
+        QTest::newRow("mother's name empty") << QStringList{"Text9="} << down << "Kötelezően kitöltendő adat!"
+                                             << "Text9"
+                                             << "Kiss Ilona"
+                                             << "Kiss Ilona";
         QTest::newRow("visit date not a date")
             << (toBirthDate + QStringList{"MaskEdBox2=20261399"}) << down << "Hibás a felviteli dátum, kérem javítsa!"
-            << "MaskEdBox2" << "20261214" << "2026.12.14.";
+            << "MaskEdBox2"
+            << "20261214"
+            << "2026.12.14.";
         QTest::newRow("birth date before 1860")
             << (toBirthDate + QStringList{"MaskEdBox4=18591231"}) << down << "Hibás a születési dátum, kérem javítsa!"
-            << "MaskEdBox4" << "19750312" << "1975.03.12.";
+            << "MaskEdBox4"
+            << "19750312"
+            << "1975.03.12.";
         QTest::newRow("accident code outside its list")
-            << (toCodes + QStringList{"Text20=99"}) << down << "Nincs ilyen típusú 'Baleset'!" << "Text20" << "00" << "00";
+            << (toCodes + QStringList{"Text20=99"}) << down << "Nincs ilyen típusú 'Baleset'!"
+            << "Text20"
+            << "00"
+            << "00";
         QTest::newRow("BNO code not in the table")
-            << (toCodes + QStringList{"Text31=X999"}) << down << "Nincs ilyen 'BNO kód'!" << "Text31" << "J0190" << "J0190";
+            << (toCodes + QStringList{"Text31=X999"}) << down << "Nincs ilyen 'BNO kód'!"
+            << "Text31"
+            << "J0190"
+            << "J0190";
         QTest::newRow("intervention code not in the table")
-            << (toInterventions + QStringList{"Text36=99999"}) << down << "Nincs ilyen 'Beavatkozás kód'!" << "Text36"
-            << "11042" << "11042";
+            << (toInterventions + QStringList{"Text36=99999"}) << down << "Nincs ilyen 'Beavatkozás kód'!"
+            << "Text36"
+            << "11042"
+            << "11042";
         QTest::newRow("intervention kind outside its list")
             << (toInterventions + QStringList{"Text36=11042", "BeavJelleg=\bX"}) << int(Qt::Key_Up)
-            << "Nincs ilyen típusú 'Beavatkozás jelleg'!" << "BeavJelleg" << "V" << "V";
+            << "Nincs ilyen típusú 'Beavatkozás jelleg'!"
+            << "BeavJelleg"
+            << "V"
+            << "V";
         QTest::newRow("intervention added without a quantity")
             << (toInterventions + QStringList{"Text36=11042", "Text37=\b"}) << int(Qt::Key_Return)
-            << "Mennyiség kitöltése kötelező!" << "Text37" << "2" << "2";
+            << "Mennyiség kitöltése kötelező!"
+            << "Text37"
+            << "2"
+            << "2";
     }
     void refusedValueTakesFocusBack()
     {
@@ -1474,7 +1506,8 @@ private slots:
                 const QString where = f->objectName();
                 QVERIFY2(f->isVisible() && f->isEnabled(), qPrintable(where));
                 QWidget *seen = m_w->childAt(f->mapTo(m_w.data(), f->rect().center()));
-                QVERIFY2(seen && (seen == f || f->isAncestorOf(seen)), qPrintable(where + QStringLiteral(" is covered")));
+                QVERIFY2(seen && (seen == f || f->isAncestorOf(seen)),
+                         qPrintable(where + QStringLiteral(" is covered")));
                 if (within)
                     QVERIFY2(within->isAncestorOf(f), qPrintable(where + QStringLiteral(" is outside the frame")));
                 QTest::keyClick(f, key, mods);

@@ -286,31 +286,52 @@ void TestSheetSave::validationOrder()
         QString SheetRecord::*focus; // the field that gets the focus
     };
     const QList<Case> cases{
-        {"postcode", [](SheetRecord &r) { r.Text5 = QStringLiteral("   "); }, QStringLiteral("Lakcím-Város nincs kitöltve!"), QStringLiteral("lumaren"), &SheetRecord::Text5},
-        {"unit before TAJ", [](SheetRecord &r) { r.Text11.clear(); r.Text15.clear(); },
+        {"postcode", [](SheetRecord &r) { r.Text5 = QStringLiteral("   "); },
+         QStringLiteral("Lakcím-Város nincs kitöltve!"), QStringLiteral("lumaren"), &SheetRecord::Text5},
+        {"unit before TAJ",
+         [](SheetRecord &r) {
+             r.Text11.clear();
+             r.Text15.clear();
+         },
          QStringLiteral("Szakrendelés nincs kitöltve!"), QStringLiteral("lumaren"), &SheetRecord::Text11},
-        {"TAJ", [](SheetRecord &r) { r.Text15 = QStringLiteral(" "); }, QStringLiteral("TAJ szám nincs kitöltve!"), QStringLiteral("lumaren"), &SheetRecord::Text15},
-        {"log number", [](SheetRecord &r) { r.Text14.clear(); }, QStringLiteral("Hibás naplósorszám!"), QStringLiteral("lumaren"), &SheetRecord::Text14},
-        {"log number no number", [](SheetRecord &r) { r.Text14 = QStringLiteral("4,2"); }, QStringLiteral("Hibás naplósorszám!"), QStringLiteral("lumaren"), &SheetRecord::Text14},
-        {"identifier type", [](SheetRecord &r) { r.Text16.clear(); }, QStringLiteral("Hibás azonosító típus!"), QStringLiteral("lumaren"), &SheetRecord::Text16},
-        {"sex", [](SheetRecord &r) { r.Text17.clear(); }, QStringLiteral("Nincs kitöltve a beteg neme!"), QStringLiteral("lumaren"), &SheetRecord::Text17},
+        {"TAJ", [](SheetRecord &r) { r.Text15 = QStringLiteral(" "); }, QStringLiteral("TAJ szám nincs kitöltve!"),
+         QStringLiteral("lumaren"), &SheetRecord::Text15},
+        {"log number", [](SheetRecord &r) { r.Text14.clear(); }, QStringLiteral("Hibás naplósorszám!"),
+         QStringLiteral("lumaren"), &SheetRecord::Text14},
+        {"log number no number", [](SheetRecord &r) { r.Text14 = QStringLiteral("4,2"); },
+         QStringLiteral("Hibás naplósorszám!"), QStringLiteral("lumaren"), &SheetRecord::Text14},
+        {"identifier type", [](SheetRecord &r) { r.Text16.clear(); }, QStringLiteral("Hibás azonosító típus!"),
+         QStringLiteral("lumaren"), &SheetRecord::Text16},
+        {"sex", [](SheetRecord &r) { r.Text17.clear(); }, QStringLiteral("Nincs kitöltve a beteg neme!"),
+         QStringLiteral("lumaren"), &SheetRecord::Text17},
         {"birth date empty", [](SheetRecord &r) { r.MaskEdBox4 = kEmptyDate; },
          QStringLiteral("Születési dátum nincs kitöltve!"), QStringLiteral("lumaren"), &SheetRecord::MaskEdBox4},
         {"birth date 30 February", [](SheetRecord &r) { r.MaskEdBox4 = QStringLiteral("2023.02.30."); },
          QStringLiteral("Hibás a születési dátum, kérem javítsa!"), QStringLiteral("Hiba!"), &SheetRecord::MaskEdBox4},
         {"birth date with a blank", [](SheetRecord &r) { r.MaskEdBox4 = QStringLiteral("1980.1 .03."); },
          QStringLiteral("Hibás a születési dátum, kérem javítsa!"), QStringLiteral("Hiba!"), &SheetRecord::MaskEdBox4},
-        {"payment category", [](SheetRecord &r) { r.Text19.clear(); }, QStringLiteral("Térítési kategória nincs kitöltve!"), QStringLiteral("lumaren"), &SheetRecord::Text19},
+        {"payment category", [](SheetRecord &r) { r.Text19.clear(); },
+         QStringLiteral("Térítési kategória nincs kitöltve!"), QStringLiteral("lumaren"), &SheetRecord::Text19},
         {"partial fee", [](SheetRecord &r) { r.Text19 = QStringLiteral("0R"); },
          QStringLiteral("Térítés részleges díja nincs kitöltve!"), QStringLiteral("lumaren"), &SheetRecord::Text71},
-        {"partial fee no number", [](SheetRecord &r) { r.Text19 = QStringLiteral("0R"); r.Text71 = QStringLiteral(",,"); },
+        {"partial fee no number",
+         [](SheetRecord &r) {
+             r.Text19 = QStringLiteral("0R");
+             r.Text71 = QStringLiteral(",,");
+         },
          QStringLiteral("Hibás a térítés részleges díja!"), QStringLiteral("lumaren"), &SheetRecord::Text71},
-        {"accident", [](SheetRecord &r) { r.Text20.clear(); }, QStringLiteral("Baleset mező nincs kitöltve!"), QStringLiteral("lumaren"), &SheetRecord::Text20},
-        {"visit type", [](SheetRecord &r) { r.Text21.clear(); }, QStringLiteral("Ellátás típusa nincs kitöltve!"), QStringLiteral("lumaren"), &SheetRecord::Text21},
-        {"onward referral", [](SheetRecord &r) { r.Text22.clear(); }, QStringLiteral("Továbbküldés nincs kitöltve!"), QStringLiteral("lumaren"), &SheetRecord::Text22},
-        {"name", [](SheetRecord &r) { r.Text4.clear(); }, QStringLiteral("Beteg neve nincs kitöltve!"), QStringLiteral("lumaren"), &SheetRecord::Text4},
-        {"mother", [](SheetRecord &r) { r.Text9.clear(); }, QStringLiteral("Anyja neve nincs kitöltve!"), QStringLiteral("lumaren"), &SheetRecord::Text9},
-        {"citizenship", [](SheetRecord &r) { r.Text8.clear(); }, QStringLiteral("Állampolgárság nincs kitöltve!"), QStringLiteral("lumaren"), &SheetRecord::Text8},
+        {"accident", [](SheetRecord &r) { r.Text20.clear(); }, QStringLiteral("Baleset mező nincs kitöltve!"),
+         QStringLiteral("lumaren"), &SheetRecord::Text20},
+        {"visit type", [](SheetRecord &r) { r.Text21.clear(); }, QStringLiteral("Ellátás típusa nincs kitöltve!"),
+         QStringLiteral("lumaren"), &SheetRecord::Text21},
+        {"onward referral", [](SheetRecord &r) { r.Text22.clear(); }, QStringLiteral("Továbbküldés nincs kitöltve!"),
+         QStringLiteral("lumaren"), &SheetRecord::Text22},
+        {"name", [](SheetRecord &r) { r.Text4.clear(); }, QStringLiteral("Beteg neve nincs kitöltve!"),
+         QStringLiteral("lumaren"), &SheetRecord::Text4},
+        {"mother", [](SheetRecord &r) { r.Text9.clear(); }, QStringLiteral("Anyja neve nincs kitöltve!"),
+         QStringLiteral("lumaren"), &SheetRecord::Text9},
+        {"citizenship", [](SheetRecord &r) { r.Text8.clear(); }, QStringLiteral("Állampolgárság nincs kitöltve!"),
+         QStringLiteral("lumaren"), &SheetRecord::Text8},
         {"empty time", [](SheetRecord &r) { r.MaskEdBox3 = QStringLiteral("  :  "); },
          QStringLiteral("Nem megfelelő az ellátási idő!"), QStringLiteral("lumaren"), &SheetRecord::MaskEdBox3},
         {"short time", [](SheetRecord &r) { r.MaskEdBox3 = QStringLiteral(" 9:30"); },
@@ -323,21 +344,27 @@ void TestSheetSave::validationOrder()
          QStringLiteral("Nem megfelelő az ellátási idő!"), QStringLiteral("lumaren"), &SheetRecord::MaskEdBox3},
         {"no intervention", [](SheetRecord &r) { r.SSPanel54 = QStringLiteral("AB10000099"); },
          QStringLiteral("Minimum egy Oeno kitöltése kötelező!"), QStringLiteral("lumaren"), &SheetRecord::Text36},
-        {"EU sheet", [](SheetRecord &r) {
+        {"EU sheet",
+         [](SheetRecord &r) {
              r.Text52 = QStringLiteral("1");
              r.eu.Text53 = QStringLiteral("DE");
              r.eu.Text56 = QStringLiteral("Hans");
              r.eu.Text57 = QStringLiteral("X1");
-         }, QStringLiteral("Eu lap kitöltése helytelen!"), QStringLiteral("lumaren"), &SheetRecord::Text52},
-        {"sick-pay log number", [](SheetRecord &r) {
+         },
+         QStringLiteral("Eu lap kitöltése helytelen!"), QStringLiteral("lumaren"), &SheetRecord::Text52},
+        {"sick-pay log number",
+         [](SheetRecord &r) {
              r.Text25 = QStringLiteral("1");
              r.MaskEdBox5 = QStringLiteral("2026.12.14.");
              r.Text38 = QStringLiteral("x");
-         }, QStringLiteral("Hibás a táppénzes naplósorszám!"), QStringLiteral("Hiba"), &SheetRecord::Text38},
-        {"sick-pay first day", [](SheetRecord &r) {
+         },
+         QStringLiteral("Hibás a táppénzes naplósorszám!"), QStringLiteral("Hiba"), &SheetRecord::Text38},
+        {"sick-pay first day",
+         [](SheetRecord &r) {
              r.Text25 = QStringLiteral("2");
              r.Text38 = QStringLiteral("7");
-         }, QStringLiteral("Hibás a keresőképtelenség kezdő dátuma!"), QStringLiteral("Hiba"), &SheetRecord::MaskEdBox5},
+         },
+         QStringLiteral("Hibás a keresőképtelenség kezdő dátuma!"), QStringLiteral("Hiba"), &SheetRecord::MaskEdBox5},
     };
     lum::ui::Script script;
     const QString before = allapot();

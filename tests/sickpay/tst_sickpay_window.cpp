@@ -92,12 +92,12 @@ private slots:
         QTest::newRow("unknown leader") << QStringList{unit, doctor, QStringLiteral("99999"), QStringLiteral("2026"),
                                                        QStringLiteral("46")}
                                         << kNoLeader << QStringLiteral("Text3") << QString();
-        QTest::newRow("unknown doctor") << QStringList{unit, QStringLiteral("99999"), {}, QStringLiteral("2026"),
-                                                       QStringLiteral("46")}
-                                        << kNoDoctor << QStringLiteral("Text2") << doctor;
-        QTest::newRow("unknown unit") << QStringList{QStringLiteral("999"), doctor, {}, QStringLiteral("2026"),
-                                                     QStringLiteral("46")}
-                                      << kNoUnit << QStringLiteral("Text1") << unit;
+        QTest::newRow("unknown doctor")
+            << QStringList{unit, QStringLiteral("99999"), {}, QStringLiteral("2026"), QStringLiteral("46")} << kNoDoctor
+            << QStringLiteral("Text2") << doctor;
+        QTest::newRow("unknown unit")
+            << QStringList{QStringLiteral("999"), doctor, {}, QStringLiteral("2026"), QStringLiteral("46")} << kNoUnit
+            << QStringLiteral("Text1") << unit;
         QTest::newRow("short year") << QStringList{unit, doctor, {}, QStringLiteral("26"), QStringLiteral("46")}
                                     << kBadYear << QStringLiteral("Text4") << QStringLiteral("2026");
     }

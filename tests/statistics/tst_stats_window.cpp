@@ -75,7 +75,8 @@ class StatementsAtWork {
 public:
     explicit StatementsAtWork(const QSqlDatabase &database) : m_handle(lum::data::handleOf(database))
     {
-        sqlite3_trace_v2(m_handle, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW | SQLITE_TRACE_PROFILE, &StatementsAtWork::event, this);
+        sqlite3_trace_v2(m_handle, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW | SQLITE_TRACE_PROFILE,
+                         &StatementsAtWork::event, this);
     }
     ~StatementsAtWork() { sqlite3_trace_v2(m_handle, 0, nullptr, nullptr); }
     bool working() const { return !m_working.empty(); }
@@ -337,7 +338,8 @@ private slots:
                            {QStringLiteral("Igenylo"), QStringLiteral("B1")},
                            {QStringLiteral("Terites"), QStringLiteral("0A")},
                            {QStringLiteral("Szem_szam"), QStringLiteral("123456789")},
-                           {QStringLiteral("F_datum"), QStringLiteral("2026.03.%1.").arg(1 + i % 28, 2, 10, QLatin1Char('0'))},
+                           {QStringLiteral("F_datum"),
+                            QStringLiteral("2026.03.%1.").arg(1 + i % 28, 2, 10, QLatin1Char('0'))},
                            {QStringLiteral("Naplo"), i}});
                 line(id, QStringLiteral("X%1").arg(i % 7), 1);
             }
@@ -409,21 +411,23 @@ private slots:
             << 1 << QStringList{QStringLiteral("20260305"), QStringLiteral("20260301")}
             << QStringLiteral("Hibás dátumintervallum (ig>tól)!") << QStringLiteral("MaskEdBox2");
         QTest::newRow("a day left empty")
-            << 1 << QStringList{QStringLiteral("20260305"), QString()} << QStringLiteral("Hibás dátumintervallum (ig>tól)!")
-            << QStringLiteral("MaskEdBox2");
-        QTest::newRow("first unit missing") << 1
-                                            << QStringList{QStringLiteral("20260301"), QStringLiteral("20260331"), QString(), QString()}
-                                            << QStringLiteral("Szakrendelő: -tól kitöltése kötelező!") << QStringLiteral("Text1");
+            << 1 << QStringList{QStringLiteral("20260305"), QString()}
+            << QStringLiteral("Hibás dátumintervallum (ig>tól)!") << QStringLiteral("MaskEdBox2");
+        QTest::newRow("first unit missing")
+            << 1 << QStringList{QStringLiteral("20260301"), QStringLiteral("20260331"), QString(), QString()}
+            << QStringLiteral("Szakrendelő: -tól kitöltése kötelező!") << QStringLiteral("Text1");
         QTest::newRow("last referrer missing")
             << 5 << QStringList{QStringLiteral("20260301"), QStringLiteral("20260331"), QStringLiteral("B1"), QString()}
             << QStringLiteral("Szakrendelő: -ig kitöltése kötelező!") << QStringLiteral("Text2");
         QTest::newRow("category in lower case")
             << 3 << QStringList{month, month, QStringLiteral("B1"), QStringLiteral("B9"), QStringLiteral("0a")}
             << QStringLiteral("Nem megfelelő Térítési kategória kód! Beír másikat?") << QStringLiteral("Text5");
-        QTest::newRow("first month missing") << 8 << QStringList{QString(), QString(), QString()}
-                                             << QStringLiteral("Dátum: -tól kitöltése kötelező!") << QStringLiteral("MaskEdBox5");
-        QTest::newRow("last month missing") << 7 << QStringList{month, QString(), QStringLiteral("0100")}
-                                            << QStringLiteral("Dátum: -ig kitöltése kötelező!") << QStringLiteral("MaskEdBox6");
+        QTest::newRow("first month missing")
+            << 8 << QStringList{QString(), QString(), QString()} << QStringLiteral("Dátum: -tól kitöltése kötelező!")
+            << QStringLiteral("MaskEdBox5");
+        QTest::newRow("last month missing")
+            << 7 << QStringList{month, QString(), QStringLiteral("0100")}
+            << QStringLiteral("Dátum: -ig kitöltése kötelező!") << QStringLiteral("MaskEdBox6");
         QTest::newRow("TAJ missing") << 6 << QStringList{month, month, QString()}
                                      << QStringLiteral("Munkahelykód kitöltése kötelező!") << QStringLiteral("Text6");
     }
@@ -439,7 +443,8 @@ private slots:
         script.answer(lum::ui::Yes); // "Beír másikat?": yes, another code
         switch (st::statListOf(mode)->frame) {
         case st::StatFrame::Days:
-            QTest::mouseClick(w->SSCheck1[0], Qt::LeftButton, {}, QPoint(8, w->SSCheck1[0]->height() / 2)); // on its box
+            QTest::mouseClick(w->SSCheck1[0], Qt::LeftButton, {},
+                              QPoint(8, w->SSCheck1[0]->height() / 2)); // on its box
             QTest::mouseClick(w->Command2, Qt::LeftButton);
             break;
         case st::StatFrame::Months: QTest::mouseClick(w->MaskEdBox3, Qt::LeftButton); break;
