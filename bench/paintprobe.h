@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -139,6 +140,16 @@ public:
             }
         }
         return before + QStringLiteral(" -> ") + at;
+    }
+
+    // Every paint between `fromMs` and `toMs`, one a line, relative to
+    // `fromMs`: when, which widget, its note (to look for a silence's cause).
+    void printPaints(double fromMs, double toMs) const
+    {
+        for (const Paint &p : m_paints)
+            if (p.ms >= fromMs && p.ms <= toMs)
+                std::printf("    paint %9.1f ms %s (%d)\n", p.ms - fromMs,
+                            p.widget ? qPrintable(p.widget->objectName()) : "(gone)", p.note);
     }
 
     // Runs the program's events (waiting for them, not spinning) until
