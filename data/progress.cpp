@@ -100,4 +100,10 @@ void runEventsWithoutInput()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void runEventsAndRepaint()
+{
+    runEventsWithoutInput();
+    QCoreApplication::sendPostedEvents();
+}
+
 } // namespace lum::data

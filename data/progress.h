@@ -70,5 +70,9 @@ std::vector<std::unique_ptr<ProgressPump>> pumpsOn(std::initializer_list<DbFile>
 // SQLite does not allow from there; input waits for the run to go on). The
 // pumps' default function.
 void runEventsWithoutInput();
+// The same, then the events those posted in turn (a bar's repaint, a busy
+// bar's next frame): what changed is painted within the one call instead of
+// at the next. For windows that show a long run's progress.
+void runEventsAndRepaint();
 
 } // namespace lum::data

@@ -84,7 +84,9 @@ struct Where {
             {from.left(length), to.left(length) + QChar(0xFFFF), from, to});
         ranges.append({QStringLiteral("F_datum"), {from.left(length), to.left(length) + QChar(0xFFFF)}});
     }
-    QString sheets() const;
+    // The sheets as the FROM clause names them; `passed`, when given,
+    // receives how many rows of BETEG reading them passes.
+    QString sheets(qint64 *passed = nullptr) const;
 };
 
 // Tables this small are read quickly whichever way.
@@ -101,13 +103,13 @@ constexpr qint64 kWideFromRows = 10000;
 // units of a month through the unit index would visit every sheet of the
 // table to keep a twelfth of them). Each range's share is counted on its own
 // index.
-QString Where::sheets() const
+QString Where::sheets(qint64 *passed) const
 {
     const QString planned = QStringLiteral("BETEG b");
-    if (ranges.isEmpty())
-        return planned;
     const qint64 tableRows = sheetTableRows();
-    if (tableRows < kWideFromRows)
+    if (passed)
+        *passed = tableRows;
+    if (ranges.isEmpty() || tableRows < kWideFromRows)
         return planned;
     bool anyWide = false, anyNarrow = false;
     qint64 least = std::numeric_limits<qint64>::max();
@@ -128,6 +130,8 @@ QString Where::sheets() const
     }
     if (!anyNarrow)
         return QStringLiteral("BETEG b NOT INDEXED");
+    if (passed)
+        *passed = least;
     if (!anyWide)
         return planned;
     return QStringLiteral("BETEG b INDEXED BY BETEG_") + narrowest;
@@ -221,11 +225,14 @@ Patient patientById(const QVariant &id)
 
 // ---------------------------------------------------------------- traffic log
 
-TrafficLog::TrafficLog(const DaySelection &sel)
+TrafficLog::TrafficLog(const DaySelection &sel, const Planned &planned)
 {
     const Where w = daysWhere(sel, QStringLiteral("Szakrend"));
     const QString order = QStringLiteral(" ORDER BY b.Szakrend, b.Terites, b.F_datum, b.F_ido, b.Naplo, b.rowid");
-    const QString sheets = w.sheets();
+    qint64 passed = 0;
+    const QString sheets = w.sheets(&passed);
+    if (planned)
+        planned(passed);
     m_count = countOf(sheets + QStringLiteral(" WHERE ") + w.sql, w.values);
     if (m_count == 0)
         return;
@@ -271,11 +278,14 @@ bool TrafficLog::next(Sheet &sheet)
 
 // ---------------------------------------------------------------- referrer list
 
-ReferrerList::ReferrerList(const DaySelection &sel)
+ReferrerList::ReferrerList(const DaySelection &sel, const Planned &planned)
 {
     const Where w = daysWhere(sel, QStringLiteral("Igenylo"));
     const QString order = QStringLiteral(" ORDER BY b.Igenylo, b.Terites, b.F_datum, b.F_ido, b.Naplo, b.rowid");
-    const QString sheets = w.sheets();
+    qint64 passed = 0;
+    const QString sheets = w.sheets(&passed);
+    if (planned)
+        planned(passed);
     m_count = countOf(sheets + QStringLiteral(" WHERE ") + w.sql, w.values);
     if (m_count == 0)
         return;
@@ -378,11 +388,15 @@ bool CostStatement::next(Sheet &sheet)
 
 // ---------------------------------------------------------------- combined list
 
-CombinedList::CombinedList(const UnitSelection &sel)
+CombinedList::CombinedList(const UnitSelection &sel, const Planned &planned)
 {
     Where w;
     w.datePrefix(7, sel.fromMonth, sel.toMonth);
     w.add(QStringLiteral("b.Szakrend = ?"), {sel.code});
+    // The unit's sheets of the period, counted on the index the grouping reads.
+    if (planned)
+        planned(countOf(QStringLiteral("BETEG b WHERE b.Szakrend = ? AND b.F_datum >= ? AND b.F_datum <= ?"),
+                        {sel.code, w.ranges.first().bounds.value(0), w.ranges.first().bounds.value(1)}));
     const QString grouped = QStringLiteral("(SELECT b.Terites AS Terites, e.Beav AS Beav, SUM(e.Menny) AS m FROM BETEG b "
                                            "LEFT JOIN EUSZOLG e ON e.Azonosito = b.Azonosito WHERE ")
                             + w.sql + QStringLiteral(" GROUP BY b.Terites, e.Beav) g");
@@ -415,20 +429,31 @@ bool CombinedList::next(Row &row)
 
 // ---------------------------------------------------------------- visit fees
 
-VisitFees::VisitFees(const UnitSelection &sel)
+VisitFees::VisitFees(const UnitSelection &sel, const Planned &planned)
 {
     Where w;
     w.datePrefix(7, sel.fromMonth, sel.toMonth);
-    if (!sel.allUnits)
+    if (!sel.allUnits) {
         w.add(QStringLiteral("b.Szakrend = ?"), {sel.code});
+        w.ranges.append({QStringLiteral("Szakrend"), {sel.code, sel.code}});
+    }
+    // In stored order: a wide period is read in the table's own order, never
+    // sorted, so the first row comes at once (through the date's index the
+    // whole year was sorted by rowid before it).
+    qint64 passed = 0;
+    const QString sheets = w.sheets(&passed);
+    if (planned)
+        planned(passed);
     m_count = countOf(QStringLiteral("BETEG b WHERE ") + w.sql, w.values);
     if (m_count == 0)
         return;
-    m_rows = run(QStringLiteral("SELECT p.ID IS NOT NULL, p.Neve, p.TAJ, b.F_datum, b.F_ido, "
-                                "COALESCE((SELECT NEV FROM st_mod.ORVOSOK WHERE ORVKOD = b.Orvkod LIMIT 1), ''), b.VizDijOsszeg "
-                                "FROM BETEG b LEFT JOIN Paciensek p ON p.ID = b.PaciensID WHERE ")
-                     + w.sql + QStringLiteral(" ORDER BY b.rowid"),
-                 w.values);
+    m_rows = run(
+        QStringLiteral("SELECT p.ID IS NOT NULL, p.Neve, p.TAJ, b.F_datum, b.F_ido, "
+                       "COALESCE((SELECT NEV FROM st_mod.ORVOSOK WHERE ORVKOD = b.Orvkod LIMIT 1), ''), b.VizDijOsszeg "
+                       "FROM ")
+            + sheets + QStringLiteral(" LEFT JOIN Paciensek p ON p.ID = b.PaciensID WHERE ") + w.sql
+            + QStringLiteral(" ORDER BY b.rowid"),
+        w.values);
 }
 
 bool VisitFees::next(Row &row)
@@ -451,14 +476,17 @@ bool VisitFees::next(Row &row)
 
 // ---------------------------------------------------------------- scratch table
 
-ScratchFill fillScratch(const MonthSelection &sel, ScratchKey key)
+ScratchFill fillScratch(const MonthSelection &sel, ScratchKey key, const Planned &planned)
 {
     const bool byReferrer = key == ScratchKey::Referrer;
     const Where w = monthsWhere(sel, byReferrer ? QStringLiteral("Igenylo") : QStringLiteral("Szakrend"));
     QSqlDatabase d = statDb();
     data::Transaction tx(d);
     data::exec(d, QStringLiteral("DELETE FROM st_seged.EUSZOLG"));
-    const QString from = w.sheets();
+    qint64 passed = 0;
+    const QString from = w.sheets(&passed);
+    if (planned)
+        planned(passed);
     ScratchFill filled;
     filled.sheets = countOf(from + QStringLiteral(" WHERE ") + w.sql, w.values);
     if (filled.sheets > 0)
