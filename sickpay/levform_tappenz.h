@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 class QLabel;
@@ -45,6 +46,7 @@ private:
     void showProgress(const QString &phase, int done, int total);
     shell::BoxReturn *m_boxReturn = nullptr;
     bool m_running = false;
+    QElapsedTimer m_sinceShown; // since the progress was last shown
 };
 
 } // namespace lum::sickpay
