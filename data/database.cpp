@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
@@ -93,6 +94,44 @@ QSqlDatabase openExisting(const QString &path, const QString &name)
     const int cores = QThread::idealThreadCount();
     pragma.exec(QStringLiteral("PRAGMA threads = %1").arg(cores > 1 ? std::min(cores, 4) : 0));
     return database;
+}
+
+// The statements of a schema that create a (not unique) index, by the
+// index's name.
+std::vector<std::pair<QString, QString>> indexStatements(const QString &schema)
+{
+    static const QRegularExpression createIndex(QStringLiteral(R"re(^\s*CREATE\s+INDEX\s+"([^"]+)"[^;]*;)re"),
+                                                QRegularExpression::MultilineOption
+                                                    | QRegularExpression::CaseInsensitiveOption);
+    std::vector<std::pair<QString, QString>> out;
+    for (auto it = createIndex.globalMatch(schema); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out.emplace_back(m.captured(1), m.captured(0).trimmed());
+    }
+    return out;
+}
+
+// A file made by an earlier version gets the look-up indexes its schema has
+// since gained (the sheet search's date-and-time order among them), once, when
+// it is opened. A file that cannot take one (read-only, locked, an older
+// table without the column) is used without it: the lists then sort.
+void addMissingIndexes(const QSqlDatabase &database, DbFile file)
+{
+    QString schema;
+    try {
+        schema = schemaSql(file);
+    } catch (const DbError &) {
+        return;
+    }
+    QSqlQuery q(database);
+    for (const auto &[name, statement] : indexStatements(schema)) {
+        q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE"));
+        q.addBindValue(name);
+        if (!q.exec() || q.next())
+            continue;
+        q.finish();
+        q.exec(statement);
+    }
 }
 
 } // namespace
@@ -185,6 +224,7 @@ QSqlDatabase db(DbFile file)
     // writes anyway is still cleared.
     if (file == DbFile::Lumseged)
         QSqlQuery(database).exec(QStringLiteral("PRAGMA secure_delete = FAST"));
+    addMissingIndexes(database, file);
     return database;
 }
 

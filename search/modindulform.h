@@ -4,6 +4,7 @@
 #include "search/sheetsearch.h"
 
 #include <QWidget>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -17,6 +18,8 @@ class QRadioButton;
 class QTableView;
 
 namespace lum::search {
+
+class LookUpThread;
 
 // The sheet search window "Beteg azonosítása": the stored sheets in a
 // read-only list, four incremental search modes, and the hand-over of the
@@ -45,6 +48,9 @@ public:
     QString ValasztottAzon;
 
     KeresesiMod mod() const { return m_mod; }
+    // Whether a look-up of the search field or a move button has not
+    // answered yet (the list moves when it does).
+    bool keresesFolyamatban() const;
 
     void Form_Activate();
     void Option_Click(KeresesiMod mod);
@@ -56,21 +62,30 @@ public:
     void Command3_Click(); // last match
     void Szukites();       // Enter in the search field
     void Menu(QAction *item);
-    void Kivalaszt();      // the hand-over
+    void Kivalaszt(); // the hand-over
 
 protected:
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What a look-up found: the patient of the name mode and the sheet.
+    struct Valasz {
+        Talalat paciens;
+        Talalat lap;
+    };
+    // Starts the look-up of the search text (the patient first in the name
+    // mode when `ujPaciens`), superseding the one under way; the answer moves
+    // the lists when it comes, `utana` then runs with it.
+    void keres(Irany irany, bool ujPaciens, std::function<void(const Valasz &)> utana = {});
     void lep(Irany irany);
     void aktualis(int row);
     int aktualisSor() const;
     void darab(const QString &elotag = QString());
     void paciensLista();
-    std::optional<Feltetel> nevesTajFeltetel(bool keres);
 
     KeresesiMod m_mod = KeresesiMod::Taj;
+    LookUpThread *m_keresesek = nullptr;
 };
 
 void registerWindows();
