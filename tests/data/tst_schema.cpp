@@ -408,6 +408,24 @@ private slots:
         QVERIFY(scalar(DbFile::Lumdata, QStringLiteral("SELECT Elso_inditas FROM Beallitasok")).toBool());
     }
 
+    // A file made before the schema gained an index (the sheet search's
+    // date-and-time order) gets it when it is opened, its rows kept.
+    void anEarlierFileGainsTheNewIndexes()
+    {
+        lum::test::WorkFolder folder;
+        lum::data::exec(DbFile::Lumdata, QStringLiteral("INSERT INTO BETEG (Azonosito, F_datum, F_ido) "
+                                                        "VALUES ('AB10000001', '2026.01.02.', '08:00:00')"));
+        lum::data::exec(DbFile::Lumdata, QStringLiteral("DROP INDEX BETEG_F_datum_F_ido"));
+        const QString has = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = "
+                                           "'BETEG_F_datum_F_ido'");
+        QCOMPARE(count(DbFile::Lumdata, has), 0);
+        lum::data::closeAll(); // as at the next start of the program
+        QCOMPARE(count(DbFile::Lumdata, has), 1);
+        QCOMPARE(count(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM BETEG INDEXED BY BETEG_F_datum_F_ido "
+                                                       "WHERE F_datum = '2026.01.02.'")),
+                 1);
+    }
+
     void sampleDataLoadsIntoTheSchema()
     {
         lum::test::WorkFolder folder(lum::test::WorkFolder::Empty);
