@@ -14,7 +14,8 @@ packages=(
   libgl-dev
   arj poppler-utils fonts-liberation fonts-dejavu-core
   xvfb xauth
-  openbox xdotool imagemagick x11-apps   # looking at the windows under Xvfb with a window manager
+  libxtst-dev                           # the window benchmarks send X input as a user does (XTest)
+  openbox xdotool imagemagick x11-apps x11-utils   # looking at the windows under Xvfb with a window manager
   cups cups-client cups-bsd printer-driver-cups-pdf
   tinyproxy openssl        # the proxy and the test certificate of the live-update tests
   python3-dbf   # an independent dBASE writer for the conversion tests' fixtures
