@@ -577,12 +577,14 @@ private slots:
         }
     }
 
-    // A keystroke's work does not grow with the sheets: on a larger table,
-    // each keystroke of each search runs fewer SQLite steps than one pass
-    // over the sheets takes (a walk of the list's order testing every row,
-    // the matches of a short TAJ sorted, a count of the rows before the
-    // match), whether few or most sheets match. The typing starts as soon as
-    // the window is active, each key with no idle moment before it.
+    // A keystroke's work on the window's own connection does not grow with
+    // the sheets: on a larger table, each keystroke of each search runs fewer
+    // SQLite steps there than one pass over the sheets takes (a walk of the
+    // list's order testing every row, the matches of a short TAJ sorted, a
+    // count of the rows before the match), whether few or most sheets match;
+    // the look-ups themselves run on a connection of their own. The typing
+    // starts as soon as the window is active, each key with no idle moment
+    // before it.
     void keystrokeWorkIsBounded()
     {
         constexpr int kSheets = 40000;
