@@ -12,7 +12,6 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/maskededit.h"
-#include "print/frmpreview.h"
 #include "shell/childwindows.h"
 #include "shell/lumindul.h"
 #include "shell/nemform.h"
