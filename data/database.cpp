@@ -1,6 +1,7 @@
 #include "data/database.h"
 
 #include "data/collation.h"
+#include "data/progress.h"
 #include "data/rowids.h"
 #include "data/sqlerror.h"
 #include "platform/fileerrors.h"
@@ -58,6 +59,25 @@ void registerOn(const QSqlDatabase &database)
 {
     if (sqlite3 *h = handleOf(database))
         registerSqliteFunctions(h);
+}
+
+sqlite3 *handleOfDriver(const QSqlDriver *driver)
+{
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(handle.constData());
+    return nullptr;
+}
+
+// No statement is prepared or run on a connection while one of its
+// statements lets events through (SQLite forbids it from inside its progress
+// handler): whatever the events lead to is refused here, before SQLite is
+// touched (see progress.h).
+void refuseWhilePumping(sqlite3 *handle, const QString &sql)
+{
+    if (isPumping(handle))
+        throw DbError(QStringLiteral("Az adatbázis egy futó művelet alatt nem használható. [") + sql + QLatin1Char(']'),
+                      0, QStringLiteral("Az adatbázis egy futó művelet alatt nem használható."));
 }
 
 QString resourceText(const QString &path)
@@ -138,10 +158,7 @@ void addMissingIndexes(const QSqlDatabase &database, DbFile file)
 
 sqlite3 *handleOf(const QSqlDatabase &database)
 {
-    const QVariant handle = database.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3 *const *>(handle.constData());
-    return nullptr;
+    return handleOfDriver(database.driver());
 }
 
 QString fileName(DbFile file)
@@ -262,6 +279,7 @@ void closeAll()
 
 QSqlQuery &prepared(QSqlDatabase database, const QString &sql)
 {
+    refuseWhilePumping(handleOf(database), sql);
     auto &perConnection = statementCache()[database.connectionName()];
     auto it = perConnection.find(sql);
     if (it == perConnection.end()) {
@@ -281,12 +299,14 @@ QSqlQuery &prepared(DbFile file, const QString &sql)
 
 void exec(QSqlQuery &query)
 {
+    refuseWhilePumping(handleOfDriver(query.driver()), query.lastQuery());
     if (!query.exec())
         throw sqlError(query.lastError(), query.lastQuery());
 }
 
 QSqlQuery exec(QSqlDatabase database, const QString &sql, const QVariantList &values)
 {
+    refuseWhilePumping(handleOf(database), sql);
     QSqlQuery query(database);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
@@ -352,6 +372,7 @@ void execScript(QSqlDatabase database, const QString &sql)
     sqlite3 *h = handleOf(database);
     if (!h)
         throw DbError(QStringLiteral("not an SQLite connection"));
+    refuseWhilePumping(h, sql);
     const QByteArray text = sql.toUtf8();
     char *error = nullptr;
     if (const int rc = sqlite3_exec(h, text.constData(), nullptr, nullptr, &error); rc != SQLITE_OK) {

@@ -1,6 +1,7 @@
 #include "data/pagedmodel.h"
 
 #include "data/collation.h"
+#include "data/progress.h"
 #include "platform/numbers.h"
 
 #include <QCoreApplication>
@@ -58,8 +59,9 @@ void dropLater(const QSqlDatabase &db, const QString &list)
             q.exec(QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(list));
         }
     };
-    if (QCoreApplication::instance())
-        QTimer::singleShot(0, QCoreApplication::instance(), drop);
+    // Not from inside a statement of the connection that lets events through.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QTimer::singleShot(0, app, [db, drop, app] { whenNotPumping(db, app, drop); });
     else
         drop();
 }
@@ -773,11 +775,15 @@ void PagedModel::scheduleKeys()
     if (!samplesKeys() || m_keysComplete || !QCoreApplication::instance())
         return;
     const int generation = m_keysGeneration;
+    // The timer may fire inside a long statement of the same connection that
+    // lets events through: the slice then waits for the statement.
     QTimer::singleShot(0, this, [this, generation] {
-        if (generation != m_keysGeneration || !samplesKeys())
-            return;
-        extendKeys(std::numeric_limits<int>::max(), kKeySliceMs);
-        scheduleKeys();
+        whenNotPumping(m_db, this, [this, generation] {
+            if (generation != m_keysGeneration || !samplesKeys())
+                return;
+            extendKeys(std::numeric_limits<int>::max(), kKeySliceMs);
+            scheduleKeys();
+        });
     });
 }
 
@@ -919,6 +925,11 @@ const PagedModel::Page &PagedModel::page(int number) const
     auto it = m_pages.constFind(number);
     if (it != m_pages.constEnd())
         return *it;
+    // A repaint or a timer inside a long statement of the same connection
+    // reads nothing: the rows show empty until the statement lets go, and are
+    // then asked for again.
+    if (isPumping(m_db))
+        return pageLater(number);
     if (m_pages.size() >= kMaxPages) {
         // Keep the pages next to the one asked for: they give its keys.
         QHash<int, Page> kept;
@@ -947,6 +958,24 @@ const PagedModel::Page &PagedModel::page(int number) const
         // A table that changed under the grid shows the rows it can.
     }
     return *m_pages.insert(number, p);
+}
+
+const PagedModel::Page &PagedModel::pageLater(int number) const
+{
+    static const Page none;
+    if (m_pagesLater.isEmpty())
+        whenNotPumping(m_db, const_cast<PagedModel *>(this), [this] {
+            auto *self = const_cast<PagedModel *>(this);
+            const QSet<int> pages = std::exchange(self->m_pagesLater, {});
+            for (const int number : pages) {
+                const int first = number * kPageRows;
+                if (first < m_count && !m_columns.isEmpty())
+                    emit self->dataChanged(index(first, 0),
+                                           index(std::min(m_count, first + kPageRows) - 1, int(m_columns.size()) - 1));
+            }
+        });
+    m_pagesLater.insert(number);
+    return none;
 }
 
 int PagedModel::columnIndex(const QString &name) const

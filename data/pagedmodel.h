@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
@@ -40,6 +41,11 @@
 // or as far as a jump needs them. A jump into the middle and the position of
 // a row then read from the nearest sampled key instead of passing every row
 // before it.
+// Nothing of the model runs a statement from inside a long statement of its
+// connection that lets events through (data/progress.h): a key slice whose
+// timer fires there, the drop of an old list and a page a repaint asks for
+// wait until the connection is free (the page shows empty meanwhile and is
+// read again then).
 namespace lum::data {
 
 // Field types as the narrowing tells them apart (the old engine's numbers).
@@ -182,6 +188,9 @@ private:
     QVector<Row> readRows(const QString &sql, const QVariantList &values) const;
     QVector<Row> listedRows(int from, int to) const;
     const Page &page(int number) const;
+    // An empty page for now, read again (the view told) once the connection
+    // is free.
+    const Page &pageLater(int number) const;
     QVector<Row> keyedPage(int number) const;
 
     // Sampled sort keys of a keyed order: the keys of the rows at ascending
@@ -221,6 +230,7 @@ private:
     bool m_countStale = true;
     bool m_dense = false; // stored order without gaps: position p is rowid p + 1
     mutable QHash<int, Page> m_pages;
+    mutable QSet<int> m_pagesLater; // pages asked for while the connection was pumping
     int m_keyStep = kDefaultSortKeyStep;
     mutable QVector<SortKey> m_keys;
     mutable bool m_keysComplete = false;

@@ -8,6 +8,7 @@
 #include "platform/setupini.h"
 #include "shell/boxreturn.h"
 #include "shell/childwindows.h"
+#include "shell/longrun.h"
 #include "shell/openform.h"
 
 #include <QApplication>
@@ -235,6 +236,8 @@ void KonvForm::Command2_Click()
         ui::msgBox(QStringLiteral("Nincs kijelölve adatbázis!"), ui::Critical, QString(), this);
         return;
     }
+    // The conversion and its message: a close of the main window waits for them.
+    const shell::LongRun longRun;
     for (QCheckBox *c : Check1)
         c->setEnabled(false);
     for (QWidget *w : std::initializer_list<QWidget *>{Text1, Command1, Command2, Label1})
@@ -257,6 +260,7 @@ void KonvForm::Konv12Button_Click()
 {
     if (m_running)
         return;
+    const shell::LongRun longRun;
     for (QWidget *w : std::initializer_list<QWidget *>{Text1, Command1, Konv12Button, Label1})
         w->setEnabled(false);
     m_running = true;

@@ -11,6 +11,7 @@
 #include "platform/maskededit.h"
 #include "platform/screen.h"
 #include "shell/boxreturn.h"
+#include "shell/longrun.h"
 #include "shell/openform.h"
 
 #include <QApplication>
@@ -189,6 +190,8 @@ void OsszeMasolasForm::exportTo(bool backup)
         ui::msgBox(QStringLiteral("Nem adott meg cél útvonalat!"), ui::Critical, QString(), this);
         return;
     }
+    // The export, the copy and their messages: a close of the main window waits for them.
+    const shell::LongRun longRun;
     beginRun();
     const auto end = qScopeGuard([this] { endRun(); });
     // The export's statements take seconds over a large period: the window
@@ -240,6 +243,8 @@ void OsszeMasolasForm::FloppyCopy()
 {
     if (m_running)
         return;
+    // The import and its message: a close of the main window waits for them.
+    const shell::LongRun longRun;
     beginRun();
     ImportResult r;
     {

@@ -8,6 +8,7 @@
 #include "platform/formbuilder.h"
 #include "platform/maskededit.h"
 #include "platform/screen.h"
+#include "shell/longrun.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -66,6 +67,8 @@ void flujForm::showEvent(QShowEvent *event)
 
 void flujForm::Floppy_Visszaallit()
 {
+    // The reset and its message: a close of the main window waits for them.
+    const shell::LongRun longRun;
     Label2->setText(QStringLiteral("0"));
     ProgressBar1->setValue(0);
     const FlagChoice choice = Option1->isChecked()   ? FlagChoice::Regular

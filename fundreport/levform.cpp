@@ -16,6 +16,7 @@
 #include "print/document.h"
 #include "shell/boxreturn.h"
 #include "shell/childwindows.h"
+#include "shell/longrun.h"
 #include "shell/nemform.h"
 #include "shell/openform.h"
 #include "shell/programvalues.h"
@@ -249,6 +250,8 @@ void levForm::Leval_Futtat()
         ui::refuseAt(field, periodMessage(problem), ui::OkOnly | int(ui::Critical));
         return;
     }
+    // The run, its messages and its preview: a close of the main window waits for them.
+    const shell::LongRun longRun;
     if (const auto run = modeRuns().value(m)) {
         m_running = true;
         run(*this);

@@ -2,6 +2,7 @@
 #include "platform/fieldkeys.h"
 #include "platform/formbuilder.h"
 #include "platform/screen.h"
+#include "shell/longrun.h"
 #include "shell/openform.h"
 
 #include <QAbstractItemView>
@@ -420,7 +421,9 @@ void Egyebparform::AKVO_atadas()
     if (!links.transfer)
         return;
     // The transfer lets the event loop run after each patient: meanwhile no
-    // second run, no list refresh over its connection and no closing.
+    // second run, no list refresh over its connection and no closing; a close
+    // of the main window waits for the transfer and its message.
+    const shell::LongRun longRun;
     const QList<QPushButton *> held = {Command1, Command2, SSCommand1, SSCommand2};
     for (QPushButton *b : held)
         b->setEnabled(false);

@@ -12,6 +12,7 @@
 #include "shell/boxreturn.h"
 #include "shell/childwindows.h"
 #include "shell/frmabout.h"
+#include "shell/longrun.h"
 #include "shell/openform.h"
 #include "shell/openings.h"
 #include "shell/programvalues.h"
@@ -488,6 +489,13 @@ void lumindul::showEvent(QShowEvent *event)
 
 void lumindul::closeEvent(QCloseEvent *event)
 {
+    // During a long run, and while the windows of its result are open, the
+    // close waits for them (shell/longrun.h); then it ends the program as
+    // any other close does.
+    if (closeWaitsForRun([this] { endProgram(); })) {
+        event->ignore();
+        return;
+    }
     event->accept();
     endProgram();
 }

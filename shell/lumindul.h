@@ -50,7 +50,9 @@ public:
     // The exit menu item: the question, then Minden_Bezar().
     void exitQuestion();
 
-    // Ends the program at once (closing the main window does the same).
+    // Ends the program at once. Closing the main window does the same, but
+    // for a close asked for during a long run: that one waits for the run
+    // and the windows of its result (shell/longrun.h).
     void endProgram();
     bool programEnded() const { return m_ended; }
 

@@ -9,6 +9,7 @@
 #include "platform/formbuilder.h"
 #include "platform/screen.h"
 #include "shell/boxreturn.h"
+#include "shell/longrun.h"
 #include "shell/nemform.h"
 #include "shell/openform.h"
 #include "shell/programvalues.h"
@@ -166,6 +167,8 @@ void Levform_tappenz::Tappenz_Leval_Futtat()
     Label2->clear();
     Label3->clear();
 
+    // The run and its closing message: a close of the main window waits for them.
+    const shell::LongRun longRun;
     Feedback fb;
     fb.progress = [this](const QString &phase, int done, int total) { showProgress(phase, done, total); };
     fb.delivering = [this] {

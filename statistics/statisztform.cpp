@@ -9,6 +9,7 @@
 #include "print/document.h"
 #include "shell/boxreturn.h"
 #include "shell/childwindows.h"
+#include "shell/longrun.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -365,7 +366,9 @@ void statisztForm::letEventsRun()
 bool statisztForm::runAndPreview(int mode, QProgressBar *bar)
 {
     // The window stays open and takes no second run until the list has been
-    // built and previewed: both work on this window's document.
+    // built and previewed: both work on this window's document. A close of
+    // the main window waits for both as well.
+    const shell::LongRun longRun;
     setRunning(true);
     const auto done = qScopeGuard([this] { setRunning(false); });
     m_sinceEvents.invalidate();

@@ -70,6 +70,8 @@ public:
     QProgressBar *ProgressBar3;
 
     int StatMode() const;
+    // Whether a list is being built and previewed now.
+    bool isRunning() const { return m_running; }
     void Form_Activate();
     void Command2_Click();
     void Command4_Click();
