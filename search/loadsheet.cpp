@@ -219,6 +219,11 @@ void tappenz(SheetRecord &r, const QVariantMap &lap)
         r.Text47 = kod(t, "TTAJSZAM");
         r.SSPanel93 = r.Text42;
     }
+    // The frame holds the case as stored, its age included: storing the sheet
+    // unchanged writes the case back unchanged. A case that names no TAJ is
+    // filled from the sheet when it is stored.
+    if (!r.SSPanel93.trimmed().isEmpty())
+        r.tappenzAlap = lum::sheet::tappenzAlapja(r);
 }
 
 void intezet(SheetRecord &r)

@@ -31,6 +31,8 @@ class Button;
 
 namespace lum::sheet {
 
+struct TappenzElokeszites;
+
 // The entry window "Ambuláns adatlap": one ambulatory sheet while it is entered
 // or corrected. Its fields are the sheet's working record; setRecord() writes a
 // prepared or loaded record into them (running each field's change rule as any
@@ -130,6 +132,7 @@ public:
     void SSPanel45_Click();        // exit
     void Command2_Click();         // close the pick list
     void Command6_Click();         // sick-pay frame "Tárol"
+    void tappenz_command_Click();  // "Táppénzes adatok...": the frame, filled again when the sheet changed
     void List7_DblClick();         // pick
     void openCalendar(QWidget *button);
     void MonthView1_DateClick(const QDate &date);
@@ -241,6 +244,14 @@ private:
     void functionKey(int keyCode);
 
     void Tappenz_Eset();
+    // The frame prepared again, keeping what its fields hold, when the sheet
+    // has changed since it was filled (the frame is not shown by it). False
+    // when the preparation refused the case.
+    bool refreshSickPayFrame();
+    // Writes a preparation's frame into the controls: values, the parent's
+    // and the correction fields shown, the groups open for typing.
+    void showSickPayPreparation(const SheetRecord &rec, const TappenzElokeszites &e);
+    void showParentFields(const SheetRecord &rec);
     void showSickPayFrame();
     // The sick-pay frame's groups: the opening, the closing and the
     // correction markers with their labels.
@@ -343,7 +354,7 @@ private:
     int m_ftEl = 0;
     QString m_alapBeavJelleg;
     int m_listaNyitva = 0;
-    int m_betegKor = 0;
+    QString m_tappenzAlap; // the sheet's values the sick-pay frame was filled from
     bool m_tappenzHiba = false;
     // The town stored with the patient (or the loaded sheet) for its postcode.
     struct StoredPlace {

@@ -87,12 +87,7 @@ void lumad::connectRules()
     onClick(Command10, [this] { openCalendar(Command10); });
     onClick(Command11, [this] { openCalendar(Command11); });
     onClick(Command3, [this] { openCalendar(Command3); });
-    onClick(tappenz_command, [this] {
-        const bool javitas = text(SSPanel55).trimmed() == kJavitas;
-        for (QWidget *w : correctionMarkers())
-            w->setVisible(javitas);
-        showSickPayFrame();
-    });
+    onClick(tappenz_command, [this] { tappenz_command_Click(); });
     onClick(VizDijNyomtat, [this] {
         if (companionLinks().visitFeeReceipt)
             companionLinks().visitFeeReceipt(*this);

@@ -61,6 +61,9 @@ void lumad::SSPanel44_Click()
         ui::msgBox(QString::fromUtf8(e.what()), ui::Critical, kHiba, this);
         return;
     }
+    // A frame the save filled again for the changed sheet shows what it holds now.
+    if (v.tappenzUjra)
+        showSickPayPreparation(rec, *v.tappenzUjra);
     if (v.eredmeny == TarolasEredmeny::Elutasitva) {
         if (v.elutasitas && v.elutasitas->mezo) {
             QWidget *field = controlOf(v.elutasitas->mezo);

@@ -1493,6 +1493,76 @@ private slots:
         QCOMPARE(w().text(w().MaskEdBox5), QStringLiteral("2026.12.14."));
     }
 
+    // The birth date retyped to a child's after the sick-pay frame was filled
+    // for an adult: the store asks for the parent in the frame, and the case
+    // is the parent's, never one with an empty insured TAJ.
+    void birthDateRetypedAfterTheSickPayFrame()
+    {
+        const QString parentTaj = QStringLiteral("111111110");
+        open();
+        m_script->answer(lum::ui::No); // leaving the TAJ offers the online check
+        walk({QStringLiteral("Text11=0100"), QStringLiteral("Text15=") + kTaj, QStringLiteral("Text16=1"),
+              QStringLiteral("Text4=Kovács János"), QStringLiteral("Text5=1111"), QStringLiteral("Text7=Fő utca 2."),
+              QStringLiteral("Text9=Nagy Mária"), QStringLiteral("Text17=1"), QStringLiteral("MaskEdBox4=19801103"),
+              QStringLiteral("Text31=J0190"), QStringLiteral("Text36=11042")});
+        QVERIFY(lum::test::pressKey(Qt::Key_Return)); // adds the intervention line
+        QCOMPARE(w().interventionRowCount(), 1);
+        QVERIFY(lum::test::pressKey(Qt::Key_E, Qt::ControlModifier)); // the other data
+        walk({QStringLiteral("Text25=1")});
+        QVERIFY(lum::test::pressKey(Qt::Key_Down));
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text40"));
+        QCOMPARE(w().text(w().SSPanel91), QStringLiteral("46"));
+        QVERIFY(!visible(QStringLiteral("Text46")));
+        walk({QStringLiteral("Text40=I"), QStringLiteral("Text41=8"), QStringLiteral("MaskEdBox5=20261214"),
+              QStringLiteral("Text43=11111")});
+        QTest::mouseClick(w().Command6, Qt::LeftButton); // "Tárol"
+        settle();
+        QVERIFY(!visible(QStringLiteral("SSFrame6")));
+        QTest::mouseClick(w().Command8, Qt::LeftButton); // the other data closed
+        settle();
+        QVERIFY2(m_script->shown().size() == 1, qPrintable(m_script->texts().join(QLatin1Char('|'))));
+
+        // The birth date retyped from its first place, then Ctrl-W.
+        QTest::mouseClick(w().MaskEdBox4, Qt::LeftButton, Qt::NoModifier, QPoint(2, w().MaskEdBox4->height() / 2));
+        settle();
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("MaskEdBox4"));
+        type(QStringLiteral("20200101"));
+        QCOMPARE(w().text(w().MaskEdBox4), QStringLiteral("2020.01.01."));
+        m_script->clear();
+        QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
+        QCOMPARE(m_script->texts(), QStringList{QStringLiteral("Kitöltetlen: SZÜLŐ NEVE!")});
+        QVERIFY(visible(QStringLiteral("SSFrame6")));
+        for (const char *parentField : {"Text42", "Text46", "Text47"})
+            QVERIFY2(visible(QString::fromLatin1(parentField)), parentField);
+        QCOMPARE(w().text(w().SSPanel91), QStringLiteral("6"));
+        QCOMPARE(w().text(w().SSPanel88), QStringLiteral("2020.01.01."));
+        QCOMPARE(w().text(w().Text40), QStringLiteral("I")); // what the frame held stays
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text46"));
+        QCOMPARE(darab(DbFile::Lumdata, QStringLiteral("TAPPENZ")), 0);
+        type(QStringLiteral("Kovács Anna"));
+        constexpr int kFrameFields = 20;
+        for (int i = 0; i < kFrameFields && lum::test::focusedName() != QStringLiteral("Text47"); ++i)
+            QVERIFY(lum::test::pressKey(Qt::Key_Tab));
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text47"));
+        type(parentTaj);
+        m_script->clear();
+        m_script->answer(lum::ui::Yes); // record the new patient
+        m_script->answer(lum::ui::No);  // "Kíván új beteget rögzíteni?"
+        QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
+        QVERIFY2(m_script->texts().size() == 2
+                     && m_script->texts().last().startsWith(QStringLiteral("Adatok eltárolása")),
+                 qPrintable(m_script->texts().join(QLatin1Char('|'))));
+        const QVariantMap t =
+            sor(DbFile::Lumdata, QStringLiteral("SELECT * FROM TAPPENZ WHERE TAZON = ?"), {kAzonosito});
+        QCOMPARE(t.value(QStringLiteral("TTAJSZAM")).toString(), parentTaj);
+        QCOMPARE(t.value(QStringLiteral("Tbetnev")).toString(), QStringLiteral("Kovács Anna"));
+        QCOMPARE(t.value(QStringLiteral("Gyertaj")).toString(), kTaj);
+        QCOMPARE(t.value(QStringLiteral("Eletkor")).toInt(), 6);
+        QCOMPARE(t.value(QStringLiteral("Tszuldat")).toString(), QStringLiteral("2020.01.01."));
+        QCOMPARE(t.value(QStringLiteral("Felvmod")).toString(), QStringLiteral("I"));
+        QCOMPARE(t.value(QStringLiteral("Kkallkezd")).toString(), QStringLiteral("2026.12.14."));
+    }
+
     // The focus rests only where the user sees it and can type: Tab and
     // Shift-Tab through the window, then Tab and Enter through the sick-pay
     // frame, which lies over the other fields.
