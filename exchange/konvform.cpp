@@ -1,12 +1,12 @@
 #include "exchange/konvform.h"
 
 #include "exchange/konvertal.h"
+#include "platform/activation.h"
 #include "platform/dialogs.h"
 #include "platform/fieldkeys.h"
 #include "platform/formbuilder.h"
 #include "platform/screen.h"
 #include "platform/setupini.h"
-#include "shell/boxreturn.h"
 #include "shell/childwindows.h"
 #include "shell/longrun.h"
 #include "shell/openform.h"
@@ -72,7 +72,6 @@ KonvForm::KonvForm(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("KonvForm"));
     setWindowTitle(QStringLiteral("Konvertálás DOS Lumarenből"));
-    m_boxReturn = new shell::BoxReturn(this);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kBackground);
     pal.setColor(QPalette::WindowText, Qt::white);
@@ -169,7 +168,7 @@ bool KonvForm::eventFilter(QObject *watched, QEvent *event)
 
 void KonvForm::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_boxReturn->fromBox())
+    if (ui::isActivation(this, event))
         Form_Activate();
     QWidget::changeEvent(event);
 }

@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/progress.h"
 #include "exchange/exchangedb.h"
+#include "platform/activation.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/fieldkeys.h"
@@ -10,7 +11,6 @@
 #include "platform/formbuilder.h"
 #include "platform/maskededit.h"
 #include "platform/screen.h"
-#include "shell/boxreturn.h"
 #include "shell/longrun.h"
 #include "shell/openform.h"
 
@@ -41,7 +41,6 @@ OsszeMasolasForm::OsszeMasolasForm(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("OsszeMasolasForm"));
     setWindowTitle(QStringLiteral("Összemásolás"));
-    m_boxReturn = new shell::BoxReturn(this);
     ui::FormBuilder b(this);
 
     tipus = b.label(QStringLiteral("tipus"), QString(), {0, 0, 100, 100});
@@ -84,7 +83,7 @@ OsszeMasolasForm::OsszeMasolasForm(QWidget *parent) : QWidget(parent)
 
 void OsszeMasolasForm::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_boxReturn->fromBox() && !m_running) {
+    if (ui::isActivation(this, event) && !m_running) {
         // The import hides the period: then the focus stays where it is.
         if (Tol->isVisibleTo(this) && Tol->isEnabled())
             Tol->setFocus();

@@ -61,7 +61,10 @@ flujForm::flujForm(QWidget *parent) : QWidget(parent)
 
 void flujForm::showEvent(QShowEvent *event)
 {
-    screen::centre(this);
+    // Shown by the program, not restored from the task bar: a window brought
+    // back stays where the user left it.
+    if (!event->spontaneous())
+        screen::centre(this);
     QWidget::showEvent(event);
 }
 

@@ -13,9 +13,6 @@ class QPushButton;
 namespace lum::ui {
 class MaskedEdit;
 }
-namespace lum::shell {
-class BoxReturn;
-}
 namespace lum::print {
 class qcPrinter;
 }
@@ -87,7 +84,6 @@ private:
     void runPackedReport(bool correction);
     void EU_Jelent();
     std::unique_ptr<print::qcPrinter> m_document;
-    shell::BoxReturn *m_boxReturn = nullptr;
     bool m_periodProposed = false;
     bool m_running = false;
 };

@@ -1,5 +1,6 @@
 #include "print/frmpreview.h"
 
+#include "platform/activation.h"
 #include "platform/dialogs.h"
 #include "platform/formbuilder.h"
 #include "platform/screen.h"
@@ -157,8 +158,9 @@ void frmPreview::showEvent(QShowEvent *event)
 bool frmPreview::event(QEvent *event)
 {
     // Coming back to the window (after the print dialog, for instance) shows
-    // the page the status names.
-    if (event->type() == QEvent::WindowActivate && m_loaded && m_activated && isVisible())
+    // the page the status names; coming back from another program keeps the
+    // page where it was scrolled to.
+    if (lum::ui::isActivation(this, event) && m_loaded && m_activated && isVisible())
         Preview_Display(m_currentPage);
     return QDialog::event(event);
 }

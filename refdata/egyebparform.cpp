@@ -1,4 +1,5 @@
 #include "refdata/egyebparform.h"
+#include "platform/activation.h"
 #include "platform/fieldkeys.h"
 #include "platform/formbuilder.h"
 #include "platform/screen.h"
@@ -44,7 +45,6 @@ void showTabOf(QTabWidget *tabs, QWidget *field)
 Egyebparform::Egyebparform(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Egyebparform"));
-    m_boxReturn = new shell::BoxReturn(this);
     setWindowTitle(QStringLiteral("Egyéb paraméterek"));
 
     const ui::FormBuilder b(this);
@@ -227,7 +227,7 @@ bool Egyebparform::eventFilter(QObject *watched, QEvent *event)
 
 void Egyebparform::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_boxReturn->fromBox())
+    if (ui::isActivation(this, event))
         Form_Activate();
     QWidget::changeEvent(event);
 }

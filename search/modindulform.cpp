@@ -1,5 +1,6 @@
 #include "search/modindulform.h"
 
+#include "platform/activation.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/fieldkeys.h"
@@ -147,7 +148,7 @@ modindulForm::~modindulForm() = default;
 
 void modindulForm::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (lum::ui::isActivation(this, event))
         Form_Activate();
     QWidget::changeEvent(event);
 }
@@ -479,7 +480,8 @@ bool modindulForm::eventFilter(QObject *watched, QEvent *event)
             }
         } else if (event->type() == QEvent::FocusIn) {
             Text1->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(255,255,255); color: rgb(192,0,0); }"));
-            lum::shell::Szoveg_Kijelol(Text1);
+            if (!lum::ui::isFocusBackFromAnotherProgram(Text1, event))
+                lum::shell::Szoveg_Kijelol(Text1);
         } else if (event->type() == QEvent::FocusOut) {
             Text1->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(192,192,192); color: rgb(128,0,0); }"));
         }

@@ -367,7 +367,6 @@ private:
     bool m_loaded = false;
     bool m_stored = false;
     bool m_closing = false;
-    bool m_activatedOnce = false; // the first activation of a window always runs Form_Activate
     QPointer<QWidget> m_mainWindow;
 };
 

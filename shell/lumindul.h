@@ -17,8 +17,6 @@ class MaskedEdit;
 
 namespace lum::shell {
 
-class BoxReturn;
-
 // The main window: the program's start-up window, open for the whole run.
 // Loading sizes, centres and titles it; VerzioEllenorzesek() is the last load
 // step and runs separately (see runProgram()). Every activation runs the
@@ -97,7 +95,6 @@ private:
     bool m_ended = false;
     bool m_activating = false;
     bool m_sizedWithFrame = false;
-    BoxReturn *m_boxReturn = nullptr;
     QSet<QString> m_reportedFailures;
 };
 

@@ -4,11 +4,11 @@
 #include "data/lookups.h"
 #include "fundreport/ambfile.h"
 #include "fundreport/fundfiles.h"
+#include "platform/activation.h"
 #include "platform/clock.h"
 #include "platform/fieldkeys.h"
 #include "platform/formbuilder.h"
 #include "platform/screen.h"
-#include "shell/boxreturn.h"
 #include "shell/longrun.h"
 #include "shell/nemform.h"
 #include "shell/openform.h"
@@ -49,7 +49,6 @@ Levform_tappenz::Levform_tappenz(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Levform_tappenz"));
     setWindowTitle(QStringLiteral("Táppénzes jelentéskészítés (heti)"));
-    m_boxReturn = new shell::BoxReturn(this);
     ui::FormBuilder b(this);
 
     Label1 = b.label(QStringLiteral("Label1"), QString(), {0, 0, 100, 100});
@@ -109,7 +108,7 @@ Levform_tappenz::Levform_tappenz(QWidget *parent) : QWidget(parent)
 
 void Levform_tappenz::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_boxReturn->fromBox() && !m_running) {
+    if (ui::isActivation(this, event) && !m_running) {
         screen::resizeTwips(this, 10530, 4100);
         screen::centre(this);
     }

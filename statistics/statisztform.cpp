@@ -1,13 +1,13 @@
 #include "statistics/statisztform.h"
 
 #include "data/progress.h"
+#include "platform/activation.h"
 #include "platform/dialogs.h"
 #include "platform/fieldkeys.h"
 #include "platform/formbuilder.h"
 #include "platform/maskededit.h"
 #include "platform/screen.h"
 #include "print/document.h"
-#include "shell/boxreturn.h"
 #include "shell/childwindows.h"
 #include "shell/longrun.h"
 
@@ -100,7 +100,6 @@ statisztForm::statisztForm(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("statisztForm"));
     setWindowTitle(QStringLiteral("Statisztikák készítése"));
-    m_boxReturn = new shell::BoxReturn(this);
     ui::FormBuilder b(this);
     Label1 = b.label(QStringLiteral("Label1"), QString(), {0, 0, 300, 200});
     Label1->hide();
@@ -221,7 +220,7 @@ int statisztForm::StatMode() const
 
 void statisztForm::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_boxReturn->fromBox() && !m_running)
+    if (ui::isActivation(this, event) && !m_running)
         Form_Activate();
     QWidget::changeEvent(event);
 }

@@ -19,9 +19,6 @@ class QRadioButton;
 namespace lum::print {
 class qcPrinter;
 }
-namespace lum::shell {
-class BoxReturn;
-}
 namespace lum::ui {
 class MaskedEdit;
 }
@@ -108,7 +105,6 @@ private:
     void setRunning(bool running);
 
     std::unique_ptr<print::qcPrinter> m_doc;
-    shell::BoxReturn *m_boxReturn = nullptr;
     QStringList m_categories;
     bool m_running = false;
     bool m_freshStart = true; // opened and not yet activated
