@@ -268,6 +268,9 @@ void karbform::Form_Activate()
     Combo1->setCurrentIndex(index);
     m_loadingCombo = false;
     Combo1_Click();
+    // The browser opens on the grid's current cell, which shows the focus:
+    // the arrows move at once and the Menu key opens the popup menu.
+    DBGrid1->setFocus(Qt::OtherFocusReason);
 }
 
 void karbform::Combo1_Click()

@@ -107,7 +107,7 @@ public:
     // does not start.
     void setOnlineCheckRunning(bool running);
     bool onlineCheckRunning() const { return m_onlineCheckRunning; }
-    // The focus back to the TAJ field (the check refused the TAJ).
+    // The focus back to the TAJ field, its text selected (the check refused the TAJ).
     void focusTajField();
 
     // The text fields of the sick-pay frame, for the frame's field rules.

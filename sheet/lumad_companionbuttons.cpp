@@ -37,8 +37,9 @@ namespace lum::sheet {
 
 void lumad::Command1_Click()
 {
+    // Without a TAJ the check is refused; the TAJ typed next goes into its field.
     if (text(Text15).trimmed().isEmpty()) {
-        ui::msgBox(u("Nincs kitöltve a TAJ szám!"), ui::Critical, QString(), this);
+        refuse(Text15, u("Nincs kitöltve a TAJ szám!"), QString(), ui::Critical);
         return;
     }
     if (companionLinks().onlineCheck)
@@ -53,7 +54,7 @@ void lumad::setOnlineCheckRunning(bool running)
 
 void lumad::focusTajField()
 {
-    giveFocus(Text15);
+    refocus(Text15);
 }
 
 void lumad::setOnlineCheckResult(const QString &transaction, const QString &status, const QString &feeDue,
@@ -90,7 +91,7 @@ void lumad::SSPanel38_Click()
 {
     const QString taj = text(Text15);
     if (taj.trimmed().isEmpty()) {
-        ui::msgBox(u("Nem adott meg TAJ számot!"), ui::Exclamation, QString(), this);
+        refuse(Text15, u("Nem adott meg TAJ számot!"), QString(), ui::Exclamation);
         return;
     }
     if (!companionLinks().patientHistory)
@@ -115,7 +116,7 @@ void lumad::OsszElszNyilButton_Click()
 {
     const QString taj = text(Text15);
     if (taj.trimmed().isEmpty()) {
-        ui::msgBox(u("Nincs kitöltve a TAJ szám!"), ui::Critical, QString(), this);
+        refuse(Text15, u("Nincs kitöltve a TAJ szám!"), QString(), ui::Critical);
         return;
     }
     if (!companionLinks().combinedStatement)

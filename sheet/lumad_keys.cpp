@@ -196,10 +196,6 @@ bool lumad::fieldKey(QWidget *field, QKeyEvent *e)
     const bool up = key == Qt::Key_Up;
     if (enter || down || up) {
         // Moves that depend on the window.
-        if (field == Text19 && (enter || down)) {
-            moveTo(shown(Text71) ? static_cast<QWidget *>(Text71) : Text20);
-            return true;
-        }
         // Diagnoses 2 to 4: on to the next one, or to the interventions after an empty one.
         if (const int n = diagnosisNumber(field); n >= 2 && n <= 4) {
             if (up)

@@ -149,12 +149,11 @@ void lumad::Command2_Click()
 {
     SSFrame3->hide();
     List7->hide();
-    // Closing lists 1 to 17 gives their field the focus back; the later ones
-    // (patients, referrer and the newer coded fields) leave it where it is.
-    constexpr int kLastFieldList = 17;
+    // The field the list was opened from takes the focus back, whichever list
+    // it was: what the user types next goes where the list was asked for.
     bool ok = false;
     const int code = text(Label3).toInt(&ok);
-    if (ok && code >= 1 && code <= kLastFieldList)
+    if (ok)
         giveFocus(pickTarget(code));
 }
 
