@@ -302,29 +302,43 @@ void modindulForm::keres(Irany irany, bool ujPaciens, std::function<void(const V
             return v;
         },
         [=, this](const Valasz &v) {
-            if (v.paciens.found() && Paciens.listGeneration() == paciensGeneracio) {
-                const int row = v.paciens.row >= 0 ? v.paciens.row : Paciens.rowOf(v.paciens.rowid);
-                if (row >= 0) {
-                    PaciensGrid->setCurrentIndex(Paciens.index(row, 0));
-                    PaciensGrid->scrollTo(Paciens.index(row, 0));
+            const auto alkalmaz = [&] {
+                if (v.paciens.found() && Paciens.listGeneration() == paciensGeneracio) {
+                    const int row = v.paciens.row >= 0 ? v.paciens.row : Paciens.rowOf(v.paciens.rowid);
+                    if (row >= 0) {
+                        PaciensGrid->setCurrentIndex(Paciens.index(row, 0));
+                        PaciensGrid->scrollTo(Paciens.index(row, 0));
+                    }
                 }
-            }
-            if (Beteg_Data.listGeneration() != generacio)
-                return; // the list was read anew meanwhile
-            Valasz kesz = v;
-            if (kesz.lap.found() && kesz.lap.row < 0)
-                kesz.lap.row = Beteg_Data.rowOf(kesz.lap.rowid);
-            if (kesz.lap.row >= 0) {
-                Beteg_Data.noteRowAt(kesz.lap.row, kesz.lap.rowid);
-                aktualis(kesz.lap.row);
-            }
-            if (utana)
-                utana(kesz);
+                if (Beteg_Data.listGeneration() != generacio)
+                    return; // the list was read anew meanwhile
+                Valasz kesz = v;
+                if (kesz.lap.found() && kesz.lap.row < 0)
+                    kesz.lap.row = Beteg_Data.rowOf(kesz.lap.rowid);
+                if (kesz.lap.row >= 0) {
+                    Beteg_Data.noteRowAt(kesz.lap.row, kesz.lap.rowid);
+                    aktualis(kesz.lap.row);
+                }
+                if (utana)
+                    utana(kesz);
+            };
+            alkalmaz();
+            kovetkezoLepes();
         });
+}
+
+void modindulForm::kovetkezoLepes()
+{
+    if (m_lepesek.empty())
+        return;
+    const Irany irany = m_lepesek.front();
+    m_lepesek.pop_front();
+    lep(irany);
 }
 
 void modindulForm::Text1_Change()
 {
+    m_lepesek.clear(); // a new text searches from the top
     try {
         keres(Irany::Elso, true);
     } catch (const lum::data::DbError &) {
@@ -342,6 +356,10 @@ void modindulForm::lep(Irany irany)
 {
     if (Text1->text().trimmed().isEmpty())
         return;
+    if (m_keresesek->pending()) {
+        m_lepesek.push_back(irany);
+        return;
+    }
     const bool nev = m_mod == KeresesiMod::Nev;
     const bool ujPaciens = nev && (irany == Irany::Elso || irany == Irany::Utolso);
     try {

@@ -4,6 +4,7 @@
 #include "search/sheetsearch.h"
 
 #include <QWidget>
+#include <deque>
 #include <functional>
 
 class QCheckBox;
@@ -86,6 +87,11 @@ private:
 
     KeresesiMod m_mod = KeresesiMod::Taj;
     LookUpThread *m_keresesek = nullptr;
+    // Steps ("<<", ">>", "I<", ">I") pressed while a look-up was under way:
+    // each is taken in turn once the answer before it is on the screen, so it
+    // moves from where that answer put the list.
+    std::deque<Irany> m_lepesek;
+    void kovetkezoLepes();
 };
 
 void registerWindows();

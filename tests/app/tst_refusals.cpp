@@ -1686,7 +1686,9 @@ private slots:
             return;
         switch (r.told) {
         case Told::Box:
-            QVERIFY2(!script.shown().isEmpty(), "no message");
+            // The sheet search answers from a thread of its own: its message
+            // comes once the look-up has ended.
+            QTRY_VERIFY2(!script.shown().isEmpty(), "no message");
             QCOMPARE(script.last().text, r.message);
             QCOMPARE(script.pending(), 0);
             break;

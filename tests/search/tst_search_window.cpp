@@ -489,6 +489,28 @@ private slots:
         QCOMPARE(visited, QStringList{QStringLiteral("AB10000006")});
     }
 
+    // ">>" and "<<" pressed before the typed text's answer came move on from
+    // that answer, each in turn, as they would after a pause.
+    void stepsPressedDuringALookUpFollowItsAnswer()
+    {
+        QVERIFY(activate());
+        QTest::keyClick(lum::test::focusedWidget(), '1'); // no event handled before the clicks
+        QTest::mouseClick(w().Command1, Qt::LeftButton);
+        QTest::mouseClick(w().Command1, Qt::LeftButton);
+        QTest::mouseClick(w().Command2, Qt::LeftButton);
+        QTest::mouseClick(w().Command1, Qt::LeftButton);
+        QTest::mouseClick(w().Command1, Qt::LeftButton);
+        QVERIFY(answered());
+        // in date order: 3, 5, 2, 1, 4, 6; from 3: >> 5, >> 2, << 5, >> 2, >> 1
+        QCOMPARE(azon(), QStringLiteral("AB10000001"));
+
+        // a key typed after them starts from the top: the steps before it are void
+        QTest::mouseClick(w().Command1, Qt::LeftButton);
+        QTest::keyClick(w().Text1, '4');
+        QVERIFY(answered());
+        QCOMPARE(azon(), QStringLiteral("AB10000003"));
+    }
+
     // The moves find the same rows whichever way they are found: few
     // matches sorted, many looked for among the list's rows, many crowded
     // where that look gives up; in date order both ways, in stored order,
