@@ -22,6 +22,7 @@ private slots:
     void memoPointersPastTheMemoFileAreDamage_data();
     void memoPointersPastTheMemoFileAreDamage();
     void aMemoWithoutItsEndMarkIsDamage();
+    void aMemoLongerThanAColumnKeepsIsDamage();
 };
 
 void TestDbfSource::readsValuesSkipsDeletedAndDecodesCp852()
@@ -287,6 +288,41 @@ void TestDbfSource::aMemoWithoutItsEndMarkIsDamage()
                                          "memóállomány végéig tart), nem került át."),
                           QStringLiteral("BETEG, 2. sor, MEGJ: a memó nem olvasható (a memónak nincs záró jele, a "
                                          "memóállomány végéig tart), nem került át.")}));
+}
+
+// A memo is read up to the characters a memo column keeps; one longer is
+// damage, never held whole. Blanks at its end are no part of it.
+void TestDbfSource::aMemoLongerThanAColumnKeepsIsDamage()
+{
+    REQUIRE_DBF_WRITER();
+    const QString longest = QString(kDbfMemoCharacters - 1, QLatin1Char('x')) + QStringLiteral("ő");
+    QTemporaryDir dir;
+    QVERIFY(lum::test::writeDbf(
+        dir.path(), {lum::test::dbfTable(QStringLiteral("BETEG"), QStringLiteral("KOD C(3); MEGJ M"),
+                                         {QJsonArray{"A", longest + QStringLiteral("     ")},
+                                          QJsonArray{"B", longest + QStringLiteral("y")}, QJsonArray{"C", "rövid"}})}));
+    const auto src = openDbfFolder(dir.path());
+    QList<QVariantList> read;
+    src->readRows(QStringLiteral("BETEG"), [&](const QVariantList &r) {
+        read << r;
+        return true;
+    });
+    QCOMPARE(read.size(), 3);
+    QCOMPARE(read.at(0).at(1).toString(), longest);
+    QVERIFY(read.at(1).at(1).isNull());
+    QCOMPARE(read.at(2).at(1).toString(), QStringLiteral("rövid"));
+    QCOMPARE(src->damage(),
+             QStringList{QStringLiteral("BETEG, 2. sor, MEGJ: a memó hosszabb 65535 karakternél, nem került át.")});
+
+    // A smaller limit counts characters, not bytes, of a text in any code page.
+    const auto narrow = openDbfFolder(dir.path(), 5);
+    QList<QVariantList> few;
+    narrow->readRows(QStringLiteral("BETEG"), [&](const QVariantList &r) {
+        few << r;
+        return true;
+    });
+    QCOMPARE(few.at(2).at(1).toString(), QStringLiteral("rövid"));
+    QCOMPARE(narrow->damage().size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestDbfSource)
