@@ -469,6 +469,36 @@ private slots:
     // The save of the entry window, as the program wires it, passes the
     // patient when the setting is on; with the file missing it still stores
     // the sheet and shows the practice system's message.
+    // Three saves of sheets of a patient with a refugee number: one person.
+    void threeSavesOfAnotherIdentifierLeaveOnePerson()
+    {
+        lum::ui::Script script;
+        lum::exchange::registerWindows();
+        alapadatok();
+        writeIni(m_folder->file(u"setup.ini"_s), "[AKVO]\r\nSZINK=1\r\nELERES=" + m_folder->path().toUtf8() + "\r\n");
+        for (int save = 0; save < 3; ++save) {
+            QPointer<lum::sheet::lumad> w = lum::sheet::openNewSheet();
+            QVERIFY(w);
+            w->Form_Activate();
+            lum::sheet::SheetRecord rec = teljesLap();
+            rec.Text15 = QStringLiteral("AB1234567");
+            rec.Text16 = QStringLiteral("3");
+            rec.SSPanel54 = lum::sheet::lumad::text(w->SSPanel54);
+            w->setRecord(rec);
+            beavatkozas(rec.SSPanel54);
+            w->refreshInterventions();
+            script.clear();
+            if (save == 0)
+                script.answer(lum::ui::Yes); // record the patient
+            script.answer(lum::ui::No);      // no new sheet
+            w->SSPanel44_Click();
+            delete w;
+        }
+        QCOMPARE(darab(DbFile::Lumdata, u"BETEG"_s), 3);
+        QCOMPARE(m_akvo->count(), 1);
+        QCOMPARE(m_akvo->persons()[0].value(u"TAJ"_s).toString(), QStringLiteral("AB1234567"));
+    }
+
     void saveCallsSynchronisation()
     {
         lum::ui::Script script;
