@@ -940,6 +940,9 @@ private slots:
                                     "login-one-way",
                                     "login-no-parts",
                                     "redirect",
+                                    "gzip",
+                                    "chunked",
+                                    "session-cookie",
                                     "namespace-flood"})
             QTest::newRow(variant) << QString::fromLatin1(variant);
     }
