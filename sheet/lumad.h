@@ -103,10 +103,15 @@ public:
     // while the status is "N", emptied otherwise).
     void setOnlineCheckResult(const QString &transaction, const QString &status, const QString &feeDue,
                               const QString &explanation = QString());
-    // While the online check runs its button is disabled; a second check
-    // does not start.
-    void setOnlineCheckRunning(bool running);
-    bool onlineCheckRunning() const { return m_onlineCheckRunning; }
+    // While the online check runs, nothing its answer belongs to changes:
+    // the TAJ field takes no typing and opens no pick list, the sheet is not
+    // stored (the save says why), leaving the TAJ asks nothing, and the
+    // check button turns into the cancel button "X", which runs cancel. The
+    // check ends with endOnlineCheck: after its answer, its time-out or the
+    // cancel. A second check does not start meanwhile.
+    void beginOnlineCheck(std::function<void()> cancel);
+    void endOnlineCheck();
+    bool onlineCheckRunning() const { return bool(m_cancelOnlineCheck); }
     // The focus back to the TAJ field, its text selected (the check refused the TAJ).
     void focusTajField();
 
@@ -314,7 +319,8 @@ public:
     QLabel *tranzkod = nullptr, *Label2 = nullptr, *Label3 = nullptr;
     TextField *Text77 = nullptr;
     QCheckBox *m_altEng = nullptr; // Alt_eng
-    bool m_onlineCheckRunning = false;
+    // The cancel of the online check under way; empty while none runs.
+    std::function<void()> m_cancelOnlineCheck;
     // other data
     QGroupBox *SSFrame2 = nullptr;
     TextField *Text18 = nullptr, *Text23 = nullptr, *Text24 = nullptr, *Text25 = nullptr, *Text26 = nullptr,

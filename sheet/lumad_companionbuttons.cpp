@@ -37,6 +37,12 @@ namespace lum::sheet {
 
 void lumad::Command1_Click()
 {
+    if (onlineCheckRunning()) {
+        // The button is the check's cancel while it runs.
+        const auto cancel = m_cancelOnlineCheck;
+        cancel();
+        return;
+    }
     // Without a TAJ the check is refused; the TAJ typed next goes into its field.
     if (text(Text15).trimmed().isEmpty()) {
         refuse(Text15, u("Nincs kitöltve a TAJ szám!"), QString(), ui::Critical);
@@ -46,10 +52,20 @@ void lumad::Command1_Click()
         companionLinks().onlineCheck(*this);
 }
 
-void lumad::setOnlineCheckRunning(bool running)
+void lumad::beginOnlineCheck(std::function<void()> cancel)
 {
-    m_onlineCheckRunning = running;
-    Command1->setEnabled(!running);
+    m_cancelOnlineCheck = cancel ? std::move(cancel) : [] {};
+    Text15->setReadOnly(true);
+    Command1->setText(QStringLiteral("X"));
+    Command1->setToolTip(u("Az online ellenőrzés megszakítása"));
+}
+
+void lumad::endOnlineCheck()
+{
+    m_cancelOnlineCheck = nullptr;
+    Text15->setReadOnly(false);
+    Command1->setText(QStringLiteral("?"));
+    Command1->setToolTip(u("TAJ szám online ellenőrzése"));
 }
 
 void lumad::focusTajField()

@@ -71,6 +71,8 @@ void lumad::openList(QWidget *w)
         return;
     }
     if (w == Text15) {
+        if (onlineCheckRunning())
+            return; // the TAJ stays while its check runs
         QAbstractItemModel *patients =
             guarded([this]() -> QAbstractItemModel * { return lumaddata::patientListModel(List7); }, nullptr);
         fillList(18, u("Páciensek"), patients ? patients : new QStringListModel(List7));
@@ -141,6 +143,8 @@ void lumad::List7_DblClick()
     const QModelIndex item = List7->currentIndex();
     const QString entry = item.isValid() && List7->selectionModel()->isSelected(item) ? item.data().toString() : QString();
     QWidget *target = pickTarget(code);
+    if (target == Text15 && onlineCheckRunning())
+        return; // a list opened before the check: the TAJ stays while it runs
     setText(target, codes::valasztas(code, entry));
     giveFocus(target);
 }

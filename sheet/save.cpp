@@ -418,11 +418,13 @@ void ellenorzesKapcsol(const SheetRecord &rec)
     if (ures(rec.tranzkod))
         return;
     try {
-        QSqlQuery &q = lum::data::prepared(DbFile::Biztell,
-                                           QStringLiteral("UPDATE Tranzakciok SET Adatlap = ? WHERE Kod = ?"));
-        // both as shown, untrimmed
+        // Only a check of this sheet's patient: the log row keeps the TAJ
+        // the check sent (trimmed); identifier and code as shown, untrimmed.
+        QSqlQuery &q = lum::data::prepared(
+            DbFile::Biztell, QStringLiteral("UPDATE Tranzakciok SET Adatlap = ? WHERE Kod = ? AND TAJ = ?"));
         q.addBindValue(rec.SSPanel54);
         q.addBindValue(rec.tranzkod);
+        q.addBindValue(rec.Text15.trimmed());
         lum::data::exec(q);
         q.finish();
     } catch (const lum::data::DbError &error) {
