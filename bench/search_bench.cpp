@@ -16,6 +16,7 @@
 // SEARCH_BENCH_COLD=1 drops the file's pages from the system's cache before
 // each start, as after a reboot (the tool's figures are then of a warm file).
 #include "bench/benchdata.h"
+#include "bench/paintprobe.h"
 #include "bench/windowtiming.h"
 #include "data/database.h"
 #include "platform/dialogs.h"
@@ -31,6 +32,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -51,6 +53,7 @@ namespace {
 QString g_folder;
 int g_runs = 5;
 bool g_cold = false;
+bool g_tool = true;
 
 // The system keeps a file's pages it has read; a cold start reads them again.
 void dropCachedPages(const QString &path)
@@ -138,13 +141,45 @@ struct Search {
     std::function<QString(const QString &)> condition;
 };
 
+// One keystroke's figures: from the X key event to the paint of the typed
+// character in the search field, and to the paint of the window's answer
+// (the list moved; when the answer leaves the list where it stands, the
+// moment the look-up answered).
+struct Keystroke {
+    double typed = 0;
+    double answer = 0;
+};
+
+// Types one character through the X server and waits for the window's answer.
+Keystroke typeOne(lum::bench::XInput &x, lum::bench::PaintProbe &probe, lum::search::modindulForm *w, QChar c)
+{
+    probe.clear();
+    const double sent = x.character(c);
+    const int before = int(w->Text1->text().size());
+    // the key reaches the field, the look-up starts and answers
+    lum::bench::PaintProbe::runUntil([&] { return int(w->Text1->text().size()) > before && !w->keresesFolyamatban(); },
+                                     60000);
+    const double answered = lum::bench::nowMs();
+    // the paints the answer leads to
+    lum::bench::PaintProbe::runUntil([] { return false; }, 30);
+    Keystroke k;
+    const double typed = probe.firstPaint(sent, [w](QWidget *p) { return p == w->Text1; });
+    k.typed = (typed >= 0 ? typed : answered) - sent;
+    const auto inList = [w](QWidget *p) { return w->DBGrid1->isAncestorOf(p) || w->PaciensGrid->isAncestorOf(p); };
+    const double list = probe.firstPaint(answered - 15, inList);
+    k.answer = std::max((list >= 0 ? list : answered), sent + k.typed) - sent;
+    return k;
+}
+
 // One search typed key by key from a fresh start, g_runs times; prints
 // every keystroke's median and maximum beside the tool's look-up.
-void typeKeyByKey(const Search &s, std::vector<double> &everyKey)
+void typeKeyByKey(const Search &s, std::vector<double> &everyKey, std::vector<double> &everyTyped)
 {
     const int keys = int(s.typed.size());
-    std::vector<std::vector<double>> times(keys);
+    std::vector<std::vector<double>> times(keys), typedTimes(keys);
     std::vector<double> opening;
+    lum::bench::XInput x;
+    lum::bench::PaintProbe probe;
     for (int r = 0; r < g_runs; ++r) {
         lum::data::closeAll(); // as at a start of the program
         if (g_cold)
@@ -155,25 +190,20 @@ void typeKeyByKey(const Search &s, std::vector<double> &everyKey)
         auto w = std::make_unique<lum::search::modindulForm>();
         w->resize(1000, 700);
         w->show();
-        w->activateWindow();
-        settle();
-        if (!w->Indulas->isChecked())
-            w->Form_Activate(); // no window manager to activate it
+        if (!lum::bench::waitActive(w.get())) {
+            std::printf("  the window did not become active\n");
+            return;
+        }
         shown(w.get());
         opening.push_back(t.nsecsElapsed() / 1e6);
         QRadioButton *options[] = {w->Option1, w->Option2, w->Option3, w->Option4};
-        options[s.option]->click();
+        x.click(options[s.option]);
+        lum::bench::PaintProbe::runUntil([&] { return options[s.option]->isChecked() && w->Text1->hasFocus(); }, 5000);
         shown(w.get());
         for (int k = 0; k < keys; ++k) {
-            QWidget *focused = QApplication::focusWidget();
-            if (!focused) {
-                std::printf("  nothing has the focus\n");
-                return;
-            }
-            t.start();
-            QTest::keyClick(focused, s.typed.at(k).toLatin1());
-            shown(w.get());
-            times[k].push_back(t.nsecsElapsed() / 1e6);
+            const Keystroke one = typeOne(x, probe, w.get(), s.typed.at(k));
+            times[k].push_back(one.answer);
+            typedTimes[k].push_back(one.typed);
         }
         if (w->Text1->text() != s.typed)
             std::printf("  the field holds \"%s\"\n", qPrintable(w->Text1->text()));
@@ -183,31 +213,40 @@ void typeKeyByKey(const Search &s, std::vector<double> &everyKey)
     }
     std::printf("-- %s: \"%s\" typed key by key, %d runs from a fresh%s start (opening: median %.1f ms, max %.1f ms)\n",
                 s.what, qPrintable(s.typed), g_runs, g_cold ? " cold" : "", median(opening), maximum(opening));
-    std::vector<double> all;
+    std::vector<double> all, allTyped;
     for (int k = 0; k < keys; ++k) {
         const QString sofar = s.typed.left(k + 1);
-        const double tool = toolMs(toolLookup(s.condition(sofar)));
-        std::printf("  %-14s median %8.1f ms  max %8.1f ms   sqlite3 %8.1f ms   ratio %6.2f\n",
-                    qPrintable(QLatin1Char('"') + sofar + QLatin1Char('"')), median(times[k]), maximum(times[k]), tool,
+        const double tool = g_tool ? toolMs(toolLookup(s.condition(sofar))) : 0;
+        std::printf("  %-14s typed painted: median %6.1f max %6.1f ms   answer painted: median %7.1f max %7.1f ms   "
+                    "sqlite3 %7.1f ms  ratio %6.2f\n",
+                    qPrintable(QLatin1Char('"') + sofar + QLatin1Char('"')), median(typedTimes[k]),
+                    maximum(typedTimes[k]), median(times[k]), maximum(times[k]), tool,
                     median(times[k]) / std::max(tool, 1.0)); // the tool reports whole milliseconds
         all.insert(all.end(), times[k].begin(), times[k].end());
+        allTyped.insert(allTyped.end(), typedTimes[k].begin(), typedTimes[k].end());
     }
-    std::printf("  every keystroke: median %.1f ms, max %.1f ms\n\n", median(all), maximum(all));
+    std::printf(
+        "  every keystroke: typed painted median %.1f ms, max %.1f ms; answer painted median %.1f ms, max %.1f ms\n\n",
+        median(allTyped), maximum(allTyped), median(all), maximum(all));
     std::fflush(stdout);
     everyKey.insert(everyKey.end(), all.begin(), all.end());
+    everyTyped.insert(everyTyped.end(), allTyped.begin(), allTyped.end());
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (!lum::bench::paintProbeAvailable()) {
+        std::printf("needs an X display and the xcb platform: bench/xrun.sh search_bench ...\n");
+        return 1;
+    }
     const int sheets = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int patients = argc > 2 ? std::atoi(argv[2]) : 200000;
     g_runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
     g_cold = qEnvironmentVariableIntValue("SEARCH_BENCH_COLD") == 1;
+    g_tool = qEnvironmentVariableIntValue("SEARCH_BENCH_NO_TOOL") != 1;
 
     QTemporaryDir dir;
     const QString kept = qEnvironmentVariable("SEARCH_BENCH_DATA");
@@ -251,10 +290,11 @@ int main(int argc, char **argv)
         {"date", 3, QStringLiteral("2026.07.15."),
          [](const QString &typed) { return prefixCondition(QStringLiteral("F_datum"), typed); }},
     };
-    std::vector<double> everyKey;
+    std::vector<double> everyKey, everyTyped;
     for (const Search &s : searches)
-        typeKeyByKey(s, everyKey);
-    std::printf("all %zu keystrokes: median %.1f ms, max %.1f ms\n", everyKey.size(), median(everyKey),
-                maximum(everyKey));
+        typeKeyByKey(s, everyKey, everyTyped);
+    std::printf(
+        "all %zu keystrokes: typed painted median %.1f ms, max %.1f ms; answer painted median %.1f ms, max %.1f ms\n",
+        everyKey.size(), median(everyTyped), maximum(everyTyped), median(everyKey), maximum(everyKey));
     return 0;
 }

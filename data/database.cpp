@@ -1,6 +1,7 @@
 #include "data/database.h"
 
 #include "data/collation.h"
+#include "data/progress.h"
 #include "data/rowids.h"
 #include "data/sqlerror.h"
 #include "platform/fileerrors.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
@@ -59,6 +61,25 @@ void registerOn(const QSqlDatabase &database)
         registerSqliteFunctions(h);
 }
 
+sqlite3 *handleOfDriver(const QSqlDriver *driver)
+{
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(handle.constData());
+    return nullptr;
+}
+
+// No statement is prepared or run on a connection while one of its
+// statements lets events through (SQLite forbids it from inside its progress
+// handler): whatever the events lead to is refused here, before SQLite is
+// touched (see progress.h).
+void refuseWhilePumping(sqlite3 *handle, const QString &sql)
+{
+    if (isPumping(handle))
+        throw DbError(QStringLiteral("Az adatbázis egy futó művelet alatt nem használható. [") + sql + QLatin1Char(']'),
+                      0, QStringLiteral("Az adatbázis egy futó művelet alatt nem használható."));
+}
+
 QString resourceText(const QString &path)
 {
     QFile f(path);
@@ -95,14 +116,49 @@ QSqlDatabase openExisting(const QString &path, const QString &name)
     return database;
 }
 
+// The statements of a schema that create a (not unique) index, by the
+// index's name.
+std::vector<std::pair<QString, QString>> indexStatements(const QString &schema)
+{
+    static const QRegularExpression createIndex(QStringLiteral(R"re(^\s*CREATE\s+INDEX\s+"([^"]+)"[^;]*;)re"),
+                                                QRegularExpression::MultilineOption
+                                                    | QRegularExpression::CaseInsensitiveOption);
+    std::vector<std::pair<QString, QString>> out;
+    for (auto it = createIndex.globalMatch(schema); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out.emplace_back(m.captured(1), m.captured(0).trimmed());
+    }
+    return out;
+}
+
+// A file made by an earlier version gets the look-up indexes its schema has
+// since gained (the sheet search's date-and-time order among them), once, when
+// it is opened. A file that cannot take one (read-only, locked, an older
+// table without the column) is used without it: the lists then sort.
+void addMissingIndexes(const QSqlDatabase &database, DbFile file)
+{
+    QString schema;
+    try {
+        schema = schemaSql(file);
+    } catch (const DbError &) {
+        return;
+    }
+    QSqlQuery q(database);
+    for (const auto &[name, statement] : indexStatements(schema)) {
+        q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE"));
+        q.addBindValue(name);
+        if (!q.exec() || q.next())
+            continue;
+        q.finish();
+        q.exec(statement);
+    }
+}
+
 } // namespace
 
 sqlite3 *handleOf(const QSqlDatabase &database)
 {
-    const QVariant handle = database.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3 *const *>(handle.constData());
-    return nullptr;
+    return handleOfDriver(database.driver());
 }
 
 QString fileName(DbFile file)
@@ -185,6 +241,7 @@ QSqlDatabase db(DbFile file)
     // writes anyway is still cleared.
     if (file == DbFile::Lumseged)
         QSqlQuery(database).exec(QStringLiteral("PRAGMA secure_delete = FAST"));
+    addMissingIndexes(database, file);
     return database;
 }
 
@@ -222,6 +279,7 @@ void closeAll()
 
 QSqlQuery &prepared(QSqlDatabase database, const QString &sql)
 {
+    refuseWhilePumping(handleOf(database), sql);
     auto &perConnection = statementCache()[database.connectionName()];
     auto it = perConnection.find(sql);
     if (it == perConnection.end()) {
@@ -241,12 +299,14 @@ QSqlQuery &prepared(DbFile file, const QString &sql)
 
 void exec(QSqlQuery &query)
 {
+    refuseWhilePumping(handleOfDriver(query.driver()), query.lastQuery());
     if (!query.exec())
         throw sqlError(query.lastError(), query.lastQuery());
 }
 
 QSqlQuery exec(QSqlDatabase database, const QString &sql, const QVariantList &values)
 {
+    refuseWhilePumping(handleOf(database), sql);
     QSqlQuery query(database);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
@@ -312,6 +372,7 @@ void execScript(QSqlDatabase database, const QString &sql)
     sqlite3 *h = handleOf(database);
     if (!h)
         throw DbError(QStringLiteral("not an SQLite connection"));
+    refuseWhilePumping(h, sql);
     const QByteArray text = sql.toUtf8();
     char *error = nullptr;
     if (const int rc = sqlite3_exec(h, text.constData(), nullptr, nullptr, &error); rc != SQLITE_OK) {

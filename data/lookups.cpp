@@ -20,7 +20,8 @@ QString textOf(const QVariant &v)
 // there is one. The statement is finished before returning, so the cached
 // statement holds no read lock between calls.
 template <class F>
-auto firstRow(DbFile file, const QString &sql, const QVariantList &values, F f) -> std::optional<decltype(f(std::declval<QSqlQuery &>()))>
+auto firstRow(DbFile file, const QString &sql, const QVariantList &values, F f)
+    -> std::optional<decltype(f(std::declval<QSqlQuery &>()))>
 {
     QSqlQuery &q = lum::data::prepared(file, sql);
     for (int i = 0; i < values.size(); ++i)
@@ -59,45 +60,59 @@ std::optional<QString> firstByPrefix(DbFile file, const QString &table, const QS
 
 std::optional<Intervention> intervention(const QString &code)
 {
-    return firstRow(DbFile::Beav, QStringLiteral("SELECT BEAV_NEV, NEMET_PONT FROM BEAV WHERE BEAV_KOD = ? ORDER BY rowid LIMIT 1"),
-                    {code}, [](QSqlQuery &q) { return Intervention{textOf(q.value(0)), q.value(1).toDouble()}; });
+    return firstRow(DbFile::Beav,
+                    QStringLiteral("SELECT BEAV_NEV, NEMET_PONT FROM BEAV WHERE BEAV_KOD = ? ORDER BY rowid LIMIT 1"),
+                    {code}, [](QSqlQuery &q) {
+                        return Intervention{textOf(q.value(0)), q.value(1).toDouble()};
+                    });
 }
 
 std::optional<QString> interventionNameByPrefix(const QString &prefix)
 {
-    return firstByPrefix(DbFile::Beav, QStringLiteral("BEAV"), QStringLiteral("BEAV_KOD"), QStringLiteral("BEAV_NEV"), prefix);
+    return firstByPrefix(DbFile::Beav, QStringLiteral("BEAV"), QStringLiteral("BEAV_KOD"), QStringLiteral("BEAV_NEV"),
+                         prefix);
 }
 
 std::optional<QString> diagnosisName(const QString &code)
 {
-    return firstText(DbFile::Diagnos, QStringLiteral("SELECT D_NEV FROM DIAGNOS WHERE D_KOD = ? ORDER BY rowid LIMIT 1"), {code});
+    return firstText(DbFile::Diagnos,
+                     QStringLiteral("SELECT D_NEV FROM DIAGNOS WHERE D_KOD = ? ORDER BY rowid LIMIT 1"), {code});
 }
 
 std::optional<Unit> unit(const QString &code)
 {
-    return firstRow(DbFile::Lummod, QStringLiteral("SELECT REND_NEV, SZORZO FROM SZAKREND WHERE REND_KOD = ? ORDER BY rowid LIMIT 1"),
-                    {code}, [](QSqlQuery &q) { return Unit{textOf(q.value(0)), q.value(1).toDouble()}; });
+    return firstRow(DbFile::Lummod,
+                    QStringLiteral("SELECT REND_NEV, SZORZO FROM SZAKREND WHERE REND_KOD = ? ORDER BY rowid LIMIT 1"),
+                    {code}, [](QSqlQuery &q) {
+                        return Unit{textOf(q.value(0)), q.value(1).toDouble()};
+                    });
 }
 
 std::optional<QString> doctorName(const QString &code)
 {
-    return firstText(DbFile::Lummod, QStringLiteral("SELECT NEV FROM ORVOSOK WHERE ORVKOD = ? ORDER BY rowid LIMIT 1"), {code});
+    return firstText(DbFile::Lummod, QStringLiteral("SELECT NEV FROM ORVOSOK WHERE ORVKOD = ? ORDER BY rowid LIMIT 1"),
+                     {code});
 }
 
 std::optional<QString> referrerName(const QString &code)
 {
-    return firstText(DbFile::Lummod, QStringLiteral("SELECT NEV FROM BEKULDO WHERE KOD = ? ORDER BY rowid LIMIT 1"), {code});
+    return firstText(DbFile::Lummod, QStringLiteral("SELECT NEV FROM BEKULDO WHERE KOD = ? ORDER BY rowid LIMIT 1"),
+                     {code});
 }
 
 std::optional<Citizenship> citizenship(const QString &rov)
 {
-    return firstRow(DbFile::Lummod, QStringLiteral("SELECT ORSZAG, EUKOD FROM ALLAMPOL WHERE ROV = ? ORDER BY rowid LIMIT 1"),
-                    {rov}, [](QSqlQuery &q) { return Citizenship{textOf(q.value(0)), textOf(q.value(1))}; });
+    return firstRow(DbFile::Lummod,
+                    QStringLiteral("SELECT ORSZAG, EUKOD FROM ALLAMPOL WHERE ROV = ? ORDER BY rowid LIMIT 1"), {rov},
+                    [](QSqlQuery &q) {
+                        return Citizenship{textOf(q.value(0)), textOf(q.value(1))};
+                    });
 }
 
 std::optional<QString> placeByPostcode(const QString &postcode)
 {
-    return firstText(DbFile::Lummod, QStringLiteral("SELECT Nev FROM IRSZ WHERE IRSZ = ? ORDER BY rowid LIMIT 1"), {postcode});
+    return firstText(DbFile::Lummod, QStringLiteral("SELECT Nev FROM IRSZ WHERE IRSZ = ? ORDER BY rowid LIMIT 1"),
+                     {postcode});
 }
 
 std::optional<QString> placeByPostcodePrefix(const QString &prefix)
@@ -114,8 +129,39 @@ bool postcodeHasPlace(const QString &postcode, const QString &place)
 
 std::optional<PatientName> patientById(qint32 id)
 {
-    return firstRow(DbFile::Lumdata, QStringLiteral("SELECT Neve, TAJ FROM Paciensek WHERE ID = ? ORDER BY rowid LIMIT 1"), {id},
-                    [](QSqlQuery &q) { return PatientName{textOf(q.value(0)), textOf(q.value(1))}; });
+    return firstRow(DbFile::Lumdata,
+                    QStringLiteral("SELECT Neve, TAJ FROM Paciensek WHERE ID = ? ORDER BY rowid LIMIT 1"), {id},
+                    [](QSqlQuery &q) {
+                        return PatientName{textOf(q.value(0)), textOf(q.value(1))};
+                    });
+}
+
+bool namesPatient(const QString &identifier)
+{
+    return !identifier.trimmed().isEmpty();
+}
+
+QString identifierKey(const QString &identifier)
+{
+    return lum::data::huFold(identifier);
+}
+
+std::optional<qint64> patientByIdentifier(QSqlDatabase db, const QString &table, const QString &identifier)
+{
+    if (!namesPatient(identifier))
+        return std::nullopt;
+    // The first row in stored order through the TAJ index: an ORDER BY rowid
+    // could let the planner walk the whole table instead.
+    QSqlQuery &q = lum::data::prepared(
+        db,
+        QStringLiteral("SELECT \"ID\" FROM %1 WHERE rowid = (SELECT MIN(rowid) FROM %1 WHERE \"TAJ\" = ?)").arg(table));
+    q.addBindValue(identifier);
+    lum::data::exec(q);
+    std::optional<qint64> id;
+    if (q.next())
+        id = q.value(0).toLongLong();
+    q.finish();
+    return id;
 }
 
 bool hasRows(DbFile file, const QString &table)

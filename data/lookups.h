@@ -65,6 +65,25 @@ struct PatientName {
 };
 std::optional<PatientName> patientById(qint32 id);
 
+// Patients by identifier. The TAJ column of a patient table (Paciensek, and
+// the practice system's SZEMELY) holds whichever identifier the patient has:
+// a TAJ, a passport or an EU card number ... (every identifier type), a TAJ
+// with a wrong check digit too. A patient is found by that value, whatever
+// its type: the first row in stored order whose TAJ equals it, compared as
+// the column compares (HU: letter case ignored), the value as it is stored.
+// Only an empty identifier (no value, or blanks only) names no patient:
+// patients without one are never joined to each other.
+bool namesPatient(const QString &identifier);
+// The key of an identifier in a map that must agree with that comparison:
+// identifiers the column takes for equal have one key.
+QString identifierKey(const QString &identifier);
+// The ID of the first patient of a patient table whose TAJ equals the
+// identifier, on a connection of the caller (a conversion's or an import's,
+// inside its transaction); `table` is the table's name in a statement, chosen
+// by the program ("main"."Paciensek"). Nothing for an empty identifier or
+// when no row has it.
+std::optional<qint64> patientByIdentifier(QSqlDatabase db, const QString &table, const QString &identifier);
+
 // Whether a code table has any row (some look-ups answer differently for an
 // empty table). The table is the program's own name.
 bool hasRows(lum::data::DbFile file, const QString &table);

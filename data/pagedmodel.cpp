@@ -1,16 +1,17 @@
 #include "data/pagedmodel.h"
 
 #include "data/collation.h"
+#include "data/progress.h"
 #include "platform/numbers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocale>
-#include <QTimer>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -58,8 +59,9 @@ void dropLater(const QSqlDatabase &db, const QString &list)
             q.exec(QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(list));
         }
     };
-    if (QCoreApplication::instance())
-        QTimer::singleShot(0, QCoreApplication::instance(), drop);
+    // Not from inside a statement of the connection that lets events through.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QTimer::singleShot(0, app, [db, drop, app] { whenNotPumping(db, app, drop); });
     else
         drop();
 }
@@ -109,10 +111,11 @@ std::optional<int> keptRowCount(const QSqlDatabase &db, const QString &table)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT n FROM lum_rowcount WHERE tbl = ? COLLATE NOCASE AND "
-                                  "(SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND "
-                                  "tbl_name = ? COLLATE NOCASE AND lower(name) IN "
-                                  "(lower('lum_rowcount_' || ? || '_insert'), lower('lum_rowcount_' || ? || '_delete'))) = 2")))
+    if (!q.prepare(QStringLiteral(
+            "SELECT n FROM lum_rowcount WHERE tbl = ? COLLATE NOCASE AND "
+            "(SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND "
+            "tbl_name = ? COLLATE NOCASE AND lower(name) IN "
+            "(lower('lum_rowcount_' || ? || '_insert'), lower('lum_rowcount_' || ? || '_delete'))) = 2")))
         return std::nullopt;
     for (int i = 0; i < 4; ++i)
         q.addBindValue(table);
@@ -128,15 +131,18 @@ FieldType fieldTypeOf(const QString &declaredType)
     const QString t = declaredType.trimmed().toUpper();
     if (t.startsWith(QLatin1String("SMALLINT")) || t.startsWith(QLatin1String("SHORT")))
         return ShortField;
-    if (t.startsWith(QLatin1String("INT")) || t.startsWith(QLatin1String("BIGINT")) || t.startsWith(QLatin1String("LONG")))
+    if (t.startsWith(QLatin1String("INT")) || t.startsWith(QLatin1String("BIGINT"))
+        || t.startsWith(QLatin1String("LONG")))
         return LongField;
-    if (t.startsWith(QLatin1String("REAL")) || t.startsWith(QLatin1String("DOUBLE")) || t.startsWith(QLatin1String("FLOAT")))
+    if (t.startsWith(QLatin1String("REAL")) || t.startsWith(QLatin1String("DOUBLE"))
+        || t.startsWith(QLatin1String("FLOAT")))
         return DoubleField;
     if (t.startsWith(QLatin1String("DATE")) || t.startsWith(QLatin1String("TIMESTAMP")))
         return DateField;
     if (t.startsWith(QLatin1String("MEMO")) || t.startsWith(QLatin1String("LONGTEXT")))
         return MemoField;
-    if (t.startsWith(QLatin1String("TEXT")) || t.startsWith(QLatin1String("VARCHAR")) || t.startsWith(QLatin1String("CHAR")))
+    if (t.startsWith(QLatin1String("TEXT")) || t.startsWith(QLatin1String("VARCHAR"))
+        || t.startsWith(QLatin1String("CHAR")))
         return t.contains(QLatin1Char('(')) ? TextField : MemoField; // a text without a length is a memo
     return OtherField;
 }
@@ -184,6 +190,7 @@ void PagedModel::open(const QSqlDatabase &database, const QString &table, const 
     m_filterValues.clear();
     m_filterColumn.clear();
     m_orderColumn = -1;
+    m_thenColumn = -1;
     m_descending = false;
     m_access = Access::None;
     try {
@@ -221,7 +228,7 @@ void PagedModel::openStatement(const QSqlDatabase &database, const QString &sql,
                   oldFilterColumn = m_filterColumn;
     const QVariantList oldValues = m_statementValues, oldFilterValues = m_filterValues;
     const QList<Column> oldColumns = m_columns;
-    const int oldOrder = m_orderColumn, oldCount = m_count;
+    const int oldOrder = m_orderColumn, oldThen = m_thenColumn, oldCount = m_count;
     const bool oldDesc = m_descending;
     const Access oldAccess = m_access;
     m_list.clear(); // the old list stays until the new one is made
@@ -234,6 +241,7 @@ void PagedModel::openStatement(const QSqlDatabase &database, const QString &sql,
     m_filterValues.clear();
     m_filterColumn.clear();
     m_orderColumn = -1;
+    m_thenColumn = -1;
     m_descending = false;
     try {
         load();
@@ -247,6 +255,7 @@ void PagedModel::openStatement(const QSqlDatabase &database, const QString &sql,
         m_filterValues = oldFilterValues;
         m_filterColumn = oldFilterColumn;
         m_orderColumn = oldOrder;
+        m_thenColumn = oldThen;
         m_descending = oldDesc;
         m_access = oldAccess;
         m_count = oldCount;
@@ -256,7 +265,7 @@ void PagedModel::openStatement(const QSqlDatabase &database, const QString &sql,
     // The new rows are in place: the view starts again.
     if (!oldList.isEmpty())
         dropLater(oldDb, oldList);
-    RowidList().swap(m_rowids);
+    m_rowids.reset();
     beginResetModel();
     m_pages.clear();
     endResetModel();
@@ -275,6 +284,7 @@ void PagedModel::close()
     m_filterValues.clear();
     m_filterColumn.clear();
     m_orderColumn = -1;
+    m_thenColumn = -1;
     m_descending = false;
     m_access = Access::None;
     m_pages.clear();
@@ -284,7 +294,7 @@ void PagedModel::close()
 
 void PagedModel::dropList()
 {
-    RowidList().swap(m_rowids);
+    m_rowids.reset();
     if (m_list.isEmpty())
         return;
     dropLater(m_db, m_list);
@@ -293,18 +303,54 @@ void PagedModel::dropList()
 
 QString PagedModel::leadingIndex(const QString &column) const
 {
+    return leadingIndex(QStringList{column});
+}
+
+// Of the indexes that lead with the columns, the one of the fewest columns:
+// its entries come in the order of those columns and the rowid.
+QString PagedModel::leadingIndex(const QStringList &columns) const
+{
     QSqlQuery idx = exec(m_db, QStringLiteral("PRAGMA index_list(%1)").arg(quoted(m_table)));
     QStringList indexes;
     while (idx.next())
         if (!idx.value(4).toBool()) // a partial index holds only some rows
             indexes << idx.value(1).toString();
+    QString best;
+    int bestWidth = 0;
     for (const QString &index : std::as_const(indexes)) {
+        QStringList names;
         QSqlQuery info = exec(m_db, QStringLiteral("PRAGMA index_info(%1)").arg(quoted(index)));
         while (info.next())
-            if (info.value(0).toInt() == 0 && info.value(2).toString().compare(column, Qt::CaseInsensitive) == 0)
-                return index;
+            names << info.value(2).toString();
+        bool leads = names.size() >= columns.size();
+        for (int i = 0; leads && i < columns.size(); ++i)
+            leads = names.at(i).compare(columns.at(i), Qt::CaseInsensitive) == 0;
+        if (leads && (best.isEmpty() || names.size() < bestWidth)) {
+            best = index;
+            bestWidth = int(names.size());
+        }
     }
-    return {};
+    return best;
+}
+
+QStringList PagedModel::orderFields() const
+{
+    QStringList fields;
+    if (m_orderColumn >= 0)
+        fields << m_columns.at(m_orderColumn).name;
+    if (m_orderColumn >= 0 && m_thenColumn >= 0)
+        fields << m_columns.at(m_thenColumn).name;
+    return fields;
+}
+
+// The order's columns and the rowid as a row value.
+QString PagedModel::keyTuple() const
+{
+    QStringList parts;
+    for (const QString &f : orderFields())
+        parts << quoted(f);
+    parts << QStringLiteral("rowid");
+    return QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 bool PagedModel::fewMatch() const
@@ -343,9 +389,11 @@ QString PagedModel::orderSql(bool backwards) const
 {
     const bool desc = m_descending != backwards;
     const QString dir = desc ? QStringLiteral(" DESC") : QString();
-    if (m_orderColumn < 0)
-        return QStringLiteral(" ORDER BY rowid") + dir;
-    return QStringLiteral(" ORDER BY %1%2, rowid%2").arg(quoted(m_columns.at(m_orderColumn).name), dir);
+    QStringList parts;
+    for (const QString &f : orderFields())
+        parts << quoted(f) + dir;
+    parts << QStringLiteral("rowid") + dir;
+    return QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
 }
 
 // The rows after (or before) a key in the list's order.
@@ -358,7 +406,8 @@ QString PagedModel::keyCondition(bool after) const
     // The plain column bound lets the index find the first row; the row value
     // decides among equal values.
     const QString col = quoted(m_columns.at(m_orderColumn).name);
-    return QStringLiteral("%1 %2= ? AND (%1, rowid) %2 (?, ?)").arg(col, op);
+    const QString marks = m_thenColumn >= 0 ? QStringLiteral("?, ?, ?") : QStringLiteral("?, ?");
+    return QStringLiteral("%1 %2= ? AND %3 %2 (%4)").arg(col, op, keyTuple(), marks);
 }
 
 QVariantList PagedModel::keyValues(const Row &row) const
@@ -366,6 +415,8 @@ QVariantList PagedModel::keyValues(const Row &row) const
     if (m_orderColumn < 0)
         return {row.value(0)};
     const QVariant v = row.value(m_orderColumn + 1);
+    if (m_thenColumn >= 0)
+        return {v, v, row.value(m_thenColumn + 1), row.value(0)};
     return {v, v, row.value(0)};
 }
 
@@ -373,11 +424,11 @@ void PagedModel::buildList()
 {
     if (isStatement()) {
         const QString name = QStringLiteral("lum_list_%1").arg(nextListNumber());
-        const QString order = m_orderColumn < 0
-                                  ? QString()
-                                  : QStringLiteral(" ORDER BY %1%2")
-                                        .arg(quoted(m_columns.at(m_orderColumn).name),
-                                             m_descending ? QStringLiteral(" DESC") : QString());
+        QStringList parts;
+        for (const QString &f : orderFields())
+            parts << quoted(f) + (m_descending ? QStringLiteral(" DESC") : QString());
+        const QString order =
+            parts.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
         exec(m_db,
              QStringLiteral("CREATE TEMP TABLE %1 AS SELECT * FROM (%2)%3%4").arg(name, m_statement, whereSql(), order),
              m_statementValues + m_filterValues);
@@ -392,8 +443,8 @@ void PagedModel::buildList()
     // the list's; in the stored order the matches' rowids are sorted after,
     // which costs less than reading the wide rows only while the matches are
     // few. On a table of a few narrow columns the two reads are alike.
-    const bool sameOrder =
-        m_orderColumn >= 0 && m_columns.at(m_orderColumn).name.compare(m_filterColumn, Qt::CaseInsensitive) == 0;
+    const bool sameOrder = m_orderColumn >= 0 && m_thenColumn < 0
+                           && m_columns.at(m_orderColumn).name.compare(m_filterColumn, Qt::CaseInsensitive) == 0;
     QString index;
     if (!m_filterColumn.isEmpty() && (sameOrder || m_orderColumn < 0)
         && firstValue(m_db, QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?)"), {m_table}).toInt()
@@ -422,8 +473,8 @@ void PagedModel::buildList()
                    m_filterValues, rowids);
     }
     dropList();
-    m_rowids = std::move(rowids);
-    m_count = int(m_rowids.size());
+    m_rowids = std::make_shared<RowidList>(std::move(rowids));
+    m_count = int(m_rowids->size());
 }
 
 void PagedModel::load()
@@ -440,11 +491,13 @@ void PagedModel::load()
     // page a jump or the last page reads (the list passes them once).
     bool keyed = m_orderColumn < 0 && m_filter.isEmpty();
     if (!keyed && m_filter.isEmpty()) {
-        // An index that leads with the column, and no empty value under the
-        // filter (empty values would need a key of their own).
-        const QString col = m_columns.at(m_orderColumn).name;
-        keyed = !leadingIndex(col).isEmpty();
-        if (keyed) {
+        // An index that leads with the order's columns, and no empty value
+        // under the filter (empty values would need a key of their own).
+        const QStringList cols = orderFields();
+        keyed = !leadingIndex(cols).isEmpty();
+        for (const QString &col : cols) {
+            if (!keyed)
+                break;
             QSqlQuery nulls = exec(m_db,
                                    QStringLiteral("SELECT 1 FROM %1%2 LIMIT 1")
                                        .arg(quoted(m_table), whereSql(quoted(col) + QStringLiteral(" IS NULL"))),
@@ -457,13 +510,13 @@ void PagedModel::load()
         const bool counted = m_access != Access::None && !m_countStale;
         dropList();
         m_access = Access::Keyed;
-        if (!counted)
-        {
+        if (!counted) {
             const std::optional<int> kept = m_filter.isEmpty() ? keptRowCount(m_db, m_table) : std::nullopt;
-            m_count = kept ? *kept
-                           : firstValue(m_db, QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(quoted(m_table), whereSql()),
-                                        m_filterValues)
-                                 .toInt();
+            m_count =
+                kept ? *kept
+                     : firstValue(m_db, QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(quoted(m_table), whereSql()),
+                                  m_filterValues)
+                           .toInt();
             m_dense = m_filter.isEmpty()
                       && firstValue(m_db, QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM %1").arg(quoted(m_table)))
                                  .toLongLong()
@@ -501,21 +554,25 @@ void PagedModel::reset()
     m_filterValues.clear();
     m_filterColumn.clear();
     m_orderColumn = -1;
+    m_thenColumn = -1;
     m_descending = false;
     refresh();
 }
 
-void PagedModel::setOrder(int column, bool descending)
+void PagedModel::setOrder(int column, bool descending, int thenColumn)
 {
     if (column < 0 || column >= m_columns.size())
         return;
+    if (thenColumn == column || thenColumn >= m_columns.size())
+        thenColumn = -1;
     beginResetModel();
-    // The same column the other way round has the same sampled keys (they
+    // The same columns the other way round have the same sampled keys (they
     // are kept in ascending order).
-    const bool sameColumn = column == m_orderColumn && m_access == Access::Keyed;
+    const bool sameColumn = column == m_orderColumn && thenColumn == m_thenColumn && m_access == Access::Keyed;
     const QVector<SortKey> keys = sameColumn ? m_keys : QVector<SortKey>();
     const bool keysComplete = sameColumn && m_keysComplete;
     m_orderColumn = column;
+    m_thenColumn = thenColumn;
     m_descending = descending;
     // The same rows in another order: the count stays.
     try {
@@ -539,6 +596,7 @@ void PagedModel::setFilter(const QString &condition, const QVariantList &values,
     m_filterValues = values;
     m_filterColumn = column;
     m_orderColumn = -1;
+    m_thenColumn = -1;
     m_descending = false;
     refresh();
 }
@@ -572,8 +630,9 @@ QVector<PagedModel::Row> PagedModel::listedRows(int from, int to) const
         return {};
     QVariantList ids;
     QStringList marks;
+    const RowidList &list = *m_rowids;
     for (int i = from; i < to; ++i) {
-        ids << m_rowids[i];
+        ids << list[i];
         marks << QStringLiteral("?");
     }
     QHash<qint64, Row> found;
@@ -587,10 +646,10 @@ QVector<PagedModel::Row> PagedModel::listedRows(int from, int to) const
     rows.reserve(to - from);
     const int width = int(m_columns.size()) + 1;
     for (int i = from; i < to; ++i) {
-        Row row = found.value(m_rowids[i]);
+        Row row = found.value(list[i]);
         if (row.isEmpty()) {
             row.resize(width);
-            row[0] = m_rowids[i];
+            row[0] = list[i];
         }
         rows.append(std::move(row));
     }
@@ -613,30 +672,36 @@ QVector<PagedModel::Row> PagedModel::keyedPage(int number) const
         return rows;
     };
     if (m_dense && m_orderColumn < 0) // every position is its rowid
-        return readRows(from + QStringLiteral(" WHERE rowid BETWEEN ? AND ? ORDER BY rowid"), {first + 1, first + size});
+        return readRows(from + QStringLiteral(" WHERE rowid BETWEEN ? AND ? ORDER BY rowid"),
+                        {first + 1, first + size});
     // A jump far from both ends of a sorted table: from the nearest sampled
     // key before the page, sampling on to it when that passes fewer rows than
     // reading from the nearer end would.
     const int fromEnd = m_count - first - size;
-    if (samplesKeys() && std::min(first, fromEnd) > m_keyStep
-        && !m_pages.contains(number - 1) && !m_pages.contains(number + 1)) {
+    if (samplesKeys() && std::min(first, fromEnd) > m_keyStep && !m_pages.contains(number - 1)
+        && !m_pages.contains(number + 1)) {
         const int ascFirst = m_descending ? fromEnd : first; // the page's rows in ascending order
         const int key = ascFirst / m_keyStep;
         const int built = int(m_keys.size());
-        const bool near = key < built
-                          || (!m_keysComplete
-                              && qint64(key - std::max(built - 1, 0)) * m_keyStep <= std::min(first, fromEnd));
+        const bool near =
+            key < built
+            || (!m_keysComplete && qint64(key - std::max(built - 1, 0)) * m_keyStep <= std::min(first, fromEnd));
         if (near && extendKeys(key, -1)) {
             const SortKey k = m_keys.at(key);
             const QString col = quoted(m_columns.at(m_orderColumn).name);
-            QVector<Row> rows = readRows(
-                from + QStringLiteral(" WHERE %1 >= ? AND (%1, rowid) >= (?, ?) ORDER BY %1, rowid LIMIT ? OFFSET ?").arg(col),
-                {k.value, k.value, k.rowid, size, ascFirst - key * m_keyStep});
+            const QString ascending = orderSql(m_descending); // the keys' order
+            QVector<Row> rows = readRows(from
+                                             + QStringLiteral(" WHERE %1 >= ? AND %2 >= (%3)%4 LIMIT ? OFFSET ?")
+                                                   .arg(col, keyTuple(), marksFor(k), ascending),
+                                         QVariantList{k.values.value(0)} + k.values
+                                             + QVariantList{k.rowid, size, ascFirst - key * m_keyStep});
             if (m_descending)
                 std::reverse(rows.begin(), rows.end());
             return rows;
         }
     }
+    if (m_anchorRow >= first && m_anchorRow < first + size)
+        return anchoredPage(first, size);
     if (number == 0)
         return forward(QString(), {}, size, 0);
     const auto before = m_pages.constFind(number - 1);
@@ -663,6 +728,46 @@ void PagedModel::dropKeys()
     m_keys.clear();
     m_keysComplete = false;
     ++m_keysGeneration;
+    m_anchorRow = -1;
+    m_anchorId = -1;
+}
+
+void PagedModel::noteRowAt(int row, qint64 rowId)
+{
+    if (m_access != Access::Keyed || row < 0 || row >= m_count)
+        return;
+    m_anchorRow = row;
+    m_anchorId = rowId;
+    // Pages read before from farther keys stay good; the page of the row is
+    // read from it when it is not in memory yet.
+}
+
+// The page that holds the noted row: the rows before it read backwards from
+// its key, the row itself, the rows after it read forwards.
+QVector<PagedModel::Row> PagedModel::anchoredPage(int first, int size) const
+{
+    const QString from = QStringLiteral("SELECT rowid, %1 FROM %2").arg(m_select, quoted(m_table));
+    const QVector<Row> self =
+        readRows(from + whereSql(QStringLiteral("rowid = ?")), m_filterValues + QVariantList{m_anchorId});
+    if (self.isEmpty())
+        return {}; // gone since: the page shows empty rows rather than others' in their places
+    const QVariantList key = keyValues(self.first());
+    const int before = m_anchorRow - first;
+    QVector<Row> rows = readRows(from + whereSql(keyCondition(false)) + orderSql(true) + QStringLiteral(" LIMIT ?"),
+                                 m_filterValues + key + QVariantList{before});
+    std::reverse(rows.begin(), rows.end());
+    rows += self;
+    rows += readRows(from + whereSql(keyCondition(true)) + orderSql(false) + QStringLiteral(" LIMIT ?"),
+                     m_filterValues + key + QVariantList{size - before - 1});
+    return rows;
+}
+
+QString PagedModel::marksFor(const SortKey &key)
+{
+    QStringList marks;
+    for (int i = 0; i <= key.values.size(); ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
 }
 
 void PagedModel::scheduleKeys()
@@ -670,11 +775,15 @@ void PagedModel::scheduleKeys()
     if (!samplesKeys() || m_keysComplete || !QCoreApplication::instance())
         return;
     const int generation = m_keysGeneration;
+    // The timer may fire inside a long statement of the same connection that
+    // lets events through: the slice then waits for the statement.
     QTimer::singleShot(0, this, [this, generation] {
-        if (generation != m_keysGeneration || !samplesKeys())
-            return;
-        extendKeys(std::numeric_limits<int>::max(), kKeySliceMs);
-        scheduleKeys();
+        whenNotPumping(m_db, this, [this, generation] {
+            if (generation != m_keysGeneration || !samplesKeys())
+                return;
+            extendKeys(std::numeric_limits<int>::max(), kKeySliceMs);
+            scheduleKeys();
+        });
     });
 }
 
@@ -686,48 +795,66 @@ bool PagedModel::extendKeys(int upTo, double budgetMs) const
         return false;
     QElapsedTimer timer;
     timer.start();
-    const QString col = quoted(m_columns.at(m_orderColumn).name);
+    const QStringList fields = orderFields();
+    const QString col = quoted(fields.first());
     const QString table = quoted(m_table);
+    QStringList quotedFields;
+    for (const QString &f : fields)
+        quotedFields << quoted(f);
+    const QString select = quotedFields.join(QStringLiteral(", "));
+    const QString ascending = orderSql(m_descending); // the keys are kept in ascending order
+    const int width = int(fields.size());
+    const auto keyOf = [width](const QSqlQuery &q) {
+        SortKey k;
+        for (int i = 0; i < width; ++i)
+            k.values << q.value(i);
+        k.rowid = q.value(width).toLongLong();
+        return k;
+    };
     try {
         const ReadTogether together(m_db);
         if (m_keys.isEmpty()) {
-            QSqlQuery first = exec(m_db, QStringLiteral("SELECT %1, rowid FROM %2 ORDER BY %1, rowid LIMIT 1").arg(col, table));
+            QSqlQuery first =
+                exec(m_db, QStringLiteral("SELECT %1, rowid FROM %2%3 LIMIT 1").arg(select, table, ascending));
             if (!first.next()) {
                 m_keysComplete = true;
                 return false;
             }
-            m_keys.append({first.value(0), first.value(1).toLongLong()});
+            m_keys.append(keyOf(first));
         }
         // Each step passes the rows up to the next key inside SQLite, on the
         // order's index, without reading them out and without comparing them
         // (a text column's comparison on every passed row would cost more
         // than the passing): it starts at the first row of the last key's
-        // value, so the offset adds the rows of that value before the key.
+        // first value, so the offset adds the rows of that value before the key.
         QSqlQuery next(m_db);
         next.setForwardOnly(true);
         QSqlQuery before(m_db);
         before.setForwardOnly(true);
-        if (!next.prepare(QStringLiteral("SELECT %1, rowid FROM %2 WHERE %1 >= ? ORDER BY %1, rowid LIMIT 1 OFFSET ?")
-                              .arg(col, table))
-            || !before.prepare(QStringLiteral("SELECT COUNT(*) FROM %2 WHERE %1 = ? AND rowid < ?").arg(col, table)))
+        const QString tail = fields.size() > 1 ? QStringLiteral("(%1, rowid) < (?, ?)").arg(quoted(fields.at(1)))
+                                               : QStringLiteral("rowid < ?");
+        if (!next.prepare(QStringLiteral("SELECT %1, rowid FROM %2 WHERE %3 >= ?%4 LIMIT 1 OFFSET ?")
+                              .arg(select, table, col, ascending))
+            || !before.prepare(QStringLiteral("SELECT COUNT(*) FROM %2 WHERE %1 = ? AND %3").arg(col, table, tail)))
             throw DbError(next.lastError().text() + before.lastError().text());
         while (upTo >= m_keys.size()) {
             if (budgetMs >= 0 && timer.nsecsElapsed() / 1e6 > budgetMs)
                 break;
             const SortKey last = m_keys.last();
-            before.addBindValue(last.value);
+            for (const QVariant &v : last.values)
+                before.addBindValue(v);
             before.addBindValue(last.rowid);
             exec(before);
             const qint64 sameBefore = before.next() ? before.value(0).toLongLong() : 0;
             before.finish();
-            next.addBindValue(last.value);
+            next.addBindValue(last.values.first());
             next.addBindValue(sameBefore + m_keyStep);
             exec(next);
             if (!next.next()) {
                 m_keysComplete = true;
                 break;
             }
-            m_keys.append({next.value(0), next.value(1).toLongLong()});
+            m_keys.append(keyOf(next));
             next.finish();
         }
     } catch (const DbError &) {
@@ -738,23 +865,26 @@ bool PagedModel::extendKeys(int upTo, double budgetMs) const
     return upTo < m_keys.size();
 }
 
-int PagedModel::ascendingPositionOf(const QVariant &value, qint64 rowid) const
+int PagedModel::ascendingPositionOf(const QVariantList &values, qint64 rowid) const
 {
     if (!samplesKeys() || m_keys.isEmpty())
         return -1;
     const QString col = quoted(m_columns.at(m_orderColumn).name);
     const QString table = quoted(m_table);
+    const QString tuple = keyTuple();
+    const QString marks = marksFor(m_keys.first());
     try {
         const ReadTogether together(m_db);
         // Whether the row's key is at or after a sampled key, answered by
-        // SQLite with the column's own comparison (its collation).
+        // SQLite with the columns' own comparison (their collation).
         QSqlQuery probe(m_db);
         probe.setForwardOnly(true);
-        if (!probe.prepare(QStringLiteral("SELECT 1 FROM %2 WHERE rowid = ? AND (%1, rowid) >= (?, ?)").arg(col, table)))
+        if (!probe.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ? AND %2 >= (%3)").arg(table, tuple, marks)))
             return -1;
         const auto atOrAfter = [&](int key) {
             probe.addBindValue(rowid);
-            probe.addBindValue(m_keys.at(key).value);
+            for (const QVariant &v : m_keys.at(key).values)
+                probe.addBindValue(v);
             probe.addBindValue(m_keys.at(key).rowid);
             exec(probe);
             const bool yes = probe.next();
@@ -778,11 +908,12 @@ int PagedModel::ascendingPositionOf(const QVariant &value, qint64 rowid) const
             }
         }
         const SortKey &k = m_keys.at(lo);
-        const QVariant between = firstValue(
-            m_db,
-            QStringLiteral("SELECT COUNT(*) FROM %2 WHERE %1 >= ? AND %1 <= ? AND (%1, rowid) >= (?, ?) AND (%1, rowid) < (?, ?)")
-                .arg(col, table),
-            {k.value, value, k.value, k.rowid, value, rowid});
+        const QVariant between =
+            firstValue(m_db,
+                       QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 >= ? AND %2 <= ? AND %3 >= (%4) AND %3 < (%4)")
+                           .arg(table, col, tuple, marks),
+                       QVariantList{k.values.first(), values.first()} + k.values + QVariantList{k.rowid} + values
+                           + QVariantList{rowid});
         return lo * m_keyStep + between.toInt();
     } catch (const DbError &) {
         return -1;
@@ -794,6 +925,11 @@ const PagedModel::Page &PagedModel::page(int number) const
     auto it = m_pages.constFind(number);
     if (it != m_pages.constEnd())
         return *it;
+    // A repaint or a timer inside a long statement of the same connection
+    // reads nothing: the rows show empty until the statement lets go, and are
+    // then asked for again.
+    if (isPumping(m_db))
+        return pageLater(number);
     if (m_pages.size() >= kMaxPages) {
         // Keep the pages next to the one asked for: they give its keys.
         QHash<int, Page> kept;
@@ -810,8 +946,10 @@ const PagedModel::Page &PagedModel::page(int number) const
             const int first = number * kPageRows + 1;
             const int last = std::min(m_count, first + kPageRows - 1);
             if (isStatement()) {
-                p.rows = readRows(QStringLiteral("SELECT rowid, * FROM temp.%1 WHERE rowid BETWEEN ? AND ? ORDER BY rowid").arg(m_list),
-                                  {first, last});
+                p.rows =
+                    readRows(QStringLiteral("SELECT rowid, * FROM temp.%1 WHERE rowid BETWEEN ? AND ? ORDER BY rowid")
+                                 .arg(m_list),
+                             {first, last});
             } else {
                 p.rows = listedRows(first - 1, last);
             }
@@ -820,6 +958,24 @@ const PagedModel::Page &PagedModel::page(int number) const
         // A table that changed under the grid shows the rows it can.
     }
     return *m_pages.insert(number, p);
+}
+
+const PagedModel::Page &PagedModel::pageLater(int number) const
+{
+    static const Page none;
+    if (m_pagesLater.isEmpty())
+        whenNotPumping(m_db, const_cast<PagedModel *>(this), [this] {
+            auto *self = const_cast<PagedModel *>(this);
+            const QSet<int> pages = std::exchange(self->m_pagesLater, {});
+            for (const int number : pages) {
+                const int first = number * kPageRows;
+                if (first < m_count && !m_columns.isEmpty())
+                    emit self->dataChanged(index(first, 0),
+                                           index(std::min(m_count, first + kPageRows) - 1, int(m_columns.size()) - 1));
+            }
+        });
+    m_pagesLater.insert(number);
+    return none;
 }
 
 int PagedModel::columnIndex(const QString &name) const
@@ -857,32 +1013,44 @@ int PagedModel::rowOf(qint64 id) const
                 for (int i = 0; i < it->rows.size(); ++i)
                     if (it->rows.at(i).value(0).toLongLong() == id)
                         return it.key() * kPageRows + i;
-            const auto at = std::find(m_rowids.cbegin(), m_rowids.cend(), id);
-            return at == m_rowids.cend() ? -1 : int(at - m_rowids.cbegin());
+            if (!m_rowids)
+                return -1;
+            const auto at = std::find(m_rowids->cbegin(), m_rowids->cend(), id);
+            return at == m_rowids->cend() ? -1 : int(at - m_rowids->cbegin());
         }
         if (m_dense && m_orderColumn < 0)
             return id >= 1 && id <= m_count ? int(id - 1) : -1;
         // Keyed: the number of rows before it in the order.
-        QString sortValue;
         QVariantList key{id};
         if (m_orderColumn >= 0) {
-            QSqlQuery q = exec(m_db,
-                               QStringLiteral("SELECT %1 FROM %2%3")
-                                   .arg(quoted(m_columns.at(m_orderColumn).name), quoted(m_table), whereSql(QStringLiteral("rowid = ?"))),
-                               m_filterValues + QVariantList{id});
+            QStringList cols;
+            for (const QString &f : orderFields())
+                cols << quoted(f);
+            QSqlQuery q =
+                exec(m_db,
+                     QStringLiteral("SELECT %1 FROM %2%3")
+                         .arg(cols.join(QStringLiteral(", ")), quoted(m_table), whereSql(QStringLiteral("rowid = ?"))),
+                     m_filterValues + QVariantList{id});
             if (!q.next())
                 return -1;
-            key = {q.value(0), q.value(0), id};
-            const int ascending = ascendingPositionOf(q.value(0), id);
+            QVariantList values;
+            for (int i = 0; i < cols.size(); ++i)
+                values << q.value(i);
+            key = QVariantList{values.first()} + values + QVariantList{id};
+            const int ascending = ascendingPositionOf(values, id);
             if (ascending >= 0)
                 return m_descending ? m_count - 1 - ascending : ascending;
-        } else if (!exec(m_db, QStringLiteral("SELECT 1 FROM %1%2").arg(quoted(m_table), whereSql(QStringLiteral("rowid = ?"))),
+        } else if (!exec(m_db,
+                         QStringLiteral("SELECT 1 FROM %1%2")
+                             .arg(quoted(m_table), whereSql(QStringLiteral("rowid = ?"))),
                          m_filterValues + QVariantList{id})
                         .next()) {
             return -1;
         }
-        return firstValue(m_db, QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(quoted(m_table), whereSql(keyCondition(false))),
-                          m_filterValues + key)
+        return firstValue(
+                   m_db,
+                   QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(quoted(m_table), whereSql(keyCondition(false))),
+                   m_filterValues + key)
             .toInt();
     } catch (const DbError &) {
         return -1;

@@ -6,12 +6,14 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
 #include <QVector>
 
 #include <algorithm>
+#include <memory>
 
 // The one model behind every grid and list over database rows: the table
 // browser, the code picker, the patient history, the F1 lists and every list
@@ -39,10 +41,23 @@
 // or as far as a jump needs them. A jump into the middle and the position of
 // a row then read from the nearest sampled key instead of passing every row
 // before it.
+// Nothing of the model runs a statement from inside a long statement of its
+// connection that lets events through (data/progress.h): a key slice whose
+// timer fires there, the drop of an old list and a page a repaint asks for
+// wait until the connection is free (the page shows empty meanwhile and is
+// read again then).
 namespace lum::data {
 
 // Field types as the narrowing tells them apart (the old engine's numbers).
-enum FieldType : int { ShortField = 3, LongField = 4, DoubleField = 7, DateField = 8, TextField = 10, MemoField = 12, OtherField = 0 };
+enum FieldType : int {
+    ShortField = 3,
+    LongField = 4,
+    DoubleField = 7,
+    DateField = 8,
+    TextField = 10,
+    MemoField = 12,
+    OtherField = 0
+};
 // The type of a column from its declared type ("INTEGER", "TEXT(30)", "REAL" ...).
 FieldType fieldTypeOf(const QString &declaredType);
 
@@ -75,9 +90,12 @@ public:
     // Drops the order and the filter and reads again.
     void reset();
 
-    // Orders the rows by a column (kept with the filter until the next reset).
-    // Equal values keep the stored order, in the direction of the sort.
-    void setOrder(int column, bool descending);
+    // Orders the rows by a column (kept with the filter until the next reset),
+    // and rows of equal values by a second column when one is given (the
+    // same direction). Equal values keep the stored order, in the direction
+    // of the sort. A table is read by key when an index leads with the order's
+    // columns and none of them is empty.
+    void setOrder(int column, bool descending, int thenColumn = -1);
     // Narrows the rows by an SQL condition with bound values; replaces an
     // earlier filter and drops the order. The condition is the program's own;
     // typed text only ever comes in through values. `column`, when given, is
@@ -86,6 +104,9 @@ public:
     bool isFiltered() const { return !m_filter.isEmpty(); }
     bool isOrdered() const { return m_orderColumn >= 0; }
     int orderColumn() const { return m_orderColumn; }
+    int thenColumn() const { return m_thenColumn; }
+    // The names of the order's columns (none for the stored order).
+    QStringList orderFields() const;
     bool isDescending() const { return m_descending; }
 
     QSqlDatabase database() const { return m_db; }
@@ -125,6 +146,27 @@ public:
     int sortKeyStep() const { return m_keyStep; }
     bool sortKeysComplete() const { return m_keysComplete; }
 
+    // A sampled sort key: the order's values (of orderFields()) and the rowid
+    // of the row at an ascending position that is a multiple of the step.
+    struct SortKey {
+        QVariantList values;
+        qint64 rowid = 0;
+    };
+    // The keys sampled so far, in ascending order (for a look-up that counts
+    // positions on a connection of its own).
+    QVector<SortKey> sortKeys() const { return m_keys; }
+    // The rows of a listed table in the list's order, shared with a reader
+    // that outlives a new list (null when the list is not one).
+    std::shared_ptr<const RowidList> listedRowids() const { return m_rowids; }
+    // Tells a keyed list where a stored row stands (found by a look-up of its
+    // own): the page around it is then read from that row's key, not from
+    // the nearest sampled key or the list's end. Forgotten at the next order,
+    // filter or refresh.
+    void noteRowAt(int row, qint64 rowId);
+    // A number that changes whenever the list is read anew (order, filter,
+    // refresh): a position found before stays good while it is the same.
+    int listGeneration() const { return m_keysGeneration; }
+
 private:
     using Row = QVector<QVariant>; // rowid (or position) first, then the columns
     struct Page {
@@ -134,6 +176,7 @@ private:
     // entry of one of them and a sort of the matches (see buildList).
     static constexpr int kWideTableColumns = 8;
     QString leadingIndex(const QString &column) const; // an index of every row that leads with it, or empty
+    QString leadingIndex(const QStringList &columns) const;
     bool fewMatch() const; // whether a sample of the rows says fewer than a quarter pass the filter
     void load();
     void dropList();
@@ -145,15 +188,17 @@ private:
     QVector<Row> readRows(const QString &sql, const QVariantList &values) const;
     QVector<Row> listedRows(int from, int to) const;
     const Page &page(int number) const;
+    // An empty page for now, read again (the view told) once the connection
+    // is free.
+    const Page &pageLater(int number) const;
     QVector<Row> keyedPage(int number) const;
 
-    // Sampled sort keys of a keyed order: the key (sort value, rowid) of the
-    // rows at ascending positions 0, step, 2 * step ...
-    struct SortKey {
-        QVariant value;
-        qint64 rowid = 0;
-    };
+    // Sampled sort keys of a keyed order: the keys of the rows at ascending
+    // positions 0, step, 2 * step ...
     bool samplesKeys() const;
+    QString keyTuple() const; // "(column, [then column,] rowid)"
+    QVector<Row> anchoredPage(int first, int size) const;
+    static QString marksFor(const SortKey &key); // "?, ?[, ?]" for a key's values and rowid
     void dropKeys();
     void scheduleKeys();
     // Samples keys until index `upTo` exists or the order's end is reached, for
@@ -162,7 +207,7 @@ private:
     bool extendKeys(int upTo, double budgetMs) const;
     // The ascending position of a row's key, when the sampled keys tell it
     // cheaply; -1 otherwise.
-    int ascendingPositionOf(const QVariant &value, qint64 rowid) const;
+    int ascendingPositionOf(const QVariantList &values, qint64 rowid) const;
 
     QSqlDatabase m_db;
     QString m_table;
@@ -174,14 +219,18 @@ private:
     QVariantList m_filterValues;
     QString m_filterColumn; // the one column the filter reads, when known
     int m_orderColumn = -1;
+    int m_thenColumn = -1;
     bool m_descending = false;
     Access m_access = Access::None;
-    QString m_list;     // the temporary table of a listed statement
-    RowidList m_rowids; // the rows of a listed table, in the list's order
+    QString m_list;                      // the temporary table of a listed statement
+    std::shared_ptr<RowidList> m_rowids; // the rows of a listed table, in the list's order
+    int m_anchorRow = -1;                // a row a look-up placed (noteRowAt)
+    qint64 m_anchorId = -1;
     int m_count = 0;
     bool m_countStale = true;
     bool m_dense = false; // stored order without gaps: position p is rowid p + 1
     mutable QHash<int, Page> m_pages;
+    mutable QSet<int> m_pagesLater; // pages asked for while the connection was pumping
     int m_keyStep = kDefaultSortKeyStep;
     mutable QVector<SortKey> m_keys;
     mutable bool m_keysComplete = false;

@@ -3,7 +3,10 @@
 #include "data/database.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QPointer>
 #include <QScopeGuard>
+#include <QTimer>
 #include <sqlite3.h>
 
 namespace lum::data {
@@ -12,7 +15,75 @@ namespace {
 // The pumps alive, innermost first; all on the thread of the windows.
 ProgressPump *g_innermost = nullptr;
 
+// Connections whose pump's function is running, with its depth (the events
+// of one pump may run a statement of another connection that pumps too).
+QHash<sqlite3 *, int> &pumpingNow()
+{
+    static QHash<sqlite3 *, int> pumping;
+    return pumping;
+}
+
+// Work waiting for its connection to stop pumping.
+struct Waiting {
+    sqlite3 *handle = nullptr;
+    QPointer<QObject> context;
+    std::function<void()> work;
+};
+std::vector<Waiting> &waiting()
+{
+    static std::vector<Waiting> list;
+    return list;
+}
+
+void waitFor(sqlite3 *handle, QObject *context, std::function<void()> work)
+{
+    if (!isPumping(handle)) {
+        work();
+        return;
+    }
+    waiting().push_back({handle, context, std::move(work)});
+}
+
+// The pump's events are over: the work that waited for the connection runs
+// from the event loop. Inside the next pump of the same statement it finds
+// the connection busy again and waits for that pump's end; from a loop
+// outside every statement of the connection it runs.
+void releaseWaiting(sqlite3 *handle)
+{
+    std::vector<Waiting> released;
+    auto &list = waiting();
+    for (auto it = list.begin(); it != list.end();) {
+        if (it->handle == handle) {
+            released.push_back(std::move(*it));
+            it = list.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (Waiting &w : released) {
+        if (!w.context)
+            continue;
+        QObject *context = w.context.data();
+        QTimer::singleShot(0, context, [handle, context, work = std::move(w.work)] { waitFor(handle, context, work); });
+    }
+}
+
 } // namespace
+
+bool isPumping(sqlite3 *handle)
+{
+    return handle && pumpingNow().value(handle) > 0;
+}
+
+bool isPumping(const QSqlDatabase &database)
+{
+    return database.isValid() && database.isOpen() && isPumping(handleOf(database));
+}
+
+void whenNotPumping(const QSqlDatabase &database, QObject *context, std::function<void()> work)
+{
+    waitFor(database.isValid() && database.isOpen() ? handleOf(database) : nullptr, context, std::move(work));
+}
 
 ProgressPump::ProgressPump(const QSqlDatabase &database, Pump pump, int everyMs)
     : m_handle(handleOf(database)), m_pump(pump ? std::move(pump) : Pump(runEventsWithoutInput)), m_everyMs(everyMs),
@@ -62,9 +133,15 @@ void ProgressPump::pumpIfDue()
     if (m_inside || m_since.elapsed() < m_everyMs)
         return;
     m_inside = true;
+    if (m_handle)
+        ++pumpingNow()[m_handle];
     const auto outside = qScopeGuard([this] {
         m_inside = false;
         m_since.start();
+        if (m_handle && --pumpingNow()[m_handle] <= 0) {
+            pumpingNow().remove(m_handle);
+            releaseWaiting(m_handle);
+        }
     });
     m_pump();
 }

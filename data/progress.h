@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class QObject;
 struct sqlite3;
 
 namespace lum::data {
@@ -21,13 +22,16 @@ namespace lum::data {
 // clicks wait for the statement's end), so windows repaint and progress bars
 // move.
 //
-// While it is set, the function runs inside a statement of the connection:
-// nothing it leads to may use that connection (SQLite forbids it; a window
-// running a long statement keeps its own actions off while it runs, and the
-// window it belongs to does not read the database on a repaint or a timer).
-// A statement that the function's events start on the same connection does
-// not pump again. Pumps of one connection nest: the inner one's end gives the
-// connection back to the outer one.
+// While its function runs, the connection is pumping (isPumping): the
+// function runs inside a statement of the connection, and nothing it leads to
+// may run a statement on that connection (SQLite forbids even preparing one
+// there). The data layer refuses such a statement (exec and prepared throw
+// DbError before SQLite is touched); work that only waits for the connection,
+// a grid's page read on a repaint or its sort keys sampled on a timer, goes
+// through whenNotPumping and runs once the statement has let go. A window
+// running a long statement keeps its own actions off while it runs. Pumps of
+// one connection nest: the inner one's end gives the connection back to the
+// outer one.
 class ProgressPump {
 public:
     using Pump = std::function<void()>;
@@ -58,6 +62,19 @@ private:
     bool m_inside = false;
     ProgressPump *m_outer = nullptr; // the pump this one covers, on any connection
 };
+
+// Whether a statement of the connection is letting events through at this
+// moment (a pump's function is running on it): no statement may start on the
+// connection until it returns.
+bool isPumping(const QSqlDatabase &database);
+bool isPumping(sqlite3 *handle);
+
+// Runs work that needs the connection once no statement of it is letting
+// events through: at once when none is; otherwise it waits until the pump's
+// events are over and then runs from the event loop, as soon as it finds the
+// connection free (a later pump of the same statement puts it back to wait).
+// Nothing runs once `context` is gone.
+void whenNotPumping(const QSqlDatabase &database, QObject *context, std::function<void()> work);
 
 // Pumps on the connections of the working folder's files, each with the
 // function; a file that cannot be opened gets none (the run that needs it

@@ -108,7 +108,9 @@ void amblapokForm::Elsz_Nyil_Ossz()
 
 void amblapokForm::showEvent(QShowEvent *event)
 {
-    if (const QScreen *s = screen()) {
+    // Shown by the program, not restored from the task bar: a window brought
+    // back stays where the user left it.
+    if (const QScreen *s = screen(); s && !event->spontaneous()) {
         const QRect r = s->availableGeometry();
         move(r.left() + (r.width() - width()) / 2, r.top() + (r.height() - height()) / 2);
     }

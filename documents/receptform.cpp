@@ -1,5 +1,6 @@
 #include "documents/receptform.h"
 
+#include "platform/activation.h"
 #include "platform/dialogs.h"
 #include "platform/fieldkeys.h"
 #include "platform/formbuilder.h"
@@ -219,7 +220,7 @@ void ReceptForm::RMegsem_Click()
 void ReceptForm::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (lum::ui::isActivation(this, event))
         Form_Activate();
 }
 

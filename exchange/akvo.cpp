@@ -1,11 +1,11 @@
 #include "exchange/akvo.h"
 
 #include "data/database.h"
+#include "data/lookups.h"
 #include "platform/dialogs.h"
 #include "platform/setupini.h"
 #include "sheet/lumad.h"
 #include "sheet/lumad_links.h"
-#include "sheet/tajcheck.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -73,10 +73,11 @@ public:
     std::optional<qint64> providerOf(const QString &doctorCode, const QString &unitCode)
     {
         const bool byDoctor = !doctorCode.trimmed().isEmpty();
-        QSqlQuery q = data::exec(m_db,
-                                 byDoctor ? QStringLiteral(R"(SELECT "ID" FROM "SZOLGALTATO" WHERE "ORVOSKOD" = ? ORDER BY rowid LIMIT 1)")
-                                          : QStringLiteral(R"(SELECT "ID" FROM "SZOLGALTATO" WHERE "ANTSZKOD" = ? ORDER BY rowid LIMIT 1)"),
-                                 {byDoctor ? doctorCode : unitCode});
+        QSqlQuery q = data::exec(
+            m_db,
+            byDoctor ? QStringLiteral(R"(SELECT "ID" FROM "SZOLGALTATO" WHERE "ORVOSKOD" = ? ORDER BY rowid LIMIT 1)")
+                     : QStringLiteral(R"(SELECT "ID" FROM "SZOLGALTATO" WHERE "ANTSZKOD" = ? ORDER BY rowid LIMIT 1)"),
+            {byDoctor ? doctorCode : unitCode});
         if (!q.next())
             return std::nullopt;
         return q.value(0).toLongLong();
@@ -90,25 +91,29 @@ public:
     bool addPerson(const AkvoPerson &person, qint64 provider)
     {
         ImmediateTransaction tx(m_db);
-        // Only a valid TAJ identifies a person: an empty or malformed one
-        // would make every patient without a TAJ count as the first such one.
+        // The person of the identifier, whatever its type, by the rule of
+        // every patient look-up; an empty one would make every patient
+        // without an identifier count as the first such one.
         const QString taj = person.taj.toString();
-        if (sheet::TAJ_Ervenyes(taj)
-            && data::exec(m_db, QStringLiteral(R"(SELECT 1 FROM "SZEMELY" WHERE "TAJ" = ? AND "IDSZOLGALTATO" = ? LIMIT 1)"),
+        if (lookup::namesPatient(taj)
+            && data::exec(m_db,
+                          QStringLiteral(R"(SELECT 1 FROM "SZEMELY" WHERE "TAJ" = ? AND "IDSZOLGALTATO" = ? LIMIT 1)"),
                           {taj, provider})
                    .next())
             return false;
         QVariant citizenship = kAkvoDefaultCitizenship;
         {
-            QSqlQuery q = data::exec(m_db, QStringLiteral(R"(SELECT "ID" FROM "ALLAMPOLGARSAG" WHERE "KOD" = ? ORDER BY rowid LIMIT 1)"),
-                                     {person.allampolg});
+            QSqlQuery q = data::exec(
+                m_db, QStringLiteral(R"(SELECT "ID" FROM "ALLAMPOLGARSAG" WHERE "KOD" = ? ORDER BY rowid LIMIT 1)"),
+                {person.allampolg});
             if (q.next())
                 citizenship = q.value(0);
         }
         qint64 card = 1;
         {
-            QSqlQuery q = data::exec(m_db, QStringLiteral(R"(SELECT MAX("KARTONSZAM") FROM "SZEMELY" WHERE "IDSZOLGALTATO" = ?)"),
-                                     {provider});
+            QSqlQuery q =
+                data::exec(m_db, QStringLiteral(R"(SELECT MAX("KARTONSZAM") FROM "SZEMELY" WHERE "IDSZOLGALTATO" = ?)"),
+                           {provider});
             if (q.next() && !q.value(0).isNull())
                 card = q.value(0).toLongLong() + 1;
         }
@@ -239,8 +244,9 @@ Outcome akvoProviders(const QString &folder, QList<refdata::AkvoProvider> *provi
         QList<refdata::AkvoProvider> list;
         {
             AkvoDatabase akvo(folder, akvoLogin());
-            QSqlQuery q = data::exec(akvo.connection(),
-                                     QStringLiteral(R"(SELECT "ID", "NEV", "ORVOSKOD", "ANTSZKOD" FROM "SZOLGALTATO" ORDER BY rowid)"));
+            QSqlQuery q = data::exec(
+                akvo.connection(),
+                QStringLiteral(R"(SELECT "ID", "NEV", "ORVOSKOD", "ANTSZKOD" FROM "SZOLGALTATO" ORDER BY rowid)"));
             while (q.next())
                 list.append({q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString() + QLatin1Char(' ')
                                  + q.value(3).toString(),

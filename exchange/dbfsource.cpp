@@ -8,7 +8,7 @@
 #include <QStringDecoder>
 #include <QtEndian>
 #include <algorithm>
-#include <limits>
+#include <optional>
 
 namespace lum::exchange {
 
@@ -164,15 +164,37 @@ QString memoPastTheEnd()
     return QStringLiteral("a memó a memóállomány végén túlra mutat");
 }
 
+QString unreadableMemo(const QString &why)
+{
+    return QStringLiteral("a memó nem olvasható (%1)").arg(why);
+}
+
+// Blanks that end a text and are not kept with it (trimEnd).
+bool blank(char c)
+{
+    return c == ' ' || c == '\0';
+}
+
+// A memo text as the reader found it in the memo file: where it starts, where
+// it ends (its end mark, its length, or the end of the file) and the place of
+// its last byte that is not a blank; nothing of it is held.
+struct MemoSpan {
+    qint64 from = 0;
+    qint64 end = 0;
+    qint64 lastKept = -1; // the last byte that is not a blank, -1 when none
+    bool marked = true;   // a dBASE III text that ends at its end mark
+};
+
 class MemoFile {
 public:
-    explicit MemoFile(const QString &path)
+    MemoFile(const QString &path, const QByteArray &codePage, qint64 limit) : m_codePage(codePage), m_limit(limit)
     {
         if (path.isEmpty())
             return;
         m_file.setFileName(path);
         if (!m_file.open(QIODevice::ReadOnly))
             throw SourceError(QStringLiteral("A(z) %1 nem olvasható: %2").arg(path, m_file.errorString()));
+        m_size = m_file.size();
         const QByteArray head = m_file.read(kHeaderSize);
         // dBASE IV keeps its block size in the header; dBASE III uses 512.
         if (head.size() >= 22) {
@@ -182,66 +204,143 @@ public:
         }
     }
 
-    // The memo text of a block; *damage says why a memo that the record
-    // points to cannot be read (nothing is then returned).
-    QByteArray read(qint64 block, QString *damage)
+    // The memo text of a block, trimmed at its end; *damage says why a memo
+    // that the record points to is not given (nothing is then returned). A
+    // text longer than the limit is never held whole: only as many bytes as
+    // the limit's characters can take are kept while the rest is passed
+    // over, so memory stays the same whatever the memo file holds.
+    QString read(qint64 block, QString *damage)
     {
         if (block <= 0)
             return {};
         if (!m_file.isOpen()) {
-            *damage = QStringLiteral("nincs memóállomány");
+            *damage = unreadableMemo(QStringLiteral("nincs memóállomány"));
             return {};
         }
         // A pointer past the file's last block reads nothing (and a wide
         // memo field can hold a number whose byte place would not even fit).
-        if (block > (m_file.size() - 1) / m_blockSize || !m_file.seek(block * m_blockSize)) {
-            *damage = memoPastTheEnd();
+        if (block > (m_size - 1) / m_blockSize || !m_file.seek(block * m_blockSize)) {
+            *damage = unreadableMemo(memoPastTheEnd());
             return {};
         }
         const qint64 at = block * m_blockSize;
-        QByteArray start = m_file.read(8);
+        const QByteArray start = m_file.read(8);
+        MemoSpan span;
         if (start.size() == 8 && uchar(start.at(0)) == 0xFF && uchar(start.at(1)) == 0xFF && start.at(2) == 0x08
             && start.at(3) == 0x00) {
             const quint32 length = qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(start.constData()) + 4);
             // The length is believed only as far as the file goes: a damaged
             // length never becomes an allocation of its size.
             const qint64 text = qMax<qint64>(qint64(length) - 8, 0);
-            if (text > m_file.size() - m_file.pos()) {
-                *damage = QStringLiteral("a memó hossza (%1 bájt) túlnyúlik a memóállomány végén").arg(length);
+            if (text > m_size - (at + 8)) {
+                *damage = unreadableMemo(
+                    QStringLiteral("a memó hossza (%1 bájt) túlnyúlik a memóállomány végén").arg(length));
                 return {};
             }
-            return m_file.read(text);
+            span = {at + 8, at + 8 + text, lastKeptBefore(at + 8, at + 8 + text), true};
+        } else {
+            span = dbase3Span(at);
         }
-        // dBASE III: the text runs to the first end-of-file mark. Each byte
-        // is searched once; a text that runs to the end of the file without
-        // its mark is damaged, and so is every text that starts after it.
-        if (at >= m_unmarkedFrom) {
-            *damage = unmarked();
+        if (!span.marked) {
+            *damage = unreadableMemo(QStringLiteral("a memónak nincs záró jele, a memóállomány végéig tart"));
             return {};
         }
-        QByteArray text = start;
-        qsizetype searched = 0;
-        for (;;) {
-            const qsizetype end = text.indexOf('\x1A', searched);
-            if (end >= 0)
-                return text.left(end);
-            searched = text.size();
-            const QByteArray more = m_file.read(kMemoReadChunk);
-            if (more.isEmpty()) {
-                m_unmarkedFrom = at;
-                *damage = unmarked();
-                return {};
-            }
-            text += more;
+        // Every character takes at most four bytes: past them the text is
+        // longer than the limit whatever its code page.
+        const qint64 bytes = span.lastKept + 1 - span.from;
+        QString text;
+        if (bytes > 0 && bytes <= keptBytes() && m_file.seek(span.from)) {
+            QStringDecoder decode(m_codePage.constData());
+            text = trimEnd(decode(m_file.read(bytes)));
         }
+        if (bytes > keptBytes() || text.size() > m_limit) {
+            *damage = QStringLiteral("a memó hosszabb %1 karakternél").arg(m_limit);
+            return {};
+        }
+        return text;
     }
 
 private:
-    static QString unmarked() { return QStringLiteral("a memónak nincs záró jele, a memóállomány végéig tart"); }
+    qint64 keptBytes() const { return m_limit * 4; }
+
+    // The last byte before `end` from `from` on that is not a blank, read
+    // backwards a block of the file at a time; -1 when there is none.
+    qint64 lastKeptBefore(qint64 from, qint64 end)
+    {
+        while (end > from) {
+            const qint64 begin = qMax(from, end - kMemoReadChunk);
+            if (!m_file.seek(begin))
+                return -1;
+            const QByteArray chunk = m_file.read(end - begin);
+            for (qsizetype i = chunk.size() - 1; i >= 0; --i)
+                if (!blank(chunk.at(i)))
+                    return begin + i;
+            if (chunk.size() < end - begin)
+                return -1;
+            end = begin;
+        }
+        return -1;
+    }
+
+    // dBASE III: the text runs to the first end-of-file mark. The texts found
+    // before (the one that runs to the file's end without a mark, and the
+    // last one searched) answer for a text that starts inside them, and a
+    // search that meets one of them takes its end from it: a text pointed at
+    // again is not searched anew, and a memo file without marks is searched
+    // once.
+    MemoSpan dbase3Span(qint64 at)
+    {
+        for (const std::optional<MemoSpan> &known : {m_unmarked, m_last})
+            if (known && at >= known->from && at < known->end)
+                return {at, known->end, known->lastKept >= at ? known->lastKept : -1, known->marked};
+        MemoSpan span{at, m_size, -1, false};
+        // Where a text found before begins, the search can stop.
+        qint64 stop = m_size;
+        std::optional<MemoSpan> joined;
+        for (const std::optional<MemoSpan> &known : {m_unmarked, m_last})
+            if (known && known->from > at && known->from < stop)
+                stop = known->from, joined = known;
+        qint64 pos = at;
+        bool found = false;
+        if (m_file.seek(at)) {
+            while (pos < stop) {
+                const QByteArray chunk = m_file.read(qMin(kMemoReadChunk, stop - pos));
+                if (chunk.isEmpty())
+                    break;
+                qsizetype length = chunk.indexOf('\x1A');
+                found = length >= 0;
+                if (!found)
+                    length = chunk.size();
+                for (qsizetype i = length - 1; i >= 0; --i)
+                    if (!blank(chunk.at(i))) {
+                        span.lastKept = pos + i;
+                        break;
+                    }
+                pos += length;
+                if (found)
+                    break;
+            }
+        }
+        if (found) {
+            span.end = pos;
+            span.marked = true;
+        } else if (joined && pos == stop) {
+            span.end = joined->end;
+            span.marked = joined->marked;
+            if (joined->lastKept >= 0)
+                span.lastKept = joined->lastKept;
+        }
+        (span.marked ? m_last : m_unmarked) = span;
+        return span;
+    }
 
     QFile m_file;
+    QByteArray m_codePage;
+    qint64 m_limit;
+    qint64 m_size = 0;
     qint64 m_blockSize = kDbase3MemoBlock;
-    qint64 m_unmarkedFrom = std::numeric_limits<qint64>::max(); // no end mark from here to the file's end
+    std::optional<MemoSpan> m_unmarked; // the text that runs to the file's end without a mark
+    std::optional<MemoSpan> m_last;     // the last text searched that ends at its mark
 };
 
 QVariant fieldValue(const Field &field, const QByteArray &raw, QStringDecoder &decode, MemoFile &memo, QString *damage)
@@ -251,17 +350,16 @@ QVariant fieldValue(const Field &field, const QByteArray &raw, QStringDecoder &d
     case 'C': return text.isEmpty() ? QVariant() : QVariant(text); // a blank field has no value
     case 'N':
     case 'F': {
+        // A whole number that 64 bits hold is that number; any other value
+        // stays the text the file holds, so that nothing is rounded before
+        // the column it goes into decides what it can take, and a value it
+        // cannot take is named as the file writes it.
         const QString t = text.trimmed();
         if (t.isEmpty())
             return QVariant();
         bool ok = false;
-        if (field.decimals == 0 && !t.contains(QLatin1Char('.'))) {
-            const qint64 v = t.toLongLong(&ok);
-            if (ok)
-                return v;
-        }
-        const double d = t.toDouble(&ok);
-        return ok ? QVariant(d) : QVariant(t);
+        const qint64 v = t.toLongLong(&ok);
+        return ok ? QVariant(v) : QVariant(t);
     }
     case 'D': {
         const QString t = text.trimmed();
@@ -289,14 +387,13 @@ QVariant fieldValue(const Field &field, const QByteArray &raw, QStringDecoder &d
             // A number of more digits than any block of a file can have.
             if (!ok && !digits.isEmpty()
                 && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-                *damage = memoPastTheEnd();
+                *damage = unreadableMemo(memoPastTheEnd());
                 return QVariant();
             }
         }
         if (block <= 0)
             return QVariant();
-        QStringDecoder memoDecode(decode.name());
-        const QString memoText = trimEnd(memoDecode(memo.read(block, damage)));
+        const QString memoText = memo.read(block, damage);
         return memoText.isEmpty() ? QVariant() : QVariant(memoText);
     }
     case 'I':
@@ -309,7 +406,7 @@ QVariant fieldValue(const Field &field, const QByteArray &raw, QStringDecoder &d
 
 class DbfFolder final : public DbfSource {
 public:
-    explicit DbfFolder(const QString &folder) : m_dir(folder)
+    DbfFolder(const QString &folder, qint64 memoLimit) : m_dir(folder), m_memoLimit(memoLimit)
     {
         if (!QFileInfo(folder).isDir())
             throw SourceError(QStringLiteral("A(z) %1 mappa nem létezik.").arg(folder));
@@ -332,10 +429,11 @@ public:
         return names;
     }
 
+    // Counting reads no value, so no memo is searched for it.
     qint64 rowCount(const QString &table) const override
     {
         qint64 n = 0;
-        readRows(table, [&n](const QVariantList &) {
+        records(table, false, [&n](const QVariantList &) {
             ++n;
             return true;
         });
@@ -344,11 +442,21 @@ public:
 
     void readRows(const QString &table, const std::function<bool(const QVariantList &)> &row) const override
     {
+        records(table, true, row);
+    }
+
+    QStringList damage() const override { return m_damage; }
+
+private:
+    // The table's records that are not deleted, with their values or (for a
+    // count) without.
+    void records(const QString &table, bool withValues, const std::function<bool(const QVariantList &)> &row) const
+    {
         const TableFile t = header(table);
         QFile f(t.path);
         if (!f.open(QIODevice::ReadOnly) || !f.seek(t.headerLength))
             throw SourceError(QStringLiteral("A(z) %1 nem olvasható: %2").arg(t.path, f.errorString()));
-        MemoFile memo(t.memoPath);
+        MemoFile memo(t.memoPath, t.codePage, m_memoLimit);
         QStringDecoder decode(t.codePage.constData());
         if (!decode.isValid())
             throw SourceError(
@@ -378,11 +486,11 @@ public:
                 continue;
             ++index;
             values.clear();
-            for (const Field &field : t.fields) {
+            for (const Field &field : withValues ? t.fields : QList<Field>()) {
                 QString damage;
                 values << fieldValue(field, record.mid(1 + field.offset, field.length), decode, memo, &damage);
                 if (!damage.isEmpty())
-                    note(QStringLiteral("%1, %2. sor, %3: a memó nem olvasható (%4), nem került át.")
+                    note(QStringLiteral("%1, %2. sor, %3: %4, nem került át.")
                              .arg(QFileInfo(t.path).completeBaseName())
                              .arg(index)
                              .arg(field.name, damage));
@@ -392,9 +500,6 @@ public:
         }
     }
 
-    QStringList damage() const override { return m_damage; }
-
-private:
     TableFile header(const QString &table) const
     {
         const QString stored = findTable(table);
@@ -416,15 +521,16 @@ private:
     }
 
     QDir m_dir;
+    qint64 m_memoLimit;
     mutable QStringList m_damage;
     mutable QSet<QString> m_seen;
 };
 
 } // namespace
 
-std::unique_ptr<DbfSource> openDbfFolder(const QString &folder)
+std::unique_ptr<DbfSource> openDbfFolder(const QString &folder, qint64 memoLimit)
 {
-    return std::make_unique<DbfFolder>(folder);
+    return std::make_unique<DbfFolder>(folder, memoLimit);
 }
 
 } // namespace lum::exchange

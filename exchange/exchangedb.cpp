@@ -1,6 +1,7 @@
 #include "exchange/exchangedb.h"
 
 #include "data/database.h"
+#include "data/lookups.h"
 #include "exchange/accessconversion.h"
 #include "exchange/accessdb.h"
 #include "exchange/sourcedb.h"
@@ -8,7 +9,6 @@
 #include "platform/fileerrors.h"
 #include "refdata/workstation.h"
 #include "sheet/newsheet.h"
-#include "sheet/tajcheck.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -484,23 +484,21 @@ public:
 private:
     QString idOf(qint64 number) const { return m_gepazon + QStringLiteral("%1").arg(number, 7, 10, QLatin1Char('0')); }
 
-    // The patient of a source sheet: found by a valid TAJ, or the source
-    // patient added under a new ID (once per source patient), or none (0).
-    qint64 patientFor(const QString &taj, const QVariant &sourcePatient, QSqlQuery &findTaj, QSqlQuery *findSource,
+    // The patient of a source sheet: found by the sheet's identifier (any
+    // type), or the source patient added under a new ID (once per source
+    // patient), or none (0).
+    qint64 patientFor(const QString &taj, const QVariant &sourcePatient, QSqlQuery *findSource,
                       QSqlQuery *insertPatient)
     {
-        if (lum::sheet::TAJ_Ervenyes(taj)) {
-            if (const auto it = m_byTaj.constFind(taj); it != m_byTaj.constEnd())
+        const QString key = lookup::identifierKey(taj);
+        if (lookup::namesPatient(taj)) {
+            if (const auto it = m_byTaj.constFind(key); it != m_byTaj.constEnd())
                 return *it;
-            findTaj.addBindValue(taj);
-            data::exec(findTaj);
-            if (findTaj.next()) {
-                const qint64 id = findTaj.value(0).toLongLong();
-                findTaj.finish();
-                m_byTaj.insert(taj, id);
-                return id;
+            if (const std::optional<qint64> id =
+                    lookup::patientByIdentifier(m_db, QStringLiteral("main.\"Paciensek\""), taj)) {
+                m_byTaj.insert(key, *id);
+                return *id;
             }
-            findTaj.finish();
         }
         const qint64 sourceId = sourcePatient.toLongLong();
         if (const auto it = m_bySourceId.constFind(sourceId); !sourcePatient.isNull() && it != m_bySourceId.constEnd())
@@ -524,8 +522,10 @@ private:
         data::exec(*insertPatient);
         ++m_r.patientsAdded;
         m_bySourceId.insert(sourceId, id);
-        if (lum::sheet::TAJ_Ervenyes(patientTaj))
-            m_byTaj.insert(patientTaj, id);
+        // The first patient of its identifier when no patient had it; one
+        // added under another identifier is found through the table.
+        if (lookup::namesPatient(taj) && lookup::identifierKey(patientTaj) == key)
+            m_byTaj.insert(key, id);
         return id;
     }
 
@@ -599,10 +599,6 @@ private:
                                              placeholders(int(patientColumns.target.size()) + 1)));
             m_patientValues = int(patientColumns.target.size());
         }
-        QSqlQuery findTaj(m_db);
-        findTaj.setForwardOnly(true);
-        prepare(findTaj, QStringLiteral("SELECT \"ID\" FROM main.\"Paciensek\" WHERE rowid = "
-                                        "(SELECT MIN(rowid) FROM main.\"Paciensek\" WHERE \"TAJ\" = ?)"));
         QSqlQuery taken(m_db);
         taken.setForwardOnly(true);
         prepare(taken, QStringLiteral("SELECT 1 FROM main.\"BETEG\" WHERE \"Azonosito\" = ? LIMIT 1"));
@@ -654,9 +650,8 @@ private:
 
             const QVariant sourceId = rows.value(1);
             const QVariant sourcePatient = rows.value(2);
-            const qint64 patient =
-                patientFor(textOf(rows.value(3)), sourcePatient, findTaj, findSource ? &*findSource : nullptr,
-                           insertPatient ? &*insertPatient : nullptr);
+            const qint64 patient = patientFor(textOf(rows.value(3)), sourcePatient, findSource ? &*findSource : nullptr,
+                                              insertPatient ? &*insertPatient : nullptr);
             if (patient == 0 && !(sourcePatient.isNull() || sourcePatient.toLongLong() == 0))
                 ++withoutPatient;
 

@@ -103,8 +103,9 @@ struct ImportResult {
 };
 
 // Merges sourceFile (an osszedata.mdb) into the local data: each sheet gets
-// the next identifier of this workstation, its patient is found by a valid
-// TAJ or added under a new patient ID, and its lines, EU sheet, sick-pay case
+// the next identifier of this workstation, its patient is found by the
+// sheet's identifier (of any type; an empty one finds none) or added under a
+// new patient ID, and its lines, EU sheet, sick-pay case
 // and prescriptions follow it under the new identifier. Every check runs
 // before anything is written, and the whole import is one transaction.
 ImportResult importExchangeFile(const QString &sourceFile, const Progress &progress = {});

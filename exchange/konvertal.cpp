@@ -1,10 +1,11 @@
 #include "exchange/konvertal.h"
 
+#include "data/collation.h"
 #include "data/database.h"
+#include "data/lookups.h"
 #include "exchange/dbfsource.h"
 #include "platform/clock.h"
 #include "platform/replacefile.h"
-#include "sheet/tajcheck.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -17,12 +18,14 @@
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <optional>
 #include <sqlite3.h>
+#include <string>
 #include <unistd.h>
 
 namespace lum::exchange {
@@ -221,38 +224,135 @@ struct Fitted {
     int number = 0; // the error number of the reason
 };
 
+constexpr double kPastInt64 = 9223372036854775808.0; // 2^63, the first number past 64 bits
+
 QString numberText(double d)
 {
     return QString::number(d, 'g', 15);
 }
 
-std::optional<qint64> wholeNumber(const QString &text)
-{
-    bool ok = false;
-    const qint64 v = text.trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(v) : std::nullopt;
-}
+// A number written out in decimals, as a dBASE file or a text holds it (a
+// sign, digits with a decimal point or comma, an exponent): its value is
+// ±digits × 10^exponent, the digits without leading or trailing zeros (none
+// for zero). Nothing is rounded, so a column can be asked whether it keeps
+// the number exactly.
+struct Decimal {
+    bool negative = false;
+    QString digits;
+    qint64 exponent = 0;
+    bool operator==(const Decimal &) const = default;
+};
 
-std::optional<double> realNumber(QString text)
+std::optional<Decimal> decimalOf(QString text)
 {
+    constexpr qint64 kExponentBound = qint64(1) << 40; // far past any number a column keeps
     text = text.trimmed();
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
+    Decimal d;
+    qsizetype i = 0;
+    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
+        d.negative = text.at(i++) == u'-';
+    QString mantissa;
+    qint64 fraction = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c >= u'0' && c <= u'9') {
+            mantissa += c;
+            fraction += point ? 1 : 0;
+        } else if ((c == u'.' || c == u',') && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (mantissa.isEmpty())
+        return std::nullopt;
+    qint64 exponent = 0;
+    if (i < text.size() && (text.at(i) == u'e' || text.at(i) == u'E')) {
+        ++i;
+        bool negativeExponent = false;
+        if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
+            negativeExponent = text.at(i++) == u'-';
+        const qsizetype first = i;
+        for (; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i)
+            exponent = qMin(exponent * 10 + text.at(i).digitValue(), kExponentBound);
+        if (i == first)
+            return std::nullopt;
+        exponent = negativeExponent ? -exponent : exponent;
+    }
+    if (i != text.size())
+        return std::nullopt;
+    qsizetype lead = 0;
+    while (lead < mantissa.size() && mantissa.at(lead) == u'0')
+        ++lead;
+    qsizetype end = mantissa.size();
+    while (end > lead && mantissa.at(end - 1) == u'0')
+        --end;
+    d.digits = mantissa.mid(lead, end - lead);
+    d.exponent = d.digits.isEmpty() ? 0 : exponent - fraction + (mantissa.size() - end);
+    d.negative = d.negative && !d.digits.isEmpty();
+    return d;
 }
 
-// A number rounded to the whole number a column stores, or nothing when it
-// is no number (NaN, an infinity) or lies outside what 64 bits hold.
-std::optional<qint64> roundedWhole(double d)
+// Why a number does not fit a column, or nothing when it does.
+enum class NumberFault { None, NotWhole, OutOfRange, Inexact };
+
+// The whole number a decimal is, when 64 bits hold it exactly.
+NumberFault wholeNumberOf(const Decimal &d, qint64 *out)
 {
-    constexpr double kPast = 9223372036854775808.0; // 2^63
-    if (!std::isfinite(d))
-        return std::nullopt;
-    const double whole = std::round(d);
-    if (whole >= kPast || whole < -kPast)
-        return std::nullopt;
-    return qint64(whole);
+    constexpr int kDigits = 19; // of 2^63
+    if (d.digits.isEmpty()) {
+        *out = 0;
+        return NumberFault::None;
+    }
+    if (d.exponent < 0)
+        return NumberFault::NotWhole; // its last digit is not zero: a fraction is left
+    if (d.digits.size() + d.exponent > kDigits)
+        return NumberFault::OutOfRange;
+    const QString text =
+        (d.negative ? QStringLiteral("-") : QString()) + d.digits + QString(qsizetype(d.exponent), u'0');
+    bool ok = false;
+    *out = text.toLongLong(&ok);
+    return ok ? NumberFault::None : NumberFault::OutOfRange;
+}
+
+// The double a decimal is, when a double column keeps it: the double, written
+// with as many significant digits as the decimal has, is the decimal (0.1 and
+// 2^63 are kept, 2^53 + 1 and 2^63 + 1 are not).
+NumberFault realNumberOf(const Decimal &d, const QString &text, double *out)
+{
+    constexpr qsizetype kExactDigits = 767; // the most significant digits a double's exact value has
+    QString c = text.trimmed();
+    c.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = c.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return NumberFault::OutOfRange;
+    bool kept = d.digits.isEmpty() && v == 0;
+    if (!d.digits.isEmpty() && d.digits.size() <= kExactDigits) {
+        std::string written(kExactDigits + 32, '\0');
+        const auto [end, error] = std::to_chars(written.data(), written.data() + written.size(), v,
+                                                std::chars_format::scientific, int(d.digits.size()) - 1);
+        kept = error == std::errc() && decimalOf(QString::fromLatin1(written.data(), end - written.data())) == d;
+    }
+    if (!kept)
+        return v == 0 || std::fabs(v) < std::numeric_limits<double>::min() ? NumberFault::OutOfRange
+                                                                           : NumberFault::Inexact;
+    *out = v;
+    return NumberFault::None;
+}
+
+// A number rounded to nothing: the whole number a double is, or nothing when
+// it is not one (a fraction, NaN, an infinity) or lies outside what 64 bits
+// hold.
+NumberFault wholeNumberOf(double d, qint64 *out)
+{
+    if (!std::isfinite(d) || d >= kPastInt64 || d < -kPastInt64)
+        return NumberFault::OutOfRange;
+    if (std::trunc(d) != d)
+        return NumberFault::NotWhole;
+    *out = qint64(d);
+    return NumberFault::None;
 }
 
 Fitted fit(const QVariant &value, const TargetTable::Column &column)
@@ -260,22 +360,30 @@ Fitted fit(const QVariant &value, const TargetTable::Column &column)
     if (value.isNull() || !value.isValid())
         return {};
     const int type = value.typeId();
+    // A value is named as the source holds it: a number given as text with
+    // its own digits, never as this program would write it.
     const auto refuse = [&](int number, const QString &why) { return Fitted{{}, why, number}; };
     const auto wrongKind = [&] {
         return refuse(kErrTypeMismatch, QStringLiteral("„%1” nem illik a mezőbe").arg(value.toString()));
     };
-    const auto outOfRange = [&] {
+    const auto fault = [&](NumberFault f) {
+        switch (f) {
+        case NumberFault::NotWhole:
+            return refuse(kErrTypeMismatch, QStringLiteral("„%1” nem egész szám").arg(value.toString()));
+        case NumberFault::Inexact:
+            return refuse(kErrNumericOverflow,
+                          QStringLiteral("„%1” több jegyű, mint amit a mező pontosan megtart").arg(value.toString()));
+        case NumberFault::OutOfRange:
+        case NumberFault::None: break;
+        }
         return refuse(kErrNumericOverflow, QStringLiteral("„%1” kívül esik a mező tartományán").arg(value.toString()));
     };
-    const auto whole = [&](double d) -> Fitted {
-        if (const auto v = roundedWhole(d))
-            return {*v, {}, 0};
-        return outOfRange();
-    };
-    const auto real = [&](double d) -> Fitted {
-        if (!std::isfinite(d))
-            return outOfRange();
-        return {d, {}, 0};
+    // A text that is no decimal number: one that reads as no number at all
+    // (NaN, an infinity) lies outside every column's range.
+    const auto notDecimal = [&] {
+        bool ok = false;
+        const double d = value.toString().trimmed().toDouble(&ok);
+        return ok && !std::isfinite(d) ? fault(NumberFault::OutOfRange) : wrongKind();
     };
     switch (column.kind) {
     case TargetTable::Text: {
@@ -300,18 +408,21 @@ Fitted fit(const QVariant &value, const TargetTable::Column &column)
         return {text, {}, 0};
     }
     case TargetTable::Integer: {
+        qint64 v = 0;
         if (type == QMetaType::Bool)
             return {value.toBool() ? 1 : 0, {}, 0};
-        if (type == QMetaType::Double || type == QMetaType::Float)
-            return whole(value.toDouble());
+        if (type == QMetaType::Double || type == QMetaType::Float) {
+            const NumberFault f = wholeNumberOf(value.toDouble(), &v);
+            return f == NumberFault::None ? Fitted{v, {}, 0} : fault(f);
+        }
         if (type == QMetaType::QString) {
             if (value.toString().trimmed().isEmpty())
                 return {};
-            if (const auto v = wholeNumber(value.toString()))
-                return {*v, {}, 0};
-            if (const auto d = realNumber(value.toString()))
-                return whole(*d);
-            return wrongKind();
+            const std::optional<Decimal> d = decimalOf(value.toString());
+            if (!d)
+                return notDecimal();
+            const NumberFault f = wholeNumberOf(*d, &v);
+            return f == NumberFault::None ? Fitted{v, {}, 0} : fault(f);
         }
         if (type == QMetaType::QDate || type == QMetaType::QDateTime || type == QMetaType::QByteArray)
             return wrongKind();
@@ -323,13 +434,26 @@ Fitted fit(const QVariant &value, const TargetTable::Column &column)
         if (type == QMetaType::QString) {
             if (value.toString().trimmed().isEmpty())
                 return {};
-            if (const auto d = realNumber(value.toString()))
-                return real(*d);
-            return wrongKind();
+            const std::optional<Decimal> d = decimalOf(value.toString());
+            if (!d)
+                return notDecimal();
+            double v = 0;
+            const NumberFault f = realNumberOf(*d, value.toString(), &v);
+            return f == NumberFault::None ? Fitted{v, {}, 0} : fault(f);
         }
         if (type == QMetaType::QDate || type == QMetaType::QDateTime || type == QMetaType::QByteArray)
             return wrongKind();
-        return real(value.toDouble());
+        if (type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::UInt
+            || type == QMetaType::ULongLong) {
+            // A whole number of more than 53 bits may have no double of its own.
+            const double d = value.toDouble();
+            const bool exact = type == QMetaType::ULongLong ? d < 2 * kPastInt64 && quint64(d) == value.toULongLong()
+                                                            : d < kPastInt64 && qint64(d) == value.toLongLong();
+            return exact ? Fitted{d, {}, 0} : fault(NumberFault::Inexact);
+        }
+        if (!std::isfinite(value.toDouble()))
+            return fault(NumberFault::OutOfRange);
+        return {value.toDouble(), {}, 0};
     }
     case TargetTable::Any: break;
     }
@@ -583,19 +707,10 @@ void Konvertal_beteg(const SourceDb &source, const QString &sourceTable, const K
                 return true;
             }
 
+            // The patient of the identifier, whatever its type; rows without
+            // one never share a patient.
             const QVariant taj = tajOf(value("SZEM_SZAM"));
-            std::optional<qint64> patient;
-            // Only a valid TAJ names a patient: rows without one (or with a
-            // mistyped one) never share a patient by an empty or wrong number.
-            if (sheet::TAJ_Ervenyes(taj.toString())) {
-                QSqlQuery &q = data::prepared(
-                    db, QStringLiteral("SELECT ID FROM %1 WHERE TAJ = ? ORDER BY rowid LIMIT 1").arg(paciensek.sql()));
-                q.addBindValue(taj.toString());
-                data::exec(q);
-                if (q.next())
-                    patient = q.value(0).toLongLong();
-                q.finish();
-            }
+            std::optional<qint64> patient = lookup::patientByIdentifier(db, paciensek.sql(), taj.toString());
             if (!patient) {
                 QSqlQuery &q = data::prepared(
                     db, QStringLiteral("SELECT rowid, UTPaciens FROM %1 ORDER BY rowid LIMIT 1").arg(utolsok.sql()));
@@ -697,24 +812,30 @@ QVariant firstValue(const SourceDb &source, const QString &table, const QString 
     return *value;
 }
 
-// The last sheet identifier that a conversion may store over `current`: a
-// conversion raises the counter, it never lowers it (a lower counter would
-// hand out identifiers that sheets already carry). Empty when `current`
-// stays; the reason then goes to notTaken.
-QString raisedEndAzon(const QString &current, const QString &candidate, const QString &where, QStringList &notTaken)
+// The last sheet identifier that a conversion stores over `current`: the
+// converted installation's own, whose first three characters name that
+// workstation (another workstation tells its exports apart by them). A
+// higher running number of `current` is kept only where it was issued under
+// the same workstation (compared as the identifiers are, letter case
+// ignored): a lower counter would hand out identifiers that its sheets
+// already carry, while another workstation's numbers are no concern of the
+// converted one. Empty when `candidate` is no identifier and `current`
+// stays; what was not taken goes to notTaken.
+QString carriedEndAzon(const QString &current, const QString &candidate, const QString &where, QStringList &notTaken)
 {
-    const qint64 now = runningNumber(current);
+    constexpr int kPrefix = 3; // the workstation identifier in front
     const qint64 offered = runningNumber(candidate);
     if (offered < 0) {
         notTaken << QStringLiteral("%1: „%2” nem adatlap-azonosító, nem került át.").arg(where, candidate);
         return {};
     }
-    if (offered > now)
-        return candidate;
-    if (offered < now)
+    const qint64 now = runningNumber(current);
+    if (now > offered && data::huCompare(current.left(kPrefix), candidate.left(kPrefix)) == 0) {
         notTaken << QStringLiteral("%1: „%2” nem került át, a mostani utolsó adatlap-azonosító (%3) nagyobb.")
                         .arg(where, candidate, current);
-    return {};
+        return candidate.left(kPrefix) + current.mid(kPrefix);
+    }
+    return candidate;
 }
 
 void dosEndAzon(const SourceDb &source, const KonvTarget &target, QStringList &notTaken)
@@ -729,10 +850,10 @@ void dosEndAzon(const SourceDb &source, const KonvTarget &target, QStringList &n
     const QString current = q.value(1).toString();
     q.finish();
     const QString candidate = textOf(firstValue(source, QStringLiteral("AZONOSIT"), QStringLiteral("END_AZON")));
-    const QString raised = raisedEndAzon(current, candidate, QStringLiteral("AZONOSIT, END_AZON"), notTaken);
-    if (raised.isEmpty())
+    const QString carried = carriedEndAzon(current, candidate, QStringLiteral("AZONOSIT, END_AZON"), notTaken);
+    if (carried.isEmpty() || carried == current)
         return;
-    const Fitted f = fit(raised, azonosit.columns().at(azonosit.indexOf(QStringLiteral("End_azon"))));
+    const Fitted f = fit(carried, azonosit.columns().at(azonosit.indexOf(QStringLiteral("End_azon"))));
     if (!f.reason.isEmpty()) {
         notTaken << QStringLiteral("AZONOSIT, END_AZON: %1").arg(f.reason);
         return;
@@ -1141,7 +1262,7 @@ KonvResult runVersion1Conversion(const QString &folder, const KonvFeedback &feed
                     kErrFileNotFound,
                     QStringLiteral("Nem található: %1").arg(data::pathInWorkingFolder(data::fileName(DbFile::Ld2))));
             // The counter of the data file being replaced: the converted one
-            // may only raise it.
+            // keeps its number where it was issued under the same workstation.
             QString currentEndAzon;
             if (data::fileExists(DbFile::Lumdata))
                 currentEndAzon = textOf(data::scalar(
@@ -1156,10 +1277,10 @@ KonvResult runVersion1Conversion(const QString &folder, const KonvFeedback &feed
                       firstValue(*source, QStringLiteral("Gepazonosito"), QStringLiteral("Gepazon")));
             label(0, QStringLiteral("Azonosít"));
             const QString endAzon = textOf(firstValue(*source, QStringLiteral("AZONOSIT"), QStringLiteral("END_AZON")));
-            const QString raised =
-                raisedEndAzon(currentEndAzon, endAzon, QStringLiteral("AZONOSIT, END_AZON"), r.notTaken);
+            const QString carried =
+                carriedEndAzon(currentEndAzon, endAzon, QStringLiteral("AZONOSIT, END_AZON"), r.notTaken);
             insertOne(ld2, QStringLiteral("Azonosit"), QStringLiteral("End_azon"),
-                      raised.isEmpty() ? currentEndAzon : raised);
+                      carried.isEmpty() ? currentEndAzon : carried);
             done(0);
 
             for (const Version1Step &s : kVersion1Copies) {

@@ -50,19 +50,19 @@ public:
 
 // Error numbers of the failure messages (the numbers the Access engine gave
 // the same failures).
-inline constexpr int kErrNoCurrentRow = 3021;  // a table without the row a step reads
-inline constexpr int kErrDuplicateKey = 3022;  // a key the target already holds
-inline constexpr int kErrFileNotFound = 3024;  // a database, folder or table file that is missing
-inline constexpr int kErrBadPath = 3044;       // a folder that does not exist
-inline constexpr int kErrTableNotFound = 3078; // a table missing from a database
-inline constexpr int kErrFieldTooSmall = 3163; // a text longer than its column
-inline constexpr int kErrFieldNotFound = 3265; // a column missing from a source table
-inline constexpr int kErrBadFormat = 3343;     // a file that cannot be read as a database
-inline constexpr int kErrTypeMismatch = 3421;  // a value of the wrong kind for its column
-inline constexpr int kErrNumericOverflow = 3349; // a number outside its column's range (NaN, an infinity)
-inline constexpr int kErrAccessDenied = 70;    // a file that cannot be replaced or written
-inline constexpr int kErrDiskFull = 61;        // a write refused because the disk is full
-inline constexpr int kErrDiskError = 3043;     // any other write or read the disk refused
+inline constexpr int kErrNoCurrentRow = 3021;    // a table without the row a step reads
+inline constexpr int kErrDuplicateKey = 3022;    // a key the target already holds
+inline constexpr int kErrFileNotFound = 3024;    // a database, folder or table file that is missing
+inline constexpr int kErrBadPath = 3044;         // a folder that does not exist
+inline constexpr int kErrTableNotFound = 3078;   // a table missing from a database
+inline constexpr int kErrFieldTooSmall = 3163;   // a text longer than its column
+inline constexpr int kErrFieldNotFound = 3265;   // a column missing from a source table
+inline constexpr int kErrBadFormat = 3343;       // a file that cannot be read as a database
+inline constexpr int kErrTypeMismatch = 3421;    // a value of the wrong kind for its column
+inline constexpr int kErrNumericOverflow = 3349; // a number its column cannot keep (NaN, past its range)
+inline constexpr int kErrAccessDenied = 70;      // a file that cannot be replaced or written
+inline constexpr int kErrDiskFull = 61;          // a write refused because the disk is full
+inline constexpr int kErrDiskError = 3043;       // any other write or read the disk refused
 
 // The outcome of a run.
 struct KonvResult {
@@ -104,13 +104,13 @@ qint64 Konvertal(const SourceDb &source, const QString &sourceTable, const KonvT
                  bool advanceLast = true, const std::function<bool(const QVariantList &)> &passOver = {});
 
 // `Konvertal_beteg`: the DOS sheet table into BETEG and Paciensek of the
-// target lumdata.mdb, patients matched by a valid TAJ or created from the
-// counter Utolsok.UTPaciens (the sheet keeps the patient's whole number). A
-// sheet whose identifier BETEG already holds is not stored again and is
-// listed in *notTaken (and its identifier put into *passedOver); the
-// identifiers of the sheets stored go into *storedSheets. The intervention lines
-// then go in only with a sheet stored. Any other failure ends the run with a
-// KonvError.
+// target lumdata.mdb, patients found by their identifier (any type; an empty
+// one finds none) or created from the counter Utolsok.UTPaciens (the sheet
+// keeps the patient's whole number). A sheet whose identifier BETEG already
+// holds is not stored again and is listed in *notTaken (and its identifier
+// put into *passedOver); the identifiers of the sheets stored go into
+// *storedSheets. The intervention lines then go in only with a sheet stored.
+// Any other failure ends the run with a KonvError.
 void Konvertal_beteg(const SourceDb &source, const QString &sourceTable, const KonvTarget &target, int row,
                      const KonvFeedback &feedback, QStringList &notTaken, QSet<QString> *passedOver = nullptr,
                      QSet<QString> *storedSheets = nullptr);

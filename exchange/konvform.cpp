@@ -1,13 +1,14 @@
 #include "exchange/konvform.h"
 
 #include "exchange/konvertal.h"
+#include "platform/activation.h"
 #include "platform/dialogs.h"
 #include "platform/fieldkeys.h"
 #include "platform/formbuilder.h"
 #include "platform/screen.h"
 #include "platform/setupini.h"
-#include "shell/boxreturn.h"
 #include "shell/childwindows.h"
+#include "shell/longrun.h"
 #include "shell/openform.h"
 
 #include <QApplication>
@@ -71,7 +72,6 @@ KonvForm::KonvForm(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("KonvForm"));
     setWindowTitle(QStringLiteral("Konvertálás DOS Lumarenből"));
-    m_boxReturn = new shell::BoxReturn(this);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kBackground);
     pal.setColor(QPalette::WindowText, Qt::white);
@@ -168,7 +168,7 @@ bool KonvForm::eventFilter(QObject *watched, QEvent *event)
 
 void KonvForm::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_boxReturn->fromBox())
+    if (ui::isActivation(this, event))
         Form_Activate();
     QWidget::changeEvent(event);
 }
@@ -235,6 +235,8 @@ void KonvForm::Command2_Click()
         ui::msgBox(QStringLiteral("Nincs kijelölve adatbázis!"), ui::Critical, QString(), this);
         return;
     }
+    // The conversion and its message: a close of the main window waits for them.
+    const shell::LongRun longRun;
     for (QCheckBox *c : Check1)
         c->setEnabled(false);
     for (QWidget *w : std::initializer_list<QWidget *>{Text1, Command1, Command2, Label1})
@@ -257,6 +259,7 @@ void KonvForm::Konv12Button_Click()
 {
     if (m_running)
         return;
+    const shell::LongRun longRun;
     for (QWidget *w : std::initializer_list<QWidget *>{Text1, Command1, Konv12Button, Label1})
         w->setEnabled(false);
     m_running = true;

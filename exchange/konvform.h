@@ -9,10 +9,6 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
-namespace lum::shell {
-class BoxReturn;
-}
-
 namespace lum::exchange {
 
 struct KonvFeedback;
@@ -65,7 +61,6 @@ private:
     KonvFeedback feedback();
     void setLinkHover(bool over);
     static void rememberFolder(const QString &folder);
-    shell::BoxReturn *m_boxReturn = nullptr;
     bool m_running = false;
 };
 

@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/progress.h"
 #include "exchange/exchangedb.h"
+#include "platform/activation.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/fieldkeys.h"
@@ -10,7 +11,7 @@
 #include "platform/formbuilder.h"
 #include "platform/maskededit.h"
 #include "platform/screen.h"
-#include "shell/boxreturn.h"
+#include "shell/longrun.h"
 #include "shell/openform.h"
 
 #include <QApplication>
@@ -40,7 +41,6 @@ OsszeMasolasForm::OsszeMasolasForm(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("OsszeMasolasForm"));
     setWindowTitle(QStringLiteral("Összemásolás"));
-    m_boxReturn = new shell::BoxReturn(this);
     ui::FormBuilder b(this);
 
     tipus = b.label(QStringLiteral("tipus"), QString(), {0, 0, 100, 100});
@@ -83,7 +83,7 @@ OsszeMasolasForm::OsszeMasolasForm(QWidget *parent) : QWidget(parent)
 
 void OsszeMasolasForm::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_boxReturn->fromBox() && !m_running) {
+    if (ui::isActivation(this, event) && !m_running) {
         // The import hides the period: then the focus stays where it is.
         if (Tol->isVisibleTo(this) && Tol->isEnabled())
             Tol->setFocus();
@@ -189,6 +189,8 @@ void OsszeMasolasForm::exportTo(bool backup)
         ui::msgBox(QStringLiteral("Nem adott meg cél útvonalat!"), ui::Critical, QString(), this);
         return;
     }
+    // The export, the copy and their messages: a close of the main window waits for them.
+    const shell::LongRun longRun;
     beginRun();
     const auto end = qScopeGuard([this] { endRun(); });
     // The export's statements take seconds over a large period: the window
@@ -240,6 +242,8 @@ void OsszeMasolasForm::FloppyCopy()
 {
     if (m_running)
         return;
+    // The import and its message: a close of the main window waits for them.
+    const shell::LongRun longRun;
     beginRun();
     ImportResult r;
     {

@@ -10,9 +10,6 @@ class QPushButton;
 namespace lum::ui {
 class MaskedEdit;
 }
-namespace lum::shell {
-class BoxReturn;
-}
 
 namespace lum::exchange {
 
@@ -57,7 +54,6 @@ private:
     void showCopyProgress(int pagesDone, int pages);
     // The window repaints while a run works (also from inside its statements).
     void repaintDuringRun();
-    shell::BoxReturn *m_boxReturn = nullptr;
     bool m_running = false;
     QElapsedTimer m_sinceRepaint;
     // The day's folder the menu proposed: every backup of this window starts

@@ -8,6 +8,7 @@
 #include "platform/formbuilder.h"
 #include "platform/maskededit.h"
 #include "platform/screen.h"
+#include "shell/longrun.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -60,12 +61,17 @@ flujForm::flujForm(QWidget *parent) : QWidget(parent)
 
 void flujForm::showEvent(QShowEvent *event)
 {
-    screen::centre(this);
+    // Shown by the program, not restored from the task bar: a window brought
+    // back stays where the user left it.
+    if (!event->spontaneous())
+        screen::centre(this);
     QWidget::showEvent(event);
 }
 
 void flujForm::Floppy_Visszaallit()
 {
+    // The reset and its message: a close of the main window waits for them.
+    const shell::LongRun longRun;
     Label2->setText(QStringLiteral("0"));
     ProgressBar1->setValue(0);
     const FlagChoice choice = Option1->isChecked()   ? FlagChoice::Regular

@@ -6,6 +6,7 @@
 #include "fundreport/eureport.h"
 #include "fundreport/period.h"
 #include "fundreport/regular.h"
+#include "platform/activation.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/fieldkeys.h"
@@ -14,8 +15,8 @@
 #include "platform/process.h"
 #include "platform/screen.h"
 #include "print/document.h"
-#include "shell/boxreturn.h"
 #include "shell/childwindows.h"
+#include "shell/longrun.h"
 #include "shell/nemform.h"
 #include "shell/openform.h"
 #include "shell/programvalues.h"
@@ -84,7 +85,6 @@ levForm::levForm(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("levForm"));
     setWindowTitle(QStringLiteral("Havi jelentéskészítés  "));
-    m_boxReturn = new shell::BoxReturn(this);
     ui::FormBuilder b(this);
 
     Label1 = b.label(QStringLiteral("Label1"), QString(), {0, 0, 100, 100});
@@ -164,7 +164,7 @@ std::optional<QString> levForm::outputFolder() const
 
 void levForm::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_boxReturn->fromBox())
+    if (ui::isActivation(this, event))
         Form_Activate();
     QWidget::changeEvent(event);
 }
@@ -263,6 +263,8 @@ void levForm::Leval_Futtat()
         ui::refuseAt(field, periodMessage(problem), ui::OkOnly | int(ui::Critical));
         return;
     }
+    // The run, its messages and its preview: a close of the main window waits for them.
+    const shell::LongRun longRun;
     if (const auto run = modeRuns().value(m)) {
         m_running = true;
         run(*this);

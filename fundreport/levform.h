@@ -14,9 +14,6 @@ class QPushButton;
 namespace lum::ui {
 class MaskedEdit;
 }
-namespace lum::shell {
-class BoxReturn;
-}
 namespace lum::print {
 class qcPrinter;
 }
@@ -90,7 +87,6 @@ private:
     void runPackedReport(bool correction);
     void EU_Jelent();
     std::unique_ptr<print::qcPrinter> m_document;
-    shell::BoxReturn *m_boxReturn = nullptr;
     bool m_periodProposed = false;
     std::pair<int, int> m_writtenBar; // the bar's maximum and value before it went busy to deliver
     bool m_running = false;

@@ -1,6 +1,7 @@
 #include "network/frissitform.h"
 
 #include "data/database.h"
+#include "platform/activation.h"
 #include "platform/dialogs.h"
 #include "platform/formbuilder.h"
 #include "platform/numbers.h"
@@ -107,7 +108,7 @@ FrissitForm::~FrissitForm()
 
 void FrissitForm::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (ui::isActivation(this, event))
         screen::centre(this);
     QWidget::changeEvent(event);
 }

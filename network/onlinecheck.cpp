@@ -95,21 +95,37 @@ void UserForm1::query(const QString &requester, std::function<void(const struct_
 {
     const MyHeaders headers{sheet::lumad::ZudakLogin(), sheet::lumad::ZudakJelszo()};
     m_client = new clsws_TAJInfo(readServiceSettings(), headers, this);
+    m_then = std::move(then);
     setRunning(true);
     const QStringList inputs = getTajInfoInputs(requester, EllenorzesMod->text(), TAJ->text());
-    m_client->wsm_login([this, inputs, then = std::move(then)] {
+    m_client->wsm_login([this, inputs] {
         for (QLineEdit *e : {trkod, jogviszony, hibakod, htext, VizDijKot})
             e->clear();
-        m_client->wsm_getTajInfo(inputs, [this, then](std::optional<struct_TAJInfoReturn> answer) {
+        m_client->wsm_getTajInfo(inputs, [this](std::optional<struct_TAJInfoReturn> answer) {
             m_client->deleteLater();
-            m_client = nullptr;
-            setRunning(false);
-            // No record: every field of the answer empty.
-            const struct_TAJInfoReturn record = answer.value_or(struct_TAJInfoReturn{});
-            showAnswer(record);
-            then(record);
+            answered(answer);
         });
     });
+}
+
+void UserForm1::answered(const std::optional<struct_TAJInfoReturn> &answer)
+{
+    m_client = nullptr;
+    setRunning(false);
+    // No record: every field of the answer empty.
+    const struct_TAJInfoReturn record = answer.value_or(struct_TAJInfoReturn{});
+    showAnswer(record);
+    std::exchange(m_then, nullptr)(record);
+}
+
+void UserForm1::cancel()
+{
+    if (!running())
+        return;
+    // The client goes with its requests; the check ends as one without an
+    // answer.
+    delete m_client;
+    answered(std::nullopt);
 }
 
 void UserForm1::showAnswer(const struct_TAJInfoReturn &answer)
@@ -126,7 +142,9 @@ void UserForm1::EllenorzesInditas()
     if (running())
         return;
     query(kRequester, [this](const struct_TAJInfoReturn &) {
-        if (m_sheet)
+        // Only into the sheet it was asked for, while it holds the TAJ that
+        // was sent.
+        if (m_sheet && m_sheet->record().Text15.trimmed() == TAJ->text())
             m_sheet->setOnlineCheckResult(trkod->text(), jogviszony->text(), VizDijKot->text(), htext->text());
         struct_TAJInfoReturn logged;
         logged.tranKod = trkod->text();
@@ -159,14 +177,17 @@ void BIZTELL_1(sheet::lumad &sheet)
     }
     if (sheet.onlineCheckRunning())
         return;
-    sheet.setOnlineCheckRunning(true);
     sheet.setOnlineCheckResult(QString(), QString(), QString());
 
     auto *form = new UserForm1;
     form->setSheet(&sheet);
     form->EllenorzesMod->setText(kModeByTaj);
     form->TAJ->setText(taj.trimmed());
-    QObject::connect(form, &UserForm1::finished, &sheet, [s = &sheet] { s->setOnlineCheckRunning(false); });
+    sheet.beginOnlineCheck([form = QPointer<UserForm1>(form)] {
+        if (form)
+            form->cancel();
+    });
+    QObject::connect(form, &UserForm1::finished, &sheet, [s = &sheet] { s->endOnlineCheck(); });
     form->EllenorzesInditas();
 }
 

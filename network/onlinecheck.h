@@ -56,6 +56,9 @@ public:
     void CommandButton2_Click() { EllenorzesInditas(); }
 
     bool running() const { return m_client != nullptr; }
+    // Stops the request under way: the check goes on as one that got no
+    // answer (the empty answer written and logged).
+    void cancel();
 
     // request
     QLineEdit *TAJ = nullptr, *EllenorzesMod = nullptr;
@@ -69,11 +72,13 @@ signals:
 
 private:
     void query(const QString &requester, std::function<void(const struct_TAJInfoReturn &)> then);
+    void answered(const std::optional<struct_TAJInfoReturn> &answer);
     void showAnswer(const struct_TAJInfoReturn &answer);
     void setRunning(bool running);
 
     QPointer<sheet::lumad> m_sheet;
     clsws_TAJInfo *m_client = nullptr;
+    std::function<void(const struct_TAJInfoReturn &)> m_then; // what follows the answer
 };
 
 // BIZTELL_1: the check of the TAJ in the entry window's TAJ field (the

@@ -1,11 +1,10 @@
 #include "network/tajinfo.h"
 
+#include "network/httpclient.h"
 #include "platform/dialogs.h"
 #include "platform/setupini.h"
 
 #include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -25,39 +24,16 @@ const QString kLogin = QStringLiteral("Login");
 const QString kGetTajInfo = QStringLiteral("getTajInfo");
 constexpr int kGetTajInfoInputs = 15;
 constexpr int kHttpOk = 200;
-// What a reply may hold unread at a time: the transfer waits for the reader
-// beyond it, so the bytes of an answer are counted as they come in.
-constexpr qint64 kReadBufferBytes = 64 * 1024;
 
 // The proxy of the system's settings (the environment's http_proxy,
-// https_proxy and no_proxy on Unix; the user's settings elsewhere), except for
-// an address on this machine, which no proxy can reach.
-class SystemProxyFactory : public QNetworkProxyFactory {
-public:
-    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
-    {
-        const QString host = query.peerHostName();
-        if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback())
-            return {QNetworkProxy(QNetworkProxy::NoProxy)};
-        return systemProxyForQuery(query);
-    }
-};
-
-// A request whose answer send() bounds. The bound applies to the answer as
-// it is read, a compressed one expanded as it is read; Qt's own check of
-// compressed answers would expand one whole first to measure it, and fail
-// it as undecodable, so it is left to the bound.
-QNetworkRequest boundedRequest(const QUrl &url)
+// https_proxy and no_proxy), except for an address on this machine, which no
+// proxy can reach.
+QNetworkProxy serviceProxyFor(const QUrl &url)
 {
-    QNetworkRequest request(url);
-    request.setDecompressedSafetyCheckThreshold(-1);
-    return request;
-}
-
-bool usableAddress(const QUrl &url)
-{
-    return url.isValid() && !url.host().isEmpty()
-           && (url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https"));
+    const QString host = url.host();
+    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback())
+        return QNetworkProxy(QNetworkProxy::NoProxy);
+    return systemProxyFor(url);
 }
 
 } // namespace
@@ -108,14 +84,14 @@ QString unreadableAnswerMessage(const QString &reason)
 }
 
 clsws_TAJInfo::clsws_TAJInfo(const ServiceSettings &settings, const MyHeaders &headers, QObject *parent)
-    : QObject(parent), m_settings(settings), m_headers(headers), m_network(new QNetworkAccessManager(this)),
+    : QObject(parent), m_settings(settings), m_headers(headers), m_network(new HttpClient(this)),
       m_descriptionDeadline(settings.timeoutMs)
 {
-    m_network->setProxyFactory(new SystemProxyFactory);
+    m_network->setProxyFor(serviceProxyFor);
     // Certificates are checked by the default TLS configuration; no error is
     // ever ignored.
     const QUrl url(wsdlAddress(settings.address));
-    if (!usableAddress(url)) {
+    if (!isWebAddress(url)) {
         QTimer::singleShot(0, this, [this] {
             reportNoConnection();
             configurationEnded(QString());
@@ -138,7 +114,7 @@ void clsws_TAJInfo::fetchNextDocument()
     const QString address = m_toRead.takeFirst();
     const int remainingMs = int(std::max<qint64>(1, m_descriptionDeadline.remainingTime()));
     send(
-        m_network->get(boundedRequest(QUrl(address))), remainingMs,
+        m_network->get(QNetworkRequest(QUrl(address))), remainingMs,
         [this, address](QNetworkReply *reply, const Transfer &transfer) { documentArrived(address, reply, transfer); });
 }
 
@@ -176,7 +152,7 @@ void clsws_TAJInfo::documentArrived(const QString &address, QNetworkReply *reply
     for (const QString &location : importLocations(*root)) {
         const QString imported = resolveLocation(base, location);
         const QUrl url(imported);
-        if (!usableAddress(url)) {
+        if (!isWebAddress(url)) {
             configurationEnded(QStringLiteral("a(z) %1 hivatkozás nem http vagy https cím").arg(location));
             return;
         }
@@ -217,7 +193,7 @@ void clsws_TAJInfo::configure()
         return;
     }
     const QUrl endpoint(service->address);
-    if (!usableAddress(endpoint)) {
+    if (!isWebAddress(endpoint)) {
         configurationEnded(QStringLiteral("a szolgáltatás címe (%1) nem http vagy https cím").arg(service->address));
         return;
     }
@@ -281,7 +257,6 @@ void clsws_TAJInfo::send(QNetworkReply *reply, int timeoutMs,
                          std::function<void(QNetworkReply *, const Transfer &)> finished)
 {
     auto transfer = std::make_shared<Transfer>();
-    reply->setReadBufferSize(kReadBufferBytes);
     auto *timer = new QTimer(reply);
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, reply, [reply, transfer] {
@@ -289,9 +264,9 @@ void clsws_TAJInfo::send(QNetworkReply *reply, int timeoutMs,
         reply->abort();
     });
     // The body is taken as it comes, never more than the bound: over it the
-    // transfer stops and nothing of it is kept. The bytes are counted as
-    // they arrive too (an answer sent without a pause may come in faster
-    // than it is read), and a compressed answer by what it expands to.
+    // transfer stops and nothing of it is kept. The client reads no further
+    // ahead than what it holds for us, a compressed answer expanded as it is
+    // read, so the bound holds however fast the bytes come.
     const auto tooLarge = [reply, transfer] {
         transfer->tooLarge = true;
         transfer->body.clear();
@@ -313,14 +288,6 @@ void clsws_TAJInfo::send(QNetworkReply *reply, int timeoutMs,
     };
     connect(reply, &QNetworkReply::metaDataChanged, this, take);
     connect(reply, &QIODevice::readyRead, this, take);
-    connect(reply, &QNetworkReply::downloadProgress, this, [transfer, take, tooLarge](qint64 received, qint64) {
-        if (transfer->tooLarge)
-            return;
-        if (received > kMaxDocumentBytes)
-            tooLarge();
-        else
-            take();
-    });
     connect(reply, &QNetworkReply::finished, this, [reply, timer, transfer, take, finished = std::move(finished)] {
         timer->stop();
         take();
@@ -338,7 +305,7 @@ void clsws_TAJInfo::call(const QString &operation, const QStringList &values, Co
             done({});
             return;
         }
-        QNetworkRequest request = boundedRequest(QUrl(m_service.address));
+        QNetworkRequest request{QUrl(m_service.address)};
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
         request.setRawHeader("SOAPAction", '"' + op->soapAction.toUtf8() + '"');
         const QByteArray envelope = requestEnvelope(*op, values, m_headers);

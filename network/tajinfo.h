@@ -12,7 +12,6 @@
 #include <functional>
 #include <optional>
 
-class QNetworkAccessManager;
 class QNetworkReply;
 
 // The client of the fund's insurance-status service ZUDAK: service TAJInfo,
@@ -33,6 +32,8 @@ class QNetworkReply;
 // never leads to an http document or endpoint: the password and the TAJ never
 // travel in clear when the configured address is https.
 namespace lum::network {
+
+class HttpClient;
 
 // The result record of getTajInfo: six text fields in the service's order,
 // each filled from the child of the same name of the reply's TAJInfoReturn.
@@ -124,7 +125,7 @@ private:
 
     ServiceSettings m_settings;
     MyHeaders m_headers;
-    QNetworkAccessManager *m_network = nullptr;
+    HttpClient *m_network = nullptr;
     State m_state = Reading;
     WsdlService m_service;
     QList<std::function<void()>> m_waiting;

@@ -1,11 +1,10 @@
 #include "network/updatetransfer.h"
 
+#include "network/httpclient.h"
 #include "platform/fileerrors.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
@@ -25,16 +24,6 @@ TransferLimits &limits()
     static TransferLimits current;
     return current;
 }
-
-// The proxy configuration of the system (on this platform the environment's
-// http_proxy, https_proxy and no_proxy), asked afresh for every request.
-class SystemProxies : public QNetworkProxyFactory {
-public:
-    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
-    {
-        return QNetworkProxyFactory::systemProxyForQuery(query);
-    }
-};
 
 int httpStatus(const QNetworkReply *reply)
 {
@@ -125,13 +114,6 @@ void setTransferLimits(const TransferLimits &newLimits)
     limits() = newLimits;
 }
 
-bool isWebAddress(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty()
-           && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
-
 QNetworkProxy versionReadProxy(const UpdateSettings &settings)
 {
     if (settings.ProxyHasznal < 1)
@@ -158,7 +140,7 @@ TransferError fileError(int number, const QString &file)
 }
 
 VersionSearch::VersionSearch(const UpdateSettings &settings, QObject *parent)
-    : QObject(parent), m_settings(settings), m_manager(new QNetworkAccessManager(this)), m_deadline(new QTimer(this))
+    : QObject(parent), m_settings(settings), m_manager(new HttpClient(this)), m_deadline(new QTimer(this))
 {
     // Set explicitly: with the proxy off the reads go direct even when the
     // environment names a proxy.
@@ -233,9 +215,10 @@ void VersionSearch::onReadFinished()
 }
 
 UrlDownload::UrlDownload(QObject *parent)
-    : QObject(parent), m_manager(new QNetworkAccessManager(this)), m_stallCheck(new QTimer(this))
+    : QObject(parent), m_manager(new HttpClient(this)), m_stallCheck(new QTimer(this))
 {
-    m_manager->setProxyFactory(new SystemProxies);
+    // The system's proxy configuration, asked afresh for every address.
+    m_manager->setProxyFor(systemProxyFor);
     connect(m_stallCheck, &QTimer::timeout, this, &UrlDownload::checkStalled);
 }
 

@@ -10,7 +10,6 @@
 
 #include <memory>
 
-class QNetworkAccessManager;
 class QSaveFile;
 class QTimer;
 class QUrl;
@@ -28,6 +27,8 @@ class QUrl;
 // existing file of that name is left as it was. https addresses are read with the certificates checked (a
 // certificate that does not check out fails the read).
 namespace lum::network {
+
+class HttpClient;
 
 // Bytes of a download read and written at a time.
 inline constexpr qint64 kBlockBytes = 4096;
@@ -53,9 +54,6 @@ void setTransferLimits(const TransferLimits &limits);
 // The connection of the version reads: no proxy at all when ProxyHasznal is
 // below 1 (whatever the environment names), the named HTTP proxy otherwise.
 QNetworkProxy versionReadProxy(const UpdateSettings &settings);
-
-// Only these address schemes are read.
-bool isWebAddress(const QUrl &url);
 
 // An error of a download, numbered as the program has always numbered it.
 inline constexpr int kInvalidArgument = 5;
@@ -100,7 +98,7 @@ private:
     void onReadFinished();
 
     UpdateSettings m_settings;
-    QNetworkAccessManager *m_manager;
+    HttpClient *m_manager;
     QPointer<QNetworkReply> m_reply;
     QTimer *m_deadline;
     QByteArray m_body;
@@ -139,7 +137,7 @@ private:
     void fail(TransferError error);
     void complete(const TransferError &error);
 
-    QNetworkAccessManager *m_manager;
+    HttpClient *m_manager;
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<QSaveFile> m_target;
     QTimer *m_stallCheck;

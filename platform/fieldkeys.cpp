@@ -1,5 +1,6 @@
 #include "platform/fieldkeys.h"
 
+#include "platform/activation.h"
 #include "platform/dialogs.h"
 
 #include <QAbstractSpinBox>
@@ -79,7 +80,7 @@ public:
         if (event->type() == QEvent::FocusIn) {
             if (m_style.colours)
                 setColours(w, kFocusBack, kFocusText);
-            if (m_style.selectAll) {
+            if (m_style.selectAll && !isFocusBackFromAnotherProgram(w, event)) {
                 // After the click that gave the focus has placed the cursor.
                 QPointer<QWidget> guard(w);
                 QTimer::singleShot(0, w, [guard] {

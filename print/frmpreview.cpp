@@ -1,5 +1,6 @@
 #include "print/frmpreview.h"
 
+#include "platform/activation.h"
 #include "platform/dialogs.h"
 #include "platform/formbuilder.h"
 #include "platform/screen.h"
@@ -170,12 +171,13 @@ void frmPreview::showEvent(QShowEvent *event)
 bool frmPreview::event(QEvent *event)
 {
     // Coming back to the window (after the print dialog, for instance) shows
-    // the page the status names. The activation that follows the showing is
-    // the one the showing already rendered for: a year's list would draw its
-    // first page twice before the user sees it.
+    // the page the status names; coming back from another program keeps the
+    // page where it was scrolled to. The activation that follows the showing
+    // is the one the showing already rendered for: a year's list would draw
+    // its first page twice before the user sees it.
     if (event->type() == QEvent::WindowDeactivate)
         m_pageCurrent = false;
-    if (event->type() == QEvent::WindowActivate && m_loaded && m_activated && isVisible() && !m_pageCurrent)
+    if (lum::ui::isActivation(this, event) && m_loaded && m_activated && isVisible() && !m_pageCurrent)
         Preview_Display(m_currentPage);
     return QDialog::event(event);
 }

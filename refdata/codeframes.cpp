@@ -163,8 +163,9 @@ Outcome storeOrvosok(const RowTarget &target, const QStringList &boxes, qint64 *
             if (found.isValid()) {
                 if (existing)
                     *existing = found.toLongLong();
+                // Another code is typed over the one taken.
                 return Outcome::fail(QStringLiteral("Ilyen orvoskód már van az adatbázisban, újra nem rögzíthető!"),
-                                     ui::Critical);
+                                     ui::Critical, QString(), 0);
             }
         }
         // The numeric code is always written, rounded to a whole number.
@@ -232,8 +233,9 @@ Outcome storeFunkcio(const RowTarget &target, const QString &keyName, const QStr
             if (found.isValid()) {
                 if (existing)
                     *existing = found.toLongLong();
-                return Outcome::fail(
-                    QStringLiteral("Ilyen funkció billentyű már van definiálva, újra nem rögzíthető!"), ui::Critical);
+                // Another key is pressed in the key field.
+                return Outcome::fail(QStringLiteral("Ilyen funkció billentyű már van definiálva, újra nem rögzíthető!"),
+                                     ui::Critical, QString(), FunkcioText12);
             }
         }
         writeRow(target, {QStringLiteral("FUNKCIO"), QStringLiteral("BEAVKOD")},

@@ -1,7 +1,9 @@
 #include "refdata/egyebparform.h"
+#include "platform/activation.h"
 #include "platform/fieldkeys.h"
 #include "platform/formbuilder.h"
 #include "platform/screen.h"
+#include "shell/longrun.h"
 #include "shell/openform.h"
 
 #include <QAbstractItemView>
@@ -43,7 +45,6 @@ void showTabOf(QTabWidget *tabs, QWidget *field)
 Egyebparform::Egyebparform(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Egyebparform"));
-    m_boxReturn = new shell::BoxReturn(this);
     setWindowTitle(QStringLiteral("Egyéb paraméterek"));
 
     const ui::FormBuilder b(this);
@@ -226,7 +227,7 @@ bool Egyebparform::eventFilter(QObject *watched, QEvent *event)
 
 void Egyebparform::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_boxReturn->fromBox())
+    if (ui::isActivation(this, event))
         Form_Activate();
     QWidget::changeEvent(event);
 }
@@ -420,7 +421,9 @@ void Egyebparform::AKVO_atadas()
     if (!links.transfer)
         return;
     // The transfer lets the event loop run after each patient: meanwhile no
-    // second run, no list refresh over its connection and no closing.
+    // second run, no list refresh over its connection and no closing; a close
+    // of the main window waits for the transfer and its message.
+    const shell::LongRun longRun;
     const QList<QPushButton *> held = {Command1, Command2, SSCommand1, SSCommand2};
     for (QPushButton *b : held)
         b->setEnabled(false);

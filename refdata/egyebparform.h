@@ -1,7 +1,6 @@
 #pragma once
 
 #include "refdata/otherparams.h"
-#include "shell/boxreturn.h"
 
 #include <QWidget>
 
@@ -66,7 +65,6 @@ private:
     QList<QLineEdit *> names() const;
     QList<QLineEdit *> lengths() const;
     void showListWhole();
-    shell::BoxReturn *m_boxReturn = nullptr;
 };
 
 } // namespace lum::refdata

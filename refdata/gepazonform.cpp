@@ -1,4 +1,5 @@
 #include "refdata/gepazonform.h"
+#include "platform/activation.h"
 #include "platform/fieldkeys.h"
 #include "refdata/workstation.h"
 
@@ -16,7 +17,6 @@ namespace lum::refdata {
 gepazonform::gepazonform(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("gepazonform"));
-    m_boxReturn = new shell::BoxReturn(this);
     setWindowTitle(QStringLiteral("Gépazonosító "));
     const ui::FormBuilder b(this);
     Label1 = b.label(QStringLiteral("Label1"), QStringLiteral("Gépazonosító"), {240, 300, 1400, 300});
@@ -33,7 +33,7 @@ gepazonform::gepazonform(QWidget *parent) : QWidget(parent)
 
 void gepazonform::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_boxReturn->fromBox())
+    if (ui::isActivation(this, event))
         Form_Activate();
     QWidget::changeEvent(event);
 }

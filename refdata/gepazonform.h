@@ -2,8 +2,6 @@
 
 #include "platform/fieldkeys.h"
 
-#include "shell/boxreturn.h"
-
 #include <QWidget>
 
 class QLabel;
@@ -31,9 +29,6 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
-
-private:
-    shell::BoxReturn *m_boxReturn = nullptr;
 };
 
 } // namespace lum::refdata

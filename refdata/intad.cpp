@@ -2,6 +2,7 @@
 #include "refdata/institution.h"
 
 #include "data/database.h"
+#include "platform/activation.h"
 #include "platform/dialogs.h"
 #include "platform/formbuilder.h"
 #include "platform/maskededit.h"
@@ -20,7 +21,6 @@ namespace lum::refdata {
 intad::intad(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("intad"));
-    m_boxReturn = new shell::BoxReturn(this);
     setWindowTitle(QStringLiteral("Az intézmény adatainak megadása"));
     // Loading the window fixes where setup.ini is.
     setIniPathOnce();
@@ -115,7 +115,7 @@ QWidget *intad::field(int number) const
 
 void intad::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_boxReturn->fromBox())
+    if (ui::isActivation(this, event))
         Form_Activate();
     QWidget::changeEvent(event);
 }

@@ -2,8 +2,6 @@
 
 #include "platform/fieldkeys.h"
 
-#include "shell/boxreturn.h"
-
 #include <QWidget>
 
 class QCheckBox;
@@ -60,7 +58,6 @@ private:
     void Irsz_Change();
     QWidget *field(int number) const;
     QList<QWidget *> m_order;
-    shell::BoxReturn *m_boxReturn = nullptr;
 };
 
 } // namespace lum::refdata

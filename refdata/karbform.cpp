@@ -2,6 +2,7 @@
 #include "data/pagedmodel.h"
 #include "shell/gridroutines.h"
 
+#include "platform/activation.h"
 #include "platform/screen.h"
 
 #include <QAction>
@@ -69,7 +70,6 @@ void CommandPanel::mouseReleaseEvent(QMouseEvent *event)
 karbform::karbform(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("karbform"));
-    m_boxReturn = new shell::BoxReturn(this);
     setWindowTitle(QStringLiteral("Szervíz tevékenységek"));
     setMouseTracking(true);
     buildBrowser();
@@ -245,7 +245,7 @@ void karbform::buildBrowser()
 
 void karbform::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_boxReturn->fromBox())
+    if (ui::isActivation(this, event))
         Form_Activate();
     QWidget::changeEvent(event);
 }
@@ -268,6 +268,9 @@ void karbform::Form_Activate()
     Combo1->setCurrentIndex(index);
     m_loadingCombo = false;
     Combo1_Click();
+    // The browser opens on the grid's current cell, which shows the focus:
+    // the arrows move at once and the Menu key opens the popup menu.
+    DBGrid1->setFocus(Qt::OtherFocusReason);
 }
 
 void karbform::Combo1_Click()

@@ -4,7 +4,6 @@
 #include "platform/formbuilder.h"
 #include "refdata/codeframes.h"
 #include "refdata/tables.h"
-#include "shell/boxreturn.h"
 
 #include <QLabel>
 #include <QList>
@@ -228,7 +227,6 @@ private:
     int m_frameTable = -1;
     bool m_loadingCombo = false;
     QList<CommandPanel *> m_panels;
-    shell::BoxReturn *m_boxReturn = nullptr;
 };
 
 } // namespace lum::refdata

@@ -71,6 +71,9 @@ void karbform::fillDrugFrame(bool modify, int row)
             ui::setTextWhole(e, QString());
         Alkalmazas->clear();
     }
+    // The browser is locked while the frame is open: the focus goes to the
+    // frame's first box, not out of the window.
+    Forma->setFocus();
 }
 
 void karbform::SSCommand16_Click()

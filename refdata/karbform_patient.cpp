@@ -145,7 +145,18 @@ void karbform::SSCommand14_Click()
     f.allampolRov = Text15.at(7)->text();
     f.kgySzam = Text15.at(8)->text();
     f.kgyLe = MaskEdBox2->maskText();
-    afterStore(storePatient(target, f), -1, {});
+    afterStore(storePatient(target, f), -1, [this](int field) -> QWidget * {
+        switch (field) {
+        case PatientSzulDat: return MaskEdBox1;
+        case PatientNeve: return Text15.at(1);
+        case PatientIrszam: return Text15.at(2);
+        case PatientCity: return Text15.at(3);
+        case PatientCim: return Text15.at(4);
+        case PatientAnyjaNeve: return Text15.at(5);
+        case PatientAllampolRov: return Text15.at(7);
+        default: return nullptr;
+        }
+    });
 }
 
 void karbform::SSCommand13_Click() { closeFrame(); }

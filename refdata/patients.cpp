@@ -10,23 +10,26 @@ using data::DbFile;
 
 Outcome checkPatient(const PatientFields &f)
 {
-    auto missing = [](const QString &what) {
-        return Outcome::fail(QStringLiteral("Kitöltetlen: ") + what, ui::Critical, QStringLiteral("Hiba"));
+    // The focus goes to the empty field: the value typed after the message
+    // is the one missing, not a replacement for the field the store was
+    // started from.
+    auto missing = [](const QString &what, PatientField field) {
+        return Outcome::fail(QStringLiteral("Kitöltetlen: ") + what, ui::Critical, QStringLiteral("Hiba"), field);
     };
     if (f.szulDat == kUnfilledDate || f.szulDat.trimmed().isEmpty())
-        return missing(QStringLiteral("Születési dátum!"));
+        return missing(QStringLiteral("Születési dátum!"), PatientSzulDat);
     if (f.neve.trimmed().isEmpty())
-        return missing(QStringLiteral("Név!"));
+        return missing(QStringLiteral("Név!"), PatientNeve);
     if (f.irszam.trimmed().isEmpty())
-        return missing(QStringLiteral("Irányitószám!"));
+        return missing(QStringLiteral("Irányitószám!"), PatientIrszam);
     if (f.city.trimmed().isEmpty())
-        return missing(QStringLiteral("Lakhely!"));
+        return missing(QStringLiteral("Lakhely!"), PatientCity);
     if (f.cim.trimmed().isEmpty())
-        return missing(QStringLiteral("Cim!"));
+        return missing(QStringLiteral("Cim!"), PatientCim);
     if (f.anyjaNeve.trimmed().isEmpty())
-        return missing(QStringLiteral("Anyja neve!"));
+        return missing(QStringLiteral("Anyja neve!"), PatientAnyjaNeve);
     if (f.allampolRov.trimmed().isEmpty())
-        return missing(QStringLiteral("Állampolgárság!"));
+        return missing(QStringLiteral("Állampolgárság!"), PatientAllampolRov);
     return {};
 }
 

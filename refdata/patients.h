@@ -14,7 +14,19 @@ struct PatientFields {
 
 inline const QString kUnfilledDate = QStringLiteral("____.__.__.");
 
-// The first failing check of the store (critical icon, title "Hiba"), or none.
+// The fields a refused store names, for the focus after its message.
+enum PatientField {
+    PatientSzulDat,
+    PatientNeve,
+    PatientIrszam,
+    PatientCity,
+    PatientCim,
+    PatientAnyjaNeve,
+    PatientAllampolRov
+};
+
+// The first failing check of the store (critical icon, title "Hiba"), or none;
+// its focus names the field to correct.
 Outcome checkPatient(const PatientFields &fields);
 
 // Stores the patient: target.rowId of Paciensek for a change, -1 for a new

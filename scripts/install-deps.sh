@@ -10,6 +10,7 @@ packages=(
   libsqlite3-dev sqlite3
   libsodium-dev
   libzstd-dev                           # the print engine keeps long documents' texts compressed
+  zlib1g-dev                            # the HTTP client expands gzip answers as it reads them
   mdbtools-dev                          # reading Access files (libmdb)
   libgl-dev
   arj poppler-utils fonts-liberation fonts-dejavu-core

@@ -219,12 +219,18 @@ void tappenz(SheetRecord &r, const QVariantMap &lap)
         r.Text47 = kod(t, "TTAJSZAM");
         r.SSPanel93 = r.Text42;
     }
+    // The frame holds the case as stored, its age included: storing the sheet
+    // unchanged writes the case back unchanged. A case that names no TAJ is
+    // filled from the sheet when it is stored.
+    if (!r.SSPanel93.trimmed().isEmpty())
+        r.tappenzAlap = lum::sheet::tappenzAlapja(r);
 }
 
 void intezet(SheetRecord &r)
 {
     r.SSPanel2 = r.intcim = QString::fromLatin1("");
-    const QVariantMap i = elsoSor(QStringLiteral("SELECT Int_nev, Irsz, City, cim FROM intezet ORDER BY rowid LIMIT 1"), {});
+    const QVariantMap i =
+        elsoSor(QStringLiteral("SELECT Int_nev, Irsz, City, cim FROM intezet ORDER BY rowid LIMIT 1"), {});
     if (i.isEmpty())
         return;
     r.SSPanel2 = szoveg(i, "Int_nev");
@@ -271,8 +277,8 @@ LapBetoltes lapBeolvas(const QString &azonosito)
         const char *const diagOszlop[] = {"Diag1", "Diag2", "Diag3", "Diag4", "Diag5"};
         for (int i = 0; i < 5; ++i) {
             *diag[i] = kod(lap, diagOszlop[i]);
-            const auto name = diag[i]->trimmed().isEmpty() ? std::nullopt
-                                                           : lum::lookup::diagnosisName(diag[i]->trimmed());
+            const auto name =
+                diag[i]->trimmed().isEmpty() ? std::nullopt : lum::lookup::diagnosisName(diag[i]->trimmed());
             *nev[i] = name.value_or(QString::fromLatin1(""));
         }
         r.Text36 = r.Text37 = r.BeavJelleg = r.SSPanel96 = QString::fromLatin1("");
@@ -287,9 +293,10 @@ LapBetoltes lapBeolvas(const QString &azonosito)
         r.Text30 = szoveg(lap, "Gyogyfurd");
         r.VizDijOsszeg = nulle(lap, "VizDijOsszeg") ? QStringLiteral("0") : szoveg(lap, "VizDijOsszeg");
         {
-            const QVariantMap par = elsoSor(QStringLiteral("SELECT Felh1_nev, Felh2_nev, Felh3_nev, Felh4_nev, Felh5_nev "
-                                                           "FROM EGYEBPAR ORDER BY rowid LIMIT 1"),
-                                            {});
+            const QVariantMap par =
+                elsoSor(QStringLiteral("SELECT Felh1_nev, Felh2_nev, Felh3_nev, Felh4_nev, Felh5_nev "
+                                       "FROM EGYEBPAR ORDER BY rowid LIMIT 1"),
+                        {});
             QString *const felh[] = {&r.Text65, &r.Text66, &r.Text67, &r.Text68, &r.Text69};
             const char *const nevOszlop[] = {"Felh1_nev", "Felh2_nev", "Felh3_nev", "Felh4_nev", "Felh5_nev"};
             const char *const ertekOszlop[] = {"Felh1", "Felh2", "Felh3", "Felh4", "Felh5"};
@@ -325,8 +332,8 @@ LapBetoltes lapBeolvas(const QString &azonosito)
 bool Adatlap_Betolt(const QString &valasztottAzon, QWidget *parent)
 {
     if (valasztottAzon.trimmed().isEmpty()) {
-        lum::ui::msgBox(QStringLiteral("Nincs kiválasztott beteg!"), lum::ui::Critical, QStringLiteral("Figyelmeztetés"),
-                        parent);
+        lum::ui::msgBox(QStringLiteral("Nincs kiválasztott beteg!"), lum::ui::Critical,
+                        QStringLiteral("Figyelmeztetés"), parent);
         return false;
     }
     const LapBetoltes b = lapBeolvas(valasztottAzon);

@@ -1,11 +1,13 @@
 #include "search/modindulform.h"
 
+#include "platform/activation.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/fieldkeys.h"
 #include "platform/formbuilder.h"
 #include "platform/screen.h"
 #include "search/loadsheet.h"
+#include "search/lookupthread.h"
 #include "shell/childwindows.h"
 #include "shell/gridroutines.h"
 
@@ -17,6 +19,7 @@
 #include <QMenu>
 #include <QShortcut>
 #include <QTableView>
+#include <sqlite3.h>
 
 namespace lum::search {
 namespace {
@@ -129,6 +132,10 @@ modindulForm::modindulForm(QWidget *parent) : QWidget(parent)
         if (QAction *item = dmenu->exec(DBGrid1->viewport()->mapToGlobal(at)))
             Menu(item);
     });
+    m_keresesek = new LookUpThread(this);
+    // A look-up over a list that is read anew (narrowed, sorted, shown
+    // whole) would answer with a row of the old list.
+    connect(&Beteg_Data, &QAbstractItemModel::modelAboutToBeReset, m_keresesek, &LookUpThread::drop);
     Text1->installEventFilter(this);
     DBGrid1->installEventFilter(this);
     // Esc closes the window from any of its controls, as Mégse does (the
@@ -141,7 +148,7 @@ modindulForm::~modindulForm() = default;
 
 void modindulForm::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (lum::ui::isActivation(this, event))
         Form_Activate();
     QWidget::changeEvent(event);
 }
@@ -157,8 +164,9 @@ void modindulForm::Form_Activate()
         const QStringList fejlecek = lapFejlecek();
         for (int i = 0; i < fejlecek.size(); ++i)
             Beteg_Data.setHeading(i, fejlecek.at(i));
-        // in order of the admission date; equal dates in stored order
-        Beteg_Data.setOrder(Beteg_Data.columnIndex(QStringLiteral("F_DATUM")), false);
+        // in order of the admission date and time; equal ones in stored order
+        Beteg_Data.setOrder(Beteg_Data.columnIndex(QStringLiteral("F_DATUM")), false,
+                            Beteg_Data.columnIndex(QStringLiteral("F_IDO")));
         DBGrid1->setModel(&Beteg_Data);
     } catch (const lum::data::DbError &error) {
         lum::ui::msgBox(error.reason, lum::ui::Critical, QStringLiteral("Hiba"), this);
@@ -227,35 +235,112 @@ void modindulForm::paciensLista()
     }
 }
 
-std::optional<Feltetel> modindulForm::nevesTajFeltetel(bool keres)
+bool modindulForm::keresesFolyamatban() const
 {
-    paciensLista();
-    if (keres) {
-        // the first patient of the patient list whose name begins with the text
-        const auto nev = nevFeltetel(Text1->text());
-        const int row = nev ? talalat(Paciens, *nev, Irany::Elso) : -1;
-        if (row < 0)
-            return std::nullopt;
-        PaciensGrid->setCurrentIndex(Paciens.index(row, 0));
-        PaciensGrid->scrollTo(Paciens.index(row, 0));
-        const QVariant taj = Paciens.value(row, QStringLiteral("Taj"));
-        return tajFeltetel(taj.isNull() ? QString() : taj.toString());
+    return m_keresesek->pending();
+}
+
+void modindulForm::keres(Irany irany, bool ujPaciens, std::function<void(const Valasz &)> utana)
+{
+    const QString typed = Text1->text();
+    if (typed.trimmed().isEmpty()) {
+        m_keresesek->drop(); // an answer for an earlier text is no longer wanted
+        return;
     }
-    const QModelIndex i = PaciensGrid->currentIndex();
-    if (!i.isValid())
-        return std::nullopt;
-    return tajFeltetel(Paciens.value(i.row(), QStringLiteral("Taj")).toString());
+    // What the user typed is on the screen before anything is looked up.
+    Text1->repaint();
+    const bool nev = m_mod == KeresesiMod::Nev;
+    std::optional<Feltetel> f;
+    std::optional<Feltetel> paciensFeltetel;
+    Lista paciensek;
+    if (nev) {
+        paciensLista();
+        if (ujPaciens) {
+            paciensFeltetel = nevFeltetel(typed);
+            paciensek = lista(Paciens);
+        } else {
+            // the patient current in the patient list (the user may have clicked another)
+            const QModelIndex i = PaciensGrid->currentIndex();
+            if (!i.isValid())
+                return;
+            f = tajFeltetel(Paciens.value(i.row(), QStringLiteral("Taj")).toString());
+        }
+    } else {
+        f = feltetel(m_mod, typed, Evszam->currentText());
+    }
+    if (!f && !paciensFeltetel)
+        return;
+    sqlite3 *handle = lum::data::handleOf(Beteg_Data.database());
+    const char *file = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+    if (!file || !*file)
+        return;
+    const Lista lapok = lista(Beteg_Data);
+    const Kiindulas honnan = kiindulas(Beteg_Data, aktualisSor());
+    const int generacio = Beteg_Data.listGeneration();
+    const int paciensGeneracio = Paciens.listGeneration();
+    m_keresesek->start<Valasz>(
+        QString::fromUtf8(file),
+        [=](sqlite3 *db, const std::atomic<bool> &stop) {
+            Valasz v;
+            std::optional<Feltetel> lapFeltetel = f;
+            if (paciensFeltetel) {
+                v.paciens = talalat(db, paciensek, *paciensFeltetel, Irany::Elso, {}, &stop);
+                if (!v.paciens.found())
+                    return v;
+                // the sheets of that patient's TAJ
+                sqlite3_stmt *q = nullptr;
+                QString taj;
+                if (sqlite3_prepare_v2(db, "SELECT Taj FROM Paciensek WHERE rowid = ?", -1, &q, nullptr) == SQLITE_OK) {
+                    sqlite3_bind_int64(q, 1, v.paciens.rowid);
+                    if (sqlite3_step(q) == SQLITE_ROW && sqlite3_column_type(q, 0) != SQLITE_NULL)
+                        taj = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, 0)));
+                }
+                sqlite3_finalize(q);
+                lapFeltetel = tajFeltetel(taj);
+            }
+            v.lap = talalat(db, lapok, *lapFeltetel, irany, honnan, &stop);
+            return v;
+        },
+        [=, this](const Valasz &v) {
+            const auto alkalmaz = [&] {
+                if (v.paciens.found() && Paciens.listGeneration() == paciensGeneracio) {
+                    const int row = v.paciens.row >= 0 ? v.paciens.row : Paciens.rowOf(v.paciens.rowid);
+                    if (row >= 0) {
+                        PaciensGrid->setCurrentIndex(Paciens.index(row, 0));
+                        PaciensGrid->scrollTo(Paciens.index(row, 0));
+                    }
+                }
+                if (Beteg_Data.listGeneration() != generacio)
+                    return; // the list was read anew meanwhile
+                Valasz kesz = v;
+                if (kesz.lap.found() && kesz.lap.row < 0)
+                    kesz.lap.row = Beteg_Data.rowOf(kesz.lap.rowid);
+                if (kesz.lap.row >= 0) {
+                    Beteg_Data.noteRowAt(kesz.lap.row, kesz.lap.rowid);
+                    aktualis(kesz.lap.row);
+                }
+                if (utana)
+                    utana(kesz);
+            };
+            alkalmaz();
+            kovetkezoLepes();
+        });
+}
+
+void modindulForm::kovetkezoLepes()
+{
+    if (m_lepesek.empty())
+        return;
+    const Irany irany = m_lepesek.front();
+    m_lepesek.pop_front();
+    lep(irany);
 }
 
 void modindulForm::Text1_Change()
 {
-    if (Text1->text().trimmed().isEmpty())
-        return;
+    m_lepesek.clear(); // a new text searches from the top
     try {
-        const auto f = m_mod == KeresesiMod::Nev ? nevesTajFeltetel(true)
-                                                 : feltetel(m_mod, Text1->text(), Evszam->currentText());
-        if (f)
-            aktualis(talalat(Beteg_Data, *f, Irany::Elso));
+        keres(Irany::Elso, true);
     } catch (const lum::data::DbError &) {
         // a search that cannot run leaves the list where it is
     }
@@ -271,36 +356,50 @@ void modindulForm::lep(Irany irany)
 {
     if (Text1->text().trimmed().isEmpty())
         return;
+    if (m_keresesek->pending()) {
+        m_lepesek.push_back(irany);
+        return;
+    }
+    const bool nev = m_mod == KeresesiMod::Nev;
+    const bool ujPaciens = nev && (irany == Irany::Elso || irany == Irany::Utolso);
     try {
-        const bool nev = m_mod == KeresesiMod::Nev;
-        const bool ujPaciens = nev && (irany == Irany::Elso || irany == Irany::Utolso);
-        const auto f = nev ? nevesTajFeltetel(ujPaciens) : feltetel(m_mod, Text1->text(), Evszam->currentText());
-        if (!f)
-            return;
-        const int row = talalat(Beteg_Data, *f, irany, aktualisSor());
-        if (row >= 0) {
-            aktualis(row);
-            return;
-        }
-        // Nothing more matches the name: the focus goes back to the name,
-        // unless the search starts again from the top.
-        if (nev && irany == Irany::Kovetkezo) {
-            if (lum::ui::msgBox(QStringLiteral("Nincs a feltételnek több megfelelő, folytathatom a keresést elölről?"),
-                                int(lum::ui::YesNo) | lum::ui::Question, QString(), this) == lum::ui::Yes)
-                aktualis(talalat(Beteg_Data, *f, Irany::Elso));
-            else
-                lum::ui::returnFocusTo(Text1);
-        } else if (nev && irany == Irany::Elozo) {
-            lum::ui::refuseAt(Text1, QStringLiteral("Nincs a feltételnek több megfelelő!"), lum::ui::Exclamation);
-        }
+        keres(irany, ujPaciens, [this, nev, irany](const Valasz &v) {
+            if (v.lap.row >= 0 || !nev)
+                return;
+            // Nothing more matches the name: the focus goes back to the name,
+            // unless the search starts again from the top.
+            if (irany == Irany::Kovetkezo) {
+                if (lum::ui::msgBox(
+                        QStringLiteral("Nincs a feltételnek több megfelelő, folytathatom a keresést elölről?"),
+                        int(lum::ui::YesNo) | lum::ui::Question, QString(), this)
+                    == lum::ui::Yes)
+                    keres(Irany::Elso, false);
+                else
+                    lum::ui::returnFocusTo(Text1);
+            } else if (irany == Irany::Elozo) {
+                lum::ui::refuseAt(Text1, QStringLiteral("Nincs a feltételnek több megfelelő!"), lum::ui::Exclamation);
+            }
+        });
     } catch (const lum::data::DbError &) {
     }
 }
 
-void modindulForm::Command4_Click() { lep(Irany::Elso); }
-void modindulForm::Command2_Click() { lep(Irany::Elozo); }
-void modindulForm::Command1_Click() { lep(Irany::Kovetkezo); }
-void modindulForm::Command3_Click() { lep(Irany::Utolso); }
+void modindulForm::Command4_Click()
+{
+    lep(Irany::Elso);
+}
+void modindulForm::Command2_Click()
+{
+    lep(Irany::Elozo);
+}
+void modindulForm::Command1_Click()
+{
+    lep(Irany::Kovetkezo);
+}
+void modindulForm::Command3_Click()
+{
+    lep(Irany::Utolso);
+}
 
 void modindulForm::Szukites()
 {
@@ -308,7 +407,8 @@ void modindulForm::Szukites()
     try {
         if (typed.trimmed().isEmpty()) {
             if (lum::ui::msgBox(QStringLiteral("Kíván keresendő feltételt beírni?"),
-                                int(lum::ui::YesNo) | lum::ui::Critical, kFigyelmeztetes, this) == lum::ui::Yes) {
+                                int(lum::ui::YesNo) | lum::ui::Critical, kFigyelmeztetes, this)
+                == lum::ui::Yes) {
                 lum::ui::returnFocusTo(Text1);
                 return;
             }
@@ -339,12 +439,13 @@ void modindulForm::Menu(QAction *item)
     const int oszlop = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : -1;
     try {
         if (item == novekvomenu || item == csokkenomenu) {
-            lum::shell::Oszlop_Rendez(Beteg_Data, oszlop, item == novekvomenu ? QStringLiteral("N") : QStringLiteral("CS"), this);
+            lum::shell::Oszlop_Rendez(Beteg_Data, oszlop,
+                                      item == novekvomenu ? QStringLiteral("N") : QStringLiteral("CS"), this);
             return;
         }
         if (item == reszszukitmenu || item == szukteljesmenu) {
-            if (!lum::shell::Oszlop_Szukit(Beteg_Data, oszlop, item == reszszukitmenu ? QStringLiteral("R") : QStringLiteral("T"),
-                                           this))
+            if (!lum::shell::Oszlop_Szukit(Beteg_Data, oszlop,
+                                           item == reszszukitmenu ? QStringLiteral("R") : QStringLiteral("T"), this))
                 return;
             DBGrid1->setFocus(Qt::OtherFocusReason);
             if (Beteg_Data.rowCount() > 0) {
@@ -384,10 +485,12 @@ bool modindulForm::eventFilter(QObject *watched, QEvent *event)
             auto *key = static_cast<QKeyEvent *>(event);
             if (m_mod == KeresesiMod::Naplo) {
                 const QString t = key->text();
-                const bool engedett = key->key() == Qt::Key_Backspace ||
-                                      (t.size() == 1 && ((t.at(0).isDigit() && t.at(0).unicode() < 128) || t == QStringLiteral(",")));
-                return !engedett && (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab &&
-                                     key->key() != Qt::Key_Left && key->key() != Qt::Key_Right);
+                const bool engedett =
+                    key->key() == Qt::Key_Backspace
+                    || (t.size() == 1 && ((t.at(0).isDigit() && t.at(0).unicode() < 128) || t == QStringLiteral(",")));
+                return !engedett
+                       && (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab && key->key() != Qt::Key_Left
+                           && key->key() != Qt::Key_Right);
             }
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
                 Szukites();
@@ -395,7 +498,8 @@ bool modindulForm::eventFilter(QObject *watched, QEvent *event)
             }
         } else if (event->type() == QEvent::FocusIn) {
             Text1->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(255,255,255); color: rgb(192,0,0); }"));
-            lum::shell::Szoveg_Kijelol(Text1);
+            if (!lum::ui::isFocusBackFromAnotherProgram(Text1, event))
+                lum::shell::Szoveg_Kijelol(Text1);
         } else if (event->type() == QEvent::FocusOut) {
             Text1->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(192,192,192); color: rgb(128,0,0); }"));
         }

@@ -4,6 +4,8 @@
 #include "search/sheetsearch.h"
 
 #include <QWidget>
+#include <deque>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -17,6 +19,8 @@ class QRadioButton;
 class QTableView;
 
 namespace lum::search {
+
+class LookUpThread;
 
 // The sheet search window "Beteg azonosítása": the stored sheets in a
 // read-only list, four incremental search modes, and the hand-over of the
@@ -45,6 +49,9 @@ public:
     QString ValasztottAzon;
 
     KeresesiMod mod() const { return m_mod; }
+    // Whether a look-up of the search field or a move button has not
+    // answered yet (the list moves when it does).
+    bool keresesFolyamatban() const;
 
     void Form_Activate();
     void Option_Click(KeresesiMod mod);
@@ -56,21 +63,35 @@ public:
     void Command3_Click(); // last match
     void Szukites();       // Enter in the search field
     void Menu(QAction *item);
-    void Kivalaszt();      // the hand-over
+    void Kivalaszt(); // the hand-over
 
 protected:
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What a look-up found: the patient of the name mode and the sheet.
+    struct Valasz {
+        Talalat paciens;
+        Talalat lap;
+    };
+    // Starts the look-up of the search text (the patient first in the name
+    // mode when `ujPaciens`), superseding the one under way; the answer moves
+    // the lists when it comes, `utana` then runs with it.
+    void keres(Irany irany, bool ujPaciens, std::function<void(const Valasz &)> utana = {});
     void lep(Irany irany);
     void aktualis(int row);
     int aktualisSor() const;
     void darab(const QString &elotag = QString());
     void paciensLista();
-    std::optional<Feltetel> nevesTajFeltetel(bool keres);
 
     KeresesiMod m_mod = KeresesiMod::Taj;
+    LookUpThread *m_keresesek = nullptr;
+    // Steps ("<<", ">>", "I<", ">I") pressed while a look-up was under way:
+    // each is taken in turn once the answer before it is on the screen, so it
+    // moves from where that answer put the list.
+    std::deque<Irany> m_lepesek;
+    void kovetkezoLepes();
 };
 
 void registerWindows();

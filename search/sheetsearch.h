@@ -5,7 +5,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <atomic>
+#include <memory>
 #include <optional>
+
+struct sqlite3;
 
 // The searches of the sheet search window as plain functions: the criteria
 // of the four search modes and the move to a matching sheet of the list.
@@ -49,16 +53,56 @@ std::optional<Feltetel> nevFeltetel(const QString &typed);
 
 enum class Irany { Elso, Elozo, Kovetkezo, Utolso };
 
-// The row of the model's list that matches the condition: the first or the
-// last of the list, or the nearest above or below the row `aktualis`.
-// -1 when none does. The model is a table source (the sheets or the
-// patients) in any order, narrowed or not.
+// What a look-up needs of a list, taken from its model on the window's
+// thread, so that the look-up can run on a connection (and a thread) of its
+// own while the window goes on.
+struct Lista {
+    QString table;
+    QStringList order; // the order's columns; empty: stored order
+    bool descending = false;
+    bool keyed = false; // the whole table, read by key
+    int count = 0;
+    std::shared_ptr<const lum::data::RowidList> rowids; // a listed table's rows, in order
+    QVector<lum::data::PagedModel::SortKey> keys;       // a keyed order's sampled keys
+    int keyStep = lum::data::PagedModel::kDefaultSortKeyStep;
+};
+Lista lista(const lum::data::PagedModel &model);
+
+// The row a previous or next match is looked for from: its position and key.
+struct Kiindulas {
+    int row = -1;
+    qint64 rowid = -1;
+    QVariantList values; // the row's values of the order's columns
+};
+Kiindulas kiindulas(const lum::data::PagedModel &model, int row);
+
+// A row found: its position in the list (-1 when the look-up could not tell
+// it cheaply: the model's rowOf tells it) and its rowid; none: rowid -1.
+struct Talalat {
+    int row = -1;
+    qint64 rowid = -1;
+    bool found() const { return rowid >= 0; }
+};
+
+// The row of the list that matches the condition: the first or the last of
+// the list, or the nearest above or below the row `from`, exactly, in the
+// list's own order (whole or narrowed, sorted on any column or stored, either
+// way). Runs on `db`, a connection of the list's file (the model's own or
+// one of a look-up's own, on any thread); `stop`, when set, ends it with a
+// DbError (as does sqlite3_interrupt on `db`).
 //
-// The work is bounded whatever the table's size: a condition that few rows
-// meet is answered through its column's index and those rows sorted in the
-// list's order; one that many meet by the list's own rows from the start (or
-// from the current row), a page at a time, where one soon turns up; only
-// matches crowded far from there are sorted all.
+// A condition on the column the list is ordered by reads that column's index
+// in order. Otherwise the matches are counted through their index up to a
+// few: many are looked for first among the list's own rows from where the
+// look-up starts, a page at a time, where one in a few hundred turns up soon;
+// then (and for few) every match is taken and the first of them in the
+// list's order chosen: sorted by the order's key for a whole table, found by
+// walking the list's rowids in memory for a listed one. No bound cuts the
+// answer: a look-up that takes long runs where it does not block the window.
+Talalat talalat(sqlite3 *db, const Lista &lista, const Feltetel &f, Irany irany, const Kiindulas &from = {},
+                const std::atomic<bool> *stop = nullptr);
+
+// The same on the model's own connection, now; -1 when no row matches.
 int talalat(const lum::data::PagedModel &model, const Feltetel &f, Irany irany, int aktualis = -1);
 
 } // namespace lum::search

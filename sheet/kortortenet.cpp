@@ -1,6 +1,7 @@
 #include "sheet/kortortenet.h"
 
 #include "data/database.h"
+#include "platform/activation.h"
 #include "platform/formbuilder.h"
 #include "platform/maskededit.h"
 #include "platform/screen.h"
@@ -290,7 +291,7 @@ bool KortortenetForm::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::FocusIn) {
         companionui::fieldLook(w, true);
-        if (auto *e = qobject_cast<QLineEdit *>(w))
+        if (auto *e = qobject_cast<QLineEdit *>(w); e && !lum::ui::isFocusBackFromAnotherProgram(w, event))
             QTimer::singleShot(0, e, [e] { e->selectAll(); });
     } else if (event->type() == QEvent::FocusOut) {
         companionui::fieldLook(w, false);
@@ -321,7 +322,7 @@ bool KortortenetForm::eventFilter(QObject *watched, QEvent *event)
 void KortortenetForm::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (lum::ui::isActivation(this, event))
         Form_Activate();
 }
 

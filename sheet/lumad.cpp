@@ -1,6 +1,7 @@
 #include "sheet/lumad.h"
 
 #include "codes/kodlistak.h"
+#include "platform/activation.h"
 #include "platform/clock.h"
 #include "platform/datetext.h"
 #include "platform/dialogs.h"
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
-#include <QWindow>
 #include <tuple>
 
 namespace lum::sheet {
@@ -58,14 +58,6 @@ SettingCopies &settingCopies()
 {
     static SettingCopies copies;
     return copies;
-}
-
-// The class name of the last other window of the program that was active:
-// coming back from one of our own message boxes is no activation of the window.
-QString &lastOtherWindowClass()
-{
-    static QString name;
-    return name;
 }
 
 const QColor kSilver(192, 192, 192);
@@ -102,28 +94,6 @@ lumad::lumad(QWidget *parent) : QWidget(parent, Qt::Window)
     ui::setSharedPalette(this, pal);
     setAutoFillBackground(true);
     lumadui::useFormFont(this);
-
-    static bool tracking = false;
-    if (!tracking) {
-        tracking = true;
-        const auto remember = [](QWidget *window) {
-            if (window && !qobject_cast<lumad *>(window))
-                lastOtherWindowClass() = QString::fromLatin1(window->metaObject()->className());
-        };
-        QObject::connect(qApp, &QApplication::focusChanged, qApp, [remember](QWidget *, QWidget *now) {
-            if (now)
-                remember(now->window());
-        });
-        // Windows of the program without a field to focus (an about box)
-        // count as well.
-        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [remember](QWindow *window) {
-            if (!window)
-                return;
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (top->windowHandle() == window)
-                    remember(top);
-        });
-    }
 
     build();
     loadForm();
@@ -732,22 +702,11 @@ void lumad::Form_Activate()
 void lumad::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        // The window is activated when it is shown (whatever was active
-        // before: the next sheet opens right after the save's question) and
-        // when another window of the program that covered it goes. Coming
-        // back from another program is no activation (nothing of ours was
-        // active meanwhile), nor is returning from one of the program's
-        // message boxes: the rule that showed the box sets the focus itself.
-        const QString from = lastOtherWindowClass();
-        lastOtherWindowClass().clear();
-        const bool first = !m_activatedOnce;
-        m_activatedOnce = true;
-        if (!first
-            && (from.isEmpty() || from == QStringLiteral("QMessageBox") || from == QStringLiteral("QInputDialog")))
-            return;
+    // Shown (whatever was active before: the next sheet opens right after the
+    // save's question), or back from another window of the program that
+    // covered it; a message box's rule sets the focus itself.
+    if (lum::ui::isActivation(this, event))
         Form_Activate();
-    }
 }
 
 void lumad::closeEvent(QCloseEvent *event)

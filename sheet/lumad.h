@@ -31,6 +31,8 @@ class Button;
 
 namespace lum::sheet {
 
+struct TappenzElokeszites;
+
 // The entry window "Ambuláns adatlap": one ambulatory sheet while it is entered
 // or corrected. Its fields are the sheet's working record; setRecord() writes a
 // prepared or loaded record into them (running each field's change rule as any
@@ -101,11 +103,16 @@ public:
     // while the status is "N", emptied otherwise).
     void setOnlineCheckResult(const QString &transaction, const QString &status, const QString &feeDue,
                               const QString &explanation = QString());
-    // While the online check runs its button is disabled; a second check
-    // does not start.
-    void setOnlineCheckRunning(bool running);
-    bool onlineCheckRunning() const { return m_onlineCheckRunning; }
-    // The focus back to the TAJ field (the check refused the TAJ).
+    // While the online check runs, nothing its answer belongs to changes:
+    // the TAJ field takes no typing and opens no pick list, the sheet is not
+    // stored (the save says why), leaving the TAJ asks nothing, and the
+    // check button turns into the cancel button "X", which runs cancel. The
+    // check ends with endOnlineCheck: after its answer, its time-out or the
+    // cancel. A second check does not start meanwhile.
+    void beginOnlineCheck(std::function<void()> cancel);
+    void endOnlineCheck();
+    bool onlineCheckRunning() const { return bool(m_cancelOnlineCheck); }
+    // The focus back to the TAJ field, its text selected (the check refused the TAJ).
     void focusTajField();
 
     // The text fields of the sick-pay frame, for the frame's field rules.
@@ -130,6 +137,7 @@ public:
     void SSPanel45_Click();        // exit
     void Command2_Click();         // close the pick list
     void Command6_Click();         // sick-pay frame "Tárol"
+    void tappenz_command_Click();  // "Táppénzes adatok...": the frame, filled again when the sheet changed
     void List7_DblClick();         // pick
     void openCalendar(QWidget *button);
     void MonthView1_DateClick(const QDate &date);
@@ -241,6 +249,14 @@ private:
     void functionKey(int keyCode);
 
     void Tappenz_Eset();
+    // The frame prepared again, keeping what its fields hold, when the sheet
+    // has changed since it was filled (the frame is not shown by it). False
+    // when the preparation refused the case.
+    bool refreshSickPayFrame();
+    // Writes a preparation's frame into the controls: values, the parent's
+    // and the correction fields shown, the groups open for typing.
+    void showSickPayPreparation(const SheetRecord &rec, const TappenzElokeszites &e);
+    void showParentFields(const SheetRecord &rec);
     void showSickPayFrame();
     // The sick-pay frame's groups: the opening, the closing and the
     // correction markers with their labels.
@@ -303,7 +319,8 @@ public:
     QLabel *tranzkod = nullptr, *Label2 = nullptr, *Label3 = nullptr;
     TextField *Text77 = nullptr;
     QCheckBox *m_altEng = nullptr; // Alt_eng
-    bool m_onlineCheckRunning = false;
+    // The cancel of the online check under way; empty while none runs.
+    std::function<void()> m_cancelOnlineCheck;
     // other data
     QGroupBox *SSFrame2 = nullptr;
     TextField *Text18 = nullptr, *Text23 = nullptr, *Text24 = nullptr, *Text25 = nullptr, *Text26 = nullptr,
@@ -343,7 +360,7 @@ private:
     int m_ftEl = 0;
     QString m_alapBeavJelleg;
     int m_listaNyitva = 0;
-    int m_betegKor = 0;
+    QString m_tappenzAlap; // the sheet's values the sick-pay frame was filled from
     bool m_tappenzHiba = false;
     // The town stored with the patient (or the loaded sheet) for its postcode.
     struct StoredPlace {
@@ -356,7 +373,6 @@ private:
     bool m_loaded = false;
     bool m_stored = false;
     bool m_closing = false;
-    bool m_activatedOnce = false; // the first activation of a window always runs Form_Activate
     QPointer<QWidget> m_mainWindow;
 };
 

@@ -37,23 +37,40 @@ namespace lum::sheet {
 
 void lumad::Command1_Click()
 {
+    if (onlineCheckRunning()) {
+        // The button is the check's cancel while it runs.
+        const auto cancel = m_cancelOnlineCheck;
+        cancel();
+        return;
+    }
+    // Without a TAJ the check is refused; the TAJ typed next goes into its field.
     if (text(Text15).trimmed().isEmpty()) {
-        ui::msgBox(u("Nincs kitöltve a TAJ szám!"), ui::Critical, QString(), this);
+        refuse(Text15, u("Nincs kitöltve a TAJ szám!"), QString(), ui::Critical);
         return;
     }
     if (companionLinks().onlineCheck)
         companionLinks().onlineCheck(*this);
 }
 
-void lumad::setOnlineCheckRunning(bool running)
+void lumad::beginOnlineCheck(std::function<void()> cancel)
 {
-    m_onlineCheckRunning = running;
-    Command1->setEnabled(!running);
+    m_cancelOnlineCheck = cancel ? std::move(cancel) : [] {};
+    Text15->setReadOnly(true);
+    Command1->setText(QStringLiteral("X"));
+    Command1->setToolTip(u("Az online ellenőrzés megszakítása"));
+}
+
+void lumad::endOnlineCheck()
+{
+    m_cancelOnlineCheck = nullptr;
+    Text15->setReadOnly(false);
+    Command1->setText(QStringLiteral("?"));
+    Command1->setToolTip(u("TAJ szám online ellenőrzése"));
 }
 
 void lumad::focusTajField()
 {
-    giveFocus(Text15);
+    refocus(Text15);
 }
 
 void lumad::setOnlineCheckResult(const QString &transaction, const QString &status, const QString &feeDue,
@@ -90,7 +107,7 @@ void lumad::SSPanel38_Click()
 {
     const QString taj = text(Text15);
     if (taj.trimmed().isEmpty()) {
-        ui::msgBox(u("Nem adott meg TAJ számot!"), ui::Exclamation, QString(), this);
+        refuse(Text15, u("Nem adott meg TAJ számot!"), QString(), ui::Exclamation);
         return;
     }
     if (!companionLinks().patientHistory)
@@ -115,7 +132,7 @@ void lumad::OsszElszNyilButton_Click()
 {
     const QString taj = text(Text15);
     if (taj.trimmed().isEmpty()) {
-        ui::msgBox(u("Nincs kitöltve a TAJ szám!"), ui::Critical, QString(), this);
+        refuse(Text15, u("Nincs kitöltve a TAJ szám!"), QString(), ui::Critical);
         return;
     }
     if (!companionLinks().combinedStatement)

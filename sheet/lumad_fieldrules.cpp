@@ -237,7 +237,8 @@ bool lumad::Text15_Leave()
     if (taj.trimmed().isEmpty())
         return true;
     TAJ_Ellenor(taj);
-    if (text(jogviszony).trimmed().isEmpty()) {
+    // A check under way answers for this TAJ; it is not asked again.
+    if (!onlineCheckRunning() && text(jogviszony).trimmed().isEmpty()) {
         if (ui::msgBox(u("Akarja a TAJ jogviszonyt leellenőrizni most?"), int(ui::YesNo) | ui::Question, QString(), this)
             == ui::Yes)
             Command1_Click();

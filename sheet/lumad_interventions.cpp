@@ -111,13 +111,18 @@ void lumad::SSCommand5_Click()
         refocus(BeavJelleg);
         return;
     }
-    if (f == Felvetel::Felveve) {
-        refreshInterventions();
-        setText(Text36, QString());
-        setText(Text37, QStringLiteral("1"));
-        setText(BeavJelleg, m_alapBeavJelleg);
-        setText(SSPanel96, QString());
+    if (f == Felvetel::NincsKod) {
+        // The code field keeps its caret on focus; the refused code is
+        // selected whole, so that the correction replaces it instead of
+        // running into the field's length.
+        refocus(Text36);
+        return;
     }
+    refreshInterventions();
+    setText(Text36, QString());
+    setText(Text37, QStringLiteral("1"));
+    setText(BeavJelleg, m_alapBeavJelleg);
+    setText(SSPanel96, QString());
     giveFocus(Text36);
 }
 

@@ -87,12 +87,7 @@ void lumad::connectRules()
     onClick(Command10, [this] { openCalendar(Command10); });
     onClick(Command11, [this] { openCalendar(Command11); });
     onClick(Command3, [this] { openCalendar(Command3); });
-    onClick(tappenz_command, [this] {
-        const bool javitas = text(SSPanel55).trimmed() == kJavitas;
-        for (QWidget *w : correctionMarkers())
-            w->setVisible(javitas);
-        showSickPayFrame();
-    });
+    onClick(tappenz_command, [this] { tappenz_command_Click(); });
     onClick(VizDijNyomtat, [this] {
         if (companionLinks().visitFeeReceipt)
             companionLinks().visitFeeReceipt(*this);
@@ -201,10 +196,6 @@ bool lumad::fieldKey(QWidget *field, QKeyEvent *e)
     const bool up = key == Qt::Key_Up;
     if (enter || down || up) {
         // Moves that depend on the window.
-        if (field == Text19 && (enter || down)) {
-            moveTo(shown(Text71) ? static_cast<QWidget *>(Text71) : Text20);
-            return true;
-        }
         // Diagnoses 2 to 4: on to the next one, or to the interventions after an empty one.
         if (const int n = diagnosisNumber(field); n >= 2 && n <= 4) {
             if (up)

@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/lookups.h"
+#include "platform/activation.h"
 #include "platform/datetext.h"
 #include "platform/formbuilder.h"
 #include "platform/maskededit.h"
@@ -293,7 +294,7 @@ bool lumad_kieg2::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::FocusIn:
         companionui::fieldLook(w, true);
-        if (!date)
+        if (!date && !lum::ui::isFocusBackFromAnotherProgram(w, event))
             QTimer::singleShot(0, w, [w] { w->selectAll(); });
         break;
     case QEvent::FocusOut:
@@ -322,7 +323,7 @@ bool lumad_kieg2::eventFilter(QObject *watched, QEvent *event)
 void lumad_kieg2::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (lum::ui::isActivation(this, event))
         SSFrame8->resize(width(), std::max(0, height() - lum::screen::twipsToPixelsY(50)));
 }
 

@@ -71,6 +71,8 @@ void lumad::openList(QWidget *w)
         return;
     }
     if (w == Text15) {
+        if (onlineCheckRunning())
+            return; // the TAJ stays while its check runs
         QAbstractItemModel *patients =
             guarded([this]() -> QAbstractItemModel * { return lumaddata::patientListModel(List7); }, nullptr);
         fillList(18, u("Páciensek"), patients ? patients : new QStringListModel(List7));
@@ -141,6 +143,8 @@ void lumad::List7_DblClick()
     const QModelIndex item = List7->currentIndex();
     const QString entry = item.isValid() && List7->selectionModel()->isSelected(item) ? item.data().toString() : QString();
     QWidget *target = pickTarget(code);
+    if (target == Text15 && onlineCheckRunning())
+        return; // a list opened before the check: the TAJ stays while it runs
     setText(target, codes::valasztas(code, entry));
     giveFocus(target);
 }
@@ -149,12 +153,11 @@ void lumad::Command2_Click()
 {
     SSFrame3->hide();
     List7->hide();
-    // Closing lists 1 to 17 gives their field the focus back; the later ones
-    // (patients, referrer and the newer coded fields) leave it where it is.
-    constexpr int kLastFieldList = 17;
+    // The field the list was opened from takes the focus back, whichever list
+    // it was: what the user types next goes where the list was asked for.
     bool ok = false;
     const int code = text(Label3).toInt(&ok);
-    if (ok && code >= 1 && code <= kLastFieldList)
+    if (ok)
         giveFocus(pickTarget(code));
 }
 

@@ -53,6 +53,8 @@ void lumad::setRecord(const SheetRecord &rec)
     for (const Binding &b : kBindings)
         setText(b.control(*this), rec.*(b.member));
     Check1->setChecked(rec.Check1);
+    m_tappenzAlap = rec.tappenzAlap;
+    showParentFields(rec);
     if (!rec.Text6.trimmed().isEmpty())
         m_storedPlace = {rec.Text5.trimmed(), rec.Text6};
     refreshInterventions();
@@ -64,6 +66,7 @@ SheetRecord lumad::record() const
     for (const Binding &b : kBindings)
         rec.*(b.member) = text(b.control(*this));
     rec.Check1 = Check1->isChecked();
+    rec.tappenzAlap = m_tappenzAlap;
     std::size_t i = 0;
     for (const QWidget *userField : {Text65, Text66, Text67, Text68, Text69})
         rec.felhHasznalt[i++] = !userField->isHidden();

@@ -42,6 +42,8 @@ const NavRow kNavigation[] = {
     {control<&lumad::MaskEdBox3>, control<&lumad::Text17>, control<&lumad::Text17>, control<&lumad::MaskEdBox2>},
     {control<&lumad::Text17>, control<&lumad::MaskEdBox4>, control<&lumad::MaskEdBox4>, control<&lumad::Text16>},
     {control<&lumad::MaskEdBox4>, control<&lumad::Text19>, control<&lumad::Text19>, control<&lumad::Text17>},
+    // The partial fee is shown for the payment category "0R" only; hidden, the move passes on to Text20.
+    {control<&lumad::Text19>, control<&lumad::Text71>, control<&lumad::Text71>, control<&lumad::MaskEdBox4>},
     {control<&lumad::Text71>, control<&lumad::Text20>, control<&lumad::Text20>, control<&lumad::Text19>},
     {control<&lumad::Text20>, control<&lumad::Text21>, control<&lumad::Text21>, control<&lumad::Text19>},
     {control<&lumad::Text21>, control<&lumad::Text22>, control<&lumad::Text22>, control<&lumad::Text20>},

@@ -27,9 +27,10 @@ QWidget *control(const lumad &window)
     return window.*Member;
 }
 
-// Fixed moves of a field (nullptr: the key does nothing there). Fields whose
-// move depends on the window (Text19, Text32..Text34, the user fields) are
-// decided by the window itself.
+// Fixed moves of a field (nullptr: the key does nothing there); a hidden or
+// disabled field is passed over in the direction of the move (the partial fee
+// after the payment category). Fields whose move depends on the window
+// (Text32..Text34, the user fields) are decided by the window itself.
 struct Nav {
     QWidget *enter = nullptr, *down = nullptr, *up = nullptr;
 };

@@ -53,7 +53,42 @@ void lumad::Tappenz_Eset()
     } catch (const std::exception &) {
         e = {};
     }
-    // Write back the frame.
+    showSickPayPreparation(rec, e);
+    if (e.mod == TappenzElokeszites::Nyitas)
+        showSickPayFrame();
+}
+
+bool lumad::refreshSickPayFrame()
+{
+    SheetRecord rec = record();
+    if (!tappenzElavult(rec))
+        return true;
+    TappenzElokeszites e;
+    try {
+        e = Tappenz_Ujra(rec);
+    } catch (const std::exception &) {
+        return true; // the frame stays as it was; the save prepares it again
+    }
+    showSickPayPreparation(rec, e);
+    return !e.hiba;
+}
+
+void lumad::tappenz_command_Click()
+{
+    // The frame shows the case of the sheet as it stands; a case refused
+    // now is not shown, as after the fitness-for-work field.
+    if (!refreshSickPayFrame()) {
+        tappenz_command->hide();
+        return;
+    }
+    const bool javitas = text(SSPanel55).trimmed() == kJavitas;
+    for (QWidget *w : correctionMarkers())
+        w->setVisible(javitas);
+    showSickPayFrame();
+}
+
+void lumad::showSickPayPreparation(const SheetRecord &rec, const TappenzElokeszites &e)
+{
     setText(SSPanel63, rec.SSPanel63);
     setText(SSPanel65, rec.SSPanel65);
     setText(SSPanel87, rec.SSPanel87);
@@ -77,12 +112,10 @@ void lumad::Tappenz_Eset()
     setText(MaskEdBox6, rec.MaskEdBox6);
     setText(Text50, rec.Text50);
     setText(Text51, rec.Text51);
+    m_tappenzAlap = rec.tappenzAlap;
 
     m_tappenzHiba = e.hiba;
-    if (e.mod == TappenzElokeszites::Nyitas)
-        m_betegKor = e.betegKor;
-    for (QWidget *w : {Text42, Text46, Text47})
-        w->setVisible(e.szuloMezok);
+    showParentFields(rec);
     for (QWidget *w : correctionMarkers())
         w->setVisible(e.javitasMezok);
     if (e.mod == TappenzElokeszites::Nyitas || e.mod == TappenzElokeszites::Zaras) {
@@ -91,8 +124,14 @@ void lumad::Tappenz_Eset()
         for (QWidget *w : closingFields())
             w->setEnabled(e.zaroMezok);
     }
-    if (e.mod == TappenzElokeszites::Nyitas)
-        showSickPayFrame();
+}
+
+void lumad::showParentFields(const SheetRecord &rec)
+{
+    // The parent's name and TAJ are asked for exactly while the frame holds
+    // a parent's case.
+    for (QWidget *w : {Text42, Text46, Text47})
+        w->setVisible(szuloEset(rec));
 }
 
 void lumad::showSickPayFrame()

@@ -36,6 +36,16 @@ namespace lum::sheet {
 
 void lumad::SSPanel44_Click()
 {
+    // The answer of a check under way is the sheet's: its transaction code
+    // is linked when the sheet is stored, so the sheet waits for it (or its
+    // time-out, or the cancel) rather than be stored without it.
+    if (onlineCheckRunning()) {
+        ui::msgBox(u("A TAJ jogviszony online ellenőrzése még folyamatban van!") + QStringLiteral("\r\n")
+                       + u("Az adatlap a válasz megérkezése után tárolható; az ellenőrzés a TAJ melletti "
+                           "X gombbal megszakítható."),
+                   ui::Exclamation, QString(), this);
+        return;
+    }
     // Ctrl-W and a click on the panel leave the focus where it is, so the
     // leave check of that field runs first when the user has edited it since
     // it was last checked; a refused value stops the save. A field that only
@@ -61,6 +71,9 @@ void lumad::SSPanel44_Click()
         ui::msgBox(QString::fromUtf8(e.what()), ui::Critical, kHiba, this);
         return;
     }
+    // A frame the save filled again for the changed sheet shows what it holds now.
+    if (v.tappenzUjra)
+        showSickPayPreparation(rec, *v.tappenzUjra);
     if (v.eredmeny == TarolasEredmeny::Elutasitva) {
         if (v.elutasitas && v.elutasitas->mezo) {
             QWidget *field = controlOf(v.elutasitas->mezo);

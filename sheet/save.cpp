@@ -1,7 +1,6 @@
 #include "sheet/save.h"
 
 #include "data/database.h"
-#include "platform/clock.h"
 #include "platform/datetext.h"
 #include "platform/dialogs.h"
 #include "sheet/interventions.h"
@@ -134,9 +133,14 @@ std::optional<Elutasitas> tappenzTerv(const SheetRecord &rec, TaroltErtekek &e)
         e.tnUjSor = egeszSzam(rec.Text38).value_or(0);
     const QString hibaCim = QStringLiteral("Hiba");
     if (e.k == 1 || e.k == 2) {
-        // In correction mode the sheet's own case is no other open case.
-        if (nyitottEset(rec.Text15, rec.isCorrection() ? rec.SSPanel54 : QString())) {
-            e.tappenzKihagyva = true; // a refused opening stores no case
+        // A corrected sheet that opened a case edits it, whatever other case
+        // of the patient is open now; any other opening is refused while the
+        // patient has an open case, and stores none.
+        if (rec.isCorrection())
+            if (const auto sajat = esetAzonositoval(rec.SSPanel54))
+                e.sajatEset = sajat->rowid;
+        if (!e.sajatEset && nyitottEset(rec.Text15)) {
+            e.tappenzKihagyva = true;
             return std::nullopt;
         }
         const auto tpNaplo = egeszSzam(rec.Text38);
@@ -149,14 +153,18 @@ std::optional<Elutasitas> tappenzTerv(const SheetRecord &rec, TaroltErtekek &e)
             elozo = egeszSzam(rec.Text44);
         if (!elozo)
             return hiba(QStringLiteral("Hibás az előző naplósorszám!"), hibaCim, &SheetRecord::Text44);
+        // The age the frame was prepared and filled for, so that the case is
+        // the parent's exactly when the frame asked for the parent.
+        const auto kor = egeszSzam(rec.SSPanel91);
+        e.betegKor = kor ? int(*kor) : tappenzEletkor(rec);
+        // A parent's case is never stored without the insured parent.
+        if (e.betegKor < 12)
+            if (const auto hiany = szuloHiany(rec))
+                return hiba(hiany->uzenet, hibaCim, hiany->mezo);
         e.tappenz = TaroltErtekek::Nyitas;
         e.tpNaplo = *tpNaplo;
         e.elozoNaplo = *elozo;
         e.thet = hetKulcs(rec.MaskEdBox5);
-        e.betegKor = eletkor(naptariDatum(rec.MaskEdBox4), lum::clock::today());
-        if (rec.isCorrection())
-            if (const auto sajat = esetAzonositoval(rec.SSPanel54))
-                e.sajatEset = sajat->rowid;
     } else if (e.k >= 3 && e.k <= 5) {
         // A corrected closing sheet works on the case it closed (or on an open
         // case begun by its date), never on a case the patient began later.
@@ -410,11 +418,13 @@ void ellenorzesKapcsol(const SheetRecord &rec)
     if (ures(rec.tranzkod))
         return;
     try {
-        QSqlQuery &q = lum::data::prepared(DbFile::Biztell,
-                                           QStringLiteral("UPDATE Tranzakciok SET Adatlap = ? WHERE Kod = ?"));
-        // both as shown, untrimmed
+        // Only a check of this sheet's patient: the log row keeps the TAJ
+        // the check sent (trimmed); identifier and code as shown, untrimmed.
+        QSqlQuery &q = lum::data::prepared(
+            DbFile::Biztell, QStringLiteral("UPDATE Tranzakciok SET Adatlap = ? WHERE Kod = ? AND TAJ = ?"));
         q.addBindValue(rec.SSPanel54);
         q.addBindValue(rec.tranzkod);
+        q.addBindValue(rec.Text15.trimmed());
         lum::data::exec(q);
         q.finish();
     } catch (const lum::data::DbError &error) {
@@ -449,11 +459,9 @@ void ertesitesFelajanl(const SheetRecord &rec, const SaveContext &ctx)
     }
 }
 
-} // namespace
-
-std::optional<Elutasitas> Adatlap_Ellenoriz(const SheetRecord &rec, TaroltErtekek *ertekek)
+// The rules of the sheet's own fields, in order (the sick-pay frame aside).
+std::optional<Elutasitas> lapSzabalyok(const SheetRecord &rec, TaroltErtekek &e)
 {
-    TaroltErtekek e;
     if (ures(rec.Text5))
         return hiba(QStringLiteral("Lakcím-Város nincs kitöltve!"), QString(), &SheetRecord::Text5);
     if (ures(rec.Text11))
@@ -504,9 +512,19 @@ std::optional<Elutasitas> Adatlap_Ellenoriz(const SheetRecord &rec, TaroltErteke
     if (rec.Text52.trimmed() == QStringLiteral("1") &&
         (ures(rec.eu.Text53) || ures(rec.eu.Text55) || ures(rec.eu.Text56) || ures(rec.eu.Text57)))
         return hiba(QStringLiteral("Eu lap kitöltése helytelen!"), QString(), &SheetRecord::Text52);
+    e.vizDijOsszeg = int(egeszSzam(rec.VizDijOsszeg).value_or(0));
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Elutasitas> Adatlap_Ellenoriz(const SheetRecord &rec, TaroltErtekek *ertekek)
+{
+    TaroltErtekek e;
+    if (auto lap = lapSzabalyok(rec, e))
+        return lap;
     if (auto tp = tappenzTerv(rec, e))
         return tp;
-    e.vizDijOsszeg = int(egeszSzam(rec.VizDijOsszeg).value_or(0));
     if (ertekek)
         *ertekek = e;
     return std::nullopt;
@@ -524,7 +542,15 @@ TarolasValasz Adatlap_Tarol(SheetRecord &rec, const SaveContext &ctx)
     };
     try {
         TaroltErtekek e;
-        if (auto elutasitas = Adatlap_Ellenoriz(rec, &e)) {
+        auto elutasitas = lapSzabalyok(rec, e);
+        if (!elutasitas) {
+            // A frame filled before the sheet changed is filled again, so the
+            // case is stored for the person and the age the sheet now names.
+            if (tappenzElavult(rec))
+                valasz.tappenzUjra = Tappenz_Ujra(rec);
+            elutasitas = tappenzTerv(rec, e);
+        }
+        if (elutasitas) {
             showOutcome(*elutasitas);
             valasz.elutasitas = elutasitas;
             return valasz;

@@ -2,6 +2,7 @@
 
 #include "platform/outcome.h"
 #include "sheet/sheetrecord.h"
+#include "sheet/sickpay.h"
 
 #include <QString>
 #include <QVariant>
@@ -57,7 +58,7 @@ struct TaroltErtekek {
     int k = 0;                 // fitness-for-work code
     enum Tappenz { Semmi, Nyitas, Zaras } tappenz = Semmi;
     bool tappenzKihagyva = false;    // an opening refused: another case is open
-    int betegKor = 0;                // age at the save
+    int betegKor = 0;                // age the frame was prepared for (SSPanel91)
     qint64 tpNaplo = 0;              // Text38 of an opening
     qint64 elozoNaplo = 0;           // Text44 of an opening
     QString thet;                    // week key of the first day
@@ -68,7 +69,8 @@ struct TaroltErtekek {
 };
 
 // The validation, in order; the first failure wins. Reads the sheet's
-// intervention count and, for a sick-pay code, the open case.
+// intervention count and, for a sick-pay code, the open case. The sick-pay
+// frame is taken as it stands (the save prepares a stale one again first).
 // On success fills `ertekek` when given.
 std::optional<Elutasitas> Adatlap_Ellenoriz(const SheetRecord &rec, TaroltErtekek *ertekek = nullptr);
 
@@ -85,11 +87,16 @@ struct TarolasValasz {
     int paciensId = 0;                    // patient identifier stored with the sheet
     bool ujLap = false;                   // new sheet: Yes to "Kíván új beteget rögzíteni?"
     bool bezar = false;                   // new sheet stored: the entry window closes
+    // The sick-pay frame prepared again by the save (the sheet had changed
+    // since the frame was filled): the record holds the new frame, which the
+    // window shows.
+    std::optional<TappenzElokeszites> tappenzUjra;
 };
 
 // Adatlap_Tarol: validates the record, shows every message, writes, and
 // tells the window what to do next. The record may change where the save
-// fills a field (the child's TAJ of a parent's sick-pay case).
+// fills a field (the child's TAJ of a parent's sick-pay case) and where it
+// prepares a sick-pay frame again whose sheet has changed since.
 TarolasValasz Adatlap_Tarol(SheetRecord &rec, const SaveContext &context);
 
 } // namespace lum::sheet

@@ -153,6 +153,10 @@ struct SheetRecord {
     QString Text50 = QStringLiteral("0"); // correction marker of the case
     QString Text51 = QStringLiteral("0"); // deletion marker of the case
     bool Check1 = false; // "Lezárás most"
+    // The sheet's values the frame was last prepared (or loaded with its case)
+    // from, as tappenzAlapja() puts them together; empty: never. A frame whose
+    // sheet has changed since is prepared again before its case is stored.
+    QString tappenzAlap;
 
     // --- the EU-sheet window's sixteen fields ---
     EuSheet eu;

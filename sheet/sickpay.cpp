@@ -67,6 +67,19 @@ int eletkorSzovegbol(const QString &szulDat, const QDate &ma)
     return kor;
 }
 
+std::optional<int> egesz(const QString &text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+bool nyitoKod(const SheetRecord &rec)
+{
+    const int k = keresokepessegKod(rec.Text25);
+    return k == 1 || k == 2;
+}
+
 } // namespace
 
 std::optional<TappenzEset> nyitottEset(const QString &taj, const QString &kiveve)
@@ -129,6 +142,45 @@ int eletkor(const QDate &szuletes, const QDate &nap)
     return kor;
 }
 
+int tappenzEletkor(const SheetRecord &rec)
+{
+    const bool sajatNyitas = !rec.SSPanel54.trimmed().isEmpty() && rec.SSPanel63.trimmed() == rec.SSPanel54.trimmed();
+    if (sajatNyitas && rec.SSPanel88 == rec.MaskEdBox4)
+        if (const auto kor = egesz(rec.SSPanel91))
+            return *kor;
+    QDate nap = lum::clock::today();
+    if (rec.isCorrection())
+        if (const QDate lapNapja = naptariDatum(rec.MaskEdBox2); lapNapja.isValid())
+            nap = lapNapja;
+    return eletkorSzovegbol(rec.MaskEdBox4, nap);
+}
+
+bool szuloEset(const SheetRecord &rec)
+{
+    const auto kor = egesz(rec.SSPanel91);
+    return nyitoKod(rec) && kor && *kor < 12;
+}
+
+QString tappenzAlapja(const SheetRecord &rec)
+{
+    return QStringList{QString::number(keresokepessegKod(rec.Text25)),
+                       rec.Text15,
+                       rec.Text4,
+                       rec.MaskEdBox4,
+                       rec.Text5,
+                       rec.Text6,
+                       rec.Text7,
+                       rec.Text11,
+                       rec.Text17,
+                       rec.Text31}
+        .join(QChar(0x1F)); // the unit separator, which no field holds
+}
+
+bool tappenzElavult(const SheetRecord &rec)
+{
+    return nyitoKod(rec) && rec.tappenzAlap != tappenzAlapja(rec);
+}
+
 int keresokepessegKod(const QString &text25)
 {
     bool ok = false;
@@ -150,14 +202,19 @@ void Tappenz_Mezok_Torol(SheetRecord &rec)
 TappenzElokeszites Tappenz_Eset(SheetRecord &rec)
 {
     TappenzElokeszites out;
+    const int betegKor = tappenzEletkor(rec); // read before the frame is cleared
+    rec.tappenzAlap = tappenzAlapja(rec);
     Tappenz_Mezok_Torol(rec);
     out.javitasMezok = rec.isCorrection();
     const int k = keresokepessegKod(rec.Text25);
     const bool nyitas = k == 1 || k == 2;
     const bool zaras = k >= 3 && k <= 5;
 
-    // In correction mode the sheet's own case is no other open case.
-    const auto nyitott = nyitottEset(rec.Text15, nyitas && rec.isCorrection() ? rec.SSPanel54 : QString());
+    // A corrected sheet that opened a case edits that case, whatever other
+    // case of the patient is open now.
+    const std::optional<TappenzEset> sajat =
+        nyitas && rec.isCorrection() ? esetAzonositoval(rec.SSPanel54) : std::nullopt;
+    const auto nyitott = sajat ? std::nullopt : nyitottEset(rec.Text15);
     if (!nyitott) {
         QSqlQuery &q = lum::data::prepared(
             DbFile::Lumdata, QStringLiteral("SELECT TN FROM \"DEFAULT\" WHERE SZAKREND = ? ORDER BY rowid LIMIT 1"));
@@ -181,7 +238,7 @@ TappenzElokeszites Tappenz_Eset(SheetRecord &rec)
 
     if (nyitas) {
         out.mod = TappenzElokeszites::Nyitas;
-        out.betegKor = eletkorSzovegbol(rec.MaskEdBox4, lum::clock::today());
+        out.betegKor = betegKor;
         out.szuloMezok = out.betegKor < 12;
         rec.SSPanel87 = rec.Text4;
         rec.SSPanel88 = rec.MaskEdBox4;
@@ -195,21 +252,19 @@ TappenzElokeszites Tappenz_Eset(SheetRecord &rec)
             DbFile::Lumdata, QStringLiteral("SELECT Tp_naplo FROM AZONOSIT ORDER BY rowid LIMIT 1"));
         rec.Text38 = QString::number(tpNaplo.toLongLong() + 1);
         // A stored sheet being corrected shows its own case's typed values again.
-        if (rec.isCorrection()) {
-            if (const auto sajat = esetAzonositoval(rec.SSPanel54)) {
-                rec.Text38 = sajat->Tnaploszam;
-                rec.Text40 = sajat->Felvmod;
-                rec.Text41 = sajat->Tapjell;
-                rec.MaskEdBox5 = sajat->Kkallkezd.isEmpty() ? lum::dates::kEmptyDate : sajat->Kkallkezd;
-                rec.Text43 = sajat->Kezdorvkod;
-                rec.Text44 = sajat->ELOZONAPLO;
-                rec.Text50 = sajat->Jav;
-                rec.Text51 = sajat->Trl;
-                if (out.szuloMezok) {
-                    rec.Text46 = sajat->Tbetnev;
-                    rec.Text47 = sajat->TTAJSZAM;
-                    rec.Text42 = sajat->Gyertaj;
-                }
+        if (sajat) {
+            rec.Text38 = sajat->Tnaploszam;
+            rec.Text40 = sajat->Felvmod;
+            rec.Text41 = sajat->Tapjell;
+            rec.MaskEdBox5 = sajat->Kkallkezd.isEmpty() ? lum::dates::kEmptyDate : sajat->Kkallkezd;
+            rec.Text43 = sajat->Kezdorvkod;
+            rec.Text44 = sajat->ELOZONAPLO;
+            rec.Text50 = sajat->Jav;
+            rec.Text51 = sajat->Trl;
+            if (out.szuloMezok) {
+                rec.Text46 = sajat->Tbetnev;
+                rec.Text47 = sajat->TTAJSZAM;
+                rec.Text42 = sajat->Gyertaj;
             }
         }
         out.nyitoMezok = true;
@@ -246,6 +301,22 @@ TappenzElokeszites Tappenz_Eset(SheetRecord &rec)
     return out;
 }
 
+TappenzElokeszites Tappenz_Ujra(SheetRecord &rec)
+{
+    const SheetRecord elotte = rec;
+    const TappenzElokeszites out = Tappenz_Eset(rec);
+    if (out.mod != TappenzElokeszites::Nyitas)
+        return out;
+    for (QString SheetRecord::*mezo :
+         {&SheetRecord::Text38, &SheetRecord::Text40, &SheetRecord::Text41, &SheetRecord::Text43, &SheetRecord::Text44,
+          &SheetRecord::Text46, &SheetRecord::Text47, &SheetRecord::Text50, &SheetRecord::Text51})
+        if (!(elotte.*mezo).trimmed().isEmpty())
+            rec.*mezo = elotte.*mezo;
+    if (!lum::dates::isEmptyDate(elotte.MaskEdBox5) && !elotte.MaskEdBox5.trimmed().isEmpty())
+        rec.MaskEdBox5 = elotte.MaskEdBox5;
+    return out;
+}
+
 std::optional<TappenzHiany> Tappenz_Tarol_Ellenoriz(const SheetRecord &rec, bool szuloMezokLathatok)
 {
     const int k = keresokepessegKod(rec.Text25);
@@ -268,12 +339,17 @@ std::optional<TappenzHiany> Tappenz_Tarol_Ellenoriz(const SheetRecord &rec, bool
         if (rec.MaskEdBox6 == lum::dates::kEmptyDate)
             return TappenzHiany{QStringLiteral("Kitöltetlen: ZÁRÓ DÁTUM!"), &SheetRecord::MaskEdBox6};
     }
-    if (szuloMezokLathatok) {
-        if (ures(rec.Text46))
-            return TappenzHiany{QStringLiteral("Kitöltetlen: SZÜLŐ NEVE!"), &SheetRecord::Text46};
-        if (ures(rec.Text47))
-            return TappenzHiany{QStringLiteral("Kitöltetlen: SZÜLŐ TAJ!"), &SheetRecord::Text47};
-    }
+    if (szuloMezokLathatok)
+        return szuloHiany(rec);
+    return std::nullopt;
+}
+
+std::optional<TappenzHiany> szuloHiany(const SheetRecord &rec)
+{
+    if (rec.Text46.trimmed().isEmpty())
+        return TappenzHiany{QStringLiteral("Kitöltetlen: SZÜLŐ NEVE!"), &SheetRecord::Text46};
+    if (rec.Text47.trimmed().isEmpty())
+        return TappenzHiany{QStringLiteral("Kitöltetlen: SZÜLŐ TAJ!"), &SheetRecord::Text47};
     return std::nullopt;
 }
 

@@ -36,6 +36,15 @@ std::optional<TappenzEset> javitottZaroLapEsete(const QString &taj, const QStrin
 
 // Age in whole years on `nap` of a person born on `szuletes`.
 int eletkor(const QDate &szuletes, const QDate &nap);
+// The age a case opened by the sheet is prepared for. The frame's own age
+// stays while the frame holds the sheet's own opening (SSPanel63 is the
+// sheet's identifier) counted from the birth date the sheet still has: a
+// case loaded for correction keeps the age stored with it, whatever day the
+// correction is made. Otherwise the age is counted from the birth date on
+// today's date, or for a sheet being corrected on the sheet's own date.
+int tappenzEletkor(const SheetRecord &rec);
+// A frame that holds a parent's case: an opening code and an age below 12.
+bool szuloEset(const SheetRecord &rec);
 // The fitness-for-work code as a whole number; 0 when it is no number.
 int keresokepessegKod(const QString &text25);
 
@@ -54,8 +63,24 @@ struct TappenzElokeszites {
     int betegKor = 0;           // BetegKor
 };
 // Tappenz_Eset: fills the frame of the record from the sheet (an opening) or
-// from the open case (a closing), shows the refusal messages.
+// from the open case (a closing), shows the refusal messages. A sheet being
+// corrected that opened a case of its own edits that case: the other open
+// cases of the patient refuse nothing, and the frame shows the case's values.
 TappenzElokeszites Tappenz_Eset(SheetRecord &rec);
+
+// The values of the sheet that the preparation reads for an opening: the
+// fitness-for-work code, the TAJ, the name, birth date, address, unit, sex
+// and main diagnosis.
+QString tappenzAlapja(const SheetRecord &rec);
+// An opening whose frame was not prepared from the sheet as it stands: never
+// prepared (a case loaded without a TAJ counts as never), or the sheet
+// changed since.
+bool tappenzElavult(const SheetRecord &rec);
+// The preparation run again on a frame already filled (the sheet changed
+// since): what the frame's fields hold stays, an empty field takes the
+// preparation's value. Only the sheet's values, the age and the parent's
+// fields follow the sheet.
+TappenzElokeszites Tappenz_Ujra(SheetRecord &rec);
 
 // The frame's "Tárol": the first missing value, with the field that gets
 // the focus; nullopt when the frame is complete.
@@ -64,5 +89,7 @@ struct TappenzHiany {
     QString SheetRecord::*mezo = nullptr;
 };
 std::optional<TappenzHiany> Tappenz_Tarol_Ellenoriz(const SheetRecord &rec, bool szuloMezokLathatok);
+// The parent's name and TAJ of a parent's case: the first one missing.
+std::optional<TappenzHiany> szuloHiany(const SheetRecord &rec);
 
 } // namespace lum::sheet

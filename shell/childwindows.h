@@ -43,10 +43,11 @@
 //
 //      The menu items are already wired to their openings; once the name is
 //      registered they open the window. Until then they do nothing visible.
-//   3. Read the mode when the window is activated:
+//   3. Read the mode when the window is activated (platform/activation.h
+//      says when that is):
 //
 //          void statisztForm::changeEvent(QEvent *e) {
-//              if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+//              if (lum::ui::isActivation(this, e)) {
 //                  const QString mode = lum::shell::modeOf(this, QStringLiteral("Label1"));
 //                  ...
 //              }

@@ -1,5 +1,6 @@
 #include "shell/frmabout.h"
 
+#include "platform/activation.h"
 #include "platform/formbuilder.h"
 #include "platform/screen.h"
 #include "shell/childwindows.h"
@@ -127,7 +128,7 @@ void frmAbout::writeHistory()
 
 void frmAbout::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (lum::ui::isActivation(this, event))
         lum::screen::centre(this);
     QWidget::changeEvent(event);
 }

@@ -1,6 +1,7 @@
 #include "shell/lumindul.h"
 
 #include "data/database.h"
+#include "platform/activation.h"
 #include "platform/clock.h"
 #include "platform/datetext.h"
 #include "platform/dialogs.h"
@@ -9,9 +10,9 @@
 #include "platform/process.h"
 #include "platform/screen.h"
 #include "platform/singleinstance.h"
-#include "shell/boxreturn.h"
 #include "shell/childwindows.h"
 #include "shell/frmabout.h"
+#include "shell/longrun.h"
 #include "shell/openform.h"
 #include "shell/openings.h"
 #include "shell/programvalues.h"
@@ -90,10 +91,6 @@ lumindul::lumindul(QWidget *parent) : QMainWindow(parent)
     lum::screen::resizeTwips(this, 10580, 8655);
     lum::screen::centre(this);
     setWindowTitle(caption());
-
-    // Activation must not repeat when the focus comes back from one of the
-    // program's own message or input boxes.
-    m_boxReturn = new BoxReturn(this);
 }
 
 lumindul::~lumindul() = default;
@@ -238,12 +235,12 @@ bool lumindul::VerzioEllenorzesek()
 
 void lumindul::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        const bool fromBox = m_boxReturn->fromBox();
-        // A disabled main window has a window of the program open over it.
-        if (!fromBox && isEnabled() && !m_activating && !m_ended)
-            runActivation();
-    }
+    // The activation checks run also when the user comes back from another
+    // program, though not after one of the program's message boxes. A disabled
+    // main window has a window of the program open over it.
+    if (lum::ui::isActivation(this, event, lum::ui::ProgramReturn::Activation) && isEnabled() && !m_activating
+        && !m_ended)
+        runActivation();
     QMainWindow::changeEvent(event);
 }
 
@@ -488,6 +485,13 @@ void lumindul::showEvent(QShowEvent *event)
 
 void lumindul::closeEvent(QCloseEvent *event)
 {
+    // During a long run, and while the windows of its result are open, the
+    // close waits for them (shell/longrun.h); then it ends the program as
+    // any other close does.
+    if (closeWaitsForRun([this] { endProgram(); })) {
+        event->ignore();
+        return;
+    }
     event->accept();
     endProgram();
 }

@@ -17,8 +17,6 @@ class MaskedEdit;
 
 namespace lum::shell {
 
-class BoxReturn;
-
 // The main window: the program's start-up window, open for the whole run.
 // Loading sizes, centres and titles it; VerzioEllenorzesek() is the last load
 // step and runs separately (see runProgram()). Every activation runs the
@@ -50,7 +48,9 @@ public:
     // The exit menu item: the question, then Minden_Bezar().
     void exitQuestion();
 
-    // Ends the program at once (closing the main window does the same).
+    // Ends the program at once. Closing the main window does the same, but
+    // for a close asked for during a long run: that one waits for the run
+    // and the windows of its result (shell/longrun.h).
     void endProgram();
     bool programEnded() const { return m_ended; }
 
@@ -95,7 +95,6 @@ private:
     bool m_ended = false;
     bool m_activating = false;
     bool m_sizedWithFrame = false;
-    BoxReturn *m_boxReturn = nullptr;
     QSet<QString> m_reportedFailures;
 };
 

@@ -1,5 +1,6 @@
 #include "shell/nemform.h"
 
+#include "platform/activation.h"
 #include "platform/clock.h"
 #include "platform/datetext.h"
 #include "platform/fieldkeys.h"
@@ -81,7 +82,7 @@ void nemform::keyPressEvent(QKeyEvent *event)
 
 void nemform::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (lum::ui::isActivation(this, event))
         lum::screen::centre(this);
     QWidget::changeEvent(event);
 }
@@ -131,7 +132,7 @@ kornyform::kornyform(QWidget *parent) : QWidget(parent, Qt::Window)
 
 void kornyform::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    if (lum::ui::isActivation(this, event)) {
         SSPanel3->setText(lum::dates::toText(lum::clock::today()));
         SSPanel4->setText(lum::dates::timeText(lum::clock::time()));
     }

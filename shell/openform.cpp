@@ -1,12 +1,12 @@
 #include "shell/openform.h"
 
 #include "data/database.h"
+#include "platform/activation.h"
 #include "platform/dialogs.h"
 #include "platform/fileerrors.h"
 #include "platform/formbuilder.h"
 #include "platform/numbers.h"
 #include "platform/screen.h"
-#include "shell/boxreturn.h"
 #include "shell/childwindows.h"
 #include "shell/programvalues.h"
 
@@ -197,12 +197,11 @@ openform::openform(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(Command2, &QPushButton::clicked, this, &openform::Command2_Click);
     // Esc cancels, as "Mégse" does.
     new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &openform::Command2_Click);
-    m_boxReturn = new BoxReturn(this);
 }
 
 void openform::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_boxReturn->fromBox())
+    if (lum::ui::isActivation(this, event))
         Form_Activate();
     QWidget::changeEvent(event);
 }

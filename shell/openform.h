@@ -11,8 +11,6 @@ class QPushButton;
 
 namespace lum::shell {
 
-class BoxReturn;
-
 // Rules of the path picker, apart from the window.
 namespace picker {
 
@@ -93,7 +91,6 @@ private:
     void listFiles(const QString &folder);
     QString m_filePath; // the file list's folder
     bool m_accepted = false;
-    BoxReturn *m_boxReturn = nullptr;
 };
 
 // What a caller does to open the picker: show it, write the request code,

@@ -5,11 +5,12 @@
 #include "fundreport/ambfile.h"
 #include "fundreport/extraction.h"
 #include "fundreport/fundfiles.h"
+#include "platform/activation.h"
 #include "platform/clock.h"
 #include "platform/fieldkeys.h"
 #include "platform/formbuilder.h"
 #include "platform/screen.h"
-#include "shell/boxreturn.h"
+#include "shell/longrun.h"
 #include "shell/nemform.h"
 #include "shell/openform.h"
 #include "shell/programvalues.h"
@@ -49,7 +50,6 @@ Levform_tappenz::Levform_tappenz(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Levform_tappenz"));
     setWindowTitle(QStringLiteral("Táppénzes jelentéskészítés (heti)"));
-    m_boxReturn = new shell::BoxReturn(this);
     ui::FormBuilder b(this);
 
     Label1 = b.label(QStringLiteral("Label1"), QString(), {0, 0, 100, 100});
@@ -109,7 +109,7 @@ Levform_tappenz::Levform_tappenz(QWidget *parent) : QWidget(parent)
 
 void Levform_tappenz::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_boxReturn->fromBox() && !m_running) {
+    if (ui::isActivation(this, event) && !m_running) {
         screen::resizeTwips(this, 10530, 4100);
         screen::centre(this);
     }
@@ -172,6 +172,8 @@ void Levform_tappenz::Tappenz_Leval_Futtat()
     Label2->clear();
     Label3->clear();
 
+    // The run and its closing message: a close of the main window waits for them.
+    const shell::LongRun longRun;
     Feedback fb;
     fb.progress = [this](const QString &phase, int done, int total) { showProgress(phase, done, total); };
     fb.delivering = [this] {

@@ -8,10 +8,6 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
-namespace lum::shell {
-class BoxReturn;
-}
-
 namespace lum::sickpay {
 
 // The weekly sick-pay report window. The main window writes the mode into
@@ -44,7 +40,6 @@ protected:
 
 private:
     void showProgress(const QString &phase, int done, int total);
-    shell::BoxReturn *m_boxReturn = nullptr;
     bool m_running = false;
     QElapsedTimer m_sinceShown; // since the progress was last shown
 };

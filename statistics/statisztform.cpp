@@ -1,14 +1,15 @@
 #include "statistics/statisztform.h"
 
 #include "data/progress.h"
+#include "platform/activation.h"
 #include "platform/dialogs.h"
 #include "platform/fieldkeys.h"
 #include "platform/formbuilder.h"
 #include "platform/maskededit.h"
 #include "platform/screen.h"
 #include "print/document.h"
-#include "shell/boxreturn.h"
 #include "shell/childwindows.h"
+#include "shell/longrun.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -99,7 +100,6 @@ statisztForm::statisztForm(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("statisztForm"));
     setWindowTitle(QStringLiteral("Statisztikák készítése"));
-    m_boxReturn = new shell::BoxReturn(this);
     ui::FormBuilder b(this);
     Label1 = b.label(QStringLiteral("Label1"), QString(), {0, 0, 300, 200});
     Label1->hide();
@@ -220,7 +220,7 @@ int statisztForm::StatMode() const
 
 void statisztForm::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_boxReturn->fromBox() && !m_running)
+    if (ui::isActivation(this, event) && !m_running)
         Form_Activate();
     QWidget::changeEvent(event);
 }
@@ -384,7 +384,9 @@ void statisztForm::showProgress(QProgressBar *bar, int value)
 bool statisztForm::runAndPreview(int mode, QProgressBar *bar)
 {
     // The window stays open and takes no second run until the list has been
-    // built and previewed: both work on this window's document.
+    // built and previewed: both work on this window's document. A close of
+    // the main window waits for both as well.
+    const shell::LongRun longRun;
     setRunning(true);
     const auto done = qScopeGuard([this] { setRunning(false); });
     m_sinceEvents.invalidate();

@@ -19,9 +19,6 @@ class QRadioButton;
 namespace lum::print {
 class qcPrinter;
 }
-namespace lum::shell {
-class BoxReturn;
-}
 namespace lum::ui {
 class MaskedEdit;
 }
@@ -70,6 +67,8 @@ public:
     QProgressBar *ProgressBar3;
 
     int StatMode() const;
+    // Whether a list is being built and previewed now.
+    bool isRunning() const { return m_running; }
     void Form_Activate();
     void Command2_Click();
     void Command4_Click();
@@ -113,7 +112,6 @@ private:
     void setRunning(bool running);
 
     std::unique_ptr<print::qcPrinter> m_doc;
-    shell::BoxReturn *m_boxReturn = nullptr;
     QStringList m_categories;
     bool m_running = false;
     bool m_freshStart = true; // opened and not yet activated

@@ -124,6 +124,8 @@ CREATE UNIQUE INDEX "BETEG_Azonosito" ON "BETEG" ("Azonosito");
 CREATE INDEX "BETEG_PaciensID" ON "BETEG" ("PaciensID");
 CREATE INDEX "BETEG_Szem_szam" ON "BETEG" ("Szem_szam");
 CREATE INDEX "BETEG_F_datum" ON "BETEG" ("F_datum");
+-- The sheet search lists the sheets by visit date and time, read on this index.
+CREATE INDEX "BETEG_F_datum_F_ido" ON "BETEG" ("F_datum", "F_ido");
 CREATE INDEX "BETEG_Szakrend" ON "BETEG" ("Szakrend");
 -- A unit's sheets of a period (the statistics of one unit) are read and
 -- counted on this index alone instead of visiting every sheet of the period.

@@ -3,11 +3,14 @@
 // ends, and a failure of its function stops the statement instead of passing
 // through SQLite.
 #include "data/database.h"
+#include "data/pagedmodel.h"
 #include "data/progress.h"
 #include "tests/support/workfolder.h"
 
+#include <QTableView>
 #include <QtTest>
 #include <memory>
+#include <sqlite3.h>
 #include <stdexcept>
 
 using lum::data::DbFile;
@@ -22,6 +25,30 @@ void longCount()
     lum::data::exec(DbFile::Lumseged, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
                                                      "WHERE i < 200000) SELECT COUNT(*) FROM n"));
 }
+
+// Counts the statements that start on a connection while a flag is set.
+class StatementsStarted {
+public:
+    StatementsStarted(const QSqlDatabase &database, const bool &counting)
+        : m_handle(lum::data::handleOf(database)), m_counting(counting)
+    {
+        sqlite3_trace_v2(m_handle, SQLITE_TRACE_STMT, &StatementsStarted::event, this);
+    }
+    ~StatementsStarted() { sqlite3_trace_v2(m_handle, 0, nullptr, nullptr); }
+    const QStringList &statements() const { return m_statements; }
+
+private:
+    static int event(unsigned, void *self, void *, void *sql)
+    {
+        auto *me = static_cast<StatementsStarted *>(self);
+        if (me->m_counting)
+            me->m_statements << QString::fromUtf8(static_cast<const char *>(sql));
+        return 0;
+    }
+    sqlite3 *m_handle;
+    const bool &m_counting;
+    QStringList m_statements;
+};
 
 } // namespace
 
@@ -115,6 +142,95 @@ private slots:
                 lum::data::db(DbFile::Lumseged), [] { throw std::runtime_error("stop"); }, 0);
             QVERIFY_THROWS_EXCEPTION(lum::data::DbError, longCount());
         }
+        QCOMPARE(lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT 6 * 7")).toInt(), 42);
+    }
+
+    // A sorted grid over lumdata.mdb is on screen, its sort keys still being
+    // sampled, the rows of its new order not read yet and its user gone to
+    // the last row, and a list's old rows waiting to be dropped: then a long
+    // statement of the same connection lets events through. Not one
+    // statement starts on the connection from inside it (SQLite forbids it
+    // there); once it has ended, the grid reads what it waited for and its
+    // keys are sampled to the end.
+    void sortedGridWaitsForTheStatementThatLetsEventsThrough()
+    {
+        lum::data::execScript(
+            lum::data::db(DbFile::Lumdata),
+            QStringLiteral("CREATE TABLE G (A INTEGER);"
+                           "CREATE INDEX G_A ON G (A);"
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                           "INSERT INTO G (A) SELECT (i * 7919) % 3001 FROM n;"));
+        lum::data::PagedModel model;
+        model.setSortKeyStep(16);
+        model.open(DbFile::Lumdata, QStringLiteral("G"));
+        QTableView grid;
+        grid.setModel(&model);
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowActive(&grid)); // the grid takes the focus, on its first row
+        QCOMPARE(grid.currentIndex().row(), 0);
+        lum::data::PagedModel list;
+        list.openStatement(DbFile::Lumdata, QStringLiteral("SELECT A FROM G WHERE A < ?"), {100});
+
+        model.setOrder(0, false);
+        QCOMPARE(model.access(), lum::data::PagedModel::Access::Keyed);
+        QTest::keyClick(&grid, Qt::Key_Down); // the new order shows no current row yet
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        list.openStatement(DbFile::Lumdata, QStringLiteral("SELECT A FROM G WHERE A < ?"), {200});
+        QSignalSpy shown(&model, &QAbstractItemModel::dataChanged);
+
+        bool inside = false;
+        int pumped = 0;
+        StatementsStarted started(lum::data::db(DbFile::Lumdata), inside);
+        {
+            ProgressPump pump(
+                lum::data::db(DbFile::Lumdata),
+                [&] {
+                    inside = true;
+                    ++pumped;
+                    lum::data::runEventsWithoutInput();
+                    inside = false;
+                },
+                0);
+            lum::data::exec(DbFile::Lumdata,
+                            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                           "WHERE i < 300000) SELECT COUNT(*) FROM n"));
+        }
+        QVERIFY(pumped > 10);
+        QVERIFY2(started.statements().isEmpty(), qPrintable(started.statements().join(QStringLiteral(" | "))));
+        QVERIFY(!model.sortKeysComplete());
+
+        // The statement over, the waiting work runs: the grid is told to show
+        // the rows it asked for, and the keys are sampled.
+        QTRY_VERIFY(shown.count() > 0);
+        QTRY_VERIFY(model.sortKeysComplete());
+        QCOMPARE(model.value(model.rowCount() - 1, 0).toInt(), 3000);
+        QCOMPARE(grid.currentIndex().row(), model.rowCount() - 1);
+    }
+
+    // A statement that the events of a pump try to start on the pumping
+    // connection is refused before SQLite is touched; another connection
+    // answers as always, and so does the pumping one once its statement is
+    // over.
+    void statementOfThePumpingConnectionIsRefusedInside()
+    {
+        bool refused = false, otherAnswered = false;
+        {
+            ProgressPump pump(
+                lum::data::db(DbFile::Lumseged),
+                [&] {
+                    try {
+                        lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT 1"));
+                    } catch (const lum::data::DbError &) {
+                        refused = true;
+                    }
+                    otherAnswered = lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT 2")).toInt() == 2;
+                },
+                0);
+            longCount();
+        }
+        QVERIFY(refused);
+        QVERIFY(otherAnswered);
         QCOMPARE(lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT 6 * 7")).toInt(), 42);
     }
 

@@ -15,7 +15,7 @@ Q_DECLARE_METATYPE(lum::data::DbFile)
 
 namespace {
 
-constexpr DbFile kOurFiles[] = {DbFile::Lumdata, DbFile::Lummod,   DbFile::Beav,
+constexpr DbFile kOurFiles[] = {DbFile::Lumdata, DbFile::Lummod,  DbFile::Beav,
                                 DbFile::Diagnos, DbFile::Gyogysz, DbFile::Gyogysz2};
 
 QStringList tablesOf(DbFile file)
@@ -100,13 +100,12 @@ private slots:
         QTest::addColumn<DbFile>("file");
         QTest::addColumn<QStringList>("tables");
         QTest::newRow("lumdata.mdb") << DbFile::Lumdata
-                                     << QStringList{"AZONOSIT", "BETEG", "Beallitasok", "DEFAULT", "EGYEBPAR",
-                                                    "EUSZOLG", "EU_ADATL", "Gepazonosito", "ImportedFiles", "Paciensek",
-                                                    "Receptek", "TAPPENZ", "Utolsok", "Verziok", "intezet",
-                                                    "lum_rowcount"};
-        QTest::newRow("lummod.mdb") << DbFile::Lummod
-                                    << QStringList{"ALLAMPOL", "BEKULDO", "FUNKCIO", "Gyogyszer", "IRSZ",
-                                                   "ORVOSOK", "SZAKREND"};
+                                     << QStringList{"AZONOSIT",      "BETEG",     "Beallitasok", "DEFAULT",
+                                                    "EGYEBPAR",      "EUSZOLG",   "EU_ADATL",    "Gepazonosito",
+                                                    "ImportedFiles", "Paciensek", "Receptek",    "TAPPENZ",
+                                                    "Utolsok",       "Verziok",   "intezet",     "lum_rowcount"};
+        QTest::newRow("lummod.mdb") << DbFile::Lummod << QStringList{"ALLAMPOL", "BEKULDO", "FUNKCIO", "Gyogyszer",
+                                                                     "IRSZ",     "ORVOSOK", "SZAKREND"};
         QTest::newRow("beav.mdb") << DbFile::Beav << QStringList{"BEAV", "Egyutt", "Kizarva", "KozlonySzam"};
         QTest::newRow("diagnos.mdb") << DbFile::Diagnos << QStringList{"DIAGNOS"};
         QTest::newRow("gyogysz.mdb") << DbFile::Gyogysz << QStringList{"Frissites"};
@@ -161,31 +160,30 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("columns");
 
-        QStringList beteg{"Azonosito", "PaciensID", "Szakrend", "Igenylo", "BeutaloKelte", "Orvkod", "Naplo",
-                          "Szem_szam", "F_datum",   "F_ido",    "Terites", "Baleset1",     "Baleset2", "Ell_tip",
-                          "Tova",      "Labor",     "Rtg",      "Ctmr",    "K_kep",        "Fizio",    "Utkltg",
-                          "Recept",    "Gyogyseg",  "Gyogyfurd"};
+        QStringList beteg{"Azonosito", "PaciensID", "Szakrend", "Igenylo", "BeutaloKelte", "Orvkod",
+                          "Naplo",     "Szem_szam", "F_datum",  "F_ido",   "Terites",      "Baleset1",
+                          "Baleset2",  "Ell_tip",   "Tova",     "Labor",   "Rtg",          "Ctmr",
+                          "K_kep",     "Fizio",     "Utkltg",   "Recept",  "Gyogyseg",     "Gyogyfurd"};
         beteg << numbered(QStringLiteral("Felh"), 1, 5) << numbered(QStringLiteral("Diag"), 1, 5);
-        beteg << QStringList{"Jav",      "Er_azon",     "Edatum", "Enaplo", "Floppy",  "Floppy2",
-                             "NOTE",     "EU_LAP",      "BeutOrvos", "BeutIndok", "TerReszlDij", "ElszNyil",
-                             "Termen",   "VizitDij",    "VizitdijFizMod", "VizDijOsszeg",
+        beteg << QStringList{"Jav", "Er_azon", "Edatum", "Enaplo", "Floppy", "Floppy2", "NOTE", "EU_LAP", "BeutOrvos",
+                             "BeutIndok", "TerReszlDij", "ElszNyil", "Termen", "VizitDij", "VizitdijFizMod",
+                             "VizDijOsszeg",
                              // conversion-only columns, then the identifier type, after the saved ones
-                             "TIPUS",    "T_DATUM",     "T_IDO",  "BEUT_BNO", "Aztip"};
+                             "TIPUS", "T_DATUM", "T_IDO", "BEUT_BNO", "Aztip"};
         QTest::newRow("BETEG") << DbFile::Lumdata << QStringLiteral("BETEG") << beteg;
         QTest::newRow("Paciensek") << DbFile::Lumdata << QStringLiteral("Paciensek")
-                                   << QStringList{"ID",      "TAJ",       "Neve",         "Irszam",
-                                                  "City",    "Cim",       "Allampol_rov", "Anyja_neve",
-                                                  "Leanykori_neve", "KgySzam", "KgyLe", "Azon_tipus",
-                                                  "Nem",     "Szul_dat"};
+                                   << QStringList{"ID",    "TAJ",          "Neve",       "Irszam",         "City",
+                                                  "Cim",   "Allampol_rov", "Anyja_neve", "Leanykori_neve", "KgySzam",
+                                                  "KgyLe", "Azon_tipus",   "Nem",        "Szul_dat"};
         QTest::newRow("Utolsok") << DbFile::Lumdata << QStringLiteral("Utolsok") << QStringList{"UTPaciens"};
         QTest::newRow("EUSZOLG") << DbFile::Lumdata << QStringLiteral("EUSZOLG")
                                  << QStringList{"Azonosito", "Beav", "Menny", "BeavJelleg"};
         QTest::newRow("TAPPENZ") << DbFile::Lumdata << QStringLiteral("TAPPENZ")
-                                 << QStringList{"TAZON",     "TTAJSZAM",  "Tnem",      "Tszuldat",   "Tirszam",
-                                                "Tcity",     "Tutca",     "Tdiag",     "Tszakrend",  "Tnaploszam",
-                                                "Eletkor",   "Kkallkezd", "Kezdorvkod", "ELOZONAPLO", "Thet",
-                                                "Jav",       "Trl",       "Atv",       "Felvmod",    "Tapjell",
-                                                "Tbetnev",   "Gyertaj",   "Megszmod",  "Kkallveg",   "Zaroorvkod",
+                                 << QStringList{"TAZON",   "TTAJSZAM",  "Tnem",       "Tszuldat",   "Tirszam",
+                                                "Tcity",   "Tutca",     "Tdiag",      "Tszakrend",  "Tnaploszam",
+                                                "Eletkor", "Kkallkezd", "Kezdorvkod", "ELOZONAPLO", "Thet",
+                                                "Jav",     "Trl",       "Atv",        "Felvmod",    "Tapjell",
+                                                "Tbetnev", "Gyertaj",   "Megszmod",   "Kkallveg",   "Zaroorvkod",
                                                 "Thetveg"};
         QTest::newRow("EU_ADATL") << DbFile::Lumdata << QStringLiteral("EU_ADATL")
                                   << QStringList{"EU_AZON",   "BIZT_ORSZ", "NYOMT_JELL", "CS_NEV",     "KER_NEV",
@@ -206,23 +204,21 @@ private slots:
                                                      "Felh5_hossz"}
                                       << QStringList{"Attunes"});
         QTest::newRow("Receptek") << DbFile::Lumdata << QStringLiteral("Receptek")
-                                  << QStringList{"Venyazonosito", "AAzonosito", "BetegAzonosito", "Betegadatok",
-                                                 "BNO",           "Jogcim",     "Pecsetszam",     "Kozgyogyigszam",
-                                                 "ENY",           "EU",         "KiallDatum",     "TTT",
-                                                 "RGyNev",        "RGyMennyiseg", "Rmenny2",      "RGyAlkalmazas"};
-        QTest::newRow("Gepazonosito") << DbFile::Lumdata << QStringLiteral("Gepazonosito")
-                                      << QStringList{"Gepazon"};
+                                  << QStringList{"Venyazonosito", "AAzonosito",   "BetegAzonosito", "Betegadatok",
+                                                 "BNO",           "Jogcim",       "Pecsetszam",     "Kozgyogyigszam",
+                                                 "ENY",           "EU",           "KiallDatum",     "TTT",
+                                                 "RGyNev",        "RGyMennyiseg", "Rmenny2",        "RGyAlkalmazas"};
+        QTest::newRow("Gepazonosito") << DbFile::Lumdata << QStringLiteral("Gepazonosito") << QStringList{"Gepazon"};
         QTest::newRow("IRSZ") << DbFile::Lummod << QStringLiteral("IRSZ") << QStringList{"IRSZ", "Nev"};
         QTest::newRow("SZAKREND") << DbFile::Lummod << QStringLiteral("SZAKREND")
-                                  << QStringList{"REND_KOD", "REND_NEV", "SZORZO", "S", "ST", "ORVOSKOD", "NORV",
-                                                 "GOND",     "NGOND"};
+                                  << QStringList{"REND_KOD", "REND_NEV", "SZORZO", "S",    "ST",
+                                                 "ORVOSKOD", "NORV",     "GOND",   "NGOND"};
         QTest::newRow("ORVOSOK") << DbFile::Lummod << QStringLiteral("ORVOSOK")
                                  << QStringList{"ORVKOD", "NEV", "KOD", "BEOSZTAS", "RANG"};
         QTest::newRow("ALLAMPOL") << DbFile::Lummod << QStringLiteral("ALLAMPOL")
                                   << QStringList{"ORSZAG", "ROV", "EUKOD"};
         QTest::newRow("BEKULDO") << DbFile::Lummod << QStringLiteral("BEKULDO") << QStringList{"KOD", "NEV"};
-        QTest::newRow("FUNKCIO") << DbFile::Lummod << QStringLiteral("FUNKCIO")
-                                 << QStringList{"FUNKCIO", "BEAVKOD"};
+        QTest::newRow("FUNKCIO") << DbFile::Lummod << QStringLiteral("FUNKCIO") << QStringList{"FUNKCIO", "BEAVKOD"};
         QTest::newRow("Gyogyszer") << DbFile::Lummod << QStringLiteral("Gyogyszer")
                                    << QStringList{"Forma", "Nev", "Sz", "Mennyiseg", "Alkalmazas", "TTT"};
         QTest::newRow("BEAV") << DbFile::Beav << QStringLiteral("BEAV")
@@ -252,26 +248,35 @@ private slots:
             const char *column;
             const char *type;
         } expected[] = {
-            {DbFile::Lumdata, "BETEG", "PaciensID", "INTEGER"},    {DbFile::Lumdata, "BETEG", "Naplo", "INTEGER"},
-            {DbFile::Lumdata, "BETEG", "TerReszlDij", "REAL"},     {DbFile::Lumdata, "BETEG", "VizDijOsszeg", "INTEGER"},
-            {DbFile::Lumdata, "BETEG", "NOTE", "TEXT"},            {DbFile::Lumdata, "Paciensek", "ID", "INTEGER"},
-            {DbFile::Lumdata, "EUSZOLG", "Menny", "INTEGER"},      {DbFile::Lumdata, "TAPPENZ", "Tnaploszam", "INTEGER"},
-            {DbFile::Lumdata, "TAPPENZ", "ELOZONAPLO", "INTEGER"}, {DbFile::Lumdata, "DEFAULT", "NAPLO", "INTEGER"},
-            {DbFile::Lumdata, "Receptek", "Rmenny2", "REAL"},      {DbFile::Lummod, "SZAKREND", "SZORZO", "REAL"},
-            {DbFile::Lummod, "ORVOSOK", "KOD", "INTEGER"},         {DbFile::Beav, "BEAV", "NEMET_PONT", "REAL"},
-            {DbFile::Lumdata, "BETEG", "Azonosito", "TEXT(10)"},   {DbFile::Lumdata, "Gepazonosito", "Gepazon", "TEXT(3)"},
+            {DbFile::Lumdata, "BETEG", "PaciensID", "INTEGER"},
+            {DbFile::Lumdata, "BETEG", "Naplo", "INTEGER"},
+            {DbFile::Lumdata, "BETEG", "TerReszlDij", "REAL"},
+            {DbFile::Lumdata, "BETEG", "VizDijOsszeg", "INTEGER"},
+            {DbFile::Lumdata, "BETEG", "NOTE", "TEXT"},
+            {DbFile::Lumdata, "Paciensek", "ID", "INTEGER"},
+            {DbFile::Lumdata, "EUSZOLG", "Menny", "INTEGER"},
+            {DbFile::Lumdata, "TAPPENZ", "Tnaploszam", "INTEGER"},
+            {DbFile::Lumdata, "TAPPENZ", "ELOZONAPLO", "INTEGER"},
+            {DbFile::Lumdata, "DEFAULT", "NAPLO", "INTEGER"},
+            {DbFile::Lumdata, "Receptek", "Rmenny2", "REAL"},
+            {DbFile::Lummod, "SZAKREND", "SZORZO", "REAL"},
+            {DbFile::Lummod, "ORVOSOK", "KOD", "INTEGER"},
+            {DbFile::Beav, "BEAV", "NEMET_PONT", "REAL"},
+            {DbFile::Lumdata, "BETEG", "Azonosito", "TEXT(10)"},
+            {DbFile::Lumdata, "Gepazonosito", "Gepazon", "TEXT(3)"},
         };
         for (const auto &e : expected) {
             const auto cols = columnInfo(e.file, QString::fromLatin1(e.table));
             const auto it = std::find_if(cols.begin(), cols.end(),
                                          [&](const ColumnInfo &c) { return c.name == QLatin1String(e.column); });
             QVERIFY2(it != cols.end(), e.column);
-            QVERIFY2(it->type == QLatin1String(e.type), qPrintable(QStringLiteral("%1.%2 is %3")
-                                                                     .arg(e.table, e.column, it->type)));
+            QVERIFY2(it->type == QLatin1String(e.type),
+                     qPrintable(QStringLiteral("%1.%2 is %3").arg(e.table, e.column, it->type)));
         }
 
         // A sheet stored without the flags is unreported; the flags never hold null.
-        exec(DbFile::Lumdata, QStringLiteral("INSERT INTO BETEG (Azonosito) VALUES (?)"), {QStringLiteral("A010000001")});
+        exec(DbFile::Lumdata, QStringLiteral("INSERT INTO BETEG (Azonosito) VALUES (?)"),
+             {QStringLiteral("A010000001")});
         QSqlQuery q = exec(DbFile::Lumdata, QStringLiteral("SELECT Floppy, Floppy2 FROM BETEG"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0), QVariant(qint64(0)));
@@ -334,9 +339,9 @@ private slots:
 
         // An equality look-up with a bound value uses the index, so the
         // index's collation is the column's.
-        QSqlQuery plan = exec(file, QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM %1 WHERE %2 = ?")
-                                        .arg(quoted(table), quoted(column)),
-                              {QStringLiteral("x")});
+        QSqlQuery plan = exec(
+            file, QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM %1 WHERE %2 = ?").arg(quoted(table), quoted(column)),
+            {QStringLiteral("x")});
         QString details;
         while (plan.next())
             details += plan.value(3).toString() + QLatin1Char(';');
@@ -349,14 +354,18 @@ private slots:
     {
         lum::test::WorkFolder folder(lum::test::WorkFolder::Empty);
         createOurFiles(folder);
-        exec(DbFile::Lumdata, QStringLiteral("INSERT INTO BETEG (Azonosito) VALUES (?)"), {QStringLiteral("AB10000042")});
-        QVERIFY_THROWS_EXCEPTION(DbError, exec(DbFile::Lumdata, QStringLiteral("INSERT INTO BETEG (Azonosito) VALUES (?)"),
-                                               {QStringLiteral("ab10000042")}));
-        exec(DbFile::Lumdata, QStringLiteral("INSERT INTO BETEG (Azonosito) VALUES (?)"), {QStringLiteral("AB10000043")});
+        exec(DbFile::Lumdata, QStringLiteral("INSERT INTO BETEG (Azonosito) VALUES (?)"),
+             {QStringLiteral("AB10000042")});
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 exec(DbFile::Lumdata, QStringLiteral("INSERT INTO BETEG (Azonosito) VALUES (?)"),
+                                      {QStringLiteral("ab10000042")}));
+        exec(DbFile::Lumdata, QStringLiteral("INSERT INTO BETEG (Azonosito) VALUES (?)"),
+             {QStringLiteral("AB10000043")});
 
         exec(DbFile::Lumdata, QStringLiteral("INSERT INTO Paciensek (ID, TAJ) VALUES (1, '123456788')"));
         exec(DbFile::Lumdata, QStringLiteral("INSERT INTO Paciensek (ID, TAJ) VALUES (2, '123456788')"));
-        QVERIFY_THROWS_EXCEPTION(DbError, exec(DbFile::Lumdata, QStringLiteral("INSERT INTO Paciensek (ID) VALUES (2)")));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 exec(DbFile::Lumdata, QStringLiteral("INSERT INTO Paciensek (ID) VALUES (2)")));
 
         exec(DbFile::Lummod, QStringLiteral("INSERT INTO ORVOSOK (ORVKOD, NEV) VALUES ('12345', 'a')"));
         exec(DbFile::Lummod, QStringLiteral("INSERT INTO ORVOSOK (ORVKOD, NEV) VALUES ('12345', 'b')"));
@@ -408,6 +417,24 @@ private slots:
         QVERIFY(scalar(DbFile::Lumdata, QStringLiteral("SELECT Elso_inditas FROM Beallitasok")).toBool());
     }
 
+    // A file made before the schema gained an index (the sheet search's
+    // date-and-time order) gets it when it is opened, its rows kept.
+    void anEarlierFileGainsTheNewIndexes()
+    {
+        lum::test::WorkFolder folder;
+        lum::data::exec(DbFile::Lumdata, QStringLiteral("INSERT INTO BETEG (Azonosito, F_datum, F_ido) "
+                                                        "VALUES ('AB10000001', '2026.01.02.', '08:00:00')"));
+        lum::data::exec(DbFile::Lumdata, QStringLiteral("DROP INDEX BETEG_F_datum_F_ido"));
+        const QString has = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = "
+                                           "'BETEG_F_datum_F_ido'");
+        QCOMPARE(count(DbFile::Lumdata, has), 0);
+        lum::data::closeAll(); // as at the next start of the program
+        QCOMPARE(count(DbFile::Lumdata, has), 1);
+        QCOMPARE(count(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM BETEG INDEXED BY BETEG_F_datum_F_ido "
+                                                       "WHERE F_datum = '2026.01.02.'")),
+                 1);
+    }
+
     void sampleDataLoadsIntoTheSchema()
     {
         lum::test::WorkFolder folder(lum::test::WorkFolder::Empty);
@@ -418,9 +445,10 @@ private slots:
         const struct {
             DbFile file;
             const char *table;
-        } oneRow[] = {{DbFile::Lumdata, "AZONOSIT"},     {DbFile::Lumdata, "Utolsok"},  {DbFile::Lumdata, "Gepazonosito"},
-                      {DbFile::Lumdata, "Beallitasok"},  {DbFile::Lumdata, "EGYEBPAR"}, {DbFile::Lumdata, "intezet"},
-                      {DbFile::Lumdata, "Verziok"},      {DbFile::Beav, "KozlonySzam"}, {DbFile::Gyogysz, "Frissites"}};
+        } oneRow[] = {
+            {DbFile::Lumdata, "AZONOSIT"},    {DbFile::Lumdata, "Utolsok"},  {DbFile::Lumdata, "Gepazonosito"},
+            {DbFile::Lumdata, "Beallitasok"}, {DbFile::Lumdata, "EGYEBPAR"}, {DbFile::Lumdata, "intezet"},
+            {DbFile::Lumdata, "Verziok"},     {DbFile::Beav, "KozlonySzam"}, {DbFile::Gyogysz, "Frissites"}};
         for (const auto &t : oneRow)
             QVERIFY2(count(t.file, QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(QLatin1String(t.table)))) == 1,
                      t.table);
@@ -436,8 +464,12 @@ private slots:
         // No sheets of this workstation: the sample months come from elsewhere (the
         // month to report from "A02", the statistics month with its own prefix "S01");
         // the patient counter stands past the month to report's patients.
-        QCOMPARE(count(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM BETEG WHERE substr(Azonosito, 1, 3) = 'A01'")), 0);
-        QCOMPARE(count(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM BETEG WHERE substr(Azonosito, 1, 3) = 'A02'")), 8);
+        QCOMPARE(
+            count(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM BETEG WHERE substr(Azonosito, 1, 3) = 'A01'")),
+            0);
+        QCOMPARE(
+            count(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM BETEG WHERE substr(Azonosito, 1, 3) = 'A02'")),
+            8);
         QCOMPARE(count(DbFile::Lumdata, QStringLiteral("SELECT UTPaciens FROM Utolsok")), 5);
         QCOMPARE(count(DbFile::Lumdata, QStringLiteral("SELECT Elso_inditas FROM Beallitasok")), 0);
     }
@@ -460,8 +492,9 @@ private slots:
 
         // Institution codes pass the institution window's checks; the account
         // and tax number have their separators where readers cut them apart.
-        QSqlQuery inst = exec(DbFile::Lumdata, QStringLiteral("SELECT Int_nev, Gyogyi_kod, Orv_kod, Szakrend_kod, City, "
-                                                              "Bankszamla, Adoig_szam, Kvf_kod FROM intezet"));
+        QSqlQuery inst =
+            exec(DbFile::Lumdata, QStringLiteral("SELECT Int_nev, Gyogyi_kod, Orv_kod, Szakrend_kod, City, "
+                                                 "Bankszamla, Adoig_szam, Kvf_kod FROM intezet"));
         QVERIFY(inst.next());
         QVERIFY(!inst.value(0).toString().trimmed().isEmpty());
         QVERIFY(inst.value(1).toString().trimmed().size() >= 4 && inst.value(1).toString().size() <= 5);
@@ -480,14 +513,17 @@ private slots:
 
         // Code lengths of the code tables.
         QCOMPARE(count(DbFile::Beav, QStringLiteral("SELECT COUNT(*) FROM BEAV WHERE length(BEAV_KOD) > 5 "
-                                                    "OR NEMET_PONT IS NULL OR NEMET_PONT <= 0")), 0);
+                                                    "OR NEMET_PONT IS NULL OR NEMET_PONT <= 0")),
+                 0);
         QCOMPARE(count(DbFile::Diagnos, QStringLiteral("SELECT COUNT(*) FROM DIAGNOS WHERE length(D_KOD) <> 5")), 0);
         QCOMPARE(count(DbFile::Lummod, QStringLiteral("SELECT COUNT(*) FROM SZAKREND WHERE length(REND_KOD) > 9 "
-                                                      "OR SZORZO IS NULL OR SZORZO <= 0")), 0);
+                                                      "OR SZORZO IS NULL OR SZORZO <= 0")),
+                 0);
         QCOMPARE(count(DbFile::Lummod, QStringLiteral("SELECT COUNT(*) FROM ORVOSOK WHERE length(ORVKOD) <> 5")), 0);
         QCOMPARE(count(DbFile::Lummod, QStringLiteral("SELECT COUNT(*) FROM BEKULDO WHERE length(KOD) > 9")), 0);
         QCOMPARE(count(DbFile::Lummod, QStringLiteral("SELECT COUNT(*) FROM IRSZ WHERE length(IRSZ) <> 4 "
-                                                      "OR IRSZ GLOB '*[^0-9]*'")), 0);
+                                                      "OR IRSZ GLOB '*[^0-9]*'")),
+                 0);
         QCOMPARE(count(DbFile::Lummod, QStringLiteral("SELECT COUNT(*) FROM ALLAMPOL WHERE length(ROV) <> 3")), 0);
         QCOMPARE(scalar(DbFile::Lummod, QStringLiteral("SELECT EUKOD FROM ALLAMPOL WHERE ROV = 'HUN'")).toString(),
                  QStringLiteral("HU"));
@@ -503,9 +539,9 @@ private slots:
             const auto m = keyForm.match(keys.value(0).toString());
             QVERIFY2(m.hasMatch(), qPrintable(keys.value(0).toString()));
             QCOMPARE(m.captured(2).toInt(), 111 + m.captured(1).toInt());
-            QCOMPARE(count(DbFile::Beav, QStringLiteral("SELECT COUNT(*) FROM BEAV WHERE BEAV_KOD = ?"),
-                           {keys.value(1)}),
-                     1);
+            QCOMPARE(
+                count(DbFile::Beav, QStringLiteral("SELECT COUNT(*) FROM BEAV WHERE BEAV_KOD = ?"), {keys.value(1)}),
+                1);
             ++bound;
         }
         QVERIFY(bound > 0);

@@ -5,6 +5,7 @@
 #include "exchange/accessdb.h"
 #include "exchange/sourcedb.h"
 #include "tests/exchange/accessreader.h"
+#include "tests/exchange/sourcerows.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
@@ -38,15 +39,7 @@ QString copyOf(const QTemporaryDir &dir, const QString &name, const QString &as 
     return target;
 }
 
-QList<QVariantList> allRows(const SourceDb &source, const QString &table)
-{
-    QList<QVariantList> rows;
-    source.readRows(table, [&](const QVariantList &row) {
-        rows << row;
-        return true;
-    });
-    return rows;
-}
+using lum::test::allRows;
 
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
@@ -157,7 +150,8 @@ void TestAccessDb::recognisesAccessFilesByHeader_data()
     QTest::newRow("Jet 4 with a password") << copyOf(m_dir, QStringLiteral("V2000_with-password.mdb")) << true;
     QTest::newRow("ACE header, any name") << QDir(m_dir.path()).filePath(QStringLiteral("ace.accdb")) << true;
     QTest::newRow("Jet header, any name") << QDir(m_dir.path()).filePath(QStringLiteral("jet.bin")) << true;
-    QTest::newRow("signature not at offset 4") << QDir(m_dir.path()).filePath(QStringLiteral("jet-at-zero.mdb")) << false;
+    QTest::newRow("signature not at offset 4")
+        << QDir(m_dir.path()).filePath(QStringLiteral("jet-at-zero.mdb")) << false;
     QTest::newRow("cut short") << QDir(m_dir.path()).filePath(QStringLiteral("short.mdb")) << false;
     QTest::newRow("empty file") << QDir(m_dir.path()).filePath(QStringLiteral("empty.mdb")) << false;
     QTest::newRow("SQLite under an .mdb name") << QDir(m_dir.path()).filePath(QStringLiteral("sqlite.mdb")) << false;
@@ -190,13 +184,12 @@ void TestAccessDb::readsTablesColumnsAndTypedValues()
     QList<QVariantList> rows = allRows(*source, QStringLiteral("table1")); // any letter case
     QCOMPARE(rows.size(), 2);
     // Jet 3 and Jet 4 keep the two rows in opposite orders.
-    std::sort(rows.begin(), rows.end(), [](const QVariantList &a, const QVariantList &b) {
-        return a.at(0).toString() < b.at(0).toString();
-    });
+    std::sort(rows.begin(), rows.end(),
+              [](const QVariantList &a, const QVariantList &b) { return a.at(0).toString() < b.at(0).toString(); });
     // Text, Byte, Integer, Long Integer, Double, Date/Time, Currency, Yes/No.
-    const QList<int> types = {QMetaType::QString, QMetaType::QString, QMetaType::LongLong, QMetaType::LongLong,
-                              QMetaType::LongLong, QMetaType::Double,  QMetaType::QDate,    QMetaType::Double,
-                              QMetaType::Bool};
+    const QList<int> types = {QMetaType::QString,  QMetaType::QString,  QMetaType::LongLong,
+                              QMetaType::LongLong, QMetaType::LongLong, QMetaType::Double,
+                              QMetaType::QDate,    QMetaType::Double,   QMetaType::Bool};
     for (const QVariantList &row : rows) {
         QCOMPARE(row.size(), types.size());
         for (int i = 0; i < types.size(); ++i)
@@ -205,13 +198,14 @@ void TestAccessDb::readsTablesColumnsAndTypedValues()
     }
     QCOMPARE(rows.at(0), QVariantList({QStringLiteral("a"), QStringLiteral("b"), 0LL, 0LL, 0LL, 0.0,
                                        QDate(1981, 12, 12), 0.0, false}));
-    QCOMPARE(rows.at(1), QVariantList({QStringLiteral("abcdefg"), QStringLiteral("hijklmnop"), 2LL, 222LL,
-                                       333333333LL, 444.555, QDate(1974, 9, 21), 3.5, true}));
+    QCOMPARE(rows.at(1), QVariantList({QStringLiteral("abcdefg"), QStringLiteral("hijklmnop"), 2LL, 222LL, 333333333LL,
+                                       444.555, QDate(1974, 9, 21), 3.5, true}));
 }
 
 void TestAccessDb::readsTablesWithoutRows()
 {
-    const auto source = openAccessSource(copyOf(m_dir, QStringLiteral("V2000-test.mdb"), QStringLiteral("empty-tables.mdb")));
+    const auto source =
+        openAccessSource(copyOf(m_dir, QStringLiteral("V2000-test.mdb"), QStringLiteral("empty-tables.mdb")));
     const QStringList wide = source->columns(QStringLiteral("Table2"));
     QCOMPARE(wide.size(), 89);
     QCOMPARE(wide.first(), QStringLiteral("column1"));
@@ -284,8 +278,8 @@ void TestAccessDb::readsFileWithDatabasePassword()
     // The Jet 4 password is a check of the Access engine; the data are not
     // encrypted by it, so the file reads the same with any password or none.
     const QString file = copyOf(m_dir, QStringLiteral("V2000_with-password.mdb"), QStringLiteral("password.mdb"));
-    const QList<QVariantList> expected = {{1LL, QStringLiteral("One")}, {2LL, QStringLiteral("Two")},
-                                          {3LL, QStringLiteral("Three")}};
+    const QList<QVariantList> expected = {
+        {1LL, QStringLiteral("One")}, {2LL, QStringLiteral("Two")}, {3LL, QStringLiteral("Three")}};
     for (const QString &password : {QString(), QStringLiteral("wrong")}) {
         const auto source = openDatabaseSource(file, password);
         QCOMPARE(source->tables(), QStringList({"Table1"}));
@@ -298,7 +292,8 @@ void TestAccessDb::readsFileWithDatabasePassword()
 void TestAccessDb::sourceOpenerPicksReaderByHeader()
 {
     // An Access file under an SQLite-looking name goes to the Access reader...
-    const auto access = openDatabaseSource(copyOf(m_dir, QStringLiteral("V1997-test.mdb"), QStringLiteral("data.sqlite")));
+    const auto access =
+        openDatabaseSource(copyOf(m_dir, QStringLiteral("V1997-test.mdb"), QStringLiteral("data.sqlite")));
     QCOMPARE(access->rowCount(QStringLiteral("Table1")), 2);
 
     // ... and an SQLite file under an Access name to the SQLite reader.
@@ -320,7 +315,8 @@ void TestAccessDb::sourceOpenerPicksReaderByHeader()
 
 void TestAccessDb::stopsReadingWhenAsked()
 {
-    const auto source = openAccessSource(copyOf(m_dir, QStringLiteral("V2000_with-password.mdb"), QStringLiteral("stop.mdb")));
+    const auto source =
+        openAccessSource(copyOf(m_dir, QStringLiteral("V2000_with-password.mdb"), QStringLiteral("stop.mdb")));
     int calls = 0;
     source->readRows(QStringLiteral("Table1"), [&](const QVariantList &) {
         ++calls;
@@ -344,9 +340,8 @@ void TestAccessDb::refusesWhatItCannotRead()
 
     const auto source = openAccessSource(copyOf(m_dir, QStringLiteral("V1997-test.mdb"), QStringLiteral("refuse.mdb")));
     QVERIFY_THROWS_EXCEPTION(SourceError, source->columns(QStringLiteral("NoSuchTable")));
-    QVERIFY_THROWS_EXCEPTION(SourceError, source->readRows(QStringLiteral("NoSuchTable"), [](const QVariantList &) {
-        return true;
-    }));
+    QVERIFY_THROWS_EXCEPTION(
+        SourceError, source->readRows(QStringLiteral("NoSuchTable"), [](const QVariantList &) { return true; }));
 }
 
 // One changed byte of a real file makes the library loop and take memory

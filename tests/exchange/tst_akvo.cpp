@@ -9,24 +9,24 @@
 #include "platform/setupini.h"
 #include "refdata/egyebparform.h"
 #include "sheet/lumad.h"
-#include "sheet/lumad_widgets.h"
 #include "sheet/lumad_links.h"
 #include "sheet/lumad_open.h"
+#include "sheet/lumad_widgets.h"
 #include "tests/sheet/sheetfixture.h"
 #include "tests/support/textfit.h"
 #include "tests/support/workfolder.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
-#include <QCheckBox>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QtTest>
 #include <atomic>
 #include <thread>
@@ -58,10 +58,7 @@ public:
         lum::data::createFile(DbFile::Akvo, m_path);
     }
     ~AkvoFile() { lum::data::closePath(kTestConnection); }
-    void sql(const QString &statement, const QVariantList &values = {})
-    {
-        lum::data::exec(open(), statement, values);
-    }
+    void sql(const QString &statement, const QVariantList &values = {}) { lum::data::exec(open(), statement, values); }
     QVariant scalar(const QString &statement, const QVariantList &values = {})
     {
         QSqlQuery q = lum::data::exec(open(), statement, values);
@@ -70,7 +67,8 @@ public:
     QList<QVariantMap> persons(const QString &where = QStringLiteral("1"))
     {
         QList<QVariantMap> rows;
-        QSqlQuery q = lum::data::exec(open(), QStringLiteral("SELECT * FROM SZEMELY WHERE %1 ORDER BY rowid").arg(where));
+        QSqlQuery q =
+            lum::data::exec(open(), QStringLiteral("SELECT * FROM SZEMELY WHERE %1 ORDER BY rowid").arg(where));
         while (q.next()) {
             QVariantMap row;
             for (int i = 0; i < q.record().count(); ++i)
@@ -164,14 +162,19 @@ private slots:
         QVERIFY(script.shown().isEmpty());
         const QList<QVariantMap> rows = m_akvo->persons();
         QCOMPARE(rows.size(), 1);
-        const QVariantMap expected{
-            {u"TAJTIP"_s, u"7"_s},          {u"TAJ"_s, kTaj},
-            {u"NEV"_s, u"Kovács János"_s},  {u"IDALLPOLG"_s, 6},
-            {u"ANYJANEVE"_s, u"Nagy Mária"_s}, {u"SZULIDO"_s, u"1980.11.03."_s},
-            {u"LHIRSZ"_s, u"1111"_s},       {u"LHVAROS"_s, u"Budapest"_s},
-            {u"LHCIM"_s, u"Fő utca 2."_s},  {u"KOZGYOGY"_s, u"KGY-1"_s},
-            {u"TOROLVE"_s, 0},               {u"IDSZOLGALTATO"_s, 1},
-            {u"KARTONSZAM"_s, 1}};
+        const QVariantMap expected{{u"TAJTIP"_s, u"7"_s},
+                                   {u"TAJ"_s, kTaj},
+                                   {u"NEV"_s, u"Kovács János"_s},
+                                   {u"IDALLPOLG"_s, 6},
+                                   {u"ANYJANEVE"_s, u"Nagy Mária"_s},
+                                   {u"SZULIDO"_s, u"1980.11.03."_s},
+                                   {u"LHIRSZ"_s, u"1111"_s},
+                                   {u"LHVAROS"_s, u"Budapest"_s},
+                                   {u"LHCIM"_s, u"Fő utca 2."_s},
+                                   {u"KOZGYOGY"_s, u"KGY-1"_s},
+                                   {u"TOROLVE"_s, 0},
+                                   {u"IDSZOLGALTATO"_s, 1},
+                                   {u"KARTONSZAM"_s, 1}};
         for (auto it = expected.begin(); it != expected.end(); ++it)
             QCOMPARE(rows[0].value(it.key()).toString(), it.value().toString());
     }
@@ -199,13 +202,15 @@ private slots:
         m_akvo->sql(QStringLiteral("INSERT INTO SZEMELY (TAJ, IDSZOLGALTATO) VALUES ('000000003', 3)"));
         rec.Text13 = QStringLiteral("77777");
         QVERIFY(akvoSyncSheet(1, m_folder->path(), kTaj, rec).ok());
-        QCOMPARE(m_akvo->scalar(QStringLiteral("SELECT KARTONSZAM FROM SZEMELY WHERE IDSZOLGALTATO = 3 AND TAJ = ?"), {kTaj})
-                     .toInt(),
-                 1);
+        QCOMPARE(
+            m_akvo->scalar(QStringLiteral("SELECT KARTONSZAM FROM SZEMELY WHERE IDSZOLGALTATO = 3 AND TAJ = ?"), {kTaj})
+                .toInt(),
+            1);
     }
 
     // A present person is neither added nor changed; the same TAJ under
-    // another provider is added. Only a valid TAJ identifies a person.
+    // another provider is added. Any identifier but an empty one finds its
+    // person by its value.
     void presence()
     {
         lum::ui::Script script;
@@ -220,17 +225,51 @@ private slots:
         QCOMPARE(m_akvo->count(), 2);
         QVERIFY(script.shown().isEmpty());
 
-        // Two different patients without a TAJ are two persons, and so are two
-        // with the same malformed number.
+        // Two different patients without an identifier are two persons.
         rec = teljesLap();
         rec.Text4 = QStringLiteral("Első TAJ nélkül");
         QVERIFY(akvoSyncSheet(1, m_folder->path(), QString(), rec).ok());
         rec.Text4 = QStringLiteral("Második TAJ nélkül");
         QVERIFY(akvoSyncSheet(1, m_folder->path(), QString(), rec).ok());
-        QVERIFY(akvoSyncSheet(1, m_folder->path(), QStringLiteral("123456789"), rec).ok());
-        QVERIFY(akvoSyncSheet(1, m_folder->path(), QStringLiteral("123456789"), rec).ok());
-        QCOMPARE(m_akvo->scalar(QStringLiteral("SELECT COUNT(*) FROM SZEMELY WHERE IDSZOLGALTATO = 1 AND TAJ = ''")).toInt(), 2);
-        QCOMPARE(m_akvo->scalar(QStringLiteral("SELECT COUNT(*) FROM SZEMELY WHERE TAJ = '123456789'")).toInt(), 2);
+        QCOMPARE(
+            m_akvo->scalar(QStringLiteral("SELECT COUNT(*) FROM SZEMELY WHERE IDSZOLGALTATO = 1 AND TAJ = ''")).toInt(),
+            2);
+        // A refugee number saved three times (once typed in small letters)
+        // and a TAJ with a wrong check digit saved twice are one person each.
+        rec.Text16 = QStringLiteral("3");
+        for (const QString &identifier :
+             {u"AB1234567"_s, u"AB1234567"_s, u"ab1234567"_s, u"123456789"_s, u"123456789"_s})
+            QVERIFY(akvoSyncSheet(1, m_folder->path(), identifier, rec).ok());
+        QCOMPARE(m_akvo->scalar(QStringLiteral("SELECT COUNT(*) FROM SZEMELY WHERE TAJ = 'AB1234567'")).toInt(), 1);
+        QCOMPARE(m_akvo->scalar(QStringLiteral("SELECT COUNT(*) FROM SZEMELY WHERE TAJ = '123456789'")).toInt(), 1);
+        QCOMPARE(m_akvo->count(), 6);
+        QVERIFY(script.shown().isEmpty());
+    }
+
+    // Two bulk runs over patients with other identifiers than a TAJ leave one
+    // person each; patients without one are passed at each run, as the
+    // synchronisation passes them.
+    void bulkTransferFindsEveryIdentifier()
+    {
+        lum::ui::Script script;
+        const QList<QPair<QString, QString>> patients = {
+            {u"AB1234567"_s, u"3"_s}, {u"123456789"_s, u"0"_s}, {u"X-99"_s, u"6"_s}, {QString(), u"1"_s}};
+        int id = 0;
+        for (const auto &[identifier, type] : patients)
+            lum::test::sheet::sql(
+                DbFile::Lumdata,
+                QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve, Azon_tipus) VALUES (?, ?, ?, ?)"),
+                {++id, identifier, QStringLiteral("Beteg %1").arg(id), type});
+        // The first is there already, saved with a sheet in small letters.
+        m_akvo->sql(QStringLiteral(
+            "INSERT INTO SZEMELY (TAJ, NEV, IDSZOLGALTATO, KARTONSZAM) VALUES ('ab1234567', 'régi', 1, 1)"));
+        for (int run = 0; run < 2; ++run)
+            QCOMPARE(akvoTransfer(true, m_folder->path(), 1).message, QStringLiteral("4 páciens átadása kész!"));
+        QCOMPARE(m_akvo->scalar(u"SELECT COUNT(*) FROM SZEMELY WHERE TAJ = 'AB1234567'"_s).toInt(), 1);
+        QCOMPARE(m_akvo->scalar(u"SELECT COUNT(*) FROM SZEMELY WHERE TAJ = '123456789'"_s).toInt(), 1);
+        QCOMPARE(m_akvo->scalar(u"SELECT COUNT(*) FROM SZEMELY WHERE TAJ = 'X-99'"_s).toInt(), 1);
+        QCOMPARE(m_akvo->scalar(u"SELECT COUNT(*) FROM SZEMELY WHERE TAJ IS NULL OR TAJ = ''"_s).toInt(), 2);
+        QCOMPARE(m_akvo->count(), 5);
     }
 
     void providerOfSheet()
@@ -246,7 +285,8 @@ private slots:
         rec.Text13 = QStringLiteral("99999");
         rec.Text11 = QStringLiteral("0100");
         const lum::Outcome o = akvoSyncSheet(1, m_folder->path(), validTaj(3), rec);
-        QCOMPARE(o.message, QStringLiteral("Nincs ilyen szolgáltató az AKVO rendszerben!\r\nPáciens felvétele nem lehetséges!"));
+        QCOMPARE(o.message,
+                 QStringLiteral("Nincs ilyen szolgáltató az AKVO rendszerben!\r\nPáciens felvétele nem lehetséges!"));
         QCOMPARE(o.style, int(lum::ui::Critical));
         QVERIFY(o.title.isEmpty());
         QCOMPARE(m_akvo->count(), 1);
@@ -303,8 +343,8 @@ private slots:
         QList<lum::refdata::AkvoProvider> list{{u"marad"_s, 9}};
         QCOMPARE(akvoProviders(folder, &list).message, message);
         QCOMPARE(list.size(), 1); // the list stays as it was
-        lum::test::sheet::sql(DbFile::Lumdata, QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (1, ?, 'A')"),
-                              {kTaj});
+        lum::test::sheet::sql(DbFile::Lumdata,
+                              QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (1, ?, 'A')"), {kTaj});
         QCOMPARE(akvoTransfer(true, folder, 1).message, message);
     }
 
@@ -347,20 +387,23 @@ private slots:
         lum::ui::Script script;
         lum::data::Transaction tx(DbFile::Lumdata);
         for (int i = 1; i <= 250; ++i)
-            lum::test::sheet::sql(DbFile::Lumdata,
-                                  QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve, Azon_tipus, Allampol_rov, Anyja_neve, "
-                                                 "KgySzam) VALUES (?, ?, ?, ?, 'HUN', ?, ?)"),
-                                  {i, validTaj(1000 + i), QStringLiteral("Beteg %1").arg(i),
-                                   i % 3 == 0 ? QVariant(u"5"_s) : QVariant(u"1"_s),
-                                   i == 2 ? QVariant() : QVariant(u"Anya"_s), i == 2 ? QVariant() : QVariant(u"K1"_s)});
+            lum::test::sheet::sql(
+                DbFile::Lumdata,
+                QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve, Azon_tipus, Allampol_rov, Anyja_neve, "
+                               "KgySzam) VALUES (?, ?, ?, ?, 'HUN', ?, ?)"),
+                {i, validTaj(1000 + i), QStringLiteral("Beteg %1").arg(i),
+                 i % 3 == 0 ? QVariant(u"5"_s) : QVariant(u"1"_s), i == 2 ? QVariant() : QVariant(u"Anya"_s),
+                 i == 2 ? QVariant() : QVariant(u"K1"_s)});
         tx.commit();
         m_akvo->sql(u"BEGIN"_s);
         for (int i = 1; i <= 40; ++i)
-            m_akvo->sql(QStringLiteral("INSERT INTO SZEMELY (TAJ, NEV, IDSZOLGALTATO, KARTONSZAM) VALUES (?, 'régi', 2, ?)"),
-                        {validTaj(1000 + 5 * i), i});
+            m_akvo->sql(
+                QStringLiteral("INSERT INTO SZEMELY (TAJ, NEV, IDSZOLGALTATO, KARTONSZAM) VALUES (?, 'régi', 2, ?)"),
+                {validTaj(1000 + 5 * i), i});
         m_akvo->sql(u"COMMIT"_s);
         // The same TAJs under provider 1 do not count for provider 2.
-        m_akvo->sql(QStringLiteral("INSERT INTO SZEMELY (TAJ, IDSZOLGALTATO, KARTONSZAM) VALUES (?, 1, 500)"), {validTaj(1001)});
+        m_akvo->sql(QStringLiteral("INSERT INTO SZEMELY (TAJ, IDSZOLGALTATO, KARTONSZAM) VALUES (?, 1, 500)"),
+                    {validTaj(1001)});
         QList<int> progress;
         const lum::Outcome o = akvoTransfer(true, m_folder->path(), 2, [&](int done, int total) {
             QCOMPARE(total, 250);
@@ -372,18 +415,22 @@ private slots:
         QCOMPARE(progress.first(), 0);
         QCOMPARE(progress.last(), 250);
         QCOMPARE(m_akvo->scalar(u"SELECT COUNT(*) FROM SZEMELY WHERE IDSZOLGALTATO = 2"_s).toInt(), 250);
-        QCOMPARE(m_akvo->scalar(u"SELECT COUNT(*) FROM SZEMELY WHERE IDSZOLGALTATO = 2 AND NEV <> 'régi'"_s).toInt(), 210);
-        QCOMPARE(m_akvo->scalar(u"SELECT COUNT(DISTINCT KARTONSZAM) FROM SZEMELY WHERE IDSZOLGALTATO = 2"_s).toInt(), 250);
+        QCOMPARE(m_akvo->scalar(u"SELECT COUNT(*) FROM SZEMELY WHERE IDSZOLGALTATO = 2 AND NEV <> 'régi'"_s).toInt(),
+                 210);
+        QCOMPARE(m_akvo->scalar(u"SELECT COUNT(DISTINCT KARTONSZAM) FROM SZEMELY WHERE IDSZOLGALTATO = 2"_s).toInt(),
+                 250);
         QCOMPARE(m_akvo->scalar(u"SELECT MAX(KARTONSZAM) FROM SZEMELY WHERE IDSZOLGALTATO = 2"_s).toInt(), 250);
-        const QVariantMap first = m_akvo->persons(QStringLiteral("TAJ = '%1' AND IDSZOLGALTATO = 2").arg(validTaj(1001)))[0];
+        const QVariantMap first =
+            m_akvo->persons(QStringLiteral("TAJ = '%1' AND IDSZOLGALTATO = 2").arg(validTaj(1001)))[0];
         QCOMPARE(first.value(u"KARTONSZAM"_s).toInt(), 41);
         QCOMPARE(first.value(u"IDALLPOLG"_s).toInt(), 5);
         QCOMPARE(first.value(u"TAJTIP"_s).toString(), u"1"_s);
         const QVariantMap second = m_akvo->persons(QStringLiteral("TAJ = '%1'").arg(validTaj(1002)))[0];
-        QVERIFY(second.value(u"ANYJANEVE"_s).isNull());   // no value stays without value
-        QVERIFY(!second.value(u"KOZGYOGY"_s).isNull());   // but the card number becomes empty text
+        QVERIFY(second.value(u"ANYJANEVE"_s).isNull()); // no value stays without value
+        QVERIFY(!second.value(u"KOZGYOGY"_s).isNull()); // but the card number becomes empty text
         QCOMPARE(second.value(u"KOZGYOGY"_s).toString(), QString());
-        QCOMPARE(m_akvo->persons(QStringLiteral("TAJ = '%1'").arg(validTaj(1003)))[0].value(u"TAJTIP"_s).toString(), u"0"_s);
+        QCOMPARE(m_akvo->persons(QStringLiteral("TAJ = '%1'").arg(validTaj(1003)))[0].value(u"TAJTIP"_s).toString(),
+                 u"0"_s);
 
         // Running it again adds nothing.
         QCOMPARE(akvoTransfer(true, m_folder->path(), 2).message, QStringLiteral("250 páciens átadása kész!"));
@@ -398,7 +445,8 @@ private slots:
         const lum::Outcome none = akvoTransfer(true, m_folder->path(), 1);
         QCOMPARE(none.message, QStringLiteral("Nincs átemelhető adat!"));
         QCOMPARE(none.style, int(lum::ui::Information));
-        lum::test::sheet::sql(DbFile::Lumdata, QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (1, ?, 'A')"), {kTaj});
+        lum::test::sheet::sql(DbFile::Lumdata,
+                              QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (1, ?, 'A')"), {kTaj});
         // No provider selected: the first patient ends it, nothing written.
         const lum::Outcome unselected = akvoTransfer(true, m_folder->path(), std::nullopt);
         QCOMPARE(unselected.message, QStringLiteral("Ismeretlen hiba történt az AKVO adatátadás során!"));
@@ -421,13 +469,42 @@ private slots:
     // The save of the entry window, as the program wires it, passes the
     // patient when the setting is on; with the file missing it still stores
     // the sheet and shows the practice system's message.
+    // Three saves of sheets of a patient with a refugee number: one person.
+    void threeSavesOfAnotherIdentifierLeaveOnePerson()
+    {
+        lum::ui::Script script;
+        lum::exchange::registerWindows();
+        alapadatok();
+        writeIni(m_folder->file(u"setup.ini"_s), "[AKVO]\r\nSZINK=1\r\nELERES=" + m_folder->path().toUtf8() + "\r\n");
+        for (int save = 0; save < 3; ++save) {
+            QPointer<lum::sheet::lumad> w = lum::sheet::openNewSheet();
+            QVERIFY(w);
+            w->Form_Activate();
+            lum::sheet::SheetRecord rec = teljesLap();
+            rec.Text15 = QStringLiteral("AB1234567");
+            rec.Text16 = QStringLiteral("3");
+            rec.SSPanel54 = lum::sheet::lumad::text(w->SSPanel54);
+            w->setRecord(rec);
+            beavatkozas(rec.SSPanel54);
+            w->refreshInterventions();
+            script.clear();
+            if (save == 0)
+                script.answer(lum::ui::Yes); // record the patient
+            script.answer(lum::ui::No);      // no new sheet
+            w->SSPanel44_Click();
+            delete w;
+        }
+        QCOMPARE(darab(DbFile::Lumdata, u"BETEG"_s), 3);
+        QCOMPARE(m_akvo->count(), 1);
+        QCOMPARE(m_akvo->persons()[0].value(u"TAJ"_s).toString(), QStringLiteral("AB1234567"));
+    }
+
     void saveCallsSynchronisation()
     {
         lum::ui::Script script;
         lum::exchange::registerWindows();
         alapadatok();
-        writeIni(m_folder->file(u"setup.ini"_s),
-                 "[AKVO]\r\nSZINK=1\r\nELERES=" + m_folder->path().toUtf8() + "\r\n");
+        writeIni(m_folder->file(u"setup.ini"_s), "[AKVO]\r\nSZINK=1\r\nELERES=" + m_folder->path().toUtf8() + "\r\n");
         QPointer<lum::sheet::lumad> w = lum::sheet::openNewSheet();
         QVERIFY(w);
         w->Form_Activate();
@@ -449,7 +526,8 @@ private slots:
 
         // The folder moved away: the sheet is stored all the same.
         sql(DbFile::Lumdata, u"DELETE FROM BETEG"_s);
-        writeIni(m_folder->file(u"setup.ini"_s), "[AKVO]\r\nSZINK=1\r\nELERES=" + m_folder->path().toUtf8() + "/mashol\r\n");
+        writeIni(m_folder->file(u"setup.ini"_s),
+                 "[AKVO]\r\nSZINK=1\r\nELERES=" + m_folder->path().toUtf8() + "/mashol\r\n");
         w = lum::sheet::openNewSheet();
         QVERIFY(w);
         w->Form_Activate();
@@ -494,7 +572,8 @@ private slots:
         w.AKVO_szolg_sel->setCurrentIndex(1);
         QCOMPARE(w.params().defSzolg, u"2"_s);
         w.Akvo_szink->setChecked(true);
-        sql(DbFile::Lumdata, u"INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (1, ?, 'Kovács Éva'), (2, ?, 'Kiss Ábel')"_s,
+        sql(DbFile::Lumdata,
+            u"INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (1, ?, 'Kovács Éva'), (2, ?, 'Kiss Ábel')"_s,
             {kTaj, validTaj(5)});
         script.clear();
         w.Command1_Click();

@@ -425,6 +425,50 @@ private slots:
         QCOMPARE(number(QStringLiteral("SELECT UTPaciens FROM Utolsok")), 502);
     }
 
+    // A patient is found by the sheet's identifier whatever its type (a
+    // passport number, a TAJ with a wrong check digit), letter case aside as
+    // the TAJ column compares: two successive exports of workstation AAA
+    // give one patient each here, the second file finding those the first
+    // added, and a patient stored here before is found too.
+    void patientsAreFoundByAnyIdentifier()
+    {
+        QTemporaryDir first, second;
+        {
+            lum::test::WorkFolder a;
+            setWorkstation(QStringLiteral("AAA"), QStringLiteral("AAA0000003"), 3);
+            addPatient(1, QStringLiteral("AB1234567"), QStringLiteral("Mayer Lukas"));
+            addPatient(2, QStringLiteral("123456789"), QStringLiteral("Hibás Hugó"));
+            addPatient(3, QStringLiteral("XY7654321"), QStringLiteral("Útlevél Ödön"));
+            addSheet(QStringLiteral("AAA0000001"), 1, QStringLiteral("AB1234567"), QStringLiteral("2026.03.01."),
+                     false);
+            addSheet(QStringLiteral("AAA0000002"), 2, QStringLiteral("123456789"), QStringLiteral("2026.03.01."),
+                     false);
+            addSheet(QStringLiteral("AAA0000003"), 3, QStringLiteral("XY7654321"), QStringLiteral("2026.03.01."),
+                     false);
+            fillExchangeDatabase(QStringLiteral("2026.03.01."), QStringLiteral("2026.03.01."));
+            QVERIFY(copyExchangeFile(first.path()).ok());
+            addSheet(QStringLiteral("AAA0000004"), 1, QStringLiteral("ab1234567"), QStringLiteral("2026.03.02."),
+                     false);
+            addSheet(QStringLiteral("AAA0000005"), 2, QStringLiteral("123456789"), QStringLiteral("2026.03.02."),
+                     false);
+            fillExchangeDatabase(QStringLiteral("2026.03.01."), QStringLiteral("2026.03.02."));
+            QVERIFY(copyExchangeFile(second.path()).ok());
+            lum::data::closeAll();
+        }
+        const auto b = workstationB(kKnown);
+        addPatient(9, QStringLiteral("xy7654321"), QStringLiteral("Útlevél Ödön"));
+        const ImportResult once = importExchangeFile(QDir(first.path()).filePath(kExchangeFileName));
+        QVERIFY2(once.done(), qPrintable(once.message));
+        QCOMPARE(once.patientsAdded, 2);
+        const ImportResult twice = importExchangeFile(QDir(second.path()).filePath(kExchangeFileName));
+        QVERIFY2(twice.done(), qPrintable(twice.message));
+        QCOMPARE(twice.patientsAdded, 0);
+        QCOMPARE(column(DbFile::Lumdata, QStringLiteral("SELECT PaciensID FROM BETEG ORDER BY rowid")),
+                 (QStringList{"10", "11", "9", "10", "11", "9", "10", "11"}));
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM Paciensek WHERE Neve = 'Mayer Lukas'")), 1);
+        QCOMPARE(number(QStringLiteral("SELECT UTPaciens FROM Utolsok")), 11);
+    }
+
     void rowsAndValuesNotTakenAreReported()
     {
         QTemporaryDir out;

@@ -1,5 +1,6 @@
 #include "dbffixture.h"
 #include "exchange/dbfsource.h"
+#include "tests/exchange/sourcerows.h"
 
 #include <QDate>
 #include <QFile>
@@ -7,6 +8,8 @@
 #include <QtTest>
 
 using namespace lum::exchange;
+
+using lum::test::allRows;
 
 // The dBASE reader over files written by an independent writer.
 class TestDbfSource : public QObject {
@@ -22,6 +25,7 @@ private slots:
     void memoPointersPastTheMemoFileAreDamage_data();
     void memoPointersPastTheMemoFileAreDamage();
     void aMemoWithoutItsEndMarkIsDamage();
+    void aMemoLongerThanAColumnKeepsIsDamage();
 };
 
 void TestDbfSource::readsValuesSkipsDeletedAndDecodesCp852()
@@ -55,11 +59,7 @@ void TestDbfSource::readsValuesSkipsDeletedAndDecodesCp852()
     QCOMPARE(src->tables(), QStringList{QStringLiteral("BEKULDO")});
     QCOMPARE(src->columns(QStringLiteral("BEKULDO")), (QStringList{"KOD", "NEV", "DB", "AR", "NAP", "OK", "MEGJ"}));
     QCOMPARE(src->rowCount(QStringLiteral("BEKULDO")), 2);
-    QList<QVariantList> rows;
-    src->readRows(QStringLiteral("BEKULDO"), [&](const QVariantList &r) {
-        rows << r;
-        return true;
-    });
+    const QList<QVariantList> rows = allRows(*src, QStringLiteral("BEKULDO"));
     QCOMPARE(rows.size(), 2);
     const QVariantList &a = rows.at(0);
     QCOMPARE(a.at(0), QVariant(QStringLiteral("K1")));
@@ -118,11 +118,7 @@ void TestDbfSource::readsTextFieldsLongerThan255Characters()
     table.insert(QStringLiteral("type"), QStringLiteral("clp"));
     QVERIFY(lum::test::writeDbf(dir.path(), {table}));
     const auto src = openDbfFolder(dir.path());
-    QList<QVariantList> rows;
-    src->readRows(QStringLiteral("HOSSZU"), [&](const QVariantList &r) {
-        rows << r;
-        return true;
-    });
+    const QList<QVariantList> rows = allRows(*src, QStringLiteral("HOSSZU"));
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.at(0).at(1).toString(), text);
     QCOMPARE(rows.at(0).at(2).toLongLong(), 7); // the field after it starts where it should
@@ -188,11 +184,7 @@ void TestDbfSource::damagedFilesGiveWhatTheyHoldAndSaySo()
         QVERIFY(patch(memo, kMemoBlock, QByteArray("\xFF\xFF\x08\x00\xFF\xFF\xFF\xFF", 8)));
     }
     const auto src = openDbfFolder(dir.path());
-    QList<QVariantList> read;
-    src->readRows(QStringLiteral("BETEG"), [&](const QVariantList &r) {
-        read << r;
-        return true;
-    });
+    const QList<QVariantList> read = allRows(*src, QStringLiteral("BETEG"));
     QCOMPARE(read.size(), rows);
     QCOMPARE(src->rowCount(QStringLiteral("BETEG")), rows);
     QCOMPARE(read.at(0).at(0).toString(), QStringLiteral("A"));
@@ -238,11 +230,7 @@ void TestDbfSource::memoPointersPastTheMemoFileAreDamage()
 
     const auto src = openDbfFolder(dir.path());
     QCOMPARE(src->columns(QStringLiteral("BETEG")), (QStringList{"MEGJ", "PAD"}));
-    QList<QVariantList> read;
-    src->readRows(QStringLiteral("BETEG"), [&](const QVariantList &r) {
-        read << r;
-        return true;
-    });
+    const QList<QVariantList> read = allRows(*src, QStringLiteral("BETEG"));
     QCOMPARE(read.size(), 2);
     QCOMPARE(read.at(0).at(0).toString(), QStringLiteral("az első beteg jegyzete"));
     QVERIFY2(read.at(1).at(0).isNull(), qPrintable(read.at(1).at(0).toString()));
@@ -274,11 +262,7 @@ void TestDbfSource::aMemoWithoutItsEndMarkIsDamage()
             QCOMPARE(f.write(line), line.size());
     }
     const auto src = openDbfFolder(dir.path());
-    QList<QVariantList> read;
-    src->readRows(QStringLiteral("BETEG"), [&](const QVariantList &r) {
-        read << r;
-        return true;
-    });
+    const QList<QVariantList> read = allRows(*src, QStringLiteral("BETEG"));
     QCOMPARE(read.size(), 2);
     QVERIFY(read.at(0).at(1).isNull());
     QVERIFY(read.at(1).at(1).isNull());
@@ -287,6 +271,33 @@ void TestDbfSource::aMemoWithoutItsEndMarkIsDamage()
                                          "memóállomány végéig tart), nem került át."),
                           QStringLiteral("BETEG, 2. sor, MEGJ: a memó nem olvasható (a memónak nincs záró jele, a "
                                          "memóállomány végéig tart), nem került át.")}));
+}
+
+// A memo is read up to the characters a memo column keeps; one longer is
+// damage, never held whole. Blanks at its end are no part of it.
+void TestDbfSource::aMemoLongerThanAColumnKeepsIsDamage()
+{
+    REQUIRE_DBF_WRITER();
+    const QString longest = QString(kDbfMemoCharacters - 1, QLatin1Char('x')) + QStringLiteral("ő");
+    QTemporaryDir dir;
+    QVERIFY(lum::test::writeDbf(
+        dir.path(), {lum::test::dbfTable(QStringLiteral("BETEG"), QStringLiteral("KOD C(3); MEGJ M"),
+                                         {QJsonArray{"A", longest + QStringLiteral("     ")},
+                                          QJsonArray{"B", longest + QStringLiteral("y")}, QJsonArray{"C", "rövid"}})}));
+    const auto src = openDbfFolder(dir.path());
+    const QList<QVariantList> read = allRows(*src, QStringLiteral("BETEG"));
+    QCOMPARE(read.size(), 3);
+    QCOMPARE(read.at(0).at(1).toString(), longest);
+    QVERIFY(read.at(1).at(1).isNull());
+    QCOMPARE(read.at(2).at(1).toString(), QStringLiteral("rövid"));
+    QCOMPARE(src->damage(),
+             QStringList{QStringLiteral("BETEG, 2. sor, MEGJ: a memó hosszabb 65535 karakternél, nem került át.")});
+
+    // A smaller limit counts characters, not bytes, of a text in any code page.
+    const auto narrow = openDbfFolder(dir.path(), 5);
+    const QList<QVariantList> few = allRows(*narrow, QStringLiteral("BETEG"));
+    QCOMPARE(few.at(2).at(1).toString(), QStringLiteral("rövid"));
+    QCOMPARE(narrow->damage().size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestDbfSource)

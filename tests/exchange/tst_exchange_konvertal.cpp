@@ -1,12 +1,14 @@
 #include "data/database.h"
 #include "dbffixture.h"
 #include "exchange/dbfsource.h"
+#include "exchange/exchangedb.h"
 #include "exchange/konvertal.h"
 #include "platform/clock.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -73,16 +75,18 @@ private slots:
     void dosRunReportsWhatItCouldNotTake();
     void dosRunWithOnlyAMissingEuTableTouchesNothing();
     void dosRunFailsOnAMissingTableAndKeepsNothing();
-    void endAzonIsRaisedNeverLowered();
-    void dosSheetsMatchPatientsByValidTaj();
+    void endAzonCarriesTheConvertedWorkstation();
+    void dosSheetsFindPatientsByTheirIdentifier();
     void dosSheetColumns();
     void dosSheetsEmptyTableAndSecondConversion();
     void dosSheetFailingRowIsReported();
     void dosRunListsWhatDamagedFilesCouldNotGive();
     void dosNumbersOutsideTheirColumnAreListed();
+    void numbersFitTheirColumnExactly();
     void dosSheetsKeepPatientNumbersPast32Bits();
     void dosLinesGoInOnlyWithTheirSheet();
     void version1ConversionOfTheWorkingFolderItself();
+    void version1CounterCarriesTheConvertedWorkstation();
     void version1ConversionReplacesLumdata();
     void version1ConversionFailures();
 };
@@ -209,36 +213,69 @@ void TestKonvertal::dosRunFailsOnAMissingTableAndKeepsNothing()
     QCOMPARE(noFolder.number, kErrFileNotFound);
 }
 
-void TestKonvertal::endAzonIsRaisedNeverLowered()
+namespace {
+
+// Bytes of a file, changed in place.
+void patchFile(const QString &path, qint64 at, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(at) && f.write(bytes) == bytes.size());
+}
+
+// Every occurrence of `from` in a file replaced by `to`, of the same length.
+void replaceInFile(const QString &path, const QByteArray &from, const QByteArray &to)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    QVERIFY2(bytes.contains(from), from.constData());
+    bytes.replace(from, to);
+    QVERIFY(f.seek(0) && f.write(bytes) == bytes.size());
+}
+
+} // namespace
+
+// The counter takes the DOS installation's last identifier, its workstation
+// in front; a higher number of the same workstation (letter case aside) is
+// kept, one of another workstation is no concern of it.
+void TestKonvertal::endAzonCarriesTheConvertedWorkstation()
 {
     REQUIRE_DBF_WRITER();
+    // One table written, its value changed in a copy for each case.
+    QTemporaryDir written;
+    QVERIFY(lum::test::writeDbf(written.path(),
+                                {lum::test::dbfTable(QStringLiteral("AZONOSIT"), QStringLiteral("END_AZON C(10)"),
+                                                     {QJsonArray{"DOS0000100"}})}));
+    const auto dosFolder = [&](const QTemporaryDir &dos, const char *endAzon) {
+        const QString table = dos.filePath(QStringLiteral("AZONOSIT.dbf"));
+        QVERIFY(QFile::copy(written.filePath(QStringLiteral("AZONOSIT.dbf")), table));
+        replaceInFile(table, "DOS0000100", endAzon);
+    };
     struct Case {
         const char *target, *source, *result;
         bool reported;
     };
     for (const Case &c :
-         {Case{"ABC0000500", "DOS0000100", "ABC0000500", true}, Case{"ABC0000500", "DOS0000900", "DOS0000900", false},
-          Case{"ABC0000500", "ABC0000500", "ABC0000500", false}}) {
+         {Case{"ABC0000500", "DOS0000100", "DOS0000100", false}, Case{"ABC0000500", "DOS0000900", "DOS0000900", false},
+          Case{"ABC0000500", "ABC0000500", "ABC0000500", false}, Case{"DOS0000500", "DOS0000100", "DOS0000500", true},
+          Case{"dos0000500", "DOS0000100", "DOS0000500", true},
+          Case{"0000000000", "DOS0000100", "DOS0000100", false}}) {
         lum::test::WorkFolder wf;
         QTemporaryDir dos;
-        QVERIFY(lum::test::writeDbf(dos.path(),
-                                    {lum::test::dbfTable(QStringLiteral("AZONOSIT"), QStringLiteral("END_AZON C(10)"),
-                                                         {QJsonArray{c.source}})}));
+        dosFolder(dos, c.source);
         lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE AZONOSIT SET End_azon = ?"),
                         {QString::fromLatin1(c.target)});
         const KonvResult r = runDosConversion(dos.path(), rows({0}), {});
         QVERIFY(!r.failed);
         QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT End_azon FROM AZONOSIT")).toString(),
                  QString::fromLatin1(c.result));
-        QCOMPARE(!r.notTaken.isEmpty(), c.reported);
+        QVERIFY2(!r.notTaken.isEmpty() == c.reported, c.target);
         QVERIFY(r.done[0]);
     }
     // A target without its row is left as it is.
     lum::test::WorkFolder wf;
     QTemporaryDir dos;
-    QVERIFY(lum::test::writeDbf(dos.path(),
-                                {lum::test::dbfTable(QStringLiteral("AZONOSIT"), QStringLiteral("END_AZON C(10)"),
-                                                     {QJsonArray{"DOS0000900"}})}));
+    dosFolder(dos, "DOS0000900");
     lum::data::exec(DbFile::Lumdata, QStringLiteral("DELETE FROM AZONOSIT"));
     const KonvResult r = runDosConversion(dos.path(), rows({0}), {});
     QVERIFY(!r.failed);
@@ -246,7 +283,7 @@ void TestKonvertal::endAzonIsRaisedNeverLowered()
     QCOMPARE(count(DbFile::Lumdata, QStringLiteral("AZONOSIT")), 0);
 }
 
-void TestKonvertal::dosSheetsMatchPatientsByValidTaj()
+void TestKonvertal::dosSheetsFindPatientsByTheirIdentifier()
 {
     REQUIRE_DBF_WRITER();
     lum::test::WorkFolder wf;
@@ -257,20 +294,27 @@ void TestKonvertal::dosSheetsMatchPatientsByValidTaj()
                     QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (40, ?, 'Régi Rita')"), {known});
     lum::data::exec(DbFile::Lumdata,
                     QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (41, '', 'Üres TAJ')"));
+    lum::data::exec(DbFile::Lumdata,
+                    QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (42, 'xy7654321', 'Útlevél Ödön')"));
     QTemporaryDir dos;
     QVariantMap third = dosSheet("DOS0000003", fresh + QStringLiteral("XYZ"), QStringLiteral("Harmadik Név"));
+    QVariantMap passport = dosSheet("DOS0000007", QStringLiteral("AB1234567"), QStringLiteral("Mayer Lukas"));
+    passport.insert("AZTIP", "2");
     QVERIFY(lum::test::writeDbf(
         dos.path(), {betegTable({dosSheet("DOS0000001", fresh, QStringLiteral("Első Ödön")),
                                  dosSheet("DOS0000002", known, QStringLiteral("Más Név")), third,
                                  dosSheet("DOS0000004", QString(), QStringLiteral("Nincs TAJ Egy")),
                                  dosSheet("DOS0000005", QString(), QStringLiteral("Nincs TAJ Kettő")),
-                                 dosSheet("DOS0000006", QStringLiteral("123456789"), QStringLiteral("Hibás TAJ"))})}));
+                                 dosSheet("DOS0000006", QStringLiteral("123456789"), QStringLiteral("Hibás TAJ")),
+                                 passport, dosSheet("DOS0000008", QStringLiteral("ab1234567"), QStringLiteral("Más")),
+                                 dosSheet("DOS0000009", QStringLiteral("123456789"), QStringLiteral("Hibás Kettő")),
+                                 dosSheet("DOS0000010", QStringLiteral("XY7654321"), QStringLiteral("Útlevél"))})}));
     Shown shown;
     const KonvResult r = runDosConversion(dos.path(), rows({2}), shown.feedback());
     QVERIFY2(!r.failed, qPrintable(r.detail));
     QVERIFY2(r.notTaken.isEmpty(), qPrintable(r.notTaken.join('\n')));
-    QCOMPARE(shown.totals.value(2), 6);
-    QCOMPARE(shown.values.value(2), 6);
+    QCOMPARE(shown.totals.value(2), 10);
+    QCOMPARE(shown.values.value(2), 10);
 
     const auto patientOf = [](const char *id) {
         return one(DbFile::Lumdata, QStringLiteral("SELECT PaciensID FROM BETEG WHERE Azonosito = ?"),
@@ -280,21 +324,30 @@ void TestKonvertal::dosSheetsMatchPatientsByValidTaj()
     QCOMPARE(patientOf("DOS0000001"), 101);
     QCOMPARE(patientOf("DOS0000002"), 40);
     QCOMPARE(patientOf("DOS0000003"), 101); // first nine characters of the TAJ
-    // Rows without a valid TAJ never share a patient, and never join the
-    // patient stored with an empty TAJ.
+    // Rows without an identifier never share a patient, and never join the
+    // patient stored with an empty one.
     QCOMPARE(patientOf("DOS0000004"), 102);
     QCOMPARE(patientOf("DOS0000005"), 103);
+    // Any other identifier finds its patient by its value, letter case
+    // aside, as the TAJ column compares: a TAJ with a wrong check digit, a
+    // passport number, one of a patient stored before.
     QCOMPARE(patientOf("DOS0000006"), 104);
-    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT UTPaciens FROM Utolsok")).toLongLong(), 104);
+    QCOMPARE(patientOf("DOS0000009"), 104);
+    QCOMPARE(patientOf("DOS0000007"), 105);
+    QCOMPARE(patientOf("DOS0000008"), 105);
+    QCOMPARE(patientOf("DOS0000010"), 42);
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT UTPaciens FROM Utolsok")).toLongLong(), 105);
     QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Neve FROM Paciensek WHERE ID = 101")).toString(),
              QStringLiteral("Első Ödön"));
     QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT TAJ FROM Paciensek WHERE ID = 101")).toString(), fresh);
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Neve || Azon_tipus FROM Paciensek WHERE ID = 105")).toString(),
+             QStringLiteral("Mayer Lukas2"));
     QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Neve FROM Paciensek WHERE ID = 40")).toString(),
              QStringLiteral("Régi Rita"));
     QCOMPARE(
         one(DbFile::Lumdata, QStringLiteral("SELECT Szem_szam FROM BETEG WHERE Azonosito = 'DOS0000003'")).toString(),
         fresh);
-    QCOMPARE(count(DbFile::Lumdata, QStringLiteral("Paciensek")), 6);
+    QCOMPARE(count(DbFile::Lumdata, QStringLiteral("Paciensek")), 8);
 }
 
 void TestKonvertal::dosSheetColumns()
@@ -412,28 +465,6 @@ void TestKonvertal::dosRunListsWhatDamagedFilesCouldNotGive()
     QVERIFY2(m.text.contains(r.notTaken.at(0)) && m.text.contains(r.notTaken.at(1)), qPrintable(m.text));
 }
 
-namespace {
-
-// Bytes of a file, changed in place.
-void patchFile(const QString &path, qint64 at, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(at) && f.write(bytes) == bytes.size());
-}
-
-// Every occurrence of `from` in a file replaced by `to`, of the same length.
-void replaceInFile(const QString &path, const QByteArray &from, const QByteArray &to)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadWrite));
-    QByteArray bytes = f.readAll();
-    QVERIFY2(bytes.contains(from), from.constData());
-    bytes.replace(from, to);
-    QVERIFY(f.seek(0) && f.write(bytes) == bytes.size());
-}
-
-} // namespace
-
 // A number that its whole-number column cannot hold (past 64 bits, NaN, an
 // infinity) is listed and leaves the column at its default, as any value
 // that does not fit; the row is still stored.
@@ -443,7 +474,7 @@ void TestKonvertal::dosNumbersOutsideTheirColumnAreListed()
     lum::test::WorkFolder wf;
     lum::data::exec(DbFile::Lumdata, QStringLiteral("INSERT INTO BETEG (Azonosito) VALUES ('DOS0000001')"));
     QTemporaryDir dos;
-    const QJsonArray quantities = {QJsonValue(9.5e18), 777777, 888888, 5}; // 2^63 is about 9.22e18
+    const QJsonArray quantities = {QJsonValue(9.5e18), 777777, 888888, 666666, 5}; // 2^63 is about 9.22e18
     QList<QJsonArray> lines;
     for (const QJsonValue &q : quantities)
         lines << QJsonArray{"DOS0000001", "B", q};
@@ -452,18 +483,128 @@ void TestKonvertal::dosNumbersOutsideTheirColumnAreListed()
                                          QStringLiteral("AZONOSITO C(10); BEAV C(5); MENNY N(19,0)"), lines)}));
     replaceInFile(dos.filePath(QStringLiteral("EUSZOLG.dbf")), "777777", "   nan");
     replaceInFile(dos.filePath(QStringLiteral("EUSZOLG.dbf")), "888888", "  -inf");
+    // A fraction in a column without decimals is no whole number either.
+    replaceInFile(dos.filePath(QStringLiteral("EUSZOLG.dbf")), "666666", "   1.5");
 
     const KonvResult r = runDosConversion(dos.path(), rows({5}), {});
     QVERIFY2(!r.failed, qPrintable(r.detail));
-    QVERIFY2(r.notTaken.size() == 3, qPrintable(r.notTaken.join(QLatin1Char('\n'))));
-    for (int i = 0; i < 3; ++i)
-        QVERIFY2(r.notTaken.at(i).startsWith(QStringLiteral("EUSZOLG, %1. sor, Menny: „").arg(i + 1))
-                     && r.notTaken.at(i).endsWith(QStringLiteral("” kívül esik a mező tartományán")),
-                 qPrintable(r.notTaken.at(i)));
+    // Each named with the digits the file holds.
+    QCOMPARE(r.notTaken, (QStringList{"EUSZOLG, 1. sor, Menny: „9500000000000000000” kívül esik a mező tartományán",
+                                      "EUSZOLG, 2. sor, Menny: „nan” kívül esik a mező tartományán",
+                                      "EUSZOLG, 3. sor, Menny: „-inf” kívül esik a mező tartományán",
+                                      "EUSZOLG, 4. sor, Menny: „1.5” nem egész szám"}));
     QCOMPARE(dosRunMessage(r).style, 48);
-    QCOMPARE(count(DbFile::Lumdata, QStringLiteral("EUSZOLG")), 4);
+    QCOMPARE(count(DbFile::Lumdata, QStringLiteral("EUSZOLG")), 5);
     QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT group_concat(quote(Menny)) FROM EUSZOLG")).toString(),
-             QStringLiteral("NULL,NULL,NULL,5"));
+             QStringLiteral("NULL,NULL,NULL,NULL,5"));
+}
+
+namespace {
+
+const QString kOutside = QStringLiteral("kívül esik a mező tartományán");
+const QString kNotWhole = QStringLiteral("nem egész szám");
+const QString kInexact = QStringLiteral("több jegyű, mint amit a mező pontosan megtart");
+
+} // namespace
+
+// A number goes into its column only when the column keeps it exactly: a
+// whole-number column takes whole numbers of 64 bits, a double column what,
+// written with as many digits, is the same number; any other is listed with
+// the digits the file holds and leaves the column at its default. A text
+// column takes the digits as they stand (a whole number of 64 bits as the
+// number it is).
+void TestKonvertal::numbersFitTheirColumnExactly()
+{
+    REQUIRE_DBF_WRITER();
+    struct Case {
+        const char *name;
+        QString held;  // the field's text as the file holds it
+        int decimals;  // the decimals the field declares
+        QString whole; // a whole-number column: the number it stores, or why not
+        QString real;  // a double column: the number it stores, or why not
+        QString text;  // a text column
+    };
+    const QString max = QStringLiteral("9223372036854775807");
+    const QString min = QStringLiteral("-9223372036854775808");
+    const QString wrong = QStringLiteral("nem illik a mezőbe");
+    const QList<Case> cases = {
+        {"largest 64-bit number", max, 0, max, kInexact, max},
+        {"one past the largest", "9223372036854775808", 0, kOutside, "9223372036854775808", "9223372036854775808"},
+        {"smallest 64-bit number", min, 0, min, min, min},
+        {"one past the smallest", "-9223372036854775809", 0, kOutside, kInexact, "-9223372036854775809"},
+        {"2^53 + 1", "9007199254740993", 0, "9007199254740993", kInexact, "9007199254740993"},
+        {"past 64 bits, 1e20", "100000000000000000000", 0, kOutside, "1e20", "100000000000000000000"},
+        {"fraction without declared decimals", "1.5", 0, kNotWhole, "1.5", "1.5"},
+        {"declared decimals, whole value", "2.00", 2, "2", "2", "2.00"},
+        {"more decimals than declared", "1.255", 2, kNotWhole, "1.255", "1.255"},
+        {"a tenth", "0.1", 1, kNotWhole, "0.1", "0.1"},
+        {"decimal comma", "-3,25", 2, kNotWhole, "-3.25", "-3,25"},
+        {"exponent form", "1.5E+03", 0, "1500", "1500", "1.5E+03"},
+        {"exponent form with a fraction", "1.5E-1", 0, kNotWhole, "0.15", "1.5E-1"},
+        {"exponent past 64 bits", "1E+19", 0, kOutside, "1e19", "1E+19"},
+        {"exponent past a double", "1E+400", 0, kOutside, kOutside, "1E+400"},
+        {"below a double", "1E-400", 0, kNotWhole, kOutside, "1E-400"},
+        {"leading zeros", "007", 0, "7", "7", "7"},
+        {"negative zero", "-0", 0, "0", "0", "0"},
+        {"not a number", "nan", 0, kOutside, kOutside, "nan"},
+        {"no number at all", "1.2.3", 0, wrong, wrong, "1.2.3"},
+        {"blank", "", 0, "", "", ""},
+    };
+    // One table a case, each field a number field of the case's decimals.
+    QTemporaryDir dir;
+    QJsonArray tables;
+    for (int i = 0; i < cases.size(); ++i) {
+        const QJsonValue value = cases[i].held.isEmpty() ? QJsonValue() : QJsonValue(cases[i].held);
+        tables << lum::test::dbfTable(QStringLiteral("SZAM%1").arg(i), QStringLiteral("W C(24); R C(24); T C(24)"),
+                                      {QJsonArray{value, value, value}});
+    }
+    QVERIFY(lum::test::writeDbf(dir.path(), tables));
+    constexpr int kDescriptor = 32, kType = 11, kDecimals = 17;
+    for (int i = 0; i < cases.size(); ++i)
+        for (int field = 0; field < 3; ++field) {
+            const QString table = dir.filePath(QStringLiteral("SZAM%1.dbf").arg(i));
+            patchFile(table, kDescriptor * (field + 1) + kType, "N");
+            patchFile(table, kDescriptor * (field + 1) + kDecimals, QByteArray(1, char(cases[i].decimals)));
+        }
+
+    const QString connection = QStringLiteral("numbers");
+    const auto closed = qScopeGuard([&] { lum::data::closePath(connection); });
+    const QString target = dir.filePath(QStringLiteral("target.db"));
+    QVERIFY(QFile(target).open(QIODevice::WriteOnly)); // an empty database
+    const auto source = openDbfFolder(dir.path());
+    const auto listed = [](const QString &expected) { return !expected.isEmpty() && expected.at(0).isLetter(); };
+    const QSqlDatabase db = lum::data::openPath(target, connection);
+    for (int i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        lum::data::exec(db, QStringLiteral("CREATE TABLE Szamok%1 (W INTEGER, R REAL, T TEXT(24))").arg(i));
+        QStringList notTaken;
+        QCOMPARE(Konvertal(*source, QStringLiteral("SZAM%1").arg(i), KonvTarget(db), QStringLiteral("Szamok%1").arg(i),
+                           0, {}, &notTaken),
+                 1);
+        QSqlQuery q = lum::data::exec(db, QStringLiteral("SELECT W, typeof(W), R, typeof(R), T FROM Szamok%1").arg(i));
+        QVERIFY(q.next());
+        const auto check = [&](int at, const QString &column, const QString &expected, const char *type) {
+            const QString where = QString::fromLatin1(c.name) + QLatin1Char(' ') + column;
+            if (expected.isEmpty()) {
+                QVERIFY2(q.value(at).isNull(), qPrintable(where));
+            } else if (listed(expected)) {
+                const QString line = QStringLiteral("SZAM%1, 1. sor, %2: „%3” %4").arg(i).arg(column, c.held, expected);
+                QVERIFY2(notTaken.contains(line),
+                         qPrintable(where + QLatin1Char('\n') + notTaken.join(QLatin1Char('\n'))));
+                QVERIFY2(q.value(at).isNull(), qPrintable(where));
+            } else {
+                QVERIFY2(q.value(at + 1).toString() == QLatin1String(type), qPrintable(where));
+                if (QByteArrayView(type) == "integer")
+                    QVERIFY2(q.value(at).toLongLong() == expected.toLongLong(), qPrintable(where));
+                else
+                    QVERIFY2(q.value(at).toDouble() == expected.toDouble(), qPrintable(where));
+            }
+        };
+        check(0, QStringLiteral("W"), c.whole, "integer");
+        check(2, QStringLiteral("R"), c.real, "real");
+        QVERIFY2(q.value(4).toString() == c.text && q.value(4).isNull() == c.text.isEmpty(), c.name);
+        QVERIFY2(notTaken.size() == int(listed(c.whole)) + int(listed(c.real)), c.name);
+    }
 }
 
 // A new patient's number past 2^31 - 1 is kept whole on the sheet too.
@@ -611,6 +752,19 @@ void makeVersion1File(const QString &path, const QString &endAzon, bool withGepa
     QSqlDatabase::removeDatabase(QStringLiteral("v1"));
 }
 
+// A statement run on a 1.x file.
+void changeVersion1File(const QString &path, const QString &sql)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v1change"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(sql), qPrintable(sql));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("v1change"));
+}
+
 } // namespace
 
 void TestKonvertal::version1ConversionReplacesLumdata()
@@ -671,6 +825,46 @@ void TestKonvertal::version1ConversionReplacesLumdata()
     QSqlDatabase::removeDatabase(QStringLiteral("copy"));
 }
 
+// Workstation B02's 1.x file converted over a folder whose counter stood at
+// A01's higher number: the counter is B02's own, so B02 issues its next
+// numbers and an exchange file of the real A01 is then taken.
+void TestKonvertal::version1CounterCarriesTheConvertedWorkstation()
+{
+    QTemporaryDir out;
+    QString exportOfA;
+    {
+        lum::test::WorkFolder a;
+        lum::data::exec(DbFile::Lumdata, QStringLiteral("INSERT INTO Gepazonosito (Gepazon) VALUES ('A01')"));
+        lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE AZONOSIT SET End_azon = 'A010000007'"));
+        lum::data::exec(DbFile::Lumdata, QStringLiteral("INSERT INTO BETEG (Azonosito, F_datum) VALUES "
+                                                        "('A010000007', '2026.12.14.')"));
+        fillExchangeDatabase(QStringLiteral("2026.12.14."), QStringLiteral("2026.12.14."));
+        QVERIFY(copyExchangeFile(out.path()).ok());
+        exportOfA = QDir(out.path()).filePath(kExchangeFileName);
+        lum::data::closeAll();
+    }
+    lum::test::WorkFolder wf;
+    lum::data::exec(DbFile::Lumdata, QStringLiteral("INSERT INTO Gepazonosito (Gepazon) VALUES ('A01')"));
+    lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE AZONOSIT SET End_azon = 'A010000500'"));
+    QTemporaryDir old;
+    const QString file = old.filePath(QStringLiteral("lumdata.mdb"));
+    makeVersion1File(file, QStringLiteral("B020000100"));
+    changeVersion1File(file, QStringLiteral("UPDATE Gepazonosito SET Gepazon = 'B02'"));
+    const KonvResult r = runVersion1Conversion(old.path(), {});
+    QVERIFY2(!r.failed, qPrintable(r.detail));
+    QVERIFY2(r.notTaken.isEmpty(), qPrintable(r.notTaken.join(QLatin1Char('\n'))));
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Gepazon FROM Gepazonosito")).toString(),
+             QStringLiteral("B02"));
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT End_azon FROM AZONOSIT")).toString(),
+             QStringLiteral("B020000100"));
+
+    const ImportResult imported = importExchangeFile(exportOfA);
+    QVERIFY2(imported.done(), qPrintable(imported.message));
+    QCOMPARE(imported.firstId, QStringLiteral("B020000101"));
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT End_azon FROM AZONOSIT")).toString(),
+             QStringLiteral("B020000101"));
+}
+
 void TestKonvertal::version1ConversionOfTheWorkingFolderItself()
 {
     lum::test::WorkFolder wf;
@@ -727,16 +921,8 @@ void TestKonvertal::version1ConversionFailures()
         QTemporaryDir old;
         makeVersion1File(old.filePath(QStringLiteral("lumdata.mdb")), QStringLiteral("ABC0000300"), c.withGepazon,
                          QString::fromLatin1(c.diag));
-        if (c.change) {
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v1change"));
-                db.setDatabaseName(old.filePath(QStringLiteral("lumdata.mdb")));
-                QVERIFY(db.open());
-                QSqlQuery q(db);
-                QVERIFY(q.exec(QString::fromUtf8(c.change)));
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("v1change"));
-        }
+        if (c.change)
+            changeVersion1File(old.filePath(QStringLiteral("lumdata.mdb")), QString::fromUtf8(c.change));
         const KonvResult r = runVersion1Conversion(old.path(), {});
         QVERIFY(r.failed);
         QCOMPARE(r.number, c.number);

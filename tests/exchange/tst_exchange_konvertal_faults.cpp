@@ -5,11 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
+#include <sys/resource.h>
 
 using lum::data::DbFile;
 using lum::test::ChildRun;
@@ -237,6 +239,57 @@ void setUpVersion1(Conversion &c)
     c.before = c.content(c.pristine.path());
 }
 
+// Runs the driver with its address space bounded; its closing message and
+// exit code, or a crash.
+ChildRun runWithinMemory(const QStringList &arguments, qint64 bytes)
+{
+    QProcess p;
+    p.setProgram(kDriver);
+    p.setArguments(arguments);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setChildProcessModifier([bytes] {
+        const rlimit memory{rlim_t(bytes), rlim_t(bytes)};
+        ::setrlimit(RLIMIT_AS, &memory);
+    });
+    p.start();
+    ChildRun run;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        run.output = QStringLiteral("no end in two minutes");
+        return run;
+    }
+    run.killed = p.exitStatus() != QProcess::NormalExit;
+    run.exitCode = run.killed ? -1 : p.exitCode();
+    run.output = QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+    return run;
+}
+
+// Bytes written into a file at a place; what lies between stays a hole.
+void writeAt(QFile &file, qint64 at, const QByteArray &bytes)
+{
+    QVERIFY(file.seek(at));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Where a field of a record (from 0) starts in a dBASE file, by its header.
+qint64 fieldPlace(QFile &table, const QByteArray &name, int record)
+{
+    constexpr int kHeader = 32, kDescriptor = 32, kNameLength = 11, kLength = 16;
+    table.seek(0);
+    const QByteArray head = table.read(kHeader);
+    const int headerLength = quint8(head.at(8)) | quint8(head.at(9)) << 8;
+    const int recordLength = quint8(head.at(10)) | quint8(head.at(11)) << 8;
+    const QByteArray descriptors = table.read(headerLength - kHeader);
+    qint64 offset = 1; // the deletion mark
+    for (int at = 0; at + kDescriptor <= descriptors.size() && descriptors.at(at) != 0x0D; at += kDescriptor) {
+        if (descriptors.mid(at, kNameLength).split('\0').first() == name)
+            return headerLength + qint64(record) * recordLength + offset;
+        offset += quint8(descriptors.at(at + kLength));
+    }
+    qFatal("no field %s", name.constData());
+}
+
 } // namespace
 
 class TestKonvertalFaults : public QObject {
@@ -246,6 +299,7 @@ private slots:
     void dosRunOnAFullDiskChangesNothing();
     void version1RunIsWholeOrNothingWhereverItIsKilled();
     void version1RunOnAFullDiskChangesNothing();
+    void aHugeMemoFileConvertsInLittleMemory();
 };
 
 void TestKonvertalFaults::dosRunIsWholeOrNothingWhereverItIsKilled()
@@ -292,6 +346,67 @@ void TestKonvertalFaults::version1RunOnAFullDiskChangesNothing()
         QVERIFY(templateEmpty(dir));
         QVERIFY(QDir(dir).entryList({QStringLiteral("lumdata_*")}).isEmpty());
     });
+}
+
+// A memo file of hundreds of megabytes (mostly holes, quick to make) whose
+// memos run on without their end marks converts in a fraction of its size:
+// memos longer than a column keeps are listed, never held whole, whether
+// they end at a mark far away or their dBASE IV length says so, and the one
+// that runs to the file's end without a mark is listed as before.
+void TestKonvertalFaults::aHugeMemoFileConvertsInLittleMemory()
+{
+    REQUIRE_DBF_WRITER();
+    constexpr qint64 kMemo = qint64(128) << 20;        // each of the three memos
+    constexpr qint64 kMemoryLimit = qint64(128) << 20; // the driver's whole address space (it starts in 64 MB)
+    constexpr qint64 kBlock = 512;
+    lum::test::WorkFolder work;
+    lum::data::closeAll();
+    QTemporaryDir dos;
+    QList<QVariantMap> sheets;
+    for (const char *id : {"DOS0000001", "DOS0000002", "DOS0000003"}) {
+        QVariantMap sheet = lum::test::dosSheet(id, lum::test::validTaj("11122233"), "Első Ödön");
+        sheet.insert("SZABAD", "rövid");
+        sheets << sheet;
+    }
+    QVERIFY(lum::test::writeDbf(dos.path(), {lum::test::betegTable(sheets)}));
+    {
+        QFile memo(dos.filePath(QStringLiteral("BETEG.dbt")));
+        QVERIFY(memo.open(QIODevice::ReadWrite));
+        QVERIFY(memo.resize(kBlock)); // the writer's header block stays
+        // The first sheet's memo runs over its whole length to its end mark.
+        writeAt(memo, kBlock, "x");
+        writeAt(memo, kBlock + kMemo, "y\x1A");
+        // The second's is a dBASE IV memo whose length says as much.
+        const qint64 second = (kBlock + kMemo) / kBlock + 1;
+        QByteArray head("\xFF\xFF\x08\x00", 4);
+        const quint32 length = quint32(kMemo + 8);
+        head.append(reinterpret_cast<const char *>(&length), 4); // little endian on every machine we run on
+        writeAt(memo, second * kBlock, head + "p");
+        writeAt(memo, second * kBlock + 8 + kMemo - 1, "q");
+        // The third's runs to the file's end without a mark.
+        const qint64 third = (second * kBlock + 8 + kMemo) / kBlock + 1;
+        writeAt(memo, third * kBlock, "z");
+        QVERIFY(memo.resize(third * kBlock + kMemo));
+        QVERIFY(memo.size() > 3 * kMemoryLimit);
+        memo.close();
+        QFile table(dos.filePath(QStringLiteral("BETEG.dbf")));
+        QVERIFY(table.open(QIODevice::ReadWrite));
+        for (const auto &[record, block] : {std::pair{1, second}, std::pair{2, third}})
+            writeAt(table, fieldPlace(table, "SZABAD", record), QByteArray::number(block).rightJustified(10, ' '));
+    }
+
+    const ChildRun run =
+        runWithinMemory({QStringLiteral("dos"), work.path(), dos.path(), QStringLiteral("2")}, kMemoryLimit);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QCOMPARE(run.output, QStringLiteral("A konvertálás lezajlott, de nem minden adat került át:\n"
+                                        "BETEG, 1. sor, SZABAD: a memó hosszabb 65535 karakternél, nem került át.\n"
+                                        "BETEG, 2. sor, SZABAD: a memó hosszabb 65535 karakternél, nem került át.\n"
+                                        "BETEG, 3. sor, SZABAD: a memó nem olvasható (a memónak nincs záró jele, a "
+                                        "memóállomány végéig tart), nem került át.\n"));
+    lum::data::setWorkingFolder(work.path());
+    QCOMPARE(
+        lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM BETEG WHERE NOTE IS NULL")).toInt(), 3);
+    lum::data::closeAll();
 }
 
 QTEST_GUILESS_MAIN(TestKonvertalFaults)

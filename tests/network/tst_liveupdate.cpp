@@ -538,24 +538,46 @@ private slots:
         }
     }
 
-    // A download follows the system's proxy configuration, not the program's.
+    // A download follows the system's proxy configuration, not the program's:
+    // an http address asked of the proxy whole, an https one through a
+    // tunnel the proxy opens (the certificate still checked end to end).
+    void downloadGoesThroughTheSystemProxy_data()
+    {
+        QTest::addColumn<bool>("https");
+        QTest::newRow("http") << false;
+        QTest::newRow("https, tunnelled") << true;
+    }
     void downloadGoesThroughTheSystemProxy()
     {
         REQUIRE_PEER(!Proxy::binary().isEmpty(),
                      "tinyproxy is not installed (Debian package tinyproxy); the proxy path is not tested");
-        WebServer web;
-        QVERIFY(web.waitReady());
-        web.put(QStringLiteral("beav.mdb"), "code table");
+        QFETCH(bool, https);
+        Certificate cert;
+        QVERIFY2(!https || cert.make(), "openssl could not make a certificate");
+        const auto web =
+            https ? std::make_unique<WebServer>(cert.certificate, cert.key) : std::make_unique<WebServer>();
+        QVERIFY(web->waitReady());
+        web->put(QStringLiteral("beav.mdb"), "code table");
         Proxy proxy;
         QVERIFY(proxy.waitReady());
-        qputenv("http_proxy", "http://127.0.0.1:" + QByteArray::number(proxy.port()));
+        qputenv(https ? "https_proxy" : "http_proxy", "http://127.0.0.1:" + QByteArray::number(proxy.port()));
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        const auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(before); });
+        if (https) {
+            QSslConfiguration trusting = before;
+            trusting.addCaCertificates(QSslCertificate::fromPath(cert.certificate));
+            QSslConfiguration::setDefaultConfiguration(trusting);
+        }
         UrlDownload d;
         QSignalSpy done(&d, &UrlDownload::finished);
-        d.start(web.url() + QStringLiteral("/beav.mdb"), m_folder->file(QStringLiteral("beav.copy")));
+        d.start(web->url() + QStringLiteral("/beav.mdb"), m_folder->file(QStringLiteral("beav.copy")));
         QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kPeerTimeoutMs);
-        QVERIFY(done.at(0).at(0).value<TransferError>().ok());
+        QVERIFY2(done.at(0).at(0).value<TransferError>().ok(),
+                 qPrintable(done.at(0).at(0).value<TransferError>().message));
         QCOMPARE(readFile(m_folder->file(QStringLiteral("beav.copy"))), QByteArray("code table"));
-        QTRY_VERIFY_WITH_TIMEOUT(proxy.log().contains("GET " + web.url().toLatin1() + "/beav.mdb"), kPeerTimeoutMs);
+        const QByteArray request =
+            https ? "CONNECT " + web->url().mid(8).toLatin1() : "GET " + web->url().toLatin1() + "/beav.mdb";
+        QTRY_VERIFY2_WITH_TIMEOUT(proxy.log().contains(request), request + "\n" + proxy.log(), kPeerTimeoutMs);
     }
 
     // An over-long version file is no version (the message, and on to the

@@ -23,6 +23,7 @@
 #include "tests/sheet/sheetfixture.h"
 #include "tests/support/files.h"
 #include "tests/support/peers.h"
+#include "tests/support/userkeys.h"
 #include "tests/support/workfolder.h"
 
 #include <QFile>
@@ -67,6 +68,13 @@ const QString kTajEmpty = QStringLiteral("333333330");   // empty codes
 const QString kTajOther = QStringLiteral("444444440");   // codes other than I and N
 const QString kTajPartial = QStringLiteral("555555550"); // a reply lacking elements
 const QString kTajSilent = QStringLiteral("666666660");  // never answered
+const QString kTajLate = QStringLiteral("777777770");    // N, answered after kLateMs
+constexpr int kLateMs = 1500;
+const QString kLateWhy = QStringLiteral("Nincs jogviszony (késő válasz)");
+const QString kQuestion = QStringLiteral("Akarja a TAJ jogviszonyt leellenőrizni most?");
+const QString kCheckPending = QStringLiteral(
+    "A TAJ jogviszony online ellenőrzése még folyamatban van!\r\nAz adatlap a válasz megérkezése után tárolható; "
+    "az ellenőrzés a TAJ melletti X gombbal megszakítható.");
 
 QJsonObject answer(const QString &kod, const QString &jogviszony, const QString &vizitdij,
                    const QString &szoveg = QString(), const QString &hibakod = QStringLiteral("0"))
@@ -88,6 +96,12 @@ QJsonObject replies()
         {kTajPartial, QJsonObject{{QStringLiteral("tranKod"), QStringLiteral("TR-5")},
                                   {QStringLiteral("jogviszony"), QStringLiteral("I")}}},
         {kTajSilent, QJsonObject{{QStringLiteral("hang"), true}}},
+        {kTajLate,
+         [] {
+             QJsonObject late = answer(QStringLiteral("TR-7"), QStringLiteral("N"), QStringLiteral("I"), kLateWhy);
+             late.insert(QStringLiteral("delayMs"), kLateMs);
+             return late;
+         }()},
     };
 }
 
@@ -195,6 +209,46 @@ private:
         lumad::setText(w().Text15, taj);
         w().Command1_Click();
         QTRY_VERIFY_WITH_TIMEOUT(!w().onlineCheckRunning(), waitMs);
+    }
+    // Moves on with Down, as a user walks the fields, until the field has the
+    // focus.
+    void walkTo(const QString &field)
+    {
+        for (int i = 0; i < 40 && lum::test::focusedName() != field; ++i)
+            QVERIFY(lum::test::pressKey(Qt::Key_Down));
+        QCOMPARE(lum::test::focusedName(), field);
+    }
+    // A complete sheet of the TAJ in the window (with its intervention line).
+    lum::sheet::SheetRecord sheetOf(const QString &taj)
+    {
+        lum::sheet::SheetRecord rec = teljesLap();
+        rec.SSPanel54 = lumad::text(w().SSPanel54);
+        rec.Text15 = taj;
+        w().setRecord(rec);
+        beavatkozas(rec.SSPanel54);
+        w().refreshInterventions();
+        return rec;
+    }
+    // Ctrl-W, the patient added, no next sheet: the window closes.
+    void storeAsNewPatient()
+    {
+        m_script->clear();
+        m_script->answer(lum::ui::Yes).answer(lum::ui::No);
+        QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
+        QTRY_VERIFY(!m_w);
+        QVERIFY2(m_script->last().text.endsWith(QStringLiteral("Kíván új beteget rögzíteni?")),
+                 qPrintable(m_script->texts().join(QStringLiteral(" | "))));
+    }
+    // The TAJ field reached, the TAJ typed into it (when one is given), the
+    // field left with Enter and the question answered Yes: the check starts
+    // as a user starts it.
+    void checkFromTheTajField(const QString &taj = QString())
+    {
+        walkTo(QStringLiteral("Text15"));
+        QVERIFY(lum::test::typeKeys(taj));
+        m_script->answer(lum::ui::Yes);
+        QVERIFY(lum::test::pressKey(Qt::Key_Return));
+        QCOMPARE(m_script->texts(), QStringList{kQuestion});
     }
     // The operations posted to the strict service, each found to match the
     // description (its problems are the failure).
@@ -621,12 +675,13 @@ private slots:
         QTRY_VERIFY(w().onlineCheckRunning() || !m_script->shown().isEmpty());
         QCOMPARE(m_script->texts(), QStringList{QStringLiteral("Akarja a TAJ jogviszonyt leellenőrizni most?")});
         // The check runs on the event loop: the handler has returned, the
-        // button is disabled until the answer is in.
+        // button is the check's cancel until the answer is in.
         QVERIFY(w().onlineCheckRunning());
         auto *button = w().findChild<QPushButton *>(QStringLiteral("Command1"));
-        QVERIFY(button && !button->isEnabled());
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral("X"));
         QTRY_VERIFY_WITH_TIMEOUT(!w().onlineCheckRunning(), 10000);
-        QVERIFY(button->isEnabled());
+        QCOMPARE(button->text(), QStringLiteral("?"));
         QCOMPARE(lumad::text(w().tranzkod), QStringLiteral("TR-1"));
         for (const QString &message : std::as_const(logged)) {
             QVERIFY2(!message.contains(kPassword), "the password was logged");
@@ -772,6 +827,112 @@ private slots:
         QCOMPARE(rows.at(0).value(QStringLiteral("Adatlap")).toString(), QString());
         QCOMPARE(rows.at(1).value(QStringLiteral("Kod")).toString(), QStringLiteral("TR-1"));
         QCOMPARE(rows.at(1).value(QStringLiteral("Adatlap")).toString(), rec.SSPanel54);
+    }
+
+    // While a check waits for its answer the TAJ stays: typed over, it
+    // keeps the TAJ that was sent, and leaving it asks nothing. The late
+    // answer is that TAJ's, and so are the panels and the log row; then the
+    // field takes typing again.
+    void lateAnswerStaysWithItsTaj()
+    {
+        requirePeer();
+        open();
+        checkFromTheTajField(kTajLate);
+        QVERIFY(w().onlineCheckRunning());
+        auto *button = w().findChild<QPushButton *>(QStringLiteral("Command1"));
+        QVERIFY(lum::test::pressKey(Qt::Key_Up));
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text15"));
+        QVERIFY(lum::test::typeKeys(kTajValid));
+        QVERIFY(lum::test::pressKey(Qt::Key_Return));
+        QCOMPARE(lumad::text(w().Text15), kTajLate);
+        QCOMPARE(m_script->texts(), QStringList{kQuestion});
+        QVERIFY(w().onlineCheckRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!w().onlineCheckRunning(), 10000);
+        QCOMPARE(lumad::text(w().Text15), kTajLate);
+        QCOMPARE(lumad::text(w().tranzkod), QStringLiteral("TR-7"));
+        QCOMPARE(lumad::text(w().jogviszony), QStringLiteral("N"));
+        QCOMPARE(w().jogviszony->toolTip(), kLateWhy);
+        QCOMPARE(logRows(),
+                 QList<QVariantMap>{logRow(QStringLiteral("TR-7"), kTajLate, QStringLiteral("N"), kLateWhy)});
+        QCOMPARE(button->text(), QStringLiteral("?"));
+        QVERIFY(lum::test::pressKey(Qt::Key_Up));
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text15"));
+        QVERIFY(lum::test::typeKeys(kTajValid));
+        QCOMPARE(lumad::text(w().Text15), kTajValid);
+        QCOMPARE(lumad::text(w().jogviszony), QString());
+    }
+
+    // The sheet is not stored while its check runs: the save says why and
+    // stores nothing; once the answer is in, the save stores the sheet and
+    // links the check's row to it.
+    void saveWaitsForTheCheck()
+    {
+        requirePeer();
+        open();
+        const lum::sheet::SheetRecord rec = sheetOf(kTajLate);
+        checkFromTheTajField();
+        QVERIFY(w().onlineCheckRunning());
+        m_script->clear();
+        QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
+        QCOMPARE(m_script->texts(), QStringList{kCheckPending});
+        QCOMPARE(m_script->last().icon(), int(lum::ui::Exclamation));
+        QCOMPARE(lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM BETEG")).toInt(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!w().onlineCheckRunning(), 10000);
+        QCOMPARE(lumad::text(w().tranzkod), QStringLiteral("TR-7"));
+        storeAsNewPatient();
+        const QList<QVariantMap> rows = logRows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.at(0).value(QStringLiteral("Kod")).toString(), QStringLiteral("TR-7"));
+        QCOMPARE(rows.at(0).value(QStringLiteral("Adatlap")).toString(), rec.SSPanel54);
+    }
+
+    // A check's log row is linked only to a sheet of the TAJ it was made for:
+    // a TAJ changed after the answer keeps the sheet from taking it.
+    void aChangedTajTakesNoOtherPatientsCheck()
+    {
+        requirePeer();
+        open();
+        sheetOf(kTajMissing);
+        checkFromTheTajField();
+        QTRY_VERIFY_WITH_TIMEOUT(!w().onlineCheckRunning(), 10000);
+        QCOMPARE(lumad::text(w().tranzkod), QStringLiteral("TR-2"));
+        QVERIFY(lum::test::pressKey(Qt::Key_Up));
+        QVERIFY(lum::test::typeKeys(kTajValid));
+        m_script->answer(lum::ui::No); // no check of the new TAJ
+        QVERIFY(lum::test::pressKey(Qt::Key_Return));
+        storeAsNewPatient();
+        QCOMPARE(lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT Szem_szam FROM BETEG")).toString(),
+                 kTajValid);
+        QCOMPARE(logRows(),
+                 QList<QVariantMap>{logRow(QStringLiteral("TR-2"), kTajMissing, QStringLiteral("N"),
+                                           QStringLiteral("Nincs érvényes jogviszony, a 'B' lista szerint"))});
+    }
+
+    // The check button is the cancel while the check runs: pressed, the
+    // check ends at once as one without an answer (grey panels, no code, the
+    // log row of the TAJ), and the TAJ takes typing again.
+    void cancelEndsTheCheck()
+    {
+        requirePeer();
+        open();
+        checkFromTheTajField(kTajSilent);
+        QVERIFY(w().onlineCheckRunning());
+        auto *button = w().findChild<QPushButton *>(QStringLiteral("Command1"));
+        QCOMPARE(button->text(), QStringLiteral("X"));
+        QVERIFY(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!w().onlineCheckRunning());
+        QCOMPARE(button->text(), QStringLiteral("?"));
+        QCOMPARE(m_script->texts(), QStringList{kQuestion});
+        QCOMPARE(lumad::text(w().tranzkod), QString());
+        QCOMPARE(colour(w().jogviszony), kGrey);
+        QCOMPARE(logRows(), QList<QVariantMap>{logRow(QString(), kTajSilent, QString(), QString())});
+        // A click into the TAJ field, Ctrl-A and another TAJ typed over it.
+        QTest::mouseClick(w().Text15, Qt::LeftButton);
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text15"));
+        QVERIFY(lum::test::pressKey(Qt::Key_A, Qt::ControlModifier));
+        QVERIFY(lum::test::typeKeys(kTajValid));
+        QCOMPARE(lumad::text(w().Text15), kTajValid);
     }
 
     // A rejected login: the fault's own text, once for each operation; the
@@ -940,6 +1101,9 @@ private slots:
                                     "login-one-way",
                                     "login-no-parts",
                                     "redirect",
+                                    "gzip",
+                                    "chunked",
+                                    "session-cookie",
                                     "namespace-flood"})
             QTest::newRow(variant) << QString::fromLatin1(variant);
     }

@@ -226,6 +226,35 @@ private slots:
         QTRY_VERIFY(!w);
     }
 
+    // The browser opens with the focus on the grid's current cell: the
+    // arrows move at once, the Menu key and Shift+F10 open the popup menu
+    // without a Tab first, and the first Tab leaves the grid.
+    void opensOnTheGridsCurrentCell()
+    {
+        WorkFolder folder;
+        lum::ui::Script script;
+        for (int i = 1; i <= 3; ++i)
+            sql(DbFile::Lumdata, "INSERT INTO Paciensek (ID, Neve) VALUES (?, ?)",
+                {i, QStringLiteral("Beteg %1").arg(i)});
+        auto w = browserOn(14);
+        QVERIFY(w);
+        QCOMPARE(focusedName(), QStringLiteral("DBGrid1"));
+        QCOMPARE(w->DBGrid1->currentIndex(), w->Data1->index(0, 0));
+        QVERIFY(pressKey(Qt::Key_Down));
+        QCOMPARE(w->DBGrid1->currentIndex().row(), 1);
+        for (const auto &[key, modifiers] : {std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)},
+                                             std::pair{Qt::Key_Menu, Qt::KeyboardModifiers(Qt::NoModifier)}}) {
+            QVERIFY(pressKey(key, modifiers));
+            QTRY_VERIFY(w->dmenu->isVisible());
+            w->dmenu->hide();
+            settleEvents();
+            QCOMPARE(focusedName(), QStringLiteral("DBGrid1"));
+        }
+        QVERIFY(pressKey(Qt::Key_Tab));
+        QVERIFY(focusedName() != QStringLiteral("DBGrid1"));
+        QVERIFY(script.texts().isEmpty());
+    }
+
     // The Menu key and Shift+F10 open the popup menu for the grid's current
     // column; its sort then orders by that column. After a sort or a
     // narrowing the counter names a row of the list shown.

@@ -12,10 +12,14 @@
 #include "sheet/lumad_links.h"
 #include "sheet/lumad_widgets.h"
 #include "sheet/save.h"
+#include "sheet/sickpay.h"
+#include "sheet/tajcheck.h"
 #include "tests/sheet/sheetfixture.h"
+#include "tests/support/userkeys.h"
 #include "tests/support/workfolder.h"
 
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSqlQuery>
@@ -71,6 +75,27 @@ void paciens(int id, const QString &taj, const QString &neve)
                        "(?, ?, ?, '1112', 'Régi város', 'Kő utca 3.', 'HUN', 'Anya Anna', NULL, 'K-1', "
                        "'2027.01.31.', '1 - TAJ szám', '2 - Nő', '1975.05.06.')"),
         {id, taj, neve});
+}
+
+// Case A opened by AB10000001 on 2026.11.01. and closed by AB10000002 on
+// 2026.11.09.; case B opened by AB10000003 on 2026.12.01., still open.
+void zartEsNyitottEset()
+{
+    const QString eset = QStringLiteral("INSERT INTO TAPPENZ (TAZON, TTAJSZAM, Tszuldat, Tirszam, Tcity, Tutca, "
+                                        "Tdiag, Tszakrend, Tnaploszam, Eletkor, Kkallkezd, Kezdorvkod, ELOZONAPLO, "
+                                        "Jav, Trl, Felvmod, Tapjell, Tbetnev, Gyertaj, Megszmod, Kkallveg, "
+                                        "Zaroorvkod, Thetveg) VALUES (?, ?, '1975.05.06.', '1112', 'Régi város', "
+                                        "'Kő utca 3.', 'J0190', '0100', ?, 51, ?, '12345', 0, '0', '0', '1', '2', "
+                                        "'Kovács Éva', '', ?, ?, ?, ?)");
+    lap(alapLap(QStringLiteral("AB10000001"), {{"K_kep", "1"}, {"F_datum", "2026.11.01."}}));
+    lap(alapLap(QStringLiteral("AB10000002"), {{"K_kep", "3"}, {"F_datum", "2026.11.10."}}));
+    lap(alapLap(QStringLiteral("AB10000003"), {{"K_kep", "1"}, {"F_datum", "2026.12.01."}}));
+    sql(DbFile::Lumdata, eset,
+        {QStringLiteral("AB10000001"), kTaj, 501, QStringLiteral("2026.11.01."), QStringLiteral("3"),
+         QStringLiteral("2026.11.09."), QStringLiteral("54321"), QStringLiteral("2645")});
+    sql(DbFile::Lumdata, eset,
+        {QStringLiteral("AB10000003"), kTaj, 502, QStringLiteral("2026.12.01."), QVariant(), QVariant(), QVariant(),
+         QVariant()});
 }
 
 } // namespace
@@ -301,27 +326,84 @@ private slots:
         QCOMPARE(t.value("Gyertaj").toString().trimmed(), gyerek);
     }
 
+    // A child born 2014.06.15 whose case was opened on 2026.06.10, at 11: the
+    // sheet loaded on 2026.06.20, after the twelfth birthday, and stored
+    // without a change leaves the case as it was, the parent's with its age.
+    void childCaseCorrectedAfterTwelfthBirthday()
+    {
+        const QString gyerek = QStringLiteral("000000000");
+        const QString szulo = QStringLiteral("111111110");
+        m_clock->set(QDateTime(QDate(2026, 6, 20), QTime(9, 0)));
+        sql(DbFile::Lumdata,
+            QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve, Irszam, City, Cim, Allampol_rov, Anyja_neve, "
+                           "Azon_tipus, Nem, Szul_dat) VALUES (8, ?, 'Kovács Kata', '1112', 'Budapest XI', "
+                           "'Kő utca 3.', 'HUN', 'Kovács Anna', '1 - TAJ szám', '2 - Nő', '2014.06.15.')"),
+            {gyerek});
+        lap(alapLap(kAzonosito, {{"K_kep", "1"}, {"PaciensID", 8}, {"Szem_szam", gyerek}, {"F_datum", "2026.06.10."}}));
+        sql(DbFile::Lumdata,
+            QStringLiteral("INSERT INTO TAPPENZ (TAZON, TTAJSZAM, Tnem, Tszuldat, Tirszam, Tcity, Tutca, Tdiag, "
+                           "Tszakrend, Tnaploszam, Eletkor, Kkallkezd, Kezdorvkod, ELOZONAPLO, Thet, Jav, Trl, Atv, "
+                           "Felvmod, Tapjell, Tbetnev, Gyertaj) VALUES (?, ?, '2', '2014.06.15.', '1112', "
+                           "'Budapest XI', 'Kő utca 3.', 'J0190', '0100', 501, 11, '2026.06.10.', '12345', 0, ?, "
+                           "'0', '0', '0', 'I', '5', 'Kovács Anna', ?)"),
+            {kAzonosito, szulo, lum::sheet::hetKulcs(QStringLiteral("2026.06.10.")), gyerek});
+        beavatkozas();
+        const QVariantMap elotte = sor(DbFile::Lumdata, QStringLiteral("SELECT * FROM TAPPENZ"));
+        QVERIFY(betolt(kAzonosito));
+        check({"SSPanel91", "11", "SSPanel93", gyerek, "Text46", "Kovács Anna", "Text47", szulo});
+        QVERIFY(!lum::sheet::tappenzElavult(w().record())); // the loaded frame is the case as stored
+        // The frame opened by its button asks for the parent: the case is the parent's.
+        QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
+        settle();
+        QVERIFY(w().SSFrame6->isVisible());
+        QVERIFY(w().Text46->isVisible() && w().Text47->isVisible());
+        QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
+        QVERIFY2(m_script->shown().isEmpty(), qPrintable(m_script->texts().join(QLatin1Char('|'))));
+        QCOMPARE(sor(DbFile::Lumdata, QStringLiteral("SELECT * FROM TAPPENZ")), elotte);
+        QCOMPARE(sor(DbFile::Lumdata, QStringLiteral("SELECT Floppy FROM BETEG")).value("Floppy").toInt(), 0); // stored
+    }
+
+    // Sheet A opened a case, B closed it, C opened a newer one: A corrected
+    // (its case deleted and another opening doctor typed into the frame)
+    // edits A's case and leaves the open one alone.
+    void oldOpeningCorrectedWhileNewerCaseOpen()
+    {
+        paciens(7, kTaj, QStringLiteral("Kovács Éva"));
+        zartEsNyitottEset();
+        beavatkozas(QStringLiteral("AB10000001"));
+        const QString ujabb = QStringLiteral("SELECT * FROM TAPPENZ WHERE TAZON = 'AB10000003'");
+        const QVariantMap ujabbElotte = sor(DbFile::Lumdata, ujabb);
+
+        QVERIFY(betolt(QStringLiteral("AB10000001")));
+        QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
+        settle();
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text40"));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(lum::test::pressKey(Qt::Key_Return));
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text43"));
+        QVERIFY(lum::test::typeKeys(QStringLiteral("33333")));
+        constexpr int kFrameFields = 20;
+        for (int i = 0; i < kFrameFields && lum::test::focusedName() != QStringLiteral("Text51"); ++i)
+            QVERIFY(lum::test::pressKey(Qt::Key_Tab));
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text51"));
+        QVERIFY(lum::test::typeKeys(QStringLiteral("1")));
+        QCOMPARE(lumad::text(w().Text51), QStringLiteral("1"));
+        QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
+        QVERIFY2(m_script->shown().isEmpty(), qPrintable(m_script->texts().join(QLatin1Char('|'))));
+        const QVariantMap a = sor(DbFile::Lumdata, QStringLiteral("SELECT * FROM TAPPENZ WHERE TAZON = 'AB10000001'"));
+        QCOMPARE(a.value("Trl").toString(), QStringLiteral("1"));
+        QCOMPARE(a.value("Kezdorvkod").toString(), QStringLiteral("33333"));
+        QCOMPARE(a.value("Megszmod").toString(), QStringLiteral("3")); // its closing stays
+        QCOMPARE(sor(DbFile::Lumdata, ujabb), ujabbElotte);
+        QCOMPARE(darab(DbFile::Lumdata, QStringLiteral("TAPPENZ")), 2);
+    }
+
     // A closing sheet is no key of its case. Corrected, it shows and works on
     // the case it closed, and never closes the patient's case begun after it.
     void closingSheetCorrected()
     {
         paciens(7, kTaj, QStringLiteral("Kovács Éva"));
-        const QString eset = QStringLiteral("INSERT INTO TAPPENZ (TAZON, TTAJSZAM, Tszuldat, Tirszam, Tcity, Tutca, "
-                                            "Tdiag, Tszakrend, Tnaploszam, Eletkor, Kkallkezd, Kezdorvkod, ELOZONAPLO, "
-                                            "Jav, Trl, Felvmod, Tapjell, Tbetnev, Gyertaj, Megszmod, Kkallveg, "
-                                            "Zaroorvkod, Thetveg) VALUES (?, ?, '1975.05.06.', '1112', 'Régi város', "
-                                            "'Kő utca 3.', 'J0190', '0100', ?, 51, ?, '12345', 0, '0', '0', '1', '2', "
-                                            "'Kovács Éva', '', ?, ?, ?, ?)");
-        // case A: opened 2026.11.01., closed by the sheet of 2026.11.10.; case B: opened 2026.12.01., open
-        lap(alapLap(QStringLiteral("AB10000001"), {{"K_kep", "1"}, {"F_datum", "2026.11.01."}}));
-        lap(alapLap(QStringLiteral("AB10000002"), {{"K_kep", "3"}, {"F_datum", "2026.11.10."}}));
-        lap(alapLap(QStringLiteral("AB10000003"), {{"K_kep", "1"}, {"F_datum", "2026.12.01."}}));
-        sql(DbFile::Lumdata, eset,
-            {QStringLiteral("AB10000001"), kTaj, 501, QStringLiteral("2026.11.01."), QStringLiteral("3"),
-             QStringLiteral("2026.11.09."), QStringLiteral("54321"), QStringLiteral("2645")});
-        sql(DbFile::Lumdata, eset,
-            {QStringLiteral("AB10000003"), kTaj, 502, QStringLiteral("2026.12.01."), QVariant(), QVariant(), QVariant(),
-             QVariant()});
+        zartEsNyitottEset();
         beavatkozas(QStringLiteral("AB10000002"));
         const QString esetek = QStringLiteral("SELECT group_concat(TAZON || ':' || IFNULL(Megszmod, '-') || ':' || "
                                               "IFNULL(Kkallveg, '-') || ':' || IFNULL(Zaroorvkod, '-'), ' ') AS e "

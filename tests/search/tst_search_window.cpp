@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -44,10 +45,19 @@ private:
         const int row = m_w->DBGrid1->currentIndex().row();
         return row < 0 ? QString() : m_w->Beteg_Data.value(row, QStringLiteral("AZONOSITO")).toString();
     }
+    // Until the window has answered what was typed or pressed (its look-ups
+    // run beside it and move the list when they answer).
+    [[nodiscard]] bool answered()
+    {
+        return QTest::qWaitFor([this] { return !m_w->keresesFolyamatban(); }, 20000);
+    }
+    // Typed key by key, each key once the window has answered the last.
     void type(const QString &text)
     {
-        for (const QChar c : text)
+        for (const QChar c : text) {
             QTest::sendKeyEvent(QTest::Click, m_w->Text1, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QVERIFY(answered());
+        }
     }
     void gepel(const QString &text)
     {
@@ -66,7 +76,7 @@ private:
     {
         QRadioButton *options[] = {m_w->Option1, m_w->Option2, m_w->Option3, m_w->Option4};
         QTest::mouseClick(options[mode], Qt::LeftButton);
-        if (lum::test::focusedName() != QStringLiteral("Text1") || !lum::test::typeKeys(typed))
+        if (lum::test::focusedName() != QStringLiteral("Text1") || !lum::test::typeKeys(typed) || !answered())
             return false;
         for (int tabs = 0; lum::test::focusedName() != control && tabs < 12; ++tabs)
             if (!lum::test::pressKey(Qt::Key_Tab))
@@ -91,8 +101,10 @@ private slots:
         alapadatok();
         lum::sheet::companionLinks() = {};
         // patients in stored order; sheets stored out of date order
-        const char *const paciensek[][3] = {{"1", "111111110", "Kovács Éva"},   {"2", "122222220", "kovács Ádám"},
-                                            {"3", "133333330", "Árpád Béla"},   {"4", "144444440", "O'Brien Kate"},
+        const char *const paciensek[][3] = {{"1", "111111110", "Kovács Éva"},
+                                            {"2", "122222220", "kovács Ádám"},
+                                            {"3", "133333330", "Árpád Béla"},
+                                            {"4", "144444440", "O'Brien Kate"},
                                             {"5", "155555550", "Arany János"}};
         for (const auto &p : paciensek)
             sql(DbFile::Lumdata, QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (?, ?, ?)"),
@@ -107,13 +119,16 @@ private slots:
             {"AB10000006", "155555550", "2026.12.02.", "08:00:00", "14"},
         };
         for (const auto &l : lapok)
-            sql(DbFile::Lumdata, QStringLiteral("INSERT INTO BETEG (Azonosito, Szem_szam, F_datum, F_ido, Naplo, "
-                                                "Szakrend, PaciensID) VALUES (?, ?, ?, ?, ?, '0100', 1)"),
+            sql(DbFile::Lumdata,
+                QStringLiteral("INSERT INTO BETEG (Azonosito, Szem_szam, F_datum, F_ido, Naplo, "
+                               "Szakrend, PaciensID) VALUES (?, ?, ?, ?, ?, '0100', 1)"),
                 {QString::fromUtf8(l[0]), QString::fromUtf8(l[1]), QString::fromUtf8(l[2]), QString::fromUtf8(l[3]),
                  QString::fromUtf8(l[4]).toInt()});
         m_w = std::make_unique<modindulForm>();
         m_w->show();
         m_w->Form_Activate();
+        // active, with the focus in the search field, before the first key
+        QVERIFY(activate());
     }
 
     void cleanup()
@@ -137,8 +152,9 @@ private slots:
         const struct {
             const char *typed;
             std::optional<qint32> naplo;
-        } cases[] = {{"12", 12}, {"12,5", 12}, {"13,5", 14}, {",", std::nullopt}, {"", std::nullopt},
-                     {"99999999999", std::nullopt}, {"1e3", 1000}};
+        } cases[] = {{"12", 12},          {"12,5", 12},       {"13,5", 14},
+                     {",", std::nullopt}, {"", std::nullopt}, {"99999999999", std::nullopt},
+                     {"1e3", 1000}};
         for (const auto &c : cases)
             QVERIFY2(lum::search::naploSzam(QString::fromLatin1(c.typed)) == c.naplo, c.typed);
     }
@@ -160,18 +176,30 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("TAJ prefix") << 0 << "12" << "AB10000001";
-        QTest::newRow("TAJ nobody has: stays") << 0 << "19" << "AB10000003";
-        QTest::newRow("name, other letter case") << 1 << "KOVÁCS" << "AB10000002";
-        QTest::newRow("name, lower case second patient") << 1 << "kovács á" << "AB10000001";
-        QTest::newRow("name with an accent") << 1 << "árp" << "AB10000005";
-        QTest::newRow("accent matters: Arp stays on Arany") << 1 << "Arp" << "AB10000006";
-        QTest::newRow("name with a quote") << 1 << "o'b" << "AB10000003";
-        QTest::newRow("quote nobody has") << 1 << "x'" << "AB10000003";
-        QTest::newRow("log number of the year") << 2 << "12" << "AB10000005";
-        QTest::newRow("log number half to even") << 2 << "13,5" << "AB10000006";
-        QTest::newRow("date prefix") << 3 << "2026.11" << "AB10000002";
-        QTest::newRow("date with a bracket: literal, stays") << 3 << "2026[" << "AB10000005";
+        QTest::newRow("TAJ prefix") << 0 << "12"
+                                    << "AB10000001";
+        QTest::newRow("TAJ nobody has: stays") << 0 << "19"
+                                               << "AB10000003";
+        QTest::newRow("name, other letter case") << 1 << "KOVÁCS"
+                                                 << "AB10000002";
+        QTest::newRow("name, lower case second patient") << 1 << "kovács á"
+                                                         << "AB10000001";
+        QTest::newRow("name with an accent") << 1 << "árp"
+                                             << "AB10000005";
+        QTest::newRow("accent matters: Arp stays on Arany") << 1 << "Arp"
+                                                            << "AB10000006";
+        QTest::newRow("name with a quote") << 1 << "o'b"
+                                           << "AB10000003";
+        QTest::newRow("quote nobody has") << 1 << "x'"
+                                          << "AB10000003";
+        QTest::newRow("log number of the year") << 2 << "12"
+                                                << "AB10000005";
+        QTest::newRow("log number half to even") << 2 << "13,5"
+                                                 << "AB10000006";
+        QTest::newRow("date prefix") << 3 << "2026.11"
+                                     << "AB10000002";
+        QTest::newRow("date with a bracket: literal, stays") << 3 << "2026["
+                                                             << "AB10000005";
     }
     void incrementalSearches()
     {
@@ -193,9 +221,11 @@ private slots:
         QTest::keyClick(w().Text1, Qt::Key_Escape);
         QCOMPARE(w().Text1->text(), QStringLiteral("12"));
         QVERIFY(w().isVisible());
+        QVERIFY(answered());
         QCOMPARE(azon(), QStringLiteral("AB10000005"));
         w().Evszam->setCurrentIndex(1); // 2025
         w().Evszam_Click();
+        QVERIFY(answered());
         QCOMPARE(azon(), QStringLiteral("AB10000003"));
     }
 
@@ -204,12 +234,16 @@ private slots:
         type(QStringLiteral("1"));
         QCOMPARE(azon(), QStringLiteral("AB10000003"));
         w().Command3_Click();
+        QVERIFY(answered());
         QCOMPARE(azon(), QStringLiteral("AB10000006"));
         w().Command2_Click();
+        QVERIFY(answered());
         QCOMPARE(azon(), QStringLiteral("AB10000004"));
         w().Command1_Click();
+        QVERIFY(answered());
         QCOMPARE(azon(), QStringLiteral("AB10000006"));
         w().Command1_Click(); // nothing further: silent
+        QVERIFY(answered());
         QCOMPARE(azon(), QStringLiteral("AB10000006"));
         QCOMPARE(m_script->shown().size(), 0);
 
@@ -218,20 +252,26 @@ private slots:
         type(QStringLiteral("kovács á"));
         QCOMPARE(azon(), QStringLiteral("AB10000001"));
         w().Command1_Click();
+        QVERIFY(answered());
         QCOMPARE(azon(), QStringLiteral("AB10000004"));
         m_script->answer(lum::ui::Yes);
         w().Command1_Click();
-        QCOMPARE(m_script->last().text, QStringLiteral("Nincs a feltételnek több megfelelő, folytathatom a keresést elölről?"));
+        QVERIFY(answered());
+        QCOMPARE(m_script->last().text,
+                 QStringLiteral("Nincs a feltételnek több megfelelő, folytathatom a keresést elölről?"));
         QCOMPARE(azon(), QStringLiteral("AB10000001"));
         w().Command2_Click();
+        QVERIFY(answered());
         QCOMPARE(m_script->last().text, QStringLiteral("Nincs a feltételnek több megfelelő!"));
         QCOMPARE(azon(), QStringLiteral("AB10000001"));
         w().Command3_Click();
+        QVERIFY(answered());
         QCOMPARE(azon(), QStringLiteral("AB10000004"));
 
         // an empty text moves nothing
         w().Text1->setText(QStringLiteral("   "));
         w().Command4_Click();
+        QVERIFY(answered());
         QCOMPARE(azon(), QStringLiteral("AB10000004"));
     }
 
@@ -331,8 +371,10 @@ private slots:
         QVERIFY(modeAndTabTo(mode, control, typed));
         const QString before = azon();
         m_script->answer(answer);
-        for (int i = 0; i < presses; ++i)
+        for (int i = 0; i < presses; ++i) {
             QVERIFY(lum::test::pressKey(control == QStringLiteral("Text1") ? Qt::Key_Return : Qt::Key_Space));
+            QVERIFY(answered());
+        }
         QCOMPARE(m_script->last().text, message);
         QCOMPARE(lum::test::focusedName(), QStringLiteral("Text1"));
         QCOMPARE(w().Text1->text(), typed);
@@ -340,6 +382,133 @@ private slots:
         if (presses == 1)
             QCOMPARE(azon(), before); // the list stays where it was
         QCOMPARE(w().Beteg_Data.rowCount(), 6);
+    }
+
+    // A narrowed list of more sheets than a look-up walks from its ends,
+    // whose matches lie beyond those rows and beyond the table's first
+    // matches: typing, "I<" and ">I" land on the list's own first and last
+    // match. Unit 0200's sheets, stored after 3,000 September sheets of
+    // another unit: 2,100 of July, 300 of September, 2,100 of August.
+    void findsMatchesDeepInANarrowedList()
+    {
+        sql(DbFile::Lumdata,
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 7500) "
+                           "INSERT INTO BETEG (Azonosito, Szem_szam, F_datum, F_ido, Naplo, Szakrend, PaciensID) "
+                           "SELECT printf('CD1%07d', i), "
+                           "printf('%d%07d', CASE WHEN i <= 3000 OR i BETWEEN 5101 AND 5400 THEN 55 ELSE 66 END, i), "
+                           "printf('2026.%s.%02d.', CASE WHEN i <= 3000 OR i BETWEEN 5101 AND 5400 THEN '09' "
+                           "WHEN i <= 5100 THEN '07' ELSE '08' END, 1 + i % 28), "
+                           "'08:00:00', i, CASE WHEN i <= 3000 THEN '0100' ELSE '0200' END, 1 FROM n"));
+        w().Menu(w().mindmenu);
+        QVERIFY(activate());
+        // the unit's sheets, by the popup's whole-value narrowing on the unit column
+        QVERIFY(modeAndTabTo(0, QStringLiteral("DBGrid1")));
+        QVERIFY(lum::test::pressKey(Qt::Key_Right));
+        QCOMPARE(w().DBGrid1->currentIndex().column(), 1);
+        m_script->input(QStringLiteral("0200"));
+        w().Menu(w().szukteljesmenu);
+        QCOMPARE(w().SSPanel4->text(), QStringLiteral("Szűkítve: 4500"));
+        QCOMPARE(azon(), QStringLiteral("CD10003001"));
+
+        // the button reached by Tab (Shift+Tab: back from the last one)
+        const auto pressButton = [this](const QString &button, Qt::Key tab = Qt::Key_Tab) {
+            for (int tabs = 0; lum::test::focusedName() != button && tabs < 12; ++tabs)
+                if (!lum::test::pressKey(tab))
+                    return false;
+            return lum::test::focusedName() == button && lum::test::pressKey(Qt::Key_Space) && answered();
+        };
+        // a TAJ prefix, then the last and the first of its sheets in the list
+        QVERIFY(modeAndTabTo(0, QStringLiteral("Text1"), QStringLiteral("55")));
+        QCOMPARE(azon(), QStringLiteral("CD10005101"));
+        QVERIFY(pressButton(QStringLiteral("Command3")));
+        QCOMPARE(azon(), QStringLiteral("CD10005400"));
+        // a date prefix the same way
+        QVERIFY(modeAndTabTo(3, QStringLiteral("Text1"), QStringLiteral("2026.09")));
+        QCOMPARE(azon(), QStringLiteral("CD10005101"));
+        QVERIFY(pressButton(QStringLiteral("Command3")));
+        QCOMPARE(azon(), QStringLiteral("CD10005400"));
+        QVERIFY(pressButton(QStringLiteral("Command4"), Qt::Key_Backtab));
+        QCOMPARE(azon(), QStringLiteral("CD10005101"));
+        QVERIFY(pressButton(QStringLiteral("Command2"))); // nothing above the first: stays
+        QCOMPARE(azon(), QStringLiteral("CD10005101"));
+        QCOMPARE(m_script->shown().size(), 1); // the narrowing's input box, no message
+    }
+
+    // The list is in order of the visit date and then its time, also for
+    // sheets of a day stored out of the order of their times, and every
+    // search lands on the first of them in that order.
+    void listsByDateAndTime()
+    {
+        const char *const lapok[][3] = {{"AB20000001", "177777771", "14:00:00"},
+                                        {"AB20000002", "177777772", "08:30:00"},
+                                        {"AB20000003", "177777773", "11:00:00"}};
+        for (const auto &l : lapok)
+            sql(DbFile::Lumdata,
+                QStringLiteral("INSERT INTO BETEG (Azonosito, Szem_szam, F_datum, F_ido, Naplo, Szakrend, PaciensID) "
+                               "VALUES (?, ?, '2026.05.05.', ?, 40, '0100', 1)"),
+                {QString::fromUtf8(l[0]), QString::fromUtf8(l[1]), QString::fromUtf8(l[2])});
+        m_w = std::make_unique<modindulForm>();
+        m_w->show();
+        QVERIFY(activate());
+        QStringList order;
+        for (int row = 0; row < w().Beteg_Data.rowCount(); ++row)
+            order << w().Beteg_Data.value(row, QStringLiteral("AZONOSITO")).toString();
+        QCOMPARE(order, QStringList({"AB10000003", "AB20000002", "AB20000003", "AB20000001", "AB10000005", "AB10000002",
+                                     "AB10000001", "AB10000004", "AB10000006"}));
+        QVERIFY(modeAndTabTo(3, QStringLiteral("Text1"), QStringLiteral("2026.05")));
+        QCOMPARE(azon(), QStringLiteral("AB20000002"));
+        QVERIFY(modeAndTabTo(0, QStringLiteral("Text1"), QStringLiteral("17777777")));
+        QCOMPARE(azon(), QStringLiteral("AB20000002"));
+        w().Command1_Click();
+        QVERIFY(answered());
+        QCOMPARE(azon(), QStringLiteral("AB20000003"));
+        w().Command3_Click();
+        QVERIFY(answered());
+        QCOMPARE(azon(), QStringLiteral("AB20000001"));
+        QVERIFY(modeAndTabTo(2, QStringLiteral("Text1"), QStringLiteral("40")));
+        QCOMPARE(azon(), QStringLiteral("AB20000002"));
+    }
+
+    // Keys typed faster than the look-ups answer: only the answer to the
+    // text standing in the field moves the list, never one for an earlier
+    // text ("12" would land on AB10000001).
+    void supersededLookUpsNeverMoveTheList()
+    {
+        QVERIFY(activate());
+        QStringList visited;
+        connect(w().DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, &w(), [&](const QModelIndex &i) {
+            visited << w().Beteg_Data.value(i.row(), QStringLiteral("AZONOSITO")).toString();
+        });
+        QTest::keyClick(lum::test::focusedWidget(), '1'); // no event handled between the keys
+        QTest::keyClick(lum::test::focusedWidget(), '2');
+        QTest::keyClick(lum::test::focusedWidget(), Qt::Key_Backspace);
+        QTest::keyClick(lum::test::focusedWidget(), '5');
+        QCOMPARE(w().Text1->text(), QStringLiteral("15"));
+        QVERIFY(answered());
+        QCOMPARE(azon(), QStringLiteral("AB10000006"));
+        QCOMPARE(visited, QStringList{QStringLiteral("AB10000006")});
+    }
+
+    // ">>" and "<<" pressed before the typed text's answer came move on from
+    // that answer, each in turn, as they would after a pause.
+    void stepsPressedDuringALookUpFollowItsAnswer()
+    {
+        QVERIFY(activate());
+        QTest::keyClick(lum::test::focusedWidget(), '1'); // no event handled before the clicks
+        QTest::mouseClick(w().Command1, Qt::LeftButton);
+        QTest::mouseClick(w().Command1, Qt::LeftButton);
+        QTest::mouseClick(w().Command2, Qt::LeftButton);
+        QTest::mouseClick(w().Command1, Qt::LeftButton);
+        QTest::mouseClick(w().Command1, Qt::LeftButton);
+        QVERIFY(answered());
+        // in date order: 3, 5, 2, 1, 4, 6; from 3: >> 5, >> 2, << 5, >> 2, >> 1
+        QCOMPARE(azon(), QStringLiteral("AB10000001"));
+
+        // a key typed after them starts from the top: the steps before it are void
+        QTest::mouseClick(w().Command1, Qt::LeftButton);
+        QTest::keyClick(w().Text1, '4');
+        QVERIFY(answered());
+        QCOMPARE(azon(), QStringLiteral("AB10000003"));
     }
 
     // The moves find the same rows whichever way they are found: few
@@ -353,12 +522,16 @@ private slots:
         sql(DbFile::Lumdata,
             QStringLiteral(
                 "WITH RECURSIVE n(i) AS (SELECT 7 UNION ALL SELECT i + 1 FROM n WHERE i < 6006) "
-                "INSERT INTO BETEG (Azonosito, Szem_szam, F_datum, Naplo, Szakrend) "
+                "INSERT INTO BETEG (Azonosito, Szem_szam, F_datum, F_ido, Naplo, Szakrend) "
                 "SELECT printf('AB1%07d', i), printf('%d%08d', CASE WHEN i % 12 >= 6 THEN 0 ELSE 9 END, i * 7), "
-                "printf('2026.%02d.%02d.', 1 + i % 12, 1 + (i / 12) % 28), i % 50, '0100' FROM n"));
+                "printf('2026.%02d.%02d.', 1 + i % 12, 1 + (i / 12) % 28), printf('%02d:%02d:00', (i * 7) % 24, i % "
+                "60), "
+                "i % 50, '0100' FROM n"));
         const struct {
             const char *what;
-            int order; // 0 date ascending, 1 date descending, 2 stored order, 3 narrowed (stored order)
+            // 0 date ascending, 1 date descending, 2 stored order, 3 narrowed (stored order),
+            // 4 date and time ascending, 5 date and time descending, 6 narrowed and sorted by time
+            int order;
             const char *typed;
         } cases[] = {
             {"many, crowded at the end", 0, "0"},
@@ -367,19 +540,36 @@ private slots:
             {"few", 0, "00001"},
             {"many in a narrowed list", 3, "0"},
             {"none", 0, "5"},
+            {"date and time, many crowded at the end", 4, "0"},
+            {"date and time, many crowded at the start", 5, "0"},
+            {"date and time, few", 4, "00001"},
+            {"narrowed and sorted, many", 6, "0"},
+            {"narrowed and sorted, few", 6, "00001"},
         };
         for (const auto &c : cases) {
             lum::data::PagedModel model;
             model.open(DbFile::Lumdata, QStringLiteral("BETEG"), lum::search::lapOszlopok());
             QString order = QStringLiteral("ORDER BY rowid");
+            const int datum = model.columnIndex(QStringLiteral("F_DATUM")),
+                      ido = model.columnIndex(QStringLiteral("F_IDO"));
             if (c.order < 2) {
-                model.setOrder(model.columnIndex(QStringLiteral("F_DATUM")), c.order == 1);
+                model.setOrder(datum, c.order == 1);
                 order = c.order == 1 ? QStringLiteral("ORDER BY F_datum DESC, rowid DESC")
                                      : QStringLiteral("ORDER BY F_datum, rowid");
-            } else if (c.order == 3) {
+            } else if (c.order == 3 || c.order == 6) {
                 model.setFilter(QStringLiteral("Naplo < 25"), {}, QStringLiteral("Naplo"));
+                if (c.order == 6) {
+                    model.setOrder(ido, true);
+                    order = QStringLiteral("ORDER BY F_ido DESC, rowid DESC");
+                }
+            } else if (c.order >= 4) {
+                model.setOrder(datum, c.order == 5, ido);
+                QVERIFY2(model.access() == lum::data::PagedModel::Access::Keyed, c.what); // on its index
+                order = c.order == 5 ? QStringLiteral("ORDER BY F_datum DESC, F_ido DESC, rowid DESC")
+                                     : QStringLiteral("ORDER BY F_datum, F_ido, rowid");
             }
-            const QString where = c.order == 3 ? QStringLiteral(" WHERE Naplo < 25 ") : QStringLiteral(" ");
+            const QString where =
+                c.order == 3 || c.order == 6 ? QStringLiteral(" WHERE Naplo < 25 ") : QStringLiteral(" ");
             QList<qint64> list;
             QSqlQuery all = lum::data::exec(DbFile::Lumdata, QStringLiteral("SELECT rowid FROM BETEG") + where + order);
             while (all.next())
@@ -409,12 +599,14 @@ private slots:
         }
     }
 
-    // A keystroke's work does not grow with the sheets: on a larger table,
-    // each keystroke of each search runs fewer SQLite steps than one pass
-    // over the sheets takes (a walk of the list's order testing every row,
-    // the matches of a short TAJ sorted, a count of the rows before the
-    // match), whether few or most sheets match. The typing starts as soon as
-    // the window is active, each key with no idle moment before it.
+    // A keystroke's work on the window's own connection does not grow with
+    // the sheets: on a larger table, each keystroke of each search runs fewer
+    // SQLite steps there than one pass over the sheets takes (a walk of the
+    // list's order testing every row, the matches of a short TAJ sorted, a
+    // count of the rows before the match), whether few or most sheets match;
+    // the look-ups themselves run on a connection of their own. The typing
+    // starts as soon as the window is active, each key with no idle moment
+    // before it.
     void keystrokeWorkIsBounded()
     {
         constexpr int kSheets = 40000;
@@ -458,6 +650,7 @@ private slots:
                          qPrintable(QStringLiteral("%1 steps for \"%2\" of \"%3\"").arg(used).arg(c).arg(s.typed)));
             }
             sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+            QVERIFY(answered());
             QCOMPARE(w().Text1->text(), s.typed);
             if (s.typed == taj) // the search still finds the sheet of the TAJ
                 QCOMPARE(azon(), QStringLiteral("AB10030001"));

@@ -419,6 +419,7 @@ private slots:
         QTest::newRow("log number up") << "Text14" << int(Qt::Key_Up) << "BeutaloKelte";
         QTest::newRow("sex up to identifier type") << "Text17" << int(Qt::Key_Up) << "Text16";
         QTest::newRow("payment without partial fee") << "Text19" << int(Qt::Key_Down) << "Text20";
+        QTest::newRow("payment up to birth date") << "Text19" << int(Qt::Key_Up) << "MaskEdBox4";
         QTest::newRow("accident up") << "Text20" << int(Qt::Key_Up) << "Text19";
         QTest::newRow("statement down to BNO") << "Text48" << int(Qt::Key_Down) << "Text31";
         QTest::newRow("BNO 1 up") << "Text31" << int(Qt::Key_Up) << "Text48";
@@ -605,6 +606,93 @@ private slots:
         settle();
         QCOMPARE(w().text(w().Text21), QString());
         QCOMPARE(focused(), QStringLiteral("Text21"));
+    }
+
+    // Esc in the F1 list closes it and gives the focus back to the field the
+    // list was opened from, for every list the window opens: what the user
+    // types next goes into that field, never into another frame.
+    void escInEveryListReturnsToItsField_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("list");
+        QTest::addColumn<QString>("frame"); // "": the window's fields; SSFrame2 or SSFrame6: opened first
+        const QStringList main = {QStringLiteral("Text11"), QStringLiteral("Text13"), QStringLiteral("Text15"),
+                                  QStringLiteral("Text16"), QStringLiteral("Text17"), QStringLiteral("Text19"),
+                                  QStringLiteral("Text20"), QStringLiteral("Text21"), QStringLiteral("Text22"),
+                                  QStringLiteral("Text52"), QStringLiteral("Text48"), QStringLiteral("BeavJelleg")};
+        const QStringList other = {QStringLiteral("Text18"), QStringLiteral("Text23"), QStringLiteral("Text24"),
+                                   QStringLiteral("Text25"), QStringLiteral("Text26"), QStringLiteral("Text27")};
+        const QStringList sickPay = {QStringLiteral("Text40"), QStringLiteral("Text41"), QStringLiteral("Text39")};
+        int lists = 0;
+        for (int code = 1; const lum::codes::ValasztoLista *l = lum::codes::valasztoLista(code); ++code) {
+            const QString field = l->celMezo;
+            const QString frame = other.contains(field)     ? QStringLiteral("SSFrame2")
+                                  : sickPay.contains(field) ? QStringLiteral("SSFrame6")
+                                                            : QString();
+            // The referrer's list has no F1 action; the visit-fee fields are hidden and never take the focus.
+            if (!main.contains(field) && frame.isEmpty())
+                continue;
+            QTest::addRow("%d %s", code, qPrintable(field)) << field << code << frame;
+            ++lists;
+        }
+        QCOMPARE(lists, 21);
+    }
+    void escInEveryListReturnsToItsField()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, list);
+        QFETCH(QString, frame);
+        // The closing field of the sick-pay frame opens for a patient whose case is open.
+        if (field == QStringLiteral("Text39"))
+            sql(DbFile::Lumdata,
+                QStringLiteral("INSERT INTO TAPPENZ (TAZON, TTAJSZAM, Tbetnev, Jav, Trl, Tnaploszam, "
+                               "Kkallkezd) VALUES ('AB10000001', ?, 'Kovács János', '0', '0', '501', "
+                               "'2026.12.01.')"),
+                {kTaj});
+        open();
+        m_script->answer(lum::ui::No); // leaving the TAJ offers the online check
+        const QStringList sheet = {QStringLiteral("Text15=") + kTaj, QStringLiteral("Text9=Kiss Ilona"),
+                                   QStringLiteral("MaskEdBox4=19750312"), QStringLiteral("Text31=J0190")};
+        if (frame.isEmpty()) {
+            for (const QString &step : sheet) {
+                if (lum::test::focusedName() == field)
+                    break;
+                const QString to = step.section(QLatin1Char('='), 0, 0);
+                constexpr int kMostMoves = 40;
+                for (int i = 0; i < kMostMoves && lum::test::focusedName() != to && lum::test::focusedName() != field;
+                     ++i)
+                    QVERIFY(lum::test::pressKey(Qt::Key_Down));
+                if (lum::test::focusedName() == to && to != field)
+                    type(step.section(QLatin1Char('='), 1));
+            }
+            walkTo(field);
+        } else {
+            walk(sheet);
+            QVERIFY(lum::test::pressKey(Qt::Key_E, Qt::ControlModifier));
+            if (frame == QStringLiteral("SSFrame6")) {
+                // The fitness for work opens the sick-pay frame: a case begun, or closed.
+                walkTo(QStringLiteral("Text25"));
+                type(field == QStringLiteral("Text39") ? QStringLiteral("3") : QStringLiteral("1"));
+                QVERIFY(lum::test::pressKey(Qt::Key_Down));
+                QVERIFY(visible(frame));
+                constexpr int kMostTabs = 20;
+                for (int i = 0; i < kMostTabs && lum::test::focusedName() != field; ++i)
+                    QVERIFY(lum::test::pressKey(Qt::Key_Tab));
+            } else {
+                walkTo(field);
+            }
+        }
+        QCOMPARE(lum::test::focusedName(), field);
+        m_script->clear();
+        QVERIFY(lum::test::pressKey(Qt::Key_F1));
+        QVERIFY(visible(QStringLiteral("SSFrame3")));
+        QCOMPARE(w().text(w().Label3), QString::number(list));
+        QVERIFY(lum::test::pressKey(Qt::Key_Escape));
+        QVERIFY(!visible(QStringLiteral("SSFrame3")));
+        QCOMPARE(lum::test::focusedName(), field);
+        if (!frame.isEmpty())
+            QVERIFY(visible(frame));
+        QVERIFY2(m_script->shown().isEmpty(), qPrintable(m_script->texts().join(QLatin1Char('|'))));
     }
 
     // A code outside the field's list is refused when the field is left.
@@ -1491,6 +1579,76 @@ private slots:
         QCOMPARE(focused(), QStringLiteral("MaskEdBox5"));
         keys(QApplication::focusWidget(), QStringLiteral("20261214"));
         QCOMPARE(w().text(w().MaskEdBox5), QStringLiteral("2026.12.14."));
+    }
+
+    // The birth date retyped to a child's after the sick-pay frame was filled
+    // for an adult: the store asks for the parent in the frame, and the case
+    // is the parent's, never one with an empty insured TAJ.
+    void birthDateRetypedAfterTheSickPayFrame()
+    {
+        const QString parentTaj = QStringLiteral("111111110");
+        open();
+        m_script->answer(lum::ui::No); // leaving the TAJ offers the online check
+        walk({QStringLiteral("Text11=0100"), QStringLiteral("Text15=") + kTaj, QStringLiteral("Text16=1"),
+              QStringLiteral("Text4=Kovács János"), QStringLiteral("Text5=1111"), QStringLiteral("Text7=Fő utca 2."),
+              QStringLiteral("Text9=Nagy Mária"), QStringLiteral("Text17=1"), QStringLiteral("MaskEdBox4=19801103"),
+              QStringLiteral("Text31=J0190"), QStringLiteral("Text36=11042")});
+        QVERIFY(lum::test::pressKey(Qt::Key_Return)); // adds the intervention line
+        QCOMPARE(w().interventionRowCount(), 1);
+        QVERIFY(lum::test::pressKey(Qt::Key_E, Qt::ControlModifier)); // the other data
+        walk({QStringLiteral("Text25=1")});
+        QVERIFY(lum::test::pressKey(Qt::Key_Down));
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text40"));
+        QCOMPARE(w().text(w().SSPanel91), QStringLiteral("46"));
+        QVERIFY(!visible(QStringLiteral("Text46")));
+        walk({QStringLiteral("Text40=I"), QStringLiteral("Text41=8"), QStringLiteral("MaskEdBox5=20261214"),
+              QStringLiteral("Text43=11111")});
+        QTest::mouseClick(w().Command6, Qt::LeftButton); // "Tárol"
+        settle();
+        QVERIFY(!visible(QStringLiteral("SSFrame6")));
+        QTest::mouseClick(w().Command8, Qt::LeftButton); // the other data closed
+        settle();
+        QVERIFY2(m_script->shown().size() == 1, qPrintable(m_script->texts().join(QLatin1Char('|'))));
+
+        // The birth date retyped from its first place, then Ctrl-W.
+        QTest::mouseClick(w().MaskEdBox4, Qt::LeftButton, Qt::NoModifier, QPoint(2, w().MaskEdBox4->height() / 2));
+        settle();
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("MaskEdBox4"));
+        type(QStringLiteral("20200101"));
+        QCOMPARE(w().text(w().MaskEdBox4), QStringLiteral("2020.01.01."));
+        m_script->clear();
+        QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
+        QCOMPARE(m_script->texts(), QStringList{QStringLiteral("Kitöltetlen: SZÜLŐ NEVE!")});
+        QVERIFY(visible(QStringLiteral("SSFrame6")));
+        for (const char *parentField : {"Text42", "Text46", "Text47"})
+            QVERIFY2(visible(QString::fromLatin1(parentField)), parentField);
+        QCOMPARE(w().text(w().SSPanel91), QStringLiteral("6"));
+        QCOMPARE(w().text(w().SSPanel88), QStringLiteral("2020.01.01."));
+        QCOMPARE(w().text(w().Text40), QStringLiteral("I")); // what the frame held stays
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text46"));
+        QCOMPARE(darab(DbFile::Lumdata, QStringLiteral("TAPPENZ")), 0);
+        type(QStringLiteral("Kovács Anna"));
+        constexpr int kFrameFields = 20;
+        for (int i = 0; i < kFrameFields && lum::test::focusedName() != QStringLiteral("Text47"); ++i)
+            QVERIFY(lum::test::pressKey(Qt::Key_Tab));
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text47"));
+        type(parentTaj);
+        m_script->clear();
+        m_script->answer(lum::ui::Yes); // record the new patient
+        m_script->answer(lum::ui::No);  // "Kíván új beteget rögzíteni?"
+        QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
+        QVERIFY2(m_script->texts().size() == 2
+                     && m_script->texts().last().startsWith(QStringLiteral("Adatok eltárolása")),
+                 qPrintable(m_script->texts().join(QLatin1Char('|'))));
+        const QVariantMap t =
+            sor(DbFile::Lumdata, QStringLiteral("SELECT * FROM TAPPENZ WHERE TAZON = ?"), {kAzonosito});
+        QCOMPARE(t.value(QStringLiteral("TTAJSZAM")).toString(), parentTaj);
+        QCOMPARE(t.value(QStringLiteral("Tbetnev")).toString(), QStringLiteral("Kovács Anna"));
+        QCOMPARE(t.value(QStringLiteral("Gyertaj")).toString(), kTaj);
+        QCOMPARE(t.value(QStringLiteral("Eletkor")).toInt(), 6);
+        QCOMPARE(t.value(QStringLiteral("Tszuldat")).toString(), QStringLiteral("2020.01.01."));
+        QCOMPARE(t.value(QStringLiteral("Felvmod")).toString(), QStringLiteral("I"));
+        QCOMPARE(t.value(QStringLiteral("Kkallkezd")).toString(), QStringLiteral("2026.12.14."));
     }
 
     // The focus rests only where the user sees it and can type: Tab and

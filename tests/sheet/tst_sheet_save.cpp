@@ -71,6 +71,27 @@ SheetRecord nyitoLap(const QString &azonosito)
     return r;
 }
 
+const QString kChildTaj = QStringLiteral("000000000");
+const QString kParentTaj = QStringLiteral("111111110");
+
+// A child's sheet (born 2014.06.15.) that opens a case: its frame prepared
+// on today's date and filled, the parent's name and TAJ too.
+SheetRecord gyermekNyitoLap(const QString &kezdet)
+{
+    SheetRecord r = teljesLap();
+    r.Text15 = kChildTaj;
+    r.MaskEdBox4 = QStringLiteral("2014.06.15.");
+    r.Text25 = QStringLiteral("1");
+    Tappenz_Eset(r);
+    r.Text40 = QStringLiteral("I");
+    r.Text41 = QStringLiteral("5");
+    r.MaskEdBox5 = kezdet;
+    r.Text43 = QStringLiteral("11111");
+    r.Text46 = QStringLiteral("Szülő Anna");
+    r.Text47 = kParentTaj;
+    return r;
+}
+
 } // namespace
 
 class TestSheetSave : public QObject {
@@ -92,6 +113,9 @@ private slots:
     void sickPayRefusedOpening();
     void sickPayCorrectionOwnCase();
     void sickPayChild();
+    void sickPayCorrectionKeepsTheCasesAge();
+    void sickPayFrameFollowsTheSheet();
+    void sickPayCorrectionOfAnOldOpening();
     void counters();
     void euRow();
     void afterCommit();
@@ -612,8 +636,8 @@ void TestSheetSave::sickPayCorrectionOwnCase()
 
 void TestSheetSave::sickPayChild()
 {
-    const QString childTaj = QStringLiteral("000000000");
-    const QString parentTaj = QStringLiteral("111111110");
+    const QString childTaj = kChildTaj;
+    const QString parentTaj = kParentTaj;
     lum::ui::Script script;
     struct Step {
         QDate today;
@@ -625,18 +649,8 @@ void TestSheetSave::sickPayChild()
         alapadatok();
         beavatkozas();
         lum::clock::FixedClock clock(QDateTime(step.today, QTime(8, 0)));
-        SheetRecord r = teljesLap();
-        r.Text15 = childTaj;
-        r.MaskEdBox4 = QStringLiteral("2014.06.15.");
-        r.Text25 = QStringLiteral("1");
-        const TappenzElokeszites prep = Tappenz_Eset(r);
-        QCOMPARE(prep.szuloMezok, step.parent);
-        r.Text40 = QStringLiteral("I");
-        r.Text41 = QStringLiteral("5");
-        r.MaskEdBox5 = QStringLiteral("2025.06.14.");
-        r.Text43 = QStringLiteral("11111");
-        r.Text46 = QStringLiteral("Szülő Anna");
-        r.Text47 = parentTaj;
+        SheetRecord r = gyermekNyitoLap(QStringLiteral("2025.06.14."));
+        QCOMPARE(szuloEset(r), step.parent);
         QCOMPARE(int(Adatlap_Tarol(r, SaveContext{}).eredmeny), int(TarolasEredmeny::Tarolva));
         const QVariantMap t = tappenz(kAzonosito);
         if (step.parent) {
@@ -654,6 +668,171 @@ void TestSheetSave::sickPayChild()
             QCOMPARE(t.value(QStringLiteral("Eletkor")).toInt(), 12);
         }
     }
+}
+
+// A child's case corrected after the child's twelfth birthday stays the
+// parent's: a correction takes the age stored with the case, and changes only
+// what was corrected.
+void TestSheetSave::sickPayCorrectionKeepsTheCasesAge()
+{
+    const QString childTaj = kChildTaj;
+    const QString parentTaj = kParentTaj;
+    lum::ui::Script script;
+    SheetRecord r;
+    {
+        lum::clock::FixedClock sheetDay(QDateTime(QDate(2026, 6, 10), QTime(9, 0)));
+        r = gyermekNyitoLap(QStringLiteral("2026.06.10."));
+        QCOMPARE(r.SSPanel91, QStringLiteral("11"));
+        r.MaskEdBox2 = QStringLiteral("2026.06.10.");
+        QCOMPARE(int(Adatlap_Tarol(r, SaveContext{}).eredmeny), int(TarolasEredmeny::Tarolva));
+    }
+    const QVariantMap stored = tappenz(kAzonosito);
+    QCOMPARE(stored.value(QStringLiteral("TTAJSZAM")).toString(), parentTaj);
+    QCOMPARE(stored.value(QStringLiteral("Gyertaj")).toString(), childTaj);
+    QCOMPARE(stored.value(QStringLiteral("Eletkor")).toInt(), 11);
+
+    lum::clock::FixedClock afterBirthday(QDateTime(QDate(2026, 6, 20), QTime(9, 0)));
+    r.SSPanel55 = kJavitas;
+    script.clear();
+    QCOMPARE(int(Adatlap_Tarol(r, SaveContext{}).eredmeny), int(TarolasEredmeny::Tarolva));
+    QCOMPARE(tappenz(kAzonosito), stored);
+    // the code field passed again prepares the frame with the case's own age
+    const TappenzElokeszites prep = Tappenz_Eset(r);
+    QVERIFY(!prep.hiba);
+    QVERIFY(prep.szuloMezok);
+    QCOMPARE(r.SSPanel91, QStringLiteral("11"));
+    QCOMPARE(r.Text47, parentTaj);
+    QCOMPARE(int(Adatlap_Tarol(r, SaveContext{}).eredmeny), int(TarolasEredmeny::Tarolva));
+    QCOMPARE(tappenz(kAzonosito), stored);
+    QVERIFY2(script.shown().isEmpty(), qPrintable(script.texts().join(QLatin1Char('|'))));
+
+    // A corrected birth date counts the age again, on the sheet's own date.
+    struct Step {
+        const char *birth;
+        int age;
+        bool parents;
+    };
+    for (const Step step : {Step{"2014.06.12.", 11, true}, Step{"2014.06.09.", 12, false}}) {
+        r.MaskEdBox4 = QString::fromLatin1(step.birth);
+        QCOMPARE(int(Adatlap_Tarol(r, SaveContext{}).eredmeny), int(TarolasEredmeny::Tarolva));
+        const QVariantMap t = tappenz(kAzonosito);
+        QCOMPARE(t.value(QStringLiteral("Tszuldat")).toString(), QString::fromLatin1(step.birth));
+        QCOMPARE(t.value(QStringLiteral("Eletkor")).toInt(), step.age);
+        QCOMPARE(t.value(QStringLiteral("TTAJSZAM")).toString(), step.parents ? parentTaj : childTaj);
+        QCOMPARE(t.value(QStringLiteral("Tbetnev")).toString(),
+                 step.parents ? QStringLiteral("Szülő Anna") : QStringLiteral("Kovács János"));
+        QCOMPARE(t.value(QStringLiteral("Gyertaj")).toString(), step.parents ? childTaj : QString());
+    }
+    QCOMPARE(darab(DbFile::Lumdata, QStringLiteral("TAPPENZ")), 1);
+}
+
+// The sheet changed after its sick-pay frame was filled: the save fills the
+// frame again, so the case is stored for the person and the age the sheet
+// now names, and a parent's case never without the parent.
+void TestSheetSave::sickPayFrameFollowsTheSheet()
+{
+    const QString parentTaj = QStringLiteral("111111110");
+    lum::ui::Script script;
+    SheetRecord r = nyitoLap(kAzonosito); // an adult: the parent's fields not asked for
+    QCOMPARE(r.SSPanel91, QStringLiteral("46"));
+    r.MaskEdBox4 = QStringLiteral("2020.01.01.");
+    const QString before = allapot();
+    for (const auto &[message, field] : {std::pair{QStringLiteral("Kitöltetlen: SZÜLŐ NEVE!"), &SheetRecord::Text46},
+                                         std::pair{QStringLiteral("Kitöltetlen: SZÜLŐ TAJ!"), &SheetRecord::Text47}}) {
+        script.clear();
+        const TarolasValasz v = Adatlap_Tarol(r, SaveContext{});
+        QCOMPARE(int(v.eredmeny), int(TarolasEredmeny::Elutasitva));
+        QCOMPARE(script.texts(), QStringList{message});
+        QCOMPARE(script.last().title, QStringLiteral("Hiba"));
+        QCOMPARE(script.last().icon(), int(lum::ui::Critical));
+        QVERIFY(v.elutasitas && v.elutasitas->mezo == field);
+        QCOMPARE(allapot(), before);
+        QCOMPARE(r.SSPanel91, QStringLiteral("6")); // a parent's case now
+        QCOMPARE(r.SSPanel88, QStringLiteral("2020.01.01."));
+        // what the frame held stays
+        QCOMPARE(r.Text40, QStringLiteral("I"));
+        QCOMPARE(r.MaskEdBox5, QStringLiteral("2009.02.15."));
+        QCOMPARE(r.Text38, QStringLiteral("501"));
+        r.*field = field == &SheetRecord::Text46 ? QStringLiteral("Kovács Anna") : parentTaj;
+    }
+    script.clear();
+    QCOMPARE(int(Adatlap_Tarol(r, SaveContext{}).eredmeny), int(TarolasEredmeny::Tarolva));
+    QVariantMap t = tappenz(kAzonosito);
+    QCOMPARE(t.value(QStringLiteral("TTAJSZAM")).toString(), parentTaj);
+    QCOMPARE(t.value(QStringLiteral("Tbetnev")).toString(), QStringLiteral("Kovács Anna"));
+    QCOMPARE(t.value(QStringLiteral("Gyertaj")).toString(), kTaj);
+    QCOMPARE(t.value(QStringLiteral("Eletkor")).toInt(), 6);
+    QCOMPARE(t.value(QStringLiteral("Tszuldat")).toString(), QStringLiteral("2020.01.01."));
+    QCOMPARE(t.value(QStringLiteral("Felvmod")).toString(), QStringLiteral("I"));
+
+    // The other way round, with a name typed after the frame was filled: the
+    // patient's own case under the new name.
+    const QString second = QStringLiteral("AB10000043");
+    beavatkozas(second);
+    SheetRecord c = teljesLap();
+    c.SSPanel54 = c.SSPanel63 = second;
+    c.Text15 = QStringLiteral("000000000");
+    c.MaskEdBox4 = QStringLiteral("2020.01.01.");
+    c.Text25 = QStringLiteral("2");
+    QVERIFY(Tappenz_Eset(c).szuloMezok);
+    c.Text40 = QStringLiteral("A");
+    c.Text41 = QStringLiteral("1");
+    c.MaskEdBox5 = QStringLiteral("2026.12.14.");
+    c.Text43 = QStringLiteral("11111");
+    c.Text46 = QStringLiteral("Kovács Anna");
+    c.Text47 = parentTaj;
+    c.MaskEdBox4 = QStringLiteral("1980.11.03.");
+    c.Text4 = QStringLiteral("Kovács Jenő");
+    QCOMPARE(int(Adatlap_Tarol(c, SaveContext{}).eredmeny), int(TarolasEredmeny::Tarolva));
+    t = tappenz(second);
+    QCOMPARE(t.value(QStringLiteral("TTAJSZAM")).toString(), QStringLiteral("000000000"));
+    QCOMPARE(t.value(QStringLiteral("Tbetnev")).toString(), QStringLiteral("Kovács Jenő"));
+    QCOMPARE(t.value(QStringLiteral("Gyertaj")).toString(), QString());
+    QCOMPARE(t.value(QStringLiteral("Eletkor")).toInt(), 46);
+    QCOMPARE(t.value(QStringLiteral("Felvmod")).toString(), QStringLiteral("A"));
+}
+
+// A correction of an old opening sheet edits its own case while the patient
+// has a newer open case.
+void TestSheetSave::sickPayCorrectionOfAnOldOpening()
+{
+    lum::ui::Script script;
+    SheetRecord a = nyitoLap(kAzonosito);
+    QCOMPARE(int(Adatlap_Tarol(a, SaveContext{}).eredmeny), int(TarolasEredmeny::Tarolva));
+    const QString closing = QStringLiteral("AB10000043");
+    beavatkozas(closing);
+    SheetRecord b = teljesLap();
+    b.SSPanel54 = b.SSPanel63 = closing;
+    b.Text25 = QStringLiteral("3");
+    QVERIFY(!Tappenz_Eset(b).hiba);
+    b.Text39 = QStringLiteral("K");
+    b.MaskEdBox6 = QStringLiteral("2009.03.02.");
+    b.Text45 = QStringLiteral("22222");
+    QCOMPARE(int(Adatlap_Tarol(b, SaveContext{}).eredmeny), int(TarolasEredmeny::Tarolva));
+    const QString newer = QStringLiteral("AB10000044");
+    beavatkozas(newer);
+    SheetRecord c = nyitoLap(newer);
+    c.MaskEdBox5 = QStringLiteral("2009.04.01.");
+    QCOMPARE(int(Adatlap_Tarol(c, SaveContext{}).eredmeny), int(TarolasEredmeny::Tarolva));
+    const QVariantMap newerCase = tappenz(newer);
+    QVERIFY(nyitottEset(kTaj));
+
+    script.clear();
+    a.SSPanel55 = kJavitas;
+    const TappenzElokeszites prep = Tappenz_Eset(a);
+    QVERIFY(!prep.hiba);
+    QCOMPARE(a.Text38, QStringLiteral("501")); // the case's own values
+    QCOMPARE(a.Text43, QStringLiteral("11111"));
+    a.Text51 = QStringLiteral("1");
+    a.Text43 = QStringLiteral("33333");
+    QCOMPARE(int(Adatlap_Tarol(a, SaveContext{}).eredmeny), int(TarolasEredmeny::Tarolva));
+    QVERIFY2(script.shown().isEmpty(), qPrintable(script.texts().join(QLatin1Char('|'))));
+    const QVariantMap t = tappenz(kAzonosito);
+    QCOMPARE(t.value(QStringLiteral("Trl")).toString(), QStringLiteral("1"));
+    QCOMPARE(t.value(QStringLiteral("Kezdorvkod")).toString(), QStringLiteral("33333"));
+    QCOMPARE(t.value(QStringLiteral("Megszmod")).toString(), QStringLiteral("K")); // its closing stays
+    QCOMPARE(tappenz(newer), newerCase);
+    QCOMPARE(darab(DbFile::Lumdata, QStringLiteral("TAPPENZ")), 2);
 }
 
 void TestSheetSave::counters()

@@ -10,6 +10,7 @@
 #include "shell/lumindul.h"
 #include "shell/openings.h"
 #include "shell/programvalues.h"
+#include "tests/support/programswitch.h"
 #include "tests/support/textfit.h"
 #include "tests/support/workfolder.h"
 
@@ -289,6 +290,9 @@ private slots:
         QVERIFY(!w.warningList()->isVisibleTo(&w));
     }
 
+    // The checks run when the window becomes active, also when the user comes
+    // back to it from another program (every other window's activation rule
+    // does not then).
     void activationRunsWhenTheWindowBecomesActive()
     {
         lum::test::WorkFolder folder;
@@ -300,6 +304,11 @@ private slots:
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QTRY_COMPARE(w.findChild<lum::ui::MaskedEdit *>(QStringLiteral("MaskEdBox5"))->maskText(), QStringLiteral("2026.05.06."));
+
+        clock.set(QDateTime(QDate(2026, 5, 6), QTime(7, 20, 0)));
+        QVERIFY(lum::test::useAnotherProgram());
+        QVERIFY(lum::test::clickInto(&w));
+        QCOMPARE(w.findChild<lum::ui::MaskedEdit *>(QStringLiteral("MaskEdBox6"))->maskText(), QStringLiteral("07:20:00"));
     }
 
     void returningFromAMessageBoxIsNoActivation()

@@ -5,8 +5,13 @@
 #include "data/workfolder.h"
 #include "fundreport/fundfiles.h"
 #include "platform/ansitext.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "sheet/save.h"
+#include "sheet/sickpay.h"
 #include "sheet/tajcheck.h"
 #include "sickpay/weekly.h"
+#include "tests/sheet/sheetfixture.h"
 #include "tests/support/files.h"
 #include "tests/support/fullfolder.h"
 #include "tests/support/workfolder.h"
@@ -260,6 +265,89 @@ private slots:
         const RunInput own = checked(kWeekly);
         QCOMPARE(tajs(selectCases(Step::Closed, own, QStringLiteral("0"), QStringLiteral("0"))),
                  (QStringList{QStringLiteral("234567897"), QStringLiteral("456789015")}));
+    }
+
+    // Cases as the sheet save stores and corrects them are reported for the
+    // insured person: a child's case for the parent, also once the sheet is
+    // corrected after the child's twelfth birthday or the child's birth date
+    // is typed after the frame was filled for an adult; an old case deleted
+    // by the correction of its sheet while a newer case of the patient is open.
+    void savedCasesNameTheInsured()
+    {
+        using namespace lum::sheet;
+        namespace fixture = lum::test::sheet;
+        lum::test::WorkFolder folder;
+        fixture::alapadatok();
+        lum::ui::Script script;
+        lum::clock::FixedClock clock(QDateTime(QDate(2026, 6, 10), QTime(9, 0)));
+        const QString first = QStringLiteral("2026.06.10.");
+        const auto sheet = [&](const QString &azon, const QString &taj, const QString &born, const QString &code) {
+            SheetRecord r = fixture::teljesLap();
+            r.SSPanel54 = r.SSPanel63 = azon;
+            r.Text15 = taj;
+            r.MaskEdBox4 = born;
+            r.MaskEdBox2 = first;
+            r.Text25 = code;
+            fixture::beavatkozas(azon);
+            Tappenz_Eset(r);
+            r.Text40 = QStringLiteral("I");
+            r.Text41 = QStringLiteral("5");
+            r.MaskEdBox5 = r.MaskEdBox6 = first;
+            r.Text43 = r.Text45 = QStringLiteral("11111");
+            r.Text39 = QStringLiteral("K");
+            return r;
+        };
+        const auto stored = [](SheetRecord &r) { return Adatlap_Tarol(r, {}).eredmeny == TarolasEredmeny::Tarolva; };
+
+        SheetRecord child = sheet(QStringLiteral("AB10000001"), QStringLiteral("000000000"),
+                                  QStringLiteral("2014.06.15."), QStringLiteral("1"));
+        child.Text46 = QStringLiteral("Kovács Anna");
+        child.Text47 = QStringLiteral("111111110");
+        QVERIFY(stored(child));
+        SheetRecord retyped = sheet(QStringLiteral("AB10000002"), QStringLiteral("222222220"),
+                                    QStringLiteral("1980.11.03."), QStringLiteral("1"));
+        retyped.MaskEdBox4 = QStringLiteral("2020.01.01.");
+        QVERIFY(!stored(retyped)); // the parent is asked for
+        retyped.Text46 = QStringLiteral("Szabó Béla");
+        retyped.Text47 = QStringLiteral("333333330");
+        QVERIFY(stored(retyped));
+        SheetRecord old =
+            sheet(QStringLiteral("AB10000003"), fixture::kTaj, QStringLiteral("1980.11.03."), QStringLiteral("1"));
+        QVERIFY(stored(old));
+        SheetRecord closing =
+            sheet(QStringLiteral("AB10000004"), fixture::kTaj, QStringLiteral("1980.11.03."), QStringLiteral("3"));
+        QVERIFY(stored(closing));
+        SheetRecord newer =
+            sheet(QStringLiteral("AB10000005"), fixture::kTaj, QStringLiteral("1980.11.03."), QStringLiteral("2"));
+        QVERIFY(stored(newer));
+        // corrected after the child's birthday, and the old opening deleted
+        clock.set(QDateTime(QDate(2026, 6, 20), QTime(9, 0)));
+        child.SSPanel55 = old.SSPanel55 = kJavitas;
+        QVERIFY(stored(child));
+        Tappenz_Eset(old);
+        old.Text51 = QStringLiteral("1");
+        QVERIFY(stored(old));
+
+        RunInput week;
+        week.mode = QStringLiteral("0");
+        week.unit = QStringLiteral("0100");
+        week.doctor = QStringLiteral("11111");
+        week.year = QStringLiteral("2026");
+        week.week = hetKulcs(first).mid(2);
+        const auto insured = [&](const QString &jav, const QString &trl) {
+            QStringList out;
+            for (const Case &c : selectCases(Step::Begun, week, jav, trl)) {
+                const QVariantList row = levalRow(Step::Begun, recordKind(Step::Begun, jav, trl), c);
+                out << row.at(0).toString() + QLatin1Char(' ') + row.at(3).toString() + QLatin1Char('/')
+                           + row.at(4).toString() + QLatin1Char(' ') + row.at(6).toString();
+            }
+            return out;
+        };
+        QCOMPARE(insured(QStringLiteral("0"), QStringLiteral("0")),
+                 (QStringList{QStringLiteral("F 111111110/000000000 11"), QStringLiteral("F 333333330/222222220 6"),
+                              QStringLiteral("F ") + fixture::kTaj + QStringLiteral("/ 45")}));
+        QCOMPARE(insured(QStringLiteral("0"), QStringLiteral("1")),
+                 QStringList{QStringLiteral("T ") + fixture::kTaj + QStringLiteral("/ 45")});
     }
 
     void recordKinds()

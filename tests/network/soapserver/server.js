@@ -11,7 +11,8 @@
 // the exact envelope. Login and getTajInfo need a WS-Security UsernameToken
 // with the given user and a PasswordText password (else the package answers
 // a fault, HTTP 401). getTajInfo answers the record that replies.json holds
-// for the TAJ; a record {"hang": true} is never answered.
+// for the TAJ; a record {"hang": true} is never answered, and one with
+// "delayMs" is answered (without that field) after that many milliseconds.
 
 const fs = require('fs');
 const http = require('http');
@@ -59,6 +60,11 @@ const service = {
       getTajInfo(args, callback) {
         const reply = replies[text(args.taj)];
         if (reply && reply.hang) return; // accepted, never answered
+        if (reply && reply.delayMs) {
+          const { delayMs, ...record } = reply;
+          setTimeout(() => callback(null, { result: record }), delayMs);
+          return;
+        }
         callback(null, { result: reply || {} });
       },
     },

@@ -6,6 +6,8 @@ a common web-service stack writes (wrapped and bare document/literal, rpc
 literal and encoded, imports of schemas and descriptions, header parts ...),
 and a few hostile answers. Every description lives under its own first path
 segment: http://127.0.0.1:PORT/<variant>/zudak/TAJInfoSoapHttpPort?WSDL.
+Every file under /endless/ and /endless-chunked/ is an answer without end,
+for the live update's transfers.
 
     python3 server.py --tls-key key.pem --tls-cert cert.pem
 
@@ -431,6 +433,7 @@ variant('import-in-clear', {
 variant('description-huge', {WSDL_PATH: wrapped_wsdl().replace(
     '<types>', '<documentation>%s</documentation><types>' % ('x' * (1536 * 1024)))}, {})
 variant('description-stream', {WSDL_PATH: 'stream'}, {})
+variant('description-chunked-stream', {WSDL_PATH: 'chunked-stream'}, {})
 variant('description-dtd', {WSDL_PATH: '<!DOCTYPE definitions [<!ENTITY x "y">]>' + wrapped_wsdl().split('?>', 1)[1]},
         {})
 CHAIN = 20
@@ -441,8 +444,13 @@ variant('import-chain', dict(
                              'schemaLocation="%d.xsd"/></xsd:schema>' % (i + 1)) for i in range(1, CHAIN)]), {})
 
 # Hostile answers to getTajInfo, behind the plain description.
-for hostile in ['huge', 'malformed', 'dtd', 'truncated', 'cut-short', 'html', 'stream', 'gzip-bomb']:
+for hostile in ['huge', 'malformed', 'dtd', 'truncated', 'cut-short', 'html', 'stream', 'chunked-stream',
+                'gzip-bomb']:
     variant(hostile, {WSDL_PATH: wrapped_wsdl()}, wrapped_expectation(), answer=hostile)
+
+# Every file under these first path segments is endless: plain (False) or
+# chunked (True); the live update's version files and downloads read them.
+ENDLESS = {'endless': False, 'endless-chunked': True}
 
 HUGE_BYTES = 3 * 1024 * 1024
 # A compressed answer of some 64 KiB that expands to this much.
@@ -508,6 +516,13 @@ FAN_TYPES = ''.join(
 variant('types-fan-out', {WSDL_PATH: wrapped_wsdl(wrapped_schema().replace(
     '<xsd:element name="getTajInfoElement"><xsd:complexType><xsd:sequence>%s</xsd:sequence></xsd:complexType>'
     '</xsd:element>' % elements(INPUTS), FAN_TYPES + '<xsd:element name="getTajInfoElement" type="t:f0"/>'))}, {})
+
+# Answers as web servers send them: compressed (gzip), in chunks, and a
+# session the login opens with a cookie that getTajInfo must bring back.
+for sent in ['gzip', 'chunked']:
+    variant(sent, {WSDL_PATH: wrapped_wsdl()}, wrapped_expectation(), answer=sent)
+variant('session-cookie', {WSDL_PATH: wrapped_wsdl()}, wrapped_expectation())
+SESSION = 'ZUDAKSESSION=s3ss10n'
 
 # The description moved: the address asked for redirects to another folder,
 # where the document's relative import is found.
@@ -617,11 +632,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             sys.stdout.write(line + '\n')
             sys.stdout.flush()
 
-    def send(self, status, body, content_type='text/xml; charset=utf-8'):
+    def send(self, status, body, content_type='text/xml; charset=utf-8', headers=()):
         data = body.encode('utf-8') if isinstance(body, str) else body
         self.send_response(status)
         self.send_header('Content-Type', content_type)
         self.send_header('Content-Length', str(len(data)))
+        for name, value in headers:
+            self.send_header(name, value)
         self.end_headers()
         self.wfile.write(data)
 
@@ -629,11 +646,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         name, tail = self.split()
         v = VARIANTS.get(name)
         self.report(variant=name, method='GET', path=tail)
+        if name in ENDLESS:
+            # Any file under these is endless (the live update's files).
+            self.stream(name, ENDLESS[name])
+            return
         if v is None or tail not in v['docs']:
             self.send(404, '<html><body>Not found</body></html>', 'text/html')
             return
-        if v['docs'][tail] == 'stream':
-            self.stream(name)
+        if v['docs'][tail] in ('stream', 'chunked-stream'):
+            self.stream(name, v['docs'][tail] == 'chunked-stream')
             return
         if v['docs'][tail] == 302:
             self.send_response(302)
@@ -661,6 +682,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             wanted = ['kz', '01', TAJ] + [''] * 12
             if values != wanted:
                 problems.append('values %s' % values)
+        if op == 'getTajInfo' and name == 'session-cookie' and SESSION not in (self.headers.get('Cookie') or ''):
+            problems.append('no session cookie')
         self.report(variant=name, method='POST', path=tail, operation=op, problems=problems)
         if problems:
             self.send(500, envelope('<soapenv:Fault><faultcode>soapenv:Client</faultcode><faultstring>'
@@ -672,25 +695,30 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.send_header('Content-Length', '0')
                 self.end_headers()
             else:
-                self.send(200, envelope(v['login_reply']))
+                cookie = [('Set-Cookie', SESSION + '; Path=/')] if name == 'session-cookie' else []
+                self.send(200, envelope(v['login_reply']), headers=cookie)
             return
         if v['answer']:
             self.hostile(v['answer'], v)
             return
         self.send(200, envelope(v['reply'](record_values(name))))
 
-    def stream(self, name):
-        """A document without a pause and without an end (no length, not
-        chunked): only the client can stop it, by its size limit or, failing
-        that, its time limit."""
+    def stream(self, name, chunked=False):
+        """A document without a pause and without an end, plain (no length,
+        not chunked) or chunked (no last chunk): only the client can stop it,
+        by its size limit or, failing that, its time limit."""
         self.send_response(200)
         self.send_header('Content-Type', 'text/xml; charset=utf-8')
+        if chunked:
+            self.send_header('Transfer-Encoding', 'chunked')
         self.end_headers()
         head = (envelope('').split('<soapenv:Body>')[0] + '<soapenv:Body><t:big xmlns:t="urn:x">').encode()
         chunk = ('<x>' + 'a' * 65000 + '</x>').encode()
+        frame = (lambda b: b'%x\r\n%s\r\n' % (len(b), b)) if chunked else (lambda b: b)
         sent = 0
         try:
-            self.wfile.write(head)
+            self.wfile.write(frame(head))
+            chunk = frame(chunk)
             while True:
                 self.wfile.write(chunk)
                 sent += len(chunk)
@@ -737,8 +765,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
         elif kind == 'html':
             self.send(502, '<html><body>Bad gateway</body></html>', 'text/html')
-        elif kind == 'stream':
-            self.stream(v['name'])
+        elif kind == 'gzip':
+            self.send(200, gzip.compress(envelope(v['reply'](record_values(v['name']))).encode('utf-8')),
+                      headers=[('Content-Encoding', 'gzip')])
+        elif kind == 'chunked':
+            body = envelope(v['reply'](record_values(v['name']))).encode('utf-8')
+            self.send_response(200)
+            self.send_header('Content-Type', 'text/xml; charset=utf-8')
+            self.send_header('Transfer-Encoding', 'chunked')
+            self.end_headers()
+            for i in range(0, len(body), 100):
+                piece = body[i:i + 100]
+                self.wfile.write(b'%x;piece=%d\r\n%s\r\n' % (len(piece), i, piece))
+                self.wfile.flush()
+            self.wfile.write(b'0\r\nX-Trailer: end\r\n\r\n')
+        elif kind in ('stream', 'chunked-stream'):
+            self.stream(v['name'], kind == 'chunked-stream')
         elif kind == 'gzip-bomb':
             self.send_response(200)
             self.send_header('Content-Type', 'text/xml; charset=utf-8')

@@ -1,0 +1,203 @@
+#include "shell/longrun.h"
+
+#include "shell/childwindows.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <utility>
+
+namespace lum::shell {
+namespace {
+
+// A window the user sees: any top-level window of the program but menus and
+// tooltips.
+bool onScreen(const QWidget *w)
+{
+    if (!w->isWindow() || !w->isVisible())
+        return false;
+    switch (w->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::Desktop: return false;
+    default: return true;
+    }
+}
+
+// The runs, the windows they opened and the close that waits for them.
+class RunWatch : public QObject {
+public:
+    void begin()
+    {
+        if (m_depth++ > 0)
+            return;
+        m_before.clear();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (onScreen(w))
+                m_before.append(w);
+        m_afterRun = false;
+        watch(true);
+    }
+
+    void end()
+    {
+        if (--m_depth > 0)
+            return;
+        m_afterRun = true;
+        checkSoon();
+    }
+
+    bool running() const { return m_depth > 0; }
+
+    bool closeMustWait() const { return m_depth > 0 || (m_afterRun && windowOfTheRunOpen()); }
+
+    void remember(std::function<void()> close)
+    {
+        if (!m_close)
+            m_close = std::move(close);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_lettingThrough)
+            return refusedByModality(watched, event);
+        switch (event->type()) {
+        case QEvent::Show:
+            if (m_depth > 0)
+                if (auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow() && w->isModal())
+                    letHeldEventsThrough();
+            break;
+        case QEvent::Hide:
+            if (m_afterRun)
+                if (auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow())
+                    checkSoon();
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    // A window opened since the run began is still on screen.
+    bool windowOfTheRunOpen() const
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (onScreen(w) && !m_before.contains(w))
+                return true;
+        return false;
+    }
+
+    void checkSoon()
+    {
+        if (m_checkQueued)
+            return;
+        m_checkQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_checkQueued = false;
+            check();
+        });
+    }
+
+    // The run is over once it has ended and its windows have closed: the
+    // close that waited is carried out.
+    void check()
+    {
+        if (closeMustWait())
+            return;
+        m_afterRun = false;
+        m_before.clear();
+        watch(false);
+        if (m_close)
+            std::exchange(m_close, {})();
+    }
+
+    void watch(bool on)
+    {
+        if (on == m_watching || !QCoreApplication::instance())
+            return;
+        if (on)
+            QCoreApplication::instance()->installEventFilter(this);
+        else
+            QCoreApplication::instance()->removeEventFilter(this);
+        m_watching = on;
+    }
+
+    // A modal window is about to open inside a run: the events the window
+    // system held back during the run go through first, so that a close of
+    // the main window among them is remembered instead of being refused by
+    // the modality.
+    void letHeldEventsThrough()
+    {
+        m_lettingThrough = true;
+        QCoreApplication::processEvents();
+        m_lettingThrough = false;
+    }
+
+    // What the modal window would refuse, while held events go through:
+    // input (it reaches a window first from the window system) and shortcuts,
+    // and the close of any window but the main one.
+    static bool refusedByModality(QObject *watched, QEvent *event)
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::ShortcutOverride || type == QEvent::Shortcut)
+            return true;
+        auto *window = qobject_cast<QWindow *>(watched);
+        if (!window)
+            return false;
+        if (event->isInputEvent())
+            return true;
+        if (type == QEvent::Close && !(mainWindow() && mainWindow()->windowHandle() == window)) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+
+    int m_depth = 0;
+    bool m_afterRun = false;           // the run has ended; windows it opened may still be open
+    QList<QPointer<QWidget>> m_before; // the windows on screen when the run began
+    std::function<void()> m_close;
+    bool m_checkQueued = false;
+    bool m_watching = false;
+    bool m_lettingThrough = false;
+};
+
+RunWatch &runWatch()
+{
+    // Never destroyed: it outlives the windows and the application object.
+    static RunWatch *watch = new RunWatch;
+    return *watch;
+}
+
+} // namespace
+
+LongRun::LongRun()
+{
+    runWatch().begin();
+}
+
+LongRun::~LongRun()
+{
+    runWatch().end();
+}
+
+bool LongRun::active()
+{
+    return runWatch().running();
+}
+
+bool closeWaitsForRun(std::function<void()> close)
+{
+    RunWatch &watch = runWatch();
+    if (!watch.closeMustWait())
+        return false;
+    watch.remember(std::move(close));
+    return true;
+}
+
+} // namespace lum::shell
