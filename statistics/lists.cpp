@@ -87,7 +87,7 @@ constexpr Estimate kTrafficLogEstimate{215, 500};
 constexpr Estimate kReferrerSummaryEstimate{105, 500};
 constexpr Estimate kInterventionsByUnitEstimate{125, 950}; // its few rows are read at once
 constexpr Estimate kReferrerListEstimate{290, 500};
-constexpr Estimate kCostStatementEstimate{204, 300};
+constexpr Estimate kCostStatementEstimate{204, 300}; // one patient's sheets: short whatever the estimate
 constexpr Estimate kCombinedListEstimate{112, 950}; // grouped in one statement
 constexpr Estimate kVisitFeesEstimate{25, 100};     // the rows come as they are read
 
