@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -59,20 +60,25 @@ inline bool paintProbeAvailable()
 // Every paint of every widget of the program, with the time it began (the
 // backing store is flushed to the screen right after the widgets of one
 // update have painted, within a millisecond or two).
-class PaintProbe : public QObject
-{
+class PaintProbe : public QObject {
 public:
-    struct Paint
-    {
+    struct Paint {
         double ms;
         QPointer<QWidget> widget;
         QWidget *window; // the top-level window it belongs to (compare only)
+        int note;        // what the note function said of it (0 without one)
     };
+
+    // What a paint showed, asked at the moment it begins: the state a widget
+    // paints is the state on the screen (a bar's filled pixels, a label's
+    // text), whatever it is changed to afterwards.
+    using Note = std::function<int(QWidget *)>;
 
     PaintProbe() { qApp->installEventFilter(this); }
     ~PaintProbe() override { qApp->removeEventFilter(this); }
 
     void clear() { m_paints.clear(); }
+    void setNote(Note note) { m_note = std::move(note); }
     const std::vector<Paint> &paints() const { return m_paints; }
 
     // The first paint at or after `fromMs` that `accept` takes (a widget, its
@@ -84,21 +90,66 @@ public:
                 return p.ms;
         return -1;
     }
+    // The first paint at or after `fromMs` whose note `accept` takes.
+    double firstNoted(double fromMs, const std::function<bool(const Paint &)> &accept) const
+    {
+        for (const Paint &p : m_paints)
+            if (p.ms >= fromMs && p.widget && accept(p))
+                return p.ms;
+        return -1;
+    }
 
     // The longest time between `fromMs` and `toMs` in which nothing of the
     // program was painted (the edges count as paints: a run that paints
-    // nothing from its start has one silence as long as the run).
-    double longestSilence(double fromMs, double toMs) const
+    // nothing from its start has one silence as long as the run). `endsAt`,
+    // when given, receives the time the silence ended.
+    double longestSilence(double fromMs, double toMs, double *endsAt = nullptr) const
     {
         double last = fromMs;
-        double longest = 0;
+        double longest = 0, end = fromMs;
         for (const Paint &p : m_paints) {
             if (p.ms < fromMs || p.ms > toMs)
                 continue;
-            longest = std::max(longest, p.ms - last);
+            if (p.ms - last > longest) {
+                longest = p.ms - last;
+                end = p.ms;
+            }
             last = p.ms;
         }
-        return std::max(longest, toMs - last);
+        if (toMs - last > longest) {
+            longest = toMs - last;
+            end = toMs;
+        }
+        if (endsAt)
+            *endsAt = end;
+        return longest;
+    }
+
+    // Where a silence ended: the widget painted last before `atMs` and the
+    // one painted at it, by object name ("before -> at"), to find its cause.
+    QString paintsAround(double atMs) const
+    {
+        QString before = QStringLiteral("(start)"), at = QStringLiteral("(end)");
+        for (const Paint &p : m_paints) {
+            const QString name = p.widget ? p.widget->objectName() : QStringLiteral("(gone)");
+            if (p.ms < atMs)
+                before = name;
+            else if (p.ms == atMs) {
+                at = name;
+                break;
+            }
+        }
+        return before + QStringLiteral(" -> ") + at;
+    }
+
+    // Every paint between `fromMs` and `toMs`, one a line, relative to
+    // `fromMs`: when, which widget, its note (to look for a silence's cause).
+    void printPaints(double fromMs, double toMs) const
+    {
+        for (const Paint &p : m_paints)
+            if (p.ms >= fromMs && p.ms <= toMs)
+                std::printf("    paint %9.1f ms %s (%d)\n", p.ms - fromMs,
+                            p.widget ? qPrintable(p.widget->objectName()) : "(gone)", p.note);
     }
 
     // Runs the program's events (waiting for them, not spinning) until
@@ -121,19 +172,20 @@ protected:
     {
         if (event->type() == QEvent::Paint && watched->isWidgetType()) {
             auto *w = static_cast<QWidget *>(watched);
-            m_paints.push_back({nowMs(), w, w->window()});
+            const double at = nowMs();
+            m_paints.push_back({at, w, w->window(), m_note ? m_note(w) : 0});
         }
         return false;
     }
 
 private:
     std::vector<Paint> m_paints;
+    Note m_note;
 };
 
 // Keys and clicks through the X server (XTest) on a connection of our own.
 // Each call returns the time the event was handed to the server (flushed).
-class XInput
-{
+class XInput {
 public:
     XInput() : m_display(XOpenDisplay(nullptr)) {}
     ~XInput()

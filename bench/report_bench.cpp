@@ -1,21 +1,29 @@
-// The monthly reports as the user runs them: the report window (offscreen)
-// in each mode, "Leválogatás" pressed, timed until the window shows its
-// answer (the packed report's closing text, the EU report's cover note
-// handed to the preview), on a month of a large clinic (83,000 sheets with
-// about 415,000 intervention lines) in a file of 100,000 and of 1,000,000
-// sheets. Beside each, the same work done by the sqlite3 tool (with the
+// The monthly reports as the user runs them: the real report window
+// (bench/xrun.sh: Xvfb, a window manager, Qt's xcb platform) in each mode,
+// "Leválogatás" clicked through the X server (bench/paintprobe.h), timed
+// until the window has painted its answer (the closing box's final text of
+// a packed report, the preview's page of the EU report's cover note), on a
+// month of a large clinic (83,000 sheets with about 415,000 intervention
+// lines) in a file of 100,000 and of 1,000,000 sheets. Beside it, from the
+// paints: the first progress painted and the longest time nothing was
+// painted. Beside each, the same work done by the sqlite3 tool (with the
 // program's collation loaded): for the packed reports the working table
 // filled by one INSERT ... SELECT, its rows written to a file, the flags set,
 // and the archiver packing and testing a file of the report's size; for the
-// EU report the export of the rows it reads. The median of several runs, the
-// ratio, and the process's peak memory during the runs.
+// EU report the export of the rows it reads. The medians of several runs
+// with their spread, the ratio, the machine's load, and the process's peak
+// memory during the runs.
 //
-//   report_bench [--runs N] [sheets ...]      (default: 5 runs, 100000 1000000)
+//   bench/xrun.sh build/bench/report_bench [--runs N] [sheets ...]   (default: 5 runs, 100000 1000000)
 //
 // The data is made by a child process (report_bench --generate FOLDER N),
 // so that the peak memory is the reports' own. REPORT_BENCH_DATA=folder keeps
-// it for later runs; REPORT_BENCH_ONLY=EU runs the EU report alone.
+// it for later runs; REPORT_BENCH_ONLY=EU runs the EU report alone,
+// REPORT_BENCH_ONLY=SICKPAY the weekly sick-pay report (Levform_tappenz, a week
+// of about 480 cases begun and as many closed in a million sheets, beside
+// the tool filling Leval_tp and writing its rows and the cases to files).
 #include "bench/benchdata.h"
+#include "bench/runfigures.h"
 #include "data/database.h"
 #include "fundreport/eureport.h"
 #include "fundreport/flagreset.h"
@@ -24,18 +32,25 @@
 #include "fundreport/regular.h"
 #include "platform/dialogs.h"
 #include "platform/maskededit.h"
+#include "print/printer.h"
 #include "shell/nemform.h"
 #include "shell/programvalues.h"
+#include "sickpay/levform_tappenz.h"
+#include "sickpay/weekly.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -43,6 +58,15 @@
 #include <unistd.h>
 #include <vector>
 
+// Last: it brings X11's headers, whose macros clash with names above.
+#include "bench/paintprobe.h"
+
+using lum::bench::filledPixels;
+using lum::bench::load;
+using lum::bench::median;
+using lum::bench::nowMs;
+using lum::bench::PaintProbe;
+using lum::bench::spread;
 using lum::data::DbFile;
 using namespace lum::fundreport;
 
@@ -101,13 +125,6 @@ int generate(const QString &folder, int sheets)
     return 0;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 // The process's peak memory since the last reset, in MiB.
 double peakMiB()
 {
@@ -127,20 +144,104 @@ void resetPeak()
         refs.write("5");
 }
 
-// What the user sees of one run: the time until its answer is on the
-// screen, until the window first shows progress (its bar busy or moving, a
-// progress text) and first shows a count, and the longest time the window's
-// event loop did not run (a timer of 10 ms late by that much: no repaint).
+// What the user sees of one run, from the paints of the real window
+// (bench/paintprobe.h): the time from the click on "Leválogatás" to the
+// paint of its answer (the closing box's final text, the preview's page of
+// the cover note), to the first paint of the progress bar with a pixel
+// filled or of a count above nought ("first progress") and of a count
+// ("first count"), and the longest time nothing of the program was painted
+// in between ("longest gap", with the text of the message box then up).
 struct WindowRun {
     double ms = 0, firstProgress = -1, firstCount = -1, longestGap = 0;
+    QString gapEndedBy; // when the longest gap ended, and the paints around it
 };
 
+// The count a label shows ("Kiírás: 1234"): its last number; 0 for none.
+int shownCount(const QLabel *label)
+{
+    const QString text = label->text();
+    qsizetype end = text.size();
+    while (end > 0 && !text.at(end - 1).isDigit())
+        --end;
+    qsizetype begin = end;
+    while (begin > 0 && text.at(begin - 1).isDigit())
+        --begin;
+    return text.mid(begin, end - begin).toInt();
+}
+
+// Notes of the paints.
+enum Note { Nothing, BarFilled, CountShown, Answer };
+constexpr double kRunTimeoutMs = 600000;
+
+// What a paint of a report window shows: its bar with a pixel filled, or its
+// count above nought.
+int progressNote(QWidget *painted, QProgressBar *bar, const QLabel *count, const QLabel *percent)
+{
+    if (painted == bar)
+        return filledPixels(bar) > 0 ? BarFilled : Nothing;
+    if (painted == count || painted == percent)
+        return shownCount(count) > 0 ? CountShown : Nothing;
+    return Nothing;
+}
+
+// The message box's text when one of its widgets paints (noted when it
+// differs from the last); empty when the paint is not the box's.
+QString boxTextPainted(QWidget *painted, QStringList &boxTexts)
+{
+    lum::shell::nemform *box = lum::shell::nemform::instance();
+    if (!box || painted->window() != box)
+        return QString();
+    if (boxTexts.isEmpty() || boxTexts.last() != box->SSPanel1->text())
+        boxTexts << box->SSPanel1->text();
+    return box->SSPanel1->text();
+}
+
+// Clicks the run's button through the X server and runs the program's
+// events until the answer was painted (the note function sets answeredAt)
+// and the window runs no more. Then the figures of the run from its paints:
+// the answer's time, the first progress and count, the longest silence; the
+// last text of the message box (or of the scripted boxes) as the run's
+// answer. The box is closed.
+WindowRun clickAndMeasure(QPushButton *button, const std::function<bool()> &running, const double &answeredAt,
+                          const QStringList &boxTexts, QString *answer, const lum::ui::Script &boxes,
+                          lum::bench::XInput &input, PaintProbe &probe)
+{
+    const double clicked = input.click(button);
+    PaintProbe::runUntil([&] { return answeredAt >= 0 && !running(); }, kRunTimeoutMs);
+    probe.setNote({});
+    WindowRun r;
+    if (answeredAt < 0)
+        std::printf("  no answer painted within %.0f s\n", kRunTimeoutMs / 1000);
+    const double answered = answeredAt >= 0 ? answeredAt : nowMs();
+    r.ms = answered - clicked;
+    const double progress = probe.firstNoted(
+        clicked, [](const PaintProbe::Paint &p) { return p.note == BarFilled || p.note == CountShown; });
+    const double count = probe.firstNoted(clicked, [](const PaintProbe::Paint &p) { return p.note == CountShown; });
+    r.firstProgress = progress >= 0 && progress <= answered ? progress - clicked : -1;
+    r.firstCount = count >= 0 && count <= answered ? count - clicked : -1;
+    double gapEnd = 0;
+    r.longestGap = probe.longestSilence(clicked, answered, &gapEnd);
+    r.gapEndedBy = QStringLiteral("%1 ms: ").arg(gapEnd - clicked, 0, 'f', 0) + probe.paintsAround(gapEnd);
+    // REPORT_BENCH_PAINTS=1: every paint of the run, to look for a silence's cause.
+    if (qEnvironmentVariableIsSet("REPORT_BENCH_PAINTS"))
+        probe.printPaints(clicked, answered);
+    if (!boxTexts.isEmpty())
+        *answer = boxTexts.last();
+    if (lum::shell::nemform *message = lum::shell::nemform::instance(); message && message->isVisible())
+        message->close();
+    if (!boxes.shown().isEmpty())
+        *answer = boxes.texts().join(u'|');
+    return r;
+}
+
 // One run as the user makes it: a new window of the mode, the month typed,
-// the output folder picked, "Leválogatás" pressed.
-WindowRun windowRun(const QString &mode, const QString &outputFolder, QString *answer)
+// the output folder picked, "Leválogatás" clicked through the X server.
+WindowRun windowRun(const QString &mode, const QString &outputFolder, QString *answer, const QString &expected,
+                    lum::bench::XInput &input, PaintProbe &probe)
 {
     levForm window;
     window.show();
+    lum::bench::waitActive(&window);
     window.Label1->setText(mode);
     window.Form_Activate();
     window.MaskEdBox1->setMaskText(kMonth);
@@ -150,34 +251,32 @@ WindowRun windowRun(const QString &mode, const QString &outputFolder, QString *a
     lum::shell::setKimenetiUtvonal(outputFolder + u'/');
     window.Label2->clear();
     lum::ui::Script boxes;
-    WindowRun r;
-    QElapsedTimer t;
-    double lastTick = 0;
-    QTimer look;
-    look.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        const double now = t.nsecsElapsed() / 1e6;
-        r.longestGap = std::max(r.longestGap, now - lastTick);
-        lastTick = now;
-        if (r.firstProgress < 0 && (window.ProgressBar1->maximum() == 0 || !window.Label2->text().isEmpty()))
-            r.firstProgress = now;
-        if (r.firstCount < 0 && window.ProgressBar1->maximum() > 0 && !window.Label2->text().isEmpty())
-            r.firstCount = now;
+    PaintProbe::runUntil([] { return false; }, 200); // what the filling left to paint
+
+    const bool packed = mode != u"E";
+    double answeredAt = -1;
+    QStringList boxTexts; // the message box's text at each paint of it
+    probe.clear();
+    probe.setNote([&](QWidget *painted) -> int {
+        if (const int note = progressNote(painted, window.ProgressBar1, window.Label2, window.Label3))
+            return note;
+        if (packed && answeredAt < 0 && boxTextPainted(painted, boxTexts) == expected) {
+            answeredAt = nowMs();
+            return Answer;
+        }
+        if (!packed && answeredAt < 0 && painted->objectName() == u"picDoc" && painted->isVisible()) {
+            answeredAt = nowMs();
+            // Closed once painted, as the user closes it.
+            QDialog *preview = qobject_cast<QDialog *>(painted->window());
+            QTimer::singleShot(0, preview, [preview] { preview->reject(); });
+            return Answer;
+        }
+        return Nothing;
     });
-    look.start(10);
-    t.start();
-    window.Command1->click();
-    r.ms = t.nsecsElapsed() / 1e6;
-    r.longestGap = std::max(r.longestGap, r.ms - lastTick);
-    look.stop();
-    lum::shell::nemform *message = lum::shell::nemform::instance();
-    if (message && message->isVisible()) {
-        *answer = message->SSPanel1->text();
-        message->close();
-    }
-    if (!boxes.shown().isEmpty())
-        *answer = boxes.texts().join(u'|');
-    return r;
+    // The packed reports' run has ended when the window takes a new run or
+    // none (its buttons are set again); the EU report's when its preview closed.
+    return clickAndMeasure(
+        window.Command1, [&] { return window.isRunning(); }, answeredAt, boxTexts, answer, boxes, input, probe);
 }
 
 // The sqlite3 tool (the program's collation loaded) given a script on its
@@ -329,9 +428,112 @@ QString euSelection()
         .arg(kMonth, nextMonth(kMonth));
 }
 
+// The weekly sick-pay report's cases: every fortieth sheet opened one, in
+// the unit and by the doctor the run is made for, spread over the weeks of
+// 2026 and closed the week after: in a million sheets a week of about 480
+// cases begun and as many closed, near the 999 records the report's header
+// can count. Made once, when TAPPENZ is empty.
+const QString kSickPayUnit = QStringLiteral("010000000");
+const QString kSickPayDoctor = QStringLiteral("12345");
+const QString kSickPayWeek = QStringLiteral("28");
+
+void makeSickPayCases()
+{
+    if (lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM TAPPENZ")).toLongLong() > 0)
+        return;
+    // The unit and the doctor are constants of the benchmark, written into the text.
+    const QString week = QStringLiteral("substr('0' || (1 + (rowid / 40 + %1) % 52), -2)");
+    lum::data::exec(DbFile::Lumdata,
+                    QStringLiteral("INSERT INTO TAPPENZ (TAZON, TTAJSZAM, Tnem, Tdiag, Tszakrend, Tnaploszam, Eletkor, "
+                                   "Kkallkezd, Kezdorvkod, ELOZONAPLO, Thet, Jav, Trl, Felvmod, Tapjell, Megszmod, "
+                                   "Kkallveg, Zaroorvkod, Thetveg) SELECT Azonosito, Szem_szam, '1', 'J1090', '")
+                        + kSickPayUnit + QStringLiteral("', (rowid / 40) % 9000 + 1, 40, '2026.07.06.', '")
+                        + kSickPayDoctor + QStringLiteral("', (rowid / 40) % 9000 + 1, '26' || ") + week.arg(0)
+                        + QStringLiteral(", '0', '0', '1', '1', '1', '2026.07.13.', '") + kSickPayDoctor
+                        + QStringLiteral("', '26' || ") + week.arg(1)
+                        + QStringLiteral(" FROM BETEG WHERE rowid % 40 = 0"));
+    lum::data::exec(DbFile::Lummod,
+                    QStringLiteral("INSERT INTO SZAKREND (REND_KOD, REND_NEV, SZORZO) VALUES (?, ?, 1)"),
+                    {kSickPayUnit, QStringLiteral("Belgyógyászat")});
+    lum::data::exec(DbFile::Lummod, QStringLiteral("INSERT INTO ORVOSOK (ORVKOD, NEV) VALUES (?, ?)"),
+                    {kSickPayDoctor, QStringLiteral("Dr. Teszt Elek")});
+}
+
+// One run of the weekly report as the user makes it: the unit, the doctor,
+// the year and the week typed, the output folder picked, "Leválogatás"
+// clicked; until the closing box says the run is done.
+WindowRun sickPayRun(const QString &outputFolder, QString *answer, lum::bench::XInput &input, PaintProbe &probe)
+{
+    lum::sickpay::Levform_tappenz window;
+    window.show();
+    lum::bench::waitActive(&window);
+    window.Label1->setText(QStringLiteral("0"));
+    window.Text1->setText(kSickPayUnit);
+    window.Text2->setText(kSickPayDoctor);
+    window.Text4->setText(QStringLiteral("2026"));
+    window.Text5->setText(kSickPayWeek);
+    lum::shell::setKimenetiUtvonal(outputFolder + u'/'); // the path picker's answer
+    lum::ui::Script boxes;
+    PaintProbe::runUntil([] { return false; }, 200); // what the filling left to paint
+
+    double answeredAt = -1;
+    QStringList boxTexts;
+    probe.clear();
+    probe.setNote([&](QWidget *painted) -> int {
+        if (const int note = progressNote(painted, window.ProgressBar1, window.Label2, window.Label3))
+            return note;
+        // The run's last word: done, or why not.
+        const QString text = boxTextPainted(painted, boxTexts);
+        if (answeredAt < 0 && !window.isRunning() && !text.isEmpty() && text != kPackingText) {
+            answeredAt = nowMs();
+            return Answer;
+        }
+        return Nothing;
+    });
+    return clickAndMeasure(
+        window.Command1, [&] { return window.isRunning(); }, answeredAt, boxTexts, answer, boxes, input, probe);
+}
+
+// The weekly report's database work as one script of the tool: the working
+// table emptied and filled with the week's begun and closed cases of the
+// unit and doctor, its rows written to a file (the report) and the cases
+// to two more (the lists).
+QString sickPayScript(const QString &exportFile)
+{
+    const QString begun =
+        QStringLiteral(
+            "FROM TAPPENZ WHERE Thet = '26%1' AND Jav = '0' AND Tszakrend = '%2' AND Trl = '0' AND TTAJSZAM > '' "
+            "AND Kezdorvkod = '%3' ORDER BY rowid")
+            .arg(kSickPayWeek, kSickPayUnit, kSickPayDoctor);
+    const QString closed =
+        QStringLiteral(
+            "FROM TAPPENZ WHERE Thetveg = '26%1' AND Jav = '0' AND Tszakrend = '%2' AND Trl = '0' AND Megszmod > '' "
+            "AND TTAJSZAM > '' AND Zaroorvkod = '%3' ORDER BY rowid")
+            .arg(kSickPayWeek, kSickPayUnit, kSickPayDoctor);
+    const QString ymd = QStringLiteral("substr(%1, 1, 4) || substr(%1, 6, 2) || substr(%1, 9, 2)");
+    return QStringLiteral(
+               "ATTACH '%1' AS s;\n"
+               "BEGIN;\n"
+               "DELETE FROM s.Leval_tp;\n"
+               "INSERT INTO s.Leval_tp SELECT 'F', Tnaploszam, ' ', TTAJSZAM, Gyertaj, Tnem, Eletkor, "
+               "Tdiag, Felvmod, Tapjell, %2, ' ', ' ' %3;\n"
+               "INSERT INTO s.Leval_tp SELECT 'M', Tnaploszam, ELOZONAPLO, TTAJSZAM, Gyertaj, Tnem, "
+               "Eletkor, Tdiag, Felvmod, Tapjell, %2, %4, Megszmod %5;\n"
+               "COMMIT;\n"
+               ".output '%6'\n"
+               "SELECT * FROM s.Leval_tp ORDER BY rowid;\n"
+               "SELECT Tnaploszam, TTAJSZAM, Gyertaj, Eletkor, Tnem, Felvmod, Tapjell, Tdiag, Kkallkezd %3;\n"
+               "SELECT Tnaploszam, TTAJSZAM, Gyertaj, Kkallveg, Megszmod %5;\n"
+               ".output stdout\n")
+        .arg(lum::data::pathInWorkingFolder(QStringLiteral("lumseged.mdb")), ymd.arg(QStringLiteral("Kkallkezd")),
+             begun, ymd.arg(QStringLiteral("Kkallveg")), closed, exportFile);
+}
+
+// The runs of one report, both sides, and the machine's load around them.
 struct Figures {
-    double ours = 0, tool = 0, peak = 0;
-    double firstProgress = 0, firstCount = 0, longestGap = 0;
+    std::vector<double> ours, tool, firstProgress, firstCount, longestGap;
+    double peak = 0;
+    QString loadBefore, loadAfter;
 };
 
 // The newest file of the folder with the suffix (the report a run made).
@@ -346,10 +548,11 @@ QString newestFile(const QString &folder, const QString &suffix)
 // of a packed report is the tool's script of its database work plus the
 // archiver packing and testing a copy of the report file the run made; that
 // of the EU report is the tool's export of the rows it reads.
-Figures measure(const char *what, const QString &mode, int runs, const QString &scratch, const QString &expected)
+Figures measure(const char *what, const QString &mode, int runs, const QString &scratch, const QString &expected,
+                lum::bench::XInput &input, PaintProbe &probe)
 {
-    std::vector<double> ours, tool, firstProgress, firstCount, gaps;
-    double peak = 0;
+    Figures f;
+    f.loadBefore = load();
     const QString out = QDir(scratch).filePath(QStringLiteral("out"));
     QDir().mkpath(out);
     const bool packed = mode != u"E";
@@ -367,12 +570,12 @@ Figures measure(const char *what, const QString &mode, int runs, const QString &
         // side waits for the other's writes.
         ::sync();
         QString answer;
-        const WindowRun seen = windowRun(mode, out, &answer);
-        ours.push_back(seen.ms);
-        firstProgress.push_back(seen.firstProgress);
-        firstCount.push_back(seen.firstCount);
-        gaps.push_back(seen.longestGap);
-        peak = std::max(peak, peakMiB());
+        const WindowRun seen = windowRun(mode, out, &answer, expected, input, probe);
+        f.ours.push_back(seen.ms);
+        f.firstProgress.push_back(seen.firstProgress);
+        f.firstCount.push_back(seen.firstCount);
+        f.longestGap.push_back(seen.longestGap);
+        f.peak = std::max(f.peak, peakMiB());
         if (answer != expected)
             std::printf("  %s: unexpected answer: %s\n", what, qPrintable(answer));
         double reference = 0;
@@ -397,21 +600,63 @@ Figures measure(const char *what, const QString &mode, int runs, const QString &
             ::sync();
             reference = toolExport(euSelection(), exportFile);
         }
-        tool.push_back(reference);
+        f.tool.push_back(reference);
         std::printf("  %s run %d: %.0f ms, reference %.0f ms; first progress %.0f ms, first count %.0f ms, "
-                    "longest gap %.0f ms\n",
-                    what, round + 1, ours.back(), tool.back(), seen.firstProgress, seen.firstCount, seen.longestGap);
+                    "longest gap %.0f ms (ended by %s), load %s\n",
+                    what, round + 1, f.ours.back(), f.tool.back(), seen.firstProgress, seen.firstCount, seen.longestGap,
+                    qPrintable(seen.gapEndedBy), qPrintable(load()));
         std::fflush(stdout);
     }
-    return {median(ours), median(tool), peak, median(firstProgress), median(firstCount), median(gaps)};
+    f.loadAfter = load();
+    return f;
+}
+
+// Runs of the weekly sick-pay report, alternating with the tool's script of
+// its database work.
+Figures measureSickPay(int runs, const QString &scratch, lum::bench::XInput &input, PaintProbe &probe)
+{
+    Figures f;
+    f.loadBefore = load();
+    makeSickPayCases();
+    const QString out = QDir(scratch).filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    const QString exportFile = QDir(scratch).filePath(QStringLiteral("export.txt"));
+    for (int round = 0; round < runs; ++round) {
+        resetPeak();
+        ::sync();
+        QString answer;
+        const WindowRun seen = sickPayRun(out, &answer, input, probe);
+        f.ours.push_back(seen.ms);
+        f.firstProgress.push_back(seen.firstProgress);
+        f.firstCount.push_back(seen.firstCount);
+        f.longestGap.push_back(seen.longestGap);
+        f.peak = std::max(f.peak, peakMiB());
+        if (answer != lum::sickpay::kDone)
+            std::printf("  sick-pay: unexpected answer: %s\n", qPrintable(answer));
+        ::sync();
+        f.tool.push_back(toolScript(sickPayScript(exportFile)));
+        std::printf("  sick-pay run %d: %.0f ms, reference %.0f ms; first progress %.0f ms, first count %.0f ms, "
+                    "longest gap %.0f ms (ended by %s), load %s\n",
+                    round + 1, f.ours.back(), f.tool.back(), seen.firstProgress, seen.firstCount, seen.longestGap,
+                    qPrintable(seen.gapEndedBy), qPrintable(load()));
+        std::fflush(stdout);
+    }
+    f.loadAfter = load();
+    return f;
 }
 
 void print(const char *what, const Figures &f)
 {
-    std::printf("%-18s project %8.0f ms   reference %8.0f ms   ratio %.2f (target 1.5)   "
-                "peak %.0f MiB (target 150)\n"
-                "%-18s first progress %.0f ms, first count %.0f ms, longest gap %.0f ms (target 200)\n",
-                what, f.ours, f.tool, f.ours / f.tool, f.peak, "", f.firstProgress, f.firstCount, f.longestGap);
+    std::vector<double> ratios;
+    for (size_t i = 0; i < f.ours.size(); ++i)
+        ratios.push_back(f.ours[i] / f.tool[i]);
+    std::printf("%-18s project %s ms   reference %s ms   ratio %.2f of the medians, runs %s (target 1.5)   "
+                "peak %.0f MiB (target 150), load %s-%s\n"
+                "%-18s first progress %s ms, first count %s ms (target 1000), longest gap %s ms (target 200)\n",
+                what, qPrintable(spread(f.ours)), qPrintable(spread(f.tool)), median(f.ours) / median(f.tool),
+                qPrintable(spread(ratios, 2)), f.peak, qPrintable(f.loadBefore), qPrintable(f.loadAfter), "",
+                qPrintable(spread(f.firstProgress)), qPrintable(spread(f.firstCount)),
+                qPrintable(spread(f.longestGap)));
 }
 
 } // namespace
@@ -422,9 +667,13 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         return generate(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (!lum::bench::paintProbeAvailable()) {
+        std::printf("report_bench times what a real window paints: run it under bench/xrun.sh\n");
+        return 1;
+    }
+    lum::bench::XInput input;
+    PaintProbe probe;
     int runs = 5;
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) {
@@ -435,7 +684,11 @@ int main(int argc, char **argv)
     }
     if (sizes.empty())
         sizes = {100000, 1000000};
-    levForm::setPreview([](lum::print::qcPrinter &) {}); // the cover note is composed; no preview window
+    // The EU report's cover note is laid out with the fonts of a real printer
+    // and previewed.
+    QTemporaryDir printed;
+    lum::print::PdfPrinterBackend pdf(QDir(printed.path()).filePath(QStringLiteral("unused.pdf")));
+    lum::print::PrinterBackendOverride printer(&pdf);
 
     for (const int sheets : sizes) {
         // REPORT_BENCH_DATA=folder keeps the data made there for later runs.
@@ -466,22 +719,30 @@ int main(int argc, char **argv)
 
         const QString only = qEnvironmentVariable("REPORT_BENCH_ONLY");
         if (only == u"EU") {
-            print("EU report", measure("EU", QStringLiteral("E"), runs, scratch, QString()));
+            print("EU report", measure("EU", QStringLiteral("E"), runs, scratch, QString(), input, probe));
             continue;
         }
-        const Figures regular = measure("regular", QStringLiteral("0"), runs, scratch, kPackedText);
-        const Figures eu = measure("EU", QStringLiteral("E"), runs, scratch, QString());
+        if (only == u"SICKPAY") {
+            print("sick-pay report", measureSickPay(runs, scratch, input, probe));
+            continue;
+        }
+        const Figures regular = measure("regular", QStringLiteral("0"), runs, scratch, kPackedText, input, probe);
+        const Figures eu = measure("EU", QStringLiteral("E"), runs, scratch, QString(), input, probe);
         lum::data::exec(DbFile::Lumdata,
                         QStringLiteral("UPDATE BETEG SET Jav = '1', Er_azon = Szakrend, Enaplo = '0', "
                                        "Edatum = F_datum WHERE F_datum >= ? AND F_datum < ?"),
                         {kMonth, nextMonth(kMonth)});
-        const Figures correction = measure("correction", QStringLiteral("1"), runs, scratch, kCorrectionPackedText);
+        const Figures correction =
+            measure("correction", QStringLiteral("1"), runs, scratch, kCorrectionPackedText, input, probe);
+        const Figures sickPay = measureSickPay(runs, scratch, input, probe);
 
-        std::printf("\n%d sheets (month %s: %d sheets), median of %d runs:\n", sheets, qPrintable(kMonth),
-                    std::min(sheets, kMonthSheets), runs);
+        std::printf("\n%d sheets (month %s: %d sheets), median (least-most) of %d runs, from the click to the "
+                    "answer painted:\n",
+                    sheets, qPrintable(kMonth), std::min(sheets, kMonthSheets), runs);
         print("regular report", regular);
         print("correction report", correction);
         print("EU report", eu);
+        print("sick-pay report", sickPay);
         std::printf("\n");
         std::fflush(stdout);
         lum::data::closeAll();

@@ -20,7 +20,11 @@ run() {
     name=$1
     shift
     echo "== $name $*"
-    QT_QPA_PLATFORM=offscreen "$build/bench/$name" "$@" | tee "$out/$name.txt"
+    case $name in
+    # They time what their real window paints: on a display of their own.
+    stats_bench | report_bench) "$(dirname "$0")/xrun.sh" "$build/bench/$name" "$@" | tee "$out/$name.txt" ;;
+    *) QT_QPA_PLATFORM=offscreen "$build/bench/$name" "$@" | tee "$out/$name.txt" ;;
+    esac
     echo
 }
 

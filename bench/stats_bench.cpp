@@ -1,31 +1,34 @@
-// Times each statistic and list as the user waits for it: on a real
-// statistics window (offscreen) the frame's fields are filled and its button
-// is pressed, and the clock stops when the preview has its page count and its
-// first page drawn. Nothing idles in between. Each list runs several times;
-// the median is printed beside the median of the sqlite3 command-line tool
-// (with the program's collation loaded) selecting the same rows from the same
-// files, with the ratio. Beside it, what the user sees while waiting: the
-// time to the first movement of the frame's progress bar ("first progress")
-// and the longest silence of the event loop between the press and the first
-// preview page ("longest gap": a timer asks to run every few milliseconds and
-// the longest interval between its runs is kept; medians over the runs).
-// Then the peak memory (VmHWM) of a year's traffic log.
+// Times each statistic and list as the user waits for it, on the real
+// statistics window (bench/xrun.sh: Xvfb, a window manager, Qt's xcb
+// platform): the frame's fields are filled, then the frame's button is
+// clicked through the X server (bench/paintprobe.h), and the clock stops at
+// the first paint of the preview's page. Beside it, what the user sees while
+// waiting, from the paints the probe noted: the first paint of the frame's
+// progress bar with at least a pixel filled ("first progress") and the
+// longest time nothing of the program was painted between the click and the
+// preview ("longest gap"). Each list runs several times, alternating with
+// the sqlite3 command-line tool (with the program's collation loaded)
+// selecting the same rows from the same files; the medians, their spread
+// (least and most) and the ratio are printed, with the machine's load. Then
+// the peak memory (VmHWM) of a year's traffic log with its preview open.
 //
-//   stats_bench [--sheets N] [--lines N] [--runs N] [--folder DIR] [--only TEXT]
-//   stats_bench SHEETS [LINES] [--runs N] ...   (as bench/run-all.sh runs it)
+//   bench/xrun.sh build/bench/stats_bench [--sheets N] [--lines N] [--runs N] [--folder DIR] [--only TEXT]
+//   bench/xrun.sh build/bench/stats_bench SHEETS [LINES] [--runs N] ...   (as bench/run-all.sh runs it)
 //
 // --sheets: sheets of the provider's year (100000 by default; 1000000 for the
 // large figure), five intervention lines each (--lines). --runs: runs per
 // list and per reference (5). --folder: the working folder is made there and
 // kept; a folder that already holds the same number of sheets is used as it is.
-// --only: the lists whose line names contain TEXT.
+// --only: the lists whose line names contain TEXT. --peak no: without the
+// traffic log's peak memory first (for a profile of the lists alone).
 #include "bench/benchdata.h"
+#include "bench/runfigures.h"
 #include "data/database.h"
 #include "platform/dialogs.h"
 #include "platform/maskededit.h"
 #include "print/document.h"
+#include "print/frmpreview.h"
 #include "print/printer.h"
-#include "print/surface.h"
 #include "print/textstore.h"
 #include "statistics/lists.h"
 #include "statistics/statisztform.h"
@@ -36,13 +39,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -50,27 +53,27 @@
 #include <functional>
 #include <vector>
 
+// Last: it brings X11's headers, whose macros clash with names above.
+#include "bench/paintprobe.h"
+
 using lum::data::DbFile;
 using lum::statistics::statisztForm;
 namespace st = lum::statistics;
+using lum::bench::filledPixels;
+using lum::bench::load;
+using lum::bench::median;
+using lum::bench::nowMs;
+using lum::bench::PaintProbe;
+using lum::bench::spread;
 
 namespace {
 
 QString g_folder;
 int g_runs = 5;
-
-// The preview's first screen: the page count and page 1 drawn at the
-// preview's resolution.
-constexpr double kPreviewDpi = 192;
-// The beat of the timer that finds the event loop's silences.
-constexpr int kBeatMs = 5;
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+// A list quicker than this gets more runs (see compare).
+constexpr double kQuickListMs = 300;
+// The longest a list may take before the run is given up.
+constexpr double kRunTimeoutMs = 600000;
 
 // Milliseconds the sqlite3 tool needs for a script over lumdata.mdb with the
 // other files attached; its output goes nowhere.
@@ -91,18 +94,24 @@ struct Case {
     QString toolSql;
 };
 
+// A figure of /proc/self/status in MiB (VmHWM, VmRSS).
+double statusMiB(const char *key);
+
 struct Run {
-    double ms = -1;
+    double ms = -1; // from the click to the preview's page painted
     int pages = 0, items = 0;
-    double textMiB = 0; // the document's texts as the print engine keeps them
-    double firstProgressMs = -1; // the bar first above its minimum; -1: it never moved
-    double longestGapMs = 0;     // the event loop's longest silence during the run
+    double textMiB = 0;          // the document's texts as the print engine keeps them
+    double peakMiB = 0;          // VmHWM with the preview open
+    double firstProgressMs = -1; // the bar first painted with a pixel filled; -1: never
+    double longestGapMs = 0;     // the longest time nothing was painted
     double gapEndMs = 0;         // when that silence ended
+    QString gapAround;           // the paints before and after it
 };
 
-// Opens the window in the list's mode, fills the frame and presses its
-// button; the time runs from the press to the first preview page.
-Run runInWindow(const Case &c)
+// Opens the window in the list's mode and fills the frame, then clicks its
+// button through the X server; the time runs from the click to the first
+// paint of the preview's page, which is then closed as the user would.
+Run runInWindow(const Case &c, lum::bench::XInput &input, PaintProbe &probe)
 {
     auto *w = new statisztForm;
     w->setAttribute(Qt::WA_DeleteOnClose);
@@ -114,92 +123,94 @@ Run runInWindow(const Case &c)
                                                       : w->egyeniFrame;
     box->show();
     w->show();
-    QCoreApplication::processEvents();
+    lum::bench::waitActive(w);
     c.fill(*w);
-    QCoreApplication::processEvents();
+    // What the filling left to paint is painted before the clock starts.
+    PaintProbe::runUntil([] { return false; }, 200);
 
-    Run r;
-    QElapsedTimer t;
-    // The event loop's silences: a timer that would run every few
-    // milliseconds, and the time since it last ran.
-    qint64 lastBeat = 0;
-    bool running = false;
-    const auto beat = [&] {
-        if (!running)
-            return;
-        const qint64 now = t.nsecsElapsed();
-        if ((now - lastBeat) / 1e6 > r.longestGapMs) {
-            r.longestGapMs = (now - lastBeat) / 1e6;
-            r.gapEndMs = now / 1e6;
-        }
-        lastBeat = now;
-    };
-    QTimer heart;
-    heart.setTimerType(Qt::PreciseTimer);
-    heart.setInterval(kBeatMs);
-    QObject::connect(&heart, &QTimer::timeout, beat);
     QProgressBar *bar = frame == st::StatFrame::Days     ? w->ProgressBar1
                         : frame == st::StatFrame::Months ? w->ProgressBar2
                                                          : w->ProgressBar3;
-    bar->setValue(bar->minimum());
-    const QMetaObject::Connection moved = QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
-        if (running && r.firstProgressMs < 0 && value > bar->minimum())
-            r.firstProgressMs = t.nsecsElapsed() / 1e6;
-    });
-    statisztForm::previewer() = [&](lum::print::qcPrinter &doc) {
-        r.pages = doc.Pages();
-        lum::print::Printer &printer = lum::print::Printer::instance();
-        QImage page(std::max(1, int(printer.pageWidth() / 1440.0 * kPreviewDpi)),
-                    std::max(1, int(printer.pageHeight() / 1440.0 * kPreviewDpi)), QImage::Format_RGB32);
-        page.fill(Qt::white);
-        QPainter painter(&page);
-        lum::print::PainterSurface surface(&printer.metrics(), &painter, false);
-        doc.RenderPreviewPage(surface, 1);
-        r.ms = t.nsecsElapsed() / 1e6;
-        beat(); // the silence up to the first page counts
-        running = false;
-        r.items = doc.ItemCount();
-        r.textMiB = lum::print::TextStore::instance().heldBytes() / 1048576.0;
-    };
     QPushButton *button = frame == st::StatFrame::Days     ? w->Command4
                           : frame == st::StatFrame::Months ? w->Command5
                                                            : w->Command6;
-    t.start();
-    running = true;
-    heart.start();
-    button->click();
-    running = false;
-    heart.stop();
-    QObject::disconnect(moved);
+    Run r;
+    double previewAt = -1;
+    probe.clear();
+    probe.setNote([&](QWidget *painted) -> int {
+        if (painted == bar)
+            return filledPixels(bar);
+        if (previewAt < 0 && painted->objectName() == u"picDoc" && painted->isVisible()) {
+            previewAt = nowMs();
+            lum::print::qcPrinter &doc = w->StatNyomtDok();
+            r.pages = doc.Pages();
+            r.items = doc.ItemCount();
+            r.textMiB = lum::print::TextStore::instance().heldBytes() / 1048576.0;
+            r.peakMiB = statusMiB("VmHWM:");
+            // Closed once painted, as the user closes it.
+            QDialog *preview = qobject_cast<QDialog *>(painted->window());
+            QTimer::singleShot(0, preview, [preview] { preview->reject(); });
+        }
+        return 0;
+    });
+    const double clicked = input.click(button);
+    if (!PaintProbe::runUntil([&] { return previewAt >= 0; }, kRunTimeoutMs))
+        std::printf("  %s: no preview within %.0f s\n", c.what, kRunTimeoutMs / 1000);
+    probe.setNote({});
+    if (previewAt >= 0) {
+        r.ms = previewAt - clicked;
+        const double progress =
+            probe.firstNoted(clicked, [bar](const PaintProbe::Paint &p) { return p.widget == bar && p.note > 0; });
+        r.firstProgressMs = progress >= 0 && progress <= previewAt ? progress - clicked : -1;
+        double gapEnd = 0;
+        r.longestGapMs = probe.longestSilence(clicked, previewAt, &gapEnd);
+        r.gapEndMs = gapEnd - clicked;
+        r.gapAround = probe.paintsAround(gapEnd);
+        // STATS_BENCH_PAINTS=1: every paint of the run, to look for a silence's cause.
+        if (qEnvironmentVariableIsSet("STATS_BENCH_PAINTS"))
+            probe.printPaints(clicked, previewAt);
+    }
     if (alive)
         w->close();
+    PaintProbe::runUntil([&] { return !alive; }, 5000);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return r;
 }
 
 // The median first progress, or "never" when the bar stood still in most runs.
-QString firstProgressText(std::vector<double> first)
+QString firstProgressText(const std::vector<double> &first)
 {
-    const double m = median(std::move(first));
-    return m < 0 ? QStringLiteral("     never") : QStringLiteral("%1 ms").arg(m, 8, 'f', 1);
+    return median(first) < 0 ? QStringLiteral("never") : spread(first, 1);
 }
 
-void compare(const Case &c)
+void compare(const Case &c, lum::bench::XInput &input, PaintProbe &probe)
 {
     std::vector<double> ours, tool, first, gap;
     Run last;
-    for (int i = 0; i < g_runs; ++i) {
-        last = runInWindow(c);
+    const QString loadBefore = load();
+    // A list shown within a few tenths of a second is compared with the
+    // tool's start more than with its work: three times the runs even out
+    // the scheduler's moods.
+    int runs = g_runs;
+    for (int i = 0; i < runs; ++i) {
+        last = runInWindow(c, input, probe);
+        if (i == 0 && last.ms < kQuickListMs)
+            runs = 3 * g_runs;
         ours.push_back(last.ms);
         first.push_back(last.firstProgressMs);
         gap.push_back(last.longestGapMs);
         tool.push_back(toolMs(c.toolSql));
     }
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ours.size(); ++i)
+        ratios.push_back(ours[i] / tool[i]);
     const double o = median(ours), t = median(tool);
-    std::printf("%-44s %8d items %7d pages  %10.1f ms  sqlite3 %10.1f ms  ratio %5.2f  first progress %s  longest gap "
-                "%8.1f ms (last run's ended at %.1f ms)\n",
-                c.what, last.items, last.pages, o, t, o / t, qPrintable(firstProgressText(first)), median(gap),
-                last.gapEndMs);
+    std::printf("%s: %d items, %d pages, load %s-%s\n"
+                "    click to preview %s ms   sqlite3 %s ms   ratio %.2f (of medians; runs %s)\n"
+                "    first progress painted %s ms   longest gap %s ms (last run's ended at %.1f ms: %s)\n",
+                c.what, last.items, last.pages, qPrintable(loadBefore), qPrintable(load()), qPrintable(spread(ours, 1)),
+                qPrintable(spread(tool, 1)), o / t, qPrintable(spread(ratios, 2)), qPrintable(firstProgressText(first)),
+                qPrintable(spread(gap, 1)), last.gapEndMs, qPrintable(last.gapAround));
     std::fflush(stdout);
 }
 
@@ -228,8 +239,8 @@ void resetPeak()
 // range) holds more than a quarter of a table of at least 10,000 sheets,
 // through the narrowest range's index when only some do, else as SQLite's
 // planner chooses. {sheets} in sql stands for the table.
-QString sheetsFor(const QString &sql, const QString &fromDay, const QString &toDay, const QString &column,
-                  const QString &fromCode, const QString &toCode)
+QString sheetsFor(const QString &sql, const QString &fromDay, const QString &toDay, const QString &column = {},
+                  const QString &fromCode = {}, const QString &toCode = {})
 {
     const qint64 rows = lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT MAX(rowid) FROM BETEG")).toLongLong();
     const auto share = [&](const QString &col, const QVariant &from, const QVariant &to) {
@@ -239,7 +250,8 @@ QString sheetsFor(const QString &sql, const QString &fromDay, const QString &toD
             .toLongLong();
     };
     const qint64 days = share(QStringLiteral("F_datum"), fromDay, toDay + QChar(0xFFFF));
-    const qint64 codes = share(column, fromCode, toCode);
+    // Without a code range only the days decide.
+    const qint64 codes = column.isEmpty() ? days : share(column, fromCode, toCode);
     QString sheets = QStringLiteral("BETEG b");
     if (rows >= 10000 && days * 4 > rows && codes * 4 > rows)
         sheets = QStringLiteral("BETEG b NOT INDEXED");
@@ -283,11 +295,16 @@ void fillUnit(statisztForm &w, const QString &from, const QString &to, const QSt
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (!lum::bench::paintProbeAvailable()) {
+        std::printf("stats_bench times what a real window paints: run it under bench/xrun.sh\n");
+        return 1;
+    }
+    lum::bench::XInput input;
+    PaintProbe probe;
     int sheets = 100000, perSheet = 5;
     QString folder, only;
+    bool peak = true;
     const QStringList args = QCoreApplication::arguments();
     // As bench/run-all.sh calls it: the sheets and the lines per sheet first.
     int first = 1;
@@ -308,6 +325,8 @@ int main(int argc, char **argv)
             folder = args[i + 1];
         else if (args[i] == u"--only")
             only = args[i + 1];
+        else if (args[i] == u"--peak")
+            peak = args[i + 1] != u"no";
     }
 
     QTemporaryDir temporary;
@@ -330,13 +349,16 @@ int main(int argc, char **argv)
         data.patients = sheets / 5;
         data.linesPerSheet = perSheet;
         data.varied = true;
+        // No planner statistics: the program never analyses a file, so the
+        // user's files have none.
         lum::bench::fillProvider(data);
-        lum::data::exec(DbFile::Lumdata, QStringLiteral("ANALYZE"));
         std::printf("data: %d sheets, %d lines each, made in %.1f s\n", sheets, perSheet, made.nsecsElapsed() / 1e9);
     } else {
         std::printf("data: %d sheets of %s\n", sheets, qPrintable(g_folder));
     }
-    std::printf("median of %d runs each; from the button to the preview's first page\n", g_runs);
+    std::printf("%d runs each, alternating with the tool; the median (least-most); from the click on the button to "
+                "the preview's page painted\n",
+                g_runs);
 
     // Documents are measured with the fonts of a real printer.
     lum::print::PdfPrinterBackend pdf(QDir(temporary.path()).filePath(QStringLiteral("unused.pdf")));
@@ -365,7 +387,7 @@ int main(int argc, char **argv)
         "AND b.%2 <= '%4' ORDER BY b.%2, b.rowid, e.rowid; COMMIT;\n");
     const QString fees = QStringLiteral(
         "SELECT p.Neve, p.TAJ, b.F_datum, b.F_ido, (SELECT NEV FROM st_mod.ORVOSOK WHERE ORVKOD = b.Orvkod LIMIT 1), "
-        "b.VizDijOsszeg FROM BETEG b LEFT JOIN Paciensek p ON p.ID = b.PaciensID WHERE b.F_datum >= '%1' AND "
+        "b.VizDijOsszeg FROM {sheets} LEFT JOIN Paciensek p ON p.ID = b.PaciensID WHERE b.F_datum >= '%1' AND "
         "b.F_datum <= '%2' || char(65535) %3 ORDER BY b.rowid;");
     const QString taj = lum::bench::taj(1234 * 37);
 
@@ -445,31 +467,40 @@ int main(int argc, char **argv)
                         "b.F_datum >= '2026.01' AND b.F_datum <= '2026.12' || char(65535) AND b.Szakrend = '0105' "
                         "GROUP BY b.Terites, e.Beav) g LEFT JOIN st_beav.BEAV bv ON bv.BEAV_KOD = TRIM(g.Beav) "
                         "ORDER BY g.Beav, g.Terites;")},
+        // February: the unit's sheets fall in every fourth month of the data.
         {"8 visit fees, one unit, one month", st::StatList::VisitFees,
          [](statisztForm &w) {
-             fillUnit(w, QStringLiteral("2026.03"), QStringLiteral("2026.03"), QStringLiteral("0105"), false);
+             fillUnit(w, QStringLiteral("2026.02"), QStringLiteral("2026.02"), QStringLiteral("0105"), false);
          },
-         fees.arg(QStringLiteral("2026.03"), QStringLiteral("2026.03"), QStringLiteral("AND b.Szakrend = '0105'"))},
+         sheetsFor(
+             fees.arg(QStringLiteral("2026.02"), QStringLiteral("2026.02"), QStringLiteral("AND b.Szakrend = '0105'")),
+             QStringLiteral("2026.02"), QStringLiteral("2026.02"), QStringLiteral("Szakrend"), QStringLiteral("0105"),
+             QStringLiteral("0105"))},
         {"8 visit fees, all units, year", st::StatList::VisitFees,
          [](statisztForm &w) { fillUnit(w, QStringLiteral("2026.01"), QStringLiteral("2026.12"), QString(), true); },
-         fees.arg(QStringLiteral("2026.01"), QStringLiteral("2026.12"), QString())},
+         sheetsFor(fees.arg(QStringLiteral("2026.01"), QStringLiteral("2026.12"), QString()), QStringLiteral("2026.01"),
+                   QStringLiteral("2026.12"))},
     };
 
     // The peak first, on a fresh process heap.
     const double before = statusMiB("VmRSS:");
-    resetPeak();
-    const Run peakRun = runInWindow(yearLog);
-    std::printf("%-44s peak (VmHWM) %8.1f MiB, resident before %6.1f MiB, %d items, %d pages, texts %.1f MiB\n",
-                "1 traffic log, whole year", statusMiB("VmHWM:"), before, peakRun.items, peakRun.pages,
-                peakRun.textMiB);
-    std::printf("%-44s %10.1f ms  first progress %s  longest gap %8.1f ms, ending at %.1f ms\n",
-                "1 traffic log, whole year (first run)", peakRun.ms,
-                qPrintable(firstProgressText({peakRun.firstProgressMs})), peakRun.longestGapMs, peakRun.gapEndMs);
+    if (peak) {
+        resetPeak();
+        const Run peakRun = runInWindow(yearLog, input, probe);
+        std::printf("%-44s peak (VmHWM, preview open) %8.1f MiB (%.0f MB), resident before %6.1f MiB, %d items, %d "
+                    "pages, texts %.1f MiB\n",
+                    "1 traffic log, whole year", peakRun.peakMiB, peakRun.peakMiB * 1.048576, before, peakRun.items,
+                    peakRun.pages, peakRun.textMiB);
+        std::printf("%-44s %10.1f ms  first progress %s  longest gap %8.1f ms, ending at %.1f ms: %s\n",
+                    "1 traffic log, whole year (first run)", peakRun.ms,
+                    qPrintable(firstProgressText({peakRun.firstProgressMs})), peakRun.longestGapMs, peakRun.gapEndMs,
+                    qPrintable(peakRun.gapAround));
+    }
 
     toolMs(QStringLiteral("SELECT COUNT(*) FROM EUSZOLG;")); // the files in the page cache for both
     for (const Case &c : cases)
         if (QLatin1String(c.what).contains(only))
-            compare(c);
+            compare(c, input, probe);
 
     lum::data::closeAll();
     return 0;

@@ -378,7 +378,7 @@ RegularReport buildReport(ReportKind kind, const Institution &institution, const
             unit->points += *point * **quantity;
         }
         ++written;
-        if (progress && (sinceShown.elapsed() >= 200 || written == r.records)) {
+        if (progress && (sinceShown.elapsed() >= kProgressEveryMs || written == r.records)) {
             progress(int(written), int(r.records));
             sinceShown.restart();
         }

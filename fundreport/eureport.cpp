@@ -14,6 +14,7 @@
 #include "shell/lookups.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -136,7 +137,7 @@ int numberOf(const lum::data::DbError &e)
 const char *const kSelection =
     "SELECT b.F_datum, b.Szakrend, e.rowid, e.NYOMT_JELL, e.MUNK_AZON, e.ELLAT_AZON, e.BIZT_SZAM, e.BIZT_ORSZ, "
     "e.BIZT_AZON, e.EKARTYA, e.EKARTYA_LE, e.NYOMT_TOL, e.NYOMT_IG, e.BIZT_NEV, e.BIZT_VAROS, e.BIZT_CIM, "
-    "p.ID, p.Nem, p.Szul_dat, p.Neve "
+    "p.ID, p.Nem, p.Szul_dat, p.Neve, b.rowid "
     "FROM BETEG b "
     "LEFT JOIN EU_ADATL e ON e.EU_AZON = b.Azonosito "
     "LEFT JOIN Paciensek p ON p.ID = b.PaciensID "
@@ -176,17 +177,32 @@ EuReport buildEuReport(const Institution &institution, const QString &month, con
     r.fileName = QStringLiteral("LUM") + textOf(institution.Kvf_kod) + QStringLiteral(".INT");
     const QByteArray period = periodCode(month).toUtf8();
     const QVariantList range{month, nextMonth(month)};
-    // Room for a record of every sheet of the month, taken at once: the file
+    // The month's sheets, counted on the date index alone, with the rowids
+    // they lie between: room for a record of each is taken at once (the file
     // is never moved while it grows, and pages it does not fill are never
-    // touched. The month's sheets are counted on the date index alone.
-    r.file.reserve((kEuRecordWidth + 2)
-                   * lum::data::scalar(DbFile::Lumdata,
-                                       QStringLiteral("SELECT COUNT(*) FROM BETEG WHERE F_datum >= ? AND F_datum < ?"),
-                                       range)
-                         .toLongLong());
-    // One pass over the month: each record is made as its sheet is read, and
-    // the progress is told once the file is whole (the reading is all there
-    // is to wait for; a count before it would read every sheet twice).
+    // touched), and they measure the progress.
+    qint64 monthSheets = 0, firstRow = 0, lastRow = 0;
+    {
+        RowReader month(handleOf(lum::data::db(DbFile::Lumdata)),
+                        QStringLiteral("SELECT COUNT(*), MIN(rowid), MAX(rowid) FROM BETEG WHERE F_datum >= ? AND "
+                                       "F_datum < ?"),
+                        range);
+        if (month.step()) {
+            monthSheets = month.integer(0);
+            firstRow = month.integer(1);
+            lastRow = month.integer(2);
+        }
+    }
+    r.file.reserve((kEuRecordWidth + 2) * monthSheets);
+    // One pass over the month: each record is made as its sheet is read. The
+    // progress tells the month's sheets passed, as far as the rowid of the
+    // sheet read shows it (the sheets are read in that order); the selected
+    // sheets are known once the pass is over (a count before it would read
+    // every sheet twice).
+    if (progress)
+        progress(0, int(monthSheets));
+    QElapsedTimer sinceShown;
+    sinceShown.start();
     RowReader q(handleOf(lum::data::db(DbFile::Lumdata)), QString::fromLatin1(kSelection), range);
     QHash<QString, qsizetype> unitIndex;
     QHash<QByteArray, qsizetype> unitOfText; // each unit's text folded once
@@ -194,6 +210,11 @@ EuReport buildEuReport(const Institution &institution, const QString &month, con
     qint64 done = 0;
     while (q.step()) {
         ++done;
+        if (progress && sinceShown.elapsed() >= kProgressEveryMs && lastRow > firstRow) {
+            progress(int(qMin(monthSheets - 1, monthSheets * (q.integer(20) - firstRow) / (lastRow - firstRow))),
+                     int(monthSheets));
+            sinceShown.restart();
+        }
         // A sheet without its EU sheet has nothing to report, and so is not
         // counted among the records the cover note says were sent.
         if (!q.isNull(2)) {
@@ -226,11 +247,8 @@ EuReport buildEuReport(const Institution &institution, const QString &month, con
         }
     }
     r.sheets = done;
-    if (progress) {
-        progress(0, int(r.sheets));
-        if (r.sheets > 0)
-            progress(int(r.sheets), int(r.sheets));
-    }
+    if (progress && r.sheets > 0)
+        progress(int(r.sheets), int(r.sheets));
     return r;
 }
 
@@ -293,6 +311,8 @@ EuRunResult runEuReport(const QString &month, const std::optional<QString> &outp
     }
 
     // Complete or not at all under its name, then counted, then delivered.
+    if (feedback.delivering)
+        feedback.delivering();
     const QString work = lum::data::workingFolder();
     const QString name = result.report.fileName;
     int done = withRetry([&] { return writeWholeFile(inFolder(work, name), result.report.file); });

@@ -250,7 +250,7 @@ Extraction extractSheets(ReportKind kind, const QString &first, const QString &l
             ++result.rows;
         }
         ++done;
-        if (progress && (sinceShown.elapsed() >= 200 || done == result.sheets)) {
+        if (progress && (sinceShown.elapsed() >= kProgressEveryMs || done == result.sheets)) {
             progress(done, result.sheets);
             sinceShown.restart();
         }

@@ -29,8 +29,11 @@ QString workingTable(ReportKind kind);
 inline constexpr int kMaxLines = 96;
 
 // Progress: called with (0, total) when the sheets are selected, then now
-// and then with the number done (a few times a second and at the end).
+// and then with the number done (every kProgressEveryMs and at the end).
 using Progress = std::function<void(int done, int total)>;
+// How often a report's long step tells its progress: the window repaints
+// then, so the same beat as the event pumps of its statements.
+inline constexpr int kProgressEveryMs = 40;
 
 struct Extraction {
     int sheets = 0;            // sheets selected

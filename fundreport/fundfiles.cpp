@@ -127,7 +127,9 @@ int withRetry(const std::function<int()> &operation)
     constexpr int kTries = 5;
     int result = 0;
     for (int attempt = 0; attempt < kTries; ++attempt) {
-        result = operation();
+        // Beside the window: a large file's write and sync to the disk take a
+        // noticeable part of a second, in which the window repaints.
+        lum::process::runBeside([&] { result = operation(); });
         if (result != lum::err::PermissionDenied)
             return result;
         QCoreApplication::processEvents();

@@ -63,7 +63,9 @@ int copyReplacing(const QString &from, const QString &to);
 // read back.
 int copyReplacing(const QString &from, const QByteArray &bytes, const QString &to);
 // Repeats a file operation that was refused (error 70) a few times, letting
-// the window repaint in between; returns the last result.
+// the window repaint in between; returns the last result. Each attempt runs
+// beside the window (process::runBeside): while a WaitingWhileRunning lives,
+// the window repaints during a large file's write and sync.
 int withRetry(const std::function<int()> &operation);
 
 // The archiver: Debian's ARJ, run in its DOS-compatible mode so that other

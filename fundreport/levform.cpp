@@ -216,14 +216,28 @@ void levForm::showStarting(const QString &what)
     Label2->setText(what);
     Label3->clear();
     showRunCounts(0, 0, 0);
-    data::runEventsWithoutInput();
+    data::runEventsAndRepaint();
+}
+
+void levForm::showDelivering()
+{
+    // Writing the files, packing, delivery and the flags have no count to
+    // show: the bar is busy until they are done, so the window shows the run
+    // going on (the writer's count and percentage stay).
+    m_writtenBar = {ProgressBar1->maximum(), ProgressBar1->value()};
+    ProgressBar1->setRange(0, 0);
+    data::runEventsAndRepaint();
 }
 
 void levForm::endBusy()
 {
-    // A run that ended before it knew its count leaves an empty bar.
-    if (ProgressBar1->maximum() == 0)
-        ProgressBar1->setRange(0, 1);
+    // A run busy while it delivered leaves the bar as its writing did; one
+    // that ended before it knew its count leaves an empty bar.
+    if (ProgressBar1->maximum() == 0) {
+        ProgressBar1->setRange(0, qMax(1, m_writtenBar.first));
+        ProgressBar1->setValue(m_writtenBar.second);
+    }
+    m_writtenBar = {};
 }
 
 void levForm::showProgress(const QString &what, int done, int total)
@@ -232,7 +246,7 @@ void levForm::showProgress(const QString &what, int done, int total)
     ProgressBar1->setValue(done);
     Label2->setText(what + QString::number(done));
     Label3->setText(percentText(done, total));
-    data::runEventsWithoutInput();
+    data::runEventsAndRepaint();
 }
 
 void levForm::Leval_Futtat()
@@ -272,8 +286,8 @@ void levForm::runPackedReport(bool correction)
     showStarting(QStringLiteral("Előkészítés: "));
     // The window repaints also from inside the run's long statements and
     // while the archiver packs.
-    const auto pumps = data::pumpsOn({data::DbFile::Lumdata, data::DbFile::Lumseged}, data::runEventsWithoutInput);
-    const process::WaitingWhileRunning packing(data::runEventsWithoutInput);
+    const auto pumps = data::pumpsOn({data::DbFile::Lumdata, data::DbFile::Lumseged}, data::runEventsAndRepaint);
+    const process::WaitingWhileRunning packing(data::runEventsAndRepaint);
 
     RunFeedback fb;
     fb.parent = this;
@@ -287,11 +301,12 @@ void levForm::runPackedReport(bool correction)
             SSPanel7->setText(QString::number(total));
         showProgress(QStringLiteral("Kiírás: "), done, total);
     };
+    fb.delivering = [this] { showDelivering(); };
     fb.packing = [this](const QString &text) {
         shell::Uzenet_Mutat(text, this);
         if (shell::nemform *w = shell::nemform::instance())
             w->SSCommand1->setEnabled(false);
-        data::runEventsWithoutInput();
+        data::runEventsAndRepaint();
     };
     fb.packed = [this](const QString &text, bool success) {
         shell::nemform *w = shell::nemform::instance();
@@ -338,20 +353,25 @@ void levForm::EU_Jelent()
     showStarting(QStringLiteral("Kiírás: "));
     RunFeedback fb;
     fb.parent = this;
+    // The month's sheets passed while the month is read; the selected sheets
+    // once it has been (buildEuReport).
     fb.writing = [this](int done, int total) {
-        if (done == 0) {
+        if (done == total) {
             Label4->setText(QString::number(total));
             SSPanel7->setText(QString::number(total));
         }
         showProgress(QStringLiteral("Kiírás: "), done, total);
     };
+    fb.delivering = [this] { showDelivering(); };
     EuRunResult r;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         struct Pointer {
             ~Pointer() { QApplication::restoreOverrideCursor(); }
         } pointer;
-        const auto pumps = data::pumpsOn({data::DbFile::Lumdata, data::DbFile::Lumseged}, data::runEventsWithoutInput);
+        const auto pumps = data::pumpsOn({data::DbFile::Lumdata, data::DbFile::Lumseged}, data::runEventsAndRepaint);
+        // The window repaints also while the file is written and copied.
+        const process::WaitingWhileRunning writing(data::runEventsAndRepaint);
         r = runEuReport(MaskEdBox1->maskText(), outputFolder(), fb);
         if (r.end == RunEnd::Delivered) {
             try {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QProgressBar;
@@ -77,6 +78,8 @@ private:
     // its end, the bar empty when the count never came.
     void showStarting(const QString &what);
     void endBusy();
+    // The files of a run are written and delivered: the bar busy.
+    void showDelivering();
     // The count panels beside "Input rekord az adott időszakban", "Output
     // rekord" and "Összes beavatkozás (db)": the figures of the last delivered
     // run (no intervention count for the EU report, whose records carry none).
@@ -85,6 +88,7 @@ private:
     void EU_Jelent();
     std::unique_ptr<print::qcPrinter> m_document;
     bool m_periodProposed = false;
+    std::pair<int, int> m_writtenBar; // the bar's maximum and value before it went busy to deliver
     bool m_running = false;
 };
 

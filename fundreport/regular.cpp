@@ -100,6 +100,8 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
     }
 
     // 5. The working folder's copies, each complete or not at all.
+    if (feedback.delivering)
+        feedback.delivering();
     const QString work = lum::data::workingFolder();
     const QString reportName = result.report.baseName + (correction ? QStringLiteral(".amk") : QStringLiteral(".amb"));
     const QString noteName = correction ? QStringLiteral("kuldo2.txt") : QStringLiteral("kuldo.txt");

@@ -29,6 +29,7 @@ namespace lum::fundreport {
 struct RunFeedback {
     std::function<void(int done, int total)> preparing;   // extraction progress
     std::function<void(int done, int total)> writing;     // report file progress
+    std::function<void()> delivering;                     // files written and delivered: no count to show
     std::function<void(const QString &text)> packing;     // the message window opens, its OK disabled
     std::function<void(const QString &text, bool success)> packed; // its final text (OK enabled again)
     QWidget *parent = nullptr;                            // of the message boxes

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <utility>
 
 namespace lum::process {
@@ -99,6 +101,19 @@ int runAndWait(const QString &absoluteProgram, const QStringList &arguments, con
     if (process.exitStatus() != QProcess::NormalExit)
         return kCrashed;
     return process.exitCode();
+}
+
+void runBeside(const std::function<void()> &work)
+{
+    const std::function<void()> &between = waitingFunction();
+    if (!between) {
+        work();
+        return;
+    }
+    std::future<void> done = std::async(std::launch::async, work);
+    while (done.wait_for(std::chrono::milliseconds(kWaitSliceMs)) != std::future_status::ready)
+        between();
+    done.get();
 }
 
 QString besideExecutable(const QString &fileName)

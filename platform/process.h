@@ -24,8 +24,10 @@ inline constexpr int kCrashed = -2;
 int runAndWait(const QString &absoluteProgram, const QStringList &arguments,
                const QString &workingDirectory = QString(), int timeoutMs = 120000);
 
-// A slice of a wait after which a window's waiting function runs.
-constexpr int kWaitSliceMs = 100;
+// A slice of a wait after which a window's waiting function runs: short
+// enough that a window waiting for a program repaints several times within
+// the fifth of a second a user notices.
+constexpr int kWaitSliceMs = 50;
 
 // One wait of a process (wait(ms) waits for what is awaited, at most ms),
 // at most timeoutMs in all: in slices of kWaitSliceMs with between called
@@ -47,6 +49,14 @@ public:
 private:
     std::function<void()> m_before;
 };
+
+// Runs work on a helper thread and waits for it as runAndWait waits for a
+// program: while a WaitingWhileRunning lives, in slices with its function
+// between them (a window writing a large file, which it syncs to the disk,
+// repaints meanwhile); without one, simply until it is done. An exception of
+// work is thrown here. work must use nothing of the calling thread (no
+// widget, no connection of the program's databases).
+void runBeside(const std::function<void()> &work);
 
 // The absolute path of a helper program that is shipped beside the executable.
 QString besideExecutable(const QString &fileName);

@@ -357,10 +357,11 @@ int qcPrinter::Pages()
     Printer &printer = Printer::instance();
     ComputePageMetrics();
     const int n = m_items->Count();
-    int lastFlow = -1;
-    for (int i = 0; i < n; ++i)
-        if (!m_items->at(i)->Absolute())
-            lastFlow = i;
+    // From the end: a list of millions of items has its last flowing item
+    // there, and a walk over every item takes a noticeable part of a second.
+    int lastFlow = n - 1;
+    while (lastFlow >= 0 && m_items->at(lastFlow)->Absolute())
+        --lastFlow;
 
     // The count decides where every page begins, with the same fit rule the
     // drawing uses (a line fits while its tallest character ends within the
@@ -374,7 +375,7 @@ int qcPrinter::Pages()
     SelectHeaderFooter(1, false);
     for (int i = 0; i < n; ++i) {
         if (m_countPause && i % kItemsBetweenPauses == 0)
-            (*m_countPause)();
+            (*m_countPause)(i, n);
         qcTextItem *item = m_items->at(i);
         item->ensureMeasured();
         if (item->Absolute()) {
@@ -424,8 +425,7 @@ int qcPrinter::Pages()
             }
             pageHasLines = true;
         }
-        item->setStartPage(startPage);
-        item->setEndPage(page);
+        item->setPages(startPage, page);
         item->setPositionStartTw(start);
         item->setPositionEndTw(y);
         if (item->NewPage() & 2) {
@@ -442,7 +442,7 @@ int qcPrinter::Pages()
     return m_pageTotal;
 }
 
-int qcPrinter::CountPages(const std::function<void()> &pause)
+int qcPrinter::CountPages(const CountPause &pause)
 {
     m_countPause = &pause;
     const auto reset = qScopeGuard([this] { m_countPause = nullptr; });

@@ -68,11 +68,13 @@ public:
     int ScaleMode() const { return m_scaleMode; }
     void setScaleMode(int code);
     int Pages();
-    // Pages(), calling pause every few thousand items while it counts: a list
-    // of millions of lines takes most of a second to count, and the window
-    // that made it lets its events run meanwhile. Nothing pause leads to may
-    // change or draw this document.
-    int CountPages(const std::function<void()> &pause);
+    // Pages(), calling pause every few thousand items while it counts with the
+    // items counted and their number: a list of millions of lines takes most
+    // of a second to count, and the window that made it shows how far it is
+    // and lets its events run meanwhile. Nothing pause leads to may change or
+    // draw this document.
+    using CountPause = std::function<void(int counted, int items)>;
+    int CountPages(const CountPause &pause);
     int PageSize() const { return m_pageSize; }
     void setPageSize(int code);
     qcTextItem *AddText(const QString &text, const QString &fontName, double fontSize, bool fontBold = false,
@@ -176,7 +178,7 @@ private:
     PageMetrics m_metrics;
     bool m_dirty = false;
     quint64 m_countedFor = 0; // printer state the last count was made for
-    const std::function<void()> *m_countPause = nullptr; // set by CountPages while it counts
+    const CountPause *m_countPause = nullptr; // set by CountPages while it counts
     std::vector<PageStart> m_pageStarts;
     int m_headerIndex = -1, m_footerIndex = -1; // chosen by SelectHeaderFooter
     QString m_formExcludeList;                  // what FormPrint built from

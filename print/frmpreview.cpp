@@ -49,6 +49,15 @@ double renderDpi()
     return 2 * (s ? s->logicalDotsPerInchX() : 96.0);
 }
 
+// The page picture of the last preview window closed, for the next one: a
+// page at twice the screen's resolution is some 14 MB, and fresh memory of
+// that size costs the system more to hand out than drawing the page.
+QImage &spareCanvas()
+{
+    static QImage spare;
+    return spare;
+}
+
 } // namespace
 
 void frmPreview::setDialogRunner(DialogRunner runner) { dialogRunner() = std::move(runner); }
@@ -119,7 +128,11 @@ frmPreview::frmPreview(QWidget *parent) : QDialog(parent)
     resize(twipsToPixelsX(11160), twipsToPixelsY(8535));
 }
 
-frmPreview::~frmPreview() = default;
+frmPreview::~frmPreview()
+{
+    if (!m_normal.isNull())
+        std::swap(spareCanvas(), m_normal);
+}
 
 void frmPreview::load()
 {
@@ -159,8 +172,12 @@ bool frmPreview::event(QEvent *event)
 {
     // Coming back to the window (after the print dialog, for instance) shows
     // the page the status names; coming back from another program keeps the
-    // page where it was scrolled to.
-    if (lum::ui::isActivation(this, event) && m_loaded && m_activated && isVisible())
+    // page where it was scrolled to. The activation that follows the showing
+    // is the one the showing already rendered for: a year's list would draw
+    // its first page twice before the user sees it.
+    if (event->type() == QEvent::WindowDeactivate)
+        m_pageCurrent = false;
+    if (lum::ui::isActivation(this, event) && m_loaded && m_activated && isVisible() && !m_pageCurrent)
         Preview_Display(m_currentPage);
     return QDialog::event(event);
 }
@@ -174,8 +191,16 @@ void frmPreview::Preview_Display(int page)
         const double dpi = renderDpi();
         m_normalW = printer.pageWidth();
         m_normalH = printer.pageHeight();
-        m_normal = QImage(std::max(1, int(std::lround(m_normalW / 1440.0 * dpi))),
-                          std::max(1, int(std::lround(m_normalH / 1440.0 * dpi))), QImage::Format_RGB32);
+        // The picture of the last page is drawn over when the size is the same.
+        const QSize size(std::max(1, int(std::lround(m_normalW / 1440.0 * dpi))),
+                         std::max(1, int(std::lround(m_normalH / 1440.0 * dpi))));
+        if (m_normal.size() != size || m_normal.format() != QImage::Format_RGB32) {
+            QImage &spare = spareCanvas();
+            if (spare.size() == size && spare.format() == QImage::Format_RGB32)
+                std::swap(m_normal, spare);
+            else
+                m_normal = QImage(size, QImage::Format_RGB32);
+        }
         m_normal.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
         m_normal.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
         m_normal.fill(Qt::white);
@@ -185,6 +210,7 @@ void frmPreview::Preview_Display(int page)
         PainterSurface surface(&printer.metrics(), &painter, false);
         m_document->RenderPreviewPage(surface, page);
     }
+    m_pageCurrent = true;
     Preview_Status();
     ShowZoomedPage();
 }
@@ -238,8 +264,15 @@ void frmPreview::ShowZoomedPage()
     hsPreview->resize(twipsToPixelsX(int(W)), hsPreview->height());
     setGeometryTwips(picShow, 0, 0, int(W), int(H));
     setGeometryTwips(picDoc, 240, 240, int(std::lround(DW)), int(std::lround(DH)));
-    if (!m_normal.isNull() && DW > 0 && DH > 0)
-        picDoc->setPixmap(QPixmap::fromImage(m_normal.scaled(picDoc->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    // Scaled again only for another rendering or size: the window's resizes
+    // while it opens leave the page as it is.
+    if (!m_normal.isNull() && DW > 0 && DH > 0
+        && (m_normal.cacheKey() != m_scaledFrom || picDoc->size() != m_scaledSize)) {
+        picDoc->setPixmap(
+            QPixmap::fromImage(m_normal.scaled(picDoc->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        m_scaledFrom = m_normal.cacheKey();
+        m_scaledSize = picDoc->size();
+    }
     m_busy = true;
     setGeometryTwips(picHold, 0, 0, int(std::lround(DW + 480)), int(std::lround(DH + 480)));
     const double holdH = DH + 480, holdW = DW + 480;

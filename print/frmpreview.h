@@ -76,7 +76,10 @@ private:
     bool m_activated = false;
     bool m_loaded = false;
     bool m_hBar = false, m_vBar = false;
+    bool m_pageCurrent = false; // the page was rendered since the window was last left
     QImage m_normal;            // picNormal: the page at full size
+    qint64 m_scaledFrom = 0;    // the rendering picDoc shows scaled (its cache key), and its size
+    QSize m_scaledSize;
     double m_normalW = 0, m_normalH = 0; // its size in twips
     QSizeF m_shown;
 };

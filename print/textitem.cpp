@@ -314,6 +314,9 @@ private:
             munmap(raw, aligned - start);
         if (const quintptr end = start + 2 * kSlabBytes; end > aligned + kSlabBytes)
             munmap(reinterpret_cast<void *>(aligned + kSlabBytes), end - aligned - kSlabBytes);
+        // Its pages made at once: one call instead of a fault for each page as
+        // the items fill it (a list of millions of items fills every page).
+        madvise(reinterpret_cast<void *>(aligned), kSlabBytes, MADV_POPULATE_WRITE);
         return new (reinterpret_cast<void *>(aligned)) Slab;
     }
     void link(Slab *s)
@@ -357,7 +360,16 @@ void qcTextItem::operator delete(void *p, size_t size)
     ItemSlabs::instance().release(p);
 }
 
+// A list of millions of lines holds millions of items.
+static_assert(sizeof(qcTextItem) == 64, "a text item takes one cache line");
+
 qcTextItem::qcTextItem() : m_format(FormatPool::instance().defaultFormat()) { }
+
+void qcTextItem::setPages(int start, int end)
+{
+    m_endPage = end;
+    m_startBefore = start == 0 ? kNoStartPage : quint32(std::clamp(end - start, 0, int(kNoStartPage) - 1));
+}
 
 qcTextItem::~qcTextItem()
 {
@@ -422,12 +434,12 @@ void qcTextItem::setUnderlineAll(int px)
 void qcTextItem::setShowBorder(bool v)
 {
     editFormat([v](ItemFormat &f) { f.showBorder = v; });
-    m_measureValid = false;
+    m_measuredFor = 0;
 }
 void qcTextItem::setBorderLine(int px)
 {
     editFormat([px](ItemFormat &f) { f.borderLine = qint16(px); });
-    m_measureValid = false;
+    m_measuredFor = 0;
 }
 void qcTextItem::setBorderShading(qint32 c)
 {
@@ -452,7 +464,7 @@ void qcTextItem::setFontColor(qint32 c)
 
 void qcTextItem::changed()
 {
-    m_measureValid = false;
+    m_measuredFor = 0;
     if (ItemOwner *o = owner())
         o->itemChanged();
 }
@@ -591,9 +603,8 @@ void qcTextItem::GetSize()
     const double base = baseWidthTw();
     dropLines();
     setExtra(&ItemExtra::lastLineExtra, 0.0f);
-    m_measuredFor = quint32(printer.generation());
+    m_measuredFor = measureKey(printer.generation());
     m_measuredWidth = float(base);
-    m_measureValid = true;
     if (base <= 0) {
         // No room for a single character: nothing is placed.
         m_lineCount = 0;
@@ -624,7 +635,9 @@ void qcTextItem::GetSize()
         m_lines.many = new Line[lines.size()];
         std::copy(lines.begin(), lines.end(), m_lines.many);
     }
-    m_lineCount = quint32(count);
+    // Lines past kMaxLines are kept but never laid out, as the original's
+    // Integer count stopped there.
+    m_lineCount = quint32(std::min(count, int(kMaxLines)));
     const double avail = breaker.availableWidth();
     m_width = float(count <= 1 ? std::min(width, avail) : avail);
     if (m_format->showBorder && m_format->borderLine >= 1 && count > 0)
@@ -634,7 +647,7 @@ void qcTextItem::GetSize()
 
 void qcTextItem::ensureMeasured()
 {
-    if (m_measureValid && m_measuredFor == quint32(Printer::instance().generation())
+    if (m_measuredFor != 0 && m_measuredFor == measureKey(Printer::instance().generation())
         && m_measuredWidth == float(baseWidthTw()))
         return;
     GetSize();
@@ -654,7 +667,7 @@ void qcTextItem::ReplacePageTokens(int pageNumber, int pageTotal, const QString 
     t.replace(QLatin1String("#appname#"), appName);
     if (t != TokenText()) {
         setExtra(&ItemExtra::tokenText, t);
-        m_measureValid = false;
+        m_measuredFor = 0;
     }
 }
 

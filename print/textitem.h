@@ -96,7 +96,7 @@ public:
     void setUnderlineAll(int px);
     double PositionStart() const;
     double PositionEnd() const;
-    int StartPage() const { return m_startPage; }
+    int StartPage() const { return m_startBefore == kNoStartPage ? 0 : m_endPage - int(m_startBefore); }
     int EndPage() const { return m_endPage; }
     int NewPage() const { return m_format->newPage; }
     void setNewPage(int v);
@@ -167,14 +167,14 @@ public:
     void setHeaderFooter(bool v) { m_headerFooter = v; }
     void ReplacePageTokens(int pageNumber, int pageTotal, const QString &appName);
     QString TokenText() const { return m_extra ? m_extra->tokenText : QString(); }
-    void setStartPage(int p) { m_startPage = p; }
-    void setEndPage(int p) { m_endPage = p; }
+    // The pages the item's lines begin and end on (0 to begin: no line).
+    void setPages(int start, int end);
     double TopTw() const { return m_extra ? m_extra->top : 0; }
     double HeightTw() const { return m_height; }
     double WidthTw() const { return m_width; }
     double IndentLeftTw() const { return m_extra ? m_extra->indentLeft : 0; }
     double IndentRightTw() const { return m_extra ? m_extra->indentRight : 0; }
-    int LineCount() const { return std::min(int(m_lineCount), 32767); }
+    int LineCount() const { return int(m_lineCount); }
     // Height of measured line n (1 to LineCount; 0 gives 0). PrintError 9 outside.
     double LineHeight(int n) const;
 
@@ -238,6 +238,8 @@ private:
     void dropLines();
     template <class Edit>
     void editFormat(Edit edit);
+    // The printer generation's low bits as m_measuredFor keeps them (0 is "to measure").
+    static quint32 measureKey(quint64 generation) { return quint32(generation) ? quint32(generation) : 1; }
 
     // Long documents hold millions of items: the format (with the document
     // that holds the item) is shared between the items that have the same
@@ -251,18 +253,21 @@ private:
         Line *many; // more lines: an array of m_lineCount
     } m_lines{Line{0, 0}};
     std::unique_ptr<ItemExtra> m_extra;
-    quint32 m_measuredFor = 0; // printer generation of the last measurement (its low bits)
+    quint32 m_measuredFor = 0; // printer generation of the last measurement (its low bits, never 0); 0: to measure
     float m_measuredWidth = -1;
     float m_width = 0;
     float m_height = 0;
     float m_positionStart = 0;
     float m_positionEnd = 0;
-    qint32 m_startPage = 0;     // pages may pass 32767 in long lists
-    qint32 m_endPage = 0;
-    quint32 m_lineCount : 29 = 0; // lines measured (LineCount() stops at 32767)
+    qint32 m_endPage = 0; // pages may pass 32767 in long lists
+    // The start page as a distance back from the end page: an item's lines
+    // span at most kMaxLines pages; kNoStartPage when it has none.
+    static constexpr quint32 kNoStartPage = 0x7FFF;
+    static constexpr quint32 kMaxLines = 32767; // lines laid out of one item (an Integer of the original)
+    quint32 m_startBefore : 15 = kNoStartPage;
+    quint32 m_lineCount : 15 = 0; // lines measured, up to kMaxLines
     quint32 m_absolute : 1 = false;
     quint32 m_headerFooter : 1 = false;
-    quint32 m_measureValid : 1 = false;
 };
 
 // A keyed, ordered collection of items. Positions count from 1; keys are

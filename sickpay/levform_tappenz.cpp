@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/lookups.h"
 #include "fundreport/ambfile.h"
+#include "fundreport/extraction.h"
 #include "fundreport/fundfiles.h"
 #include "platform/activation.h"
 #include "platform/clock.h"
@@ -121,6 +122,11 @@ void Levform_tappenz::showProgress(const QString &phase, int done, int total)
         Label4->setText(QString::number(total));
         ProgressBar1->setRange(0, qMax(total, 1));
     }
+    // Shown at the start and end of a phase and every kProgressEveryMs
+    // between: a repaint after every case took most of a run's time.
+    if (done != 1 && done != total && m_sinceShown.isValid() && m_sinceShown.elapsed() < fundreport::kProgressEveryMs)
+        return;
+    m_sinceShown.start();
     ProgressBar1->setValue(done);
     Label2->setText(phase + QString::number(done));
     Label3->setText(fundreport::percentText(done, total));

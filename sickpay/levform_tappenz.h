@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 class QLabel;
@@ -40,6 +41,7 @@ protected:
 private:
     void showProgress(const QString &phase, int done, int total);
     bool m_running = false;
+    QElapsedTimer m_sinceShown; // since the progress was last shown
 };
 
 } // namespace lum::sickpay

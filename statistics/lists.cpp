@@ -14,6 +14,7 @@
 #include "print/units.h"
 #include "shell/lookups.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QVariant>
 #include <array>
@@ -74,30 +75,55 @@ QString padded9(const QVariant &v)
     return QString(qMax(0, 9 - int(s.size())), QLatin1Char(' ')) + escapeMarkup(s);
 }
 
+// How a list's work divides: SQLite's instructions per sheet its selection
+// passes (counting, reading and sorting the sheets and their lines), and the
+// part of the bar's kBarSteps the selection fills before the rows are read,
+// as the selection's part of the run's time; both measured on a provider's
+// year (bench/stats_bench).
+struct Estimate {
+    qint64 instructionsPerSheet;
+    int selectionShare;
+};
+constexpr Estimate kTrafficLogEstimate{215, 500};
+constexpr Estimate kReferrerSummaryEstimate{105, 500};
+constexpr Estimate kInterventionsByUnitEstimate{125, 950}; // its few rows are read at once
+constexpr Estimate kReferrerListEstimate{290, 500};
+constexpr Estimate kCostStatementEstimate{204, 300}; // one patient's sheets: short whatever the estimate
+constexpr Estimate kCombinedListEstimate{112, 950}; // grouped in one statement
+constexpr Estimate kVisitFeesEstimate{25, 100};     // the rows come as they are read
+
 // The progress of one list, reported on a scale of kBarSteps. The selection
 // (the counts, the sort before a sorted query's first row, the filling of the
 // scratch table) is work inside SQLite's statements: a pump on the
-// selection's connection calls back from inside them, and the first
-// kSelectionShare of the scale fills by the work done against an estimate
-// from the size of the sheets' table, so the bar moves from the first moment
-// and the window's events run throughout. The rows read then fill the rest.
-// Without a progress function nothing is pumped or reported.
+// selection's connection calls back from inside them, and the selection's
+// share of the scale fills by the work done against an estimate: the sheets
+// the selection's statements pass (told by the selection once it has chosen
+// how to read them; until then the whole table) times the instructions the
+// list's statements take per sheet passed. So the bar moves from the first
+// moment and the window's events run throughout. The rows read then fill the
+// rest. Without a progress function nothing is pumped or reported.
 class RunProgress {
 public:
     static constexpr int kBarSteps = 1000;
-    static constexpr int kSelectionShare = 300;
 
-    explicit RunProgress(const Progress &progress) : m_progress(progress)
+    RunProgress(const Progress &progress, const Estimate &estimate) : m_progress(progress), m_estimate(estimate)
     {
         if (!m_progress)
             return;
-        m_expected =
-            qMax<qint64>(1, sheetTableRows() * kInstructionsPerSheet / data::ProgressPump::kInstructionsPerCall);
+        expect(sheetTableRows());
         // Called back at every pump of SQLite: the window decides how often
         // its events run.
         m_pump.emplace(
             selectionDb(), [this] { selecting(); }, 0);
         show(0);
+        m_moved.start();
+    }
+    // What the selection tells once it knows the sheets it passes.
+    Planned planned()
+    {
+        if (!m_progress)
+            return {};
+        return [this](qint64 sheets) { expect(sheets, m_pump->callbacks()); };
     }
     // `done` of `total` rows of the list read.
     void rows(qint64 done, qint64 total)
@@ -105,31 +131,51 @@ public:
         if (!m_progress)
             return;
         m_reading = true;
-        const qint64 part = total > 0 ? (kBarSteps - kSelectionShare) * qBound<qint64>(0, done, total) / total
-                                      : kBarSteps - kSelectionShare;
-        show(int(kSelectionShare + part));
+        const int share = m_estimate.selectionShare;
+        const qint64 part =
+            total > 0 ? (kBarSteps - share) * qBound<qint64>(0, done, total) / total : kBarSteps - share;
+        show(int(share + part));
     }
     // The list is complete: the bar full.
     void finished() { rows(1, 1); }
 
 private:
-    // SQLite's instructions per sheet of the table while a year's traffic log
-    // is selected (counting, reading and sorting the sheets and their lines;
-    // measured over a million sheets). A narrower selection does less and
-    // leaves part of the share unfilled.
-    static constexpr qint64 kInstructionsPerSheet = 204;
-
+    void expect(qint64 sheets, qint64 doneSoFar = 0)
+    {
+        m_expected = qMax<qint64>(
+            1, doneSoFar + sheets * m_estimate.instructionsPerSheet / data::ProgressPump::kInstructionsPerCall);
+    }
     void selecting()
     {
         // Once rows are read the bar stands where they put it; the call still
         // lets the window's events run during a long step.
         if (!m_reading) {
+            const int share = m_estimate.selectionShare;
             const qint64 done = m_pump->callbacks();
             // Never the whole share: the estimate may fall short.
-            m_value = int(qMin<qint64>(kSelectionShare * 19 / 20, kSelectionShare * done / m_expected));
+            const int measured = int(qMin<qint64>(share * 9 / 10, share * done / m_expected));
+            m_value = qMax(m_value, measured);
+            if (m_value >= m_shown + kCreepSteps) {
+                m_shown = m_value;
+                m_moved.start();
+            } else if (!m_moved.isValid() || m_moved.elapsed() >= kCreepEveryMs) {
+                // The bar has not moved by a pixel for a while: a step of
+                // SQLite that calls nothing back (a commit, a sort's merge) or
+                // work slower than estimated. It goes on towards the end of
+                // the selection's share, by less the nearer it is, and never
+                // reaches it: the run is seen going on.
+                if (const int room = share - m_value; room > kCreepSteps)
+                    m_value += qMax(kCreepSteps, room / 24);
+                m_shown = m_value;
+                m_moved.start();
+            }
         }
         m_progress(m_value, kBarSteps);
     }
+    // A pixel or more of the window's bars (about 300 pixels for the scale),
+    // at most this often.
+    static constexpr int kCreepSteps = 4;
+    static constexpr int kCreepEveryMs = 120;
     void show(int value)
     {
         m_value = value;
@@ -137,9 +183,12 @@ private:
     }
 
     const Progress &m_progress;
+    const Estimate m_estimate;
     std::optional<data::ProgressPump> m_pump;
     qint64 m_expected = 1;
     int m_value = 0;
+    int m_shown = 0;       // the value when the selection last moved the bar by a pixel
+    QElapsedTimer m_moved; // since then
     bool m_reading = false;
 };
 
@@ -261,8 +310,8 @@ void BetForg_naplo_Nyom(qcPrinter &doc, const DaySelection &sel, const Progress 
     add(doc, QStringLiteral(" "), 11, false, Centre);
     add(doc, QStringLiteral(" "), 11, false, Centre);
 
-    RunProgress steps(progress);
-    TrafficLog log(sel);
+    RunProgress steps(progress, kTrafficLogEstimate);
+    TrafficLog log(sel, steps.planned());
     if (log.sheetCount() == 0) {
         ui::msgBox(kNoData, ui::Critical, QStringLiteral("Hiba"));
         return;
@@ -356,8 +405,8 @@ void Bekuldok_havi_nyom(qcPrinter &doc, const MonthSelection &sel, const Progres
     reportSetUp(doc, 12, QStringLiteral("Havi összesítő a beküldőkről"));
     monthHeading(doc, sel, QStringLiteral("Beküldő: "));
 
-    RunProgress steps(progress);
-    const ScratchFill filled = fillScratch(sel, ScratchKey::Referrer);
+    RunProgress steps(progress, kReferrerSummaryEstimate);
+    const ScratchFill filled = fillScratch(sel, ScratchKey::Referrer, steps.planned());
     const int sheets = filled.sheets;
     if (sheets == 0) {
         ui::msgBox(kNoData, ui::Critical);
@@ -424,8 +473,8 @@ void Elvegz_beav_nyom(qcPrinter &doc, const MonthSelection &sel, const Progress 
     reportSetUp(doc, 12, QStringLiteral("Összesített lista az elvégzett beavatkozásokról"));
     monthHeading(doc, sel, QStringLiteral("Szakrendelő: "));
 
-    RunProgress steps(progress);
-    const int sheets = fillScratch(sel, ScratchKey::Unit).sheets;
+    RunProgress steps(progress, kInterventionsByUnitEstimate);
+    const int sheets = fillScratch(sel, ScratchKey::Unit, steps.planned()).sheets;
     if (sheets == 0) {
         ui::msgBox(kNoData, ui::Critical);
         return;
@@ -497,8 +546,8 @@ void Bekuldok_lumaren_nyom(qcPrinter &doc, const DaySelection &sel, const Progre
     add(doc, QStringLiteral(" "), 12, false, Centre);
     add(doc, QStringLiteral(" "), 12, false, Centre);
 
-    RunProgress steps(progress);
-    ReferrerList list(sel);
+    RunProgress steps(progress, kReferrerListEstimate);
+    ReferrerList list(sel, steps.planned());
     if (list.sheetCount() == 0) {
         ui::msgBox(kNoData, ui::Critical, QStringLiteral("Hiba"));
         return;
@@ -594,7 +643,7 @@ void Egyeni_koltseg_nyom(qcPrinter &doc, const UnitSelection &sel, const Progres
         10);
     add(doc, QString(99, QLatin1Char('_')), 10, false, Centre);
 
-    RunProgress steps(progress);
+    RunProgress steps(progress, kCostStatementEstimate);
     CostStatement st(sel);
     if (st.sheetCount() == 0) {
         ui::msgBox(QStringLiteral("Nincs ilyen TAJ számú beteg!"), ui::Critical);
@@ -697,8 +746,8 @@ void Ossz_lista_nyom(qcPrinter &doc, const UnitSelection &sel, const Progress &p
                + kCr;
     };
     double ambTotal = 0, inpTotal = 0;
-    RunProgress steps(progress);
-    CombinedList list(sel);
+    RunProgress steps(progress, kCombinedListEstimate);
+    CombinedList list(sel, steps.planned());
     const int total = list.rowCount();
     steps.rows(0, total);
     int done = 0;
@@ -741,8 +790,8 @@ void VizDijStat_Nyom(qcPrinter &doc, const UnitSelection &sel, const Progress &p
                  + kCr,
         11, true);
 
-    RunProgress steps(progress);
-    VisitFees fees(sel);
+    RunProgress steps(progress, kVisitFeesEstimate);
+    VisitFees fees(sel, steps.planned());
     const int total = fees.rowCount();
     steps.rows(0, total);
     double sum = 0;

@@ -1,6 +1,7 @@
 #include "statistics/selection.h"
 
 #include "data/database.h"
+#include "data/progress.h"
 
 #include <QSqlError>
 #include <QStringList>
@@ -45,9 +46,42 @@ QSqlDatabase statDb()
     return d;
 }
 
+// Tables this small are read quickly whichever way.
+constexpr qint64 kWideFromRows = 10000;
+
+qint64 tableRows()
+{
+    QSqlQuery rows = data::exec(statDb(), QStringLiteral("SELECT MAX(rowid) FROM BETEG"), {});
+    return rows.next() ? rows.value(0).toLongLong() : 0;
+}
+
+// Whether a list's statements run beside the window (data::queryBeside,
+// execBeside): a large table's hold steps of SQLite that call nothing back
+// for longer than a repaint may wait (a sort's final merge, the freeing of
+// its temporary files, a commit of a year's scratch rows); a small table's
+// are over before one is due, and run where the window's events can run
+// inside them.
+bool besideWindow()
+{
+    return tableRows() >= kWideFromRows;
+}
+
 QSqlQuery run(const QString &sql, const QVariantList &values)
 {
-    return data::exec(statDb(), sql, values);
+    return besideWindow() ? data::queryBeside(statDb(), sql, values) : data::exec(statDb(), sql, values);
+}
+
+void change(const QString &sql, const QVariantList &values, qint64 *changed = nullptr)
+{
+    if (besideWindow()) {
+        const qint64 rows = data::execBeside(statDb(), sql, values);
+        if (changed)
+            *changed = rows;
+        return;
+    }
+    QSqlQuery q = data::exec(statDb(), sql, values);
+    if (changed)
+        *changed = q.numRowsAffected();
 }
 
 int countOf(const QString &from, const QVariantList &values)
@@ -84,11 +118,10 @@ struct Where {
             {from.left(length), to.left(length) + QChar(0xFFFF), from, to});
         ranges.append({QStringLiteral("F_datum"), {from.left(length), to.left(length) + QChar(0xFFFF)}});
     }
-    QString sheets() const;
+    // The sheets as the FROM clause names them; `passed`, when given,
+    // receives how many rows of BETEG reading them passes.
+    QString sheets(qint64 *passed = nullptr) const;
 };
-
-// Tables this small are read quickly whichever way.
-constexpr qint64 kWideFromRows = 10000;
 
 // The selection's sheets as the FROM clause names them. The indexes of one
 // column (unit, referrer, date) suit a narrow selection; when each range an
@@ -101,13 +134,13 @@ constexpr qint64 kWideFromRows = 10000;
 // units of a month through the unit index would visit every sheet of the
 // table to keep a twelfth of them). Each range's share is counted on its own
 // index.
-QString Where::sheets() const
+QString Where::sheets(qint64 *passed) const
 {
     const QString planned = QStringLiteral("BETEG b");
-    if (ranges.isEmpty())
-        return planned;
     const qint64 tableRows = sheetTableRows();
-    if (tableRows < kWideFromRows)
+    if (passed)
+        *passed = tableRows;
+    if (ranges.isEmpty() || tableRows < kWideFromRows)
         return planned;
     bool anyWide = false, anyNarrow = false;
     qint64 least = std::numeric_limits<qint64>::max();
@@ -128,6 +161,8 @@ QString Where::sheets() const
     }
     if (!anyNarrow)
         return QStringLiteral("BETEG b NOT INDEXED");
+    if (passed)
+        *passed = least;
     if (!anyWide)
         return planned;
     return QStringLiteral("BETEG b INDEXED BY BETEG_") + narrowest;
@@ -189,8 +224,7 @@ QSqlDatabase selectionDb()
 
 qint64 sheetTableRows()
 {
-    QSqlQuery rows = run(QStringLiteral("SELECT MAX(rowid) FROM BETEG"), {});
-    return rows.next() ? rows.value(0).toLongLong() : 0;
+    return tableRows();
 }
 
 void throwIfFailed(const QSqlQuery &query)
@@ -221,11 +255,14 @@ Patient patientById(const QVariant &id)
 
 // ---------------------------------------------------------------- traffic log
 
-TrafficLog::TrafficLog(const DaySelection &sel)
+TrafficLog::TrafficLog(const DaySelection &sel, const Planned &planned)
 {
     const Where w = daysWhere(sel, QStringLiteral("Szakrend"));
     const QString order = QStringLiteral(" ORDER BY b.Szakrend, b.Terites, b.F_datum, b.F_ido, b.Naplo, b.rowid");
-    const QString sheets = w.sheets();
+    qint64 passed = 0;
+    const QString sheets = w.sheets(&passed);
+    if (planned)
+        planned(passed);
     m_count = countOf(sheets + QStringLiteral(" WHERE ") + w.sql, w.values);
     if (m_count == 0)
         return;
@@ -271,11 +308,14 @@ bool TrafficLog::next(Sheet &sheet)
 
 // ---------------------------------------------------------------- referrer list
 
-ReferrerList::ReferrerList(const DaySelection &sel)
+ReferrerList::ReferrerList(const DaySelection &sel, const Planned &planned)
 {
     const Where w = daysWhere(sel, QStringLiteral("Igenylo"));
     const QString order = QStringLiteral(" ORDER BY b.Igenylo, b.Terites, b.F_datum, b.F_ido, b.Naplo, b.rowid");
-    const QString sheets = w.sheets();
+    qint64 passed = 0;
+    const QString sheets = w.sheets(&passed);
+    if (planned)
+        planned(passed);
     m_count = countOf(sheets + QStringLiteral(" WHERE ") + w.sql, w.values);
     if (m_count == 0)
         return;
@@ -378,11 +418,15 @@ bool CostStatement::next(Sheet &sheet)
 
 // ---------------------------------------------------------------- combined list
 
-CombinedList::CombinedList(const UnitSelection &sel)
+CombinedList::CombinedList(const UnitSelection &sel, const Planned &planned)
 {
     Where w;
     w.datePrefix(7, sel.fromMonth, sel.toMonth);
     w.add(QStringLiteral("b.Szakrend = ?"), {sel.code});
+    // The unit's sheets of the period, counted on the index the grouping reads.
+    if (planned)
+        planned(countOf(QStringLiteral("BETEG b WHERE b.Szakrend = ? AND b.F_datum >= ? AND b.F_datum <= ?"),
+                        {sel.code, w.ranges.first().bounds.value(0), w.ranges.first().bounds.value(1)}));
     const QString grouped = QStringLiteral("(SELECT b.Terites AS Terites, e.Beav AS Beav, SUM(e.Menny) AS m FROM BETEG b "
                                            "LEFT JOIN EUSZOLG e ON e.Azonosito = b.Azonosito WHERE ")
                             + w.sql + QStringLiteral(" GROUP BY b.Terites, e.Beav) g");
@@ -415,20 +459,31 @@ bool CombinedList::next(Row &row)
 
 // ---------------------------------------------------------------- visit fees
 
-VisitFees::VisitFees(const UnitSelection &sel)
+VisitFees::VisitFees(const UnitSelection &sel, const Planned &planned)
 {
     Where w;
     w.datePrefix(7, sel.fromMonth, sel.toMonth);
-    if (!sel.allUnits)
+    if (!sel.allUnits) {
         w.add(QStringLiteral("b.Szakrend = ?"), {sel.code});
+        w.ranges.append({QStringLiteral("Szakrend"), {sel.code, sel.code}});
+    }
+    // In stored order: a wide period is read in the table's own order, never
+    // sorted, so the first row comes at once (through the date's index the
+    // whole year was sorted by rowid before it).
+    qint64 passed = 0;
+    const QString sheets = w.sheets(&passed);
+    if (planned)
+        planned(passed);
     m_count = countOf(QStringLiteral("BETEG b WHERE ") + w.sql, w.values);
     if (m_count == 0)
         return;
-    m_rows = run(QStringLiteral("SELECT p.ID IS NOT NULL, p.Neve, p.TAJ, b.F_datum, b.F_ido, "
-                                "COALESCE((SELECT NEV FROM st_mod.ORVOSOK WHERE ORVKOD = b.Orvkod LIMIT 1), ''), b.VizDijOsszeg "
-                                "FROM BETEG b LEFT JOIN Paciensek p ON p.ID = b.PaciensID WHERE ")
-                     + w.sql + QStringLiteral(" ORDER BY b.rowid"),
-                 w.values);
+    m_rows = run(
+        QStringLiteral("SELECT p.ID IS NOT NULL, p.Neve, p.TAJ, b.F_datum, b.F_ido, "
+                       "COALESCE((SELECT NEV FROM st_mod.ORVOSOK WHERE ORVKOD = b.Orvkod LIMIT 1), ''), b.VizDijOsszeg "
+                       "FROM ")
+            + sheets + QStringLiteral(" LEFT JOIN Paciensek p ON p.ID = b.PaciensID WHERE ") + w.sql
+            + QStringLiteral(" ORDER BY b.rowid"),
+        w.values);
 }
 
 bool VisitFees::next(Row &row)
@@ -451,29 +506,34 @@ bool VisitFees::next(Row &row)
 
 // ---------------------------------------------------------------- scratch table
 
-ScratchFill fillScratch(const MonthSelection &sel, ScratchKey key)
+ScratchFill fillScratch(const MonthSelection &sel, ScratchKey key, const Planned &planned)
 {
     const bool byReferrer = key == ScratchKey::Referrer;
     const Where w = monthsWhere(sel, byReferrer ? QStringLiteral("Igenylo") : QStringLiteral("Szakrend"));
     QSqlDatabase d = statDb();
     data::Transaction tx(d);
-    data::exec(d, QStringLiteral("DELETE FROM st_seged.EUSZOLG"));
-    const QString from = w.sheets();
+    // The emptying, the filling and the commit run beside the window (a
+    // year's scratch rows are freed, sorted and written in steps of SQLite
+    // that call nothing back).
+    change(QStringLiteral("DELETE FROM st_seged.EUSZOLG"), {});
+    qint64 passed = 0;
+    const QString from = w.sheets(&passed);
+    if (planned)
+        planned(passed);
     ScratchFill filled;
     filled.sheets = countOf(from + QStringLiteral(" WHERE ") + w.sql, w.values);
     if (filled.sheets > 0)
-        filled.lines =
-            data::exec(
-                d,
-                QStringLiteral("INSERT INTO st_seged.EUSZOLG (Azonosito, Beav, Menny, IGENYLO, SZAKREND) "
-                               "SELECT e.Azonosito, e.Beav, e.Menny, %1, b.Szakrend FROM %2 "
-                               "JOIN EUSZOLG e ON e.Azonosito = TRIM(b.Azonosito) WHERE ")
-                        .arg(byReferrer ? QStringLiteral("b.Igenylo") : QStringLiteral("NULL"), from)
-                    + w.sql
-                    + QStringLiteral(" ORDER BY b.%1, b.rowid, e.rowid").arg(byReferrer ? "Igenylo" : "Szakrend"),
-                w.values)
-                .numRowsAffected();
-    tx.commit();
+        change(QStringLiteral("INSERT INTO st_seged.EUSZOLG (Azonosito, Beav, Menny, IGENYLO, SZAKREND) "
+                              "SELECT e.Azonosito, e.Beav, e.Menny, %1, b.Szakrend FROM %2 "
+                              "JOIN EUSZOLG e ON e.Azonosito = TRIM(b.Azonosito) WHERE ")
+                       .arg(byReferrer ? QStringLiteral("b.Igenylo") : QStringLiteral("NULL"), from)
+                   + w.sql
+                   + QStringLiteral(" ORDER BY b.%1, b.rowid, e.rowid").arg(byReferrer ? "Igenylo" : "Szakrend"),
+               w.values, &filled.lines);
+    if (besideWindow())
+        tx.commitBeside();
+    else
+        tx.commit();
     return filled;
 }
 

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 // The selections of the lists: SQL over the indexed columns of lumdata.mdb,
 // with the code tables of lummod.mdb, beav.mdb and diagnos.mdb and the
@@ -21,6 +22,12 @@ QSqlDatabase selectionDb();
 // The sheets a read of the whole of BETEG passes (its largest rowid): the
 // measure of a selection's work before its first row.
 qint64 sheetTableRows();
+
+// Told once a selection has chosen how to read the sheets, before its long
+// statements run: how many rows of BETEG they pass (the whole table when it
+// is read in its own order, else about the sheets of the range read through
+// its index). The measure the progress estimates the selection's work by.
+using Planned = std::function<void(qint64 sheetsPassed)>;
 
 // Throws when a walk over a query stopped on an error rather than at its end.
 void throwIfFailed(const QSqlQuery &query);
@@ -54,7 +61,7 @@ public:
         QString unit, category, unitName;
         QList<Line> lines;
     };
-    explicit TrafficLog(const DaySelection &sel);
+    explicit TrafficLog(const DaySelection &sel, const Planned &planned = {});
     int sheetCount() const { return m_count; }
     // The next sheet, every value of the previous one replaced; false at the end.
     bool next(Sheet &sheet);
@@ -84,7 +91,7 @@ public:
         bool referrerNull = false, categoryNull = false, patientFound = false;
         QList<Line> lines;
     };
-    explicit ReferrerList(const DaySelection &sel);
+    explicit ReferrerList(const DaySelection &sel, const Planned &planned = {});
     int sheetCount() const { return m_count; }
     bool next(Sheet &sheet);
 
@@ -129,7 +136,7 @@ public:
         bool codeNull = false;
         double quantity = 0;
     };
-    explicit CombinedList(const UnitSelection &sel);
+    explicit CombinedList(const UnitSelection &sel, const Planned &planned = {});
     int rowCount() const { return int(m_rows.size()); }
     bool next(Row &row);
 
@@ -149,7 +156,7 @@ public:
         bool amountNull = true;
         double amount = 0;
     };
-    explicit VisitFees(const UnitSelection &sel);
+    explicit VisitFees(const UnitSelection &sel, const Planned &planned = {});
     int rowCount() const { return m_count; }
     bool next(Row &row);
 
@@ -165,7 +172,7 @@ struct ScratchFill {
     int sheets = 0;   // selected sheets
     qint64 lines = 0; // scratch rows written
 };
-ScratchFill fillScratch(const MonthSelection &sel, ScratchKey key);
+ScratchFill fillScratch(const MonthSelection &sel, ScratchKey key, const Planned &planned = {});
 // Scratch rows by referrer: IGENYLO, Beav, Menny, name, points, multiplier.
 QSqlQuery scratchByReferrer();
 // Scratch rows summed per unit and code: unit, code, quantity, name, points,

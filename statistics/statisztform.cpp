@@ -357,9 +357,28 @@ void statisztForm::letEventsRun()
     // without the user's input, which may arrive inside a statement of the
     // selection's connection (see data/progress.h).
     if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= eventsEveryMs()) {
-        data::runEventsWithoutInput();
+        data::runEventsAndRepaint();
         m_sinceEvents.start();
     }
+}
+
+void statisztForm::showProgress(QProgressBar *bar, int value)
+{
+    if (bar->maximum() != kBarSteps)
+        bar->setRange(0, kBarSteps);
+    bar->setValue(qBound(0, value, kBarSteps));
+    // QProgressBar repaints at once only when its fill grows by a chunk of
+    // several pixels: a long list moved it a few times a second. Every pixel
+    // the fill grows is shown.
+    const int pixels = int(qint64(bar->width()) * bar->value() / kBarSteps);
+    if (pixels != m_barPixels) {
+        m_barPixels = pixels;
+        bar->update();
+    }
+    // The list calls back from inside its long statements too (counting,
+    // sorting before the first row), so the events run there as well; the
+    // buttons take no second run meanwhile.
+    letEventsRun();
 }
 
 bool statisztForm::runAndPreview(int mode, QProgressBar *bar)
@@ -371,19 +390,11 @@ bool statisztForm::runAndPreview(int mode, QProgressBar *bar)
     setRunning(true);
     const auto done = qScopeGuard([this] { setRunning(false); });
     m_sinceEvents.invalidate();
+    m_barPixels = -1;
+    // The list fills the bar up to kListShare; counting the pages of the
+    // document the rest.
     const Progress progress = [this, bar](int value, int maximum) {
-        if (maximum > 0 && maximum != bar->maximum())
-            bar->setMaximum(maximum);
-        // A step the bar cannot show (a thousandth of its length) waits for
-        // the next one; the last value is always shown.
-        const int shown = qMin(value, bar->maximum());
-        const int step = qMax(1, bar->maximum() / 1000);
-        if (shown <= 0 || shown == bar->maximum() || qAbs(shown - bar->value()) >= step)
-            bar->setValue(shown);
-        // The list calls back from inside its long statements too (counting,
-        // sorting before the first row), so the events run there as well;
-        // the buttons take no second run meanwhile.
-        letEventsRun();
+        showProgress(bar, maximum > 0 ? int(qint64(kListShare) * value / maximum) : 0);
     };
     const bool ok = runReport(mode, StatNyomtDok(), fields(), progress);
     if (!ok)
@@ -393,7 +404,10 @@ bool statisztForm::runAndPreview(int mode, QProgressBar *bar)
     try {
         // A year's list has millions of lines: its pages are counted here,
         // with the window's events let through, before the preview opens.
-        StatNyomtDok().CountPages([this] { letEventsRun(); });
+        StatNyomtDok().CountPages([this, bar](int counted, int items) {
+            showProgress(bar, kListShare + int(qint64(kBarSteps - kListShare) * counted / qMax(1, items)));
+        });
+        showProgress(bar, kBarSteps);
         previewer()(StatNyomtDok());
     } catch (const print::PrintError &e) {
         ui::msgBox(e.number == print::ErrPrinter

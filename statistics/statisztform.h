@@ -102,6 +102,13 @@ private:
     bool runAndPreview(int mode, QProgressBar *bar);
     // Runs pending events, input aside, when eventsEveryMs has passed since the last time.
     void letEventsRun();
+    // The bar at value of kBarSteps, repainted for every pixel its fill
+    // grows; then the events when they are due.
+    void showProgress(QProgressBar *bar, int value);
+    // The bar's scale: the list's progress fills kListShare of it, the count
+    // of the document's pages before the preview the rest.
+    static constexpr int kBarSteps = 1000;
+    static constexpr int kListShare = 950;
     void setRunning(bool running);
 
     std::unique_ptr<print::qcPrinter> m_doc;
@@ -111,6 +118,7 @@ private:
     QString m_activatedMode;  // the mode of the last activation
     bool m_checking = false;
     QElapsedTimer m_sinceEvents;
+    int m_barPixels = -1; // the bar's filled pixels when it was last told to repaint
 };
 
 } // namespace lum::statistics

@@ -170,6 +170,9 @@ private slots:
         QCOMPARE(w.SSPanel7->text(), QStringLiteral("5"));
         QCOMPARE(w.Label2->text(), QStringLiteral("Kiírás: 5"));
         QCOMPARE(w.Label3->text(), QStringLiteral("100,00 %"));
+        // Busy while it delivered, the bar ends as the writing left it.
+        QCOMPARE(w.ProgressBar1->maximum(), 5);
+        QCOMPARE(w.ProgressBar1->value(), 5);
         // The counts of the run: 5 sheets of the period, 5 records sent (the
         // sheet of seven lines takes two, the one without lines none), and
         // their 12 intervention codes.
@@ -237,6 +240,12 @@ private slots:
             QCOMPARE(previewed, 1);
             QCOMPARE(w.Label4->text(), QStringLiteral("2"));
             QCOMPARE(w.SSPanel7->text(), QStringLiteral("2"));
+            // The month's sheets passed while it was read, the selected ones
+            // at its end: the bar full, not left busy by the delivery.
+            QCOMPARE(w.Label2->text(), QStringLiteral("Kiírás: 2"));
+            QCOMPARE(w.Label3->text(), QStringLiteral("100,00 %"));
+            QCOMPARE(w.ProgressBar1->maximum(), 2);
+            QCOMPARE(w.ProgressBar1->value(), 2);
             // Two EU sheets in the month, one of them with its EU data: one
             // record; the EU file carries no interventions to count.
             QCOMPARE(w.SSPanel8->text(), QStringLiteral("2"));

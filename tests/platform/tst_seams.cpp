@@ -18,6 +18,9 @@
 #include <QWidget>
 #include <QtTest>
 #include <cerrno>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
 
 class TestSeams : public QObject {
     Q_OBJECT
@@ -195,6 +198,41 @@ private slots:
             lum::process::runAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 0.3")}),
             0);
         QCOMPARE(calls, before); // none once the object is gone
+    }
+
+    // Work run beside the window (a large file written and synced) lets it
+    // repaint the same way, on a thread of its own: the waiting function runs
+    // on the caller's thread while the work runs on another; an exception of
+    // the work comes back to the caller; without a waiting function the work
+    // simply runs.
+    void workBesideTheWindowLetsItRepaint()
+    {
+        const std::thread::id caller = std::this_thread::get_id();
+        int calls = 0;
+        bool callsOnCaller = true;
+        std::thread::id worker;
+        {
+            const lum::process::WaitingWhileRunning waiting([&] {
+                ++calls;
+                callsOnCaller = callsOnCaller && std::this_thread::get_id() == caller;
+            });
+            lum::process::runBeside([&] {
+                worker = std::this_thread::get_id();
+                std::this_thread::sleep_for(std::chrono::milliseconds(4 * lum::process::kWaitSliceMs));
+            });
+            QVERIFY2(calls >= 2, qPrintable(QString::number(calls)));
+            QVERIFY(callsOnCaller);
+            QVERIFY(worker != caller);
+            bool thrown = false;
+            try {
+                lum::process::runBeside([] { throw std::runtime_error("disk full"); });
+            } catch (const std::runtime_error &) {
+                thrown = true;
+            }
+            QVERIFY(thrown);
+        }
+        lum::process::runBeside([&] { worker = std::this_thread::get_id(); });
+        QCOMPARE(worker, caller);
     }
 
     // A refusal gives the focus back to its field with the text selected, also

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -677,6 +678,54 @@ private slots:
         QCOMPARE(s2.pagesEnded(), 3);
         QCOMPARE(s2.text(0), QString());
         QCOMPARE(s2.text(1), QStringLiteral("a|b"));
+    }
+
+    // A list of a year runs to tens of thousands of pages: an item keeps its
+    // start and end page exactly past 32767, and one without a line (indented
+    // past the page's width) starts on no page while it ends on the page it
+    // stands on.
+    void pagesPastAnIntegerStayExact()
+    {
+        qcPrinter doc;
+        setUp(doc);
+        constexpr int kPages = 40000;
+        for (int i = 0; i < kPages; ++i)
+            doc.AddText(QStringLiteral("p%1").arg(i), QStringLiteral("Arial"), 10)->setNewPage(i > 0 ? 1 : 0);
+        qcTextItem *empty =
+            doc.AddText(QStringLiteral("no room"), QStringLiteral("Arial"), 10, false, false, false, 0, 0, 100000);
+        QCOMPARE(empty->LineCount(), 0);
+        QStringList lines;
+        for (int i = 0; i < 150; ++i)
+            lines << QStringLiteral("L%1").arg(i);
+        qcTextItem *longItem = doc.AddText(lines.join(QLatin1Char('\n')), QStringLiteral("Arial"), 10);
+        QCOMPARE(doc.Pages(), kPages + 2);
+        QCOMPARE(doc.TextItem().Item(kPages)->StartPage(), kPages);
+        QCOMPARE(doc.TextItem().Item(kPages)->EndPage(), kPages);
+        QCOMPARE(empty->StartPage(), 0);
+        QCOMPARE(empty->EndPage(), kPages);
+        QCOMPARE(longItem->StartPage(), kPages);
+        QCOMPARE(longItem->EndPage(), kPages + 2);
+    }
+
+    // Counting the pages tells how far it is: from nothing counted to the
+    // last few thousand items, every call with the number of items.
+    void countingPagesTellsHowFar()
+    {
+        qcPrinter doc;
+        setUp(doc);
+        constexpr int kItems = 20000;
+        for (int i = 0; i < kItems; ++i)
+            doc.AddText(QStringLiteral("line %1").arg(i), QStringLiteral("Arial"), 10);
+        QList<int> counted;
+        const int pages = doc.CountPages([&](int done, int items) {
+            QCOMPARE(items, kItems);
+            counted << done;
+        });
+        QCOMPARE(pages, doc.Pages());
+        QVERIFY(counted.size() >= 2);
+        QCOMPARE(counted.first(), 0);
+        QVERIFY(std::is_sorted(counted.begin(), counted.end()));
+        QVERIFY(counted.last() < kItems && counted.last() > kItems / 2);
     }
 
     void longItemContinuesOverPages()

@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
 #include <set>
 #include <sqlite3.h>
 
@@ -395,6 +396,65 @@ private slots:
         QVERIFY2(firedInside > 0, "the event loop never ran inside the selection's statements");
         QVERIFY2(movedInside > 0, "the bar did not move before a statement gave its first row");
         QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    // The bar is repainted for every pixel its fill grows, not only when
+    // QProgressBar judges a step worth a repaint (several pixels): a long
+    // list moved the bar a few times a second, and in a year's selection the
+    // screen stood still for half a second at a time.
+    void barShowsEveryPixelItsFillGrows()
+    {
+        constexpr int kSheets = 3000;
+        {
+            lum::data::Transaction tx(lum::data::DbFile::Lumdata);
+            for (int i = 1; i <= kSheets; ++i) {
+                const QString id = QStringLiteral("R%1").arg(i);
+                sheet(id, {{QStringLiteral("Szakrend"), QStringLiteral("0100")},
+                           {QStringLiteral("Terites"), QStringLiteral("0A")},
+                           {QStringLiteral("F_datum"), QStringLiteral("2026.03.05.")},
+                           {QStringLiteral("Naplo"), i}});
+                line(id, QStringLiteral("X%1").arg(i % 7), 1);
+            }
+            tx.commit();
+        }
+        auto w = open(int(st::StatList::TrafficLog));
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        lum::ui::Script script;
+        QTest::mouseClick(w->SSCheck1[7], Qt::LeftButton);
+        QTest::mouseClick(w->Command2, Qt::LeftButton);
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("MaskEdBox1"));
+        for (const QString &typed : {QStringLiteral("20260301"), QStringLiteral("20260331"), QStringLiteral("0100")}) {
+            QVERIFY(lum::test::typeKeys(typed));
+            QVERIFY(lum::test::pressKey(Qt::Key_Return));
+        }
+        QVERIFY(lum::test::typeKeys(QStringLiteral("0100")));
+
+        // The fill of every paint of the bar, in pixels of its width.
+        std::set<int> painted;
+        QProgressBar *bar = w->ProgressBar1;
+        struct PaintWatch : QObject {
+            std::function<void()> seen;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    seen();
+                return false;
+            }
+        } watch;
+        watch.seen = [&] {
+            if (bar->maximum() > 0)
+                painted.insert(int(qint64(bar->width()) * bar->value() / bar->maximum()));
+        };
+        bar->installEventFilter(&watch);
+        const int every = statisztForm::eventsEveryMs();
+        statisztForm::eventsEveryMs() = 0; // the events run at every call back
+        const auto restore = qScopeGuard([every] { statisztForm::eventsEveryMs() = every; });
+        QVERIFY(lum::test::pressKey(Qt::Key_Return));
+
+        QVERIFY(script.shown().isEmpty());
+        QCOMPARE(m_previews, 1);
+        QVERIFY2(int(painted.size()) >= bar->width() / 3,
+                 qPrintable(QStringLiteral("%1 fills painted over %2 pixels").arg(painted.size()).arg(bar->width())));
     }
 
     // A refused date or code: its message, then the focus back in the field
