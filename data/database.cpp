@@ -304,7 +304,7 @@ void exec(QSqlQuery &query)
         throw sqlError(query.lastError(), query.lastQuery());
 }
 
-QSqlQuery exec(QSqlDatabase database, const QString &sql, const QVariantList &values)
+QSqlQuery boundQuery(const QSqlDatabase &database, const QString &sql, const QVariantList &values)
 {
     refuseWhilePumping(handleOf(database), sql);
     QSqlQuery query(database);
@@ -313,6 +313,12 @@ QSqlQuery exec(QSqlDatabase database, const QString &sql, const QVariantList &va
         throw sqlError(query.lastError(), sql);
     for (const QVariant &v : values)
         query.addBindValue(v);
+    return query;
+}
+
+QSqlQuery exec(QSqlDatabase database, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query = boundQuery(database, sql, values);
     exec(query);
     return query;
 }

@@ -232,18 +232,11 @@ qint64 execBeside(const QSqlDatabase &database, const QString &sql, const QVaria
 
 QSqlQuery queryBeside(const QSqlDatabase &database, const QString &sql, const QVariantList &values)
 {
-    sqlite3 *handle = handleOf(database);
-    refuseWhilePumping(handle, sql);
-    QSqlQuery query(database);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw sqlError(query.lastError(), sql);
-    for (const QVariant &v : values)
-        query.addBindValue(v);
+    QSqlQuery query = boundQuery(database, sql, values);
     bool ran = false;
     // Nothing but the query itself on the helper thread.
     const auto run = [&] { ran = query.exec(); };
-    if (ProgressPump *pump = innermostPumpOn(handle))
+    if (ProgressPump *pump = innermostPumpOn(handleOf(database)))
         pump->beside(run);
     else
         run();

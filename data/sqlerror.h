@@ -3,6 +3,7 @@
 #include "data/database.h"
 
 class QSqlError;
+class QSqlQuery;
 struct sqlite3;
 
 namespace lum::data {
@@ -16,5 +17,8 @@ DbError sqliteError(int resultCode, const QString &text, const QString &statemen
 // No statement is prepared or run on a connection while one of its
 // statements lets events through: throws the refusal (see progress.h).
 void refuseWhilePumping(sqlite3 *handle, const QString &sql);
+// A forward-only query of the connection, prepared, its values bound, not
+// yet run; refused as above.
+QSqlQuery boundQuery(const QSqlDatabase &database, const QString &sql, const QVariantList &values);
 
 } // namespace lum::data
