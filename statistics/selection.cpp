@@ -444,34 +444,45 @@ VisitFees::VisitFees(const UnitSelection &sel, const Planned &planned)
     const QString sheets = w.sheets(&passed);
     if (planned)
         planned(passed);
-    m_count = countOf(QStringLiteral("BETEG b WHERE ") + w.sql, w.values);
-    if (m_count == 0)
-        return;
-    m_rows = run(
+    // The rows are read ahead from here on, the count meanwhile.
+    m_rows = std::make_unique<data::ReadAhead>(
+        statDb(),
         QStringLiteral("SELECT p.ID IS NOT NULL, p.Neve, p.TAJ, b.F_datum, b.F_ido, "
                        "COALESCE((SELECT NEV FROM st_mod.ORVOSOK WHERE ORVKOD = b.Orvkod LIMIT 1), ''), b.VizDijOsszeg "
                        "FROM ")
             + sheets + QStringLiteral(" LEFT JOIN Paciensek p ON p.ID = b.PaciensID WHERE ") + w.sql
             + QStringLiteral(" ORDER BY b.rowid"),
         w.values);
+    m_count = countOf(QStringLiteral("BETEG b WHERE ") + w.sql, w.values);
 }
 
-bool VisitFees::next(Row &row)
+VisitFees::~VisitFees() = default;
+
+bool VisitFees::next(Row &row, const std::function<void()> &waiting)
 {
     row = Row{};
-    if (m_count == 0 || !m_rows.next()) {
-        if (m_count)
-            throwIfFailed(m_rows);
+    if (!m_rows->next(waiting))
         return false;
-    }
-    row.patient = m_rows.value(0).toInt() ? s(m_rows.value(1)) + QStringLiteral(" (") + s(m_rows.value(2)) + QLatin1Char(')')
-                                          : QStringLiteral("-1");
-    row.date = s(m_rows.value(3));
-    row.time = s(m_rows.value(4));
-    row.doctor = s(m_rows.value(5));
-    row.amountNull = m_rows.value(6).isNull();
-    row.amount = m_rows.value(6).toDouble();
+    const data::ReadAhead &v = *m_rows;
+    row.patientFound = v.integer(0) != 0;
+    row.patientName = v.text(1);
+    row.patientTaj = v.text(2);
+    row.date = v.text(3);
+    row.time = v.text(4);
+    row.doctor = v.text(5);
+    row.amountNull = v.isNull(6);
+    row.amount = v.number(6);
     return true;
+}
+
+bool VisitFees::readOnSelectionConnection() const
+{
+    return m_rows->onCallersConnection();
+}
+
+qint64 VisitFees::readWork() const
+{
+    return m_rows->work();
 }
 
 // ---------------------------------------------------------------- scratch table
