@@ -4,6 +4,7 @@
 
 #include <QSqlError>
 #include <QStringList>
+#include <algorithm>
 #include <limits>
 
 namespace lum::statistics {
@@ -60,7 +61,12 @@ int countOf(const QString &from, const QVariantList &values)
 // typed texts (compared as text). The plain range on F_datum lets its index
 // narrow the scan: a text whose first characters lie between the bounds also
 // lies between the lower bound and the upper bound followed by the last
-// character of the order.
+// character of the order. When both bounds have `length` characters (as the
+// masked fields give them), the plain range is the whole condition: the order
+// compares character by character, a shorter text first, so a text at or
+// above the lower bound begins at or above it, and one at or below the upper
+// bound followed by the last character begins at or below the upper bound.
+// The first characters are then not cut out of every sheet's date twice.
 struct Where {
     QString sql;
     QVariantList values;
@@ -78,10 +84,18 @@ struct Where {
     }
     void datePrefix(int length, const QString &from, const QString &to)
     {
-        add(QStringLiteral("b.F_datum >= ? AND b.F_datum <= ? AND substr(b.F_datum, 1, %1) COLLATE HU >= ? "
-                           "AND substr(b.F_datum, 1, %1) COLLATE HU <= ?")
-                .arg(length),
-            {from.left(length), to.left(length) + QChar(0xFFFF), from, to});
+        // Characters as SQLite counts them: no half of a surrogate pair.
+        const auto whole = [length](const QString &bound) {
+            return bound.size() == length
+                   && std::none_of(bound.begin(), bound.end(), [](QChar c) { return c.isSurrogate(); });
+        };
+        if (whole(from) && whole(to))
+            add(QStringLiteral("b.F_datum >= ? AND b.F_datum <= ?"), {from, to + QChar(0xFFFF)});
+        else
+            add(QStringLiteral("b.F_datum >= ? AND b.F_datum <= ? AND substr(b.F_datum, 1, %1) COLLATE HU >= ? "
+                               "AND substr(b.F_datum, 1, %1) COLLATE HU <= ?")
+                    .arg(length),
+                {from.left(length), to.left(length) + QChar(0xFFFF), from, to});
         ranges.append({QStringLiteral("F_datum"), {from.left(length), to.left(length) + QChar(0xFFFF)}});
     }
     // The sheets as the FROM clause names them; `passed`, when given,

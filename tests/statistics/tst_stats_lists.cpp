@@ -671,6 +671,66 @@ private slots:
                      + CR);
     }
 
+    // A period selects the sheets whose date begins with a month between the
+    // typed ones, whatever the bounds' length and however the stored dates
+    // are written (letter case, a shorter date, a date of the last month
+    // followed by more text).
+    void periodSelectsByTheDatesFirstCharacters_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("one month") << "2026.03"
+                                   << "2026.03";
+        QTest::newRow("two months") << "2026.02"
+                                    << "2026.03";
+        QTest::newRow("shorter bounds") << "2026.0"
+                                        << "2026.1";
+        QTest::newRow("longer bounds") << "2026.03.15"
+                                       << "2026.12.01";
+        QTest::newRow("letters") << "2026.a"
+                                 << "2026.Z";
+        QTest::newRow("blanks") << "2026.  "
+                                << "2026.03";
+        QTest::newRow("reversed") << "2026.04"
+                                  << "2026.03";
+    }
+    void periodSelectsByTheDatesFirstCharacters()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        const QStringList dates = {"2026.02.28.",
+                                   "2026.03.01.",
+                                   "2026.03.31.",
+                                   "2026.03",
+                                   "2026.3.05.",
+                                   "2026.04.01.",
+                                   "2026.1",
+                                   "2026.10.05.",
+                                   "2026.12.31.",
+                                   "2026.A1",
+                                   "2026.b",
+                                   "2026. 3.01.",
+                                   "2026.03" + QString(QChar(0xFFFF)),
+                                   "2027.01.01.",
+                                   QString()};
+        for (int i = 0; i < dates.size(); ++i)
+            sheet(QStringLiteral("P%1").arg(i), {{QStringLiteral("Szakrend"), QStringLiteral("0100")},
+                                                 {QStringLiteral("F_datum"), dates[i]},
+                                                 {QStringLiteral("VizDijOsszeg"), 1 << i}});
+        // What the period means, said directly.
+        const int expected = lum::data::scalar(lum::data::DbFile::Lumdata,
+                                               QStringLiteral("SELECT TOTAL(VizDijOsszeg) FROM BETEG WHERE "
+                                                              "substr(F_datum, 1, 7) COLLATE HU BETWEEN ? AND ?"),
+                                               {from, to})
+                                 .toInt();
+        st::VisitFees fees({from, to, QStringLiteral("0100"), false});
+        int selected = 0;
+        st::VisitFees::Row r;
+        while (fees.next(r))
+            selected += int(r.amount);
+        QCOMPARE(selected, expected);
+    }
+
     // Typed values are data, never SQL.
     void typedQuotesAreValues()
     {
