@@ -73,17 +73,6 @@ sqlite3 *handleOfDriver(const QSqlDriver *driver)
     return nullptr;
 }
 
-// No statement is prepared or run on a connection while one of its
-// statements lets events through (SQLite forbids it from inside its progress
-// handler): whatever the events lead to is refused here, before SQLite is
-// touched (see progress.h).
-void refuseWhilePumping(sqlite3 *handle, const QString &sql)
-{
-    if (isPumping(handle))
-        throw DbError(QStringLiteral("Az adatbázis egy futó művelet alatt nem használható. [") + sql + QLatin1Char(']'),
-                      0, QStringLiteral("Az adatbázis egy futó művelet alatt nem használható."));
-}
-
 QString resourceText(const QString &path)
 {
     QFile f(path);
@@ -159,6 +148,17 @@ void addMissingIndexes(const QSqlDatabase &database, DbFile file)
 }
 
 } // namespace
+
+// No statement is prepared or run on a connection while one of its
+// statements lets events through (SQLite forbids it from inside its progress
+// handler): whatever the events lead to is refused here, before SQLite is
+// touched (see progress.h).
+void refuseWhilePumping(sqlite3 *handle, const QString &sql)
+{
+    if (isPumping(handle))
+        throw DbError(QStringLiteral("Az adatbázis egy futó művelet alatt nem használható. [") + sql + QLatin1Char(']'),
+                      0, QStringLiteral("Az adatbázis egy futó művelet alatt nem használható."));
+}
 
 sqlite3 *handleOf(const QSqlDatabase &database)
 {
@@ -361,6 +361,17 @@ void Transaction::commit()
         throw error;
     }
     m_done = true;
+}
+
+void Transaction::commitBeside()
+{
+    m_done = true;
+    try {
+        execBeside(m_db, QStringLiteral("COMMIT"));
+    } catch (const DbError &) {
+        m_db.rollback();
+        throw;
+    }
 }
 
 QString schemaSql(DbFile file)

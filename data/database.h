@@ -33,7 +33,7 @@ enum class DbFile {
 };
 
 inline constexpr DbFile kSuppliedFiles[] = {
-    DbFile::Lumdata, DbFile::Lummod,   DbFile::Beav,    DbFile::Diagnos, DbFile::Gyogysz,
+    DbFile::Lumdata,  DbFile::Lummod,   DbFile::Beav,    DbFile::Diagnos,   DbFile::Gyogysz,
     DbFile::Gyogysz2, DbFile::Lumseged, DbFile::Biztell, DbFile::Osszedata, DbFile::Ld2,
 };
 
@@ -94,6 +94,9 @@ public:
     explicit Transaction(QSqlDatabase database);
     ~Transaction();
     void commit();
+    // The same through execBeside (progress.h): a commit of a year's rows
+    // writes for longer than a window may go without repainting.
+    void commitBeside();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 

@@ -1,12 +1,16 @@
 #include "data/progress.h"
 
 #include "data/database.h"
+#include "data/sqlerror.h"
 
 #include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSqlError>
 #include <QTimer>
+#include <chrono>
+#include <future>
 #include <sqlite3.h>
 
 namespace lum::data {
@@ -69,6 +73,14 @@ void releaseWaiting(sqlite3 *handle)
 }
 
 } // namespace
+
+ProgressPump *innermostPumpOn(sqlite3 *handle)
+{
+    ProgressPump *pump = g_innermost;
+    while (handle && pump && pump->m_handle != handle)
+        pump = pump->m_outer;
+    return handle ? pump : nullptr;
+}
 
 bool isPumping(sqlite3 *handle)
 {
@@ -146,10 +158,24 @@ void ProgressPump::pumpIfDue()
     m_pump();
 }
 
+void ProgressPump::beside(const std::function<void()> &work)
+{
+    m_beside.store(true);
+    const auto back = qScopeGuard([this] { m_beside.store(false); });
+    std::future<void> done = std::async(std::launch::async, work);
+    // Short waits: the pump's function decides how often events run.
+    while (done.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        pumpIfDue();
+    done.get();
+}
+
 int ProgressPump::onProgress(void *pump)
 {
     auto *self = static_cast<ProgressPump *>(pump);
-    ++self->m_callbacks;
+    self->m_callbacks.fetch_add(1, std::memory_order_relaxed);
+    // From the helper thread of beside(): the waiting thread pumps.
+    if (self->m_beside.load(std::memory_order_relaxed))
+        return 0;
     try {
         self->pumpIfDue();
     } catch (...) {
@@ -158,6 +184,72 @@ int ProgressPump::onProgress(void *pump)
         return 1;
     }
     return 0;
+}
+
+qint64 execBeside(const QSqlDatabase &database, const QString &sql, const QVariantList &values)
+{
+    sqlite3 *handle = handleOf(database);
+    if (!handle)
+        throw DbError(QStringLiteral("not an SQLite connection"));
+    refuseWhilePumping(handle, sql);
+    // Only SQLite's own calls from here: they may run on the helper thread.
+    qint64 changed = 0;
+    const auto run = [&] {
+        sqlite3_stmt *statement = nullptr;
+        int rc = sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * sizeof(char16_t)), &statement, nullptr);
+        const auto finalize = qScopeGuard([&] { sqlite3_finalize(statement); });
+        for (int i = 0; rc == SQLITE_OK && i < values.size(); ++i) {
+            const QVariant &v = values[i];
+            switch (v.isNull() ? QMetaType::UnknownType : v.typeId()) {
+            case QMetaType::UnknownType: rc = sqlite3_bind_null(statement, i + 1); break;
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+            case QMetaType::Bool: rc = sqlite3_bind_int64(statement, i + 1, v.toLongLong()); break;
+            case QMetaType::Double: rc = sqlite3_bind_double(statement, i + 1, v.toDouble()); break;
+            default: {
+                const QString text = v.toString();
+                rc = sqlite3_bind_text16(statement, i + 1, text.utf16(), int(text.size() * sizeof(char16_t)),
+                                         SQLITE_TRANSIENT);
+            }
+            }
+        }
+        if (rc == SQLITE_OK) {
+            while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {}
+            if (rc == SQLITE_DONE)
+                rc = SQLITE_OK;
+        }
+        if (rc != SQLITE_OK)
+            throw sqliteError(rc, QString::fromUtf8(sqlite3_errmsg(handle)), sql);
+        changed = sqlite3_changes64(handle);
+    };
+    if (ProgressPump *pump = innermostPumpOn(handle))
+        pump->beside(run);
+    else
+        run();
+    return changed;
+}
+
+QSqlQuery queryBeside(const QSqlDatabase &database, const QString &sql, const QVariantList &values)
+{
+    sqlite3 *handle = handleOf(database);
+    refuseWhilePumping(handle, sql);
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw sqlError(query.lastError(), sql);
+    for (const QVariant &v : values)
+        query.addBindValue(v);
+    bool ran = false;
+    // Nothing but the query itself on the helper thread.
+    const auto run = [&] { ran = query.exec(); };
+    if (ProgressPump *pump = innermostPumpOn(handle))
+        pump->beside(run);
+    else
+        run();
+    if (!ran)
+        throw sqlError(query.lastError(), sql);
+    return query;
 }
 
 std::vector<std::unique_ptr<ProgressPump>> pumpsOn(std::initializer_list<DbFile> files, const ProgressPump::Pump &pump)

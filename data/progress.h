@@ -4,6 +4,9 @@
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariantList>
+#include <atomic>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -45,12 +48,23 @@ public:
     void pumpIfDue();
     // How many times SQLite has called back so far: a measure of the work the
     // connection's statements did, for estimates of how far they are.
-    qint64 callbacks() const { return m_callbacks; }
+    qint64 callbacks() const { return m_callbacks.load(std::memory_order_relaxed); }
+    // Runs work (a statement of this pump's connection) on a helper thread
+    // while this thread calls the pump's function as often as it asks, and
+    // returns when work is done, throwing what it threw. For statements with
+    // single steps longer than a repaint may wait, which SQLite does not call
+    // back from: a sort's final merge, the freeing of its temporary files,
+    // the emptying of a large table, the commit of a year's rows. The
+    // connection counts as pumping throughout; SQLite's calls back from the
+    // helper thread are only counted. work touches nothing of this thread (no
+    // widget, no function of the data layer: SQLite or a QSqlQuery of its own).
+    void beside(const std::function<void()> &work);
 
     // SQLite instructions between two of its calls.
     static constexpr int kInstructionsPerCall = 4000;
 
 private:
+    friend ProgressPump *innermostPumpOn(sqlite3 *handle);
     static int onProgress(void *pump);
     void install();
 
@@ -58,7 +72,8 @@ private:
     Pump m_pump;
     int m_everyMs;
     QElapsedTimer m_since;
-    qint64 m_callbacks = 0;
+    std::atomic<qint64> m_callbacks = 0;
+    std::atomic<bool> m_beside = false; // a statement runs on a helper thread (beside)
     bool m_inside = false;
     ProgressPump *m_outer = nullptr; // the pump this one covers, on any connection
 };
@@ -75,6 +90,16 @@ bool isPumping(sqlite3 *handle);
 // connection free (a later pump of the same statement puts it back to wait).
 // Nothing runs once `context` is gone.
 void whenNotPumping(const QSqlDatabase &database, QObject *context, std::function<void()> work);
+
+// Runs a statement that returns no rows (DELETE, INSERT ... SELECT, COMMIT)
+// with its values bound, through the innermost pump of the connection's
+// beside() when it has one, else at once; returns the rows it changed.
+qint64 execBeside(const QSqlDatabase &database, const QString &sql, const QVariantList &values = {});
+
+// A query run as exec() does, its first step (where a sorted query sorts)
+// through the innermost pump of the connection's beside() when it has one.
+// The rows are read from this thread.
+QSqlQuery queryBeside(const QSqlDatabase &database, const QString &sql, const QVariantList &values = {});
 
 // Pumps on the connections of the working folder's files, each with the
 // function; a file that cannot be opened gets none (the run that needs it

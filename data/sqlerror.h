@@ -3,6 +3,7 @@
 #include "data/database.h"
 
 class QSqlError;
+struct sqlite3;
 
 namespace lum::data {
 
@@ -12,5 +13,8 @@ namespace lum::data {
 // to fetch row"), and a full disk or a file-size limit is number 61.
 DbError sqlError(const QSqlError &error, const QString &statement = {});
 DbError sqliteError(int resultCode, const QString &text, const QString &statement = {});
+// No statement is prepared or run on a connection while one of its
+// statements lets events through: throws the refusal (see progress.h).
+void refuseWhilePumping(sqlite3 *handle, const QString &sql);
 
 } // namespace lum::data

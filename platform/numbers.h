@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -28,13 +29,16 @@ namespace detail {
 // negative.
 inline QString grouped(QLatin1String digits, bool negative)
 {
-    QString out;
+    // Made in place: a year's list groups millions of numbers.
+    const qsizetype n = digits.size();
+    QString out(n + (n > 0 ? (n - 1) / 3 : 0) + (negative ? 1 : 0), Qt::Uninitialized);
+    QChar *p = out.data();
     if (negative)
-        out += QLatin1Char('-');
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += QLatin1Char(' ');
-        out += digits.at(i);
+        *p++ = QLatin1Char('-');
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            *p++ = QLatin1Char(' ');
+        *p++ = QLatin1Char(digits.at(i));
     }
     return out;
 }
@@ -61,6 +65,12 @@ inline QString wholeGrouped(double value)
     // The double's exact whole value: "%.0f" never groups and has no decimal
     // point, whatever the locale; a finite double has at most 309 digits.
     char digits[320];
+    // Below 2^53 every whole value is an exact integer: its digits by integer
+    // arithmetic, many times quicker than the formatting of a double.
+    if (std::fabs(r) < 9007199254740992.0) {
+        const auto end = std::to_chars(digits, digits + sizeof digits, qint64(std::fabs(r))).ptr;
+        return detail::grouped(QLatin1String(digits, end - digits), r < 0);
+    }
     std::snprintf(digits, sizeof digits, "%.0f", std::fabs(r));
     return detail::grouped(QLatin1String(digits), r < 0);
 }

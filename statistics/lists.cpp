@@ -14,6 +14,7 @@
 #include "print/units.h"
 #include "shell/lookups.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QVariant>
 #include <array>
@@ -118,6 +119,7 @@ public:
         m_pump.emplace(
             selectionDb(), [this] { selecting(); }, 0);
         show(0);
+        m_moved.start();
     }
     // What the selection tells once it knows the sheets it passes.
     Planned planned()
@@ -164,13 +166,32 @@ private:
         // Once rows are read the bar stands where they put it; the call still
         // lets the window's events run during a long step.
         if (!m_reading) {
-            const qint64 share = m_estimate.selectionShare;
+            const int share = m_estimate.selectionShare;
             const qint64 done = m_pump->callbacks() + m_helperWork;
             // Never the whole share: the estimate may fall short.
-            m_value = qMax(m_value, int(qMin<qint64>(share * 19 / 20, share * done / m_expected)));
+            const int measured = int(qMin<qint64>(share * 9 / 10, share * done / m_expected));
+            m_value = qMax(m_value, measured);
+            if (m_value >= m_shown + kCreepSteps) {
+                m_shown = m_value;
+                m_moved.start();
+            } else if (!m_moved.isValid() || m_moved.elapsed() >= kCreepEveryMs) {
+                // The bar has not moved by a pixel for a while: a step of
+                // SQLite that calls nothing back (a commit, a sort's merge) or
+                // work slower than estimated. It goes on towards the end of
+                // the selection's share, by less the nearer it is, and never
+                // reaches it: the run is seen going on.
+                if (const int room = share - m_value; room > kCreepSteps)
+                    m_value += qMax(kCreepSteps, room / 24);
+                m_shown = m_value;
+                m_moved.start();
+            }
         }
         m_progress(m_value, kBarSteps);
     }
+    // A pixel or more of the window's bars (about 300 pixels for the scale),
+    // at most this often.
+    static constexpr int kCreepSteps = 4;
+    static constexpr int kCreepEveryMs = 120;
     void show(int value)
     {
         m_value = value;
@@ -183,6 +204,8 @@ private:
     qint64 m_expected = 1;
     qint64 m_helperWork = 0;
     int m_value = 0;
+    int m_shown = 0;       // the value when the selection last moved the bar by a pixel
+    QElapsedTimer m_moved; // since then
     bool m_reading = false;
 };
 

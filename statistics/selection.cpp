@@ -1,6 +1,7 @@
 #include "statistics/selection.h"
 
 #include "data/database.h"
+#include "data/progress.h"
 
 #include <QSqlError>
 #include <QStringList>
@@ -46,9 +47,42 @@ QSqlDatabase statDb()
     return d;
 }
 
+// Tables this small are read quickly whichever way.
+constexpr qint64 kWideFromRows = 10000;
+
+qint64 tableRows()
+{
+    QSqlQuery rows = data::exec(statDb(), QStringLiteral("SELECT MAX(rowid) FROM BETEG"), {});
+    return rows.next() ? rows.value(0).toLongLong() : 0;
+}
+
+// Whether a list's statements run beside the window (data::queryBeside,
+// execBeside): a large table's hold steps of SQLite that call nothing back
+// for longer than a repaint may wait (a sort's final merge, the freeing of
+// its temporary files, a commit of a year's scratch rows); a small table's
+// are over before one is due, and run where the window's events can run
+// inside them.
+bool besideWindow()
+{
+    return tableRows() >= kWideFromRows;
+}
+
 QSqlQuery run(const QString &sql, const QVariantList &values)
 {
-    return data::exec(statDb(), sql, values);
+    return besideWindow() ? data::queryBeside(statDb(), sql, values) : data::exec(statDb(), sql, values);
+}
+
+void change(const QString &sql, const QVariantList &values, qint64 *changed = nullptr)
+{
+    if (besideWindow()) {
+        const qint64 rows = data::execBeside(statDb(), sql, values);
+        if (changed)
+            *changed = rows;
+        return;
+    }
+    QSqlQuery q = data::exec(statDb(), sql, values);
+    if (changed)
+        *changed = q.numRowsAffected();
 }
 
 int countOf(const QString &from, const QVariantList &values)
@@ -102,9 +136,6 @@ struct Where {
     // receives how many rows of BETEG reading them passes.
     QString sheets(qint64 *passed = nullptr) const;
 };
-
-// Tables this small are read quickly whichever way.
-constexpr qint64 kWideFromRows = 10000;
 
 // The selection's sheets as the FROM clause names them. The indexes of one
 // column (unit, referrer, date) suit a narrow selection; when each range an
@@ -207,8 +238,7 @@ QSqlDatabase selectionDb()
 
 qint64 sheetTableRows()
 {
-    QSqlQuery rows = run(QStringLiteral("SELECT MAX(rowid) FROM BETEG"), {});
-    return rows.next() ? rows.value(0).toLongLong() : 0;
+    return tableRows();
 }
 
 void throwIfFailed(const QSqlQuery &query)
@@ -507,7 +537,10 @@ ScratchFill fillScratch(const MonthSelection &sel, ScratchKey key, const Planned
     const Where w = monthsWhere(sel, byReferrer ? QStringLiteral("Igenylo") : QStringLiteral("Szakrend"));
     QSqlDatabase d = statDb();
     data::Transaction tx(d);
-    data::exec(d, QStringLiteral("DELETE FROM st_seged.EUSZOLG"));
+    // The emptying, the filling and the commit run beside the window (a
+    // year's scratch rows are freed, sorted and written in steps of SQLite
+    // that call nothing back).
+    change(QStringLiteral("DELETE FROM st_seged.EUSZOLG"), {});
     qint64 passed = 0;
     const QString from = w.sheets(&passed);
     if (planned)
@@ -515,18 +548,17 @@ ScratchFill fillScratch(const MonthSelection &sel, ScratchKey key, const Planned
     ScratchFill filled;
     filled.sheets = countOf(from + QStringLiteral(" WHERE ") + w.sql, w.values);
     if (filled.sheets > 0)
-        filled.lines =
-            data::exec(
-                d,
-                QStringLiteral("INSERT INTO st_seged.EUSZOLG (Azonosito, Beav, Menny, IGENYLO, SZAKREND) "
-                               "SELECT e.Azonosito, e.Beav, e.Menny, %1, b.Szakrend FROM %2 "
-                               "JOIN EUSZOLG e ON e.Azonosito = TRIM(b.Azonosito) WHERE ")
-                        .arg(byReferrer ? QStringLiteral("b.Igenylo") : QStringLiteral("NULL"), from)
-                    + w.sql
-                    + QStringLiteral(" ORDER BY b.%1, b.rowid, e.rowid").arg(byReferrer ? "Igenylo" : "Szakrend"),
-                w.values)
-                .numRowsAffected();
-    tx.commit();
+        change(QStringLiteral("INSERT INTO st_seged.EUSZOLG (Azonosito, Beav, Menny, IGENYLO, SZAKREND) "
+                              "SELECT e.Azonosito, e.Beav, e.Menny, %1, b.Szakrend FROM %2 "
+                              "JOIN EUSZOLG e ON e.Azonosito = TRIM(b.Azonosito) WHERE ")
+                       .arg(byReferrer ? QStringLiteral("b.Igenylo") : QStringLiteral("NULL"), from)
+                   + w.sql
+                   + QStringLiteral(" ORDER BY b.%1, b.rowid, e.rowid").arg(byReferrer ? "Igenylo" : "Szakrend"),
+               w.values, &filled.lines);
+    if (besideWindow())
+        tx.commitBeside();
+    else
+        tx.commit();
     return filled;
 }
 

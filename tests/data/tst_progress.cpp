@@ -50,6 +50,15 @@ private:
     QStringList m_statements;
 };
 
+// A step that calls nothing back for a while: SQLite's progress handler is
+// not called inside a function, as it is not inside a sort's final merge or a
+// commit's writes.
+void sleepFunction(sqlite3_context *context, int, sqlite3_value **)
+{
+    QThread::msleep(300);
+    sqlite3_result_int(context, 1);
+}
+
 } // namespace
 
 class TestProgress : public QObject {
@@ -232,6 +241,51 @@ private slots:
         QVERIFY(refused);
         QVERIFY(otherAnswered);
         QCOMPARE(lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT 6 * 7")).toInt(), 42);
+    }
+
+    // A statement run beside the window: the pump's function is called
+    // throughout its long single step, the connection counts as pumping
+    // meanwhile (a statement of it from the events is refused), the rows it
+    // changed are told, and a failure is thrown to the caller.
+    void besideCallsThePumpThroughAStepWithoutCallBacks()
+    {
+        QSqlDatabase seged = lum::data::db(DbFile::Lumseged);
+        QCOMPARE(sqlite3_create_function_v2(lum::data::handleOf(seged), "test_sleep", 0, SQLITE_UTF8, nullptr,
+                                            &sleepFunction, nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        lum::data::exec(seged, QStringLiteral("CREATE TABLE t (n INTEGER)"));
+        int calls = 0;
+        bool refused = false;
+        {
+            ProgressPump pump(
+                seged,
+                [&] {
+                    ++calls;
+                    try {
+                        lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT 1"));
+                    } catch (const lum::data::DbError &) {
+                        refused = true;
+                    }
+                },
+                20);
+            QCOMPARE(lum::data::execBeside(seged,
+                                           QStringLiteral("INSERT INTO t SELECT test_sleep() UNION ALL SELECT ?"), {7}),
+                     qint64(2));
+            // 300 ms in one step, the function every 20 ms.
+            QVERIFY2(calls >= 5, qPrintable(QString::number(calls)));
+            QVERIFY(refused);
+
+            QSqlQuery q = lum::data::queryBeside(seged, QStringLiteral("SELECT test_sleep() + n FROM t ORDER BY n"));
+            QVERIFY(calls >= 10);
+            QVERIFY(q.isActive() && q.next());
+            QCOMPARE(q.value(0).toInt(), 2);
+
+            QVERIFY_THROWS_EXCEPTION(lum::data::DbError,
+                                     lum::data::execBeside(seged, QStringLiteral("INSERT INTO nowhere VALUES (1)")));
+        }
+        // Without a pump it runs at once.
+        QCOMPARE(lum::data::execBeside(seged, QStringLiteral("DELETE FROM t")), qint64(2));
+        QVERIFY(!lum::data::isPumping(seged));
     }
 
     // The interval holds between calls, and a loop between statements can

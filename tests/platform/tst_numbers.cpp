@@ -13,6 +13,12 @@ private slots:
     {
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("printed");
+        QTest::newRow("three digits") << 999.0 << "999";
+        QTest::newRow("four digits") << 1000.0 << "1 000";
+        QTest::newRow("minus a million") << -1234567.0 << "-1 234 567";
+        QTest::newRow("below 2^53") << 9007199254740991.0 << "9 007 199 254 740 991";
+        QTest::newRow("2^53") << 9007199254740992.0 << "9 007 199 254 740 992";
+        QTest::newRow("minus 2^53") << -9007199254740992.0 << "-9 007 199 254 740 992";
         QTest::newRow("2^63") << 9223372036854775808.0 << "9 223 372 036 854 775 808";
         QTest::newRow("minus 2^63") << -9223372036854775808.0 << "-9 223 372 036 854 775 808";
         QTest::newRow("2^64") << 18446744073709551616.0 << "18 446 744 073 709 551 616";
