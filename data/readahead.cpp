@@ -110,7 +110,7 @@ bool appendUtf8(QString &out, const char *bytes, qsizetype size)
 
 } // namespace
 
-ReadAhead::ReadAhead(const QSqlDatabase &caller, const QString &sql, const QVariantList &values)
+ReadAhead::ReadAhead(const QSqlDatabase &caller, const QString &sql, const QVariantList &values, bool beside)
     : m_source(std::make_unique<Source>())
 {
     Source &source = *m_source;
@@ -123,7 +123,7 @@ ReadAhead::ReadAhead(const QSqlDatabase &caller, const QString &sql, const QVari
         m_batches.push_back(std::make_unique<Batch>());
         m_free.push_back(m_batches.back().get());
     }
-    if (helperSeesAsCaller(source.caller, source.path, source.attached))
+    if (beside && helperSeesAsCaller(source.caller, source.path, source.attached))
         m_helper = std::thread([this] { read(); });
     else
         readOnCaller();

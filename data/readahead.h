@@ -35,8 +35,10 @@ namespace lum::data {
 
 class ReadAhead {
 public:
-    // Starts reading at once.
-    ReadAhead(const QSqlDatabase &caller, const QString &sql, const QVariantList &values = {});
+    // Starts reading at once. Without `beside` the rows are read on the
+    // caller's connection in any case: a short select, which a helper's
+    // connection and thread would cost more than they save.
+    ReadAhead(const QSqlDatabase &caller, const QString &sql, const QVariantList &values = {}, bool beside = true);
     // Stops the helper (its statement interrupted) and waits for it.
     ~ReadAhead();
     ReadAhead(const ReadAhead &) = delete;

@@ -49,6 +49,10 @@ QSqlDatabase statDb()
 
 // Tables this small are read quickly whichever way.
 constexpr qint64 kWideFromRows = 10000;
+// Rows read ahead on a helper thread (data::ReadAhead) from this many sheets
+// passed on: below, its connection and thread cost more than they save (ten
+// to fifteen milliseconds).
+constexpr qint64 kReadAheadFromSheets = 20000;
 
 qint64 tableRows()
 {
@@ -488,7 +492,8 @@ VisitFees::VisitFees(const UnitSelection &sel, const Planned &planned)
     const QString sheets = w.sheets(&passed);
     if (planned)
         planned(passed);
-    // The rows are read ahead from here on, the count meanwhile.
+    // The rows are read ahead from here on, the count meanwhile; a few
+    // thousand sheets are read at once on the selection's connection.
     m_rows = std::make_unique<data::ReadAhead>(
         statDb(),
         QStringLiteral("SELECT p.ID IS NOT NULL, p.Neve, p.TAJ, b.F_datum, b.F_ido, "
@@ -496,7 +501,7 @@ VisitFees::VisitFees(const UnitSelection &sel, const Planned &planned)
                        "FROM ")
             + sheets + QStringLiteral(" LEFT JOIN Paciensek p ON p.ID = b.PaciensID WHERE ") + w.sql
             + QStringLiteral(" ORDER BY b.rowid"),
-        w.values);
+        w.values, passed >= kReadAheadFromSheets);
     m_count = countOf(QStringLiteral("BETEG b WHERE ") + w.sql, w.values);
 }
 

@@ -624,10 +624,11 @@ private slots:
         QCOMPARE(texts(doc).last(), QStringLiteral("<LINDENT=15>munkahely összesen: </LINDENT><LINDENT=150>   Ft </LINDENT>") + CR);
     }
 
-    // The visit fees of a period of several batches of rows, some sheets of
-    // another month between them: the rows read ahead on a helper thread
-    // make the same document, line for line in stored order, as the rows read
-    // on the selection's own connection (as inside a transaction).
+    // The visit fees of a period of many batches of rows, some sheets of
+    // another month between them, enough for a helper thread: the rows read
+    // ahead there make the same document, line for line in stored order, as
+    // the rows read on the selection's own connection (as inside a
+    // transaction).
     void visitFeesReadAheadAsOnTheProgramsConnection()
     {
         institution();
@@ -637,7 +638,7 @@ private slots:
         lum::data::exec(
             lum::data::DbFile::Lumdata,
             QStringLiteral(
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 21000) "
                 "INSERT INTO BETEG (Azonosito, Szakrend, PaciensID, Orvkod, F_datum, F_ido, VizDijOsszeg) "
                 "SELECT 'S' || i, '0100', i % 7, CASE WHEN i % 3 = 0 THEN 'D1' ELSE 'D9' END, "
                 "CASE WHEN i % 10 = 0 THEN '2026.04.01.' ELSE '2026.03.' || printf('%02d', 1 + i % 28) || '.' END, "
@@ -655,7 +656,7 @@ private slots:
         }
         const QStringList lines = texts(ahead);
         QCOMPARE(lines, texts(onConnection));
-        QCOMPARE(lines.size(), 11 + 1350 + 2);
+        QCOMPARE(lines.size(), 11 + 18900 + 2);
         // Sheet 1 first, a patient of no row, sheet 9 before 11 (10 is April's).
         QCOMPARE(
             lines[11],
@@ -667,7 +668,7 @@ private slots:
         QVERIFY(lines[20].startsWith(QStringLiteral("Őri Ágnes #4 (100000004)<LINDENT=80>2026.03.12. 11:11")));
         QVERIFY(lines[21].contains(QStringLiteral("<LINDENT=110>  Dr. Egy <1> </LINDENT><LINDENT=150>   </LINDENT>")));
         QCOMPARE(lines.last(),
-                 QStringLiteral("<LINDENT=15>munkahely összesen: </LINDENT><LINDENT=150>  78 750 000 Ft </LINDENT>")
+                 QStringLiteral("<LINDENT=15>munkahely összesen: </LINDENT><LINDENT=150>  15 435 000 000 Ft </LINDENT>")
                      + CR);
     }
 
