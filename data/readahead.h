@@ -46,8 +46,9 @@ public:
 
     // Moves to the next row; false after the last. When the helper has none
     // ready, `waiting` runs every kWaitSliceMs until it has. Throws DbError
-    // for a statement that cannot be read on the caller's connection either,
-    // and for a failed read once the rows read before it have been taken.
+    // for a statement that cannot be read on the caller's connection either
+    // (the constructor does, when it reads there from the start), and for a
+    // failed read once the rows read before it have been taken.
     bool next(const std::function<void()> &waiting = {});
 
     // The values of the current row, each as QVariant would give the value
