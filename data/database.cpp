@@ -49,6 +49,10 @@ std::map<QString, QHash<QString, std::shared_ptr<QSqlQuery>>> &statementCache()
 // pages, twice the cache size that bounds it otherwise, on each of four
 // threads; 64 keeps the 1 MB that 250 pages of 4 KB were.
 [[maybe_unused]] const bool kSortPartPages = sqlite3_config(SQLITE_CONFIG_PMASZ, 64u) == SQLITE_OK;
+// SQLite counts the memory it allocates under one lock of the whole process,
+// taken at every allocation: the program never asks for the count, and a
+// helper thread reading a year's rows spent a fifth of its time on that lock.
+[[maybe_unused]] const bool kNoMemoryCount = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
 
 QString connectionName(DbFile file)
 {

@@ -2,6 +2,7 @@
 
 #include "data/collation.h"
 #include "data/database.h"
+#include "data/helperconnection.h"
 #include "data/sqlerror.h"
 
 #include <QDateTime>
@@ -21,104 +22,6 @@ namespace lum::data {
 namespace {
 
 constexpr std::size_t kMaxParts = 8;
-
-// A value as it is bound, taken out of its QVariant before any helper thread
-// starts (the helpers share nothing of Qt's).
-struct BoundValue {
-    enum Kind { Null, Integer, Real, Text, Blob } kind = Null;
-    qint64 integer = 0;
-    double real = 0;
-    QByteArray bytes;
-};
-
-// The value as Qt's SQLite driver binds it, so that a list read here holds
-// the rows a QSqlQuery with the same values would give.
-BoundValue boundValue(const QVariant &v)
-{
-    BoundValue b;
-    switch (v.typeId()) {
-    case QMetaType::UnknownType: return b;
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-        b.kind = BoundValue::Integer;
-        b.integer = v.toLongLong();
-        return b;
-    case QMetaType::Double:
-        b.kind = BoundValue::Real;
-        b.real = v.toDouble();
-        return b;
-    case QMetaType::QByteArray:
-        if (v.toByteArray().isNull())
-            return b;
-        b.kind = BoundValue::Blob;
-        b.bytes = v.toByteArray();
-        return b;
-    case QMetaType::QString:
-        if (v.toString().isNull())
-            return b;
-        break;
-    case QMetaType::QDateTime:
-        if (v.toDateTime().isNull())
-            return b;
-        b.kind = BoundValue::Text;
-        b.bytes = v.toDateTime().toString(Qt::ISODateWithMs).toUtf8();
-        return b;
-    case QMetaType::QTime:
-        if (v.toTime().isNull())
-            return b;
-        b.kind = BoundValue::Text;
-        b.bytes = v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toUtf8();
-        return b;
-    case QMetaType::QDate:
-        if (v.toDate().isNull())
-            return b;
-        break;
-    default: break;
-    }
-    b.kind = BoundValue::Text;
-    b.bytes = v.toString().toUtf8();
-    return b;
-}
-
-std::vector<BoundValue> boundValues(const QVariantList &values)
-{
-    std::vector<BoundValue> bound;
-    bound.reserve(values.size());
-    for (const QVariant &v : values)
-        bound.push_back(boundValue(v));
-    return bound;
-}
-
-int bind(sqlite3_stmt *statement, int at, const BoundValue &v)
-{
-    switch (v.kind) {
-    case BoundValue::Null: return sqlite3_bind_null(statement, at);
-    case BoundValue::Integer: return sqlite3_bind_int64(statement, at, v.integer);
-    case BoundValue::Real: return sqlite3_bind_double(statement, at, v.real);
-    case BoundValue::Text:
-        return sqlite3_bind_text(statement, at, v.bytes.constData(), int(v.bytes.size()), SQLITE_STATIC);
-    case BoundValue::Blob:
-        return sqlite3_bind_blob(statement, at, v.bytes.constData(), int(v.bytes.size()), SQLITE_STATIC);
-    }
-    return SQLITE_MISUSE;
-}
-
-using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
-
-// The statement with its values bound, or null with the result code.
-Statement prepared(sqlite3 *db, const QByteArray &sql, const std::vector<BoundValue> &values, int &rc)
-{
-    sqlite3_stmt *s = nullptr;
-    rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr);
-    Statement statement(s, &sqlite3_finalize);
-    for (int i = 0; rc == SQLITE_OK && i < int(values.size()); ++i)
-        rc = bind(s, i + 1, values[i]);
-    if (rc != SQLITE_OK)
-        statement.reset();
-    return statement;
-}
 
 // Read-only connections of the helpers, kept from one scan to the next per
 // file: a connection's first walk costs about twice a later one (its page
@@ -156,20 +59,6 @@ public:
             }
         }
         return taken;
-    }
-    // Opens a connection for a helper (on its own thread).
-    static sqlite3 *open(const QByteArray &path)
-    {
-        sqlite3 *db = nullptr;
-        if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-            sqlite3_close(db);
-            return nullptr;
-        }
-        sqlite3_busy_timeout(db, 5000);
-        registerSqliteFunctions(db);
-        // A helper only passes pages once: a small cache, reused.
-        sqlite3_exec(db, "PRAGMA cache_size = -1024", nullptr, nullptr, nullptr);
-        return db;
     }
     void give(const QByteArray &path, sqlite3 *db)
     {
@@ -235,18 +124,6 @@ bool readInto(sqlite3 *db, const QByteArray &sql, const std::vector<BoundValue> 
     return false;
 }
 
-// Whether the file a connection has open is no longer the one at its path
-// (another file renamed over it, or the file deleted): the connection goes on
-// reading the file it opened, while a connection opened now would read
-// another. Taken as moved when the connection cannot tell.
-bool fileHasMoved(sqlite3 *db)
-{
-    int moved = 1;
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
-        return true;
-    return moved != 0;
-}
-
 // Reads each statement with its values side by side (the last on the
 // calling thread), each on a helper connection of the file (a kept one where
 // there is one), and appends their rowids to `out` in the statements'
@@ -263,7 +140,7 @@ bool readSideBySide(sqlite3 *caller, const QByteArray &path, const std::vector<Q
     std::atomic<bool> failed = false;
     const auto read = [&](std::size_t i) {
         if (!dbs[i])
-            dbs[i] = HelperPool::open(path);
+            dbs[i] = openHelperConnection(path);
         if (!dbs[i] || !readInto(dbs[i], sql[i], values[i], rowids[i], failed))
             failed = true;
     };

@@ -7,7 +7,7 @@
 
 namespace lum::print {
 
-double leadingNumber(const QString &text, bool *found)
+double leadingNumber(QStringView text, bool *found)
 {
     int i = 0;
     const int n = int(text.size());
@@ -40,7 +40,7 @@ double leadingNumber(const QString &text, bool *found)
             v = v * 10 + (text.at(k).unicode() - '0');
         return v;
     }
-    return QStringView(text).mid(begin, i - begin).toDouble();
+    return text.mid(begin, i - begin).toDouble();
 }
 
 QString TagParameter(const QString &body)
@@ -133,12 +133,21 @@ Tag parseTag(const QString &text, int pos)
     if (k == Tag::Font || k == Tag::Colour || k == Tag::Size || k == Tag::Align || k == Tag::LIndent
         || k == Tag::RIndent) {
         const qsizetype eq = read.indexOf(QLatin1Char('='));
+        const QStringView value = eq >= 0 ? read.mid(eq + 1) : QStringView();
+        const bool indent = k == Tag::LIndent || k == Tag::RIndent;
+        // An indent is only its number, which capitals do not change: every
+        // line of a list has several, and no text is made for them.
+        if (indent && !value.startsWith(QLatin1Char('#'))) {
+            tag.number = leadingNumber(value);
+            return tag;
+        }
         if (eq >= 0) {
-            const QStringView value = read.mid(eq + 1);
             tag.parameter = ascii ? value.toString().toUpper() : value.toString();
             if (tag.parameter.startsWith(QLatin1Char('#')))
                 tag.parameter = QString::number(ParseColour(tag.parameter));
         }
+        if (indent)
+            tag.number = leadingNumber(tag.parameter);
     }
     return tag;
 }
@@ -183,8 +192,8 @@ bool applyTag(const Tag &tag, RunState &s, const qcTextItem &item)
             s.align = 3;
         break;
     case Tag::AlignOff: s.align = item.Alignment(); break;
-    case Tag::LIndent: s.indentLeft = ToTwips(item.ScaleMode(), leadingNumber(tag.parameter), true); return true;
-    case Tag::RIndent: s.indentRight = ToTwips(item.ScaleMode(), leadingNumber(tag.parameter), true); return true;
+    case Tag::LIndent: s.indentLeft = ToTwips(item.ScaleMode(), tag.number, true); return true;
+    case Tag::RIndent: s.indentRight = ToTwips(item.ScaleMode(), tag.number, true); return true;
     case Tag::LIndentOff: s.indentLeft = 0; return true;
     case Tag::RIndentOff: s.indentRight = 0; return true;
     case Tag::Force: return true;
@@ -259,14 +268,19 @@ bool LineBreaker::next(BrokenLine &line)
                 break;
             }
             const QChar c = m_text.at(m_pos);
-            Tag tag;
-            if (c == QLatin1Char('<'))
-                tag = parseTag(m_text, m_pos);
-            if (tag.kind != Tag::None) {
-                segPending = applyTag(tag, state, m_item);
-                height = -1;
-                asciiAsked = false;
-                m_pos = tag.end;
+            // A tag is read only where one may begin (most characters are text).
+            bool tagRead = false;
+            if (c == QLatin1Char('<')) {
+                const Tag tag = parseTag(m_text, m_pos);
+                if (tag.kind != Tag::None) {
+                    segPending = applyTag(tag, state, m_item);
+                    height = -1;
+                    asciiAsked = false;
+                    m_pos = tag.end;
+                    tagRead = true;
+                }
+            }
+            if (tagRead) {
             } else if (c == QLatin1Char(' ')) {
                 kind = Blank;
             } else if (c == QLatin1Char('-')) {

@@ -16,7 +16,8 @@ struct Tag {
         LIndent, RIndent, LIndentOff, RIndentOff, Force,
     };
     Kind kind = None;
-    QString parameter; // TagParameter of the body
+    QString parameter; // TagParameter of the body (not made for an indent)
+    double number = 0; // leadingNumber of the parameter, for an indent
     int end = -1;      // index of the closing ">"
 };
 
@@ -26,7 +27,7 @@ Tag parseTag(const QString &text, int pos);
 // replaced by its decimal value.
 QString TagParameter(const QString &body);
 // The leading decimal number of a text (full stop as separator), 0 without one.
-double leadingNumber(const QString &text, bool *found = nullptr);
+double leadingNumber(QStringView text, bool *found = nullptr);
 
 // Applies a tag's effect to the state. Returns true for a segment end.
 // A malformed COLOR= value and a SIZE= of zero or less are ignored.

@@ -60,19 +60,38 @@ qint32 ParseColour(const QString &text)
     return r + g * 256 + b * 65536;
 }
 
+namespace {
+void escapeInPlace(QChar *begin, QChar *end)
+{
+    for (QChar *c = begin; c != end; ++c) {
+        if (*c == QLatin1Char('<'))
+            *c = QChar(kLiteralLess);
+        else if (*c == QLatin1Char('#'))
+            *c = QChar(kLiteralHash);
+    }
+}
+bool needsEscape(QStringView data)
+{
+    return data.contains(QLatin1Char('<')) || data.contains(QLatin1Char('#'));
+}
+} // namespace
+
 QString escapeMarkup(const QString &data)
 {
     // Most values have neither character: they are shared, not copied.
-    if (!data.contains(QLatin1Char('<')) && !data.contains(QLatin1Char('#')))
+    if (!needsEscape(data))
         return data;
     QString out = data;
-    for (QChar &c : out) {
-        if (c == QLatin1Char('<'))
-            c = QChar(kLiteralLess);
-        else if (c == QLatin1Char('#'))
-            c = QChar(kLiteralHash);
-    }
+    escapeInPlace(out.begin(), out.end());
     return out;
+}
+
+void appendEscaped(QString &out, QStringView data)
+{
+    const qsizetype from = out.size();
+    out.append(data);
+    if (needsEscape(data))
+        escapeInPlace(out.begin() + from, out.end());
 }
 
 } // namespace lum::print

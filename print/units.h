@@ -69,6 +69,9 @@ enum ErrorNumber : int {
 // User data (names, notes) goes into item texts through this: a "<" or "#"
 // of the data is printed as itself and never starts a tag or a page token.
 QString escapeMarkup(const QString &data);
+// The same, appended to a text being put together (a list's line of many
+// values, without a text made for each).
+void appendEscaped(QString &out, QStringView data);
 
 // The characters escapeMarkup puts in, and what they print as.
 inline constexpr char16_t kLiteralLess = 0xE03C;

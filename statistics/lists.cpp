@@ -24,6 +24,7 @@
 namespace lum::statistics {
 namespace {
 
+using print::appendEscaped;
 using print::escapeMarkup;
 using print::qcPrinter;
 using text::generalNumber;
@@ -33,6 +34,8 @@ const QString kFont = QStringLiteral("Times New Roman");
 const QString kEnd = QStringLiteral("</LINDENT>");
 const QString kCr = QString(QChar(13));
 const QString kNoData = QStringLiteral("Nincs nyomtatható adat!");
+// Room for a visit-fee line of long names, reserved at once.
+constexpr qsizetype kVisitFeeLineChars = 160;
 
 // Alignment codes of the print engine.
 enum { Left = 0, Centre = 1 };
@@ -138,6 +141,19 @@ public:
     }
     // The list is complete: the bar full.
     void finished() { rows(1, 1); }
+    // While the rows are read on a helper thread and none is ready: its work
+    // so far (data::ReadAhead::work) counts with the selection's own, until
+    // the first row.
+    void waiting(qint64 helperWork)
+    {
+        if (!m_progress)
+            return;
+        m_helperWork = helperWork;
+        if (!m_reading)
+            selecting();
+        else
+            m_progress(m_value, kBarSteps);
+    }
 
 private:
     void expect(qint64 sheets, qint64 doneSoFar = 0)
@@ -151,7 +167,7 @@ private:
         // lets the window's events run during a long step.
         if (!m_reading) {
             const int share = m_estimate.selectionShare;
-            const qint64 done = m_pump->callbacks();
+            const qint64 done = m_pump->callbacks() + m_helperWork;
             // Never the whole share: the estimate may fall short.
             const int measured = int(qMin<qint64>(share * 9 / 10, share * done / m_expected));
             m_value = qMax(m_value, measured);
@@ -186,6 +202,7 @@ private:
     const Estimate m_estimate;
     std::optional<data::ProgressPump> m_pump;
     qint64 m_expected = 1;
+    qint64 m_helperWork = 0;
     int m_value = 0;
     int m_shown = 0;       // the value when the selection last moved the bar by a pixel
     QElapsedTimer m_moved; // since then
@@ -793,18 +810,39 @@ void VizDijStat_Nyom(qcPrinter &doc, const UnitSelection &sel, const Progress &p
     RunProgress steps(progress, kVisitFeesEstimate);
     VisitFees fees(sel, steps.planned());
     const int total = fees.rowCount();
-    steps.rows(0, total);
     double sum = 0;
     int done = 0;
+    // While the rows are still read, the window goes on painting.
+    const std::function<void()> waiting = [&] { steps.waiting(fees.readWork()); };
     VisitFees::Row r;
-    while (fees.next(r)) {
+    while (fees.next(r, waiting)) {
         if (!r.amountNull)
             sum += r.amount;
-        add(doc, escapeMarkup(r.patient) + ind(80) + escapeMarkup(r.date) + QStringLiteral(" ") + escapeMarkup(r.time.left(5)) + kEnd
-                     + QStringLiteral("<LINDENT=110>  ") + escapeMarkup(r.doctor) + QStringLiteral(" </LINDENT>")
-                     + QStringLiteral("<LINDENT=150>  ") + (r.amountNull ? QString() : wholeGrouped(r.amount))
-                     + QStringLiteral(" </LINDENT>") + kCr,
-            10);
+        // A year's list has a million of these lines: each is put together in
+        // one text, its values escaped as they are appended.
+        QString line;
+        line.reserve(kVisitFeeLineChars);
+        if (r.patientFound) {
+            appendEscaped(line, r.patientName);
+            line += u" (";
+            appendEscaped(line, r.patientTaj);
+            line += u')';
+        } else {
+            line += u"-1";
+        }
+        line += ind(80);
+        appendEscaped(line, r.date);
+        line += u' ';
+        appendEscaped(line, r.time.left(5));
+        line += kEnd;
+        line += u"<LINDENT=110>  ";
+        appendEscaped(line, r.doctor);
+        line += u" </LINDENT><LINDENT=150>  ";
+        if (!r.amountNull)
+            line += wholeGrouped(r.amount);
+        line += u" </LINDENT>";
+        line += kCr;
+        add(doc, line, 10);
         steps.rows(++done, total);
     }
     add(doc, QString(), 10, true);

@@ -5,6 +5,7 @@
 
 #include <QSqlError>
 #include <QStringList>
+#include <algorithm>
 #include <limits>
 
 namespace lum::statistics {
@@ -48,6 +49,10 @@ QSqlDatabase statDb()
 
 // Tables this small are read quickly whichever way.
 constexpr qint64 kWideFromRows = 10000;
+// Rows read ahead on a helper thread (data::ReadAhead) from this many sheets
+// passed on: below, its connection and thread cost more than they save (ten
+// to fifteen milliseconds).
+constexpr qint64 kReadAheadFromSheets = 20000;
 
 qint64 tableRows()
 {
@@ -94,7 +99,12 @@ int countOf(const QString &from, const QVariantList &values)
 // typed texts (compared as text). The plain range on F_datum lets its index
 // narrow the scan: a text whose first characters lie between the bounds also
 // lies between the lower bound and the upper bound followed by the last
-// character of the order.
+// character of the order. When both bounds have `length` characters (as the
+// masked fields give them), the plain range is the whole condition: the order
+// compares character by character, a shorter text first, so a text at or
+// above the lower bound begins at or above it, and one at or below the upper
+// bound followed by the last character begins at or below the upper bound.
+// The first characters are then not cut out of every sheet's date twice.
 struct Where {
     QString sql;
     QVariantList values;
@@ -112,10 +122,18 @@ struct Where {
     }
     void datePrefix(int length, const QString &from, const QString &to)
     {
-        add(QStringLiteral("b.F_datum >= ? AND b.F_datum <= ? AND substr(b.F_datum, 1, %1) COLLATE HU >= ? "
-                           "AND substr(b.F_datum, 1, %1) COLLATE HU <= ?")
-                .arg(length),
-            {from.left(length), to.left(length) + QChar(0xFFFF), from, to});
+        // Characters as SQLite counts them: no half of a surrogate pair.
+        const auto whole = [length](const QString &bound) {
+            return bound.size() == length
+                   && std::none_of(bound.begin(), bound.end(), [](QChar c) { return c.isSurrogate(); });
+        };
+        if (whole(from) && whole(to))
+            add(QStringLiteral("b.F_datum >= ? AND b.F_datum <= ?"), {from, to + QChar(0xFFFF)});
+        else
+            add(QStringLiteral("b.F_datum >= ? AND b.F_datum <= ? AND substr(b.F_datum, 1, %1) COLLATE HU >= ? "
+                               "AND substr(b.F_datum, 1, %1) COLLATE HU <= ?")
+                    .arg(length),
+                {from.left(length), to.left(length) + QChar(0xFFFF), from, to});
         ranges.append({QStringLiteral("F_datum"), {from.left(length), to.left(length) + QChar(0xFFFF)}});
     }
     // The sheets as the FROM clause names them; `passed`, when given,
@@ -474,34 +492,46 @@ VisitFees::VisitFees(const UnitSelection &sel, const Planned &planned)
     const QString sheets = w.sheets(&passed);
     if (planned)
         planned(passed);
-    m_count = countOf(QStringLiteral("BETEG b WHERE ") + w.sql, w.values);
-    if (m_count == 0)
-        return;
-    m_rows = run(
+    // The rows are read ahead from here on, the count meanwhile; a few
+    // thousand sheets are read at once on the selection's connection.
+    m_rows = std::make_unique<data::ReadAhead>(
+        statDb(),
         QStringLiteral("SELECT p.ID IS NOT NULL, p.Neve, p.TAJ, b.F_datum, b.F_ido, "
                        "COALESCE((SELECT NEV FROM st_mod.ORVOSOK WHERE ORVKOD = b.Orvkod LIMIT 1), ''), b.VizDijOsszeg "
                        "FROM ")
             + sheets + QStringLiteral(" LEFT JOIN Paciensek p ON p.ID = b.PaciensID WHERE ") + w.sql
             + QStringLiteral(" ORDER BY b.rowid"),
-        w.values);
+        w.values, passed >= kReadAheadFromSheets);
+    m_count = countOf(QStringLiteral("BETEG b WHERE ") + w.sql, w.values);
 }
 
-bool VisitFees::next(Row &row)
+VisitFees::~VisitFees() = default;
+
+bool VisitFees::next(Row &row, const std::function<void()> &waiting)
 {
     row = Row{};
-    if (m_count == 0 || !m_rows.next()) {
-        if (m_count)
-            throwIfFailed(m_rows);
+    if (!m_rows->next(waiting))
         return false;
-    }
-    row.patient = m_rows.value(0).toInt() ? s(m_rows.value(1)) + QStringLiteral(" (") + s(m_rows.value(2)) + QLatin1Char(')')
-                                          : QStringLiteral("-1");
-    row.date = s(m_rows.value(3));
-    row.time = s(m_rows.value(4));
-    row.doctor = s(m_rows.value(5));
-    row.amountNull = m_rows.value(6).isNull();
-    row.amount = m_rows.value(6).toDouble();
+    const data::ReadAhead &v = *m_rows;
+    row.patientFound = v.integer(0) != 0;
+    row.patientName = v.text(1);
+    row.patientTaj = v.text(2);
+    row.date = v.text(3);
+    row.time = v.text(4);
+    row.doctor = v.text(5);
+    row.amountNull = v.isNull(6);
+    row.amount = v.number(6);
     return true;
+}
+
+bool VisitFees::readOnSelectionConnection() const
+{
+    return m_rows->onCallersConnection();
+}
+
+qint64 VisitFees::readWork() const
+{
+    return m_rows->work();
 }
 
 // ---------------------------------------------------------------- scratch table

@@ -2,11 +2,14 @@
 
 #include "statistics/lists.h"
 
+#include "data/readahead.h"
+
 #include <QList>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 
 // The selections of the lists: SQL over the indexed columns of lumdata.mdb,
 // with the code tables of lummod.mdb, beav.mdb and diagnos.mdb and the
@@ -148,20 +151,31 @@ private:
 };
 
 // Visit fees of a month range, one row per sheet in stored order, with the
-// patient's name and TAJ ("-1" for a missing patient) and the doctor's name.
+// patient's name and TAJ and the doctor's name. The rows are read ahead on a
+// helper thread (data/readahead.h) while the list composes the ones before.
 class VisitFees {
 public:
+    // The texts are valid until the next call of next().
     struct Row {
-        QString patient, date, time, doctor;
+        bool patientFound = false;
+        QStringView patientName, patientTaj, date, time, doctor;
         bool amountNull = true;
         double amount = 0;
     };
     explicit VisitFees(const UnitSelection &sel, const Planned &planned = {});
+    ~VisitFees();
     int rowCount() const { return m_count; }
-    bool next(Row &row);
+    // The next row; false at the end. While the helper has none ready,
+    // `waiting` runs every few milliseconds (the list's progress).
+    bool next(Row &row, const std::function<void()> &waiting = {});
+    // Whether the rows are read on the selection's own connection (see
+    // data/readahead.h).
+    bool readOnSelectionConnection() const;
+    // The helper's work on the rows so far (data::ReadAhead::work).
+    qint64 readWork() const;
 
 private:
-    QSqlQuery m_rows;
+    std::unique_ptr<data::ReadAhead> m_rows;
     int m_count = 0;
 };
 

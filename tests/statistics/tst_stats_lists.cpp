@@ -624,6 +624,114 @@ private slots:
         QCOMPARE(texts(doc).last(), QStringLiteral("<LINDENT=15>munkahely összesen: </LINDENT><LINDENT=150>   Ft </LINDENT>") + CR);
     }
 
+    // The visit fees of a period of many batches of rows, some sheets of
+    // another month between them, enough for a helper thread: the rows read
+    // ahead there make the same document, line for line in stored order, as
+    // the rows read on the selection's own connection (as inside a
+    // transaction).
+    void visitFeesReadAheadAsOnTheProgramsConnection()
+    {
+        institution();
+        doctor(QStringLiteral("D1"), QStringLiteral("Dr. Egy <1>"));
+        for (int id = 1; id <= 5; ++id)
+            patient(id, QStringLiteral("10000000%1").arg(id), QStringLiteral("Őri Ágnes #%1").arg(id));
+        lum::data::exec(
+            lum::data::DbFile::Lumdata,
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 21000) "
+                "INSERT INTO BETEG (Azonosito, Szakrend, PaciensID, Orvkod, F_datum, F_ido, VizDijOsszeg) "
+                "SELECT 'S' || i, '0100', i % 7, CASE WHEN i % 3 = 0 THEN 'D1' ELSE 'D9' END, "
+                "CASE WHEN i % 10 = 0 THEN '2026.04.01.' ELSE '2026.03.' || printf('%02d', 1 + i % 28) || '.' END, "
+                "printf('%02d:%02d:00', i % 24, i % 60), CASE WHEN i % 4 = 0 THEN NULL ELSE i * 100 END FROM n"));
+        const st::UnitSelection march{QStringLiteral("2026.03"), QStringLiteral("2026.03"), QStringLiteral("0100"),
+                                      false};
+        QVERIFY(!st::VisitFees(march).readOnSelectionConnection());
+        qcPrinter ahead;
+        st::VizDijStat_Nyom(ahead, march);
+        qcPrinter onConnection;
+        {
+            lum::data::Transaction tx(lum::data::DbFile::Lumdata);
+            QVERIFY(st::VisitFees(march).readOnSelectionConnection());
+            st::VizDijStat_Nyom(onConnection, march);
+        }
+        const QStringList lines = texts(ahead);
+        QCOMPARE(lines, texts(onConnection));
+        QCOMPARE(lines.size(), 11 + 18900 + 2);
+        // Sheet 1 first, a patient of no row, sheet 9 before 11 (10 is April's).
+        QCOMPARE(
+            lines[11],
+            QStringLiteral("Őri Ágnes #1 (100000001)<LINDENT=80>2026.03.02. 01:01</LINDENT><LINDENT=110>   </LINDENT>"
+                           "<LINDENT=150>  100 </LINDENT>")
+                + CR);
+        QVERIFY(lines[17].startsWith(QStringLiteral("-1<LINDENT=80>2026.03.08. 07:07")));
+        QVERIFY(lines[19].startsWith(QStringLiteral("Őri Ágnes #2 (100000002)<LINDENT=80>2026.03.10. 09:09")));
+        QVERIFY(lines[20].startsWith(QStringLiteral("Őri Ágnes #4 (100000004)<LINDENT=80>2026.03.12. 11:11")));
+        QVERIFY(lines[21].contains(QStringLiteral("<LINDENT=110>  Dr. Egy <1> </LINDENT><LINDENT=150>   </LINDENT>")));
+        QCOMPARE(lines.last(),
+                 QStringLiteral("<LINDENT=15>munkahely összesen: </LINDENT><LINDENT=150>  15 435 000 000 Ft </LINDENT>")
+                     + CR);
+    }
+
+    // A period selects the sheets whose date begins with a month between the
+    // typed ones, whatever the bounds' length and however the stored dates
+    // are written (letter case, a shorter date, a date of the last month
+    // followed by more text).
+    void periodSelectsByTheDatesFirstCharacters_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("one month") << "2026.03"
+                                   << "2026.03";
+        QTest::newRow("two months") << "2026.02"
+                                    << "2026.03";
+        QTest::newRow("shorter bounds") << "2026.0"
+                                        << "2026.1";
+        QTest::newRow("longer bounds") << "2026.03.15"
+                                       << "2026.12.01";
+        QTest::newRow("letters") << "2026.a"
+                                 << "2026.Z";
+        QTest::newRow("blanks") << "2026.  "
+                                << "2026.03";
+        QTest::newRow("reversed") << "2026.04"
+                                  << "2026.03";
+    }
+    void periodSelectsByTheDatesFirstCharacters()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        const QStringList dates = {"2026.02.28.",
+                                   "2026.03.01.",
+                                   "2026.03.31.",
+                                   "2026.03",
+                                   "2026.3.05.",
+                                   "2026.04.01.",
+                                   "2026.1",
+                                   "2026.10.05.",
+                                   "2026.12.31.",
+                                   "2026.A1",
+                                   "2026.b",
+                                   "2026. 3.01.",
+                                   "2026.03" + QString(QChar(0xFFFF)),
+                                   "2027.01.01.",
+                                   QString()};
+        for (int i = 0; i < dates.size(); ++i)
+            sheet(QStringLiteral("P%1").arg(i), {{QStringLiteral("Szakrend"), QStringLiteral("0100")},
+                                                 {QStringLiteral("F_datum"), dates[i]},
+                                                 {QStringLiteral("VizDijOsszeg"), 1 << i}});
+        // What the period means, said directly.
+        const int expected = lum::data::scalar(lum::data::DbFile::Lumdata,
+                                               QStringLiteral("SELECT TOTAL(VizDijOsszeg) FROM BETEG WHERE "
+                                                              "substr(F_datum, 1, 7) COLLATE HU BETWEEN ? AND ?"),
+                                               {from, to})
+                                 .toInt();
+        st::VisitFees fees({from, to, QStringLiteral("0100"), false});
+        int selected = 0;
+        st::VisitFees::Row r;
+        while (fees.next(r))
+            selected += int(r.amount);
+        QCOMPARE(selected, expected);
+    }
+
     // Typed values are data, never SQL.
     void typedQuotesAreValues()
     {
