@@ -1,6 +1,7 @@
 #include "data/progress.h"
 
 #include "data/database.h"
+#include "data/helperconnection.h"
 #include "data/sqlerror.h"
 
 #include <QCoreApplication>
@@ -192,30 +193,16 @@ qint64 execBeside(const QSqlDatabase &database, const QString &sql, const QVaria
     if (!handle)
         throw DbError(QStringLiteral("not an SQLite connection"));
     refuseWhilePumping(handle, sql);
-    // Only SQLite's own calls from here: they may run on the helper thread.
+    // Taken out of Qt's values here: only SQLite's own calls run beside.
+    const QByteArray text = sql.toUtf8();
+    const std::vector<BoundValue> bound = boundValues(values);
     qint64 changed = 0;
     const auto run = [&] {
-        sqlite3_stmt *statement = nullptr;
-        int rc = sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * sizeof(char16_t)), &statement, nullptr);
-        const auto finalize = qScopeGuard([&] { sqlite3_finalize(statement); });
-        for (int i = 0; rc == SQLITE_OK && i < values.size(); ++i) {
-            const QVariant &v = values[i];
-            switch (v.isNull() ? QMetaType::UnknownType : v.typeId()) {
-            case QMetaType::UnknownType: rc = sqlite3_bind_null(statement, i + 1); break;
-            case QMetaType::Int:
-            case QMetaType::LongLong:
-            case QMetaType::UInt:
-            case QMetaType::Bool: rc = sqlite3_bind_int64(statement, i + 1, v.toLongLong()); break;
-            case QMetaType::Double: rc = sqlite3_bind_double(statement, i + 1, v.toDouble()); break;
-            default: {
-                const QString text = v.toString();
-                rc = sqlite3_bind_text16(statement, i + 1, text.utf16(), int(text.size() * sizeof(char16_t)),
-                                         SQLITE_TRANSIENT);
+        int rc = SQLITE_OK;
+        const Statement statement = prepared(handle, text, bound, rc);
+        if (statement) {
+            while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
             }
-            }
-        }
-        if (rc == SQLITE_OK) {
-            while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {}
             if (rc == SQLITE_DONE)
                 rc = SQLITE_OK;
         }
