@@ -201,8 +201,7 @@ qint64 execBeside(const QSqlDatabase &database, const QString &sql, const QVaria
         int rc = SQLITE_OK;
         const Statement statement = prepared(handle, text, bound, rc);
         if (statement) {
-            while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
-            }
+            while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {}
             if (rc == SQLITE_DONE)
                 rc = SQLITE_OK;
         }
