@@ -87,10 +87,10 @@ struct Estimate {
     qint64 instructionsPerSheet;
     int selectionShare;
 };
-constexpr Estimate kTrafficLogEstimate{215, 500};
-constexpr Estimate kReferrerSummaryEstimate{105, 500};
+constexpr Estimate kTrafficLogEstimate{215, 330};
+constexpr Estimate kReferrerSummaryEstimate{105, 420};
 constexpr Estimate kInterventionsByUnitEstimate{125, 950}; // its few rows are read at once
-constexpr Estimate kReferrerListEstimate{290, 500};
+constexpr Estimate kReferrerListEstimate{290, 600};
 constexpr Estimate kCostStatementEstimate{204, 300}; // one patient's sheets: short whatever the estimate
 constexpr Estimate kCombinedListEstimate{112, 950}; // grouped in one statement
 constexpr Estimate kVisitFeesEstimate{25, 100};     // the rows come as they are read
@@ -119,7 +119,7 @@ public:
         m_pump.emplace(
             selectionDb(), [this] { selecting(); }, 0);
         show(0);
-        m_moved.start();
+        m_stalled.start();
     }
     // What the selection tells once it knows the sheets it passes.
     Planned planned()
@@ -169,27 +169,30 @@ private:
             const int share = m_estimate.selectionShare;
             const qint64 done = m_pump->callbacks() + m_helperWork;
             // Never the whole share: the estimate may fall short.
-            const int measured = int(qMin<qint64>(share * 9 / 10, share * done / m_expected));
+            const qint64 estimated = share * done / m_expected;
+            const int measured = int(qMin<qint64>(share * 17 / 20, estimated));
             m_value = qMax(m_value, measured);
-            if (m_value >= m_shown + kCreepSteps) {
-                m_shown = m_value;
-                m_moved.start();
-            } else if (!m_moved.isValid() || m_moved.elapsed() >= kCreepEveryMs) {
-                // The bar has not moved by a pixel for a while: a step of
-                // SQLite that calls nothing back (a commit, a sort's merge) or
-                // work slower than estimated. It goes on towards the end of
-                // the selection's share, by less the nearer it is, and never
-                // reaches it: the run is seen going on.
+            // SQLite's calls back move the bar while the estimate holds.
+            if (done != m_lastDone) {
+                m_lastDone = done;
+                if (estimated < share * 17 / 20)
+                    m_stalled.start();
+            }
+            if (!m_stalled.isValid() || m_stalled.elapsed() >= kCreepEveryMs) {
+                // Nothing moved the bar for a while: a step of SQLite that
+                // calls nothing back (the emptying of a table, a commit, a
+                // sort's merge), or work beyond the estimate. The bar goes on
+                // towards the end of the selection's share, by less the nearer
+                // it is, and never reaches it: the run is seen going on.
                 if (const int room = share - m_value; room > kCreepSteps)
                     m_value += qMax(kCreepSteps, room / 24);
-                m_shown = m_value;
-                m_moved.start();
+                m_stalled.start();
             }
         }
         m_progress(m_value, kBarSteps);
     }
     // A pixel or more of the window's bars (about 300 pixels for the scale),
-    // at most this often.
+    // after this long without a call back that moved it.
     static constexpr int kCreepSteps = 4;
     static constexpr int kCreepEveryMs = 120;
     void show(int value)
@@ -204,8 +207,8 @@ private:
     qint64 m_expected = 1;
     qint64 m_helperWork = 0;
     int m_value = 0;
-    int m_shown = 0;       // the value when the selection last moved the bar by a pixel
-    QElapsedTimer m_moved; // since then
+    qint64 m_lastDone = -1;  // the work measured at the last call
+    QElapsedTimer m_stalled; // since it last changed
     bool m_reading = false;
 };
 
