@@ -216,16 +216,20 @@ qint64 execBeside(const QSqlDatabase &database, const QString &sql, const QVaria
     return changed;
 }
 
+void stepBeside(const QSqlDatabase &database, const std::function<void()> &work)
+{
+    if (ProgressPump *pump = innermostPumpOn(handleOf(database)))
+        pump->beside(work);
+    else
+        work();
+}
+
 QSqlQuery queryBeside(const QSqlDatabase &database, const QString &sql, const QVariantList &values)
 {
     QSqlQuery query = boundQuery(database, sql, values);
     bool ran = false;
     // Nothing but the query itself on the helper thread.
-    const auto run = [&] { ran = query.exec(); };
-    if (ProgressPump *pump = innermostPumpOn(handleOf(database)))
-        pump->beside(run);
-    else
-        run();
+    stepBeside(database, [&] { ran = query.exec(); });
     if (!ran)
         throw sqlError(query.lastError(), sql);
     return query;

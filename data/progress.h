@@ -96,6 +96,11 @@ void whenNotPumping(const QSqlDatabase &database, QObject *context, std::functio
 // beside() when it has one, else at once; returns the rows it changed.
 qint64 execBeside(const QSqlDatabase &database, const QString &sql, const QVariantList &values = {});
 
+// Runs work, a step of a statement of the connection (a QSqlQuery's next()),
+// through the innermost pump of the connection's beside() when it has one,
+// else at once.
+void stepBeside(const QSqlDatabase &database, const std::function<void()> &work);
+
 // A query run as exec() does, its first step (where a sorted query sorts)
 // through the innermost pump of the connection's beside() when it has one.
 // The rows are read from this thread.

@@ -76,6 +76,19 @@ QSqlQuery run(const QString &sql, const QVariantList &values)
     return besideWindow() ? data::queryBeside(statDb(), sql, values) : data::exec(statDb(), sql, values);
 }
 
+// The next row of a query of the selection. A sorted query's step past its
+// last row frees its sort (its memory, its temporary files) in one step of
+// SQLite that calls nothing back: the last steps of a list run beside the
+// window where its statements do.
+bool nextBeside(QSqlQuery &query)
+{
+    if (!besideWindow())
+        return query.next();
+    bool more = false;
+    data::stepBeside(statDb(), [&] { more = query.next(); });
+    return more;
+}
+
 void change(const QString &sql, const QVariantList &values, qint64 *changed = nullptr)
 {
     if (besideWindow()) {
@@ -304,7 +317,10 @@ TrafficLog::TrafficLog(const DaySelection &sel, const Planned &planned)
 bool TrafficLog::next(Sheet &sheet)
 {
     sheet = Sheet{};
-    if (m_count == 0 || !m_sheets.next()) {
+    // The sheets' step past the last, and the last sheet's lines, end the
+    // queries.
+    const bool last = m_read >= m_count - 1;
+    if (m_count == 0 || !(last ? nextBeside(m_sheets) : m_sheets.next())) {
         if (m_count)
             throwIfFailed(m_sheets);
         return false;
@@ -318,9 +334,10 @@ bool TrafficLog::next(Sheet &sheet)
     const qint64 rowid = sheet.values[RowId].toLongLong();
     while (m_lineValid && m_lines.value(0).toLongLong() == rowid) {
         sheet.lines.append({s(m_lines.value(1)), s(m_lines.value(2))});
-        m_lineValid = m_lines.next();
+        m_lineValid = last ? nextBeside(m_lines) : m_lines.next();
     }
     throwIfFailed(m_lines);
+    ++m_read;
     return true;
 }
 
@@ -357,7 +374,10 @@ ReferrerList::ReferrerList(const DaySelection &sel, const Planned &planned)
 bool ReferrerList::next(Sheet &sheet)
 {
     sheet = Sheet{};
-    if (m_count == 0 || !m_sheets.next()) {
+    // The sheets' step past the last, and the last sheet's lines, end the
+    // queries.
+    const bool last = m_read >= m_count - 1;
+    if (m_count == 0 || !(last ? nextBeside(m_sheets) : m_sheets.next())) {
         if (m_count)
             throwIfFailed(m_sheets);
         return false;
@@ -372,9 +392,10 @@ bool ReferrerList::next(Sheet &sheet)
     const qint64 rowid = sheet.values[RowId].toLongLong();
     while (m_lineValid && m_lines.value(0).toLongLong() == rowid) {
         sheet.lines.append({s(m_lines.value(1)), s(m_lines.value(2)), s(m_lines.value(3)), m_lines.value(4).toDouble()});
-        m_lineValid = m_lines.next();
+        m_lineValid = last ? nextBeside(m_lines) : m_lines.next();
     }
     throwIfFailed(m_lines);
+    ++m_read;
     return true;
 }
 

@@ -73,6 +73,7 @@ private:
     QSqlQuery m_sheets, m_lines;
     bool m_lineValid = false;
     int m_count = 0;
+    int m_read = 0; // sheets read
 };
 
 // Sheets of the first frame by referrer, with their patient (first by TAJ)
@@ -102,6 +103,7 @@ private:
     QSqlQuery m_sheets, m_lines;
     bool m_lineValid = false;
     int m_count = 0;
+    int m_read = 0; // sheets read
 };
 
 // One patient's sheets of a month range (by TAJ), by unit and date, with
