@@ -684,19 +684,27 @@ private slots:
             patient(id, QStringLiteral("10000000%1").arg(id), QStringLiteral("Őri Ágnes #%1").arg(id));
         lum::data::exec(
             lum::data::DbFile::Lumdata,
-            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000) "
-                           "INSERT INTO BETEG (Azonosito, Szakrend, Igenylo, PaciensID, Terites, F_datum, F_ido, Naplo) "
-                           "SELECT 'S' || i, '010' || (i % 3), 'B' || (i % 4), i % 7, '01', "
-                           "'2026.03.' || printf('%02d', 1 + i % 28) || '.', printf('%02d:%02d:00', i % 24, i % 60), "
-                           "i FROM n"));
-        lum::data::exec(lum::data::DbFile::Lumdata,
-                        QStringLiteral("INSERT INTO EUSZOLG (Azonosito, Beav, Menny) SELECT Azonosito, 'X' || (rowid % 7), "
-                                       "1 + rowid % 2 FROM BETEG UNION ALL SELECT Azonosito, 'Y1', 1 FROM BETEG "
-                                       "WHERE rowid % 5 = 0"));
-        const st::DaySelection days{{QStringLiteral("01")}, QStringLiteral("2026.03.01."), QStringLiteral("2026.03.31."),
-                                    QStringLiteral("0100"), QStringLiteral("0102")};
-        const st::DaySelection referrers{{QStringLiteral("01")}, QStringLiteral("2026.03.01."),
-                                         QStringLiteral("2026.03.31."), QStringLiteral("B0"), QStringLiteral("B3")};
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000) "
+                "INSERT INTO BETEG (Azonosito, Szakrend, Igenylo, PaciensID, Terites, F_datum, F_ido, Naplo) "
+                "SELECT 'S' || i, '010' || (i % 3), 'B' || (i % 4), i % 7, '01', "
+                "'2026.03.' || printf('%02d', 1 + i % 28) || '.', printf('%02d:%02d:00', i % 24, i % 60), "
+                "i FROM n"));
+        lum::data::exec(
+            lum::data::DbFile::Lumdata,
+            QStringLiteral("INSERT INTO EUSZOLG (Azonosito, Beav, Menny) SELECT Azonosito, 'X' || (rowid % 7), "
+                           "1 + rowid % 2 FROM BETEG UNION ALL SELECT Azonosito, 'Y1', 1 FROM BETEG "
+                           "WHERE rowid % 5 = 0"));
+        const st::DaySelection days{{QStringLiteral("01")},
+                                    QStringLiteral("2026.03.01."),
+                                    QStringLiteral("2026.03.31."),
+                                    QStringLiteral("0100"),
+                                    QStringLiteral("0102")};
+        const st::DaySelection referrers{{QStringLiteral("01")},
+                                         QStringLiteral("2026.03.01."),
+                                         QStringLiteral("2026.03.31."),
+                                         QStringLiteral("B0"),
+                                         QStringLiteral("B3")};
         const st::MonthSelection byReferrer{QStringLiteral("2026.03"), QStringLiteral("2026.03"), QStringLiteral("B0"),
                                             QStringLiteral("B3"), QStringLiteral("01")};
         const st::MonthSelection byUnit{QStringLiteral("2026.03"), QStringLiteral("2026.03"), QStringLiteral("0100"),
@@ -704,7 +712,8 @@ private slots:
         const std::vector<std::pair<const char *, std::function<void(qcPrinter &, const st::Progress &)>>> lists = {
             {"traffic log", [&](qcPrinter &d, const st::Progress &p) { st::BetForg_naplo_Nyom(d, days, p); }},
             {"referrer list", [&](qcPrinter &d, const st::Progress &p) { st::Bekuldok_lumaren_nyom(d, referrers, p); }},
-            {"referrer summary", [&](qcPrinter &d, const st::Progress &p) { st::Bekuldok_havi_nyom(d, byReferrer, p); }},
+            {"referrer summary",
+             [&](qcPrinter &d, const st::Progress &p) { st::Bekuldok_havi_nyom(d, byReferrer, p); }},
             {"interventions by unit", [&](qcPrinter &d, const st::Progress &p) { st::Elvegz_beav_nyom(d, byUnit, p); }},
         };
         for (const auto &[name, compose] : lists) {
