@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -294,7 +295,10 @@ public:
     qcTextItem *at(int index0) const { return m_items[size_t(index0)].get(); }
 
 private:
-    std::vector<std::unique_ptr<qcTextItem>> m_items;
+    // In blocks, never moved as a whole: a year's list holds millions of
+    // items, and a vector doubling its array stopped the window while the
+    // new tens of megabytes were first touched (and held both arrays).
+    std::deque<std::unique_ptr<qcTextItem>> m_items;
     QHash<QString, qcTextItem *> m_byKey;   // lower-cased key -> item
     QHash<qcTextItem *, QString> m_keyOf;   // only items that have a key
 };
