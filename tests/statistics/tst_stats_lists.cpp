@@ -38,6 +38,13 @@ class TestStatsLists : public QObject {
     std::unique_ptr<lum::test::WorkFolder> m_folder;
     std::unique_ptr<lum::clock::FixedClock> m_clock;
 
+    // Patients 1 to 5 (TAJ 100000001 to 100000005) for the generated sheets.
+    static void fivePatients()
+    {
+        for (int id = 1; id <= 5; ++id)
+            patient(id, QStringLiteral("10000000%1").arg(id), QStringLiteral("Őri Ágnes #%1").arg(id));
+    }
+
 private slots:
     void init()
     {
@@ -633,8 +640,7 @@ private slots:
     {
         institution();
         doctor(QStringLiteral("D1"), QStringLiteral("Dr. Egy <1>"));
-        for (int id = 1; id <= 5; ++id)
-            patient(id, QStringLiteral("10000000%1").arg(id), QStringLiteral("Őri Ágnes #%1").arg(id));
+        fivePatients();
         lum::data::exec(
             lum::data::DbFile::Lumdata,
             QStringLiteral(
@@ -680,8 +686,7 @@ private slots:
     void listsBesideTheWindowAsWithout()
     {
         institution();
-        for (int id = 1; id <= 5; ++id)
-            patient(id, QStringLiteral("10000000%1").arg(id), QStringLiteral("Őri Ágnes #%1").arg(id));
+        fivePatients();
         lum::data::exec(
             lum::data::DbFile::Lumdata,
             QStringLiteral(
