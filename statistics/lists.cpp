@@ -170,12 +170,12 @@ private:
             const qint64 done = m_pump->callbacks() + m_helperWork;
             // Never the whole share: the estimate may fall short.
             const qint64 estimated = share * done / m_expected;
-            const int measured = int(qMin<qint64>(share * 17 / 20, estimated));
+            const int measured = int(qMin<qint64>(share * 3 / 4, estimated));
             m_value = qMax(m_value, measured);
             // SQLite's calls back move the bar while the estimate holds.
             if (done != m_lastDone) {
                 m_lastDone = done;
-                if (estimated < share * 17 / 20)
+                if (estimated < share * 3 / 4)
                     m_stalled.start();
             }
             if (!m_stalled.isValid() || m_stalled.elapsed() >= kCreepEveryMs) {
