@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/helperconnection.h"
 #include "data/sqlerror.h"
+#include "platform/process.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -10,8 +11,6 @@
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QTimer>
-#include <chrono>
-#include <future>
 #include <sqlite3.h>
 
 namespace lum::data {
@@ -163,11 +162,9 @@ void ProgressPump::beside(const std::function<void()> &work)
 {
     m_beside.store(true);
     const auto back = qScopeGuard([this] { m_beside.store(false); });
-    std::future<void> done = std::async(std::launch::async, work);
-    // Short waits: the pump's function decides how often events run.
-    while (done.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
-        pumpIfDue();
-    done.get();
+    // Short slices: the pump's function decides how often events run.
+    process::runBeside(
+        work, [this] { pumpIfDue(); }, 5);
 }
 
 int ProgressPump::onProgress(void *pump)

@@ -105,13 +105,17 @@ int runAndWait(const QString &absoluteProgram, const QStringList &arguments, con
 
 void runBeside(const std::function<void()> &work)
 {
-    const std::function<void()> &between = waitingFunction();
+    runBeside(work, waitingFunction(), kWaitSliceMs);
+}
+
+void runBeside(const std::function<void()> &work, const std::function<void()> &between, int sliceMs)
+{
     if (!between) {
         work();
         return;
     }
     std::future<void> done = std::async(std::launch::async, work);
-    while (done.wait_for(std::chrono::milliseconds(kWaitSliceMs)) != std::future_status::ready)
+    while (done.wait_for(std::chrono::milliseconds(sliceMs)) != std::future_status::ready)
         between();
     done.get();
 }

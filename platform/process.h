@@ -57,6 +57,9 @@ private:
 // work is thrown here. work must use nothing of the calling thread (no
 // widget, no connection of the program's databases).
 void runBeside(const std::function<void()> &work);
+// The same with its own function between slices of sliceMs; without a
+// function, simply until work is done.
+void runBeside(const std::function<void()> &work, const std::function<void()> &between, int sliceMs);
 
 // The absolute path of a helper program that is shipped beside the executable.
 QString besideExecutable(const QString &fileName);

@@ -54,12 +54,6 @@ constexpr qint64 kWideFromRows = 10000;
 // to fifteen milliseconds).
 constexpr qint64 kReadAheadFromSheets = 20000;
 
-qint64 tableRows()
-{
-    QSqlQuery rows = data::exec(statDb(), QStringLiteral("SELECT MAX(rowid) FROM BETEG"), {});
-    return rows.next() ? rows.value(0).toLongLong() : 0;
-}
-
 // Whether a list's statements run beside the window (data::queryBeside,
 // execBeside): a large table's hold steps of SQLite that call nothing back
 // for longer than a repaint may wait (a sort's final merge, the freeing of
@@ -68,7 +62,7 @@ qint64 tableRows()
 // inside them.
 bool besideWindow()
 {
-    return tableRows() >= kWideFromRows;
+    return sheetTableRows() >= kWideFromRows;
 }
 
 QSqlQuery run(const QString &sql, const QVariantList &values)
@@ -255,7 +249,8 @@ QSqlDatabase selectionDb()
 
 qint64 sheetTableRows()
 {
-    return tableRows();
+    QSqlQuery rows = data::exec(statDb(), QStringLiteral("SELECT MAX(rowid) FROM BETEG"), {});
+    return rows.next() ? rows.value(0).toLongLong() : 0;
 }
 
 void throwIfFailed(const QSqlQuery &query)
