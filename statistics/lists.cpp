@@ -87,8 +87,8 @@ struct Estimate {
     qint64 instructionsPerSheet;
     int selectionShare;
 };
-constexpr Estimate kTrafficLogEstimate{215, 330};
-constexpr Estimate kReferrerSummaryEstimate{105, 420};
+constexpr Estimate kTrafficLogEstimate{185, 330};
+constexpr Estimate kReferrerSummaryEstimate{95, 540};
 constexpr Estimate kInterventionsByUnitEstimate{125, 950}; // its few rows are read at once
 constexpr Estimate kReferrerListEstimate{290, 600};
 constexpr Estimate kCostStatementEstimate{204, 300}; // one patient's sheets: short whatever the estimate
@@ -168,33 +168,39 @@ private:
         if (!m_reading) {
             const int share = m_estimate.selectionShare;
             const qint64 done = m_pump->callbacks() + m_helperWork;
-            // Never the whole share: the estimate may fall short.
-            const qint64 estimated = share * done / m_expected;
+            // The estimated work fills three quarters of the share; the rest
+            // is for what it does not see (the steps that call nothing back,
+            // work beyond the estimate).
+            const qint64 estimated = share * 3 / 4 * done / m_expected;
             const int measured = int(qMin<qint64>(share * 3 / 4, estimated));
             m_value = qMax(m_value, measured);
-            // SQLite's calls back move the bar while the estimate holds.
-            if (done != m_lastDone) {
-                m_lastDone = done;
-                if (estimated < share * 3 / 4)
-                    m_stalled.start();
-            }
-            if (!m_stalled.isValid() || m_stalled.elapsed() >= kCreepEveryMs) {
-                // Nothing moved the bar for a while: a step of SQLite that
-                // calls nothing back (the emptying of a table, a commit, a
-                // sort's merge), or work beyond the estimate. The bar goes on
-                // towards the end of the selection's share, by less the nearer
-                // it is, and never reaches it: the run is seen going on.
-                if (const int room = share - m_value; room > kCreepSteps)
-                    m_value += qMax(kCreepSteps, room / 24);
+            // The bar keeps a least pace of a step every kCreepEveryMs: where
+            // nothing moved it for that long (a step of SQLite that calls
+            // nothing back, such as the emptying of a table, a commit or a
+            // sort's merge; a stretch where its work moves the bar slower than
+            // the pace; work beyond the estimate), it goes on by one step
+            // towards the end of the selection's share, never reaching it.
+            // Steps of a fraction of a pixel spend no more of the share than
+            // the pace needs, and the measured work moves the bar on from
+            // wherever it is as soon as it is ahead.
+            if (m_value > m_movedAt) {
+                m_movedAt = m_value;
+                m_stalled.start();
+            } else if (!m_stalled.isValid() || m_stalled.elapsed() >= kCreepEveryMs) {
+                if (share - m_value > 1)
+                    ++m_value;
+                m_movedAt = m_value;
                 m_stalled.start();
             }
         }
         m_progress(m_value, kBarSteps);
     }
-    // A pixel or more of the window's bars (about 300 pixels for the scale),
-    // after this long without a call back that moved it.
-    static constexpr int kCreepSteps = 4;
-    static constexpr int kCreepEveryMs = 120;
+    // The window's bars have about 300 pixels for the scale, of which the
+    // list fills 95 %: five steps make at least one pixel, so at this pace,
+    // with the window's events let through every 40 ms, the bar is painted
+    // moving within about 165 ms of its last move, and a share of 330 steps
+    // lasts over 8 s of SQLite's work that does not move it.
+    static constexpr int kCreepEveryMs = 25;
     void show(int value)
     {
         m_value = value;
@@ -207,8 +213,8 @@ private:
     qint64 m_expected = 1;
     qint64 m_helperWork = 0;
     int m_value = 0;
-    qint64 m_lastDone = -1;  // the work measured at the last call
-    QElapsedTimer m_stalled; // since it last changed
+    int m_movedAt = 0;       // the value at the bar's last move
+    QElapsedTimer m_stalled; // since it last moved
     bool m_reading = false;
 };
 

@@ -585,12 +585,16 @@ ScratchFill fillScratch(const MonthSelection &sel, ScratchKey key, const Planned
 
 QSqlQuery scratchByReferrer()
 {
+    // The scratch rows were written in the order of the referrer (compared
+    // as the scratch table's column compares it) and the sheet: their rowids
+    // keep that order, and the table is read straight through rather than
+    // through the referrer's index, a look-up of the table per row.
     return run(QStringLiteral("SELECT s.IGENYLO, s.Beav, s.Menny, ")
                    + QStringLiteral("CASE WHEN bv.rowid IS NULL THEN ' ' ELSE COALESCE(bv.BEAV_NEV, '') END, "
                                     "COALESCE(bv.NEMET_PONT, 0), ")
                    + multiplierOf(QStringLiteral("s.SZAKREND"))
                    + QStringLiteral(" FROM st_seged.EUSZOLG s LEFT JOIN st_beav.BEAV bv ON bv.BEAV_KOD = TRIM(COALESCE(s.Beav, '')) "
-                                    "ORDER BY s.IGENYLO, s.rowid"),
+                                    "ORDER BY s.rowid"),
                {});
 }
 

@@ -281,6 +281,30 @@ private slots:
         QCOMPARE(lum::data::scalar(lum::data::DbFile::Lumseged, QStringLiteral("SELECT COUNT(*) FROM EUSZOLG")).toInt(), 3);
     }
 
+    // The referrers come in the order of their comparison (case aside),
+    // equal ones in the order their sheets are stored, whatever the order in
+    // which the sheets were stored.
+    void referrersInTheirOrderWhateverTheSheetsOrder()
+    {
+        unit(QStringLiteral("0100"), QStringLiteral("Belgyógyászat"), 1);
+        intervention(QStringLiteral("X1"), QStringLiteral("Első"), 10);
+        const QStringList stored{QStringLiteral("B2"), QStringLiteral("a1"), QStringLiteral("B1"), QStringLiteral("A1")};
+        for (int i = 0; i < stored.size(); ++i) {
+            const QString id = QStringLiteral("R%1").arg(i + 1);
+            sheet(id, {{QStringLiteral("Igenylo"), stored[i]}, {QStringLiteral("Terites"), QStringLiteral("01")},
+                       {QStringLiteral("Szakrend"), QStringLiteral("0100")}, {QStringLiteral("F_datum"), QStringLiteral("2026.03.05.")}});
+            line(id, QStringLiteral("X1"), i + 1);
+        }
+        qcPrinter doc;
+        st::Bekuldok_havi_nyom(doc, months(QStringLiteral("A1"), QStringLiteral("B2")));
+        const QStringList t = texts(doc);
+        QStringList headings;
+        for (int i = 14; i < doc.ItemCount(); ++i)
+            if (item(doc, i)->FontBold() && !t[i].startsWith(QStringLiteral("Összesen")))
+                headings << t[i];
+        QCOMPARE(headings, (QStringList{QStringLiteral("a1"), QStringLiteral("A1"), QStringLiteral("B1"), QStringLiteral("B2")}));
+    }
+
     void referrerForintsRoundedOnlyWhenPrinted()
     {
         unit(QStringLiteral("0100"), QStringLiteral("Belgyógyászat"), 1.24);
