@@ -8,6 +8,8 @@
 #include "platform/datetext.h"
 #include "platform/dialogs.h"
 #include "platform/fileerrors.h"
+#include "platform/process.h"
+#include "platform/replacefile.h"
 #include "print/document.h"
 #include "print/textitem.h"
 #include "print/units.h"
@@ -15,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -127,6 +130,24 @@ QByteArrayView euLine(EuRoom &room, QByteArrayView periodCode, const EuTexts &s)
     return line.line();
 }
 
+// The report files hold patient data: the owner's only when made.
+constexpr mode_t kFileMode = 0600;
+
+// Whether the folders are one (the copy would be the file itself).
+bool sameFolder(const QString &a, const QString &b)
+{
+    const QString first = QFileInfo(a).canonicalFilePath();
+    return !first.isEmpty() && first == QFileInfo(b).canonicalFilePath();
+}
+
+// The streamed file in its place, whole: flushed and renamed beside the
+// window (a large file's flush takes a noticeable part of a second).
+bool committed(files::Replacement &replacement, const QString &path, qsizetype size)
+{
+    lum::process::runBeside([&] { replacement.commit(); });
+    return replacement.result().ok() && QFileInfo(path).size() == size;
+}
+
 int numberOf(const lum::data::DbError &e)
 {
     return e.number != 0 ? e.number : lum::err::PathFileAccess;
@@ -146,6 +167,11 @@ const char *const kSelection =
     // read in that order, so no sort of the joined rows is needed.
     "WHERE b.rowid IN (SELECT rowid FROM BETEG WHERE F_datum >= ?1 AND F_datum < ?2) AND b.EU_LAP = '1' "
     "ORDER BY b.rowid";
+
+QString euFileName(const Institution &institution)
+{
+    return QStringLiteral("LUM") + textOf(institution.Kvf_kod) + QStringLiteral(".INT");
+}
 
 } // namespace
 
@@ -171,10 +197,11 @@ QString euRecord(const QString &periodCode, const EuSource &s)
     return QString::fromUtf8(euLine(room, periodCode.toUtf8(), t));
 }
 
-EuReport buildEuReport(const Institution &institution, const QString &month, const Progress &progress)
+EuReport buildEuReport(const Institution &institution, const QString &month, const Progress &progress,
+                       const FileMade &made)
 {
     EuReport r;
-    r.fileName = QStringLiteral("LUM") + textOf(institution.Kvf_kod) + QStringLiteral(".INT");
+    r.fileName = euFileName(institution);
     const QByteArray period = periodCode(month).toUtf8();
     const QVariantList range{month, nextMonth(month)};
     // The month's sheets, counted on the date index alone, with the rowids
@@ -208,6 +235,8 @@ EuReport buildEuReport(const Institution &institution, const QString &month, con
     QHash<QByteArray, qsizetype> unitOfText; // each unit's text folded once
     EuRoom room;
     qint64 done = 0;
+    qsizetype handedOn = 0; // the bytes of the file given to `made`
+    constexpr qsizetype kPart = qsizetype(1) << 20;
     while (q.step()) {
         ++done;
         if (progress && sinceShown.elapsed() >= kProgressEveryMs && lastRow > firstRow) {
@@ -231,6 +260,10 @@ EuReport buildEuReport(const Institution &institution, const QString &month, con
             appendCp1250(r.file, euLine(room, period, t));
             r.file += "\r\n";
             ++r.records;
+            if (made && r.file.size() - handedOn >= kPart) {
+                made(QByteArrayView(r.file).sliced(handedOn));
+                handedOn = r.file.size();
+            }
             const QByteArray unitText = q.text(1).toByteArray();
             auto known = unitOfText.constFind(unitText);
             if (known == unitOfText.cend()) {
@@ -247,6 +280,8 @@ EuReport buildEuReport(const Institution &institution, const QString &month, con
         }
     }
     r.sheets = done;
+    if (made && r.file.size() > handedOn)
+        made(QByteArrayView(r.file).sliced(handedOn));
     if (progress && r.sheets > 0)
         progress(int(r.sheets), int(r.sheets));
     return r;
@@ -296,9 +331,27 @@ EuRunResult runEuReport(const QString &month, const std::optional<QString> &outp
         return fail(RunEnd::NotRun, 0);
     }
 
+    // The file and its copy are written under their temporary names as the
+    // records are made, so that at the end the disk has little left to do.
+    // Where that fails in any way, the whole file is written again as it
+    // always was, which tells what went wrong.
+    const QString work = lum::data::workingFolder();
+    const QString name = euFileName(*institution);
+    const QString path = inFolder(work, name);
+    const std::optional<QString> folder = resolveOutputFolder(outputFolder);
+    files::Replacement file(path, kFileMode);
+    std::optional<files::Replacement> copy;
+    if (folder && !sameFolder(work, *folder))
+        copy.emplace(inFolder(*folder, name), kFileMode);
+    const FileMade made = [&](QByteArrayView part) {
+        file.write(part.data(), part.size());
+        if (copy)
+            copy->write(part.data(), part.size());
+    };
+
     try {
         storeUnitCounts({});
-        result.report = buildEuReport(*institution, month, feedback.writing);
+        result.report = buildEuReport(*institution, month, feedback.writing, made);
     } catch (const ReportError &e) {
         return fail(RunEnd::Failed, e.number);
     } catch (const lum::data::DbError &e) {
@@ -313,9 +366,10 @@ EuRunResult runEuReport(const QString &month, const std::optional<QString> &outp
     // Complete or not at all under its name, then counted, then delivered.
     if (feedback.delivering)
         feedback.delivering();
-    const QString work = lum::data::workingFolder();
-    const QString name = result.report.fileName;
-    int done = withRetry([&] { return writeWholeFile(inFolder(work, name), result.report.file); });
+    const QByteArray &bytes = result.report.file;
+    int done = committed(file, path, bytes.size())
+        ? 0
+        : withRetry([&] { return writeWholeFile(path, bytes); });
     if (done != 0)
         return fail(RunEnd::Failed, done);
     try {
@@ -323,10 +377,12 @@ EuRunResult runEuReport(const QString &month, const std::optional<QString> &outp
     } catch (const lum::data::DbError &e) {
         return fail(RunEnd::Failed, numberOf(e));
     }
-    const std::optional<QString> folder = resolveOutputFolder(outputFolder);
-    done = folder ? withRetry(
-               [&] { return copyReplacing(inFolder(work, name), result.report.file, inFolder(*folder, name)); })
-                  : int(lum::err::DiskNotReady);
+    if (!folder)
+        done = int(lum::err::DiskNotReady);
+    else if (copy && committed(*copy, inFolder(*folder, name), bytes.size()))
+        done = 0;
+    else
+        done = withRetry([&] { return copyReplacing(path, bytes, inFolder(*folder, name)); });
     if (done != 0)
         return fail(RunEnd::Failed, done);
     result.end = RunEnd::Delivered;

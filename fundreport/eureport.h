@@ -5,10 +5,12 @@
 #include "fundreport/regular.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 namespace lum::print {
@@ -62,8 +64,11 @@ struct EuReport {
 };
 
 // Builds the file of month (yyyy.mm) in memory from the sheets in stored
-// order. Throws ReportError or DbError.
-EuReport buildEuReport(const Institution &institution, const QString &month, const Progress &progress = {});
+// order. Throws ReportError or DbError. `made`, when given, is handed each
+// new part of the file as it grows (a megabyte or more, the rest at the end).
+using FileMade = std::function<void(QByteArrayView part)>;
+EuReport buildEuReport(const Institution &institution, const QString &month, const Progress &progress = {},
+                       const FileMade &made = {});
 
 // `Leval`: replaced by the units given, all in one transaction; read in
 // the order stored.
@@ -78,7 +83,9 @@ struct EuRunResult {
 
 // The run: the institution's fund code, `Leval` emptied, the file built
 // whole and written into the working folder under a temporary name, the
-// counts stored, the file copied to the output folder. One message on any
+// counts stored, the file copied to the output folder. The file and its copy
+// are written under their temporary names while the file is built; each takes
+// its place only as the steps above come to it. One message on any
 // failure ("Ebben az időszakban nincs jelenthető E-lap!" when the month has
 // no EU sheet). The caller composes and previews the cover note.
 EuRunResult runEuReport(const QString &month, const std::optional<QString> &outputFolder, const RunFeedback &feedback);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,71 +63,129 @@ QString temporaryPrefix(const QString &path)
     return QFileInfo(path).absoluteFilePath() + QLatin1String(kTempInfix);
 }
 
-ReplaceResult replaceFile(const QString &path, const QByteArray &bytes, mode_t newMode)
+Replacement::Replacement(const QString &path, mode_t newMode)
 {
     QString target = QFileInfo(path).absoluteFilePath();
     const QFileInfo link(target);
     if (link.isSymLink() && !link.symLinkTarget().isEmpty())
         target = link.symLinkTarget();
-    const QByteArray native = QFile::encodeName(target);
+    m_target = QFile::encodeName(target);
 
     struct stat old {};
-    const bool existed = ::stat(native.constData(), &old) == 0;
-    if (!existed && errno != ENOENT)
-        return {errno, Step::Open};
-    if (existed && S_ISDIR(old.st_mode))
-        return {EISDIR, Step::Open};
-    if (existed && ::access(native.constData(), W_OK) != 0)
-        return {errno, Step::Open};
+    const bool existed = ::stat(m_target.constData(), &old) == 0;
+    if (!existed && errno != ENOENT) {
+        m_result = {errno, Step::Open};
+        return;
+    }
+    if (existed && S_ISDIR(old.st_mode)) {
+        m_result = {EISDIR, Step::Open};
+        return;
+    }
+    if (existed && ::access(m_target.constData(), W_OK) != 0) {
+        m_result = {errno, Step::Open};
+        return;
+    }
 
     removeLeftovers(target);
 
-    QByteArray temp = native + kTempInfix + QByteArray(kRandomChars, 'X');
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return {errno, Step::Open};
-    const auto fail = [&](Step step, bool open) {
-        const int error = errno ? errno : EIO;
-        if (open)
-            ::close(fd);
-        ::unlink(temp.constData());
-        return ReplaceResult{error, step};
-    };
+    m_temporary = m_target + kTempInfix + QByteArray(kRandomChars, 'X');
+    m_fd = ::mkostemp(m_temporary.data(), O_CLOEXEC);
+    if (m_fd < 0) {
+        m_result = {errno, Step::Open};
+        m_temporary.clear();
+        return;
+    }
 
     // The temporary file starts owner-only. A file system without
     // permissions (a FAT stick for the reports) refuses the change; the file
     // then simply stays owner-only, which is no reason to fail the write.
     const mode_t mode = existed ? (old.st_mode & 07777) : (newMode & ~processUmask());
     if (mode != 0600) {
-        [[maybe_unused]] const int ignored = ::fchmod(fd, mode);
+        [[maybe_unused]] const int ignored = ::fchmod(m_fd, mode);
     }
     if (existed && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
         // Keep the owner where we may (as root); otherwise the file becomes ours.
-        [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
+        [[maybe_unused]] const int ignored = ::fchown(m_fd, old.st_uid, old.st_gid);
     }
+}
 
+Replacement::~Replacement()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_committed && !m_temporary.isEmpty())
+        ::unlink(m_temporary.constData());
+}
+
+ReplaceResult Replacement::fail(Step step)
+{
+    m_result = {errno ? errno : EIO, step};
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    return m_result;
+}
+
+bool Replacement::write(const char *bytes, qsizetype size)
+{
+    if (!m_result.ok() || m_fd < 0)
+        return false;
     // A short write is a failure, whatever the next call would say: a size
     // limit or a full disk first writes part of the bytes, then refuses.
     qsizetype done = 0;
-    while (done < bytes.size()) {
+    while (done < size) {
         errno = 0;
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        const ssize_t n = ::write(m_fd, bytes + done, size_t(size - done));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return fail(Step::Write, true);
+        if (n <= 0) {
+            fail(Step::Write);
+            return false;
+        }
         done += n;
     }
+    m_written += size;
+    // The disk starts on what has come so far, so that the flush at the end
+    // waits for little more than the last part.
+    constexpr qint64 kFlushEvery = qint64(1) << 20;
+    if (m_written - m_flushedTo >= kFlushEvery) {
+        ::sync_file_range(m_fd, m_flushedTo, m_written - m_flushedTo, SYNC_FILE_RANGE_WRITE);
+        m_flushedTo = m_written;
+    }
+    return true;
+}
+
+ReplaceResult Replacement::finish()
+{
+    if (!m_result.ok() || m_fd < 0)
+        return m_result;
     errno = 0;
-    if (::fsync(fd) != 0 && errno != EINVAL) // EINVAL: a file system that keeps nothing to flush
-        return fail(Step::Write, true);
+    if (::fsync(m_fd) != 0 && errno != EINVAL) // EINVAL: a file system that keeps nothing to flush
+        return fail(Step::Write);
+    const int fd = std::exchange(m_fd, -1);
+    errno = 0;
     if (::close(fd) != 0)
-        return fail(Step::Write, false);
+        return fail(Step::Write);
+    return m_result;
+}
+
+ReplaceResult Replacement::commit()
+{
+    if (m_committed || !finish().ok())
+        return m_result;
     errno = 0;
-    if (::rename(temp.constData(), native.constData()) != 0)
-        return fail(Step::Rename, false);
-    syncFolder(target);
-    return {};
+    if (::rename(m_temporary.constData(), m_target.constData()) != 0)
+        return fail(Step::Rename);
+    m_committed = true;
+    syncFolder(QFile::decodeName(m_target));
+    return m_result;
+}
+
+ReplaceResult replaceFile(const QString &path, const QByteArray &bytes, mode_t newMode)
+{
+    Replacement replacement(path, newMode);
+    replacement.write(bytes.constData(), bytes.size());
+    return replacement.commit();
 }
 
 } // namespace lum::files

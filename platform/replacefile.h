@@ -38,6 +38,37 @@ struct ReplaceResult {
 // file it points to is replaced.
 ReplaceResult replaceFile(const QString &path, const QByteArray &bytes, mode_t newMode = 0600);
 
+// The same write in steps, for bytes that come while they are made (a report
+// written as its records are): the temporary file is made at once and takes
+// the bytes as they come, the disk beginning to write each part as it is
+// given; finish() flushes and closes it, commit() lets it take the file's
+// place. Until commit() the file is untouched; a replacement dropped before
+// it removes its temporary file. After a failed step every later step fails
+// with the same result.
+class Replacement {
+public:
+    explicit Replacement(const QString &path, mode_t newMode = 0600);
+    ~Replacement();
+    Replacement(const Replacement &) = delete;
+    Replacement &operator=(const Replacement &) = delete;
+
+    bool write(const char *bytes, qsizetype size); // false once a step failed
+    ReplaceResult finish();
+    ReplaceResult commit(); // finishes first if need be
+    const ReplaceResult &result() const { return m_result; }
+
+private:
+    ReplaceResult fail(Step step);
+
+    QByteArray m_target; // the file's name, links followed
+    QByteArray m_temporary;
+    int m_fd = -1;
+    qint64 m_flushedTo = 0; // bytes the disk was told to write
+    qint64 m_written = 0;
+    bool m_committed = false;
+    ReplaceResult m_result;
+};
+
 // The start of the temporary files' names of the file (for the clean-up).
 QString temporaryPrefix(const QString &path);
 

@@ -272,6 +272,44 @@ private slots:
         }
     }
 
+    // A month of more than a megabyte: the file is handed on in parts as it
+    // grows, and the file and its copy written from them are the file built.
+    void monthOfSeveralParts()
+    {
+        CopiedFolder folder(m_month.path());
+        QTemporaryDir out;
+        {
+            lum::data::Transaction tx(DbFile::Lumdata);
+            lum::data::exec(DbFile::Lumdata,
+                            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4200) "
+                                           "INSERT INTO BETEG (Azonosito, PaciensID, Szakrend, F_datum, EU_LAP) "
+                                           "SELECT printf('B%09d', i), 3, '120101001', '2010.01.1' || (i % 9) || '.', '1' FROM n"));
+            lum::data::exec(DbFile::Lumdata,
+                            QStringLiteral("INSERT INTO EU_ADATL (EU_AZON, NYOMT_JELL, BIZT_SZAM, BIZT_NEV) "
+                                           "SELECT Azonosito, 'E112', 'AT' || rowid, 'Pénztár' FROM BETEG WHERE Azonosito LIKE 'B%'"));
+            tx.commit();
+        }
+        const std::optional<Institution> institution = readInstitution();
+        QVERIFY(institution);
+        QList<qsizetype> parts;
+        QByteArray joined;
+        const EuReport built = buildEuReport(*institution, QStringLiteral("2010.01"), {}, [&](QByteArrayView part) {
+            parts << part.size();
+            joined += part.toByteArray();
+        });
+        QCOMPARE(built.records, 4203);
+        QCOMPARE(joined, built.file);
+        QVERIFY2(parts.size() == 2 && parts[0] >= (1 << 20), qPrintable(QString::number(parts.size())));
+
+        lum::ui::Script script;
+        const EuRunResult r = runEuReport(QStringLiteral("2010.01"), out.path() + u'/', RunFeedback{});
+        QVERIFY2(r.end == RunEnd::Delivered, qPrintable(script.texts().join(u'|')));
+        QCOMPARE(r.report.file, built.file);
+        QVERIFY(readFile(folder.file(QStringLiteral("LUM1201.INT"))) == built.file);
+        QVERIFY(readFile(out.filePath(QStringLiteral("LUM1201.INT"))) == built.file);
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("LUM1201.INT")});
+    }
+
     // One message and no file under its name when the run cannot finish; a
     // month without EU sheets leaves Leval empty.
     void failures_data()
@@ -317,9 +355,11 @@ private slots:
             QCOMPARE(script.last().icon(), int(lum::ui::Exclamation));
             QCOMPARE(readUnitCounts().size(), 0);
         }
-        const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
-        for (const QString &f : left)
-            QVERIFY2(!f.startsWith(QStringLiteral("LUM1201.INT.")), qPrintable(f)); // no temporary left behind
+        // No temporary left behind, in the working folder or the output folder
+        // (the file and its copy are written while the records are made).
+        for (const QString &place : {folder.path(), out.path()})
+            for (const QString &f : QDir(place).entryList(QDir::Files | QDir::Hidden))
+                QVERIFY2(!f.startsWith(QStringLiteral("LUM1201.INT.")), qPrintable(f));
     }
 
     // The demo folder: its corrected sheet of November goes into the
