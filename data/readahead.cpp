@@ -110,7 +110,8 @@ bool appendUtf8(QString &out, const char *bytes, qsizetype size)
 
 } // namespace
 
-ReadAhead::ReadAhead(const QSqlDatabase &caller, const QString &sql, const QVariantList &values, bool beside)
+ReadAhead::ReadAhead(const QSqlDatabase &caller, const QString &sql, const QVariantList &values, bool beside,
+                     Texts texts)
     : m_source(std::make_unique<Source>())
 {
     Source &source = *m_source;
@@ -121,6 +122,7 @@ ReadAhead::ReadAhead(const QSqlDatabase &caller, const QString &sql, const QVari
     source.values = boundValues(values);
     for (std::size_t i = 0; i < kBatches; ++i) {
         m_batches.push_back(std::make_unique<Batch>());
+        m_batches.back()->utf8 = texts == Texts::Utf8;
         m_free.push_back(m_batches.back().get());
     }
     if (beside && helperSeesAsCaller(source.caller, source.path, source.attached))
@@ -149,11 +151,17 @@ bool ReadAhead::fill(Batch &batch, sqlite3_stmt *statement, int &rc)
     batch.columns = columns;
     batch.cells.clear();
     batch.units.resize(0);
+    batch.bytes.resize(0);
     batch.rows = 0;
     while (batch.rows < kBatchRows) {
         rc = sqlite3_step(statement);
         if (rc != SQLITE_ROW)
             return false;
+        if (batch.utf8) {
+            fillUtf8(batch, statement, columns);
+            ++batch.rows;
+            continue;
+        }
         for (int c = 0; c < columns; ++c) {
             Cell &cell = batch.cells.emplace_back();
             cell.type = sqlite3_column_type(statement, c);
@@ -189,6 +197,37 @@ bool ReadAhead::fill(Batch &batch, sqlite3_stmt *statement, int &rc)
         ++batch.rows;
     }
     return true;
+}
+
+void ReadAhead::fillUtf8(Batch &batch, sqlite3_stmt *statement, int columns)
+{
+    for (int c = 0; c < columns; ++c) {
+        Cell &cell = batch.cells.emplace_back();
+        cell.type = sqlite3_column_type(statement, c);
+        cell.at = batch.bytes.size();
+        switch (cell.type) {
+        case SQLITE_NULL: break;
+        case SQLITE_INTEGER: {
+            cell.integer = sqlite3_column_int64(statement, c);
+            char digits[24];
+            const auto written = std::to_chars(std::begin(digits), std::end(digits), cell.integer);
+            batch.bytes.append(digits, written.ptr - digits);
+            break;
+        }
+        case SQLITE_FLOAT:
+            cell.real = sqlite3_column_double(statement, c);
+            batch.bytes += QVariant(cell.real).toString().toUtf8();
+            break;
+        case SQLITE_BLOB:
+            batch.bytes.append(static_cast<const char *>(sqlite3_column_blob(statement, c)),
+                               sqlite3_column_bytes(statement, c));
+            break;
+        default:
+            batch.bytes.append(reinterpret_cast<const char *>(sqlite3_column_text(statement, c)),
+                               sqlite3_column_bytes(statement, c));
+        }
+        cell.length = batch.bytes.size() - cell.at;
+    }
 }
 
 int ReadAhead::counted(void *readAhead)
@@ -337,6 +376,12 @@ QStringView ReadAhead::text(int column) const
     return QStringView(m_current->units).mid(c.at, c.length);
 }
 
+QByteArrayView ReadAhead::utf8(int column) const
+{
+    const Cell &c = cell(column);
+    return QByteArrayView(m_current->bytes).sliced(c.at, c.length);
+}
+
 double ReadAhead::number(int column) const
 {
     const Cell &c = cell(column);
@@ -344,7 +389,7 @@ double ReadAhead::number(int column) const
     case SQLITE_NULL: return 0;
     case SQLITE_INTEGER: return double(c.integer);
     case SQLITE_FLOAT: return c.real;
-    default: return text(column).toDouble();
+    default: return m_current->utf8 ? QString::fromUtf8(utf8(column)).toDouble() : text(column).toDouble();
     }
 }
 
@@ -355,7 +400,7 @@ qint64 ReadAhead::integer(int column) const
     case SQLITE_NULL: return 0;
     case SQLITE_INTEGER: return c.integer;
     case SQLITE_FLOAT: return QVariant(c.real).toLongLong();
-    default: return text(column).toLongLong();
+    default: return m_current->utf8 ? QString::fromUtf8(utf8(column)).toLongLong() : text(column).toLongLong();
     }
 }
 

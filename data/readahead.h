@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringView>
@@ -23,7 +25,8 @@ struct sqlite3_stmt;
 // The helper reads on a read-only connection of its own to the caller's
 // file, with the files the caller's connection has attached attached under
 // the same names, and copies each row's values into a batch: texts as UTF-16
-// (the conversion is part of what is read ahead), numbers as numbers. The
+// (the conversion is part of what is read ahead), or as the stored UTF-8 for
+// a caller that works on bytes, numbers as numbers. The
 // batches are few and used again, so neither thread allocates per row and
 // memory is bounded by what the caller keeps, not by the rows of the
 // select: the helper waits while kBatches - 1 batches wait for the caller.
@@ -38,7 +41,12 @@ public:
     // Starts reading at once. Without `beside` the rows are read on the
     // caller's connection in any case: a short select, which a helper's
     // connection and thread would cost more than they save.
-    ReadAhead(const QSqlDatabase &caller, const QString &sql, const QVariantList &values = {}, bool beside = true);
+    //
+    // The texts are kept as UTF-16 (text()) or, for a caller that works on
+    // the stored bytes, as the UTF-8 SQLite holds (utf8()).
+    enum class Texts { Utf16, Utf8 };
+    ReadAhead(const QSqlDatabase &caller, const QString &sql, const QVariantList &values = {}, bool beside = true,
+              Texts texts = Texts::Utf16);
     // Stops the helper (its statement interrupted) and waits for it.
     ~ReadAhead();
     ReadAhead(const ReadAhead &) = delete;
@@ -55,6 +63,9 @@ public:
     // of Qt's SQLite driver. A text stays valid until the next call of next().
     bool isNull(int column) const;
     QStringView text(int column) const; // QVariant::toString; a Null is empty
+    // With Texts::Utf8: the value's bytes as SQLite gives them (a whole number
+    // as its digits, a fraction as Qt writes it); a Null is empty.
+    QByteArrayView utf8(int column) const;
     double number(int column) const;    // QVariant::toDouble
     qint64 integer(int column) const;   // QVariant::toLongLong
 
@@ -81,7 +92,9 @@ private:
     };
     struct Batch {
         std::vector<Cell> cells; // columns × rows
-        QString units;           // every text of the batch
+        QString units;           // every text of the batch (Texts::Utf16)
+        QByteArray bytes;        // every text of the batch (Texts::Utf8)
+        bool utf8 = false;
         std::size_t rows = 0;
         int columns = 0;
     };
@@ -93,6 +106,7 @@ private:
     // Fills a batch from the statement; false when it reached the end or
     // failed (rc: SQLITE_DONE at the end).
     static bool fill(Batch &batch, sqlite3_stmt *statement, int &rc);
+    static void fillUtf8(Batch &batch, sqlite3_stmt *statement, int columns);
     bool takeBatch(const std::function<void()> &waiting);
     const Cell &cell(int column) const;
 

@@ -2,6 +2,7 @@
 
 #include "data/collation.h"
 #include "data/database.h"
+#include "data/readahead.h"
 #include "fundreport/period.h"
 #include "fundreport/sqliterows.h"
 #include "platform/ansitext.h"
@@ -153,6 +154,9 @@ int numberOf(const lum::data::DbError &e)
     return e.number != 0 ? e.number : lum::err::PathFileAccess;
 }
 
+// From this many sheets in the month its rows are read on a helper thread.
+constexpr qint64 kReadAheadFromSheets = 2000;
+
 // The sheets of a month with an EU sheet flag, their EU sheet and patient
 // when they have one; in stored order.
 const char *const kSelection =
@@ -230,20 +234,28 @@ EuReport buildEuReport(const Institution &institution, const QString &month, con
         progress(0, int(monthSheets));
     QElapsedTimer sinceShown;
     sinceShown.start();
-    RowReader q(handleOf(lum::data::db(DbFile::Lumdata)), QString::fromLatin1(kSelection), range);
+    // A month of many sheets is read ahead on a helper thread while its
+    // records are made here.
+    lum::data::ReadAhead q(lum::data::db(DbFile::Lumdata), QString::fromLatin1(kSelection), range,
+                           monthSheets >= kReadAheadFromSheets, lum::data::ReadAhead::Texts::Utf8);
+    qint64 rowAt = firstRow; // the rowid of the last sheet read
+    auto shown = [&] {
+        if (progress && sinceShown.elapsed() >= kProgressEveryMs && lastRow > firstRow) {
+            progress(int(qMin(monthSheets - 1, monthSheets * (rowAt - firstRow) / (lastRow - firstRow))),
+                     int(monthSheets));
+            sinceShown.restart();
+        }
+    };
     QHash<QString, qsizetype> unitIndex;
     QHash<QByteArray, qsizetype> unitOfText; // each unit's text folded once
     EuRoom room;
     qint64 done = 0;
     qsizetype handedOn = 0; // the bytes of the file given to `made`
     constexpr qsizetype kPart = qsizetype(1) << 20;
-    while (q.step()) {
+    while (q.next(shown)) {
         ++done;
-        if (progress && sinceShown.elapsed() >= kProgressEveryMs && lastRow > firstRow) {
-            progress(int(qMin(monthSheets - 1, monthSheets * (q.integer(20) - firstRow) / (lastRow - firstRow))),
-                     int(monthSheets));
-            sinceShown.restart();
-        }
+        rowAt = q.integer(20);
+        shown();
         // A sheet without its EU sheet has nothing to report, and so is not
         // counted among the records the cover note says were sent.
         if (!q.isNull(2)) {
@@ -255,7 +267,7 @@ EuReport buildEuReport(const Institution &institution, const QString &month, con
                                         &t.BIZT_CIM,   nullptr,      &t.Nem,       &t.Szul_dat,   &t.Neve};
             for (int c = 0; c < 20; ++c)
                 if (fields[c])
-                    *fields[c] = q.text(c);
+                    *fields[c] = q.utf8(c);
             t.hasPatient = !q.isNull(16);
             appendCp1250(r.file, euLine(room, period, t));
             r.file += "\r\n";
@@ -264,7 +276,7 @@ EuReport buildEuReport(const Institution &institution, const QString &month, con
                 made(QByteArrayView(r.file).sliced(handedOn));
                 handedOn = r.file.size();
             }
-            const QByteArray unitText = q.text(1).toByteArray();
+            const QByteArray unitText = q.utf8(1).toByteArray();
             auto known = unitOfText.constFind(unitText);
             if (known == unitOfText.cend()) {
                 const QString unit = QString::fromUtf8(unitText);

@@ -43,9 +43,12 @@ const QString kSelect = QStringLiteral("SELECT A, T, V FROM R WHERE A >= ? ORDER
 
 // Every value of every row as the driver gives it, beside what the read
 // ahead gives; the first difference named.
-void compareWithDriver(ReadAhead &read, const QVariantList &values)
+// With ReadAhead::Texts::Utf8 the texts are the stored bytes, those that are
+// no UTF-8 included.
+void compareWithDriver(ReadAhead &read, const QVariantList &values, bool utf8 = false)
 {
-    QSqlQuery q = lum::data::exec(DbFile::Lumseged, kSelect, values);
+    QSqlQuery q = lum::data::exec(DbFile::Lumseged, QStringLiteral("SELECT A, T, V, CAST(T AS BLOB) FROM R WHERE A >= ? ORDER BY A"),
+                                  values);
     int row = 0;
     while (q.next()) {
         QVERIFY2(read.next(), qPrintable(QStringLiteral("row %1 missing").arg(row)));
@@ -53,8 +56,12 @@ void compareWithDriver(ReadAhead &read, const QVariantList &values)
             const QVariant v = q.value(c);
             const QString where = QStringLiteral("row %1 column %2").arg(row).arg(c);
             QVERIFY2(read.isNull(c) == v.isNull(), qPrintable(where));
-            QVERIFY2(read.text(c) == v.toString(), qPrintable(where + QStringLiteral(": ") + read.text(c).toString()
-                                                              + QStringLiteral(" / ") + v.toString()));
+            if (utf8) {
+                const QByteArray expected = c == 1 ? q.value(3).toByteArray() : v.toString().toUtf8();
+                QVERIFY2(read.utf8(c) == expected, qPrintable(where + QStringLiteral(": ") + read.utf8(c).toByteArray().toHex()));
+            } else
+                QVERIFY2(read.text(c) == v.toString(), qPrintable(where + QStringLiteral(": ") + read.text(c).toString()
+                                                                  + QStringLiteral(" / ") + v.toString()));
             QVERIFY2(read.number(c) == v.toDouble(), qPrintable(where));
             QVERIFY2(read.integer(c) == v.toLongLong(), qPrintable(where));
         }
@@ -81,10 +88,18 @@ private slots:
             QVERIFY(!read.onCallersConnection());
             compareWithDriver(read, {5});
         }
+        {
+            ReadAhead read(lum::data::db(DbFile::Lumseged), kSelect, {5}, true, ReadAhead::Texts::Utf8);
+            QVERIFY(!read.onCallersConnection());
+            compareWithDriver(read, {5}, true);
+        }
         lum::data::Transaction tx(DbFile::Lumseged);
         ReadAhead read(lum::data::db(DbFile::Lumseged), kSelect, {5});
         QVERIFY(read.onCallersConnection());
         compareWithDriver(read, {5});
+        ReadAhead bytes(lum::data::db(DbFile::Lumseged), kSelect, {5}, true, ReadAhead::Texts::Utf8);
+        QVERIFY(bytes.onCallersConnection());
+        compareWithDriver(bytes, {5}, true);
     }
 
     // What only the program's connection sees is read there: rows of its open

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QSqlQuery>
 #include <QtTest>
 
 using lum::data::DbFile;
@@ -299,6 +300,18 @@ private slots:
         });
         QCOMPARE(built.records, 4203);
         QCOMPARE(joined, built.file);
+        // Read on a helper thread: every sheet's record, in stored order (the
+        // insurer's number is the sheet's rowid), after the month's own three.
+        QStringList numbers, expected;
+        const QList<QByteArray> lines = built.file.split('\n');
+        for (qsizetype i = 3; i < lines.size() - 1; ++i)
+            numbers << QString::fromLatin1(lines[i].mid(48, 20)).trimmed();
+        QSqlQuery q = lum::data::exec(DbFile::Lumdata,
+                                      QStringLiteral("SELECT 'AT' || rowid FROM BETEG WHERE Azonosito LIKE 'B%' ORDER BY rowid"));
+        while (q.next())
+            expected << q.value(0).toString();
+        QCOMPARE(numbers.size(), 4200);
+        QCOMPARE(numbers, expected);
         QVERIFY2(parts.size() == 2 && parts[0] >= (1 << 20), qPrintable(QString::number(parts.size())));
 
         lum::ui::Script script;
