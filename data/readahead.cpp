@@ -153,81 +153,58 @@ bool ReadAhead::fill(Batch &batch, sqlite3_stmt *statement, int &rc)
     batch.units.resize(0);
     batch.bytes.resize(0);
     batch.rows = 0;
+    const bool utf8 = batch.utf8;
+    auto size = [&] { return utf8 ? batch.bytes.size() : batch.units.size(); };
     while (batch.rows < kBatchRows) {
         rc = sqlite3_step(statement);
         if (rc != SQLITE_ROW)
             return false;
-        if (batch.utf8) {
-            fillUtf8(batch, statement, columns);
-            ++batch.rows;
-            continue;
-        }
         for (int c = 0; c < columns; ++c) {
             Cell &cell = batch.cells.emplace_back();
             cell.type = sqlite3_column_type(statement, c);
-            cell.at = batch.units.size();
+            cell.at = size();
             switch (cell.type) {
             case SQLITE_NULL: break;
             case SQLITE_INTEGER: {
                 cell.integer = sqlite3_column_int64(statement, c);
                 char digits[24];
                 const auto written = std::to_chars(std::begin(digits), std::end(digits), cell.integer);
-                batch.units += QLatin1StringView(digits, written.ptr - digits);
+                if (utf8)
+                    batch.bytes.append(digits, written.ptr - digits);
+                else
+                    batch.units += QLatin1StringView(digits, written.ptr - digits);
                 break;
             }
             case SQLITE_FLOAT:
                 cell.real = sqlite3_column_double(statement, c);
-                batch.units += QVariant(cell.real).toString();
+                if (utf8)
+                    batch.bytes += QVariant(cell.real).toString().toUtf8();
+                else
+                    batch.units += QVariant(cell.real).toString();
                 break;
-            case SQLITE_BLOB:
-                batch.units += QString::fromUtf8(static_cast<const char *>(sqlite3_column_blob(statement, c)),
-                                                 sqlite3_column_bytes(statement, c));
-                break;
-            default:
-                // The stored UTF-8 as it is; a text that is not valid UTF-8
-                // as the driver reads it, through SQLite's own conversion.
-                if (!appendUtf8(batch.units, reinterpret_cast<const char *>(sqlite3_column_text(statement, c)),
-                                sqlite3_column_bytes(statement, c))) {
+            default: {
+                // The stored bytes as they are; as UTF-16 a text that is not
+                // valid UTF-8 as the driver reads it, through SQLite's own
+                // conversion.
+                const bool blob = cell.type == SQLITE_BLOB;
+                const char *bytes = blob ? static_cast<const char *>(sqlite3_column_blob(statement, c))
+                                         : reinterpret_cast<const char *>(sqlite3_column_text(statement, c));
+                const int length = sqlite3_column_bytes(statement, c);
+                if (utf8)
+                    batch.bytes.append(bytes, length);
+                else if (blob)
+                    batch.units += QString::fromUtf8(bytes, length);
+                else if (!appendUtf8(batch.units, bytes, length)) {
                     const auto *units = static_cast<const QChar *>(sqlite3_column_text16(statement, c));
                     batch.units.append(units, sqlite3_column_bytes16(statement, c) / qsizetype(sizeof(QChar)));
                 }
             }
-            cell.length = batch.units.size() - cell.at;
+            }
+            cell.length = size() - cell.at;
         }
         ++batch.rows;
     }
     return true;
-}
-
-void ReadAhead::fillUtf8(Batch &batch, sqlite3_stmt *statement, int columns)
-{
-    for (int c = 0; c < columns; ++c) {
-        Cell &cell = batch.cells.emplace_back();
-        cell.type = sqlite3_column_type(statement, c);
-        cell.at = batch.bytes.size();
-        switch (cell.type) {
-        case SQLITE_NULL: break;
-        case SQLITE_INTEGER: {
-            cell.integer = sqlite3_column_int64(statement, c);
-            char digits[24];
-            const auto written = std::to_chars(std::begin(digits), std::end(digits), cell.integer);
-            batch.bytes.append(digits, written.ptr - digits);
-            break;
-        }
-        case SQLITE_FLOAT:
-            cell.real = sqlite3_column_double(statement, c);
-            batch.bytes += QVariant(cell.real).toString().toUtf8();
-            break;
-        case SQLITE_BLOB:
-            batch.bytes.append(static_cast<const char *>(sqlite3_column_blob(statement, c)),
-                               sqlite3_column_bytes(statement, c));
-            break;
-        default:
-            batch.bytes.append(reinterpret_cast<const char *>(sqlite3_column_text(statement, c)),
-                               sqlite3_column_bytes(statement, c));
-        }
-        cell.length = batch.bytes.size() - cell.at;
-    }
 }
 
 int ReadAhead::counted(void *readAhead)

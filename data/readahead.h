@@ -106,7 +106,6 @@ private:
     // Fills a batch from the statement; false when it reached the end or
     // failed (rc: SQLITE_DONE at the end).
     static bool fill(Batch &batch, sqlite3_stmt *statement, int &rc);
-    static void fillUtf8(Batch &batch, sqlite3_stmt *statement, int columns);
     bool takeBatch(const std::function<void()> &waiting);
     const Cell &cell(int column) const;
 
