@@ -59,6 +59,8 @@ public:
     // helper thread are only counted. work touches nothing of this thread (no
     // widget, no function of the data layer: SQLite or a QSqlQuery of its own).
     void beside(const std::function<void()> &work);
+    // Whether work runs beside now (for the pump's function, called meanwhile).
+    bool besideRunning() const { return m_beside.load(std::memory_order_relaxed); }
 
     // SQLite instructions between two of its calls.
     static constexpr int kInstructionsPerCall = 4000;

@@ -128,19 +128,29 @@ public:
             return {};
         return [this](qint64 sheets) { expect(sheets, m_pump->callbacks()); };
     }
-    // `done` of `total` rows of the list read.
+    // `done` of `total` rows of the list read. The last steps of the bar are
+    // kept for the step before the last row is counted (reading past it
+    // frees a sort); the last row fills the bar.
     void rows(qint64 done, qint64 total)
     {
         if (!m_progress)
             return;
         m_reading = true;
-        const int share = m_estimate.selectionShare;
-        const qint64 part =
-            total > 0 ? (kBarSteps - share) * qBound<qint64>(0, done, total) / total : kBarSteps - share;
-        show(int(share + part));
+        const int room = kBarSteps - m_estimate.selectionShare - kTailSteps;
+        const qint64 part = total > 0 ? room * qBound<qint64>(0, done, total) / total : room;
+        m_rowsValue = done >= total ? kBarSteps : m_estimate.selectionShare + int(part);
+        m_value = qMax(m_value, m_rowsValue);
+        keepPace();
+        m_progress(m_value, kBarSteps);
     }
     // The list is complete: the bar full.
-    void finished() { rows(1, 1); }
+    void finished()
+    {
+        if (!m_progress)
+            return;
+        m_reading = true;
+        show(kBarSteps);
+    }
     // While the rows are read on a helper thread and none is ready: its work
     // so far (data::ReadAhead::work) counts with the selection's own, until
     // the first row.
@@ -151,8 +161,10 @@ public:
         m_helperWork = helperWork;
         if (!m_reading)
             selecting();
-        else
+        else {
+            keepPace();
             m_progress(m_value, kBarSteps);
+        }
     }
 
 private:
@@ -163,8 +175,6 @@ private:
     }
     void selecting()
     {
-        // Once rows are read the bar stands where they put it; the call still
-        // lets the window's events run during a long step.
         if (!m_reading) {
             const int share = m_estimate.selectionShare;
             const qint64 done = m_pump->callbacks() + m_helperWork;
@@ -174,33 +184,48 @@ private:
             const qint64 estimated = share * 3 / 4 * done / m_expected;
             const int measured = int(qMin<qint64>(share * 3 / 4, estimated));
             m_value = qMax(m_value, measured);
-            // The bar keeps a least pace of a step every kCreepEveryMs: where
-            // nothing moved it for that long (a step of SQLite that calls
-            // nothing back, such as the emptying of a table, a commit or a
-            // sort's merge; a stretch where its work moves the bar slower than
-            // the pace; work beyond the estimate), it goes on by one step
-            // towards the end of the selection's share, never reaching it.
-            // Steps of a fraction of a pixel spend no more of the share than
-            // the pace needs, and the measured work moves the bar on from
-            // wherever it is as soon as it is ahead.
-            if (m_value > m_movedAt) {
-                m_movedAt = m_value;
-                m_stalled.start();
-            } else if (!m_stalled.isValid() || m_stalled.elapsed() >= kCreepEveryMs) {
-                if (share - m_value > 1)
-                    ++m_value;
-                m_movedAt = m_value;
-                m_stalled.start();
-            }
         }
+        // Once rows are read they move the bar; the call still lets the
+        // window's events run during a long step.
+        keepPace();
         m_progress(m_value, kBarSteps);
+    }
+    // The bar keeps a least pace of a step every kPaceMs: where nothing moved
+    // it for that long (a step of SQLite that calls nothing back, such as the
+    // emptying of a table, a commit, a sort's merge or its freeing after the
+    // last row; a stretch where the work moves the bar slower than the pace;
+    // work beyond the estimate), it goes on by one step. While selecting it
+    // never reaches the end of the selection's share; while rows are read it
+    // leads what they show by a few steps at most (a bar far ahead would
+    // stand while they catch up), and only a step running beside the window
+    // (the freeing of a sort after the last row) goes on through the tail
+    // kept for it. Steps of a fraction of a pixel spend no more
+    // of the bar than the pace needs, and the measured work moves the bar on
+    // from wherever it is as soon as it is ahead.
+    void keepPace()
+    {
+        const int ceiling = !m_reading              ? m_estimate.selectionShare - 1
+            : m_pump && m_pump->besideRunning() ? kBarSteps - 1
+                                                : m_rowsValue + kLeadSteps;
+        if (m_value > m_movedAt) {
+            m_movedAt = m_value;
+            m_stalled.start();
+        } else if (!m_stalled.isValid() || m_stalled.elapsed() >= kPaceMs) {
+            if (m_value < ceiling)
+                ++m_value;
+            m_movedAt = m_value;
+            m_stalled.start();
+        }
     }
     // The window's bars have about 300 pixels for the scale, of which the
     // list fills 95 %: five steps make at least one pixel, so at this pace,
     // with the window's events let through every 40 ms, the bar is painted
-    // moving within about 165 ms of its last move, and a share of 330 steps
-    // lasts over 8 s of SQLite's work that does not move it.
-    static constexpr int kCreepEveryMs = 25;
+    // moving within about 140 ms of its last move, and a share of 330 steps
+    // lasts over 6 s of SQLite's work that does not move it. The tail lasts
+    // over half a second.
+    static constexpr int kPaceMs = 20;
+    static constexpr int kTailSteps = 30;
+    static constexpr int kLeadSteps = 8;
     void show(int value)
     {
         m_value = value;
@@ -213,6 +238,7 @@ private:
     qint64 m_expected = 1;
     qint64 m_helperWork = 0;
     int m_value = 0;
+    int m_rowsValue = 0;     // where the rows read put the bar
     int m_movedAt = 0;       // the value at the bar's last move
     QElapsedTimer m_stalled; // since it last moved
     bool m_reading = false;
