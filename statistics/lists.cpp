@@ -844,9 +844,7 @@ void VizDijStat_Nyom(qcPrinter &doc, const UnitSelection &sel, const Progress &p
 
     RunProgress steps(progress, kVisitFeesEstimate);
     VisitFees fees(sel, steps.planned());
-    const int total = fees.rowCount();
     double sum = 0;
-    int done = 0;
     // While the rows are still read, the window goes on painting.
     const std::function<void()> waiting = [&] { steps.waiting(fees.readWork()); };
     VisitFees::Row r;
@@ -878,8 +876,9 @@ void VizDijStat_Nyom(qcPrinter &doc, const UnitSelection &sel, const Progress &p
         line += u" </LINDENT>";
         line += kCr;
         add(doc, line, 10);
-        steps.rows(++done, total);
+        steps.rows(fees.done(), fees.total());
     }
+    steps.finished();
     add(doc, QString(), 10, true);
     add(doc, QStringLiteral("<LINDENT=15>munkahely összesen: </LINDENT><LINDENT=150>  ") + wholeGrouped(sum)
                  + QStringLiteral(" Ft </LINDENT>") + kCr,

@@ -145,7 +145,9 @@ struct Where {
     }
     // The sheets as the FROM clause names them; `passed`, when given,
     // receives how many rows of BETEG reading them passes.
-    QString sheets(qint64 *passed = nullptr) const;
+    // `whole`, when given, tells whether the whole table is read in its own
+    // order (every range too wide for its index).
+    QString sheets(qint64 *passed = nullptr, bool *whole = nullptr) const;
 };
 
 // The selection's sheets as the FROM clause names them. The indexes of one
@@ -159,8 +161,10 @@ struct Where {
 // units of a month through the unit index would visit every sheet of the
 // table to keep a twelfth of them). Each range's share is counted on its own
 // index.
-QString Where::sheets(qint64 *passed) const
+QString Where::sheets(qint64 *passed, bool *whole) const
 {
+    if (whole)
+        *whole = false;
     const QString planned = QStringLiteral("BETEG b");
     const qint64 tableRows = sheetTableRows();
     if (passed)
@@ -184,8 +188,11 @@ QString Where::sheets(qint64 *passed) const
             narrowest = r.column;
         }
     }
-    if (!anyNarrow)
+    if (!anyNarrow) {
+        if (whole)
+            *whole = true;
         return QStringLiteral("BETEG b NOT INDEXED");
+    }
     if (passed)
         *passed = least;
     if (!anyWide)
@@ -505,20 +512,32 @@ VisitFees::VisitFees(const UnitSelection &sel, const Planned &planned)
     // sorted, so the first row comes at once (through the date's index the
     // whole year was sorted by rowid before it).
     qint64 passed = 0;
-    const QString sheets = w.sheets(&passed);
+    bool whole = false;
+    const QString sheets = w.sheets(&passed, &whole);
     if (planned)
         planned(passed);
     // The rows are read ahead from here on, the count meanwhile; a few
     // thousand sheets are read at once on the selection's connection.
     m_rows = std::make_unique<data::ReadAhead>(
         statDb(),
-        QStringLiteral("SELECT p.ID IS NOT NULL, p.Neve, p.TAJ, b.F_datum, b.F_ido, "
+        QStringLiteral("SELECT b.rowid, p.ID IS NOT NULL, p.Neve, p.TAJ, b.F_datum, b.F_ido, "
                        "COALESCE((SELECT NEV FROM st_mod.ORVOSOK WHERE ORVKOD = b.Orvkod LIMIT 1), ''), b.VizDijOsszeg "
                        "FROM ")
             + sheets + QStringLiteral(" LEFT JOIN Paciensek p ON p.ID = b.PaciensID WHERE ") + w.sql
             + QStringLiteral(" ORDER BY b.rowid"),
         w.values, passed >= kReadAheadFromSheets);
-    m_count = countOf(QStringLiteral("BETEG b WHERE ") + w.sql, w.values);
+    if (whole) {
+        // The whole table is read in stored order: how far the rows are is
+        // told by the rowid of the last one, without counting them first (as
+        // much work again as the rows' own, beside them).
+        QSqlQuery range = run(QStringLiteral("SELECT MIN(rowid), MAX(rowid) FROM BETEG"), {});
+        if (range.next()) {
+            m_firstRowid = range.value(0).toLongLong();
+            m_lastRowid = range.value(1).toLongLong();
+        }
+        m_byRowid = true;
+    } else
+        m_count = countOf(QStringLiteral("BETEG b WHERE ") + w.sql, w.values);
 }
 
 VisitFees::~VisitFees() = default;
@@ -529,15 +548,27 @@ bool VisitFees::next(Row &row, const std::function<void()> &waiting)
     if (!m_rows->next(waiting))
         return false;
     const data::ReadAhead &v = *m_rows;
-    row.patientFound = v.integer(0) != 0;
-    row.patientName = v.text(1);
-    row.patientTaj = v.text(2);
-    row.date = v.text(3);
-    row.time = v.text(4);
-    row.doctor = v.text(5);
-    row.amountNull = v.isNull(6);
-    row.amount = v.number(6);
+    ++m_read;
+    m_rowid = v.integer(0);
+    row.patientFound = v.integer(1) != 0;
+    row.patientName = v.text(2);
+    row.patientTaj = v.text(3);
+    row.date = v.text(4);
+    row.time = v.text(5);
+    row.doctor = v.text(6);
+    row.amountNull = v.isNull(7);
+    row.amount = v.number(7);
     return true;
+}
+
+qint64 VisitFees::done() const
+{
+    return m_byRowid ? m_rowid - m_firstRowid + 1 : m_read;
+}
+
+qint64 VisitFees::total() const
+{
+    return m_byRowid ? m_lastRowid - m_firstRowid + 1 : m_count;
 }
 
 bool VisitFees::readOnSelectionConnection() const

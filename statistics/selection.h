@@ -166,7 +166,10 @@ public:
     };
     explicit VisitFees(const UnitSelection &sel, const Planned &planned = {});
     ~VisitFees();
-    int rowCount() const { return m_count; }
+    // How far the rows read are, as `done` of `total` (the rows themselves,
+    // or where the last one lies in the table when the whole table is read).
+    qint64 done() const;
+    qint64 total() const;
     // The next row; false at the end. While the helper has none ready,
     // `waiting` runs every few milliseconds (the list's progress).
     bool next(Row &row, const std::function<void()> &waiting = {});
@@ -178,7 +181,10 @@ public:
 
 private:
     std::unique_ptr<data::ReadAhead> m_rows;
-    int m_count = 0;
+    qint64 m_count = 0;
+    qint64 m_read = 0;
+    bool m_byRowid = false;
+    qint64 m_firstRowid = 0, m_lastRowid = 0, m_rowid = 0;
 };
 
 // The scratch intervention table (EUSZOLG of lumseged.mdb): emptied and

@@ -738,12 +738,15 @@ private slots:
                                             QStringLiteral("B3"), QStringLiteral("01")};
         const st::MonthSelection byUnit{QStringLiteral("2026.03"), QStringLiteral("2026.03"), QStringLiteral("0100"),
                                         QStringLiteral("0102"), QStringLiteral("01")};
+        const st::UnitSelection allUnits{QStringLiteral("2026.03"), QStringLiteral("2026.03"), QString(), true};
         const std::vector<std::pair<const char *, std::function<void(qcPrinter &, const st::Progress &)>>> lists = {
             {"traffic log", [&](qcPrinter &d, const st::Progress &p) { st::BetForg_naplo_Nyom(d, days, p); }},
             {"referrer list", [&](qcPrinter &d, const st::Progress &p) { st::Bekuldok_lumaren_nyom(d, referrers, p); }},
             {"referrer summary",
              [&](qcPrinter &d, const st::Progress &p) { st::Bekuldok_havi_nyom(d, byReferrer, p); }},
             {"interventions by unit", [&](qcPrinter &d, const st::Progress &p) { st::Elvegz_beav_nyom(d, byUnit, p); }},
+            // The whole table read in its own order: its progress told by rowid.
+            {"visit fees", [&](qcPrinter &d, const st::Progress &p) { st::VizDijStat_Nyom(d, allUnits, p); }},
         };
         for (const auto &[name, compose] : lists) {
             qcPrinter beside, plain;
