@@ -131,9 +131,6 @@ QByteArrayView euLine(EuRoom &room, QByteArrayView periodCode, const EuTexts &s)
     return line.line();
 }
 
-// The report files hold patient data: the owner's only when made.
-constexpr mode_t kFileMode = 0600;
-
 // Whether the folders are one (the copy would be the file itself).
 bool sameFolder(const QString &a, const QString &b)
 {
@@ -351,10 +348,10 @@ EuRunResult runEuReport(const QString &month, const std::optional<QString> &outp
     const QString name = euFileName(*institution);
     const QString path = inFolder(work, name);
     const std::optional<QString> folder = resolveOutputFolder(outputFolder);
-    files::Replacement file(path, kFileMode);
+    files::Replacement file(path);
     std::optional<files::Replacement> copy;
     if (folder && !sameFolder(work, *folder))
-        copy.emplace(inFolder(*folder, name), kFileMode);
+        copy.emplace(inFolder(*folder, name));
     const FileMade made = [&](QByteArrayView part) {
         file.write(part.data(), part.size());
         if (copy)

@@ -268,19 +268,12 @@ bool LineBreaker::next(BrokenLine &line)
                 break;
             }
             const QChar c = m_text.at(m_pos);
-            // A tag is read only where one may begin (most characters are text).
-            bool tagRead = false;
-            if (c == QLatin1Char('<')) {
-                const Tag tag = parseTag(m_text, m_pos);
-                if (tag.kind != Tag::None) {
-                    segPending = applyTag(tag, state, m_item);
-                    height = -1;
-                    asciiAsked = false;
-                    m_pos = tag.end;
-                    tagRead = true;
-                }
-            }
-            if (tagRead) {
+            const Tag tag = c == QLatin1Char('<') ? parseTag(m_text, m_pos) : Tag{};
+            if (tag.kind != Tag::None) {
+                segPending = applyTag(tag, state, m_item);
+                height = -1;
+                asciiAsked = false;
+                m_pos = tag.end;
             } else if (c == QLatin1Char(' ')) {
                 kind = Blank;
             } else if (c == QLatin1Char('-')) {

@@ -199,9 +199,9 @@ private:
     // leads what they show by a few steps at most (a bar far ahead would
     // stand while they catch up), and only a step running beside the window
     // (the freeing of a sort after the last row) goes on through the tail
-    // kept for it. Steps of a fraction of a pixel spend no more
-    // of the bar than the pace needs, and the measured work moves the bar on
-    // from wherever it is as soon as it is ahead.
+    // kept for it. Steps of a fraction of a pixel spend no more of the bar
+    // than the pace needs, and the measured work moves the bar on from
+    // wherever it is as soon as it is ahead.
     void keepPace()
     {
         const int ceiling = !m_reading              ? m_estimate.selectionShare - 1

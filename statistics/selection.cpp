@@ -516,8 +516,9 @@ VisitFees::VisitFees(const UnitSelection &sel, const Planned &planned)
     const QString sheets = w.sheets(&passed, &whole);
     if (planned)
         planned(passed);
-    // The rows are read ahead from here on, the count meanwhile; a few
-    // thousand sheets are read at once on the selection's connection.
+    // The rows are read ahead from here on, the count (where one is needed)
+    // meanwhile; a few thousand sheets are read at once on the selection's
+    // connection.
     m_rows = std::make_unique<data::ReadAhead>(
         statDb(),
         QStringLiteral("SELECT b.rowid, p.ID IS NOT NULL, p.Neve, p.TAJ, b.F_datum, b.F_ido, "
@@ -530,7 +531,7 @@ VisitFees::VisitFees(const UnitSelection &sel, const Planned &planned)
         // The whole table is read in stored order: how far the rows are is
         // told by the rowid of the last one, without counting them first (as
         // much work again as the rows' own, beside them).
-        QSqlQuery range = run(QStringLiteral("SELECT MIN(rowid), MAX(rowid) FROM BETEG"), {});
+        QSqlQuery range = data::exec(statDb(), QStringLiteral("SELECT MIN(rowid), MAX(rowid) FROM BETEG"));
         if (range.next()) {
             m_firstRowid = range.value(0).toLongLong();
             m_lastRowid = range.value(1).toLongLong();
