@@ -6,9 +6,113 @@
 #include <QFile>
 #include <QMetaObject>
 #include <QPointer>
+#include <chrono>
 #include <sqlite3.h>
 
 namespace lum::search {
+namespace {
+
+// The test's hold on the look-ups (one at a time, for every window).
+struct Hold {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    int failing = 0; // look-ups at the hold that are to fail
+    int arrived = 0, ended = 0;
+
+    static Hold &instance()
+    {
+        static Hold hold;
+        return hold;
+    }
+    template <typename Until>
+    bool waitFor(Until until)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(20), until);
+    }
+};
+
+// A look-up's way past the hold: it waits there while a hold lives, and is
+// counted as ended when it is destroyed.
+class Passage {
+public:
+    Passage()
+    {
+        Hold &h = Hold::instance();
+        std::unique_lock lock(h.mutex);
+        if (!h.held)
+            return;
+        m_counted = true;
+        ++h.arrived;
+        h.changed.notify_all();
+        h.changed.wait(lock, [&h] { return !h.held || h.failing > 0; });
+        if (h.failing > 0) { // also when told so before the hold was opened
+            m_fails = true;
+            --h.failing;
+        }
+    }
+    ~Passage()
+    {
+        if (!m_counted)
+            return;
+        Hold &h = Hold::instance();
+        const std::lock_guard lock(h.mutex);
+        ++h.ended;
+        h.changed.notify_all();
+    }
+    Passage(const Passage &) = delete;
+    Passage &operator=(const Passage &) = delete;
+    bool fails() const { return m_fails; }
+
+private:
+    bool m_counted = false;
+    bool m_fails = false;
+};
+
+} // namespace
+
+LookUpHold::LookUpHold()
+{
+    Hold &h = Hold::instance();
+    const std::lock_guard lock(h.mutex);
+    h.held = true;
+    h.failing = 0;
+    h.arrived = h.ended = 0;
+}
+
+LookUpHold::~LookUpHold()
+{
+    open();
+}
+
+bool LookUpHold::arrived(int n)
+{
+    Hold &h = Hold::instance();
+    return h.waitFor([&h, n] { return h.arrived >= n; });
+}
+
+void LookUpHold::letFail()
+{
+    Hold &h = Hold::instance();
+    const std::lock_guard lock(h.mutex);
+    ++h.failing;
+    h.changed.notify_all();
+}
+
+void LookUpHold::open()
+{
+    Hold &h = Hold::instance();
+    const std::lock_guard lock(h.mutex);
+    h.held = false;
+    h.changed.notify_all();
+}
+
+bool LookUpHold::ended()
+{
+    Hold &h = Hold::instance();
+    return h.waitFor([&h] { return h.ended == h.arrived; });
+}
 
 LookUpThread::LookUpThread(QObject *parent) : QObject(parent), m_thread([this] { run(); }) {}
 
@@ -18,6 +122,7 @@ LookUpThread::~LookUpThread()
         const std::lock_guard lock(m_mutex);
         m_quit = true;
         m_next = nullptr;
+        m_nextFailed = nullptr;
         m_stop = true;
         if (m_running)
             sqlite3_interrupt(m_running);
@@ -26,12 +131,13 @@ LookUpThread::~LookUpThread()
     m_thread.join();
 }
 
-void LookUpThread::submit(const QString &path, Task task)
+void LookUpThread::submit(const QString &path, Task task, std::function<void()> failed)
 {
     {
         const std::lock_guard lock(m_mutex);
         ++m_generation;
         m_next = std::move(task);
+        m_nextFailed = std::move(failed);
         m_nextPath = path;
         m_stop = true; // the running look-up is superseded
         if (m_running)
@@ -46,6 +152,7 @@ void LookUpThread::drop()
     const std::lock_guard lock(m_mutex);
     ++m_generation;
     m_next = nullptr;
+    m_nextFailed = nullptr;
     m_stop = true;
     if (m_running)
         sqlite3_interrupt(m_running);
@@ -75,6 +182,7 @@ void LookUpThread::run()
     QString openPath;
     for (;;) {
         Task task;
+        std::function<void()> failed;
         QString path;
         quint64 generation = 0;
         {
@@ -83,10 +191,17 @@ void LookUpThread::run()
             if (m_quit)
                 break;
             task = std::move(m_next);
+            failed = std::move(m_nextFailed);
             m_next = nullptr;
+            m_nextFailed = nullptr;
             path = m_nextPath;
             generation = m_generation;
             m_stop = false;
+        }
+        const Passage passage;
+        if (passage.fails()) {
+            deliver(generation, failed);
+            continue;
         }
         if (!db || path != openPath) {
             sqlite3_close(db);
@@ -96,7 +211,7 @@ void LookUpThread::run()
                 != SQLITE_OK) {
                 sqlite3_close(db);
                 db = nullptr;
-                deliver(generation, {}); // no answer: the window stays where it is
+                deliver(generation, failed); // no answer: the list stays where it is
                 continue;
             }
             sqlite3_busy_timeout(db, 5000);
@@ -112,8 +227,9 @@ void LookUpThread::run()
         try {
             task(db, m_stop, generation);
         } catch (const lum::data::DbError &) {
-            // superseded (interrupted) or unreadable: no answer, the window stays where it is
-            deliver(generation, {});
+            // superseded (interrupted: never delivered) or unreadable: no
+            // answer, the list stays where it is
+            deliver(generation, failed);
         }
         const std::lock_guard lock(m_mutex);
         m_running = nullptr;

@@ -36,15 +36,20 @@ public:
 
     // Starts a look-up on the file at `path`, superseding any other. `done`
     // runs on the window's thread with the answer, unless the look-up was
-    // superseded, dropped or failed (a failure leaves the window as it is).
+    // superseded, dropped or failed; `failed` runs there instead when it
+    // failed (the file unreadable), unless superseded or dropped.
     template <typename Answer>
-    void start(const QString &path, Work<Answer> work, std::function<void(const Answer &)> done)
+    void start(const QString &path, Work<Answer> work, std::function<void(const Answer &)> done,
+               std::function<void()> failed = {})
     {
-        submit(path, [this, work = std::move(work), done = std::move(done)](sqlite3 *db, const std::atomic<bool> &stop,
-                                                                            quint64 generation) {
-            Answer answer = work(db, stop);
-            deliver(generation, [done, answer] { done(answer); });
-        });
+        submit(
+            path,
+            [this, work = std::move(work), done = std::move(done)](sqlite3 *db, const std::atomic<bool> &stop,
+                                                                   quint64 generation) {
+                Answer answer = work(db, stop);
+                deliver(generation, [done, answer] { done(answer); });
+            },
+            std::move(failed));
     }
     // Drops the look-up waiting or running (its answer never comes).
     void drop();
@@ -53,13 +58,14 @@ public:
 
 private:
     using Task = std::function<void(sqlite3 *, const std::atomic<bool> &, quint64)>;
-    void submit(const QString &path, Task task);
+    void submit(const QString &path, Task task, std::function<void()> failed);
     void deliver(quint64 generation, std::function<void()> apply);
     void run();
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     Task m_next;
+    std::function<void()> m_nextFailed;
     QString m_nextPath;
     quint64 m_generation = 0;     // of the newest look-up asked for (under m_mutex)
     sqlite3 *m_running = nullptr; // the connection of the look-up running (under m_mutex)
@@ -67,6 +73,27 @@ private:
     bool m_quit = false;
     bool m_pending = false; // the window's thread only
     std::thread m_thread;
+};
+
+// For tests: while a hold lives, every look-up waits before it begins until
+// the test lets it go on, to run or to fail as a look-up of an unreadable file
+// does, so that a test can act while a look-up is surely under way.
+class LookUpHold {
+public:
+    LookUpHold();
+    ~LookUpHold(); // lets every look-up go on
+    LookUpHold(const LookUpHold &) = delete;
+    LookUpHold &operator=(const LookUpHold &) = delete;
+
+    // Until `n` look-ups in all have come to the hold (false after 20 s).
+    [[nodiscard]] bool arrived(int n = 1);
+    // The next look-up at the hold fails.
+    void letFail();
+    // Every look-up runs from now on.
+    void open();
+    // Until every look-up that came to the hold has gone on and ended, its
+    // answer (if any) posted to the window (false after 20 s).
+    [[nodiscard]] bool ended();
 };
 
 } // namespace lum::search

@@ -135,9 +135,13 @@ modindulForm::modindulForm(QWidget *parent) : QWidget(parent)
     m_keresesek = new LookUpThread(this);
     // A look-up over a list that is read anew (narrowed, sorted, shown
     // whole) would answer with a row of the old list.
-    connect(&Beteg_Data, &QAbstractItemModel::modelAboutToBeReset, m_keresesek, &LookUpThread::drop);
+    connect(&Beteg_Data, &QAbstractItemModel::modelAboutToBeReset, this, [this] { elvet(); });
     Text1->installEventFilter(this);
     DBGrid1->installEventFilter(this);
+    // A row the user points at or moves to in either list is his choice: a
+    // look-up asked for before it would move the list away from it.
+    for (QTableView *grid : {DBGrid1, PaciensGrid})
+        grid->viewport()->installEventFilter(this);
     // Esc closes the window from any of its controls, as Mégse does (the
     // search field of the log-number mode keeps it from the window).
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -168,6 +172,7 @@ void modindulForm::Form_Activate()
         Beteg_Data.setOrder(Beteg_Data.columnIndex(QStringLiteral("F_DATUM")), false,
                             Beteg_Data.columnIndex(QStringLiteral("F_IDO")));
         DBGrid1->setModel(&Beteg_Data);
+        connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { elvet(); });
     } catch (const lum::data::DbError &error) {
         lum::ui::msgBox(error.reason, lum::ui::Critical, QStringLiteral("Hiba"), this);
     }
@@ -230,6 +235,7 @@ void modindulForm::paciensLista()
         for (int i = 0; i < pf.size(); ++i)
             Paciens.setHeading(i, pf.at(i));
         PaciensGrid->setModel(&Paciens);
+        connect(PaciensGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { elvet(); });
     } catch (const lum::data::DbError &error) {
         lum::ui::msgBox(error.reason, lum::ui::Critical, QStringLiteral("Hiba"), this);
     }
@@ -324,16 +330,30 @@ void modindulForm::keres(Irany irany, bool ujPaciens, std::function<void(const V
             };
             alkalmaz();
             kovetkezoLepes();
-        });
+        },
+        // a look-up that could not read the file leaves the list where it
+        // stands; the steps pressed behind it move on from there
+        [this] { kovetkezoLepes(); });
 }
 
 void modindulForm::kovetkezoLepes()
 {
-    if (m_lepesek.empty())
+    // a step that starts no look-up (nothing to look for) lets the next go
+    while (!m_lepesek.empty() && !m_keresesek->pending()) {
+        const Irany irany = m_lepesek.front();
+        m_lepesek.pop_front();
+        lep(irany);
+    }
+}
+
+void modindulForm::elvet()
+{
+    // Only a look-up under way is given up: the lists move for nothing else
+    // meanwhile, and its own answer moves them once it is no longer pending.
+    if (!m_keresesek->pending())
         return;
-    const Irany irany = m_lepesek.front();
-    m_lepesek.pop_front();
-    lep(irany);
+    m_keresesek->drop();
+    m_lepesek.clear();
 }
 
 void modindulForm::Text1_Change()
@@ -468,6 +488,7 @@ void modindulForm::Menu(QAction *item)
 
 void modindulForm::Kivalaszt()
 {
+    elvet(); // the sheet taken is the one on the screen now
     const int row = aktualisSor();
     ValasztottAzon = row >= 0 ? Beteg_Data.value(row, QStringLiteral("AZONOSITO")).toString() : QString();
     Adatlap_Betolt(ValasztottAzon, this);
@@ -503,6 +524,9 @@ bool modindulForm::eventFilter(QObject *watched, QEvent *event)
         } else if (event->type() == QEvent::FocusOut) {
             Text1->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(192,192,192); color: rgb(128,0,0); }"));
         }
+    } else if ((watched == DBGrid1->viewport() || watched == PaciensGrid->viewport())
+               && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        elvet(); // also a click on the row that is current already
     } else if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

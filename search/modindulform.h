@@ -88,10 +88,13 @@ private:
     KeresesiMod m_mod = KeresesiMod::Taj;
     LookUpThread *m_keresesek = nullptr;
     // Steps ("<<", ">>", "I<", ">I") pressed while a look-up was under way:
-    // each is taken in turn once the answer before it is on the screen, so it
-    // moves from where that answer put the list.
+    // each is taken in turn once the answer before it is on the screen (or
+    // the look-up failed), so it moves from where the list then stands.
     std::deque<Irany> m_lepesek;
     void kovetkezoLepes();
+    // The look-up under way and the steps behind it are given up: the list
+    // was read anew, or the user moved it or took a sheet meanwhile.
+    void elvet();
 };
 
 void registerWindows();

@@ -454,7 +454,11 @@ std::optional<Feltetel> feltetel(KeresesiMod mod, const QString &typed, const QS
 
 Feltetel tajFeltetel(const QString &taj)
 {
-    return Feltetel{QStringLiteral("Szem_szam = ?"), {taj}, QStringLiteral("Szem_szam")};
+    // A patient without a TAJ (none, or nothing but blanks) has no sheet of
+    // his TAJ: a Null equals no sheet's, whereas an empty text would equal
+    // those of every other patient without one.
+    const QVariant value = taj.trimmed().isEmpty() ? QVariant() : QVariant(taj);
+    return Feltetel{QStringLiteral("Szem_szam = ?"), {value}, QStringLiteral("Szem_szam")};
 }
 
 std::optional<Feltetel> nevFeltetel(const QString &typed)

@@ -44,7 +44,8 @@ struct Feltetel {
 // nothing when the text gives none (an empty trimmed text, a log number that
 // is no number, a log number without a year).
 std::optional<Feltetel> feltetel(KeresesiMod mod, const QString &typed, const QString &ev = QString());
-// The sheets of one TAJ (the name mode's second step).
+// The sheets of one TAJ (the name mode's second step); none for a TAJ that
+// is empty or all blanks.
 Feltetel tajFeltetel(const QString &taj);
 
 // The patients whose name begins with the trimmed text (letter case ignored,

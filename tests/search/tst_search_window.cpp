@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/setupini.h"
+#include "search/lookupthread.h"
 #include "search/modindulform.h"
 #include "search/sheetsearch.h"
 #include "sheet/lumad.h"
@@ -20,6 +21,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTableView>
@@ -82,6 +84,32 @@ private:
             if (!lum::test::pressKey(Qt::Key_Tab))
                 return false;
         return lum::test::focusedName() == control;
+    }
+
+    // A left click on a row of a list where the user sees it.
+    [[nodiscard]] static bool clickRow(QTableView *grid, int row)
+    {
+        const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+        if (!grid->viewport()->rect().contains(cell.center()))
+            return false;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        lum::test::settleEvents();
+        return true;
+    }
+    // The held look-ups let go and ended, and what they answered handled.
+    [[nodiscard]] bool letGo(lum::search::LookUpHold &hold)
+    {
+        hold.open();
+        if (!hold.ended())
+            return false;
+        lum::test::settleEvents();
+        return answered();
+    }
+    // The sheet in the entry window, "" when none was handed over.
+    static QString handedOver()
+    {
+        lum::sheet::lumad *l = lum::sheet::lumad::instance();
+        return l ? lum::sheet::lumad::text(l->SSPanel54) : QString();
     }
 
 private slots:
@@ -509,6 +537,161 @@ private slots:
         QTest::keyClick(w().Text1, '4');
         QVERIFY(answered());
         QCOMPARE(azon(), QStringLiteral("AB10000003"));
+    }
+
+    // A row the user moves to in the sheet list, or the sheet he hands over,
+    // while the look-up of what he typed is under way stays his choice: the
+    // answer that comes later moves neither the list nor the sheet taken
+    // ("14" finds AB10000003, "15" AB10000006; in date order the list is
+    // 3, 5, 2, 1, 4, 6, standing on 3).
+    void theUsersMoveOutranksALateAnswer_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("row clicked, Enter") << "14"
+                                            << "click"
+                                            << "AB10000006";
+        QTest::newRow("the current row clicked, Enter") << "15"
+                                                        << "click"
+                                                        << "AB10000003";
+        QTest::newRow("row moved to by key, Enter") << "14"
+                                                    << "key"
+                                                    << "AB10000005";
+        QTest::newRow("hand-over by the button") << "15"
+                                                 << "hand-over"
+                                                 << "AB10000003";
+    }
+    void theUsersMoveOutranksALateAnswer()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, move);
+        QFETCH(QString, chosen);
+        QVERIFY(lum::test::typeKeys(typed.left(1)) && answered());
+        lum::search::LookUpHold hold;
+        QVERIFY(lum::test::typeKeys(typed.mid(1)));
+        QVERIFY(hold.arrived());
+        if (move == QStringLiteral("click")) {
+            QVERIFY(clickRow(w().DBGrid1, chosen == QStringLiteral("AB10000006") ? 5 : 0));
+        } else if (move == QStringLiteral("key")) {
+            for (int tabs = 0; lum::test::focusedName() != QStringLiteral("DBGrid1") && tabs < 12; ++tabs)
+                QVERIFY(lum::test::pressKey(Qt::Key_Tab));
+            QVERIFY(lum::test::pressKey(Qt::Key_Down));
+        } else {
+            QTest::mouseClick(w().SSCommand3, Qt::LeftButton);
+            QCOMPARE(handedOver(), chosen);
+        }
+        QVERIFY(w().isVisible());
+        QVERIFY(letGo(hold));
+        QCOMPARE(azon(), chosen);
+        if (!lum::sheet::lumad::instance()) {
+            QCOMPARE(lum::test::focusedName(), QStringLiteral("DBGrid1"));
+            QVERIFY(lum::test::pressKey(Qt::Key_Return));
+        }
+        QCOMPARE(handedOver(), chosen);
+    }
+
+    // In the name mode, a patient the user clicks while the typed name's
+    // look-up is under way stays current: ">>" then moves to that patient's
+    // next sheet, not to the sheets of the patient the answer would choose.
+    void aPatientClickedOutranksALateAnswer()
+    {
+        QTest::mouseClick(w().Option2, Qt::LeftButton);
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text1"));
+        lum::search::LookUpHold hold;
+        QVERIFY(lum::test::typeKeys(QStringLiteral("k"))); // Kovács Éva, whose sheet is AB10000002
+        QVERIFY(hold.arrived());
+        QVERIFY(clickRow(w().PaciensGrid, 2)); // Árpád Béla
+        m_script->answer(lum::ui::No);
+        QTest::mouseClick(w().Command1, Qt::LeftButton);
+        QVERIFY(letGo(hold));
+        QCOMPARE(w().PaciensGrid->currentIndex().row(), 2);
+        QCOMPARE(azon(), QStringLiteral("AB10000005"));
+        QCOMPARE(m_script->shown().size(), 0);
+    }
+
+    // A list read anew (here narrowed by Enter) gives up the steps pressed
+    // behind a look-up with it: "I<" pressed afterwards lands on the first
+    // match, not on the one a left-over ">>" would move to.
+    void aResetDropsTheStepsQueued()
+    {
+        QVERIFY(lum::test::typeKeys(QStringLiteral("12222222")) && answered());
+        lum::search::LookUpHold hold;
+        QVERIFY(lum::test::typeKeys(QStringLiteral("0")));
+        QVERIFY(hold.arrived());
+        QTest::mouseClick(w().Command1, Qt::LeftButton); // ">>", behind the look-up
+        QTest::mouseClick(w().Text1, Qt::LeftButton);
+        QVERIFY(lum::test::pressKey(Qt::Key_Return));
+        QCOMPARE(w().Beteg_Data.rowCount(), 2); // AB10000001 and AB10000004, on the last
+        QCOMPARE(azon(), QStringLiteral("AB10000004"));
+        QTest::mouseClick(w().Command4, Qt::LeftButton); // "I<"
+        QVERIFY(letGo(hold));
+        QCOMPARE(azon(), QStringLiteral("AB10000001"));
+    }
+
+    // A look-up that fails (the file unreadable) leaves the list where it
+    // stands, and the steps pressed behind it move on from there at once;
+    // none is left over to move the list after a later search.
+    void stepsBehindAFailedLookUpMoveOn()
+    {
+        lum::search::LookUpHold hold;
+        QVERIFY(lum::test::typeKeys(QStringLiteral("1")));
+        QVERIFY(hold.arrived());
+        QTest::mouseClick(w().Command1, Qt::LeftButton);
+        QTest::mouseClick(w().Command1, Qt::LeftButton);
+        hold.letFail();
+        QVERIFY(letGo(hold));
+        // from AB10000003, where the list stood: >> AB10000005, >> AB10000002
+        QCOMPARE(azon(), QStringLiteral("AB10000002"));
+        QTest::mouseClick(w().Command4, Qt::LeftButton);
+        QVERIFY(answered());
+        QCOMPARE(azon(), QStringLiteral("AB10000003"));
+        QCOMPARE(m_script->shown().size(), 0);
+    }
+
+    // The name mode for a patient without a TAJ (none stored, or an empty
+    // one): no sheet is of his TAJ, so typing his name and every button leave
+    // the sheet list where it was, also with sheets of other patients without
+    // a TAJ in the list; ">>" says that nothing more matches.
+    void aPatientWithoutTajMovesNoSheet_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("button");
+        const char *const names[] = {"Zöld Nulla", "Zöld Üres"};
+        const char *const buttons[] = {"", "Command4", "Command3", "Command1"};
+        for (const char *name : names)
+            for (const char *button : buttons)
+                QTest::addRow("%s, %s", name, *button ? button : "typed")
+                    << QString::fromUtf8(name) << QString::fromLatin1(button);
+    }
+    void aPatientWithoutTajMovesNoSheet()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, button);
+        sql(DbFile::Lumdata, QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (6, NULL, 'Zöld Nulla'), "
+                                            "(7, '', 'Zöld Üres'), (8, '', 'Barna Ede'), (9, NULL, 'Barna Feri')"));
+        // sheets of the other patients without a TAJ, between the first and the last of the list
+        sql(DbFile::Lumdata, QStringLiteral("INSERT INTO BETEG (Azonosito, Szem_szam, F_datum, F_ido, Naplo, "
+                                            "Szakrend, PaciensID) VALUES "
+                                            "('AB30000001', '', '2026.06.01.', '08:00:00', 20, '0100', 8), "
+                                            "('AB30000002', NULL, '2026.06.02.', '08:00:00', 21, '0100', 9), "
+                                            "('AB30000003', '', '2026.06.03.', '08:00:00', 22, '0100', 8)"));
+        m_w = std::make_unique<modindulForm>();
+        m_w->show();
+        QVERIFY(activate());
+        QTest::mouseClick(w().Option2, Qt::LeftButton);
+        QVERIFY(lum::test::typeKeys(name) && answered());
+        QCOMPARE(w().Paciens.value(w().PaciensGrid->currentIndex().row(), QStringLiteral("Neve")).toString(), name);
+        if (button.isEmpty()) {
+            QCOMPARE(azon(), QStringLiteral("AB10000003"));
+            return;
+        }
+        QVERIFY(clickRow(w().DBGrid1, 0)); // the first sheet, wherever the name put the list
+        m_script->answer(lum::ui::Yes);    // ">>": from the top again, where nothing matches either
+        QTest::mouseClick(w().findChild<QPushButton *>(button), Qt::LeftButton);
+        QVERIFY(answered());
+        QCOMPARE(azon(), QStringLiteral("AB10000003"));
+        QCOMPARE(m_script->shown().size(), button == QStringLiteral("Command1") ? 1 : 0);
     }
 
     // The moves find the same rows whichever way they are found: few
