@@ -33,11 +33,11 @@ struct Hold {
     }
 };
 
-// A look-up's way past the hold: it waits there while a hold lives, and is
-// counted as ended when it is destroyed.
+// A look-up's way past the hold: it waits there while a hold lives (and its
+// thread is not ending), and is counted as ended when it is destroyed.
 class Passage {
 public:
-    Passage()
+    explicit Passage(const std::atomic<bool> &ending)
     {
         Hold &h = Hold::instance();
         std::unique_lock lock(h.mutex);
@@ -46,7 +46,7 @@ public:
         m_counted = true;
         ++h.arrived;
         h.changed.notify_all();
-        h.changed.wait(lock, [&h] { return !h.held || h.failing > 0; });
+        h.changed.wait(lock, [&h, &ending] { return !h.held || h.failing > 0 || ending; });
         if (h.failing > 0) { // also when told so before the hold was opened
             m_fails = true;
             --h.failing;
@@ -121,6 +121,7 @@ LookUpThread::~LookUpThread()
     {
         const std::lock_guard lock(m_mutex);
         m_quit = true;
+        m_ending = true;
         m_next = nullptr;
         m_nextFailed = nullptr;
         m_stop = true;
@@ -128,6 +129,11 @@ LookUpThread::~LookUpThread()
             sqlite3_interrupt(m_running);
     }
     m_wake.notify_all();
+    {
+        Hold &h = Hold::instance(); // a look-up held there goes on to its end
+        const std::lock_guard lock(h.mutex);
+        h.changed.notify_all();
+    }
     m_thread.join();
 }
 
@@ -198,7 +204,7 @@ void LookUpThread::run()
             generation = m_generation;
             m_stop = false;
         }
-        const Passage passage;
+        const Passage passage(m_ending);
         if (passage.fails()) {
             deliver(generation, failed);
             continue;

@@ -71,7 +71,8 @@ private:
     sqlite3 *m_running = nullptr; // the connection of the look-up running (under m_mutex)
     std::atomic<bool> m_stop{false};
     bool m_quit = false;
-    bool m_pending = false; // the window's thread only
+    std::atomic<bool> m_ending{false}; // m_quit, for a look-up held by a test
+    bool m_pending = false;            // the window's thread only
     std::thread m_thread;
 };
 
