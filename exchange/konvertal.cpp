@@ -6,6 +6,7 @@
 #include "exchange/dbfsource.h"
 #include "platform/clock.h"
 #include "platform/replacefile.h"
+#include "refdata/workstation.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -838,6 +839,48 @@ QString carriedEndAzon(const QString &current, const QString &candidate, const Q
     return candidate;
 }
 
+// The last sheet identifier that a 1.x run stores: the file's own, carried
+// as above. A file whose counter is no identifier (empty, Null or not a
+// number) gets the one that its sheets tell: its workstation identifier and
+// the highest running number among the file's sheets issued under it (letter
+// case ignored, as identifiers are compared). Keeping the replaced file's
+// counter would give the converted workstation another one's prefix, and
+// the exchange would then refuse that other workstation's files as its own.
+// When the file names no workstation that can issue identifiers nothing can
+// tell the counter: Null, listed in notTaken.
+QVariant version1EndAzon(const SourceDb &source, const QString &gepazon, const QString &endAzon, const QString &current,
+                         QStringList &notTaken)
+{
+    const QString where = QStringLiteral("AZONOSIT, END_AZON");
+    if (!endAzon.trimmed().isEmpty()) {
+        const QString carried = carriedEndAzon(current, endAzon, where, notTaken);
+        if (!carried.isEmpty())
+            return carried;
+    }
+    if (refdata::gepazonFault(gepazon) != refdata::GepazonFault::None) {
+        notTaken << QStringLiteral("%1: az utolsó adatlap-azonosító nem vehető át, a gépazonosító („%2”) hibás.")
+                        .arg(where, gepazon);
+        return {};
+    }
+    const QString from = reading([&] { return sourceName(source, QStringLiteral("beteg")); });
+    const int at = columnIndex(reading([&] { return source.columns(from); }), QStringLiteral("Azonosito"));
+    qint64 highest = 0;
+    if (at >= 0)
+        reading([&] {
+            source.readRows(from, [&](const QVariantList &row) {
+                const QString id = textOf(row.value(at));
+                if (data::huCompare(id.left(refdata::kGepazonLength), gepazon) == 0)
+                    highest = std::max(highest, runningNumber(id));
+                return true;
+            });
+            return 0;
+        });
+    // Nothing of the file is left out when the folder's own higher number of
+    // the same workstation is kept.
+    QStringList kept;
+    return carriedEndAzon(current, gepazon + QStringLiteral("%1").arg(highest, 7, 10, QLatin1Char('0')), where, kept);
+}
+
 void dosEndAzon(const SourceDb &source, const KonvTarget &target, QStringList &notTaken)
 {
     const TargetTable azonosit(target, QStringLiteral("Azonosit"));
@@ -1273,14 +1316,12 @@ KonvResult runVersion1Conversion(const QString &folder, const KonvFeedback &feed
             RunTransaction tx(ld2);
 
             label(0, QStringLiteral("Gépazonosító"));
-            insertOne(ld2, QStringLiteral("Gepazonosito"), QStringLiteral("Gepazon"),
-                      firstValue(*source, QStringLiteral("Gepazonosito"), QStringLiteral("Gepazon")));
+            const QVariant gepazon = firstValue(*source, QStringLiteral("Gepazonosito"), QStringLiteral("Gepazon"));
+            insertOne(ld2, QStringLiteral("Gepazonosito"), QStringLiteral("Gepazon"), gepazon);
             label(0, QStringLiteral("Azonosít"));
             const QString endAzon = textOf(firstValue(*source, QStringLiteral("AZONOSIT"), QStringLiteral("END_AZON")));
-            const QString carried =
-                carriedEndAzon(currentEndAzon, endAzon, QStringLiteral("AZONOSIT, END_AZON"), r.notTaken);
             insertOne(ld2, QStringLiteral("Azonosit"), QStringLiteral("End_azon"),
-                      carried.isEmpty() ? currentEndAzon : carried);
+                      version1EndAzon(*source, textOf(gepazon), endAzon, currentEndAzon, r.notTaken));
             done(0);
 
             for (const Version1Step &s : kVersion1Copies) {

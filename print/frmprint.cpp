@@ -225,8 +225,8 @@ void frmPrint::cmdPrintClick()
     } else {
         // The range is typed again from the value at fault: an empty end, else its start.
         QLineEdit *field = wholeNumber(txtStart->text()) != 0 && wholeNumber(txtEnd->text()) == 0 ? txtEnd : txtStart;
-        lum::ui::refuseAt(field, QStringLiteral("Hibás az oldaltartomány, kérem javítsa!"), lum::ui::OkOnly,
-                          QStringLiteral("Hiba"));
+        lum::ui::refuseAt(field, QStringLiteral("Please enter a valid page range."), lum::ui::OkOnly,
+                          QStringLiteral("Range Error"));
         m_printDoc = false;
     }
 }

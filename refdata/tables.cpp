@@ -113,6 +113,8 @@ Outcome deleteBrowsedRow(const BrowsedTable &table, qint64 rowId)
                 data::exec(table.file, QStringLiteral(R"(DELETE FROM "EUSZOLG" WHERE "Azonosito" = ?)"), {id});
                 data::exec(table.file, QStringLiteral(R"(DELETE FROM "TAPPENZ" WHERE "TAZON" = ?)"), {id});
                 data::exec(table.file, QStringLiteral(R"(DELETE FROM "EU_ADATL" WHERE "EU_AZON" = ?)"), {id});
+                // Its prescriptions too: none may be left naming a sheet that is gone.
+                data::exec(table.file, QStringLiteral(R"(DELETE FROM "Receptek" WHERE "AAzonosito" = ?)"), {id});
             }
         }
         QSqlQuery q = data::exec(table.file, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(name), {rowId});

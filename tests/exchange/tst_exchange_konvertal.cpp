@@ -87,6 +87,8 @@ private slots:
     void dosLinesGoInOnlyWithTheirSheet();
     void version1ConversionOfTheWorkingFolderItself();
     void version1CounterCarriesTheConvertedWorkstation();
+    void version1CounterWithoutItsOwn_data();
+    void version1CounterWithoutItsOwn();
     void version1ConversionReplacesLumdata();
     void version1ConversionFailures();
 };
@@ -765,6 +767,21 @@ void changeVersion1File(const QString &path, const QString &sql)
     QSqlDatabase::removeDatabase(QStringLiteral("v1change"));
 }
 
+// An exchange file of one sheet exported by workstation A01 into out; empty
+// when it could not be made.
+QString exportOfWorkstationA01(const QTemporaryDir &out)
+{
+    lum::test::WorkFolder a;
+    lum::data::exec(DbFile::Lumdata, QStringLiteral("INSERT INTO Gepazonosito (Gepazon) VALUES ('A01')"));
+    lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE AZONOSIT SET End_azon = 'A010000007'"));
+    lum::data::exec(DbFile::Lumdata, QStringLiteral("INSERT INTO BETEG (Azonosito, F_datum) VALUES "
+                                                    "('A010000007', '2026.12.14.')"));
+    fillExchangeDatabase(QStringLiteral("2026.12.14."), QStringLiteral("2026.12.14."));
+    const bool copied = copyExchangeFile(out.path()).ok();
+    lum::data::closeAll();
+    return copied ? QDir(out.path()).filePath(kExchangeFileName) : QString();
+}
+
 } // namespace
 
 void TestKonvertal::version1ConversionReplacesLumdata()
@@ -831,18 +848,8 @@ void TestKonvertal::version1ConversionReplacesLumdata()
 void TestKonvertal::version1CounterCarriesTheConvertedWorkstation()
 {
     QTemporaryDir out;
-    QString exportOfA;
-    {
-        lum::test::WorkFolder a;
-        lum::data::exec(DbFile::Lumdata, QStringLiteral("INSERT INTO Gepazonosito (Gepazon) VALUES ('A01')"));
-        lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE AZONOSIT SET End_azon = 'A010000007'"));
-        lum::data::exec(DbFile::Lumdata, QStringLiteral("INSERT INTO BETEG (Azonosito, F_datum) VALUES "
-                                                        "('A010000007', '2026.12.14.')"));
-        fillExchangeDatabase(QStringLiteral("2026.12.14."), QStringLiteral("2026.12.14."));
-        QVERIFY(copyExchangeFile(out.path()).ok());
-        exportOfA = QDir(out.path()).filePath(kExchangeFileName);
-        lum::data::closeAll();
-    }
+    const QString exportOfA = exportOfWorkstationA01(out);
+    QVERIFY(!exportOfA.isEmpty());
     lum::test::WorkFolder wf;
     lum::data::exec(DbFile::Lumdata, QStringLiteral("INSERT INTO Gepazonosito (Gepazon) VALUES ('A01')"));
     lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE AZONOSIT SET End_azon = 'A010000500'"));
@@ -863,6 +870,84 @@ void TestKonvertal::version1CounterCarriesTheConvertedWorkstation()
     QCOMPARE(imported.firstId, QStringLiteral("B020000101"));
     QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT End_azon FROM AZONOSIT")).toString(),
              QStringLiteral("B020000101"));
+}
+
+// Workstation B02's 1.x file without a counter of its own, converted over a
+// folder of A01: the counter is made of B02's identifier and the highest
+// number among B02's sheets, so that B02 goes on after them and an exchange
+// file of A01 is taken; where the file names no valid workstation, the run
+// says that the counter was not taken and keeps none of A01's.
+void TestKonvertal::version1CounterWithoutItsOwn_data()
+{
+    QTest::addColumn<QString>("endAzon"); // of the 1.x file, as SQL values
+    QTest::addColumn<QString>("gepazon");
+    QTest::addColumn<QString>("current");  // the folder's counter before the run
+    QTest::addColumn<QString>("result");   // the counter after it; empty: none
+    QTest::addColumn<bool>("listed");      // among what was not taken
+    QTest::addColumn<QString>("imported"); // the identifier A01's sheet then gets; empty: not asked
+    const auto row = [](const char *name, const char *endAzon, const char *gepazon, const char *current,
+                        const char *result, bool listed, const char *imported) {
+        QTest::newRow(name) << endAzon << gepazon << current << result << listed << imported;
+    };
+    row("empty", "''", "'B02'", "A010000500", "B020000057", false, "B020000058");
+    row("Null", "NULL", "'B02'", "A010000500", "B020000057", false, "B020000058");
+    row("blanks", "'          '", "'B02'", "A010000500", "B020000057", false, "B020000058");
+    row("not a number", "'B02ABCDEFG'", "'B02'", "A010000500", "B020000057", true, "");
+    row("no sheet of the workstation", "NULL", "'C03'", "A010000500", "C030000000", false, "C030000001");
+    row("the folder's higher number of the same workstation", "NULL", "'B02'", "b020000500", "B020000500", false,
+        "B020000501");
+    row("no workstation", "NULL", "NULL", "A010000500", "", true, "");
+    row("a workstation identifier too short", "''", "'B2'", "A010000500", "", true, "");
+}
+
+void TestKonvertal::version1CounterWithoutItsOwn()
+{
+    QFETCH(QString, endAzon);
+    QFETCH(QString, gepazon);
+    QFETCH(QString, current);
+    QFETCH(QString, result);
+    QFETCH(bool, listed);
+    QFETCH(QString, imported);
+    QTemporaryDir out;
+    const QString exportOfA = exportOfWorkstationA01(out);
+    QVERIFY(!exportOfA.isEmpty());
+    lum::test::WorkFolder wf;
+    lum::data::exec(DbFile::Lumdata, QStringLiteral("INSERT INTO Gepazonosito (Gepazon) VALUES ('A01')"));
+    lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE AZONOSIT SET End_azon = ?"), {current});
+    QTemporaryDir old;
+    const QString file = old.filePath(QStringLiteral("lumdata.mdb"));
+    makeVersion1File(file, QString());
+    changeVersion1File(file, QStringLiteral("UPDATE AZONOSIT SET END_AZON = ") + endAzon);
+    changeVersion1File(file, QStringLiteral("UPDATE Gepazonosito SET Gepazon = ") + gepazon);
+    // B02's sheets (one in other letters), and higher numbers of others.
+    changeVersion1File(file, QStringLiteral("INSERT INTO beteg (Azonosito) VALUES ('B020000041'), ('b020000057'),"
+                                            " ('A010000900'), ('B030000999'), (NULL)"));
+
+    const KonvResult r = runVersion1Conversion(old.path(), {});
+    QVERIFY2(!r.failed, qPrintable(r.detail));
+    QCOMPARE(count(DbFile::Lumdata, QStringLiteral("BETEG")), 6);
+    const QVariant counter = one(DbFile::Lumdata, QStringLiteral("SELECT End_azon FROM AZONOSIT"));
+    if (result.isEmpty())
+        QVERIFY2(counter.isNull(), qPrintable(counter.toString()));
+    else
+        QCOMPARE(counter.toString(), result);
+    const KonvMessage m = version1RunMessage(r);
+    if (listed) {
+        // The counter was not taken, and the run says so.
+        QVERIFY2(m.text.startsWith(QStringLiteral("A konvertálás lezajlott, de nem minden adat került át:\n"
+                                                  "AZONOSIT, END_AZON: ")),
+                 qPrintable(m.text));
+        QCOMPARE(m.style, 48);
+    } else {
+        QCOMPARE(m.text, QStringLiteral("Konvertálás sikeresen lezajlott!"));
+        QCOMPARE(m.style, 64);
+    }
+    if (!imported.isEmpty()) {
+        // A01's file is another workstation's, and its sheet gets the next number.
+        const ImportResult i = importExchangeFile(exportOfA);
+        QVERIFY2(i.done(), qPrintable(i.message));
+        QCOMPARE(i.firstId, imported);
+    }
 }
 
 void TestKonvertal::version1ConversionOfTheWorkingFolderItself()

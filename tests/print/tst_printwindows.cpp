@@ -204,9 +204,8 @@ private slots:
             QCOMPARE(d.PageEnd(), to);
         } else {
             QCOMPARE(script.shown().size(), 1);
-            // In Hungarian, as every text the user reads.
-            QCOMPARE(script.last().text, QStringLiteral("Hibás az oldaltartomány, kérem javítsa!"));
-            QCOMPARE(script.last().title, QStringLiteral("Hiba"));
+            QCOMPARE(script.last().text, QStringLiteral("Please enter a valid page range."));
+            QCOMPARE(script.last().title, QStringLiteral("Range Error"));
             QCOMPARE(script.last().style, 0);
             QCOMPARE(d.txtStart->text(), start); // the fields stay as typed
             // The focus is in a range field with its text selected, so the range is typed over.

@@ -284,6 +284,8 @@ private slots:
             sql(DbFile::Lumdata, "INSERT INTO EUSZOLG (Azonosito, Beav) VALUES (?, '11111'), (?, '22222')", {id, id});
             sql(DbFile::Lumdata, "INSERT INTO TAPPENZ (TAZON) VALUES (?)", {id});
             sql(DbFile::Lumdata, "INSERT INTO EU_ADATL (EU_AZON) VALUES (?)", {id});
+            sql(DbFile::Lumdata, "INSERT INTO Receptek (Venyazonosito, AAzonosito) VALUES ('R1', ?), ('R2', ?)",
+                {id, id});
         }
         karbform w;
         w.show();
@@ -296,14 +298,28 @@ private slots:
         QCOMPARE(count(DbFile::Lumdata, "EU_ADATL"), 1);
         QCOMPARE(lum::data::scalar(DbFile::Lumdata, "SELECT Azonosito FROM EUSZOLG LIMIT 1").toString(),
                  QStringLiteral("AAA0000002"));
-        // A failing delete shows the real error and removes nothing.
-        sql(DbFile::Lumdata, "CREATE TRIGGER stop BEFORE DELETE ON TAPPENZ BEGIN SELECT RAISE(ABORT, 'zárolt tábla'); END");
-        script.clear();
-        script.answer(lum::ui::Yes);
-        w.SSPanel5_Click();
-        QVERIFY(script.texts().last().contains("zárolt tábla"));
-        QCOMPARE(count(DbFile::Lumdata, "BETEG"), 1);
-        QCOMPARE(count(DbFile::Lumdata, "EUSZOLG"), 2);
+        // The prescriptions written on the deleted sheet go, the other sheet's stay.
+        QCOMPARE(count(DbFile::Lumdata, "Receptek"), 2);
+        QCOMPARE(
+            lum::data::scalar(DbFile::Lumdata, "SELECT COUNT(*) FROM Receptek WHERE AAzonosito = 'AAA0000002'").toInt(),
+            2);
+        // A failing delete shows the real error and removes nothing, whether it
+        // fails before the prescriptions went or after them, at the sheet's own row.
+        for (const char *table : {"TAPPENZ", "BETEG"}) {
+            sql(DbFile::Lumdata, QStringLiteral("CREATE TRIGGER stop BEFORE DELETE ON %1 BEGIN"
+                                                " SELECT RAISE(ABORT, 'zárolt tábla'); END")
+                                     .arg(QLatin1String(table)));
+            script.clear();
+            script.answer(lum::ui::Yes);
+            w.SSPanel5_Click();
+            QVERIFY2(script.texts().last().contains("zárolt tábla"), table);
+            QCOMPARE(count(DbFile::Lumdata, "BETEG"), 1);
+            QCOMPARE(count(DbFile::Lumdata, "EUSZOLG"), 2);
+            QCOMPARE(count(DbFile::Lumdata, "TAPPENZ"), 1);
+            QCOMPARE(count(DbFile::Lumdata, "EU_ADATL"), 1);
+            QCOMPARE(count(DbFile::Lumdata, "Receptek"), 2);
+            sql(DbFile::Lumdata, "DROP TRIGGER stop");
+        }
     }
 
     void newAndModifyRefuseOrDoNothing_data()
