@@ -1179,6 +1179,8 @@ private slots:
             << "description-stream" << false << description << "dokumentum nagyobb 1024 KiB-nál" << none;
         QTest::newRow("compressed answer expanding past the limit")
             << "gzip-bomb" << false << answer << "nagyobb 1024 KiB-nál" << both;
+        QTest::newRow("bare deflate answer expanding past the limit")
+            << "raw-deflate-bomb" << false << answer << "nagyobb 1024 KiB-nál" << both;
         QTest::newRow("encoded answer whose references go round")
             << "href-cycle" << false << answer << "a válasz href hivatkozásai körbe mutatnak" << both;
         // The server answered, though not in HTTP: no "Nincs kapcsolat!".

@@ -447,7 +447,7 @@ variant('import-chain', dict(
 
 # Hostile answers to getTajInfo, behind the plain description.
 for hostile in ['huge', 'malformed', 'dtd', 'truncated', 'cut-short', 'html', 'stream', 'chunked-stream',
-                'gzip-bomb']:
+                'gzip-bomb', 'raw-deflate-bomb']:
     variant(hostile, {WSDL_PATH: wrapped_wsdl()}, wrapped_expectation(), answer=hostile)
 
 # Every file under these first path segments is endless: plain (False) or
@@ -840,14 +840,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(b'0\r\nX-Trailer: end\r\n\r\n')
         elif kind in ('stream', 'chunked-stream'):
             self.stream(v['name'], kind == 'chunked-stream')
-        elif kind == 'gzip-bomb':
+        elif kind in ('gzip-bomb', 'raw-deflate-bomb'):
+            raw = kind == 'raw-deflate-bomb'
             self.send_response(200)
             self.send_header('Content-Type', 'text/xml; charset=utf-8')
-            self.send_header('Content-Encoding', 'gzip')
-            self.send_header('Content-Length', str(len(bomb())))
+            self.send_header('Content-Encoding', 'deflate' if raw else 'gzip')
+            self.send_header('Content-Length', str(len(bomb(raw))))
             self.end_headers()
             try:
-                self.wfile.write(bomb())
+                self.wfile.write(bomb(raw))
             except OSError:
                 pass
             self.close_connection = True
@@ -863,15 +864,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.close_connection = True
 
 
-BOMB = []
+BOMB = {}
 
 
-def bomb():
-    """A well-formed start of an answer, then a text of BOMB_BYTES, gzipped."""
-    if not BOMB:
+def bomb(raw=False):
+    """A well-formed start of an answer, then a text of BOMB_BYTES, gzipped
+    or a bare deflate stream."""
+    if raw not in BOMB:
         head = (envelope('').split('<soapenv:Body>')[0] + '<soapenv:Body><t:big xmlns:t="urn:x">').encode()
-        BOMB.append(gzip.compress(head + b'a' * BOMB_BYTES, 9))
-    return BOMB[0]
+        if raw:
+            packer = zlib.compressobj(9, zlib.DEFLATED, -zlib.MAX_WBITS)
+            BOMB[raw] = packer.compress(head + b'a' * BOMB_BYTES) + packer.flush()
+        else:
+            BOMB[raw] = gzip.compress(head + b'a' * BOMB_BYTES, 9)
+    return BOMB[raw]
 
 
 class Server(http.server.ThreadingHTTPServer):
