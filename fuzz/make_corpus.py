@@ -7,10 +7,12 @@ the reproducers of faults found by fuzzing (fuzz/reproducers/<target>/).
 The files are kept in the repository; this script says how each was made.
 The valid dBASE seed comes from tests/exchange/make_dbf.py (Debian's
 python3-dbf, an independent writer), the service descriptions from the
-network tests' loopback server (tests/network/wsdlserver/server.py); the
-rest is written here byte by byte. A dBASE input holds the .dbf, then the
+network tests' loopback server (tests/network/wsdlserver/server.py), as
+are the HTTP answers, well-formed and hostile, that server sends; the rest is
+written here byte by byte. A dBASE input holds the .dbf, then the
 marker below and the memo file (.dbt), as fuzz_dbf splits it.
 """
+import gzip
 import json
 import os
 import shutil
@@ -18,6 +20,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CORPUS = os.path.join(ROOT, 'fuzz', 'corpus')
@@ -192,6 +195,74 @@ def reply_seeds():
                 '<multiRef id="a" href="#b"/><multiRef id="b" href="#a"><user href="#b"/></multiRef>')).encode())
 
 
+# ---------------------------------------------------------------- HTTP answers
+
+def http_answer_seeds():
+    """Whole answers as a peer sends them before it closes: the forms the
+    network tests' server sends (tests/network/wsdlserver/server.py) and the
+    malformed heads, framings and bodies the client must refuse."""
+    sys.path.insert(0, os.path.join(ROOT, 'tests', 'network', 'wsdlserver'))
+    import server  # noqa: E402  the network tests' answers
+    body = server.envelope(server.wrapped_reply()(server.record_values('fuzz'))).encode('utf-8')
+
+    def answer(status, headers, content, reason='OK'):
+        head = b'HTTP/1.1 %d %s\r\n' % (status, reason.encode())
+        head += b''.join(b'%s: %s\r\n' % (n.encode(), v.encode()) for n, v in headers)
+        return head + b'\r\n' + content
+
+    def sized(status, headers, content, reason='OK'):
+        return answer(status, [('Content-Type', 'text/xml; charset=utf-8'),
+                               ('Content-Length', str(len(content)))] + headers, content, reason)
+
+    def chunked(content, trailer=b''):
+        pieces = b''.join(b'%x;piece=%d\r\n%s\r\n' % (len(content[i:i + 100]), i, content[i:i + 100])
+                          for i in range(0, len(content), 100))
+        return answer(200, [('Transfer-Encoding', 'chunked')], pieces + b'0\r\n' + trailer + b'\r\n')
+
+    def deflated(content, wbits):
+        packer = zlib.compressobj(9, zlib.DEFLATED, wbits)
+        return packer.compress(content) + packer.flush()
+
+    def put_answer(name, data):
+        put(CORPUS, 'fuzz_httpanswer', name, data)
+
+    zipped = gzip.compress(body, mtime=0)
+    put_answer('plain', sized(200, [], body))
+    put_answer('until-close', answer(200, [('Content-Type', 'text/xml')], body))
+    put_answer('chunked', chunked(body, b'X-Trailer: end\r\n'))
+    put_answer('gzip', sized(200, [('Content-Encoding', 'gzip')], zipped))
+    put_answer('gzip-two-members', sized(200, [('Content-Encoding', 'gzip')], zipped + zipped))
+    put_answer('gzip-chunked', answer(200, [('Content-Encoding', 'gzip'), ('Transfer-Encoding', 'chunked')],
+                                      b'%x\r\n%s\r\n0\r\n\r\n' % (len(zipped), zipped)))
+    put_answer('deflate', sized(200, [('Content-Encoding', 'deflate')], deflated(body, zlib.MAX_WBITS)))
+    put_answer('raw-deflate', sized(200, [('Content-Encoding', 'deflate')], deflated(body, -zlib.MAX_WBITS)))
+    # A compressed body that expands a thousandfold.
+    put_answer('gzip-bomb', answer(200, [('Content-Encoding', 'gzip')], gzip.compress(b'a' * (4 << 20), 9, mtime=0)))
+    put_answer('gzip-cut', sized(200, [('Content-Encoding', 'gzip')], zipped[:len(zipped) // 2]))
+    put_answer('error-page', sized(502, [], b'<html><body>Bad gateway</body></html>', 'Bad Gateway'))
+    put_answer('no-content', answer(204, [], b'', 'No Content'))
+    put_answer('redirect', answer(302, [('Location', '/moved/TAJInfo.wsdl'), ('Set-Cookie', 'a=1; Path=/'),
+                                        ('Content-Length', '0')], b'', 'Found'))
+    interim = b''.join(b'HTTP/1.1 100 Continue\r\n' + b''.join(
+        b'Set-Cookie: i%d_%d=vvvv; Path=/\r\n' % (r, i) for i in range(20)) + b'\r\n' for r in range(5))
+    put_answer('interim-cookies', interim + sized(200, [('Set-Cookie', 'ZUDAKSESSION=s3ss10n; Path=/')], body))
+    put_answer('folded-header', answer(200, [('Content-Type', 'text/xml;\r\n charset=utf-8'),
+                                             ('Content-Length', str(len(body)))], body))
+    # The malformed answers of the network tests and the client's own checks.
+    put_answer('garbage-status', b'<html><body>Service temporarily unavailable</body></html>\r\n'
+               b'Content-Length: %d\r\n\r\n' % len(body) + body)
+    put_answer('header-without-colon', b'HTTP/1.1 200 OK\r\nContent-Type text/xml; charset=utf-8\r\n'
+               b'Content-Length: %d\r\n\r\n' % len(body) + body)
+    put_answer('cut-short', sized(200, [], body)[:-len(body) // 2])
+    put_answer('truncated', sized(200, [], body[:len(body) // 2]))
+    put_answer('length-malformed', answer(200, [('Content-Length', '12, 12')], b'x' * 12))
+    put_answer('chunk-size-malformed', answer(200, [('Transfer-Encoding', 'chunked')], b'zz\r\nabc\r\n0\r\n\r\n'))
+    put_answer('chunk-longer', answer(200, [('Transfer-Encoding', 'chunked')], b'2\r\nabcd\r\n0\r\n\r\n'))
+    put_answer('chunk-without-end', answer(200, [('Transfer-Encoding', 'chunked')], b'10\r\nabc'))
+    put_answer('status-line-only', b'HTTP/1.1 200 OK\r\n')
+    put_answer('line-too-long', b'HTTP/1.1 200 OK\r\nX-Long: ' + b'a' * 9000 + b'\r\n\r\n')
+
+
 # ---------------------------------------------------------------- reader frames
 
 def text(s):
@@ -237,6 +308,7 @@ def main():
     setupini_seeds()
     wsdl_seeds()
     reply_seeds()
+    http_answer_seeds()
     frame_seeds()
 
 

@@ -10,6 +10,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -26,9 +27,41 @@ constexpr int kMaxHeaderLines = 256;
 // Bytes of the body taken from the socket at a time.
 constexpr qint64 kPieceBytes = 16 * 1024;
 
-QString closedWithin()
+// Where the reason of an answer that cannot be read is kept on its reply.
+const auto kUnreadableAnswerAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
+
+// What went wrong in an answer: the reply's error text, as Qt's own network
+// access words it, and the reason the program shows; a reason only when the
+// peer did answer.
+struct Problem {
+    QString text;
+    QString reason;
+};
+
+Problem closedWithin()
 {
-    return QStringLiteral("The remote host closed the connection within the answer");
+    return {QStringLiteral("The remote host closed the connection within the answer"),
+            QStringLiteral("a kiszolgáló a válasz közben bontotta a kapcsolatot")};
+}
+
+Problem notHttp()
+{
+    return {QStringLiteral("The answer is not HTTP"), QStringLiteral("az első sora nem HTTP státuszsor")};
+}
+
+Problem badChunk(const QString &text)
+{
+    return {text, QStringLiteral("hibás a darabolása (chunked)")};
+}
+
+Problem longHead(const QString &text)
+{
+    return {text, QStringLiteral("túl hosszú a fejléce")};
+}
+
+Problem notExpanded(const QString &text)
+{
+    return {text, QStringLiteral("a tömörített válasz nem bontható ki")};
 }
 
 bool isRedirect(int status)
@@ -117,17 +150,19 @@ private:
     void pump();
     void schedulePump();
     Step step();
-    std::optional<Step> takeLine(QByteArray *line, NetworkError closed, const QString &closedText,
-                                 const QString &tooLongText);
+    std::optional<Step> takeLine(QByteArray *line, NetworkError closed, const Problem &closedProblem,
+                                 const Problem &tooLong);
     Step statusLine();
     Step headerLine();
     Step headEnded();
     Step bodyPiece(qint64 limit);
-    bool startDecoding(const QByteArray &coding);
+    void startDecoding();
     bool decode(const QByteArray &piece);
+    bool canInflate() const;
     bool inflateSome();
     void onSocketError(QAbstractSocket::SocketError error);
     void fail(NetworkError error, const QString &text);
+    void fail(NetworkError error, const Problem &problem);
     void complete();
     void dropSocket();
     qint64 held() const { return m_out.size() - m_outPos; }
@@ -154,6 +189,8 @@ private:
     qint64 m_headBytes = 0;
 
     std::unique_ptr<z_stream> m_zlib;
+    bool m_zlibStarted = false; // inflateInit2 done, once the stream's form is known
+    bool m_rawDeflate = false;
     QByteArray m_compressed; // taken from the socket, not yet expanded
     bool m_zlibEnded = false;
 
@@ -186,7 +223,7 @@ HttpReply::HttpReply(HttpClient *client, QNetworkAccessManager::Operation operat
 
 HttpReply::~HttpReply()
 {
-    if (m_zlib)
+    if (m_zlib && m_zlibStarted)
         inflateEnd(m_zlib.get());
 }
 
@@ -299,9 +336,7 @@ void HttpReply::sendRequest()
         head += "Proxy-Authorization: Basic "
                 + (m_proxy.user() + QLatin1Char(':') + m_proxy.password()).toUtf8().toBase64() + "\r\n";
     if (m_client) {
-        QByteArray cookies;
-        for (const QNetworkCookie &c : m_client->cookies().cookiesForUrl(target))
-            cookies += (cookies.isEmpty() ? "" : "; ") + c.toRawForm(QNetworkCookie::NameAndValueOnly);
+        const QByteArray cookies = m_client->cookies().header(target);
         if (!cookies.isEmpty() && !breaksTheHead(cookies))
             head += "Cookie: " + cookies + "\r\n";
     }
@@ -332,7 +367,7 @@ void HttpReply::pump()
     const qint64 before = m_delivered;
     const QPointer<HttpReply> self(this);
     while (held() < m_heldLimit) {
-        if (!m_compressed.isEmpty()) {
+        if (canInflate()) {
             if (!inflateSome())
                 return;
             continue;
@@ -377,14 +412,14 @@ qint64 HttpReply::readData(char *data, qint64 maxSize)
 
 // A whole line of the head or of the chunk framing; without one, the step
 // to take instead (wait for more, or fail: too long, or the peer gone).
-std::optional<HttpReply::Step> HttpReply::takeLine(QByteArray *line, NetworkError closed, const QString &closedText,
-                                                   const QString &tooLongText)
+std::optional<HttpReply::Step> HttpReply::takeLine(QByteArray *line, NetworkError closed, const Problem &closedProblem,
+                                                   const Problem &tooLong)
 {
     const bool whole = m_socket->canReadLine();
     if (whole)
         *line = m_socket->readLine(kMaxLineBytes);
     if ((whole && !line->endsWith('\n')) || (!whole && m_socket->bytesAvailable() >= kMaxLineBytes)) {
-        fail(ProtocolFailure, tooLongText);
+        fail(ProtocolFailure, tooLong);
         return Step::Stop;
     }
     if (whole) {
@@ -393,7 +428,7 @@ std::optional<HttpReply::Step> HttpReply::takeLine(QByteArray *line, NetworkErro
     }
     if (!m_peerClosed)
         return Step::Wait;
-    fail(closed, closedText);
+    fail(closed, closedProblem);
     return Step::Stop;
 }
 
@@ -409,18 +444,18 @@ HttpReply::Step HttpReply::step()
     case Stage::Trailers: {
         QByteArray line;
         if (const auto instead = takeLine(&line, RemoteHostClosedError, closedWithin(),
-                                          QStringLiteral("An answer's chunk is malformed")))
+                                          badChunk(QStringLiteral("An answer's chunk is malformed"))))
             return *instead;
         if (m_stage == Stage::ChunkEnd) {
             if (!line.isEmpty()) {
-                fail(ProtocolFailure, QStringLiteral("An answer's chunk is longer than announced"));
+                fail(ProtocolFailure, badChunk(QStringLiteral("An answer's chunk is longer than announced")));
                 return Step::Stop;
             }
             m_stage = Stage::ChunkSize;
         } else if (m_stage == Stage::Trailers) {
             m_headBytes += line.size();
             if (m_headBytes > kMaxHeadBytes) {
-                fail(ProtocolFailure, QStringLiteral("The answer's trailer is too long"));
+                fail(ProtocolFailure, longHead(QStringLiteral("The answer's trailer is too long")));
                 return Step::Stop;
             }
             if (line.isEmpty())
@@ -431,7 +466,7 @@ HttpReply::Step HttpReply::step()
             bool ok = !digits.isEmpty() && digits.size() <= 15;
             const qint64 size = ok ? digits.toLongLong(&ok, 16) : 0;
             if (!ok || size < 0) {
-                fail(ProtocolFailure, QStringLiteral("An answer's chunk size is malformed"));
+                fail(ProtocolFailure, badChunk(QStringLiteral("An answer's chunk size is malformed")));
                 return Step::Stop;
             }
             m_remaining = size;
@@ -447,16 +482,17 @@ HttpReply::Step HttpReply::step()
 HttpReply::Step HttpReply::statusLine()
 {
     QByteArray line;
-    if (const auto instead = takeLine(&line, m_absoluteForm ? ProxyConnectionClosedError : RemoteHostClosedError,
-                                      QStringLiteral("The remote host closed the connection before answering"),
-                                      QStringLiteral("The answer is not HTTP")))
+    // A peer that closes before its first line has not answered.
+    if (const auto instead =
+            takeLine(&line, m_absoluteForm ? ProxyConnectionClosedError : RemoteHostClosedError,
+                     {QStringLiteral("The remote host closed the connection before answering"), {}}, notHttp()))
         return *instead;
     // "HTTP/1.1 200 OK"
     const QList<QByteArray> parts = line.split(' ');
     bool ok = line.startsWith("HTTP/1.") && parts.size() >= 2 && parts.at(1).size() == 3;
     const int status = ok ? parts.at(1).toInt(&ok) : 0;
     if (!ok || status < 100) {
-        fail(ProtocolFailure, QStringLiteral("The answer is not HTTP"));
+        fail(ProtocolFailure, notHttp());
         return Step::Stop;
     }
     m_status = status;
@@ -471,13 +507,13 @@ HttpReply::Step HttpReply::headerLine()
 {
     QByteArray line;
     if (const auto instead = takeLine(&line, RemoteHostClosedError, closedWithin(),
-                                      QStringLiteral("An answer's header line is too long")))
+                                      longHead(QStringLiteral("An answer's header line is too long"))))
         return *instead;
     if (line.isEmpty())
         return headEnded();
     m_headBytes += line.size();
     if (m_headBytes > kMaxHeadBytes || m_headers.size() >= kMaxHeaderLines) {
-        fail(ProtocolFailure, QStringLiteral("The answer's header is too long"));
+        fail(ProtocolFailure, longHead(QStringLiteral("The answer's header is too long")));
         return Step::Stop;
     }
     if ((line.startsWith(' ') || line.startsWith('\t')) && !m_headers.isEmpty()) {
@@ -487,7 +523,8 @@ HttpReply::Step HttpReply::headerLine()
     const qsizetype colon = line.indexOf(':');
     const QByteArray name = line.left(colon);
     if (colon <= 0 || name.contains(' ') || name.contains('\t')) {
-        fail(ProtocolFailure, QStringLiteral("An answer's header line is malformed"));
+        fail(ProtocolFailure, Problem{QStringLiteral("An answer's header line is malformed"),
+                                      QStringLiteral("hibás a fejléce (egy sora nem „név: érték” alakú)")});
         return Step::Stop;
     }
     m_headers.append({name, line.mid(colon + 1).trimmed()});
@@ -505,14 +542,19 @@ QByteArray HttpReply::header(const QByteArray &name) const
 
 HttpReply::Step HttpReply::headEnded()
 {
+    if (m_status < 200) {
+        // An interim answer (100 Continue); the answer follows. Nothing of
+        // its head is kept, its cookies neither: a peer could send them
+        // without end before any answer.
+        m_stage = Stage::Status;
+        return Step::Progress;
+    }
     if (m_client) {
+        QList<QByteArray> setCookies;
         for (const auto &[name, value] : std::as_const(m_headers))
             if (name.compare("Set-Cookie", Qt::CaseInsensitive) == 0)
-                m_client->cookies().setCookiesFromUrl(QNetworkCookie::parseCookies(value), url());
-    }
-    if (m_status < 200) {
-        m_stage = Stage::Status; // an interim answer (100 Continue); the answer follows
-        return Step::Progress;
+                setCookies << value;
+        m_client->cookies().keep(setCookies, url());
     }
     const QByteArray location = header("Location");
     if (isRedirect(m_status) && !location.isEmpty() && m_redirectPolicy != QNetworkRequest::ManualRedirectPolicy) {
@@ -562,7 +604,8 @@ HttpReply::Step HttpReply::headEnded()
         bool ok = false;
         const qint64 n = length.toLongLong(&ok);
         if (!ok || n < 0 || length.contains(',')) {
-            fail(ProtocolFailure, QStringLiteral("The answer's length is malformed"));
+            fail(ProtocolFailure, Problem{QStringLiteral("The answer's length is malformed"),
+                                          QStringLiteral("hibás a hossza (Content-Length)")});
             return Step::Stop;
         }
         m_framing = Framing::Length;
@@ -573,8 +616,8 @@ HttpReply::Step HttpReply::headEnded()
         m_framing = Framing::UntilClose;
         m_stage = Stage::Body;
     }
-    if (decoding && m_stage != Stage::Done && !startDecoding(coding))
-        return Step::Stop;
+    if (decoding && m_stage != Stage::Done)
+        startDecoding();
     const QPointer<HttpReply> self(this);
     emit metaDataChanged();
     return self && !isFinished() ? Step::Progress : Step::Stop;
@@ -605,16 +648,19 @@ HttpReply::Step HttpReply::bodyPiece(qint64 limit)
     return decode(piece) ? Step::Progress : Step::Stop;
 }
 
-bool HttpReply::startDecoding(const QByteArray &coding)
+// The stream's form is told by its first two bytes, so expanding starts once
+// they have come (inflateSome).
+void HttpReply::startDecoding()
 {
     m_zlib = std::make_unique<z_stream>();
-    // Either wrapping (gzip or zlib), recognised by its first bytes.
-    if (inflateInit2(m_zlib.get(), MAX_WBITS + 32) != Z_OK) {
-        m_zlib.reset();
-        fail(ProtocolFailure, QStringLiteral("The %1 answer cannot be expanded").arg(QString::fromLatin1(coding)));
+}
+
+bool HttpReply::canInflate() const
+{
+    if (m_compressed.isEmpty())
         return false;
-    }
-    return true;
+    // Two bytes tell the form; fewer only when nothing more comes.
+    return m_zlibStarted || m_compressed.size() >= 2 || m_stage == Stage::Done;
 }
 
 bool HttpReply::decode(const QByteArray &piece)
@@ -642,6 +688,23 @@ bool HttpReply::inflateSome()
         m_compressed.clear(); // what follows the compressed stream
         return true;
     }
+    if (!m_zlibStarted) {
+        // A deflate answer is meant to be zlib-wrapped, yet many servers send
+        // the bare stream: a zlib header is a method byte of deflate and a
+        // check that makes the first two bytes a multiple of 31. Anything
+        // else is read as the bare stream. gzip, also where a deflate answer
+        // is meant, is told by zlib itself.
+        const auto cmf = uchar(m_compressed.at(0));
+        const auto flg = m_compressed.size() > 1 ? uchar(m_compressed.at(1)) : 0;
+        const bool gzip = cmf == 0x1f && flg == 0x8b;
+        const bool zlibHeader = (cmf & 0x0f) == Z_DEFLATED && (cmf >> 4) <= 7 && (cmf * 256 + flg) % 31 == 0;
+        m_rawDeflate = m_compressed.size() < 2 || (!gzip && !zlibHeader);
+        if (inflateInit2(m_zlib.get(), m_rawDeflate ? -MAX_WBITS : MAX_WBITS + 32) != Z_OK) {
+            fail(ProtocolFailure, notExpanded(QStringLiteral("The compressed answer cannot be expanded")));
+            return false;
+        }
+        m_zlibStarted = true;
+    }
     if (m_outPos > 0) {
         m_out.remove(0, m_outPos);
         m_outPos = 0;
@@ -661,7 +724,7 @@ bool HttpReply::inflateSome()
     m_delivered += produced;
     if (result == Z_STREAM_END) {
         // A gzip answer may be several members one after the other.
-        if (m_compressed.startsWith("\x1f\x8b"))
+        if (!m_rawDeflate && m_compressed.startsWith("\x1f\x8b"))
             inflateReset(&z);
         else
             m_zlibEnded = true;
@@ -671,7 +734,7 @@ bool HttpReply::inflateSome()
         return true;
     if (result == Z_BUF_ERROR && m_compressed.isEmpty())
         return true; // waits for more
-    fail(ProtocolFailure, QStringLiteral("The compressed answer cannot be expanded"));
+    fail(ProtocolFailure, notExpanded(QStringLiteral("The compressed answer cannot be expanded")));
     return false;
 }
 
@@ -705,12 +768,22 @@ void HttpReply::fail(NetworkError error, const QString &text)
         emit finished();
 }
 
+void HttpReply::fail(NetworkError error, const Problem &problem)
+{
+    if (isFinished())
+        return;
+    if (!problem.reason.isEmpty())
+        setAttribute(kUnreadableAnswerAttribute, problem.reason);
+    fail(error, problem.text);
+}
+
 void HttpReply::complete()
 {
     if (isFinished())
         return;
     if (m_zlib && !m_zlibEnded) {
-        fail(ProtocolFailure, QStringLiteral("The compressed answer ends early"));
+        fail(ProtocolFailure, Problem{QStringLiteral("The compressed answer ends early"),
+                                      QStringLiteral("a tömörített válasz hiányos")});
         return;
     }
     dropSocket();
@@ -774,6 +847,68 @@ QNetworkReply *HttpClient::get(const QNetworkRequest &request)
 QNetworkReply *HttpClient::post(const QNetworkRequest &request, const QByteArray &body)
 {
     return new HttpReply(this, QNetworkAccessManager::PostOperation, request, body);
+}
+
+void CookieJar::keep(const QList<QByteArray> &setCookies, const QUrl &url)
+{
+    for (const QByteArray &value : setCookies)
+        setCookiesFromUrl(QNetworkCookie::parseCookies(value), url);
+}
+
+bool CookieJar::insertCookie(const QNetworkCookie &cookie)
+{
+    if (cookie.name().size() + cookie.value().size() > kMaxCookieBytes)
+        return false;
+    if (!QNetworkCookieJar::insertCookie(cookie))
+        return false;
+    // The jar lists its cookies in the order they were set, the newest last.
+    QList<QNetworkCookie> all = allCookies();
+    qsizetype sameDomain = 0;
+    for (const QNetworkCookie &c : std::as_const(all))
+        sameDomain += c.domain() == cookie.domain();
+    if (sameDomain <= kMaxCookiesPerDomain && all.size() <= kMaxCookies)
+        return true;
+    if (sameDomain > kMaxCookiesPerDomain) {
+        const auto oldest = std::find_if(all.cbegin(), all.cend(),
+                                         [&cookie](const QNetworkCookie &c) { return c.domain() == cookie.domain(); });
+        all.erase(oldest);
+    }
+    if (all.size() > kMaxCookies)
+        all.removeFirst();
+    setAllCookies(all);
+    return true;
+}
+
+QByteArray CookieJar::header(const QUrl &url) const
+{
+    // The cookies of the address in the usual order (longer paths first);
+    // past the bound, those set longest ago are left out.
+    const QList<QNetworkCookie> matching = cookiesForUrl(url);
+    const QList<QNetworkCookie> all = allCookies();
+    QList<bool> sent(matching.size(), false);
+    qsizetype bytes = 0;
+    for (auto it = all.crbegin(); it != all.crend(); ++it) {
+        for (qsizetype i = 0; i < matching.size(); ++i) {
+            if (sent.at(i) || !matching.at(i).hasSameIdentifier(*it))
+                continue;
+            const qsizetype size = matching.at(i).toRawForm(QNetworkCookie::NameAndValueOnly).size() + 2;
+            if (bytes + size <= kMaxCookieHeaderBytes) {
+                sent[i] = true;
+                bytes += size;
+            }
+            break;
+        }
+    }
+    QByteArray header;
+    for (qsizetype i = 0; i < matching.size(); ++i)
+        if (sent.at(i))
+            header += (header.isEmpty() ? "" : "; ") + matching.at(i).toRawForm(QNetworkCookie::NameAndValueOnly);
+    return header;
+}
+
+QString unreadableAnswer(const QNetworkReply *reply)
+{
+    return reply->attribute(kUnreadableAnswerAttribute).toString();
 }
 
 bool isWebAddress(const QUrl &url)

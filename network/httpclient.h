@@ -26,9 +26,11 @@
 // proxy chosen per address (an HTTP proxy: the request in absolute form for
 // http, a tunnel for https; SOCKS 5), redirects (unless the request's policy
 // is manual; never from https to http; at most the request's number of them;
-// only 307 and 308 repeat a POST), gzip and deflate answers expanded as they
-// are read, chunked, announced and close-delimited bodies, and the cookies a
-// server sets, kept for the next request of the same client. The replies are
+// only 307 and 308 repeat a POST), gzip and deflate answers (zlib-wrapped or
+// raw) expanded as they are read, chunked, announced and close-delimited
+// bodies, and the cookies a server sets in a final answer or a redirect (never
+// in an interim one), kept within CookieJar's bounds for the next request of
+// the same client. The replies are
 // QNetworkReply objects with the usual signals, headers, attributes and
 // errors (an answer of 400 or above is an error after its body, as with Qt's
 // own). Other request attributes are not used.
@@ -38,6 +40,30 @@ namespace lum::network {
 // reader, at most.
 inline constexpr qint64 kSocketBufferBytes = 64 * 1024;
 inline constexpr qint64 kHeldBytes = 64 * 1024;
+
+// The cookies of one client, bounded as browsers bound theirs: a cookie whose
+// name and value exceed kMaxCookieBytes is not kept, and past kMaxCookiesPerDomain
+// cookies of one domain or kMaxCookies in all the oldest set is dropped. A
+// request carries at most kMaxCookieHeaderBytes of them, the newest first
+// chosen, so that whatever a server sets, no request head grows past a few KB
+// (most servers refuse a longer header line) and no look-up grows with what
+// the server sent.
+inline constexpr qsizetype kMaxCookieBytes = 4096;
+inline constexpr qsizetype kMaxCookiesPerDomain = 50;
+inline constexpr qsizetype kMaxCookies = 300;
+inline constexpr qsizetype kMaxCookieHeaderBytes = 8 * 1024;
+
+class CookieJar : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+
+    // What a final answer's Set-Cookie headers (one value each) set.
+    void keep(const QList<QByteArray> &setCookies, const QUrl &url);
+    // The value of a request's Cookie header; empty: no header.
+    QByteArray header(const QUrl &url) const;
+
+    bool insertCookie(const QNetworkCookie &cookie) override;
+};
 
 class HttpClient : public QObject {
     Q_OBJECT
@@ -56,12 +82,19 @@ public:
     QNetworkReply *post(const QNetworkRequest &request, const QByteArray &body);
 
     QNetworkProxy proxyFor(const QUrl &url) const;
-    QNetworkCookieJar &cookies() { return m_cookies; }
+    CookieJar &cookies() { return m_cookies; }
 
 private:
     std::function<QNetworkProxy(const QUrl &)> m_proxyFor;
-    QNetworkCookieJar m_cookies;
+    CookieJar m_cookies;
 };
+
+// Why a reply failed when the peer answered with what cannot be read as an
+// HTTP answer (a broken status line or header, a malformed length or chunk,
+// a body that cannot be expanded, the connection closed within the answer),
+// in the program's language; empty for any other outcome (no answer at all,
+// an answer read whole, one cancelled).
+QString unreadableAnswer(const QNetworkReply *reply);
 
 // Only these addresses are read: http and https, with a host.
 bool isWebAddress(const QUrl &url);

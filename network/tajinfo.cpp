@@ -121,6 +121,12 @@ void clsws_TAJInfo::fetchNextDocument()
 void clsws_TAJInfo::documentArrived(const QString &address, QNetworkReply *reply, const Transfer &transfer)
 {
     const bool first = m_documents.isEmpty();
+    const QString unreadable = unreadableAnswer(reply);
+    if (!transfer.timedOut && !unreadable.isEmpty()) {
+        // The server answered, but not in HTTP that can be read.
+        configurationEnded(QStringLiteral("a(z) %1 címről kapott válasz nem olvasható: %2").arg(address, unreadable));
+        return;
+    }
     if (transfer.timedOut || (first && reply->error() != QNetworkReply::NoError && !transfer.tooLarge)) {
         // The service cannot be reached (or not in time).
         reportNoConnection();
@@ -204,6 +210,17 @@ void clsws_TAJInfo::configure()
                                           "nem küldhető el")
                                .arg(service->address));
         return;
+    }
+    for (const QString &name : {kLogin, kGetTajInfo}) {
+        // The action travels in a header line of the request, which a line
+        // break would end early.
+        const QString action = service->operations.value(name).soapAction;
+        if (action.contains(QLatin1Char('\r')) || action.contains(QLatin1Char('\n')) || action.contains(QChar())) {
+            configurationEnded(QStringLiteral("a(z) %1 művelet SOAPAction értéke sortörést tartalmaz, "
+                                              "ezért a kérés nem küldhető el")
+                                   .arg(name));
+            return;
+        }
     }
     const qsizetype inputs = service->operations.value(kGetTajInfo).inputCount();
     if (inputs != kGetTajInfoInputs) {
@@ -338,14 +355,21 @@ void clsws_TAJInfo::call(const QString &operation, const QStringList &values, Co
                      done({});
                      return;
                  }
+                 // The service answered, but not in HTTP that can be read.
+                 const QString unreadable = unreadableAnswer(reply);
                  if (reply->error() != QNetworkReply::NoError && !status.isValid()) {
-                     reportNoConnection();
+                     if (unreadable.isEmpty())
+                         reportNoConnection();
+                     else
+                         report(unreadableAnswerMessage(unreadable), ui::OkOnly | ui::Critical);
                      done({});
                      return;
                  }
                  // The service answered, but not with a reply we can read.
                  if (answer.kind != SoapReply::Body || reply->error() != QNetworkReply::NoError) {
-                     QString why = answer.kind == SoapReply::Body ? QStringLiteral("hibás válasz") : answer.error;
+                     QString why = answer.kind != SoapReply::Body ? answer.error
+                                   : unreadable.isEmpty()         ? QStringLiteral("hibás válasz")
+                                                                  : unreadable;
                      if (status.toInt() != kHttpOk)
                          why += QStringLiteral(" (HTTP %1)").arg(status.toInt());
                      report(unreadableAnswerMessage(why), ui::OkOnly | ui::Critical);

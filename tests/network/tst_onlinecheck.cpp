@@ -5,6 +5,7 @@
 // tested on its own first. Then the check against a strict service under
 // the description forms web-service stacks publish, and hostile answers.
 #include "data/database.h"
+#include "network/httpclient.h"
 #include "network/onlinecheck.h"
 #include "network/register.h"
 #include "network/soapmessage.h"
@@ -26,6 +27,7 @@
 #include "tests/support/userkeys.h"
 #include "tests/support/workfolder.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -1102,6 +1104,8 @@ private slots:
                                     "login-no-parts",
                                     "redirect",
                                     "gzip",
+                                    "deflate",
+                                    "raw-deflate",
                                     "chunked",
                                     "session-cookie",
                                     "namespace-flood"})
@@ -1175,9 +1179,99 @@ private slots:
             << "description-stream" << false << description << "dokumentum nagyobb 1024 KiB-nál" << none;
         QTest::newRow("compressed answer expanding past the limit")
             << "gzip-bomb" << false << answer << "nagyobb 1024 KiB-nál" << both;
+        QTest::newRow("bare deflate answer expanding past the limit")
+            << "raw-deflate-bomb" << false << answer << "nagyobb 1024 KiB-nál" << both;
         QTest::newRow("encoded answer whose references go round")
             << "href-cycle" << false << answer << "a válasz href hivatkozásai körbe mutatnak" << both;
+        // The server answered, though not in HTTP: no "Nincs kapcsolat!".
+        QTest::newRow("answer with no status line")
+            << "garbage-status" << false << answer
+            << "A szolgáltatás válasza nem olvasható:\r\naz első sora nem HTTP státuszsor" << both;
+        QTest::newRow("answer with a header line without a colon")
+            << "header-without-colon" << false << answer << ":\r\nhibás a fejléce (egy sora nem „név: érték” alakú)"
+            << both;
+        QTest::newRow("description with no status line")
+            << "description-garbage-status" << false << description
+            << "TAJInfoSoapHttpPort?WSDL címről kapott válasz nem olvasható: az első sora nem HTTP státuszsor" << none;
+        QTest::newRow("description with a header line without a colon")
+            << "description-header-without-colon" << false << description
+            << "TAJInfoSoapHttpPort?WSDL címről kapott válasz nem olvasható: hibás a fejléce" << none;
+        QTest::newRow("SOAP action with a line break")
+            << "soap-action-line-break" << false << description
+            << "a(z) Login művelet SOAPAction értéke sortörést tartalmaz, ezért a kérés nem küldhető el" << none;
     }
+    // A service that sets cookies without end, in interim answers and in
+    // redirects and answers: the check reads its answer as usual, in far less
+    // than one request's time-out, and no request carries more than the
+    // bound of cookies, the login's session cookie among them.
+    void cookiesWithoutEndAreBounded()
+    {
+        writeSettings(m_descriptions.address(QStringLiteral("cookie-flood")), kPassword, QStringLiteral("10"));
+        m_descriptions.clearRequests();
+        open();
+        QElapsedTimer clock;
+        clock.start();
+        checkFromTheTajField(kTajMissing);
+        QTRY_VERIFY_WITH_TIMEOUT(!w().onlineCheckRunning(), 40000);
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(m_script->texts(), QStringList{kQuestion});
+        QCOMPARE(postedOperations(QStringLiteral("cookie-flood")),
+                 (QStringList{QStringLiteral("Login"), QStringLiteral("getTajInfo")}));
+        QCOMPARE(lumad::text(w().tranzkod), QStringLiteral("TR-cookie-flood"));
+        int largest = 0;
+        QStringList paths;
+        for (const QJsonObject &r : m_descriptions.requests()) {
+            largest = std::max(largest, r.value(QStringLiteral("cookie")).toInt());
+            paths << r.value(QStringLiteral("path")).toString();
+        }
+        QCOMPARE(paths,
+                 (QStringList{QStringLiteral("/zudak/TAJInfoSoapHttpPort?WSDL"), QStringLiteral("/moved/TAJInfo.wsdl"),
+                              QStringLiteral("/svc"), QStringLiteral("/svc")}));
+        QVERIFY2(largest > 0 && largest <= lum::network::kMaxCookieHeaderBytes, qPrintable(QString::number(largest)));
+    }
+
+    // The jar's bounds: a cookie too long is not kept, past the number of a
+    // domain or of all the oldest goes, and a request carries the newest that
+    // fit its bound.
+    void cookieJarKeepsItsBounds()
+    {
+        using namespace lum::network;
+        CookieJar jar;
+        const QUrl a(QStringLiteral("http://a.example.hu/x"));
+        const auto set = [&jar](const QUrl &url, const QByteArray &name, qsizetype valueBytes) {
+            jar.keep({name + '=' + QByteArray(valueBytes, 'v') + "; Path=/"}, url);
+        };
+        const auto names = [&jar](const QUrl &url) {
+            QStringList kept;
+            for (const QByteArray &pair : jar.header(url).split(';'))
+                kept << QString::fromLatin1(pair.trimmed().split('=').first());
+            return kept;
+        };
+        set(a, "long", kMaxCookieBytes - 4 + 1);
+        QVERIFY(jar.header(a).isEmpty());
+        set(a, "fits", kMaxCookieBytes - 4);
+        QCOMPARE(names(a), QStringList{QStringLiteral("fits")});
+        for (int i = 0; i < kMaxCookiesPerDomain + 10; ++i)
+            set(a, "c" + QByteArray::number(i), 10);
+        QStringList newest;
+        for (int i = 10; i < kMaxCookiesPerDomain + 10; ++i)
+            newest << QStringLiteral("c%1").arg(i);
+        QCOMPARE(names(a), newest);
+        // Long ones: only the newest that fit the header's bound are sent.
+        for (int i = 0; i < kMaxCookiesPerDomain; ++i)
+            set(a, "w" + QByteArray::number(i), 500);
+        const QByteArray header = jar.header(a);
+        QVERIFY(header.size() <= kMaxCookieHeaderBytes);
+        QVERIFY(header.size() > kMaxCookieHeaderBytes - 600);
+        QVERIFY(header.contains("w49=") && !header.contains("w30="));
+        // In all: the domain set longest ago loses its cookies first.
+        for (int d = 0; d < kMaxCookies / kMaxCookiesPerDomain; ++d)
+            for (int i = 0; i < kMaxCookiesPerDomain; ++i)
+                set(QUrl(QStringLiteral("http://d%1.example.hu/").arg(d)), "c" + QByteArray::number(i), 10);
+        QVERIFY(jar.header(a).isEmpty());
+        QCOMPARE(names(QUrl(QStringLiteral("http://d0.example.hu/"))).size(), kMaxCookiesPerDomain);
+    }
+
     void unusableDescriptionOrAnswerSaysWhy()
     {
         QFETCH(QString, variant);

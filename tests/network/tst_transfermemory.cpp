@@ -223,6 +223,7 @@ private slots:
             {"answer, chunked, https", "check", "chunked-stream", true, kMiB, tooLarge},
             // Some 64 KiB that expand to 64 MiB.
             {"answer, compressed", "check", "gzip-bomb", false, kMiB, tooLarge},
+            {"answer, bare deflate", "check", "raw-deflate-bomb", false, kMiB, tooLarge},
             {"description", "check", "description-stream", false, kMiB, tooLarge},
             {"description, chunked", "check", "description-chunked-stream", false, kMiB, tooLarge},
             // Each of the four version files is read up to its limit and

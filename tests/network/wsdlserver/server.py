@@ -13,7 +13,8 @@ for the live update's transfers.
 
 Listens on 127.0.0.1 (http and https, ports chosen by the system), prints
 "LISTENING <http port> <https port>", then one JSON line per request:
-{"variant", "method", "path", "operation", "problems": [...]}, and one
+{"variant", "method", "path", "operation", "problems": [...], "cookie": the
+length of its Cookie header}, and one
 {"variant", "method": "STREAM", "sent"} when an endless answer was cut
 off. Each SOAP request is checked against what its variant's binding makes of it: the
 SOAPAction, the WS-Security header, the name and namespace of every body
@@ -30,6 +31,7 @@ import os
 import ssl
 import sys
 import threading
+import zlib
 import xml.etree.ElementTree as ET
 
 SOAP_ENV = 'http://schemas.xmlsoap.org/soap/envelope/'
@@ -445,7 +447,7 @@ variant('import-chain', dict(
 
 # Hostile answers to getTajInfo, behind the plain description.
 for hostile in ['huge', 'malformed', 'dtd', 'truncated', 'cut-short', 'html', 'stream', 'chunked-stream',
-                'gzip-bomb']:
+                'gzip-bomb', 'raw-deflate-bomb']:
     variant(hostile, {WSDL_PATH: wrapped_wsdl()}, wrapped_expectation(), answer=hostile)
 
 # Every file under these first path segments is endless: plain (False) or
@@ -517,12 +519,46 @@ variant('types-fan-out', {WSDL_PATH: wrapped_wsdl(wrapped_schema().replace(
     '<xsd:element name="getTajInfoElement"><xsd:complexType><xsd:sequence>%s</xsd:sequence></xsd:complexType>'
     '</xsd:element>' % elements(INPUTS), FAN_TYPES + '<xsd:element name="getTajInfoElement" type="t:f0"/>'))}, {})
 
-# Answers as web servers send them: compressed (gzip), in chunks, and a
+# Answers as web servers send them: compressed (gzip, deflate zlib-wrapped
+# as the standard says and bare as many servers send it), in chunks, and a
 # session the login opens with a cookie that getTajInfo must bring back.
-for sent in ['gzip', 'chunked']:
+for sent in ['gzip', 'deflate', 'raw-deflate', 'chunked']:
     variant(sent, {WSDL_PATH: wrapped_wsdl()}, wrapped_expectation(), answer=sent)
 variant('session-cookie', {WSDL_PATH: wrapped_wsdl()}, wrapped_expectation())
 SESSION = 'ZUDAKSESSION=s3ss10n'
+
+# Answers whose head cannot be read: a first line that is no status line, a
+# header line without a colon; the description's, or the answer to
+# getTajInfo.
+for broken in ['garbage-status', 'header-without-colon']:
+    variant(broken, {WSDL_PATH: wrapped_wsdl()}, wrapped_expectation(), answer=broken)
+    variant('description-' + broken, {WSDL_PATH: broken}, {})
+
+# A SOAP action with a line break (written as character references, which
+# XML keeps in an attribute): the request's header line would end early.
+variant('soap-action-line-break', {WSDL_PATH: wrapped_wsdl(bind=binding(
+    ops=binding_operation('Login', ACTION_LOGIN.strip('"') + '&#13;&#10;X-Injected: 1')
+    + binding_operation('getTajInfo', ACTION_GET.strip('"'))))}, wrapped_expectation())
+
+# Cookies without end: before every answer FLOOD_INTERIM interim answers of
+# FLOOD_COOKIES cookies each, and as many long cookies in the redirect of the
+# description and in every final answer; the login's session cookie, set
+# last, must come back with getTajInfo. The description redirects as in
+# 'redirect'.
+FLOOD_INTERIM = 100
+FLOOD_COOKIES = 200
+variant('cookie-flood', {WSDL_PATH: 302, '/moved/TAJInfo.wsdl': wrapped_wsdl()}, wrapped_expectation())
+
+
+def interim_cookies(round_):
+    return b''.join(b'HTTP/1.1 100 Continue\r\n' + b''.join(
+        b'Set-Cookie: i%d_%d=%s; Path=/\r\n' % (round_, i, b'v' * 16) for i in range(FLOOD_COOKIES)) + b'\r\n'
+        for round_ in range(round_ * FLOOD_INTERIM, (round_ + 1) * FLOOD_INTERIM))
+
+
+def final_cookies(name):
+    return [('Set-Cookie', '%s_%d=%s; Path=/' % (name, i, 'w' * 220)) for i in range(FLOOD_COOKIES)]
+
 
 # The description moved: the address asked for redirects to another folder,
 # where the document's relative import is found.
@@ -627,7 +663,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return (text.replace('{BASE}', base + '/' + name).replace('{HTTP}', 'http://127.0.0.1:%d' % PORTS['http']))
 
     def report(self, **fields_):
-        line = json.dumps(dict(fields_, secure=self.server.secure))
+        line = json.dumps(dict(fields_, secure=self.server.secure, cookie=len(self.headers.get('Cookie') or '')))
         with LOCK:
             sys.stdout.write(line + '\n')
             sys.stdout.flush()
@@ -656,13 +692,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if v['docs'][tail] in ('stream', 'chunked-stream'):
             self.stream(name, v['docs'][tail] == 'chunked-stream')
             return
+        if v['docs'][tail] in ('garbage-status', 'header-without-colon'):
+            self.broken_head(v['docs'][tail], self.placeholders(wrapped_wsdl(), name).encode())
+            return
+        flood = name == 'cookie-flood'
+        if flood:
+            self.wfile.write(interim_cookies(0 if v['docs'][tail] == 302 else 1))
         if v['docs'][tail] == 302:
             self.send_response(302)
             self.send_header('Location', '/%s/moved/TAJInfo.wsdl' % name)
             self.send_header('Content-Length', '0')
+            for header in final_cookies('r') if flood else []:
+                self.send_header(*header)
             self.end_headers()
             return
-        self.send(200, self.placeholders(v['docs'][tail], name))
+        self.send(200, self.placeholders(v['docs'][tail], name), headers=final_cookies('d') if flood else ())
 
     def do_POST(self):
         name, tail = self.split()
@@ -682,12 +726,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
             wanted = ['kz', '01', TAJ] + [''] * 12
             if values != wanted:
                 problems.append('values %s' % values)
-        if op == 'getTajInfo' and name == 'session-cookie' and SESSION not in (self.headers.get('Cookie') or ''):
+        if (op == 'getTajInfo' and name in ('session-cookie', 'cookie-flood')
+                and SESSION not in (self.headers.get('Cookie') or '')):
             problems.append('no session cookie')
         self.report(variant=name, method='POST', path=tail, operation=op, problems=problems)
         if problems:
             self.send(500, envelope('<soapenv:Fault><faultcode>soapenv:Client</faultcode><faultstring>'
                                     'request does not match the description</faultstring></soapenv:Fault>'))
+            return
+        if name == 'cookie-flood':
+            self.wfile.write(interim_cookies(2 if op == 'Login' else 3))
+            cookies = final_cookies('l' if op == 'Login' else 'g')
+            if op == 'Login':
+                cookies.append(('Set-Cookie', SESSION + '; Path=/'))
+            self.send(200, envelope(v['login_reply'] if op == 'Login' else v['reply'](record_values(name))),
+                      headers=cookies)
             return
         if op == 'Login':
             if v['login_reply'] == 202:
@@ -768,6 +821,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif kind == 'gzip':
             self.send(200, gzip.compress(envelope(v['reply'](record_values(v['name']))).encode('utf-8')),
                       headers=[('Content-Encoding', 'gzip')])
+        elif kind in ('deflate', 'raw-deflate'):
+            packer = zlib.compressobj(9, zlib.DEFLATED, zlib.MAX_WBITS if kind == 'deflate' else -zlib.MAX_WBITS)
+            body = envelope(v['reply'](record_values(v['name']))).encode('utf-8')
+            self.send(200, packer.compress(body) + packer.flush(), headers=[('Content-Encoding', 'deflate')])
+        elif kind in ('garbage-status', 'header-without-colon'):
+            self.broken_head(kind, good)
         elif kind == 'chunked':
             body = envelope(v['reply'](record_values(v['name']))).encode('utf-8')
             self.send_response(200)
@@ -781,28 +840,44 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(b'0\r\nX-Trailer: end\r\n\r\n')
         elif kind in ('stream', 'chunked-stream'):
             self.stream(v['name'], kind == 'chunked-stream')
-        elif kind == 'gzip-bomb':
+        elif kind in ('gzip-bomb', 'raw-deflate-bomb'):
+            raw = kind == 'raw-deflate-bomb'
             self.send_response(200)
             self.send_header('Content-Type', 'text/xml; charset=utf-8')
-            self.send_header('Content-Encoding', 'gzip')
-            self.send_header('Content-Length', str(len(bomb())))
+            self.send_header('Content-Encoding', 'deflate' if raw else 'gzip')
+            self.send_header('Content-Length', str(len(bomb(raw))))
             self.end_headers()
             try:
-                self.wfile.write(bomb())
+                self.wfile.write(bomb(raw))
             except OSError:
                 pass
             self.close_connection = True
 
 
-BOMB = []
+    def broken_head(self, kind, body):
+        """An answer whose head is no HTTP: its first line, or a header line."""
+        if kind == 'garbage-status':
+            head = b'<html><body>Service temporarily unavailable</body></html>\r\n'
+        else:
+            head = b'HTTP/1.1 200 OK\r\nContent-Type text/xml; charset=utf-8\r\n'
+        self.wfile.write(head + b'Content-Length: %d\r\n\r\n' % len(body) + body)
+        self.close_connection = True
 
 
-def bomb():
-    """A well-formed start of an answer, then a text of BOMB_BYTES, gzipped."""
-    if not BOMB:
+BOMB = {}
+
+
+def bomb(raw=False):
+    """A well-formed start of an answer, then a text of BOMB_BYTES, gzipped
+    or a bare deflate stream."""
+    if raw not in BOMB:
         head = (envelope('').split('<soapenv:Body>')[0] + '<soapenv:Body><t:big xmlns:t="urn:x">').encode()
-        BOMB.append(gzip.compress(head + b'a' * BOMB_BYTES, 9))
-    return BOMB[0]
+        if raw:
+            packer = zlib.compressobj(9, zlib.DEFLATED, -zlib.MAX_WBITS)
+            BOMB[raw] = packer.compress(head + b'a' * BOMB_BYTES) + packer.flush()
+        else:
+            BOMB[raw] = gzip.compress(head + b'a' * BOMB_BYTES, 9)
+    return BOMB[raw]
 
 
 class Server(http.server.ThreadingHTTPServer):
