@@ -1,5 +1,7 @@
 #include "refdata/tables.h"
 
+#include "sheet/sickpay.h"
+
 #include <QSqlQuery>
 
 namespace lum::refdata {
@@ -113,6 +115,7 @@ Outcome deleteBrowsedRow(const BrowsedTable &table, qint64 rowId)
                 data::exec(table.file, QStringLiteral(R"(DELETE FROM "EUSZOLG" WHERE "Azonosito" = ?)"), {id});
                 data::exec(table.file, QStringLiteral(R"(DELETE FROM "TAPPENZ" WHERE "TAZON" = ?)"), {id});
                 data::exec(table.file, QStringLiteral(R"(DELETE FROM "EU_ADATL" WHERE "EU_AZON" = ?)"), {id});
+                sheet::zarasKapcsolatTorol(id.toString());
             }
         }
         QSqlQuery q = data::exec(table.file, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(name), {rowId});
