@@ -133,12 +133,20 @@ ZaroLapEsete javitottZaroLapEsete(const QString &azonosito, const QString &taj)
             semmitNemZart = true;
         }
     }
-    // Without a case of its own the sheet's stored visit date bounds the
-    // cases: the loader and the save read the same one, whatever the field
-    // holds now.
-    const QDate lapNapja = naptariDatum(textOf(lum::data::scalar(
-        DbFile::Lumdata, QStringLiteral("SELECT F_datum FROM BETEG WHERE Azonosito = ? ORDER BY rowid LIMIT 1"),
-        {azon})));
+    // Without a link the sheet as stored bounds the cases (the loader and
+    // the save read the same, whatever the fields hold now): its visit date,
+    // and its code, for a sheet stored with no closing code closed nothing.
+    QDate lapNapja;
+    {
+        QSqlQuery lap = lum::data::exec(
+            DbFile::Lumdata,
+            QStringLiteral("SELECT F_datum, K_kep FROM BETEG WHERE Azonosito = ? ORDER BY rowid LIMIT 1"), {azon});
+        if (!lap.next())
+            return out;
+        lapNapja = naptariDatum(textOf(lap.value(0)));
+        const int k = keresokepessegKod(textOf(lap.value(1)));
+        semmitNemZart = semmitNemZart || k < 3 || k > 5;
+    }
     if (!lapNapja.isValid())
         return out;
     QSqlQuery &q =

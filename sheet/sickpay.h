@@ -35,8 +35,9 @@ std::optional<TappenzEset> esetAzonositoval(const QString &tazon);
 // that can be the one it closed: a valid closed case of the patient, begun
 // on or before the sheet's stored visit date, opened by another sheet and
 // closed by no other linked sheet. When no closed case can be, and for a
-// sheet that closed nothing, it is the patient's open case begun by that
-// date. Several cases that can be it: `ketseges`, and no case is touched.
+// sheet that closed nothing (or was stored with no closing code), it is the
+// patient's open case begun by that date. Several cases that can be it:
+// `ketseges`, and no case is touched.
 struct ZaroLapEsete {
     std::optional<TappenzEset> eset;
     bool ketseges = false;

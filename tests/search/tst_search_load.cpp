@@ -636,6 +636,33 @@ private slots:
         QCOMPARE(sor(DbFile::Lumdata, QStringLiteral("SELECT * FROM BETEG WHERE Azonosito = 'AB10000002'")), lapElotte);
     }
 
+    // A closing sheet stored while the patient had no open case closed
+    // nothing: corrected with a closing typed, it closes none of his cases.
+    void closingSheetThatClosedNothingCorrected()
+    {
+        paciens(7, kTaj, QStringLiteral("Kovács János"));
+        QVERIFY(ujLap(QStringLiteral("AB10000001"), QStringLiteral("1"), QStringLiteral("2026.11.02."),
+                      QStringLiteral("2026.11.02.")));
+        QVERIFY(ujLap(QStringLiteral("AB10000002"), QStringLiteral("3"), QStringLiteral("2026.11.20."),
+                      QStringLiteral("2026.11.16.")));
+        QVERIFY(ujLap(QStringLiteral("AB10000003"), QStringLiteral("3"), QStringLiteral("2026.11.27."),
+                      QStringLiteral("2026.11.26.")));
+        const QString eset = QStringLiteral("SELECT * FROM TAPPENZ");
+        const QVariantMap elotte = sor(DbFile::Lumdata, eset);
+        QCOMPARE(elotte.value("Kkallveg").toString(), QStringLiteral("2026.11.16."));
+
+        QVERIFY(betolt(QStringLiteral("AB10000003")));
+        check({"Text39", "", "MaskEdBox6", kE});
+        QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
+        settle();
+        QVERIFY(keretbeGepel({"Text39", "H", "Text45", "11111", "MaskEdBox6", "20261126"}));
+        m_script->clear();
+        QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
+        QVERIFY2(m_script->shown().isEmpty(), qPrintable(m_script->texts().join(QLatin1Char('|'))));
+        QCOMPARE(darab(DbFile::Lumdata, QStringLiteral("TAPPENZ")), 1);
+        QCOMPARE(sor(DbFile::Lumdata, eset), elotte);
+    }
+
     // An adult's opening sheet whose birth date is corrected to a child's:
     // the store asks for the parent as for a new sheet, and the case becomes
     // the parent's, never the child's own with himself as parent. Corrected
