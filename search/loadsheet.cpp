@@ -179,10 +179,11 @@ void tappenz(SheetRecord &r, const QVariantMap &lap)
     QVariantMap t = elsoSor(QStringLiteral("SELECT * FROM TAPPENZ WHERE TAZON = ? ORDER BY rowid LIMIT 1"),
                             {r.SSPanel54.trimmed()});
     if (t.isEmpty() && k >= 3) {
-        // A closing sheet is no key of its case: the case it closed is the
-        // patient's closed case that began last by the sheet's date. Shown
-        // with its closing values, storing the sheet unchanged changes nothing.
-        const auto eset = lum::sheet::javitottZaroLapEsete(r.Text15, datum(lap, "F_datum"));
+        // A closing sheet is no key of its case: the case it closed is the one
+        // the save keeps with it (the save's correction works on the same).
+        // Shown with its closing values, storing the sheet unchanged changes
+        // nothing; where several cases can be it, none is shown.
+        const auto eset = lum::sheet::javitottZaroLapEsete(r.SSPanel54, r.Text15).eset;
         if (eset && eset->lezart())
             t = elsoSor(QStringLiteral("SELECT * FROM TAPPENZ WHERE rowid = ?"), {eset->rowid});
     }

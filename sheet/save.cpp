@@ -166,19 +166,29 @@ std::optional<Elutasitas> tappenzTerv(const SheetRecord &rec, TaroltErtekek &e)
         e.elozoNaplo = *elozo;
         e.thet = hetKulcs(rec.MaskEdBox5);
     } else if (e.k >= 3 && e.k <= 5) {
-        // A corrected closing sheet works on the case it closed (or on an open
-        // case begun by its date), never on a case the patient began later.
-        const auto nyitott =
-            rec.isCorrection() ? javitottZaroLapEsete(rec.Text15, rec.MaskEdBox2) : nyitottEset(rec.Text15);
+        // A corrected closing sheet works on the case its save closed (or on
+        // an open case begun by its date), never on a case the patient began
+        // later; where several cases can be the one it closed, none is.
+        const bool zaroMezokUresek = ures(rec.Text39) && ures(rec.Text45) && rec.MaskEdBox6 == lum::dates::kEmptyDate;
+        std::optional<TappenzEset> nyitott;
+        if (rec.isCorrection()) {
+            ZaroLapEsete javitott = javitottZaroLapEsete(rec.SSPanel54, rec.Text15);
+            if (javitott.ketseges && !zaroMezokUresek)
+                return hiba(kKetsegesZaras, hibaCim, &SheetRecord::Text39);
+            nyitott = std::move(javitott.eset);
+        } else {
+            nyitott = nyitottEset(rec.Text15);
+            e.semmitNemZar = !nyitott; // kept, so that a correction knows it closed nothing
+        }
         if (!nyitott)
             return std::nullopt; // nothing to close: nothing is written
-        const bool zaroMezokUresek = ures(rec.Text39) && ures(rec.Text45) && rec.MaskEdBox6 == lum::dates::kEmptyDate;
         if (rec.isCorrection() && !nyitott->lezart() && zaroMezokUresek)
             return std::nullopt; // a correction that closes nothing it did not close before
         if (!naptariDatum(rec.MaskEdBox6).isValid())
             return hiba(QStringLiteral("Hibás a keresőképtelenség záró dátuma!"), hibaCim, &SheetRecord::MaskEdBox6);
         e.tappenz = TaroltErtekek::Zaras;
         e.zarandoEset = nyitott->rowid;
+        e.zartEset = nyitott->TAZON;
         e.thetveg = hetKulcs(rec.MaskEdBox6);
     }
     return std::nullopt;
@@ -318,8 +328,11 @@ void tappenzIr(SheetRecord &rec, const TaroltErtekek &e)
                  {QStringLiteral("Kkallveg"), rec.MaskEdBox6},
                  {QStringLiteral("Zaroorvkod"), rec.Text45},
                  {QStringLiteral("Thetveg"), e.thetveg}});
+        zarasKapcsolatIr(rec.SSPanel54, e.zartEset);
         return;
     }
+    if (e.semmitNemZar)
+        zarasKapcsolatIr(rec.SSPanel54, QString());
     if (e.tappenz != TaroltErtekek::Nyitas)
         return;
     QString ttaj, tbetnev, gyertaj;

@@ -64,6 +64,8 @@ struct TaroltErtekek {
     QString thet;                    // week key of the first day
     std::optional<qint64> sajatEset; // rowid of the sheet's own case (correction opening)
     std::optional<qint64> zarandoEset; // rowid of the case a closing sheet closes
+    QString zartEset;                  // its TAZON, kept as the sheet's link
+    bool semmitNemZar = false;         // a new closing sheet that finds no case to close
     QString thetveg;                 // week key of the last day
     qint64 tnUjSor = 0;              // TN of a DEFAULT row created by this save
 };

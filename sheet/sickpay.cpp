@@ -8,6 +8,7 @@
 
 #include <QSqlQuery>
 #include <QVariant>
+#include <vector>
 
 namespace lum::sheet {
 namespace {
@@ -102,11 +103,52 @@ std::optional<TappenzEset> esetAzonositoval(const QString &tazon)
                    {tazon});
 }
 
-std::optional<TappenzEset> javitottZaroLapEsete(const QString &taj, const QString &lapDatum)
+const QString kKetsegesZaras =
+    QStringLiteral("Nem állapítható meg, melyik táppénzes esetet zárta le ez az adatlap, a lezárás nem javítható!");
+
+namespace {
+
+bool vanZarasTabla()
 {
-    const QDate lapNapja = naptariDatum(lapDatum);
+    return lum::data::hasRow(DbFile::Lumdata, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' "
+                                                             "AND name = 'TappenzZaras'"));
+}
+
+} // namespace
+
+ZaroLapEsete javitottZaroLapEsete(const QString &azonosito, const QString &taj)
+{
+    ZaroLapEsete out;
+    const QString azon = azonosito.trimmed();
+    const bool tabla = vanZarasTabla();
+    bool semmitNemZart = false;
+    if (tabla) {
+        QSqlQuery q = lum::data::exec(DbFile::Lumdata,
+                                      QStringLiteral("SELECT TAZON FROM TappenzZaras WHERE ZaroAzon = ?"), {azon});
+        if (q.next()) {
+            if (!q.value(0).isNull()) {
+                out.eset = esetAzonositoval(q.value(0).toString());
+                return out;
+            }
+            semmitNemZart = true;
+        }
+    }
+    // Without a link the sheet as stored bounds the cases (the loader and
+    // the save read the same, whatever the fields hold now): its visit date,
+    // and its code, for a sheet stored with no closing code closed nothing.
+    QDate lapNapja;
+    {
+        QSqlQuery lap = lum::data::exec(
+            DbFile::Lumdata,
+            QStringLiteral("SELECT F_datum, K_kep FROM BETEG WHERE Azonosito = ? ORDER BY rowid LIMIT 1"), {azon});
+        if (!lap.next())
+            return out;
+        lapNapja = naptariDatum(textOf(lap.value(0)));
+        const int k = keresokepessegKod(textOf(lap.value(1)));
+        semmitNemZart = semmitNemZart || k < 3 || k > 5;
+    }
     if (!lapNapja.isValid())
-        return std::nullopt;
+        return out;
     QSqlQuery &q =
         lum::data::prepared(DbFile::Lumdata, QStringLiteral("SELECT ") + kEsetOszlopok
                                                  + QStringLiteral(" FROM TAPPENZ WHERE (TTAJSZAM = ? OR Gyertaj = ?) "
@@ -114,24 +156,46 @@ std::optional<TappenzEset> javitottZaroLapEsete(const QString &taj, const QStrin
     q.addBindValue(taj);
     q.addBindValue(taj);
     lum::data::exec(q);
-    std::optional<TappenzEset> lezart, nyitott;
-    QDate lezartKezdete;
+    std::vector<TappenzEset> lezartak;
+    std::optional<TappenzEset> nyitott;
     while (q.next()) {
         TappenzEset e = esetSorbol(q);
         const QDate kezdet = naptariDatum(e.Kkallkezd);
         if (!kezdet.isValid() || kezdet > lapNapja)
             continue;
-        if (e.lezart()) {
-            if (!lezart || kezdet >= lezartKezdete) {
-                lezartKezdete = kezdet;
-                lezart = std::move(e);
-            }
-        } else if (!nyitott) {
-            nyitott = std::move(e);
+        if (!e.lezart()) {
+            if (!nyitott)
+                nyitott = std::move(e);
+        } else if (!semmitNemZart && e.TAZON.trimmed() != azon) {
+            lezartak.push_back(std::move(e));
         }
     }
     q.finish();
-    return lezart ? lezart : nyitott;
+    // A case whose closing another sheet keeps is not this sheet's.
+    if (tabla)
+        std::erase_if(lezartak, [](const TappenzEset &e) {
+            return lum::data::hasRow(DbFile::Lumdata, QStringLiteral("SELECT 1 FROM TappenzZaras WHERE TAZON = ?"),
+                                     {e.TAZON});
+        });
+    if (lezartak.size() > 1)
+        out.ketseges = true;
+    else if (lezartak.size() == 1)
+        out.eset = std::move(lezartak.front());
+    else
+        out.eset = std::move(nyitott);
+    return out;
+}
+
+void zarasKapcsolatIr(const QString &zaroAzon, const QString &tazon)
+{
+    lum::data::exec(DbFile::Lumdata,
+                    QStringLiteral("CREATE TABLE IF NOT EXISTS \"TappenzZaras\" (\"ZaroAzon\" TEXT(10) COLLATE HU "
+                                   "PRIMARY KEY, \"TAZON\" TEXT(10) COLLATE HU)"));
+    lum::data::exec(DbFile::Lumdata, QStringLiteral("CREATE INDEX IF NOT EXISTS \"TappenzZaras_TAZON\" "
+                                                    "ON \"TappenzZaras\" (\"TAZON\")"));
+    lum::data::exec(DbFile::Lumdata,
+                    QStringLiteral("INSERT OR REPLACE INTO \"TappenzZaras\" (\"ZaroAzon\", \"TAZON\") VALUES (?, ?)"),
+                    {zaroAzon.trimmed(), tazon.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(tazon)});
 }
 
 int eletkor(const QDate &szuletes, const QDate &nap)
@@ -224,7 +288,14 @@ TappenzElokeszites Tappenz_Eset(SheetRecord &rec)
         q.finish();
     }
     // A corrected closing sheet works on the case it closed, never on a newer one.
-    const auto zarando = zaras && rec.isCorrection() ? javitottZaroLapEsete(rec.Text15, rec.MaskEdBox2) : nyitott;
+    const ZaroLapEsete javitott =
+        zaras && rec.isCorrection() ? javitottZaroLapEsete(rec.SSPanel54, rec.Text15) : ZaroLapEsete{nyitott};
+    const auto &zarando = javitott.eset;
+    if (javitott.ketseges) {
+        ui::msgBox(kKetsegesZaras, ui::Critical);
+        out.hiba = true;
+        return out;
+    }
     if (zaras && !zarando) {
         ui::msgBox(QStringLiteral("Ez az eset nem zárható le, mert nem került még kiírásra!"), ui::Critical);
         out.hiba = true;
@@ -261,7 +332,9 @@ TappenzElokeszites Tappenz_Eset(SheetRecord &rec)
             rec.Text44 = sajat->ELOZONAPLO;
             rec.Text50 = sajat->Jav;
             rec.Text51 = sajat->Trl;
-            if (out.szuloMezok) {
+            // The parent only of a case stored as a parent's: an adult's own
+            // case corrected to a child's asks for the parent, as a new one does.
+            if (out.szuloMezok && !sajat->Gyertaj.trimmed().isEmpty()) {
                 rec.Text46 = sajat->Tbetnev;
                 rec.Text47 = sajat->TTAJSZAM;
                 rec.Text42 = sajat->Gyertaj;
@@ -309,9 +382,15 @@ TappenzElokeszites Tappenz_Ujra(SheetRecord &rec)
         return out;
     for (QString SheetRecord::*mezo :
          {&SheetRecord::Text38, &SheetRecord::Text40, &SheetRecord::Text41, &SheetRecord::Text43, &SheetRecord::Text44,
-          &SheetRecord::Text46, &SheetRecord::Text47, &SheetRecord::Text50, &SheetRecord::Text51})
+          &SheetRecord::Text50, &SheetRecord::Text51})
         if (!(elotte.*mezo).trimmed().isEmpty())
             rec.*mezo = elotte.*mezo;
+    // The parent typed stays while the case is still a parent's; a case that
+    // became the patient's own names no parent.
+    if (out.szuloMezok)
+        for (QString SheetRecord::*mezo : {&SheetRecord::Text46, &SheetRecord::Text47})
+            if (!(elotte.*mezo).trimmed().isEmpty())
+                rec.*mezo = elotte.*mezo;
     if (!lum::dates::isEmptyDate(elotte.MaskEdBox5) && !elotte.MaskEdBox5.trimmed().isEmpty())
         rec.MaskEdBox5 = elotte.MaskEdBox5;
     return out;

@@ -27,12 +27,28 @@ std::optional<TappenzEset> nyitottEset(const QString &taj, const QString &kiveve
 // The case opened by a sheet (TAZON equal to the identifier, untrimmed).
 std::optional<TappenzEset> esetAzonositoval(const QString &tazon);
 // The case that a stored closing sheet (codes 3 to 5) works on when it is
-// corrected. The sheet keeps no key of the case it closed, so that case is
-// recognised as the patient's valid closed case that began last on or before
-// the sheet's date `lapDatum`; when there is none, the patient's open case,
-// if it began by then. A case begun after the sheet's date is never one:
-// correcting an old closing sheet must not close the patient's newer case.
-std::optional<TappenzEset> javitottZaroLapEsete(const QString &taj, const QString &lapDatum);
+// corrected: the case its save closed. The save keeps that link in a table
+// of its own (`TappenzZaras`: the closing sheet's identifier and the TAZON
+// of the case, none when it closed nothing), beside TAPPENZ, whose layout
+// the exchange and older folders rely on. A sheet without a link (stored by
+// an earlier version, or taken in by the exchange) works on the one case
+// that can be the one it closed: a valid closed case of the patient, begun
+// on or before the sheet's stored visit date, opened by another sheet and
+// closed by no other linked sheet. When no closed case can be, and for a
+// sheet that closed nothing (or was stored with no closing code), it is the
+// patient's open case begun by that date. Several cases that can be it:
+// `ketseges`, and no case is touched.
+struct ZaroLapEsete {
+    std::optional<TappenzEset> eset;
+    bool ketseges = false;
+};
+ZaroLapEsete javitottZaroLapEsete(const QString &azonosito, const QString &taj);
+// What a correction says when several cases can be the one its sheet closed.
+extern const QString kKetsegesZaras;
+// The closing sheet `zaroAzon` closed the case `tazon` (a null text: no
+// case). Written inside the save's transaction; makes the table when the
+// folder has none yet.
+void zarasKapcsolatIr(const QString &zaroAzon, const QString &tazon);
 
 // Age in whole years on `nap` of a person born on `szuletes`.
 int eletkor(const QDate &szuletes, const QDate &nap);

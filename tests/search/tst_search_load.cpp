@@ -14,6 +14,7 @@
 #include "sheet/save.h"
 #include "sheet/sickpay.h"
 #include "sheet/tajcheck.h"
+#include "sickpay/weekly.h"
 #include "tests/sheet/sheetfixture.h"
 #include "tests/support/userkeys.h"
 #include "tests/support/workfolder.h"
@@ -98,6 +99,72 @@ void zartEsNyitottEset()
          QVariant()});
 }
 
+// A new sheet of the patient stored by the save as the entry window stores
+// it: an opening (code 1) with its first day, or a closing (code 3) of the
+// open case with its end mode and last day.
+bool ujLap(const QString &azon, const QString &kod, const QString &nap, const QString &tpNap,
+           const QString &megszmod = QStringLiteral("K"))
+{
+    using namespace lum::sheet;
+    SheetRecord r = teljesLap();
+    r.SSPanel54 = r.SSPanel63 = azon;
+    r.MaskEdBox2 = nap;
+    r.Text25 = kod;
+    beavatkozas(azon);
+    Tappenz_Eset(r);
+    r.Text40 = QStringLiteral("I");
+    r.Text41 = QStringLiteral("5");
+    r.Text43 = r.Text45 = QStringLiteral("11111");
+    if (kod == QStringLiteral("1")) {
+        r.MaskEdBox5 = tpNap;
+    } else {
+        r.Text39 = megszmod;
+        r.MaskEdBox6 = tpNap;
+    }
+    return Adatlap_Tarol(r, {}).eredmeny == TarolasEredmeny::Tarolva;
+}
+
+// Case X opened by AB10000001 (first day 2026.11.02.) and closed by
+// AB10000002 (visit 2026.11.20., last day 2026.11.16.); case Y opened by
+// AB10000003 (visit 2026.11.25., first day `yKezdet`) and closed by
+// AB10000004 (2026.12.04.). All stored by the save.
+bool ketLezartEset(const QString &yKezdet)
+{
+    paciens(7, kTaj, QStringLiteral("Kovács János"));
+    return ujLap(QStringLiteral("AB10000001"), QStringLiteral("1"), QStringLiteral("2026.11.02."),
+                 QStringLiteral("2026.11.02."))
+           && ujLap(QStringLiteral("AB10000002"), QStringLiteral("3"), QStringLiteral("2026.11.20."),
+                    QStringLiteral("2026.11.16."))
+           && ujLap(QStringLiteral("AB10000003"), QStringLiteral("1"), QStringLiteral("2026.11.25."), yKezdet)
+           && ujLap(QStringLiteral("AB10000004"), QStringLiteral("3"), QStringLiteral("2026.12.04."),
+                    QStringLiteral("2026.12.04."));
+}
+
+// The weekly sick-pay report of unit 0100 and doctor 11111 for the week of
+// `nap`: each case begun (or closed) that week as its insured TAJ / child's
+// TAJ, age, first day, and for a closed case its last day and end mode.
+QStringList hetiJelentes(lum::sickpay::Step step, const QString &nap)
+{
+    using namespace lum::sickpay;
+    RunInput week;
+    week.mode = QStringLiteral("0");
+    week.unit = QStringLiteral("0100");
+    week.doctor = QStringLiteral("11111");
+    week.year = nap.left(4);
+    week.week = lum::sheet::hetKulcs(nap).mid(2);
+    QStringList out;
+    const QString jav = QStringLiteral("0");
+    for (const Case &c : selectCases(step, week, jav, jav)) {
+        const QVariantList row = levalRow(step, recordKind(step, jav, jav), c);
+        QString sor = row.at(3).toString() + QLatin1Char('/') + row.at(4).toString() + QLatin1Char(' ')
+                      + row.at(6).toString() + QLatin1Char(' ') + row.at(10).toString();
+        if (step == Step::Closed)
+            sor += QLatin1Char('-') + row.at(11).toString() + QLatin1Char(' ') + row.at(12).toString();
+        out << sor;
+    }
+    return out;
+}
+
 } // namespace
 
 class TestSearchLoad : public QObject {
@@ -126,6 +193,30 @@ private:
             return nullptr;
         settle();
         return lumad::instance();
+    }
+    // Tab, as the user presses it, until the focus is in the field `mezo`.
+    static bool tabEddig(const QString &mezo)
+    {
+        constexpr int kFields = 20; // more than the sick-pay frame holds
+        for (int i = 0; i < kFields && lum::test::focusedName() != mezo; ++i)
+            if (!lum::test::pressKey(Qt::Key_Tab))
+                return false;
+        return lum::test::focusedName() == mezo;
+    }
+    // Tab to each field of the sick-pay frame in turn and type its value over it.
+    static bool keretbeGepel(const QStringList &parok)
+    {
+        for (int i = 0; i + 1 < parok.size(); i += 2)
+            if (!tabEddig(parok[i]) || !lum::test::typeKeys(parok[i + 1]))
+                return false;
+        return true;
+    }
+    // A date field clicked at its first place, as a user does, and typed.
+    static bool datumGepel(QWidget *mezo, const QString &szamjegyek)
+    {
+        QTest::mouseClick(mezo, Qt::LeftButton, Qt::NoModifier, QPoint(2, mezo->height() / 2));
+        settle();
+        return lum::test::focusedWidget() == mezo && lum::test::typeKeys(szamjegyek);
     }
     void check(const QStringList &pairs)
     {
@@ -444,6 +535,189 @@ private slots:
         w().setText(w().MaskEdBox6, QStringLiteral("2026.11.09."));
         tarol();
         QCOMPARE(sor(DbFile::Lumdata, esetek).value("e").toString(), QStringLiteral("AB10000003:-:-:-"));
+    }
+
+    // A closing sheet corrected works on the case its save closed, found by
+    // the link the save keeps, never on the patient's later case begun
+    // before the sheet's visit date or before a visit date corrected now.
+    void closingSheetCorrectedEditsTheCaseItClosed_data()
+    {
+        QTest::addColumn<QString>("yKezdet");
+        QTest::addColumn<bool>("csakDatum");
+        QTest::newRow("end mode and last day") << QStringLiteral("2026.11.18.") << false;
+        QTest::newRow("visit date only") << QStringLiteral("2026.11.25.") << true;
+    }
+    void closingSheetCorrectedEditsTheCaseItClosed()
+    {
+        QFETCH(QString, yKezdet);
+        QFETCH(bool, csakDatum);
+        using lum::sickpay::Step;
+        QVERIFY(ketLezartEset(yKezdet));
+        const QString y = QStringLiteral("SELECT * FROM TAPPENZ WHERE TAZON = 'AB10000003'");
+        const QVariantMap yElotte = sor(DbFile::Lumdata, y);
+        QCOMPARE(yElotte.value("Kkallveg").toString(), QStringLiteral("2026.12.04."));
+
+        QVERIFY(betolt(QStringLiteral("AB10000002")));
+        check({"SSPanel63", "AB10000001", "MaskEdBox5", "2026.11.02.", "Text39", "K", "MaskEdBox6", "2026.11.16."});
+        if (csakDatum) {
+            QVERIFY(datumGepel(w().MaskEdBox2, QStringLiteral("20261130")));
+            check({"MaskEdBox2", "2026.11.30."});
+        } else {
+            QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
+            settle();
+            QVERIFY(keretbeGepel({"Text39", "H", "MaskEdBox6", "20261117"}));
+            check({"Text39", "H", "MaskEdBox6", "2026.11.17."});
+        }
+        m_script->clear();
+        QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
+        QVERIFY2(m_script->shown().isEmpty(), qPrintable(m_script->texts().join(QLatin1Char('|'))));
+        const QVariantMap x = sor(DbFile::Lumdata, QStringLiteral("SELECT * FROM TAPPENZ WHERE TAZON = 'AB10000001'"));
+        const QString xVeg = csakDatum ? QStringLiteral("2026.11.16.") : QStringLiteral("2026.11.17.");
+        QCOMPARE(x.value("Megszmod").toString(), csakDatum ? QStringLiteral("K") : QStringLiteral("H"));
+        QCOMPARE(x.value("Kkallveg").toString(), xVeg);
+        QCOMPARE(x.value("Thetveg").toString(), lum::sheet::hetKulcs(xVeg));
+        QCOMPARE(sor(DbFile::Lumdata, y), yElotte);
+        // loaded again, the sheet shows the case it closed
+        QVERIFY(betolt(QStringLiteral("AB10000002")));
+        check({"SSPanel63", "AB10000001", "MaskEdBox6", xVeg});
+
+        // The weekly report names each case's own closing, in its own week.
+        const QString tb = kTaj + QStringLiteral("/ 46 ");
+        QCOMPARE(hetiJelentes(Step::Closed, xVeg),
+                 QStringList{tb + QStringLiteral("20261102-") + lum::sickpay::asYmd(xVeg).toString()
+                             + (csakDatum ? QStringLiteral(" K") : QStringLiteral(" H"))});
+        QCOMPARE(hetiJelentes(Step::Closed, QStringLiteral("2026.12.04.")),
+                 QStringList{tb + lum::sickpay::asYmd(yKezdet).toString() + QStringLiteral("-20261204 K")});
+    }
+
+    // A closing sheet without a link (an older folder, a sheet taken in by the
+    // exchange) works on a case only when one case alone can be the one it
+    // closed; otherwise the store says so and no case changes.
+    void closingSheetWithoutLink_data()
+    {
+        QTest::addColumn<QString>("yKezdet");
+        QTest::addColumn<bool>("egy");
+        QTest::newRow("one case can be it") << QStringLiteral("2026.11.25.") << true;
+        QTest::newRow("two cases can be it") << QStringLiteral("2026.11.18.") << false;
+    }
+    void closingSheetWithoutLink()
+    {
+        QFETCH(QString, yKezdet);
+        QFETCH(bool, egy);
+        QVERIFY(ketLezartEset(yKezdet));
+        sql(DbFile::Lumdata, QStringLiteral("DROP TABLE TappenzZaras"));
+        const QString esetek = QStringLiteral("SELECT group_concat(TAZON || ':' || Megszmod || ':' || Kkallveg, ' ') "
+                                              "AS e FROM (SELECT * FROM TAPPENZ ORDER BY rowid)");
+        const QString elotte = sor(DbFile::Lumdata, esetek).value("e").toString();
+        QCOMPARE(elotte, QStringLiteral("AB10000001:K:2026.11.16. AB10000003:K:2026.12.04."));
+        const QVariantMap lapElotte =
+            sor(DbFile::Lumdata, QStringLiteral("SELECT * FROM BETEG WHERE Azonosito = 'AB10000002'"));
+
+        QVERIFY(betolt(QStringLiteral("AB10000002")));
+        if (egy)
+            check({"SSPanel63", "AB10000001", "Text39", "K", "MaskEdBox6", "2026.11.16."});
+        else
+            check({"Text39", "", "MaskEdBox6", kE});
+        QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
+        settle();
+        QVERIFY(keretbeGepel({"Text39", "H", "Text45", "11111", "MaskEdBox6", "20261117"}));
+        m_script->clear();
+        QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
+        if (egy) {
+            QVERIFY2(m_script->shown().isEmpty(), qPrintable(m_script->texts().join(QLatin1Char('|'))));
+            QCOMPARE(sor(DbFile::Lumdata, esetek).value("e").toString(),
+                     QStringLiteral("AB10000001:H:2026.11.17. AB10000003:K:2026.12.04."));
+            return;
+        }
+        QCOMPARE(m_script->texts(), QStringList{lum::sheet::kKetsegesZaras});
+        QCOMPARE(m_script->last().title, QStringLiteral("Hiba"));
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text39"));
+        QCOMPARE(sor(DbFile::Lumdata, esetek).value("e").toString(), elotte);
+        QCOMPARE(sor(DbFile::Lumdata, QStringLiteral("SELECT * FROM BETEG WHERE Azonosito = 'AB10000002'")), lapElotte);
+    }
+
+    // A closing sheet stored while the patient had no open case closed
+    // nothing: corrected with a closing typed, it closes none of his cases.
+    void closingSheetThatClosedNothingCorrected()
+    {
+        paciens(7, kTaj, QStringLiteral("Kovács János"));
+        QVERIFY(ujLap(QStringLiteral("AB10000001"), QStringLiteral("1"), QStringLiteral("2026.11.02."),
+                      QStringLiteral("2026.11.02.")));
+        QVERIFY(ujLap(QStringLiteral("AB10000002"), QStringLiteral("3"), QStringLiteral("2026.11.20."),
+                      QStringLiteral("2026.11.16.")));
+        QVERIFY(ujLap(QStringLiteral("AB10000003"), QStringLiteral("3"), QStringLiteral("2026.11.27."),
+                      QStringLiteral("2026.11.26.")));
+        const QString eset = QStringLiteral("SELECT * FROM TAPPENZ");
+        const QVariantMap elotte = sor(DbFile::Lumdata, eset);
+        QCOMPARE(elotte.value("Kkallveg").toString(), QStringLiteral("2026.11.16."));
+
+        QVERIFY(betolt(QStringLiteral("AB10000003")));
+        check({"Text39", "", "MaskEdBox6", kE});
+        QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
+        settle();
+        QVERIFY(keretbeGepel({"Text39", "H", "Text45", "11111", "MaskEdBox6", "20261126"}));
+        m_script->clear();
+        QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
+        QVERIFY2(m_script->shown().isEmpty(), qPrintable(m_script->texts().join(QLatin1Char('|'))));
+        QCOMPARE(darab(DbFile::Lumdata, QStringLiteral("TAPPENZ")), 1);
+        QCOMPARE(sor(DbFile::Lumdata, eset), elotte);
+    }
+
+    // An adult's opening sheet whose birth date is corrected to a child's:
+    // the store asks for the parent as for a new sheet, and the case becomes
+    // the parent's, never the child's own with himself as parent. Corrected
+    // back to the adult's birth date, the case is his own again. The weekly
+    // report names the insured person of each.
+    void openingCorrectedAcrossTheTwelveYearLine()
+    {
+        using lum::sickpay::Step;
+        const QString szulo = QStringLiteral("111111110");
+        const QString eset = QStringLiteral("SELECT * FROM TAPPENZ WHERE TAZON = 'AB10000001'");
+        paciens(7, kTaj, QStringLiteral("Kovács János"));
+        QVERIFY(ujLap(QStringLiteral("AB10000001"), QStringLiteral("1"), QStringLiteral("2026.11.02."),
+                      QStringLiteral("2026.11.02.")));
+        const QVariantMap elotte = sor(DbFile::Lumdata, eset);
+        QCOMPARE(elotte.value("Eletkor").toInt(), 46);
+
+        const auto tarol = [&](const QStringList &uzenetek) {
+            m_script->clear();
+            QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
+            QCOMPARE(m_script->texts(), uzenetek);
+        };
+        QVERIFY(betolt(QStringLiteral("AB10000001")));
+        QVERIFY(datumGepel(w().MaskEdBox4, QStringLiteral("20200101")));
+        tarol({QStringLiteral("Kitöltetlen: SZÜLŐ NEVE!")});
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text46"));
+        QVERIFY(w().SSFrame6->isVisible() && w().Text47->isVisible());
+        check({"SSPanel91", "6", "Text46", "", "Text47", ""});
+        QCOMPARE(sor(DbFile::Lumdata, eset), elotte);
+        QVERIFY(lum::test::typeKeys(QStringLiteral("Kovács Anna")));
+        tarol({QStringLiteral("Kitöltetlen: SZÜLŐ TAJ!")});
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text47"));
+        QCOMPARE(sor(DbFile::Lumdata, eset), elotte);
+        QVERIFY(lum::test::typeKeys(szulo));
+        tarol({});
+        QVariantMap t = sor(DbFile::Lumdata, eset);
+        QCOMPARE(t.value("TTAJSZAM").toString(), szulo);
+        QCOMPARE(t.value("Tbetnev").toString(), QStringLiteral("Kovács Anna"));
+        QCOMPARE(t.value("Gyertaj").toString(), kTaj);
+        QCOMPARE(t.value("Eletkor").toInt(), 6);
+        QCOMPARE(t.value("Tszuldat").toString(), QStringLiteral("2020.01.01."));
+        QCOMPARE(hetiJelentes(Step::Begun, QStringLiteral("2026.11.02.")),
+                 QStringList{szulo + QLatin1Char('/') + kTaj + QStringLiteral(" 6 20261102")});
+
+        // and back to the adult: his own case, no parent
+        QVERIFY(betolt(QStringLiteral("AB10000001")));
+        check({"Text46", "Kovács Anna", "Text47", szulo});
+        QVERIFY(datumGepel(w().MaskEdBox4, QStringLiteral("19801103")));
+        tarol({});
+        t = sor(DbFile::Lumdata, eset);
+        QCOMPARE(t.value("TTAJSZAM").toString(), kTaj);
+        QCOMPARE(t.value("Tbetnev").toString(), QStringLiteral("Kovács János"));
+        QCOMPARE(t.value("Gyertaj").toString(), QString());
+        QCOMPARE(t.value("Eletkor").toInt(), 45); // on the sheet's date, the day before his birthday
+        QCOMPARE(hetiJelentes(Step::Begun, QStringLiteral("2026.11.02.")),
+                 QStringList{kTaj + QStringLiteral("/ 45 20261102")});
     }
 
     // A postcode that names two places: the patient's own town stays through
