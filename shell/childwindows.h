@@ -111,6 +111,17 @@ void keepAbove(QWidget *window, QWidget *owner);
 // keepAbove(window, mainWindow()).
 void keepAboveMain(QWidget *window);
 
+// A window opened for another one (a companion window of the entry window,
+// opened for its sheet): it is kept above its owner (keepAbove) and belongs
+// to it, so that it never outlives it. The owner calls closeWindowsOpenedFor
+// when its own close is accepted, whichever way it goes (its exit key, the
+// window system's close, a newer sheet taking its place), and every window
+// opened for it that is still shown closes then, running its own closing
+// while the owner still exists. Opening a window for a new owner ties it to
+// that one alone.
+void openFor(QWidget *window, QWidget *owner);
+void closeWindowsOpenedFor(QWidget *owner);
+
 // The message of a window that could not be created or opened: the text
 // "Az ablak nem nyitható meg!" and, on a new line, the reason (the database's
 // own message). Shown with the critical icon and the title "Hiba".
