@@ -67,7 +67,8 @@
 // of it, shown as a secondary window with its own title bar buttons): a click
 // on the disabled main window can never put it behind, where the user could
 // no longer reach it. Windows a subsystem creates itself call
-// keepAboveMain() (or keepAbove() for a window opened over another one).
+// keepAboveMain() (or keepAbove() for a window opened over another one, and
+// openFor() for one opened for another window's content, which closes with it).
 //
 // A window that cannot be created or opened (its database cannot be read or
 // written) is reported with the reason, and the main window stays usable:
