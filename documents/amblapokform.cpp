@@ -5,8 +5,9 @@
 #include "documents/statement.h"
 #include "platform/formbuilder.h"
 #include "platform/screen.h"
-#include "shell/lookups.h"
 #include "sheet/lumad.h"
+#include "shell/childwindows.h"
+#include "shell/lookups.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -127,6 +128,9 @@ void amblapokForm::closeEvent(QCloseEvent *event)
 void openCombinedStatement(lum::sheet::lumad &entry, const QString &taj, const QString &paciensLine)
 {
     auto *w = new amblapokForm(&entry, taj, paciensLine);
+    // Opened over the entry window, it stays above it and closes with it: the
+    // statement is composed from that window's sheet.
+    lum::shell::openFor(w, &entry);
     w->show();
 }
 

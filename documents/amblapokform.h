@@ -23,7 +23,8 @@ QStringList amblapokEntries(const QString &taj, bool onlyUnfinished);
 
 // The sheet list of the combined settlement statement, "Ambuláns adatlapok":
 // the user selects sheets and prints one statement over them. The entry
-// window is disabled while it is open and enabled again when it closes.
+// window is disabled while it is open and enabled again when it closes; the
+// list closes with its entry window, so a print is always composed from it.
 class amblapokForm : public QWidget {
     Q_OBJECT
 public:

@@ -244,8 +244,8 @@ ReceptForm *openPrescription(lum::sheet::lumad &entry, const lum::sheet::Prescri
 {
     auto *w = new ReceptForm(&entry);
     w->fill(header);
-    // Opened over the entry window, it stays above it.
-    lum::shell::keepAbove(w, &entry);
+    // Opened over the entry window, it stays above it and closes with it.
+    lum::shell::openFor(w, &entry);
     w->show();
     return w;
 }

@@ -24,8 +24,9 @@ namespace lum::documents {
 // a prescription laid over a picture of the blank, filled from the sheet by
 // the entry window's "Recept (fejelés)..." and printed onto a pre-printed
 // blank with "Nyomtat (fejel)". It keeps nothing: closing it in any way
-// discards the fields and enables the entry window again. Each activation
-// loads the prescription offsets from setup.ini.
+// discards the fields and enables the entry window again, and it closes with
+// the entry window. Each activation loads the prescription offsets from
+// setup.ini.
 class ReceptForm : public QWidget {
     Q_OBJECT
 public:
@@ -69,7 +70,7 @@ private:
 };
 
 // Opens the window for the entry window (its prescription link): filled from
-// the header, shown modeless above the entry window.
+// the header, shown modeless above the entry window and closed with it.
 ReceptForm *openPrescription(lum::sheet::lumad &entry, const lum::sheet::PrescriptionHeader &header);
 
 } // namespace lum::documents

@@ -201,8 +201,8 @@ KortortenetForm *KortortenetForm::instance()
 void KortortenetForm::setOpener(QWidget *opener)
 {
     m_opener = opener;
-    // Opened over the entry window, it stays above it.
-    lum::shell::keepAbove(this, opener);
+    // Opened over the entry window, it stays above it and closes with it.
+    lum::shell::openFor(this, opener);
 }
 
 QList<QWidget *> KortortenetForm::fieldOrder() const

@@ -13,6 +13,7 @@
 #include "sheet/lumad_data.h"
 #include "sheet/lumad_links.h"
 #include "sheet/lumad_widgets.h"
+#include "shell/childwindows.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -711,6 +712,16 @@ void lumad::changeEvent(QEvent *event)
 
 void lumad::closeEvent(QCloseEvent *event)
 {
+    // The window system's close (the close box, Alt+F4) is the user's, like
+    // Ctrl-X: while a window opened for the sheet holds this window disabled
+    // it is refused, as every other input is.
+    if (event->spontaneous() && !isEnabled()) {
+        event->ignore();
+        return;
+    }
+    // Nothing opened for this sheet outlives it: a sheet loaded in its place
+    // closes it while its prescription or statement list may still be open.
+    lum::shell::closeWindowsOpenedFor(this);
     m_fokuszVissza = 0;
     m_closing = true;
     if (g_instance == this)

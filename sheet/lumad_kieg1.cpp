@@ -338,8 +338,8 @@ void lumad_kieg1::setUp(EntryWindow *entry, int m)
     }
     m_entry = entry;
     m_entryWidget = entry->widget();
-    // Opened over the entry window, it stays above it.
-    lum::shell::keepAbove(this, m_entryWidget);
+    // Opened over the entry window, it stays above it and closes with it.
+    lum::shell::openFor(this, m_entryWidget);
 
     SSFrame5->show();
     {

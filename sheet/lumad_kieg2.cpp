@@ -13,6 +13,7 @@
 #include "sheet/sheetrecord.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -320,6 +321,15 @@ bool lumad_kieg2::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void lumad_kieg2::closeEvent(QCloseEvent *event)
+{
+    // Closed by the window system or with its entry window, it is hidden as
+    // OK hides it: the entry window is never left disabled behind it.
+    if (m_entryWidget)
+        m_entryWidget->setEnabled(true);
+    QWidget::closeEvent(event);
+}
+
 void lumad_kieg2::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
@@ -355,8 +365,8 @@ lumad_kieg2 *openEuSheet(EntryWindow &entry)
         euElotoltes(entry.euSheet(), rov, sheet.Text4, sheet.MaskEdBox4, sheet.Text11, kod);
     }
     eu->bind(&entry);
-    // Opened over the entry window, it stays above it.
-    lum::shell::keepAbove(eu, w);
+    // Opened over the entry window, it stays above it and is hidden with it.
+    lum::shell::openFor(eu, w);
     eu->SSFrame8->show();
     eu->show();
     lum::screen::resizeTwips(eu, 11535, 8300);

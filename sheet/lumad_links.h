@@ -10,7 +10,9 @@
 // sheet list of the combined statement, the prescription window and the online
 // insurance-status check. Each of those windows registers its opener here when
 // its library is linked in; while an entry point is empty the entry window's
-// action does nothing visible (and does not disable itself).
+// action does nothing visible (and does not disable itself). A window opened
+// for the sheet is opened with lum::shell::openFor, so that it closes with
+// the entry window however that window goes.
 namespace lum::sheet {
 
 class lumad;

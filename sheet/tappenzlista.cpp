@@ -71,8 +71,8 @@ TappenzListaForm::TappenzListaForm(EntryWindow *entry, QWidget *parent) : QWidge
     if (entry) {
         m_entry = entry;
         m_entryWidget = entry->widget();
-        // Opened over the entry window, it stays above it.
-        lum::shell::keepAbove(this, m_entryWidget);
+        // Opened over the entry window, it stays above it and closes with it.
+        lum::shell::openFor(this, m_entryWidget);
     }
 
     auto *layout = new QVBoxLayout(this);

@@ -25,6 +25,8 @@ struct Registry {
     QList<QPointer<QWidget>> loadOrder;
     QPointer<QWidget> main;
     QHash<QString, std::function<void()>> operations;
+    // window -> the window it was opened for (openFor)
+    QList<std::pair<QPointer<QWidget>, QPointer<QWidget>>> openedFor;
 };
 
 Registry &registry()
@@ -170,6 +172,32 @@ void keepAbove(QWidget *window, QWidget *owner)
 void keepAboveMain(QWidget *window)
 {
     keepAbove(window, mainWindow());
+}
+
+void openFor(QWidget *window, QWidget *owner)
+{
+    if (!window || !owner || window == owner)
+        return;
+    keepAbove(window, owner);
+    auto &ties = registry().openedFor;
+    ties.removeIf([window](const auto &tie) { return !tie.first || !tie.second || tie.first == window; });
+    ties.append(std::make_pair(QPointer<QWidget>(window), QPointer<QWidget>(owner)));
+}
+
+void closeWindowsOpenedFor(QWidget *owner)
+{
+    if (!owner)
+        return;
+    auto &ties = registry().openedFor;
+    QList<QPointer<QWidget>> windows;
+    for (const auto &tie : std::as_const(ties))
+        if (tie.second == owner && tie.first)
+            windows.append(tie.first);
+    ties.removeIf([owner](const auto &tie) { return !tie.first || !tie.second || tie.second == owner; });
+    // One closing may close another window of the list: each is asked while it lives.
+    for (const QPointer<QWidget> &w : std::as_const(windows))
+        if (w && w->isVisible())
+            w->close();
 }
 
 QString openingFailureText(const QString &reason)

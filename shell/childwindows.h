@@ -67,7 +67,8 @@
 // of it, shown as a secondary window with its own title bar buttons): a click
 // on the disabled main window can never put it behind, where the user could
 // no longer reach it. Windows a subsystem creates itself call
-// keepAboveMain() (or keepAbove() for a window opened over another one).
+// keepAboveMain() (or keepAbove() for a window opened over another one, and
+// openFor() for one opened for another window's content, which closes with it).
 //
 // A window that cannot be created or opened (its database cannot be read or
 // written) is reported with the reason, and the main window stays usable:
@@ -110,6 +111,17 @@ QWidget *mainWindow();
 void keepAbove(QWidget *window, QWidget *owner);
 // keepAbove(window, mainWindow()).
 void keepAboveMain(QWidget *window);
+
+// A window opened for another one (a companion window of the entry window,
+// opened for its sheet): it is kept above its owner (keepAbove) and belongs
+// to it, so that it never outlives it. The owner calls closeWindowsOpenedFor
+// when its own close is accepted, whichever way it goes (its exit key, the
+// window system's close, a newer sheet taking its place), and every window
+// opened for it that is still shown closes then, running its own closing
+// while the owner still exists. Opening a window for a new owner ties it to
+// that one alone.
+void openFor(QWidget *window, QWidget *owner);
+void closeWindowsOpenedFor(QWidget *owner);
 
 // The message of a window that could not be created or opened: the text
 // "Az ablak nem nyitható meg!" and, on a new line, the reason (the database's

@@ -48,15 +48,6 @@ namespace {
 
 const QDate kToday(2026, 12, 14);
 
-// Tab from the window's first focus until the named control has the focus.
-bool tabTo(const QString &name)
-{
-    for (int i = 0; i < 60 && focusedName() != name; ++i)
-        if (!pressKey(Qt::Key_Tab))
-            return false;
-    return focusedName() == name;
-}
-
 QString textOf(QWidget *window, const QString &name)
 {
     auto *field = window->findChild<QLineEdit *>(name);

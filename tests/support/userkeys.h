@@ -45,6 +45,16 @@ inline void settleEvents()
     return true;
 }
 
+// Tab from where the focus is until the named control has it (at most 60
+// presses); false when it never comes.
+[[nodiscard]] inline bool tabTo(const QString &name)
+{
+    for (int i = 0; i < 60 && focusedName() != name; ++i)
+        if (!pressKey(Qt::Key_Tab))
+            return false;
+    return focusedName() == name;
+}
+
 // Text typed key by key into whatever has the focus at each keystroke.
 [[nodiscard]] inline bool typeKeys(const QString &text)
 {
