@@ -7,10 +7,13 @@
 #include "platform/fileerrors.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 
 namespace lum::data {
@@ -89,7 +93,7 @@ QSqlDatabase openExisting(const QString &path, const QString &name)
     // mode=rw: never create a file that is not there.
     database.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
                              + QStringLiteral("?mode=rw"));
-    database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!database.open()) {
         const QString text = database.lastError().text();
         database = QSqlDatabase();
@@ -124,10 +128,45 @@ std::vector<std::pair<QString, QString>> indexStatements(const QString &schema)
     return out;
 }
 
+// SQLite's result of a statement run whole on the handle.
+int execOn(sqlite3 *handle, const char *sql)
+{
+    return sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
+}
+
+bool isLock(int resultCode)
+{
+    return (resultCode & 0xff) == SQLITE_BUSY;
+}
+
+// The names of the indexes a file has (lower case), or nothing when the
+// file cannot be read at once: another program holds it locked.
+std::optional<QSet<QString>> indexesOf(sqlite3 *handle)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(handle, "SELECT name FROM sqlite_master WHERE type = 'index'", -1, &stmt, nullptr)
+        != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return std::nullopt;
+    }
+    QSet<QString> names;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        names.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))).toLower());
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        return std::nullopt;
+    return names;
+}
+
 // A file made by an earlier version gets the look-up indexes its schema has
-// since gained (the sheet search's date-and-time order among them), once, when
-// it is opened. A file that cannot take one (read-only, locked, an older
-// table without the column) is used without it: the lists then sort.
+// since gained (the sheet search's date-and-time order among them) when it
+// is opened. The check never waits for another program: a file that other
+// program holds locked at that moment is used as it is, and checked again
+// at its next opening. The missing indexes are made in one transaction,
+// which waits for a lock at most one busy time-out in all. A file that
+// cannot take one (read-only, an older table without the column) is used
+// without it: the lists then sort.
 void addMissingIndexes(const QSqlDatabase &database, DbFile file)
 {
     QString schema;
@@ -136,15 +175,40 @@ void addMissingIndexes(const QSqlDatabase &database, DbFile file)
     } catch (const DbError &) {
         return;
     }
-    QSqlQuery q(database);
-    for (const auto &[name, statement] : indexStatements(schema)) {
-        q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE"));
-        q.addBindValue(name);
-        if (!q.exec() || q.next())
-            continue;
-        q.finish();
-        q.exec(statement);
+    sqlite3 *const handle = handleOf(database);
+    if (!handle)
+        return;
+    const auto busyTimeoutBack = qScopeGuard([handle] { sqlite3_busy_timeout(handle, kBusyTimeoutMs); });
+    sqlite3_busy_timeout(handle, 0);
+    const std::optional<QSet<QString>> present = indexesOf(handle);
+    if (!present)
+        return;
+    std::vector<QByteArray> missing;
+    for (const auto &[name, statement] : indexStatements(schema))
+        if (!present->contains(name.toLower()))
+            missing.push_back(statement.toUtf8());
+    if (missing.empty())
+        return;
+
+    // Every step of the transaction waits only for what is left of one
+    // busy time-out.
+    QElapsedTimer waited;
+    waited.start();
+    const auto step = [&](const char *sql) {
+        sqlite3_busy_timeout(handle, int(std::max<qint64>(1, kBusyTimeoutMs - waited.elapsed())));
+        return execOn(handle, sql);
+    };
+    if (step("BEGIN IMMEDIATE") != SQLITE_OK)
+        return;
+    for (const QByteArray &statement : missing) {
+        const int rc = step(statement.constData());
+        if (isLock(rc) || (rc & 0xff) == SQLITE_READONLY) {
+            execOn(handle, "ROLLBACK");
+            return;
+        }
     }
+    if (step("COMMIT") != SQLITE_OK)
+        execOn(handle, "ROLLBACK");
 }
 
 } // namespace
@@ -191,11 +255,26 @@ DbError::DbError(const QString &m, int n, const QString &r)
 
 DbError sqliteError(int resultCode, const QString &text, const QString &statement)
 {
+    const QString message = statement.isEmpty() ? text : text + QStringLiteral(" [") + statement + QLatin1Char(']');
+    // A file another program holds locked past the busy time-out is in use,
+    // as a file another program holds open was: permission denied (70), and
+    // the user is told so, not SQLite's "database is locked".
+    if (isLock(resultCode))
+        return DbError(message, lum::err::PermissionDenied, kInUseText);
     // SQLite says SQLITE_FULL both for a full disk and for a write cut short
     // by a file-size limit.
     const int number = (resultCode & 0xff) == SQLITE_FULL ? int(lum::err::DiskFull) : 0;
-    const QString message = statement.isEmpty() ? text : text + QStringLiteral(" [") + statement + QLatin1Char(']');
     return DbError(message, number, text);
+}
+
+bool isInUse(const DbError &error)
+{
+    return error.number == lum::err::PermissionDenied && error.reason == kInUseText;
+}
+
+QString withInUse(const QString &failure, const DbError &error)
+{
+    return isInUse(error) ? failure + QLatin1Char('\n') + error.reason : failure;
 }
 
 DbError sqlError(const QSqlError &error, const QString &statement)

@@ -40,7 +40,8 @@ inline constexpr DbFile kSuppliedFiles[] = {
 QString fileName(DbFile file);
 
 // A database error, with the original's error number where one applies
-// (53 for a missing file) and the driver's text.
+// (53 for a missing file, 70 for a file another program holds locked) and
+// the driver's text.
 class DbError : public std::runtime_error {
 public:
     DbError(const QString &message, int number = 0);
@@ -55,6 +56,11 @@ public:
 void setWorkingFolder(const QString &folder);
 QString workingFolder();
 QString pathInWorkingFolder(const QString &name);
+
+// How long a statement waits for a file that another program (another
+// workstation, a backup, the sqlite3 tool) holds locked before it fails: a
+// file still locked then is error 70 (see sqlerror.h).
+inline constexpr int kBusyTimeoutMs = 5000;
 
 bool fileExists(DbFile file);
 // The open connection of a file of the working folder. Never creates a file:

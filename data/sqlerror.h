@@ -11,9 +11,18 @@ namespace lum::data {
 // The one form of a failed statement, transaction or script: the message
 // holds the database's reason and the statement (for the log), the reason
 // the database engine's own text alone (SQLite's, not the driver's "Unable
-// to fetch row"), and a full disk or a file-size limit is number 61.
+// to fetch row"), a full disk or a file-size limit is number 61, and a file
+// locked by another program number 70 (below).
 DbError sqlError(const QSqlError &error, const QString &statement = {});
 DbError sqliteError(int resultCode, const QString &text, const QString &statement = {});
+// A file that another program (another workstation's program, a backup, the
+// sqlite3 tool) still holds locked when the busy time-out has passed
+// (SQLITE_BUSY) is number 70, as a file in use was, with this reason.
+inline const QString kInUseText = QStringLiteral("Az adatbázist egy másik program használja, próbálja újra később!");
+bool isInUse(const DbError &error);
+// A window's failure text (its words and number as ever), followed on a line
+// of its own by the reason when the database was in use by another program.
+QString withInUse(const QString &failure, const DbError &error);
 // No statement is prepared or run on a connection while one of its
 // statements lets events through: throws the refusal (see progress.h).
 void refuseWhilePumping(sqlite3 *handle, const QString &sql);

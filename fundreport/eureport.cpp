@@ -146,11 +146,6 @@ bool committed(files::Replacement &replacement, const QString &path, qsizetype s
     return replacement.result().ok() && QFileInfo(path).size() == size;
 }
 
-int numberOf(const lum::data::DbError &e)
-{
-    return e.number != 0 ? e.number : lum::err::PathFileAccess;
-}
-
 // From this many sheets in the month its rows are read on a helper thread.
 constexpr qint64 kReadAheadFromSheets = 2000;
 
@@ -325,13 +320,19 @@ EuRunResult runEuReport(const QString &month, const std::optional<QString> &outp
             showWriterFailure(number, feedback.parent);
         return result;
     };
+    auto failOn = [&](RunEnd end, const lum::data::DbError &e) {
+        result.end = end;
+        result.number = numberOf(e);
+        showWriterFailure(e, feedback.parent);
+        return result;
+    };
 
     // The fund code names the file: four digits, never a path.
     std::optional<Institution> institution;
     try {
         institution = readInstitution();
     } catch (const lum::data::DbError &e) {
-        return fail(RunEnd::NotRun, numberOf(e));
+        return failOn(RunEnd::NotRun, e);
     }
     static const QRegularExpression fundCode(QStringLiteral("^[0-9]{4}$"));
     if (!institution || !fundCode.match(textOf(institution->Kvf_kod)).hasMatch()) {
@@ -364,7 +365,7 @@ EuRunResult runEuReport(const QString &month, const std::optional<QString> &outp
     } catch (const ReportError &e) {
         return fail(RunEnd::Failed, e.number);
     } catch (const lum::data::DbError &e) {
-        return fail(RunEnd::Failed, numberOf(e));
+        return failOn(RunEnd::Failed, e);
     }
     if (result.report.sheets == 0) {
         lum::ui::msgBox(kNoEuSheets, lum::ui::OkOnly | int(lum::ui::Exclamation), QString(), feedback.parent);
@@ -384,7 +385,7 @@ EuRunResult runEuReport(const QString &month, const std::optional<QString> &outp
     try {
         storeUnitCounts(result.report.units);
     } catch (const lum::data::DbError &e) {
-        return fail(RunEnd::Failed, numberOf(e));
+        return failOn(RunEnd::Failed, e);
     }
     if (!folder)
         done = int(lum::err::DiskNotReady);

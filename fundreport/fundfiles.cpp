@@ -1,6 +1,7 @@
 #include "fundreport/fundfiles.h"
 
 #include "data/database.h"
+#include "data/sqlerror.h"
 #include "platform/ansitext.h"
 #include "platform/dialogs.h"
 #include "platform/fileerrors.h"
@@ -184,24 +185,55 @@ int packArchive(const QString &folder, const QString &fileName, const QString &a
     return 0;
 }
 
-void showRunFailure(int number, QWidget *parent)
+namespace {
+
+QString runFailureText(int number)
 {
-    const QString text = number == lum::err::DiskNotReady
+    return number == lum::err::DiskNotReady
         ? QStringLiteral("Nem található az elérési útvonal!")
         : QStringLiteral("Hiba történt! Leválogatás nem futtatható") + QString::number(number);
-    lum::ui::msgBox(text, lum::ui::OkOnly | int(lum::ui::Critical), QString(), parent);
 }
 
-void showWriterFailure(int number, QWidget *parent, FailureNumber shown)
+void showWriterFailureText(int number, const QString &reasonLine, QWidget *parent, FailureNumber shown)
 {
     if (number == lum::err::DiskNotReady || number == lum::err::PathNotFound) {
         lum::ui::msgBox(QStringLiteral("A megadott útvonal hibás!"), lum::ui::OkOnly | int(lum::ui::Critical), QString(),
                         parent);
         return;
     }
-    lum::ui::msgBox(QStringLiteral("Hiba történt az adatkiírás során!")
-                        + (shown == FailureNumber::Shown ? QString::number(number) : QString()),
-                    lum::ui::OkOnly | int(lum::ui::Critical), QStringLiteral("Hiba mentés közben"), parent);
+    QString text = QStringLiteral("Hiba történt az adatkiírás során!")
+        + (shown == FailureNumber::Shown ? QString::number(number) : QString());
+    if (!reasonLine.isEmpty())
+        text += QLatin1Char('\n') + reasonLine;
+    lum::ui::msgBox(text, lum::ui::OkOnly | int(lum::ui::Critical), QStringLiteral("Hiba mentés közben"), parent);
+}
+
+} // namespace
+
+void showRunFailure(int number, QWidget *parent)
+{
+    lum::ui::msgBox(runFailureText(number), lum::ui::OkOnly | int(lum::ui::Critical), QString(), parent);
+}
+
+int numberOf(const lum::data::DbError &error)
+{
+    return error.number != 0 ? error.number : lum::err::PathFileAccess;
+}
+
+void showRunFailure(const lum::data::DbError &error, QWidget *parent)
+{
+    lum::ui::msgBox(lum::data::withInUse(runFailureText(numberOf(error)), error),
+                    lum::ui::OkOnly | int(lum::ui::Critical), QString(), parent);
+}
+
+void showWriterFailure(int number, QWidget *parent, FailureNumber shown)
+{
+    showWriterFailureText(number, QString(), parent, shown);
+}
+
+void showWriterFailure(const lum::data::DbError &error, QWidget *parent, FailureNumber shown)
+{
+    showWriterFailureText(numberOf(error), lum::data::isInUse(error) ? error.reason : QString(), parent, shown);
 }
 
 } // namespace lum::fundreport

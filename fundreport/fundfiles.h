@@ -9,6 +9,10 @@
 
 class QWidget;
 
+namespace lum::data {
+class DbError;
+}
+
 // The machinery every report to the fund shares: the institution record, the
 // files of the working and the output folder, the archiver and the messages
 // of a failed run. The regular, correction, EU and sick-pay reports use it.
@@ -87,11 +91,18 @@ void removeArchiverLeftovers(const QString &folder);
 // "Nem található az elérési útvonal!" for a drive that is not ready (71),
 // otherwise "Hiba történt! Leválogatás nem futtatható" and the number.
 void showRunFailure(int number, QWidget *parent = nullptr);
+// The number a run gives a database error: its own, or 75 when it has none.
+int numberOf(const lum::data::DbError &error);
+// The same messages for a database error, under numberOf; a file in use by
+// another program says so on a line below.
+void showRunFailure(const lum::data::DbError &error, QWidget *parent = nullptr);
 // The report writers' rule: "A megadott útvonal hibás!" for 71 and 76,
 // otherwise "Hiba történt az adatkiírás során!", titled "Hiba mentés
 // közben", followed by the number (the regular and EU reports) or alone (the
 // correction report).
 enum class FailureNumber { Shown, Hidden };
 void showWriterFailure(int number, QWidget *parent = nullptr, FailureNumber shown = FailureNumber::Shown);
+void showWriterFailure(const lum::data::DbError &error, QWidget *parent = nullptr,
+                       FailureNumber shown = FailureNumber::Shown);
 
 } // namespace lum::fundreport

@@ -379,7 +379,7 @@ void levForm::EU_Jelent()
                     Elap_Kisero_Nyom(JelentNyomtDok(), *institution, MaskEdBox1->maskText(), readUnitCounts(),
                                      lum::clock::today());
             } catch (const lum::data::DbError &e) {
-                showWriterFailure(e.number != 0 ? e.number : 75, this);
+                showWriterFailure(e, this);
                 r.end = RunEnd::Failed;
             }
         }

@@ -6,14 +6,6 @@
 #include "platform/fileerrors.h"
 
 namespace lum::fundreport {
-namespace {
-
-int numberOf(const lum::data::DbError &e)
-{
-    return e.number != 0 ? e.number : lum::err::PathFileAccess;
-}
-
-} // namespace
 
 std::optional<QString> resolveOutputFolder(const std::optional<QString> &chosen)
 {
@@ -47,7 +39,7 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
     try {
         institution = readInstitution();
     } catch (const lum::data::DbError &e) {
-        showRunFailure(numberOf(e), feedback.parent);
+        showRunFailure(e, feedback.parent);
         return fail(RunEnd::NotRun, numberOf(e));
     }
     const QString wrongField = institution ? fieldWithoutReportForm(*institution) : QString();
@@ -73,7 +65,7 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
         showRunFailure(e.number, feedback.parent);
         return fail(RunEnd::Failed, e.number);
     } catch (const lum::data::DbError &e) {
-        showRunFailure(numberOf(e), feedback.parent);
+        showRunFailure(e, feedback.parent);
         return fail(RunEnd::Failed, numberOf(e));
     }
     if (result.extraction.sheets == 0) {
@@ -91,7 +83,7 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
         showWriterFailure(e.number, feedback.parent, failureNumber);
         return fail(RunEnd::Failed, e.number);
     } catch (const lum::data::DbError &e) {
-        showWriterFailure(numberOf(e), feedback.parent, failureNumber);
+        showWriterFailure(e, feedback.parent, failureNumber);
         return fail(RunEnd::Failed, numberOf(e));
     }
     if (result.report.records == 0) {
@@ -128,17 +120,22 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
         delivered = withRetry([&] { return copyReplacing(inFolder(work, noteName), inFolder(*folder, noteName)); });
 
     // 7. The flags, only for a delivered report.
+    std::optional<lum::data::DbError> flagsFailed;
     if (delivered == 0) {
         try {
             setReportFlags(kind, result.extraction.sheetRows);
         } catch (const lum::data::DbError &e) {
+            flagsFailed = e;
             delivered = numberOf(e);
         }
     }
     if (delivered != 0) {
         if (feedback.packed)
             feedback.packed(QString(), false);
-        showWriterFailure(delivered, feedback.parent, failureNumber);
+        if (flagsFailed)
+            showWriterFailure(*flagsFailed, feedback.parent, failureNumber);
+        else
+            showWriterFailure(delivered, feedback.parent, failureNumber);
         return fail(RunEnd::Failed, delivered);
     }
     if (feedback.packed)

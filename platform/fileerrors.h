@@ -12,7 +12,7 @@ enum Number : int {
     FileNotFound = 53,
     DiskFull = 61, // no room left, or a file-size limit reached
     DeviceUnavailable = 68,
-    PermissionDenied = 70,
+    PermissionDenied = 70, // also a file in use: another program holds it open or locked
     DiskNotReady = 71,
     PathFileAccess = 75,
     PathNotFound = 76,

@@ -6,6 +6,7 @@
 
 #include "data/database.h"
 #include "data/progress.h"
+#include "data/sqlerror.h"
 #include "platform/clock.h"
 #include "platform/datetext.h"
 #include "platform/dialogs.h"
@@ -929,7 +930,8 @@ bool runReport(int mode, qcPrinter &doc, const RunFields &f, const Progress &pro
         list->compose(doc, f, progress);
     } catch (const data::DbError &e) {
         // A half-built list is never shown: the database stopped answering.
-        ui::msgBox(QStringLiteral("Hiba lépett fel a nyomtatás során!") + QString::number(e.number), ui::Exclamation);
+        ui::msgBox(data::withInUse(QStringLiteral("Hiba lépett fel a nyomtatás során!") + QString::number(e.number), e),
+                   ui::Exclamation);
         return false;
     } catch (const print::PrintError &e) {
         ui::msgBox(QStringLiteral("Hiba lépett fel a nyomtatás során!") + QString::number(e.number), ui::Exclamation);

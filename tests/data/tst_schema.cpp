@@ -2,9 +2,13 @@
 // are copied by position between files), keys and look-up indexes, the HU
 // collation on every text column, and the invented sample data set.
 #include "data/database.h"
+#include "data/sqlerror.h"
 #include "data/workfolder.h"
+#include "tests/support/lockingprocess.h"
+#include "tests/support/peers.h"
 #include "tests/support/workfolder.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QtTest>
@@ -433,6 +437,60 @@ private slots:
         QCOMPARE(count(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM BETEG INDEXED BY BETEG_F_datum_F_ido "
                                                        "WHERE F_datum = '2026.01.02.'")),
                  1);
+    }
+
+    // An earlier file opened while another program holds it locked: the
+    // check of its indexes waits for that program at most one busy time-out
+    // in all and never fails the opening; a file nobody may read says it is
+    // in use (70), never that it is missing (53); the indexes it could not
+    // take are not tried again at every statement, but at its next opening.
+    void anEarlierFileLockedByAnotherProgram_data()
+    {
+        QTest::addColumn<int>("lock");
+        QTest::newRow("others may read") << int(lum::test::LockingProcess::Reserved);
+        QTest::newRow("nobody may read") << int(lum::test::LockingProcess::Exclusive);
+    }
+    void anEarlierFileLockedByAnotherProgram()
+    {
+        QFETCH(int, lock);
+        REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        lum::test::WorkFolder folder;
+        const QStringList dropped{QStringLiteral("BETEG_F_datum_F_ido"), QStringLiteral("BETEG_Naplo"),
+                                  QStringLiteral("Paciensek_Neve")};
+        for (const QString &index : dropped)
+            exec(DbFile::Lumdata, QStringLiteral("DROP INDEX ") + quoted(index));
+        const QString has = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                                           "('BETEG_F_datum_F_ido', 'BETEG_Naplo', 'Paciensek_Neve')");
+        closeAll(); // as at the next start of the program
+        {
+            lum::test::LockingProcess other(folder.file(QStringLiteral("lumdata.mdb")),
+                                            lum::test::LockingProcess::Lock(lock));
+            QVERIFY(other.isLocked());
+            QElapsedTimer took;
+            took.start();
+            db(DbFile::Lumdata);
+            if (lock == lum::test::LockingProcess::Reserved) {
+                QCOMPARE(count(DbFile::Lumdata, has), 0);
+                QCOMPARE(count(DbFile::Lumdata, has), 0);
+            } else {
+                for (int statement = 0; statement < 2; ++statement) {
+                    try {
+                        count(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM BETEG"));
+                        QFAIL("a locked file was read");
+                    } catch (const DbError &e) {
+                        QCOMPARE(e.number, 70);
+                        QCOMPARE(e.reason, kInUseText);
+                    }
+                }
+            }
+            // One busy time-out in the opening, one in each statement that
+            // met the lock: never one per missing index.
+            const qint64 waits = lock == lum::test::LockingProcess::Reserved ? 1 : 2;
+            QVERIFY2(took.elapsed() < waits * kBusyTimeoutMs + 2000, qPrintable(QString::number(took.elapsed())));
+        }
+        QCOMPARE(count(DbFile::Lumdata, has), 0); // the same connection tries no more
+        closeAll();
+        QCOMPARE(count(DbFile::Lumdata, has), 3); // the next opening makes them
     }
 
     void sampleDataLoadsIntoTheSchema()

@@ -2,6 +2,7 @@
 #include "reportfixture.h"
 
 #include "data/database.h"
+#include "data/sqlerror.h"
 #include "fundreport/eureport.h"
 #include "fundreport/flagreset.h"
 #include "fundreport/flujform.h"
@@ -17,10 +18,12 @@
 #include "shell/nemform.h"
 #include "shell/openings.h"
 #include "shell/programvalues.h"
+#include "tests/support/lockingprocess.h"
 #include "tests/support/peers.h"
 #include "tests/support/slowwrites.h"
 #include "tests/support/userkeys.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -328,6 +331,54 @@ private slots:
         if (lum::shell::nemform *message = lum::shell::nemform::instance())
             message->close();
         QVERIFY2(firedInside > 0, "the window's timers waited for the run's statements");
+    }
+
+    // A file held locked by another program (another workstation, a backup,
+    // the sqlite3 tool) from before the session's first report: the run says
+    // within one busy time-out that the database is in use, not that a file
+    // is missing, and the run writes nothing.
+    void lockedFileAtFirstUseIsReportedAsInUse_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        const QString extraction =
+            QStringLiteral("Hiba történt! Leválogatás nem futtatható70\n") + lum::data::kInUseText;
+        QTest::newRow("regular report, sheets") << "0"
+                                                << "lumdata.mdb" << extraction;
+        QTest::newRow("regular report, working tables") << "0"
+                                                        << "lumseged.mdb" << extraction;
+        QTest::newRow("EU report, sheets")
+            << "E"
+            << "lumdata.mdb" << QStringLiteral("Hiba történt az adatkiírás során!70\n") + lum::data::kInUseText;
+    }
+    void lockedFileAtFirstUseIsReportedAsInUse()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        lum::clock::FixedClock clock(QDateTime(QDate(2010, 2, 15), QTime(9, 0)));
+        CopiedFolder folder(m_folders->goldenMonth());
+        lum::data::closeAll(); // a new session: no file opened yet
+        QTemporaryDir out;
+        lum::ui::Script script;
+        lum::test::LockingProcess other(folder.file(file));
+        QVERIFY(other.isLocked());
+        levForm w;
+        w.Label1->setText(mode);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.SSPanel11->setText(out.path() + u'/'); // the path picker's answer
+        lum::shell::setKimenetiUtvonal(out.path() + u'/');
+        QElapsedTimer took;
+        took.start();
+        QTest::mouseClick(w.Command1, Qt::LeftButton); // the proposed period
+        QVERIFY2(took.elapsed() < 12000, qPrintable(QStringLiteral("%1 ms").arg(took.elapsed())));
+        QCOMPARE(script.texts(), QStringList{message});
+        QCOMPARE(folderFiles(out.path()).filter(QStringLiteral(".arj")), QStringList());
+        QVERIFY(w.Command1->isEnabled());
     }
 
     // A refused period puts the focus back in the field it is about, its

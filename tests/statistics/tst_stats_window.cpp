@@ -5,16 +5,20 @@
 #include "statistics/lists.h"
 #include "statistics/statisztform.h"
 
+#include "data/sqlerror.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/maskededit.h"
 #include "print/document.h"
 #include "print/printer.h"
 #include "statistics/selection.h"
+#include "tests/support/lockingprocess.h"
+#include "tests/support/peers.h"
 #include "tests/support/userkeys.h"
 #include "tests/support/workfolder.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -396,6 +400,55 @@ private slots:
         QVERIFY2(firedInside > 0, "the event loop never ran inside the selection's statements");
         QVERIFY2(movedInside > 0, "the bar did not move before a statement gave its first row");
         QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    // A file held locked by another program (another workstation, a backup,
+    // the sqlite3 tool) from before the session's first list: the list says
+    // within one busy time-out that the database is in use, not that a file
+    // is missing; once the lock is gone the next list runs.
+    void lockedFileAtFirstUseIsReportedAsInUse_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("sheets") << QStringLiteral("lumdata.mdb");
+        QTest::newRow("scratch table") << QStringLiteral("lumseged.mdb");
+    }
+    void lockedFileAtFirstUseIsReportedAsInUse()
+    {
+        QFETCH(QString, file);
+        REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        unitFixture();
+        lum::data::closeAll(); // a new session: no file opened yet
+        const QStringList values{QStringLiteral("202603"), QStringLiteral("202603"), QStringLiteral("0100"),
+                                 QStringLiteral("0100"), QStringLiteral("01")};
+        // The frame filled as a user fills it, then its button clicked.
+        const auto runFrame = [&values](statisztForm &w) {
+            QTest::mouseClick(w.MaskEdBox3, Qt::LeftButton);
+            for (const QString &value : values)
+                if (!lum::test::typeKeys(value) || !lum::test::pressKey(Qt::Key_Return))
+                    return false;
+            QTest::mouseClick(w.Command5, Qt::LeftButton);
+            return true;
+        };
+        lum::ui::Script script;
+        {
+            lum::test::LockingProcess other(m_folder->file(file));
+            QVERIFY(other.isLocked());
+            auto w = open(int(st::StatList::InterventionsByUnit));
+            QVERIFY(QTest::qWaitForWindowActive(w.get()));
+            QElapsedTimer took;
+            took.start();
+            QVERIFY(runFrame(*w));
+            QVERIFY2(took.elapsed() < 12000, qPrintable(QStringLiteral("%1 ms").arg(took.elapsed())));
+            QCOMPARE(script.texts(),
+                     QStringList{QStringLiteral("Hiba lépett fel a nyomtatás során!70\n") + lum::data::kInUseText});
+            QCOMPARE(m_previews, 0);
+        }
+        script.clear();
+        auto w = open(int(st::StatList::InterventionsByUnit));
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(runFrame(*w));
+        QVERIFY2(script.shown().isEmpty(), qPrintable(script.texts().join(u'|')));
+        QCOMPARE(m_previews, 1);
     }
 
     // The bar is repainted for every pixel its fill grows, not only when

@@ -1,0 +1,56 @@
+#pragma once
+
+// A database file held locked by another process, as another workstation's
+// program, a backup or the sqlite3 tool holds it: the standard sqlite3 tool
+// run as a child, inside a transaction until the object goes. Exclusive: no
+// other program reads or writes the file; Reserved: others read, none writes. SQLite's
+// locks are the system's per-process locks, so a second connection of the
+// test's own process would not stand for another program.
+// Header only: for tests that link Qt's Test module.
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+
+namespace lum::test {
+
+class LockingProcess {
+public:
+    // The sqlite3 tool, or "" when it is not installed.
+    static QString tool() { return QStandardPaths::findExecutable(QStringLiteral("sqlite3")); }
+
+    enum Lock { Exclusive, Reserved };
+
+    explicit LockingProcess(const QString &path, Lock lock = Exclusive)
+    {
+        m_tool.start(tool(), {path});
+        if (!m_tool.waitForStarted(5000))
+            return;
+        m_tool.write(lock == Exclusive ? "BEGIN EXCLUSIVE;\n" : "BEGIN IMMEDIATE;\n");
+        m_tool.write("SELECT 'locked';\n");
+        const QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired() && !m_tool.readAllStandardOutput().contains("locked"))
+            m_tool.waitForReadyRead(100);
+        m_locked = !deadline.hasExpired();
+    }
+    ~LockingProcess()
+    {
+        // The tool ends at the end of its input, its transaction and lock with it.
+        m_tool.closeWriteChannel();
+        if (!m_tool.waitForFinished(5000)) {
+            m_tool.kill();
+            m_tool.waitForFinished(5000);
+        }
+    }
+    LockingProcess(const LockingProcess &) = delete;
+    LockingProcess &operator=(const LockingProcess &) = delete;
+
+    // True once the tool holds the file's exclusive lock.
+    bool isLocked() const { return m_locked; }
+
+private:
+    QProcess m_tool;
+    bool m_locked = false;
+};
+
+} // namespace lum::test
