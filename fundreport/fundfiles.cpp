@@ -190,8 +190,8 @@ namespace {
 QString runFailureText(int number)
 {
     return number == lum::err::DiskNotReady
-        ? QStringLiteral("Nem található az elérési útvonal!")
-        : QStringLiteral("Hiba történt! Leválogatás nem futtatható") + QString::number(number);
+               ? QStringLiteral("Nem található az elérési útvonal!")
+               : QStringLiteral("Hiba történt! Leválogatás nem futtatható") + QString::number(number);
 }
 
 void showWriterFailureText(int number, const QString &reasonLine, QWidget *parent, FailureNumber shown)
@@ -202,7 +202,7 @@ void showWriterFailureText(int number, const QString &reasonLine, QWidget *paren
         return;
     }
     QString text = QStringLiteral("Hiba történt az adatkiírás során!")
-        + (shown == FailureNumber::Shown ? QString::number(number) : QString());
+                   + (shown == FailureNumber::Shown ? QString::number(number) : QString());
     if (!reasonLine.isEmpty())
         text += QLatin1Char('\n') + reasonLine;
     lum::ui::msgBox(text, lum::ui::OkOnly | int(lum::ui::Critical), QStringLiteral("Hiba mentés közben"), parent);
