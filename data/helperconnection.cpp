@@ -1,6 +1,7 @@
 #include "data/helperconnection.h"
 
 #include "data/collation.h"
+#include "data/database.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -105,7 +106,7 @@ sqlite3 *openHelperConnection(const QByteArray &path)
         sqlite3_close(db);
         return nullptr;
     }
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     registerSqliteFunctions(db);
     // A helper only passes pages once: a small cache, reused.
     sqlite3_exec(db, "PRAGMA cache_size = -1024", nullptr, nullptr, nullptr);

@@ -354,7 +354,7 @@ CopyResult copyDatabaseFile(const QString &sourcePath, const QString &targetPath
     sqlite3 *dst = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(sourcePath).constData(), &src, SQLITE_OPEN_READONLY, nullptr);
     if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(src, 5000);
+        sqlite3_busy_timeout(src, data::kBusyTimeoutMs);
         rc = sqlite3_open_v2(QFile::encodeName(part).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                              nullptr);
     }

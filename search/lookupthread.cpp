@@ -220,7 +220,7 @@ void LookUpThread::run()
                 deliver(generation, failed); // no answer: the list stays where it is
                 continue;
             }
-            sqlite3_busy_timeout(db, 5000);
+            sqlite3_busy_timeout(db, lum::data::kBusyTimeoutMs);
             lum::data::registerSqliteFunctions(db);
             openPath = path;
         }
