@@ -423,6 +423,11 @@ bool hasRow(DbFile file, const QString &sql, const QVariantList &values)
     return query.next();
 }
 
+bool hasTable(DbFile file, const QString &name)
+{
+    return hasRow(file, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {name});
+}
+
 Transaction::Transaction(DbFile file) : Transaction(db(file)) {}
 
 Transaction::Transaction(QSqlDatabase database) : m_db(database)

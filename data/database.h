@@ -91,6 +91,9 @@ QSqlQuery exec(DbFile file, const QString &sql, const QVariantList &values = {})
 // The first column of the first row, or an invalid QVariant when there is no row.
 QVariant scalar(DbFile file, const QString &sql, const QVariantList &values = {});
 bool hasRow(DbFile file, const QString &sql, const QVariantList &values = {});
+// Whether the file has a table of that name (a table of the program's own
+// that a file made by an earlier version may lack).
+bool hasTable(DbFile file, const QString &name);
 
 // Writes that must agree: commits when commit() is called, rolls back when the
 // object is destroyed without it (an exception, an early return).

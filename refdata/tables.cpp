@@ -118,8 +118,7 @@ Outcome deleteBrowsedRow(const BrowsedTable &table, qint64 rowId)
                 // Its link to the sick-pay case it closed (a table older folders
                 // lack); the closings of the case it opened stay, so that those
                 // sheets are never taken for the closing of another case.
-                if (data::hasRow(table.file, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' "
-                                                            "AND name = 'TappenzZaras'")))
+                if (data::hasTable(table.file, QStringLiteral("TappenzZaras")))
                     data::exec(table.file, QStringLiteral(R"(DELETE FROM "TappenzZaras" WHERE "ZaroAzon" = ?)"),
                                {id.toString().trimmed()});
             }

@@ -106,21 +106,11 @@ std::optional<TappenzEset> esetAzonositoval(const QString &tazon)
 const QString kKetsegesZaras =
     QStringLiteral("Nem állapítható meg, melyik táppénzes esetet zárta le ez az adatlap, a lezárás nem javítható!");
 
-namespace {
-
-bool vanZarasTabla()
-{
-    return lum::data::hasRow(DbFile::Lumdata, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' "
-                                                             "AND name = 'TappenzZaras'"));
-}
-
-} // namespace
-
 ZaroLapEsete javitottZaroLapEsete(const QString &azonosito, const QString &taj)
 {
     ZaroLapEsete out;
     const QString azon = azonosito.trimmed();
-    const bool tabla = vanZarasTabla();
+    const bool tabla = lum::data::hasTable(DbFile::Lumdata, QStringLiteral("TappenzZaras"));
     bool semmitNemZart = false;
     if (tabla) {
         QSqlQuery q = lum::data::exec(DbFile::Lumdata,

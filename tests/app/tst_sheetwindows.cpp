@@ -18,6 +18,7 @@
 #include "shell/openings.h"
 #include "tests/sheet/sheetfixture.h"
 #include "tests/support/programswitch.h"
+#include "tests/support/programwindows.h"
 #include "tests/support/recordingprinter.h"
 #include "tests/support/userkeys.h"
 #include "tests/support/workfolder.h"
@@ -73,9 +74,8 @@ Q_DECLARE_METATYPE(Opener)
 class TestSheetWindows : public QObject, private RecordingPrinter {
     Q_OBJECT
 private:
-    std::unique_ptr<WorkFolder> m_folder;
-    std::unique_ptr<lum::clock::FixedClock> m_clock;
-    std::unique_ptr<QWidget> m_main;
+    std::unique_ptr<ProgramWindows> m_program;
+    QWidget *m_main = nullptr;
     QPointer<lum::search::modindulForm> m_search;
 
     [[nodiscard]] bool searchAnswered()
@@ -121,27 +121,15 @@ private:
 private slots:
     void initTestCase()
     {
-        m_folder = std::make_unique<WorkFolder>();
-        m_clock = std::make_unique<lum::clock::FixedClock>(QDateTime(kToday, QTime(9, 30)));
-        lum::settings::setIniPath(m_folder->file(QStringLiteral("setup.ini")));
-        QFile ini(m_folder->file(QStringLiteral("setup.ini")));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[ADATLAP_DEF]\r\nBEAV_TIP=A\r\n[AKVO]\r\nSZINK=  \r\n");
-        ini.close();
-        lum::app::registerAllWindows();
-        m_main = std::make_unique<QWidget>();
-        m_main->setObjectName(QStringLiteral("lumindul"));
-        lum::shell::setMainWindow(m_main.get());
-        m_main->show();
+        m_program = std::make_unique<ProgramWindows>(QDateTime(kToday, QTime(9, 30)),
+                                                     "[ADATLAP_DEF]\r\nBEAV_TIP=A\r\n[AKVO]\r\nSZINK=  \r\n");
+        m_main = &m_program->main();
     }
 
     void cleanupTestCase()
     {
-        lum::shell::setMainWindow(nullptr);
-        m_main.reset();
-        lum::settings::setIniPath(QString());
-        m_clock.reset();
-        m_folder.reset();
+        m_main = nullptr;
+        m_program.reset();
     }
 
     void init()
@@ -171,7 +159,7 @@ private slots:
     {
         for (int round = 0; round < 3; ++round) {
             for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->isVisible() && w != m_main.get())
+                if (w->isVisible() && w != m_main)
                     w->close();
             settleEvents();
         }

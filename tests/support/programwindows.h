@@ -1,0 +1,53 @@
+#pragma once
+
+// The whole program's windows over a working folder of their own, as the
+// window tests of tests/app/ start them: a fresh folder with its databases,
+// the date and time fixed, a setup.ini of the given text, every subsystem's
+// windows registered and a main window shown under the name the child-window
+// protocol knows ("lumindul"). Header only: the tests that use it link the
+// application library.
+#include "app/windows.h"
+#include "platform/clock.h"
+#include "platform/setupini.h"
+#include "shell/childwindows.h"
+#include "tests/support/workfolder.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QWidget>
+#include <memory>
+
+namespace lum::test {
+
+class ProgramWindows {
+public:
+    ProgramWindows(const QDateTime &now, const QByteArray &setupIni) : m_clock(now)
+    {
+        lum::settings::setIniPath(m_folder.file(QStringLiteral("setup.ini")));
+        QFile ini(m_folder.file(QStringLiteral("setup.ini")));
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write(setupIni);
+        ini.close();
+        lum::app::registerAllWindows();
+        m_main.setObjectName(QStringLiteral("lumindul"));
+        lum::shell::setMainWindow(&m_main);
+        m_main.show();
+    }
+    ~ProgramWindows()
+    {
+        lum::shell::setMainWindow(nullptr);
+        lum::settings::setIniPath(QString());
+    }
+    ProgramWindows(const ProgramWindows &) = delete;
+    ProgramWindows &operator=(const ProgramWindows &) = delete;
+
+    QWidget &main() { return m_main; }
+    WorkFolder &folder() { return m_folder; }
+
+private:
+    WorkFolder m_folder;
+    lum::clock::FixedClock m_clock;
+    QWidget m_main;
+};
+
+} // namespace lum::test
