@@ -11,6 +11,7 @@
 #include "exchange/accessconversion.h"
 #include "exchange/accessdb.h"
 #include "platform/widgetdialogs.h"
+#include "sheet/closinglinks.h"
 #include "shell/lumindul.h"
 #include "shell/translations.h"
 
@@ -71,8 +72,13 @@ int main(int argc, char **argv)
 
     // The single-instance lock, the main window with its format check, the event loop.
     // An installation's Access files are converted into the program's format
-    // once, before anything opens them.
-    const int code = lum::shell::runProgram(lum::exchange::convertWorkingFolderAtStart);
+    // once, before anything opens them; a folder stored by an earlier version
+    // gets the links of its closing sheets to the sick-pay cases they closed,
+    // once (a folder that has them costs one look at its schema).
+    const int code = lum::shell::runProgram([] {
+        lum::exchange::convertWorkingFolderAtStart();
+        lum::sheet::zarasKapcsolatokElokesziteseProba();
+    });
     lum::data::closeAll();
     return code;
 }

@@ -5,6 +5,7 @@
 #include "exchange/accessdb.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "sheet/closinglinks.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -428,6 +429,14 @@ QList<ConversionReport> convertAccessFilesOfWorkingFolder(const std::function<vo
         ConversionReport report;
         if (convertAccessFile(path, data::schemaSql(file), &report, progress))
             reports << report;
+        if (file == data::DbFile::Lumdata && report.converted() && !report.file.isEmpty()) {
+            // The closing sheets of the earlier program get their links.
+            try {
+                lum::sheet::zarasKapcsolatokLevezetese();
+            } catch (const data::DbError &) {
+                // left to the start-up step, which tries again
+            }
+        }
     }
     return reports;
 }

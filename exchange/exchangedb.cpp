@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/fileerrors.h"
 #include "refdata/workstation.h"
+#include "sheet/closinglinks.h"
 #include "sheet/newsheet.h"
 
 #include <QCryptographicHash>
@@ -239,6 +240,9 @@ ExportCounts fillExchangeDatabase(const QString &from, const QString &to, const 
     if (!QFileInfo::exists(path))
         throw DbError(QStringLiteral("Nem található a(z) %1 állomány!").arg(kExchangeFileName), err::FileNotFound);
     QSqlDatabase d = data::db(DbFile::Lumdata);
+    // An older folder's closing sheets get their links before any is
+    // carried; a folder another program holds is exported without them.
+    lum::sheet::zarasKapcsolatokElokesziteseProba();
     ExportCounts counts;
     Attached xchg(d, uriOf(path, "rw"), QStringLiteral("xchg"));
     {
@@ -275,6 +279,15 @@ ExportCounts fillExchangeDatabase(const QString &from, const QString &to, const 
                                        qualified(QStringLiteral("main"), child.table), quoted(child.key)));
             counts.*child.exported = q.numRowsAffected();
         }
+        // Which case each exported closing sheet closed (an older exchange
+        // file gets the table).
+        data::exec(d, lum::sheet::zarasTablaDdl(QStringLiteral("xchg")));
+        data::exec(d, QStringLiteral("DELETE FROM xchg.\"TappenzZaras\""));
+        if (hasTable(d, QStringLiteral("main"), QStringLiteral("TappenzZaras")))
+            data::exec(d, QStringLiteral("INSERT INTO xchg.\"TappenzZaras\" (\"ZaroAzon\", \"TAZON\") "
+                                         "SELECT z.\"ZaroAzon\", z.\"TAZON\" FROM xchg.\"BETEG\" b CROSS JOIN "
+                                         "main.\"TappenzZaras\" z ON z.\"ZaroAzon\" = TRIM(b.\"Azonosito\") "
+                                         "ORDER BY b.rowid"));
         next();
         {
             const ColumnPairs c =
@@ -461,6 +474,9 @@ public:
     void run(const QString &gepazon, qint64 firstNumber, const QString &exportId, const QString &sourceAzon)
     {
         m_gepazon = gepazon;
+        // An older folder gets the links of its own sheets before any arrives.
+        lum::sheet::zarasKapcsolatokElokeszitese();
+        const qint64 lastSheetRow = count(m_db, QStringLiteral("SELECT MAX(rowid) FROM main.\"BETEG\""));
         data::exec(m_db, kImportedFilesDdl);
         data::exec(m_db, QStringLiteral("DROP TABLE IF EXISTS temp.\"ImportIdMap\""));
         data::exec(m_db, QStringLiteral(
@@ -471,6 +487,11 @@ public:
         importSheets(firstNumber);
         for (const ChildTable &child : childTables())
             importChild(child);
+        importClosingLinks();
+        // The closing sheets that came without a link (from an older
+        // workstation, or whose case this file does not carry) get theirs
+        // worked out here.
+        lum::sheet::zarasKapcsolatokLevezetese(lastSheetRow);
         storeCounters();
         data::exec(m_db,
                    QStringLiteral(
@@ -748,6 +769,27 @@ private:
             reportColumns(child.table, columns);
         m_r.*child.imported = inserted;
         report(m_progress, total, total, child.table);
+    }
+
+    // The links of the closing sheets, under the new identifiers of both the
+    // closing sheet and the sheet that opened the case it closed. A link to a
+    // case that this file does not carry is left to be worked out.
+    void importClosingLinks()
+    {
+        const QString table = QStringLiteral("TappenzZaras");
+        if (!hasTable(m_db, QStringLiteral("src"), table))
+            return; // a file of an older workstation
+        const QStringList columns = columnsOf(m_db, QStringLiteral("src"), table);
+        const int sheet = columnIndex(columns, QStringLiteral("ZaroAzon"));
+        const int closed = columnIndex(columns, QStringLiteral("TAZON"));
+        if (sheet < 0 || closed < 0)
+            return;
+        data::exec(m_db, QStringLiteral("INSERT OR REPLACE INTO main.\"TappenzZaras\" (\"ZaroAzon\", \"TAZON\") "
+                                        "SELECT m.\"New\", c.\"New\" FROM src.\"TappenzZaras\" z "
+                                        "CROSS JOIN temp.\"ImportIdMap\" m ON m.\"Old\" = z.%1 "
+                                        "LEFT JOIN temp.\"ImportIdMap\" c ON c.\"Old\" = z.%2 "
+                                        "WHERE z.%2 IS NULL OR c.\"New\" IS NOT NULL ORDER BY z.rowid")
+                             .arg(quoted(columns[sheet]), quoted(columns[closed])));
     }
 
     // The counters only ever go up.

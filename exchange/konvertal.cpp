@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/replacefile.h"
 #include "refdata/workstation.h"
+#include "sheet/closinglinks.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -1129,6 +1130,8 @@ KonvResult runDosConversion(const QString &folder, const std::array<bool, kKonvR
             if (feedback.done)
                 feedback.done(i);
         }
+        if (host == DbFile::Lumdata) // the closing sheets' links, with the rows
+            lum::sheet::zarasKapcsolatokLevezetese(db);
         tx.commit();
     } catch (const KonvError &e) {
         failWith(r, e.number, e.detail);
@@ -1338,6 +1341,7 @@ KonvResult runVersion1Conversion(const QString &folder, const KonvFeedback &feed
                 }
                 done(s.row);
             }
+            lum::sheet::zarasKapcsolatokLevezetese(ld2); // the closing sheets' links, with the rows
             tx.commit();
         }
         // Every connection goes before the file is replaced; each reopens

@@ -168,7 +168,7 @@ std::optional<Elutasitas> tappenzTerv(const SheetRecord &rec, TaroltErtekek &e)
     } else if (e.k >= 3 && e.k <= 5) {
         // A corrected closing sheet works on the case its save closed (or on
         // an open case begun by its date), never on a case the patient began
-        // later; where several cases can be the one it closed, none is.
+        // later; where the records cannot tell which case it closed, none.
         const bool zaroMezokUresek = ures(rec.Text39) && ures(rec.Text45) && rec.MaskEdBox6 == lum::dates::kEmptyDate;
         std::optional<TappenzEset> nyitott;
         if (rec.isCorrection()) {
@@ -176,6 +176,9 @@ std::optional<Elutasitas> tappenzTerv(const SheetRecord &rec, TaroltErtekek &e)
             if (javitott.ketseges && !zaroMezokUresek)
                 return hiba(kKetsegesZaras, hibaCim, &SheetRecord::Text39);
             nyitott = std::move(javitott.eset);
+            // A sheet given its closing code now keeps what it closed, also
+            // when that is nothing, so that its next correction knows it.
+            e.semmitNemZar = !javitott.ketseges && !javitott.kapcsolt;
         } else {
             nyitott = nyitottEset(rec.Text15);
             e.semmitNemZar = !nyitott; // kept, so that a correction knows it closed nothing

@@ -4,11 +4,11 @@
 #include "platform/clock.h"
 #include "platform/datetext.h"
 #include "platform/dialogs.h"
+#include "sheet/closinglinks.h"
 #include "sheet/tajcheck.h"
 
 #include <QSqlQuery>
 #include <QVariant>
-#include <vector>
 
 namespace lum::sheet {
 namespace {
@@ -110,12 +110,15 @@ ZaroLapEsete javitottZaroLapEsete(const QString &azonosito, const QString &taj)
 {
     ZaroLapEsete out;
     const QString azon = azonosito.trimmed();
-    const bool tabla = lum::data::hasTable(DbFile::Lumdata, QStringLiteral("TappenzZaras"));
+    // A folder opened for the first time by this version gets its links now
+    // unless another program holds it; then the sheet is answered as it is.
+    zarasKapcsolatokElokesziteseProba();
     bool semmitNemZart = false;
-    if (tabla) {
+    if (lum::data::hasTable(DbFile::Lumdata, QStringLiteral("TappenzZaras"))) {
         QSqlQuery q = lum::data::exec(DbFile::Lumdata,
                                       QStringLiteral("SELECT TAZON FROM TappenzZaras WHERE ZaroAzon = ?"), {azon});
         if (q.next()) {
+            out.kapcsolt = true;
             if (!q.value(0).isNull()) {
                 out.eset = esetAzonositoval(q.value(0).toString());
                 return out;
@@ -123,9 +126,8 @@ ZaroLapEsete javitottZaroLapEsete(const QString &azonosito, const QString &taj)
             semmitNemZart = true;
         }
     }
-    // Without a link the sheet as stored bounds the cases (the loader and
-    // the save read the same, whatever the fields hold now): its visit date,
-    // and its code, for a sheet stored with no closing code closed nothing.
+    // Without a case of its own, the sheet as stored bounds the case (the
+    // loader and the save read the same, whatever the fields hold now).
     QDate lapNapja;
     {
         QSqlQuery lap = lum::data::exec(
@@ -135,54 +137,39 @@ ZaroLapEsete javitottZaroLapEsete(const QString &azonosito, const QString &taj)
             return out;
         lapNapja = naptariDatum(textOf(lap.value(0)));
         const int k = keresokepessegKod(textOf(lap.value(1)));
-        semmitNemZart = semmitNemZart || k < 3 || k > 5;
+        // Stored with a closing code and no link: which case its save closed
+        // could not be worked out from the records.
+        if (!semmitNemZart && k >= 3 && k <= 5) {
+            out.ketseges = true;
+            return out;
+        }
     }
+    // It closed nothing (or had no closing code): the patient's open case
+    // begun by its visit date, never one begun after it.
     if (!lapNapja.isValid())
         return out;
-    QSqlQuery &q =
-        lum::data::prepared(DbFile::Lumdata, QStringLiteral("SELECT ") + kEsetOszlopok
-                                                 + QStringLiteral(" FROM TAPPENZ WHERE (TTAJSZAM = ? OR Gyertaj = ?) "
-                                                                  "AND Trl = '0' ORDER BY rowid"));
+    QSqlQuery &q = lum::data::prepared(
+        DbFile::Lumdata, QStringLiteral("SELECT ") + kEsetOszlopok
+                             + QStringLiteral(" FROM TAPPENZ WHERE (TTAJSZAM = ? OR Gyertaj = ?) AND (Megszmod IS NULL "
+                                              "OR TRIM(Megszmod) = '') AND Trl = '0' ORDER BY rowid"));
     q.addBindValue(taj);
     q.addBindValue(taj);
     lum::data::exec(q);
-    std::vector<TappenzEset> lezartak;
-    std::optional<TappenzEset> nyitott;
     while (q.next()) {
         TappenzEset e = esetSorbol(q);
         const QDate kezdet = naptariDatum(e.Kkallkezd);
-        if (!kezdet.isValid() || kezdet > lapNapja)
-            continue;
-        if (!e.lezart()) {
-            if (!nyitott)
-                nyitott = std::move(e);
-        } else if (!semmitNemZart && e.TAZON.trimmed() != azon) {
-            lezartak.push_back(std::move(e));
+        if (kezdet.isValid() && kezdet <= lapNapja) {
+            out.eset = std::move(e);
+            break;
         }
     }
     q.finish();
-    // A case whose closing another sheet keeps is not this sheet's.
-    if (tabla)
-        std::erase_if(lezartak, [](const TappenzEset &e) {
-            return lum::data::hasRow(DbFile::Lumdata, QStringLiteral("SELECT 1 FROM TappenzZaras WHERE TAZON = ?"),
-                                     {e.TAZON});
-        });
-    if (lezartak.size() > 1)
-        out.ketseges = true;
-    else if (lezartak.size() == 1)
-        out.eset = std::move(lezartak.front());
-    else
-        out.eset = std::move(nyitott);
     return out;
 }
 
 void zarasKapcsolatIr(const QString &zaroAzon, const QString &tazon)
 {
-    lum::data::exec(DbFile::Lumdata,
-                    QStringLiteral("CREATE TABLE IF NOT EXISTS \"TappenzZaras\" (\"ZaroAzon\" TEXT(10) COLLATE HU "
-                                   "PRIMARY KEY, \"TAZON\" TEXT(10) COLLATE HU)"));
-    lum::data::exec(DbFile::Lumdata, QStringLiteral("CREATE INDEX IF NOT EXISTS \"TappenzZaras_TAZON\" "
-                                                    "ON \"TappenzZaras\" (\"TAZON\")"));
+    zarasKapcsolatokElokeszitese();
     lum::data::exec(DbFile::Lumdata,
                     QStringLiteral("INSERT OR REPLACE INTO \"TappenzZaras\" (\"ZaroAzon\", \"TAZON\") VALUES (?, ?)"),
                     {zaroAzon.trimmed(), tazon.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(tazon)});

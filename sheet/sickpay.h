@@ -30,24 +30,24 @@ std::optional<TappenzEset> esetAzonositoval(const QString &tazon);
 // corrected: the case its save closed. The save keeps that link in a table
 // of its own (`TappenzZaras`: the closing sheet's identifier and the TAZON
 // of the case, none when it closed nothing), beside TAPPENZ, whose layout
-// the exchange and older folders rely on. A sheet without a link (stored by
-// an earlier version, or taken in by the exchange) works on the one case
-// that can be the one it closed: a valid closed case of the patient, begun
-// on or before the sheet's stored visit date, opened by another sheet and
-// closed by no other linked sheet. When no closed case can be, and for a
-// sheet that closed nothing (or was stored with no closing code), it is the
-// patient's open case begun by that date. Several cases that can be it:
+// the exchange and older folders rely on; the sheets that reach a folder
+// without one get theirs worked out from the order they were stored in
+// (sheet/closinglinks.h). A sheet that closed nothing, or that was stored
+// with no closing code, works on the patient's open case begun on or before
+// its stored visit date, as a new closing does. A sheet stored with a
+// closing code that has no link is one the records cannot tell about:
 // `ketseges`, and no case is touched.
 struct ZaroLapEsete {
     std::optional<TappenzEset> eset;
     bool ketseges = false;
+    bool kapcsolt = false; // the sheet's link is kept (a case, or nothing)
 };
 ZaroLapEsete javitottZaroLapEsete(const QString &azonosito, const QString &taj);
 // What a correction says when several cases can be the one its sheet closed.
 extern const QString kKetsegesZaras;
 // The closing sheet `zaroAzon` closed the case `tazon` (a null text: no
-// case). Written inside the save's transaction; makes the table when the
-// folder has none yet.
+// case). Written inside the save's transaction; a folder without the table
+// gets it first, with the links of its older sheets worked out.
 void zarasKapcsolatIr(const QString &zaroAzon, const QString &tazon);
 
 // Age in whole years on `nap` of a person born on `szuletes`.

@@ -178,6 +178,14 @@ CREATE TABLE "Tappenz" (
 );
 CREATE UNIQUE INDEX "Tappenz_TAZON" ON "Tappenz" ("TAZON");
 
+-- Which sick-pay case each exported closing sheet closed: the TAZON of the
+-- case (the identifier of the sheet that opened it), Null when it closed
+-- nothing. The import re-keys both identifiers as it re-keys the sheets.
+CREATE TABLE "TappenzZaras" (
+    "ZaroAzon" TEXT(10) COLLATE HU PRIMARY KEY,
+    "TAZON" TEXT(10) COLLATE HU
+);
+
 -- The mark of one export (one row): a new identifier at every export, so that
 -- the importing workstation knows a file it has already taken in.
 CREATE TABLE "ExportMark" (

@@ -3,11 +3,13 @@
 // and a correction stored again by the entry window's save.
 #include "data/database.h"
 #include "data/workfolder.h"
+#include "exchange/exchangedb.h"
 #include "platform/clock.h"
 #include "platform/datetext.h"
 #include "platform/dialogs.h"
 #include "platform/setupini.h"
 #include "search/loadsheet.h"
+#include "sheet/closinglinks.h"
 #include "sheet/lumad.h"
 #include "sheet/lumad_links.h"
 #include "sheet/lumad_widgets.h"
@@ -19,11 +21,14 @@
 #include "tests/support/userkeys.h"
 #include "tests/support/workfolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -79,9 +84,11 @@ void paciens(int id, const QString &taj, const QString &neve)
 }
 
 // Case A opened by AB10000001 on 2026.11.01. and closed by AB10000002 on
-// 2026.11.09.; case B opened by AB10000003 on 2026.12.01., still open.
+// 2026.11.09.; case B opened by AB10000003 on 2026.12.01., still open. As an
+// earlier version stored them: no links kept.
 void zartEsNyitottEset()
 {
+    sql(DbFile::Lumdata, QStringLiteral("DROP TABLE IF EXISTS TappenzZaras"));
     const QString eset = QStringLiteral("INSERT INTO TAPPENZ (TAZON, TTAJSZAM, Tszuldat, Tirszam, Tcity, Tutca, "
                                         "Tdiag, Tszakrend, Tnaploszam, Eletkor, Kkallkezd, Kezdorvkod, ELOZONAPLO, "
                                         "Jav, Trl, Felvmod, Tapjell, Tbetnev, Gyertaj, Megszmod, Kkallveg, "
@@ -218,6 +225,47 @@ private:
         settle();
         return lum::test::focusedWidget() == mezo && lum::test::typeKeys(szamjegyek);
     }
+    // The folder as the previous version left it (no links kept), then
+    // opened by this version as the program's start opens it.
+    static void elozoVerzioMappaja()
+    {
+        sql(DbFile::Lumdata, QStringLiteral("DROP TABLE TappenzZaras"));
+        QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba());
+    }
+    // Each case as TAZON:end mode:last day, in stored order.
+    static QString esetekSql()
+    {
+        return QStringLiteral("SELECT group_concat(TAZON || ':' || IFNULL(Megszmod, '-') || ':' || "
+                              "IFNULL(Kkallveg, '-'), ' ') AS e FROM (SELECT * FROM TAPPENZ ORDER BY rowid)");
+    }
+    // The other data (Ctrl-E), down to the fitness-for-work code, the code
+    // typed and the field left.
+    static bool kodGepel(const QString &kod)
+    {
+        if (!lum::test::pressKey(Qt::Key_E, Qt::ControlModifier))
+            return false;
+        constexpr int kMostMoves = 40;
+        for (int i = 0; i < kMostMoves && lum::test::focusedName() != QStringLiteral("Text25"); ++i)
+            if (!lum::test::pressKey(Qt::Key_Down))
+                return false;
+        return lum::test::focusedName() == QStringLiteral("Text25") && lum::test::typeKeys(kod)
+               && lum::test::pressKey(Qt::Key_Down);
+    }
+    // Ctrl-W, which must store without a word.
+    void tarolUzenetNelkul()
+    {
+        m_script->clear();
+        QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
+        QVERIFY2(m_script->shown().isEmpty(), qPrintable(m_script->texts().join(QLatin1Char('|'))));
+    }
+    static void ablakBezar()
+    {
+        if (lumad *window = lumad::instance()) {
+            window->close();
+            delete window;
+        }
+        settle();
+    }
     void check(const QStringList &pairs)
     {
         for (int i = 0; i + 1 < pairs.size(); i += 2) {
@@ -251,11 +299,7 @@ private slots:
 
     void cleanup()
     {
-        if (lumad *window = lumad::instance()) {
-            window->close();
-            delete window;
-        }
-        settle();
+        ablakBezar();
         m_script.reset();
         m_clock.reset();
         lum::settings::setIniPath(QString());
@@ -590,50 +634,242 @@ private slots:
                  QStringList{tb + lum::sickpay::asYmd(yKezdet).toString() + QStringLiteral("-20261204 K")});
     }
 
-    // A closing sheet without a link (an older folder, a sheet taken in by the
-    // exchange) works on a case only when one case alone can be the one it
-    // closed; otherwise the store says so and no case changes.
-    void closingSheetWithoutLink_data()
+    // A folder stored by the previous version (its closing sheets without
+    // links), opened by this one: each closing sheet works on the case its
+    // save closed, worked out from the order the sheets were stored in.
+    // X opened by AB10000001 and closed by AB10000002 (visit 11.20.); Y
+    // opened by AB10000003 (visit 11.25., first day 11.18.), still open. The
+    // closing code taken away and given back: X's closing is corrected, not Y
+    // closed the day before it began.
+    void olderFolderClosingCodeTakenAwayAndGivenBack()
     {
-        QTest::addColumn<QString>("yKezdet");
-        QTest::addColumn<bool>("egy");
-        QTest::newRow("one case can be it") << QStringLiteral("2026.11.25.") << true;
-        QTest::newRow("two cases can be it") << QStringLiteral("2026.11.18.") << false;
-    }
-    void closingSheetWithoutLink()
-    {
-        QFETCH(QString, yKezdet);
-        QFETCH(bool, egy);
-        QVERIFY(ketLezartEset(yKezdet));
-        sql(DbFile::Lumdata, QStringLiteral("DROP TABLE TappenzZaras"));
-        const QString esetek = QStringLiteral("SELECT group_concat(TAZON || ':' || Megszmod || ':' || Kkallveg, ' ') "
-                                              "AS e FROM (SELECT * FROM TAPPENZ ORDER BY rowid)");
-        const QString elotte = sor(DbFile::Lumdata, esetek).value("e").toString();
-        QCOMPARE(elotte, QStringLiteral("AB10000001:K:2026.11.16. AB10000003:K:2026.12.04."));
-        const QVariantMap lapElotte =
-            sor(DbFile::Lumdata, QStringLiteral("SELECT * FROM BETEG WHERE Azonosito = 'AB10000002'"));
+        using lum::sickpay::Step;
+        paciens(7, kTaj, QStringLiteral("Kovács János"));
+        QVERIFY(ujLap(QStringLiteral("AB10000001"), QStringLiteral("1"), QStringLiteral("2026.11.02."),
+                      QStringLiteral("2026.11.02.")));
+        QVERIFY(ujLap(QStringLiteral("AB10000002"), QStringLiteral("3"), QStringLiteral("2026.11.20."),
+                      QStringLiteral("2026.11.16.")));
+        QVERIFY(ujLap(QStringLiteral("AB10000003"), QStringLiteral("1"), QStringLiteral("2026.11.25."),
+                      QStringLiteral("2026.11.18.")));
+        elozoVerzioMappaja();
+        const QString y = QStringLiteral("SELECT * FROM TAPPENZ WHERE TAZON = 'AB10000003'");
+        const QVariantMap yElotte = sor(DbFile::Lumdata, y);
 
         QVERIFY(betolt(QStringLiteral("AB10000002")));
-        if (egy)
-            check({"SSPanel63", "AB10000001", "Text39", "K", "MaskEdBox6", "2026.11.16."});
-        else
-            check({"Text39", "", "MaskEdBox6", kE});
+        QVERIFY(kodGepel(QStringLiteral("0")));
+        tarolUzenetNelkul();
+        QCOMPARE(sor(DbFile::Lumdata, QStringLiteral("SELECT K_kep FROM BETEG WHERE Azonosito = 'AB10000002'"))
+                     .value("K_kep")
+                     .toString(),
+                 QStringLiteral("0"));
+        QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(),
+                 QStringLiteral("AB10000001:K:2026.11.16. AB10000003:-:-"));
+
+        QVERIFY(betolt(QStringLiteral("AB10000002")));
+        QVERIFY(kodGepel(QStringLiteral("3")));
+        check({"SSPanel63", "AB10000001", "MaskEdBox5", "2026.11.02."});
+        QVERIFY(keretbeGepel({"Text39", "H", "Text45", "11111", "MaskEdBox6", "20261117"}));
+        tarolUzenetNelkul();
+        QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(),
+                 QStringLiteral("AB10000001:H:2026.11.17. AB10000003:-:-"));
+        QCOMPARE(sor(DbFile::Lumdata, y), yElotte);
+        QCOMPARE(hetiJelentes(Step::Closed, QStringLiteral("2026.11.17.")),
+                 QStringList{kTaj + QStringLiteral("/ 46 20261102-20261117 H")});
+    }
+
+    // An older folder's closing sheet that closed nothing (stored while no
+    // case was open) closes nothing when corrected; the sheet that closed X
+    // corrects X's closing.
+    void olderFolderClosingThatClosedNothing()
+    {
+        using lum::sickpay::Step;
+        paciens(7, kTaj, QStringLiteral("Kovács János"));
+        QVERIFY(ujLap(QStringLiteral("AB10000001"), QStringLiteral("1"), QStringLiteral("2026.11.02."),
+                      QStringLiteral("2026.11.02.")));
+        QVERIFY(ujLap(QStringLiteral("AB10000002"), QStringLiteral("3"), QStringLiteral("2026.11.20."),
+                      QStringLiteral("2026.11.16.")));
+        QVERIFY(ujLap(QStringLiteral("AB10000003"), QStringLiteral("3"), QStringLiteral("2026.11.27."),
+                      QStringLiteral("2026.11.26.")));
+        elozoVerzioMappaja();
+        const QString elotte = sor(DbFile::Lumdata, esetekSql()).value("e").toString();
+        QCOMPARE(elotte, QStringLiteral("AB10000001:K:2026.11.16."));
+
+        QVERIFY(betolt(QStringLiteral("AB10000003")));
+        check({"Text39", "", "MaskEdBox6", kE});
         QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
         settle();
-        QVERIFY(keretbeGepel({"Text39", "H", "Text45", "11111", "MaskEdBox6", "20261117"}));
+        QVERIFY(keretbeGepel({"Text39", "H", "Text45", "11111", "MaskEdBox6", "20261126"}));
+        tarolUzenetNelkul();
+        QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(), elotte);
+
+        QVERIFY(betolt(QStringLiteral("AB10000002")));
+        check({"SSPanel63", "AB10000001", "Text39", "K", "MaskEdBox6", "2026.11.16."});
+        QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
+        settle();
+        QVERIFY(keretbeGepel({"Text39", "H", "MaskEdBox6", "20261115"}));
+        tarolUzenetNelkul();
+        QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(), QStringLiteral("AB10000001:H:2026.11.15."));
+        QCOMPARE(hetiJelentes(Step::Closed, QStringLiteral("2026.11.15.")),
+                 QStringList{kTaj + QStringLiteral("/ 46 20261102-20261115 H")});
+    }
+
+    // An older folder's patient with two closed cases, each closed by its own
+    // sheet: the order of the sheets tells which case each closed, whether Y
+    // began before the first closing sheet's visit or after it. Worked out
+    // once: a link taken away later is not worked out again at every start.
+    void olderFolderTwoClosedCases_data()
+    {
+        QTest::addColumn<QString>("yKezdet");
+        QTest::newRow("Y begun before the first closing visit") << QStringLiteral("2026.11.18.");
+        QTest::newRow("Y begun after it") << QStringLiteral("2026.11.25.");
+    }
+    void olderFolderTwoClosedCases()
+    {
+        QFETCH(QString, yKezdet);
+        using lum::sickpay::Step;
+        QVERIFY(ketLezartEset(yKezdet));
+        elozoVerzioMappaja();
+        const QString kapcsolatok = QStringLiteral("SELECT group_concat(ZaroAzon || '>' || IFNULL(TAZON, '-'), ' ') "
+                                                   "AS k FROM (SELECT * FROM TappenzZaras ORDER BY ZaroAzon)");
+        QCOMPARE(sor(DbFile::Lumdata, kapcsolatok).value("k").toString(),
+                 QStringLiteral("AB10000002>AB10000001 AB10000004>AB10000003"));
+
+        QVERIFY(betolt(QStringLiteral("AB10000004")));
+        check({"SSPanel63", "AB10000003", "Text39", "K", "MaskEdBox6", "2026.12.04."});
+        QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
+        settle();
+        QVERIFY(keretbeGepel({"Text39", "H", "MaskEdBox6", "20261203"}));
+        tarolUzenetNelkul();
+        QVERIFY(betolt(QStringLiteral("AB10000002")));
+        check({"SSPanel63", "AB10000001", "MaskEdBox6", "2026.11.16."});
+        QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
+        settle();
+        QVERIFY(keretbeGepel({"MaskEdBox6", "20261117"}));
+        tarolUzenetNelkul();
+        QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(),
+                 QStringLiteral("AB10000001:K:2026.11.17. AB10000003:H:2026.12.03."));
+        QCOMPARE(hetiJelentes(Step::Closed, QStringLiteral("2026.12.03.")),
+                 QStringList{kTaj + QStringLiteral("/ 46 ") + lum::sickpay::asYmd(yKezdet).toString()
+                             + QStringLiteral("-20261203 H")});
+
+        sql(DbFile::Lumdata, QStringLiteral("DELETE FROM TappenzZaras WHERE ZaroAzon = 'AB10000004'"));
+        QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba());
+        QCOMPARE(sor(DbFile::Lumdata, kapcsolatok).value("k").toString(), QStringLiteral("AB10000002>AB10000001"));
+    }
+
+    // Where the older folder's records cannot tell (X is closed, but the sheet
+    // that closed it no longer bears a closing code, so Y would have been
+    // opened while X was open), the closing sheet gets no link: a closing
+    // typed into its correction is refused and nothing changes.
+    void olderFolderWhereTheRecordsCannotTell()
+    {
+        QVERIFY(ketLezartEset(QStringLiteral("2026.11.25.")));
+        sql(DbFile::Lumdata, QStringLiteral("UPDATE BETEG SET K_kep = '0' WHERE Azonosito = 'AB10000002'"));
+        elozoVerzioMappaja();
+        QVERIFY(!lum::data::hasRow(DbFile::Lumdata, QStringLiteral("SELECT 1 FROM TappenzZaras")));
+        const QString elotte = sor(DbFile::Lumdata, esetekSql()).value("e").toString();
+        const QString lap = QStringLiteral("SELECT * FROM BETEG WHERE Azonosito = 'AB10000004'");
+        const QVariantMap lapElotte = sor(DbFile::Lumdata, lap);
+
+        QVERIFY(betolt(QStringLiteral("AB10000004")));
+        check({"Text39", "", "MaskEdBox6", kE});
+        QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
+        settle();
+        QVERIFY(keretbeGepel({"Text39", "H", "Text45", "11111", "MaskEdBox6", "20261203"}));
         m_script->clear();
         QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
-        if (egy) {
-            QVERIFY2(m_script->shown().isEmpty(), qPrintable(m_script->texts().join(QLatin1Char('|'))));
-            QCOMPARE(sor(DbFile::Lumdata, esetek).value("e").toString(),
-                     QStringLiteral("AB10000001:H:2026.11.17. AB10000003:K:2026.12.04."));
-            return;
-        }
         QCOMPARE(m_script->texts(), QStringList{lum::sheet::kKetsegesZaras});
-        QCOMPARE(m_script->last().title, QStringLiteral("Hiba"));
         QCOMPARE(lum::test::focusedName(), QStringLiteral("Text39"));
-        QCOMPARE(sor(DbFile::Lumdata, esetek).value("e").toString(), elotte);
-        QCOMPARE(sor(DbFile::Lumdata, QStringLiteral("SELECT * FROM BETEG WHERE Azonosito = 'AB10000002'")), lapElotte);
+        QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(), elotte);
+        QCOMPARE(sor(DbFile::Lumdata, lap), lapElotte);
+    }
+
+    // The month's exchange into another workstation carries which case each
+    // closing sheet closed, also from a workstation whose exchange file has
+    // no such table (worked out on arrival). O1 opens a case 11.01., closed
+    // by C1 (11.05.); N (11.08., code 4) closed nothing; O2 opens a case
+    // 11.10., closed by C2 (11.15.). Each imported sheet corrected there does
+    // what it did on the workstation that stored it.
+    void closingsCorrectedAfterTheExchange_data()
+    {
+        QTest::addColumn<bool>("regiGep");
+        QTest::newRow("links carried") << false;
+        QTest::newRow("from an older workstation") << true;
+    }
+    void closingsCorrectedAfterTheExchange()
+    {
+        QFETCH(bool, regiGep);
+        using lum::sickpay::Step;
+        paciens(7, kTaj, QStringLiteral("Kovács János"));
+        QVERIFY(ujLap(QStringLiteral("AB10000001"), QStringLiteral("1"), QStringLiteral("2026.11.01."),
+                      QStringLiteral("2026.11.01.")));
+        QVERIFY(ujLap(QStringLiteral("AB10000002"), QStringLiteral("3"), QStringLiteral("2026.11.05."),
+                      QStringLiteral("2026.11.05.")));
+        QVERIFY(ujLap(QStringLiteral("AB10000003"), QStringLiteral("4"), QStringLiteral("2026.11.08."),
+                      QStringLiteral("2026.11.08.")));
+        QVERIFY(ujLap(QStringLiteral("AB10000004"), QStringLiteral("1"), QStringLiteral("2026.11.10."),
+                      QStringLiteral("2026.11.10.")));
+        QVERIFY(ujLap(QStringLiteral("AB10000005"), QStringLiteral("3"), QStringLiteral("2026.11.15."),
+                      QStringLiteral("2026.11.15.")));
+        lum::exchange::fillExchangeDatabase(QStringLiteral("2026.11.01."), QStringLiteral("2026.11.30."));
+        QTemporaryDir atvitel;
+        QVERIFY(lum::exchange::copyExchangeFile(atvitel.path()).ok());
+        const QString fajl = QDir(atvitel.path()).filePath(lum::exchange::kExchangeFileName);
+        if (regiGep) {
+            {
+                const QSqlDatabase f = lum::data::openPath(fajl, QStringLiteral("regi-osszedata"));
+                lum::data::exec(f, QStringLiteral("DROP TABLE TappenzZaras"));
+            }
+            lum::data::closePath(QStringLiteral("regi-osszedata"));
+        }
+
+        // The other workstation, CD2, its counter at 41.
+        lum::test::WorkFolder masik;
+        alapadatok();
+        sql(DbFile::Lumdata, QStringLiteral("UPDATE Gepazonosito SET Gepazon = 'CD2'"));
+        sql(DbFile::Lumdata, QStringLiteral("UPDATE AZONOSIT SET End_azon = 'CD20000041'"));
+        sql(DbFile::Lummod, QStringLiteral("INSERT INTO IRSZ (IRSZ, Nev) VALUES ('1111', 'Budapest')"));
+        const lum::exchange::ImportResult r = lum::exchange::importExchangeFile(fajl);
+        QVERIFY2(r.done(), qPrintable(r.message));
+        QCOMPARE(r.firstId, QStringLiteral("CD20000042"));
+        QCOMPARE(sor(DbFile::Lumdata, QStringLiteral("SELECT group_concat(ZaroAzon || '>' || IFNULL(TAZON, '-'), ' ') "
+                                                     "AS k FROM (SELECT * FROM TappenzZaras ORDER BY ZaroAzon)"))
+                     .value("k")
+                     .toString(),
+                 QStringLiteral("CD20000043>CD20000042 CD20000044>- CD20000046>CD20000045"));
+        const auto ablakKi = qScopeGuard([this] { ablakBezar(); });
+
+        // C2 corrects O2's case.
+        QVERIFY(betolt(QStringLiteral("CD20000046")));
+        check({"SSPanel63", "CD20000045", "MaskEdBox6", "2026.11.15."});
+        QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
+        settle();
+        QVERIFY(keretbeGepel({"Text39", "H", "MaskEdBox6", "20261114"}));
+        tarolUzenetNelkul();
+        QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(),
+                 QStringLiteral("CD20000042:K:2026.11.05. CD20000045:H:2026.11.14."));
+        // N shows no case and, given a closing, closes none.
+        QVERIFY(betolt(QStringLiteral("CD20000044")));
+        check({"Text39", "", "MaskEdBox6", kE});
+        QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
+        settle();
+        QVERIFY(keretbeGepel({"Text39", "K", "Text45", "11111", "MaskEdBox6", "20261109"}));
+        tarolUzenetNelkul();
+        QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(),
+                 QStringLiteral("CD20000042:K:2026.11.05. CD20000045:H:2026.11.14."));
+        QCOMPARE(hetiJelentes(Step::Closed, QStringLiteral("2026.11.09.")),
+                 QStringList{kTaj + QStringLiteral("/ 46 20261110-20261114 H")});
+        // C1 corrects O1's case.
+        QVERIFY(betolt(QStringLiteral("CD20000043")));
+        check({"SSPanel63", "CD20000042", "MaskEdBox6", "2026.11.05."});
+        QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
+        settle();
+        QVERIFY(keretbeGepel({"Text39", "H", "MaskEdBox6", "20261104"}));
+        tarolUzenetNelkul();
+        QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(),
+                 QStringLiteral("CD20000042:H:2026.11.04. CD20000045:H:2026.11.14."));
+        QCOMPARE(hetiJelentes(Step::Closed, QStringLiteral("2026.11.04.")),
+                 QStringList{kTaj + QStringLiteral("/ 46 20261101-20261104 H")});
     }
 
     // A closing sheet stored while the patient had no open case closed
