@@ -131,6 +131,18 @@ bool ujLap(const QString &azon, const QString &kod, const QString &nap, const QS
     return Adatlap_Tarol(r, {}).eredmeny == TarolasEredmeny::Tarolva;
 }
 
+// Sheets stored one after the other by the save, each "identifier code
+// visit-date sick-pay-day" (see ujLap).
+bool ujLapok(const QStringList &lapok)
+{
+    for (const QString &l : lapok) {
+        const QStringList p = l.split(QLatin1Char(' '));
+        if (!ujLap(p[0], p[1], p[2], p[3]))
+            return false;
+    }
+    return true;
+}
+
 // Case X opened by AB10000001 (first day 2026.11.02.) and closed by
 // AB10000002 (visit 2026.11.20., last day 2026.11.16.); case Y opened by
 // AB10000003 (visit 2026.11.25., first day `yKezdet`) and closed by
@@ -250,6 +262,15 @@ private:
                 return false;
         return lum::test::focusedName() == QStringLiteral("Text25") && lum::test::typeKeys(kod)
                && lum::test::pressKey(Qt::Key_Down);
+    }
+    // The frame opened by its button, the closing fields typed over
+    // ("field", "keys" ...), and stored without a word.
+    void zarasJavit(const QStringList &parok)
+    {
+        QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
+        settle();
+        QVERIFY(keretbeGepel(parok));
+        tarolUzenetNelkul();
     }
     // Ctrl-W, which must store without a word.
     void tarolUzenetNelkul()
@@ -645,12 +666,8 @@ private slots:
     {
         using lum::sickpay::Step;
         paciens(7, kTaj, QStringLiteral("Kovács János"));
-        QVERIFY(ujLap(QStringLiteral("AB10000001"), QStringLiteral("1"), QStringLiteral("2026.11.02."),
-                      QStringLiteral("2026.11.02.")));
-        QVERIFY(ujLap(QStringLiteral("AB10000002"), QStringLiteral("3"), QStringLiteral("2026.11.20."),
-                      QStringLiteral("2026.11.16.")));
-        QVERIFY(ujLap(QStringLiteral("AB10000003"), QStringLiteral("1"), QStringLiteral("2026.11.25."),
-                      QStringLiteral("2026.11.18.")));
+        QVERIFY(ujLapok({"AB10000001 1 2026.11.02. 2026.11.02.", "AB10000002 3 2026.11.20. 2026.11.16.",
+                         "AB10000003 1 2026.11.25. 2026.11.18."}));
         elozoVerzioMappaja();
         const QString y = QStringLiteral("SELECT * FROM TAPPENZ WHERE TAZON = 'AB10000003'");
         const QVariantMap yElotte = sor(DbFile::Lumdata, y);
@@ -684,30 +701,20 @@ private slots:
     {
         using lum::sickpay::Step;
         paciens(7, kTaj, QStringLiteral("Kovács János"));
-        QVERIFY(ujLap(QStringLiteral("AB10000001"), QStringLiteral("1"), QStringLiteral("2026.11.02."),
-                      QStringLiteral("2026.11.02.")));
-        QVERIFY(ujLap(QStringLiteral("AB10000002"), QStringLiteral("3"), QStringLiteral("2026.11.20."),
-                      QStringLiteral("2026.11.16.")));
-        QVERIFY(ujLap(QStringLiteral("AB10000003"), QStringLiteral("3"), QStringLiteral("2026.11.27."),
-                      QStringLiteral("2026.11.26.")));
+        QVERIFY(ujLapok({"AB10000001 1 2026.11.02. 2026.11.02.", "AB10000002 3 2026.11.20. 2026.11.16.",
+                         "AB10000003 3 2026.11.27. 2026.11.26."}));
         elozoVerzioMappaja();
         const QString elotte = sor(DbFile::Lumdata, esetekSql()).value("e").toString();
         QCOMPARE(elotte, QStringLiteral("AB10000001:K:2026.11.16."));
 
         QVERIFY(betolt(QStringLiteral("AB10000003")));
         check({"Text39", "", "MaskEdBox6", kE});
-        QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
-        settle();
-        QVERIFY(keretbeGepel({"Text39", "H", "Text45", "11111", "MaskEdBox6", "20261126"}));
-        tarolUzenetNelkul();
+        zarasJavit({"Text39", "H", "Text45", "11111", "MaskEdBox6", "20261126"});
         QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(), elotte);
 
         QVERIFY(betolt(QStringLiteral("AB10000002")));
         check({"SSPanel63", "AB10000001", "Text39", "K", "MaskEdBox6", "2026.11.16."});
-        QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
-        settle();
-        QVERIFY(keretbeGepel({"Text39", "H", "MaskEdBox6", "20261115"}));
-        tarolUzenetNelkul();
+        zarasJavit({"Text39", "H", "MaskEdBox6", "20261115"});
         QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(), QStringLiteral("AB10000001:H:2026.11.15."));
         QCOMPARE(hetiJelentes(Step::Closed, QStringLiteral("2026.11.15.")),
                  QStringList{kTaj + QStringLiteral("/ 46 20261102-20261115 H")});
@@ -736,16 +743,10 @@ private slots:
 
         QVERIFY(betolt(QStringLiteral("AB10000004")));
         check({"SSPanel63", "AB10000003", "Text39", "K", "MaskEdBox6", "2026.12.04."});
-        QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
-        settle();
-        QVERIFY(keretbeGepel({"Text39", "H", "MaskEdBox6", "20261203"}));
-        tarolUzenetNelkul();
+        zarasJavit({"Text39", "H", "MaskEdBox6", "20261203"});
         QVERIFY(betolt(QStringLiteral("AB10000002")));
         check({"SSPanel63", "AB10000001", "MaskEdBox6", "2026.11.16."});
-        QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
-        settle();
-        QVERIFY(keretbeGepel({"MaskEdBox6", "20261117"}));
-        tarolUzenetNelkul();
+        zarasJavit({"MaskEdBox6", "20261117"});
         QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(),
                  QStringLiteral("AB10000001:K:2026.11.17. AB10000003:H:2026.12.03."));
         QCOMPARE(hetiJelentes(Step::Closed, QStringLiteral("2026.12.03.")),
@@ -801,16 +802,9 @@ private slots:
         QFETCH(bool, regiGep);
         using lum::sickpay::Step;
         paciens(7, kTaj, QStringLiteral("Kovács János"));
-        QVERIFY(ujLap(QStringLiteral("AB10000001"), QStringLiteral("1"), QStringLiteral("2026.11.01."),
-                      QStringLiteral("2026.11.01.")));
-        QVERIFY(ujLap(QStringLiteral("AB10000002"), QStringLiteral("3"), QStringLiteral("2026.11.05."),
-                      QStringLiteral("2026.11.05.")));
-        QVERIFY(ujLap(QStringLiteral("AB10000003"), QStringLiteral("4"), QStringLiteral("2026.11.08."),
-                      QStringLiteral("2026.11.08.")));
-        QVERIFY(ujLap(QStringLiteral("AB10000004"), QStringLiteral("1"), QStringLiteral("2026.11.10."),
-                      QStringLiteral("2026.11.10.")));
-        QVERIFY(ujLap(QStringLiteral("AB10000005"), QStringLiteral("3"), QStringLiteral("2026.11.15."),
-                      QStringLiteral("2026.11.15.")));
+        QVERIFY(ujLapok({"AB10000001 1 2026.11.01. 2026.11.01.", "AB10000002 3 2026.11.05. 2026.11.05.",
+                         "AB10000003 4 2026.11.08. 2026.11.08.", "AB10000004 1 2026.11.10. 2026.11.10.",
+                         "AB10000005 3 2026.11.15. 2026.11.15."}));
         lum::exchange::fillExchangeDatabase(QStringLiteral("2026.11.01."), QStringLiteral("2026.11.30."));
         QTemporaryDir atvitel;
         QVERIFY(lum::exchange::copyExchangeFile(atvitel.path()).ok());
@@ -842,19 +836,13 @@ private slots:
         // C2 corrects O2's case.
         QVERIFY(betolt(QStringLiteral("CD20000046")));
         check({"SSPanel63", "CD20000045", "MaskEdBox6", "2026.11.15."});
-        QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
-        settle();
-        QVERIFY(keretbeGepel({"Text39", "H", "MaskEdBox6", "20261114"}));
-        tarolUzenetNelkul();
+        zarasJavit({"Text39", "H", "MaskEdBox6", "20261114"});
         QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(),
                  QStringLiteral("CD20000042:K:2026.11.05. CD20000045:H:2026.11.14."));
         // N shows no case and, given a closing, closes none.
         QVERIFY(betolt(QStringLiteral("CD20000044")));
         check({"Text39", "", "MaskEdBox6", kE});
-        QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
-        settle();
-        QVERIFY(keretbeGepel({"Text39", "K", "Text45", "11111", "MaskEdBox6", "20261109"}));
-        tarolUzenetNelkul();
+        zarasJavit({"Text39", "K", "Text45", "11111", "MaskEdBox6", "20261109"});
         QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(),
                  QStringLiteral("CD20000042:K:2026.11.05. CD20000045:H:2026.11.14."));
         QCOMPARE(hetiJelentes(Step::Closed, QStringLiteral("2026.11.09.")),
@@ -862,10 +850,7 @@ private slots:
         // C1 corrects O1's case.
         QVERIFY(betolt(QStringLiteral("CD20000043")));
         check({"SSPanel63", "CD20000042", "MaskEdBox6", "2026.11.05."});
-        QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
-        settle();
-        QVERIFY(keretbeGepel({"Text39", "H", "MaskEdBox6", "20261104"}));
-        tarolUzenetNelkul();
+        zarasJavit({"Text39", "H", "MaskEdBox6", "20261104"});
         QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(),
                  QStringLiteral("CD20000042:H:2026.11.04. CD20000045:H:2026.11.14."));
         QCOMPARE(hetiJelentes(Step::Closed, QStringLiteral("2026.11.04.")),

@@ -18,28 +18,31 @@ namespace {
 
 const QString kSzulo = QStringLiteral("111111110");
 
-// Sheets as "identifier:TAJ:code" in stored order.
-void lapok(const QStringList &sorok)
+// Rows given as texts of values separated by ':' (an empty value is Null),
+// inserted in their order.
+void sorok(const QString &insert, const QStringList &sorok)
 {
     for (const QString &s : sorok) {
-        const QStringList p = s.split(QLatin1Char(':'));
-        sql(DbFile::Lumdata,
-            QStringLiteral("INSERT INTO BETEG (Azonosito, Szem_szam, K_kep, F_datum) "
-                           "VALUES (?, ?, ?, '2026.11.20.')"),
-            {p[0], p[1], p[2]});
+        QVariantList values;
+        for (const QString &v : s.split(QLatin1Char(':')))
+            values << (v.isEmpty() ? QVariant() : QVariant(v));
+        sql(DbFile::Lumdata, insert, values);
     }
 }
 
-// Cases as "TAZON:TTAJSZAM:Gyertaj:end mode:Trl" in stored order.
-void esetek(const QStringList &sorok)
+// Sheets as "identifier:TAJ:code" in stored order.
+void lapok(const QStringList &s)
 {
-    for (const QString &s : sorok) {
-        const QStringList p = s.split(QLatin1Char(':'));
-        sql(DbFile::Lumdata,
-            QStringLiteral("INSERT INTO TAPPENZ (TAZON, TTAJSZAM, Gyertaj, Megszmod, Trl, Kkallkezd) "
-                           "VALUES (?, ?, ?, ?, ?, '2026.11.01.')"),
-            {p[0], p[1], p[2], p[3].isEmpty() ? QVariant() : QVariant(p[3]), p[4]});
-    }
+    sorok(QStringLiteral("INSERT INTO BETEG (Azonosito, Szem_szam, K_kep, F_datum) VALUES (?, ?, ?, '2026.11.20.')"),
+          s);
+}
+
+// Cases as "TAZON:TTAJSZAM:Gyertaj:end mode:Trl" in stored order.
+void esetek(const QStringList &s)
+{
+    sorok(QStringLiteral("INSERT INTO TAPPENZ (TAZON, TTAJSZAM, Gyertaj, Megszmod, Trl, Kkallkezd) "
+                         "VALUES (?, ?, ?, ?, ?, '2026.11.01.')"),
+          s);
 }
 
 // The links kept, "sheet>case" ("-" for a sheet that closed nothing).
