@@ -2,7 +2,7 @@
 
 // A timer of the window thread that fires every few milliseconds and notes
 // the longest stretch it could not fire: how long the window's events
-// waited. Measures from its start until stop() (or its last firing).
+// waited. Measures from its start until stop(), or until now while it runs.
 // Header only: for tests that link Qt's Test module.
 #include <QElapsedTimer>
 #include <QObject>
@@ -33,7 +33,8 @@ public:
         note();
         m_timer.stop();
     }
-    qint64 longestGapMs() const { return m_longest; }
+    // While it still runs, the stretch since its last firing counts too.
+    qint64 longestGapMs() const { return m_timer.isActive() ? std::max(m_longest, m_last.elapsed()) : m_longest; }
     int fired() const { return m_fired; }
 
 private:
