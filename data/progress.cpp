@@ -13,7 +13,6 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
-#include <iterator>
 #include <mutex>
 #include <sqlite3.h>
 #include <unordered_map>
