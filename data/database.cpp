@@ -93,7 +93,7 @@ QSqlDatabase openExisting(const QString &path, const QString &name)
     // mode=rw: never create a file that is not there.
     database.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
                              + QStringLiteral("?mode=rw"));
-    database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
     if (!database.open()) {
         const QString text = database.lastError().text();
         database = QSqlDatabase();
@@ -101,6 +101,9 @@ QSqlDatabase openExisting(const QString &path, const QString &name)
         throw DbError(text, 75);
     }
     registerOn(database);
+    // Our own wait for another program's lock in place of the driver's
+    // busy time-out: the windows stay alive while it lasts (progress.h).
+    waitForLocks(handleOf(database));
     QSqlQuery pragma(database);
     pragma.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
     // A sort too large for memory (a year's lists, a grid sorted on a column
@@ -178,8 +181,8 @@ void addMissingIndexes(const QSqlDatabase &database, DbFile file)
     sqlite3 *const handle = handleOf(database);
     if (!handle)
         return;
-    const auto busyTimeoutBack = qScopeGuard([handle] { sqlite3_busy_timeout(handle, kBusyTimeoutMs); });
-    sqlite3_busy_timeout(handle, 0);
+    const auto busyTimeoutBack = qScopeGuard([handle] { waitForLocks(handle, kBusyTimeoutMs); });
+    waitForLocks(handle, 0);
     const std::optional<QSet<QString>> present = indexesOf(handle);
     if (!present)
         return;
@@ -195,7 +198,7 @@ void addMissingIndexes(const QSqlDatabase &database, DbFile file)
     QElapsedTimer waited;
     waited.start();
     const auto step = [&](const char *sql) {
-        sqlite3_busy_timeout(handle, int(std::max<qint64>(1, kBusyTimeoutMs - waited.elapsed())));
+        waitForLocks(handle, int(std::max<qint64>(1, kBusyTimeoutMs - waited.elapsed())));
         return execOn(handle, sql);
     };
     if (step("BEGIN IMMEDIATE") != SQLITE_OK)
@@ -347,6 +350,7 @@ void closePath(const QString &name)
     {
         QSqlDatabase database = QSqlDatabase::database(name, false);
         closeSideBySide(database);
+        forgetLockWait(handleOf(database));
         database.close();
     }
     QSqlDatabase::removeDatabase(name);

@@ -10,10 +10,17 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSqlError>
+#include <QThread>
 #include <QTimer>
+#include <algorithm>
+#include <mutex>
 #include <sqlite3.h>
+#include <unordered_map>
 
 namespace lum::data {
+
+ProgressPump *innermostPumpOn(sqlite3 *handle);
+
 namespace {
 
 // The pumps alive, innermost first; all on the thread of the windows.
@@ -70,6 +77,139 @@ void releaseWaiting(sqlite3 *handle)
         QObject *context = w.context.data();
         QTimer::singleShot(0, context, [handle, context, work = std::move(w.work)] { waitFor(handle, context, work); });
     }
+}
+
+// Runs events while the connection counts as pumping; the work that waited
+// for the connection is released once they are over.
+void asPumping(sqlite3 *handle, const std::function<void()> &events)
+{
+    if (handle)
+        ++pumpingNow()[handle];
+    const auto outside = qScopeGuard([handle] {
+        if (handle && --pumpingNow()[handle] <= 0) {
+            pumpingNow().remove(handle);
+            releaseWaiting(handle);
+        }
+    });
+    events();
+}
+
+// One connection's wait for another program's lock.
+struct LockWait {
+    sqlite3 *handle = nullptr;
+    std::atomic<int> timeoutMs = kBusyTimeoutMs;
+    QElapsedTimer since; // from the statement's first try
+};
+
+std::mutex &lockWaitsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+std::unordered_map<sqlite3 *, std::unique_ptr<LockWait>> &lockWaits()
+{
+    static std::unordered_map<sqlite3 *, std::unique_ptr<LockWait>> waits;
+    return waits;
+}
+
+// A wait on the thread of the windows lets events through once it has lasted
+// this long (a lock let go at once stops nothing), then between sleeps of at
+// most 10 ms: on a busy machine the thread wakes late, and the window should
+// still not stand for a tenth of a second.
+constexpr qint64 kEventsAfterMs = 20;
+constexpr int kWindowSleepsMs[] = {1, 2, 5, 10};
+// Elsewhere the wait sleeps as SQLite's own busy time-out does.
+constexpr int kPlainSleepsMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+
+template <std::size_t N>
+int sleepOf(const int (&sleeps)[N], int count)
+{
+    return sleeps[std::min<std::size_t>(std::size_t(count), N - 1)];
+}
+
+// The sign that the program waits; all on the thread of the windows.
+std::function<void(bool)> &lockWaitSign()
+{
+    static std::function<void(bool)> sign;
+    return sign;
+}
+bool g_signShown = false;
+QElapsedTimer g_lastWaitEvents; // when a wait last let events through
+constexpr int kSignOffAfterMs = 60;
+
+void lockWaitOver()
+{
+    if (!g_signShown)
+        return;
+    g_signShown = false;
+    if (lockWaitSign())
+        lockWaitSign()(false);
+}
+
+// The sign goes once no wait has let events through for a while: SQLite
+// does not call the handler back when it has the lock.
+void signOffWhenOver()
+{
+    if (!g_signShown)
+        return;
+    if (g_lastWaitEvents.elapsed() >= kSignOffAfterMs)
+        lockWaitOver();
+    else
+        QTimer::singleShot(kSignOffAfterMs, QCoreApplication::instance(), signOffWhenOver);
+}
+
+void showWaiting(qint64 waited)
+{
+    g_lastWaitEvents.start();
+    if (g_signShown || waited < kLockWaitSignAfterMs || !lockWaitSign())
+        return;
+    g_signShown = true;
+    lockWaitSign()(true);
+    QTimer::singleShot(kSignOffAfterMs, QCoreApplication::instance(), signOffWhenOver);
+}
+
+bool onWindowThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// SQLite's busy handler: 1 tries the lock again, 0 gives up (the statement
+// fails with SQLITE_BUSY).
+int onBusy(void *arg, int count)
+{
+    auto *wait = static_cast<LockWait *>(arg);
+    if (count == 0)
+        wait->since.start();
+    const auto left = [wait] { return wait->timeoutMs.load(std::memory_order_relaxed) - wait->since.elapsed(); };
+    const bool windows = onWindowThread();
+    if (left() <= 0) {
+        if (windows)
+            lockWaitOver();
+        return 0;
+    }
+    if (!windows) {
+        sqlite3_sleep(int(std::min<qint64>(sleepOf(kPlainSleepsMs, count), left())));
+        return 1;
+    }
+    if (const qint64 waited = wait->since.elapsed(); waited >= kEventsAfterMs) {
+        showWaiting(waited);
+        try {
+            // A pump of the connection runs its own function (the window's
+            // bar keeps its pace); none lets the window's events through.
+            if (ProgressPump *pump = innermostPumpOn(wait->handle))
+                pump->pumpIfDue();
+            else
+                asPumping(wait->handle, runEventsWithoutInput);
+        } catch (...) {
+            // Nothing may pass through SQLite's own frames.
+            lockWaitOver();
+            return 0;
+        }
+    }
+    if (const qint64 still = left(); still > 0)
+        sqlite3_sleep(int(std::min<qint64>(sleepOf(kWindowSleepsMs, count), still)));
+    return 1;
 }
 
 } // namespace
@@ -145,17 +285,11 @@ void ProgressPump::pumpIfDue()
     if (m_inside || m_since.elapsed() < m_everyMs)
         return;
     m_inside = true;
-    if (m_handle)
-        ++pumpingNow()[m_handle];
     const auto outside = qScopeGuard([this] {
         m_inside = false;
         m_since.start();
-        if (m_handle && --pumpingNow()[m_handle] <= 0) {
-            pumpingNow().remove(m_handle);
-            releaseWaiting(m_handle);
-        }
     });
-    m_pump();
+    asPumping(m_handle, m_pump);
 }
 
 void ProgressPump::beside(const std::function<void()> &work)
@@ -242,6 +376,38 @@ std::vector<std::unique_ptr<ProgressPump>> pumpsOn(std::initializer_list<DbFile>
         }
     }
     return pumps;
+}
+
+void waitForLocks(sqlite3 *handle, int timeoutMs)
+{
+    if (!handle)
+        return;
+    LockWait *wait = nullptr;
+    {
+        const std::lock_guard guard(lockWaitsMutex());
+        std::unique_ptr<LockWait> &slot = lockWaits()[handle];
+        if (!slot)
+            slot = std::make_unique<LockWait>();
+        slot->handle = handle;
+        wait = slot.get();
+    }
+    wait->timeoutMs.store(timeoutMs, std::memory_order_relaxed);
+    sqlite3_busy_handler(handle, &onBusy, wait);
+}
+
+void forgetLockWait(sqlite3 *handle)
+{
+    if (!handle)
+        return;
+    sqlite3_busy_handler(handle, nullptr, nullptr);
+    const std::lock_guard guard(lockWaitsMutex());
+    lockWaits().erase(handle);
+}
+
+void setLockWaitSign(std::function<void(bool waiting)> sign)
+{
+    lockWaitOver();
+    lockWaitSign() = std::move(sign);
 }
 
 void runEventsWithoutInput()

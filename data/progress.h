@@ -113,6 +113,29 @@ QSqlQuery queryBeside(const QSqlDatabase &database, const QString &sql, const QV
 // says so itself).
 std::vector<std::unique_ptr<ProgressPump>> pumpsOn(std::initializer_list<DbFile> files, const ProgressPump::Pump &pump);
 
+// How a statement waits for a file another program (another workstation, a
+// backup, the sqlite3 tool) holds locked: SQLite's busy handler on the
+// connection, at most timeoutMs from the statement's first try before the
+// statement fails with the lock (error 70, sqlerror.h). On the thread of the
+// windows the wait keeps them alive: from its first tens of milliseconds on,
+// between short sleeps (10 ms at most), it lets events through, the
+// connection's pump's function where the connection has a pump (a window's
+// bar keeps its pace), else runEventsWithoutInput; meanwhile the connection is
+// pumping (isPumping), so nothing those events lead to starts a statement on
+// it. On any other thread (a helper's statement, one run beside) it only
+// sleeps. Every connection the program opens on a file of its own waits so;
+// setting it again only changes the time (a time of 0 waits not at all).
+void waitForLocks(sqlite3 *handle, int timeoutMs = kBusyTimeoutMs);
+// Forgets the connection's wait, before the connection is closed.
+void forgetLockWait(sqlite3 *handle);
+// What shows the user that the program waits for another program's lock:
+// called with true once a wait on the thread of the windows has lasted a
+// moment (kLockWaitSignAfterMs), with false once no wait has gone on for a
+// while, or at once when the wait gives up. The program shows a wait cursor
+// (shell); without a sign nothing is shown.
+void setLockWaitSign(std::function<void(bool waiting)> sign);
+inline constexpr int kLockWaitSignAfterMs = 150;
+
 // The events a window lets through while it runs: repaints, timers and the
 // window system's own, but no keystroke or click (an input handled inside a
 // statement could start another statement on the same connection, which

@@ -1,5 +1,6 @@
 #include "shell/longrun.h"
 
+#include "data/progress.h"
 #include "shell/childwindows.h"
 
 #include <QApplication>
@@ -198,6 +199,16 @@ bool closeWaitsForRun(std::function<void()> close)
         return false;
     watch.remember(std::move(close));
     return true;
+}
+
+void showLockWaitsWithCursor()
+{
+    data::setLockWaitSign([](bool waiting) {
+        if (waiting)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
 }
 
 } // namespace lum::shell

@@ -45,4 +45,9 @@ public:
 // may be carried out now.
 bool closeWaitsForRun(std::function<void()> close);
 
+// While a statement waits for a file another program holds locked (the
+// windows repaint meanwhile, data/progress.h), the pointer shows the wait
+// cursor, so the user sees that the program waits. runProgram installs it.
+void showLockWaitsWithCursor();
+
 } // namespace lum::shell

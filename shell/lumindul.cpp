@@ -1,6 +1,7 @@
 #include "shell/lumindul.h"
 
 #include "data/database.h"
+#include "data/sqlerror.h"
 #include "platform/activation.h"
 #include "platform/clock.h"
 #include "platform/datetext.h"
@@ -25,17 +26,20 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPainter>
+#include <QShowEvent>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
-#include <QShowEvent>
 #include <QWindow>
 
 namespace lum::shell {
 namespace {
 
 // Message-box style: buttons plus icon, as the message box numbers them.
-constexpr int box(int buttons, int icon) { return buttons | icon; }
+constexpr int box(int buttons, int icon)
+{
+    return buttons | icon;
+}
 
 const QColor kWhite(255, 255, 255);
 const QColor kLightGrey(224, 224, 224);
@@ -98,7 +102,7 @@ lumindul::~lumindul() = default;
 QString lumindul::caption()
 {
     return QStringLiteral("Lumaren Járóbeteg program ") + kVersion
-        + QStringLiteral(" - járóbeteg-szakellátás adminisztrációja");
+           + QStringLiteral(" - járóbeteg-szakellátás adminisztrációja");
 }
 
 void lumindul::buildMenus()
@@ -213,19 +217,19 @@ bool lumindul::VerzioEllenorzesek()
 {
     switch (checks::databaseFormat()) {
     case checks::Format::Current:
-    case checks::Format::Unreadable:
-        return true;
+    case checks::Format::Unreadable: return true;
     case checks::Format::BiztellMissing:
-        lum::ui::msgBox(QStringLiteral("Nem található a Biztell.mdb állomány!"), box(lum::ui::OkOnly, lum::ui::Critical),
-                        QString(), this);
+        lum::ui::msgBox(QStringLiteral("Nem található a Biztell.mdb állomány!"),
+                        box(lum::ui::OkOnly, lum::ui::Critical), QString(), this);
         endProgram();
         return false;
     case checks::Format::NeedsConversion:
-        lum::ui::msgBox(QStringLiteral("Az Ön adatbázis formátuma a 2.21-es verziónak nem felel meg, ezért konvertálásra "
-                                       "van szükség, mely kevesebb, mint 1 perc alatt lezajlik.\r\n"
-                                       "A konvertálás megkezdéséhez a Szerviz tevékenységek->Konvertálás->Vondara "
-                                       "2.21-re menüpontot kell elindítani!"),
-                        box(lum::ui::OkOnly, lum::ui::Exclamation), QString(), this);
+        lum::ui::msgBox(
+            QStringLiteral("Az Ön adatbázis formátuma a 2.21-es verziónak nem felel meg, ezért konvertálásra "
+                           "van szükség, mely kevesebb, mint 1 perc alatt lezajlik.\r\n"
+                           "A konvertálás megkezdéséhez a Szerviz tevékenységek->Konvertálás->Vondara "
+                           "2.21-re menüpontot kell elindítani!"),
+            box(lum::ui::OkOnly, lum::ui::Exclamation), QString(), this);
         for (const char *name : {"adkez", "leval", "osszemasol"})
             m_items.value(QString::fromLatin1(name))->setEnabled(false);
         return true;
@@ -253,11 +257,22 @@ void lumindul::reportActivationFailure(const QString &text)
     lum::ui::msgBox(text, box(lum::ui::OkOnly, lum::ui::Critical), QStringLiteral("Hiba"), this);
 }
 
+// A file another program holds locked is told once per activation, and the
+// activation's other checks do not wait for it again: each would wait the
+// busy time-out and tell the same.
+void lumindul::reportActivationFailure(const QString &failure, const lum::data::DbError &error)
+{
+    if (lum::data::isInUse(error))
+        m_lockMet = true;
+    reportActivationFailure(failure + QLatin1Char(' ') + error.reason);
+}
+
 void lumindul::runActivation()
 {
     if (m_activating || m_ended)
         return;
     m_activating = true;
+    m_lockMet = false;
     struct Reset {
         bool &flag;
         ~Reset() { flag = false; }
@@ -271,7 +286,7 @@ void lumindul::runActivation()
         setAttunesBe(checks::transparencyOption());
     } catch (const lum::data::DbError &e) {
         setAttunesBe(false);
-        reportActivationFailure(QStringLiteral("Az egyéb paraméterek nem olvashatók! ") + e.reason);
+        reportActivationFailure(QStringLiteral("Az egyéb paraméterek nem olvashatók!"), e);
     }
 
     // 3. Full opacity; a window system without opacity switches the option off for good.
@@ -311,11 +326,13 @@ void lumindul::runActivation()
 
 void lumindul::checkInstitutionRecord()
 {
+    if (m_lockMet)
+        return;
     bool missing = false;
     try {
         missing = checks::institutionMissing();
     } catch (const lum::data::DbError &e) {
-        reportActivationFailure(QStringLiteral("Az intézeti adatok nem olvashatók! ") + e.reason);
+        reportActivationFailure(QStringLiteral("Az intézeti adatok nem olvashatók!"), e);
         return;
     }
     if (!missing) {
@@ -328,7 +345,8 @@ void lumindul::checkInstitutionRecord()
         List1->addItem(QStringLiteral("Az intézeti adatok nincsenek kitöltve!"));
         openChild(institutionQuestionOpening());
     } else {
-        List1->addItem(QStringLiteral("Az intézeti adatok nincsenek kitöltve! Kitöltés: Szerviz tevékenységek->Intézmény"));
+        List1->addItem(
+            QStringLiteral("Az intézeti adatok nincsenek kitöltve! Kitöltés: Szerviz tevékenységek->Intézmény"));
         for (const char *name : {"adkez", "stati", "leval", "szerviz", "napiment", "nevj", "kil"})
             m_items.value(QString::fromLatin1(name))->setEnabled(false);
     }
@@ -339,11 +357,13 @@ void lumindul::checkInstitutionRecord()
 // the rest of the run and leaves a line in the warning list.
 void lumindul::askWorkstation()
 {
+    if (m_lockMet)
+        return;
     bool missing = false;
     try {
         missing = checks::workstationMissing();
     } catch (const lum::data::DbError &e) {
-        reportActivationFailure(QStringLiteral("A gépazonosító nem olvasható! ") + e.reason);
+        reportActivationFailure(QStringLiteral("A gépazonosító nem olvasható!"), e);
         return;
     }
     if (!missing)
@@ -351,7 +371,7 @@ void lumindul::askWorkstation()
     if (!m_workstationDeclined
         && lum::ui::msgBox(QStringLiteral("A gépazonosító nincs kitöltve! Kívánja most kitölteni?"),
                            box(lum::ui::YesNo, lum::ui::Question), QString(), this)
-            == lum::ui::Yes) {
+               == lum::ui::Yes) {
         List1->addItem(QStringLiteral("A gépazonosító nincs kitöltve!"));
         openChild(openingForItem(QStringLiteral("gepazon"), lum::clock::today()));
         return;
@@ -367,6 +387,8 @@ void lumindul::askWorkstation()
 // the institution window has closed.
 void lumindul::listFirstStartWarnings()
 {
+    if (m_lockMet)
+        return;
     try {
         if (!m_firstStartRun) {
             const std::optional<bool> firstStart = checks::firstStartFlag();
@@ -388,10 +410,10 @@ void lumindul::listFirstStartWarnings()
         const bool noDiagnoses = checks::diagnosesEmpty();
         if (noDoctors)
             List1->addItem(QStringLiteral("Orvoskódok nincsenek kitöltve! Kitöltés: Szerviz "
-                                            "tevékenységek->Adatbázisok karbantartása->Orvoskódok"));
+                                          "tevékenységek->Adatbázisok karbantartása->Orvoskódok"));
         if (noUnits)
             List1->addItem(QStringLiteral("Szakrendelő kódok nincsenek kitöltve! Kitöltés: Szerviz "
-                                            "tevékenységek->Adatbázisok karbantartása->Szakrendelő kódszótár"));
+                                          "tevékenységek->Adatbázisok karbantartása->Szakrendelő kódszótár"));
         // The code lists cannot be typed in (the table browser refuses them):
         // they come with the live update.
         if (noInterventions)
@@ -407,7 +429,7 @@ void lumindul::listFirstStartWarnings()
     } catch (const lum::data::DbError &e) {
         // Reported at the first start; a later activation only leaves the lines out.
         if (!m_firstStartRun)
-            reportActivationFailure(QStringLiteral("Az első indítás ellenőrzése nem végezhető el! ") + e.reason);
+            reportActivationFailure(QStringLiteral("Az első indítás ellenőrzése nem végezhető el!"), e);
     }
 }
 
@@ -540,13 +562,16 @@ void Minden_Bezar()
 void registerShellWindows()
 {
     if (!isRegistered(QStringLiteral("frmAbout")))
-        registerWindow(QStringLiteral("frmAbout"), [] { return new frmAbout; }, false);
+        registerWindow(
+            QStringLiteral("frmAbout"), [] { return new frmAbout; }, false);
     if (!isRegistered(QStringLiteral("openform")))
-        registerWindow(QStringLiteral("openform"), [] { return new openform; }, false);
+        registerWindow(
+            QStringLiteral("openform"), [] { return new openform; }, false);
 }
 
 int runProgram(const std::function<void()> &beforeWindow)
 {
+    showLockWaitsWithCursor();
     // The lock is taken before the window loads and held for the whole run.
     lum::SingleInstance instance(lum::data::workingFolder());
     if (instance.folderNotWritable()) {

@@ -14,6 +14,9 @@ class QWidget;
 namespace lum::ui {
 class MaskedEdit;
 }
+namespace lum::data {
+class DbError;
+}
 
 namespace lum::shell {
 
@@ -63,11 +66,11 @@ public:
     QLabel *warningHeading() const { return Label2; }
 
     // Controls of the client area.
-    QWidget *Image1 = nullptr;          // the window's picture
-    QLabel *Label1 = nullptr;           // "Verziókövetés" (hover label)
-    QLabel *Label3 = nullptr;           // "Frissítés" (hover label)
-    QLabel *Label2 = nullptr;           // heading of the warning list
-    QListWidget *List1 = nullptr;       // warnings of the activation checks
+    QWidget *Image1 = nullptr;                 // the window's picture
+    QLabel *Label1 = nullptr;                  // "Verziókövetés" (hover label)
+    QLabel *Label3 = nullptr;                  // "Frissítés" (hover label)
+    QLabel *Label2 = nullptr;                  // heading of the warning list
+    QListWidget *List1 = nullptr;              // warnings of the activation checks
     lum::ui::MaskedEdit *MaskEdBox5 = nullptr; // today's date
     lum::ui::MaskedEdit *MaskEdBox6 = nullptr; // time of the last activation
 
@@ -83,6 +86,7 @@ private:
     void buildClientArea();
     void startConverter(const QString &fileName);
     void reportActivationFailure(const QString &text);
+    void reportActivationFailure(const QString &failure, const lum::data::DbError &error);
     void checkInstitutionRecord();
     void askWorkstation();
     void listFirstStartWarnings();
@@ -94,6 +98,7 @@ private:
     bool m_firstStartRun = false;       // this run found the first-start flag set and cleared it
     bool m_ended = false;
     bool m_activating = false;
+    bool m_lockMet = false; // this activation met a file another program holds locked
     bool m_sizedWithFrame = false;
     QSet<QString> m_reportedFailures;
 };

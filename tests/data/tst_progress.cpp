@@ -1,13 +1,20 @@
 // The pump that lets events run from inside a long statement: it is called
 // while SQLite works, hands the connection back to an outer pump when it
 // ends, and a failure of its function stops the statement instead of passing
-// through SQLite.
+// through SQLite. A wait for another program's lock lets events through the
+// same way.
 #include "data/database.h"
 #include "data/pagedmodel.h"
 #include "data/progress.h"
+#include "data/sqlerror.h"
+#include "tests/support/eventbeat.h"
+#include "tests/support/lockingprocess.h"
+#include "tests/support/peers.h"
 #include "tests/support/workfolder.h"
 
+#include <QScopeGuard>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 #include <sqlite3.h>
@@ -15,6 +22,7 @@
 
 using lum::data::DbFile;
 using lum::data::ProgressPump;
+using lum::test::LockingProcess;
 
 namespace {
 
@@ -58,6 +66,26 @@ void sleepFunction(sqlite3_context *context, int, sqlite3_value **)
     QThread::msleep(300);
     sqlite3_result_int(context, 1);
 }
+
+// A table of the working file, w (n) with 1, 2 and 3, and the connection.
+QSqlDatabase tableOfThree()
+{
+    QSqlDatabase seged = lum::data::db(DbFile::Lumseged);
+    lum::data::exec(seged, QStringLiteral("CREATE TABLE w (n INTEGER)"));
+    lum::data::exec(seged, QStringLiteral("INSERT INTO w VALUES (1), (2), (3)"));
+    return seged;
+}
+
+// Records the sign of a lock wait while it lives.
+class SignsShown {
+public:
+    SignsShown()
+    {
+        lum::data::setLockWaitSign([this](bool waiting) { shown << waiting; });
+    }
+    ~SignsShown() { lum::data::setLockWaitSign({}); }
+    QList<bool> shown;
+};
 
 } // namespace
 
@@ -286,6 +314,114 @@ private slots:
         // Without a pump it runs at once.
         QCOMPARE(lum::data::execBeside(seged, QStringLiteral("DELETE FROM t")), qint64(2));
         QVERIFY(!lum::data::isPumping(seged));
+    }
+
+    // A statement that meets a file another program holds locked waits for
+    // it with the window thread's events running: a timer keeps firing, the
+    // connection counts as pumping meanwhile, the sign of the wait comes and
+    // goes; once the other program lets go, the statement ends as it would
+    // have without the lock.
+    void lockWaitKeepsTheWindowThreadAlive_data()
+    {
+        QTest::addColumn<int>("lock");
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("read, nobody may read") << int(LockingProcess::Exclusive) << "SELECT SUM(n) FROM w";
+        QTest::newRow("write, others may read") << int(LockingProcess::Reserved) << "INSERT INTO w VALUES (4)";
+    }
+    void lockWaitKeepsTheWindowThreadAlive()
+    {
+        QFETCH(int, lock);
+        QFETCH(QString, statement);
+        REQUIRE_PEER(!LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        QSqlDatabase seged = tableOfThree();
+        SignsShown signs;
+        bool pumpingInside = true;
+        int watched = 0;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            pumpingInside = pumpingInside && lum::data::isPumping(seged);
+            ++watched;
+        });
+        {
+            LockingProcess other(m_folder->file(QStringLiteral("lumseged.mdb")), LockingProcess::Lock(lock));
+            QVERIFY(other.isLocked());
+            lum::test::EventBeat beat;
+            QObject inScope;
+            QTimer::singleShot(1000, &inScope, [&] {
+                beat.stop();
+                watch.stop();
+                other.release();
+            });
+            watch.start(10);
+            QElapsedTimer took;
+            took.start();
+            QSqlQuery q = lum::data::exec(seged, statement);
+            const qint64 waited = took.elapsed();
+            if (q.isSelect()) {
+                QVERIFY(q.next());
+                QCOMPARE(q.value(0).toInt(), 6);
+            }
+            QVERIFY2(waited >= 900 && waited < lum::data::kBusyTimeoutMs, qPrintable(QString::number(waited)));
+            QVERIFY2(beat.longestGapMs() <= 100, qPrintable(QString::number(beat.longestGapMs())));
+            QVERIFY(watched > 0);
+            QVERIFY(pumpingInside);
+        }
+        QCOMPARE(lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT SUM(n) FROM w")).toInt(),
+                 lock == LockingProcess::Exclusive ? 6 : 10);
+        QTRY_COMPARE(signs.shown, (QList<bool>{true, false}));
+    }
+
+    // A lock held past the busy time-out: the same failure at the same time
+    // as SQLite's own wait gave (in use, 70), the window's events running
+    // throughout, the sign gone with the failure.
+    void lockHeldToTheEndFailsAsInUse()
+    {
+        REQUIRE_PEER(!LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        tableOfThree();
+        SignsShown signs;
+        LockingProcess other(m_folder->file(QStringLiteral("lumseged.mdb")));
+        QVERIFY(other.isLocked());
+        lum::test::EventBeat beat;
+        QElapsedTimer took;
+        took.start();
+        try {
+            lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT COUNT(*) FROM w"));
+            QFAIL("a locked file was read");
+        } catch (const lum::data::DbError &e) {
+            QCOMPARE(e.number, 70);
+            QCOMPARE(e.reason, lum::data::kInUseText);
+        }
+        const qint64 waited = took.elapsed();
+        beat.stop();
+        QVERIFY2(waited >= lum::data::kBusyTimeoutMs - 50 && waited < lum::data::kBusyTimeoutMs + 1000,
+                 qPrintable(QString::number(waited)));
+        QVERIFY2(beat.longestGapMs() <= 100, qPrintable(QString::number(beat.longestGapMs())));
+        QCOMPARE(signs.shown, (QList<bool>{true, false}));
+    }
+
+    // A statement run beside the window waits on its helper thread without
+    // touching the window thread's things (no events, no sign from there);
+    // the pump keeps the window's events going meanwhile.
+    void lockWaitBesideTheWindowOnlySleeps()
+    {
+        REQUIRE_PEER(!LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        QSqlDatabase seged = tableOfThree();
+        SignsShown signs;
+        LockingProcess other(m_folder->file(QStringLiteral("lumseged.mdb")), LockingProcess::Reserved);
+        QVERIFY(other.isLocked());
+        int calls = 0;
+        ProgressPump pump(
+            seged,
+            [&] {
+                ++calls;
+                lum::data::runEventsWithoutInput();
+            },
+            20);
+        QObject inScope;
+        QTimer::singleShot(500, &inScope, [&] { other.release(); });
+        QCOMPARE(lum::data::execBeside(seged, QStringLiteral("INSERT INTO w VALUES (4)")), qint64(1));
+        QVERIFY2(calls >= 10, qPrintable(QString::number(calls)));
+        QVERIFY(signs.shown.isEmpty());
     }
 
     // The interval holds between calls, and a loop between statements can

@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "data/sqlerror.h"
 #include "data/workfolder.h"
+#include "tests/support/eventbeat.h"
 #include "tests/support/lockingprocess.h"
 #include "tests/support/peers.h"
 #include "tests/support/workfolder.h"
@@ -444,6 +445,7 @@ private slots:
     // in all and never fails the opening; a file nobody may read says it is
     // in use (70), never that it is missing (53); the indexes it could not
     // take are not tried again at every statement, but at its next opening.
+    // The thread's events keep running through every such wait.
     void anEarlierFileLockedByAnotherProgram_data()
     {
         QTest::addColumn<int>("lock");
@@ -466,6 +468,7 @@ private slots:
             lum::test::LockingProcess other(folder.file(QStringLiteral("lumdata.mdb")),
                                             lum::test::LockingProcess::Lock(lock));
             QVERIFY(other.isLocked());
+            lum::test::EventBeat beat;
             QElapsedTimer took;
             took.start();
             db(DbFile::Lumdata);
@@ -487,6 +490,7 @@ private slots:
             // met the lock: never one per missing index.
             const qint64 waits = lock == lum::test::LockingProcess::Reserved ? 1 : 2;
             QVERIFY2(took.elapsed() < waits * kBusyTimeoutMs + 2000, qPrintable(QString::number(took.elapsed())));
+            QVERIFY2(beat.longestGapMs() <= 100, qPrintable(QString::number(beat.longestGapMs())));
         }
         QCOMPARE(count(DbFile::Lumdata, has), 0); // the same connection tries no more
         closeAll();

@@ -18,6 +18,7 @@
 #include "shell/nemform.h"
 #include "shell/openings.h"
 #include "shell/programvalues.h"
+#include "tests/support/eventbeat.h"
 #include "tests/support/lockingprocess.h"
 #include "tests/support/peers.h"
 #include "tests/support/slowwrites.h"
@@ -51,7 +52,8 @@ private slots:
     {
         const QDate today(2010, 2, 15);
         for (const char *item : {"er", "jav", "eujel", "flmen"})
-            QVERIFY2(lum::shell::isRegistered(lum::shell::openingForItem(QString::fromLatin1(item), today).window), item);
+            QVERIFY2(lum::shell::isRegistered(lum::shell::openingForItem(QString::fromLatin1(item), today).window),
+                     item);
         QCOMPARE(lum::shell::openingForItem(QStringLiteral("er"), today).mode, QStringLiteral("0"));
     }
 
@@ -200,8 +202,9 @@ private slots:
         REQUIRE_PEER(QFileInfo(kArchiver).isExecutable(), "the archiver is not installed");
         lum::clock::FixedClock clock(QDateTime(QDate(2010, 2, 15), QTime(9, 0)));
         CopiedFolder folder(m_folders->goldenMonth());
-        lum::data::exec(lum::data::DbFile::Lumdata,
-                        QStringLiteral("UPDATE BETEG SET EU_LAP = '1' WHERE Azonosito IN ('A010000001', 'A010000002')"));
+        lum::data::exec(
+            lum::data::DbFile::Lumdata,
+            QStringLiteral("UPDATE BETEG SET EU_LAP = '1' WHERE Azonosito IN ('A010000001', 'A010000002')"));
         lum::data::exec(lum::data::DbFile::Lumdata,
                         QStringLiteral("INSERT INTO EU_ADATL (EU_AZON, NYOMT_JELL, MUNK_AZON, BIZT_ORSZ) "
                                        "VALUES ('A010000002', 'E112', '120104001', 'AT')"));
@@ -220,7 +223,8 @@ private slots:
             w.Leval_Futtat();
             QVERIFY2(script.shown().isEmpty(), qPrintable(script.texts().join(u'|')));
             const QStringList delivered = QDir(out.path()).entryList(QDir::Files);
-            QVERIFY2(delivered.contains(QStringLiteral("lum1201.arj")) && delivered.contains(QStringLiteral("kuldo2.txt")),
+            QVERIFY2(delivered.contains(QStringLiteral("lum1201.arj"))
+                         && delivered.contains(QStringLiteral("kuldo2.txt")),
                      qPrintable(delivered.join(u' ') + u'|' + w.Label2->text() + u'|' + w.Label4->text()));
             QCOMPARE(flag(QStringLiteral("A010000005"), "Floppy2"), 1);
             QVERIFY(!w.Command1->isEnabled());
@@ -379,6 +383,59 @@ private slots:
         QCOMPARE(script.texts(), QStringList{message});
         QCOMPARE(folderFiles(out.path()).filter(QStringLiteral(".arj")), QStringList());
         QVERIFY(w.Command1->isEnabled());
+    }
+
+    // A report that meets a file another program holds locked waits for it
+    // with the window alive: a timer of the window's thread keeps firing
+    // (the window repaints), and once the other program lets go the run
+    // delivers the report a run without the lock delivers, and flags it.
+    void reportWaitsForALockWithTheWindowAlive_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("sheets") << QStringLiteral("lumdata.mdb");
+        QTest::newRow("working tables") << QStringLiteral("lumseged.mdb");
+    }
+    void reportWaitsForALockWithTheWindowAlive()
+    {
+        QFETCH(QString, file);
+        REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        REQUIRE_PEER(QFileInfo(kArchiver).isExecutable(), "the archiver is not installed");
+        lum::clock::FixedClock clock(QDateTime(QDate(2010, 2, 15), QTime(9, 0)));
+        CopiedFolder folder(m_folders->goldenMonth());
+        QTemporaryDir out;
+        lum::ui::Script script;
+        levForm w;
+        w.Label1->setText(QStringLiteral("0"));
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.SSPanel11->setText(out.path() + u'/'); // the path picker's answer
+        lum::shell::setKimenetiUtvonal(out.path() + u'/');
+        {
+            lum::test::LockingProcess other(folder.file(file));
+            QVERIFY(other.isLocked());
+            lum::test::EventBeat beat;
+            QObject inScope;
+            QTimer::singleShot(1500, &inScope, [&] {
+                beat.stop();
+                other.release();
+            });
+            QElapsedTimer took;
+            took.start();
+            QTest::mouseClick(w.Command1, Qt::LeftButton); // the proposed period, 2010.01
+            QVERIFY2(took.elapsed() >= 1400, qPrintable(QString::number(took.elapsed())));
+            QVERIFY2(beat.longestGapMs() <= 100, qPrintable(QString::number(beat.longestGapMs())));
+        }
+        QVERIFY2(script.shown().isEmpty(), qPrintable(script.texts().join(u'|')));
+        lum::shell::nemform *message = lum::shell::nemform::instance();
+        QVERIFY(message);
+        QCOMPARE(message->SSPanel1->text(), kPackedText);
+        message->close();
+        COMPARE_BYTES(readFile(folder.file(QStringLiteral("lum1201.amb"))),
+                      golden(QStringLiteral("regular/lum1201.amb")));
+        COMPARE_BYTES(readFile(out.filePath(QStringLiteral("kuldo.txt"))), golden(QStringLiteral("regular/kuldo.txt")));
+        QVERIFY(QFileInfo::exists(out.filePath(QStringLiteral("lum1201.arj"))));
+        QCOMPARE(flag(QStringLiteral("A010000001"), "Floppy"), 1);
     }
 
     // A refused period puts the focus back in the field it is about, its

@@ -1,15 +1,20 @@
 // The main window: load and activation checks, menus, toolbar and hover
 // labels, the child-window protocol, exit and the converters.
 #include "data/database.h"
+#include "data/progress.h"
+#include "data/sqlerror.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/maskededit.h"
 #include "platform/process.h"
 #include "platform/screen.h"
 #include "shell/childwindows.h"
+#include "shell/longrun.h"
 #include "shell/lumindul.h"
 #include "shell/openings.h"
 #include "shell/programvalues.h"
+#include "tests/support/lockingprocess.h"
+#include "tests/support/peers.h"
 #include "tests/support/programswitch.h"
 #include "tests/support/textfit.h"
 #include "tests/support/workfolder.h"
@@ -23,9 +28,12 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QToolBar>
 #include <QWindow>
 #include <QtTest>
+#include <optional>
 
 using lum::data::DbFile;
 using lum::shell::lumindul;
@@ -78,28 +86,42 @@ private:
 };
 
 const QStringList kFakeWindows = {
-    QStringLiteral("karbform"), QStringLiteral("statisztForm"), QStringLiteral("levForm"),
-    QStringLiteral("Levform_tappenz"), QStringLiteral("OsszeMasolasForm"), QStringLiteral("KonvForm"),
-    QStringLiteral("modindulForm"), QStringLiteral("intad"), QStringLiteral("Egyebparform"),
-    QStringLiteral("gepazonform"), QStringLiteral("flujForm"), QStringLiteral("FrissitForm"),
+    QStringLiteral("karbform"),         QStringLiteral("statisztForm"),
+    QStringLiteral("levForm"),          QStringLiteral("Levform_tappenz"),
+    QStringLiteral("OsszeMasolasForm"), QStringLiteral("KonvForm"),
+    QStringLiteral("modindulForm"),     QStringLiteral("intad"),
+    QStringLiteral("Egyebparform"),     QStringLiteral("gepazonform"),
+    QStringLiteral("flujForm"),         QStringLiteral("FrissitForm"),
 };
 
 void registerFakes()
 {
-    const QStringList labels = {QStringLiteral("Label1"), QStringLiteral("Label2"), QStringLiteral("Label3"),
-                                QStringLiteral("Label4"), QStringLiteral("Label9"), QStringLiteral("tipus"),
-                                QStringLiteral("SSPanel6"), QStringLiteral("SSPanel10"), QStringLiteral("SSPanel23"),
+    const QStringList labels = {QStringLiteral("Label1"),    QStringLiteral("Label2"),    QStringLiteral("Label3"),
+                                QStringLiteral("Label4"),    QStringLiteral("Label9"),    QStringLiteral("tipus"),
+                                QStringLiteral("SSPanel6"),  QStringLiteral("SSPanel10"), QStringLiteral("SSPanel23"),
                                 QStringLiteral("SSPanel25"), QStringLiteral("utvonal")};
-    const QStringList controls = {QStringLiteral("betnaploFrame"), QStringLiteral("haviosszFrame"),
-                                  QStringLiteral("egyeniFrame"), QStringLiteral("osszMunkahely"),
-                                  QStringLiteral("MaskEdBox1"), QStringLiteral("MaskEdBox2"), QStringLiteral("MaskEdBox3"),
-                                  QStringLiteral("MaskEdBox5"), QStringLiteral("SSPanel1"), QStringLiteral("SSPanel2"),
-                                  QStringLiteral("SSPanel3"), QStringLiteral("Tol"), QStringLiteral("Ig"),
-                                  QStringLiteral("Indit"), QStringLiteral("UtGomb")};
+    const QStringList controls = {QStringLiteral("betnaploFrame"),
+                                  QStringLiteral("haviosszFrame"),
+                                  QStringLiteral("egyeniFrame"),
+                                  QStringLiteral("osszMunkahely"),
+                                  QStringLiteral("MaskEdBox1"),
+                                  QStringLiteral("MaskEdBox2"),
+                                  QStringLiteral("MaskEdBox3"),
+                                  QStringLiteral("MaskEdBox5"),
+                                  QStringLiteral("SSPanel1"),
+                                  QStringLiteral("SSPanel2"),
+                                  QStringLiteral("SSPanel3"),
+                                  QStringLiteral("Tol"),
+                                  QStringLiteral("Ig"),
+                                  QStringLiteral("Indit"),
+                                  QStringLiteral("UtGomb")};
     const QHash<QString, QString> modeFields = {
-        {QStringLiteral("karbform"), QStringLiteral("Label9")},  {QStringLiteral("statisztForm"), QStringLiteral("Label1")},
-        {QStringLiteral("levForm"), QStringLiteral("Label1")},   {QStringLiteral("Levform_tappenz"), QStringLiteral("Label1")},
-        {QStringLiteral("OsszeMasolasForm"), QStringLiteral("tipus")}, {QStringLiteral("KonvForm"), QStringLiteral("tipus")},
+        {QStringLiteral("karbform"), QStringLiteral("Label9")},
+        {QStringLiteral("statisztForm"), QStringLiteral("Label1")},
+        {QStringLiteral("levForm"), QStringLiteral("Label1")},
+        {QStringLiteral("Levform_tappenz"), QStringLiteral("Label1")},
+        {QStringLiteral("OsszeMasolasForm"), QStringLiteral("tipus")},
+        {QStringLiteral("KonvForm"), QStringLiteral("tipus")},
     };
     for (const QString &name : kFakeWindows) {
         const QString field = modeFields.value(name, QStringLiteral("Label1"));
@@ -219,9 +241,11 @@ private slots:
         if (warned) {
             QCOMPARE(script.last().style, lum::ui::OkOnly | lum::ui::Exclamation);
             QCOMPARE(script.last().title, lum::ui::kProgramTitle);
-            QVERIFY(script.last().text.startsWith(QStringLiteral("Az Ön adatbázis formátuma a 2.21-es verziónak nem felel meg")));
-            QVERIFY(script.last().text.contains(QStringLiteral("lezajlik.\r\nA konvertálás megkezdéséhez a Szerviz "
-                                                               "tevékenységek->Konvertálás->Vondara 2.21-re menüpontot kell elindítani!")));
+            QVERIFY(script.last().text.startsWith(
+                QStringLiteral("Az Ön adatbázis formátuma a 2.21-es verziónak nem felel meg")));
+            QVERIFY(script.last().text.contains(
+                QStringLiteral("lezajlik.\r\nA konvertálás megkezdéséhez a Szerviz "
+                               "tevékenységek->Konvertálás->Vondara 2.21-re menüpontot kell elindítani!")));
         }
     }
 
@@ -284,8 +308,10 @@ private slots:
         lumindul w;
         w.move(3, 7);
         w.runActivation();
-        QCOMPARE(w.findChild<lum::ui::MaskedEdit *>(QStringLiteral("MaskEdBox5"))->maskText(), QStringLiteral("2026.03.04."));
-        QCOMPARE(w.findChild<lum::ui::MaskedEdit *>(QStringLiteral("MaskEdBox6"))->maskText(), QStringLiteral("08:05:09"));
+        QCOMPARE(w.findChild<lum::ui::MaskedEdit *>(QStringLiteral("MaskEdBox5"))->maskText(),
+                 QStringLiteral("2026.03.04."));
+        QCOMPARE(w.findChild<lum::ui::MaskedEdit *>(QStringLiteral("MaskEdBox6"))->maskText(),
+                 QStringLiteral("08:05:09"));
         QVERIFY(centred(&w));
         QVERIFY(!w.warningList()->isVisibleTo(&w));
     }
@@ -303,12 +329,14 @@ private slots:
         w.show();
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        QTRY_COMPARE(w.findChild<lum::ui::MaskedEdit *>(QStringLiteral("MaskEdBox5"))->maskText(), QStringLiteral("2026.05.06."));
+        QTRY_COMPARE(w.findChild<lum::ui::MaskedEdit *>(QStringLiteral("MaskEdBox5"))->maskText(),
+                     QStringLiteral("2026.05.06."));
 
         clock.set(QDateTime(QDate(2026, 5, 6), QTime(7, 20, 0)));
         QVERIFY(lum::test::useAnotherProgram());
         QVERIFY(lum::test::clickInto(&w));
-        QCOMPARE(w.findChild<lum::ui::MaskedEdit *>(QStringLiteral("MaskEdBox6"))->maskText(), QStringLiteral("07:20:00"));
+        QCOMPARE(w.findChild<lum::ui::MaskedEdit *>(QStringLiteral("MaskEdBox6"))->maskText(),
+                 QStringLiteral("07:20:00"));
     }
 
     void returningFromAMessageBoxIsNoActivation()
@@ -377,7 +405,8 @@ private slots:
         w.setWindowOpacity(1.0);
         w.runActivation(); // EGYEBPAR without a row: transparency on
         QVERIFY(lum::shell::attunesBe());
-        QCOMPARE(script.texts(), QStringList{QStringLiteral("Az intézeti adatok nincsenek kitöltve!Kívánja most kitölteni?")});
+        QCOMPARE(script.texts(),
+                 QStringList{QStringLiteral("Az intézeti adatok nincsenek kitöltve!Kívánja most kitölteni?")});
         QCOMPARE(script.last().style, lum::ui::YesNo | lum::ui::Question);
         QWidget *intad = lum::shell::loadedWindow(QStringLiteral("intad"));
         QVERIFY(intad && intad->isVisible());
@@ -462,7 +491,7 @@ private slots:
         QCOMPARE(w.warningList()->count(), 1);
         QCOMPARE(w.warningList()->item(0)->text(),
                  QStringLiteral("Az intézeti adatok nincsenek kitöltve! Kitöltés: Szerviz tevékenységek->Intézmény"));
-        const QStringList disabled = {QStringLiteral("adkez"), QStringLiteral("stati"), QStringLiteral("leval"),
+        const QStringList disabled = {QStringLiteral("adkez"),   QStringLiteral("stati"),    QStringLiteral("leval"),
                                       QStringLiteral("szerviz"), QStringLiteral("napiment"), QStringLiteral("nevj"),
                                       QStringLiteral("kil")};
         for (const QString &name : disabled)
@@ -504,8 +533,7 @@ private slots:
         QTest::newRow("fresh installation") << QStringList() << QStringList{doctors, units, interventions, diagnoses};
         QTest::newRow("only the code lists missing")
             << QStringList{"ORVOSOK", "SZAKREND"} << QStringList{interventions, diagnoses};
-        QTest::newRow("only diagnoses missing")
-            << QStringList{"ORVOSOK", "SZAKREND", "BEAV"} << QStringList{diagnoses};
+        QTest::newRow("only diagnoses missing") << QStringList{"ORVOSOK", "SZAKREND", "BEAV"} << QStringList{diagnoses};
         QTest::newRow("code lists only") << QStringList{"BEAV", "DIAGNOS"} << QStringList{doctors, units};
         QTest::newRow("everything filled") << QStringList{"ORVOSOK", "SZAKREND", "BEAV", "DIAGNOS"} << QStringList();
     }
@@ -519,11 +547,14 @@ private slots:
         if (filled.contains(u"ORVOSOK"))
             sql(DbFile::Lummod, QStringLiteral("INSERT INTO ORVOSOK (ORVKOD, NEV) VALUES ('12345', 'Dr. Kovács')"));
         if (filled.contains(u"SZAKREND"))
-            sql(DbFile::Lummod, QStringLiteral("INSERT INTO SZAKREND (REND_KOD, REND_NEV) VALUES ('010000001', 'Belgyógyászat')"));
+            sql(DbFile::Lummod,
+                QStringLiteral("INSERT INTO SZAKREND (REND_KOD, REND_NEV) VALUES ('010000001', 'Belgyógyászat')"));
         if (filled.contains(u"BEAV"))
-            sql(DbFile::Beav, QStringLiteral("INSERT INTO BEAV (BEAV_KOD, BEAV_NEV, NEMET_PONT) VALUES ('11111', 'Vizsgálat', 100)"));
+            sql(DbFile::Beav,
+                QStringLiteral("INSERT INTO BEAV (BEAV_KOD, BEAV_NEV, NEMET_PONT) VALUES ('11111', 'Vizsgálat', 100)"));
         if (filled.contains(u"DIAGNOS"))
-            sql(DbFile::Diagnos, QStringLiteral("INSERT INTO DIAGNOS (D_KOD, D_NEV) VALUES ('I10H0', 'Magasvérnyomás')"));
+            sql(DbFile::Diagnos,
+                QStringLiteral("INSERT INTO DIAGNOS (D_KOD, D_NEV) VALUES ('I10H0', 'Magasvérnyomás')"));
         lum::ui::Script script;
         lumindul w;
         w.runActivation();
@@ -645,6 +676,64 @@ private slots:
         QVERIFY2(!text.contains(QStringLiteral("Unable to")), qPrintable(text));
     }
 
+    // The start with lumdata.mdb held by another program: the lock is told
+    // once and waited for once, not again by each check that reads the file;
+    // once the other program has let go, the next activation runs every
+    // check, the first start's included.
+    void lockAtTheStartIsToldOnce()
+    {
+        REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        lum::test::WorkFolder folder; // a new installation: no institution record, the first start's flag set
+        lum::data::closeAll();        // a new session: no file opened yet
+        lum::ui::Script script;
+        lumindul w;
+        {
+            lum::test::LockingProcess other(folder.file(QStringLiteral("lumdata.mdb")));
+            QVERIFY(other.isLocked());
+            QElapsedTimer took;
+            took.start();
+            w.runActivation();
+            QVERIFY2(took.elapsed() < lum::data::kBusyTimeoutMs + 2000, qPrintable(QString::number(took.elapsed())));
+            QCOMPARE(script.texts(),
+                     QStringList{QStringLiteral("Az egyéb paraméterek nem olvashatók! ") + lum::data::kInUseText});
+            QCOMPARE(w.warningList()->count(), 0);
+        }
+        QVERIFY(firstStartFlag() != 0);
+        script.clear();
+        script.answer(lum::ui::No);
+        w.runActivation();
+        QCOMPARE(script.texts().value(0),
+                 QStringLiteral("Az intézeti adatok nincsenek kitöltve!Kívánja most kitölteni?"));
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(firstStartFlag(), 0);
+        QVERIFY(w.warningList()->count() > 1);
+    }
+
+    // While a statement waits for another program's lock the pointer is the
+    // wait cursor; it is back once the wait is over.
+    void lockWaitShowsTheWaitCursor()
+    {
+        REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        lum::test::WorkFolder folder;
+        lum::shell::showLockWaitsWithCursor();
+        const auto noSign = qScopeGuard([] { lum::data::setLockWaitSign({}); });
+        lum::data::db(DbFile::Lumdata);
+        std::optional<Qt::CursorShape> during;
+        {
+            lum::test::LockingProcess other(folder.file(QStringLiteral("lumdata.mdb")));
+            QVERIFY(other.isLocked());
+            QObject inScope;
+            QTimer::singleShot(600, &inScope, [&] {
+                if (const QCursor *cursor = QGuiApplication::overrideCursor())
+                    during = cursor->shape();
+                other.release();
+            });
+            QCOMPARE(lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM Beallitasok")).toInt(), 1);
+        }
+        QCOMPARE(during, std::optional<Qt::CursorShape>(Qt::WaitCursor));
+        QTRY_VERIFY(!QGuiApplication::overrideCursor());
+    }
+
     void missingCodeTableFileKeepsTheFirstStartFlag_data()
     {
         QTest::addColumn<QString>("file");
@@ -724,29 +813,98 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("mode");
         QTest::addColumn<bool>("dims");
-        QTest::newRow("paciensmenu") << "paciensmenu" << "karbform" << "Label9" << "14" << false;
-        QTest::newRow("beavatkoz") << "beavatkoz" << "karbform" << "Label9" << "0" << false;
-        QTest::newRow("elljogvmenu") << "elljogvmenu" << "karbform" << "Label9" << "18" << false;
-        QTest::newRow("betforg") << "betforg" << "statisztForm" << "Label1" << "1" << true;
-        QTest::newRow("haviossz") << "haviossz" << "statisztForm" << "Label1" << "3" << true;
-        QTest::newRow("vizdijstatmenu") << "vizdijstatmenu" << "statisztForm" << "Label1" << "8" << true;
-        QTest::newRow("er") << "er" << "levForm" << "Label1" << "0" << true;
-        QTest::newRow("jav") << "jav" << "levForm" << "Label1" << "1" << true;
-        QTest::newRow("eujel") << "eujel" << "levForm" << "Label1" << "E" << true;
-        QTest::newRow("hetjel") << "hetjel" << "Levform_tappenz" << "Label1" << "0" << true;
-        QTest::newRow("javjel") << "javjel" << "Levform_tappenz" << "Label1" << "1" << true;
-        QTest::newRow("osszfloppmenu") << "osszfloppmenu" << "OsszeMasolasForm" << "tipus" << "FCREATE" << true;
-        QTest::newRow("osszeelinditmenu") << "osszeelinditmenu" << "OsszeMasolasForm" << "tipus" << "FCOPY" << true;
-        QTest::newRow("napiment") << "napiment" << "OsszeMasolasForm" << "tipus" << "NAPIMENT" << true;
-        QTest::newRow("konvdosmenu") << "konvdosmenu" << "KonvForm" << "tipus" << "1" << true;
-        QTest::newRow("konv11menu") << "konv11menu" << "KonvForm" << "tipus" << "2" << true;
-        QTest::newRow("admod") << "admod" << "modindulForm" << "" << "" << true;
-        QTest::newRow("int") << "int" << "intad" << "" << "" << true;
-        QTest::newRow("egyebek") << "egyebek" << "Egyebparform" << "" << "" << true;
-        QTest::newRow("gepazon") << "gepazon" << "gepazonform" << "" << "" << true;
-        QTest::newRow("flmen") << "flmen" << "flujForm" << "" << "" << true;
-        QTest::newRow("prfrissmenu") << "prfrissmenu" << "FrissitForm" << "" << "" << true;
-        QTest::newRow("nevj") << "nevj" << "frmAbout" << "" << "" << true;
+        QTest::newRow("paciensmenu") << "paciensmenu"
+                                     << "karbform"
+                                     << "Label9"
+                                     << "14" << false;
+        QTest::newRow("beavatkoz") << "beavatkoz"
+                                   << "karbform"
+                                   << "Label9"
+                                   << "0" << false;
+        QTest::newRow("elljogvmenu") << "elljogvmenu"
+                                     << "karbform"
+                                     << "Label9"
+                                     << "18" << false;
+        QTest::newRow("betforg") << "betforg"
+                                 << "statisztForm"
+                                 << "Label1"
+                                 << "1" << true;
+        QTest::newRow("haviossz") << "haviossz"
+                                  << "statisztForm"
+                                  << "Label1"
+                                  << "3" << true;
+        QTest::newRow("vizdijstatmenu") << "vizdijstatmenu"
+                                        << "statisztForm"
+                                        << "Label1"
+                                        << "8" << true;
+        QTest::newRow("er") << "er"
+                            << "levForm"
+                            << "Label1"
+                            << "0" << true;
+        QTest::newRow("jav") << "jav"
+                             << "levForm"
+                             << "Label1"
+                             << "1" << true;
+        QTest::newRow("eujel") << "eujel"
+                               << "levForm"
+                               << "Label1"
+                               << "E" << true;
+        QTest::newRow("hetjel") << "hetjel"
+                                << "Levform_tappenz"
+                                << "Label1"
+                                << "0" << true;
+        QTest::newRow("javjel") << "javjel"
+                                << "Levform_tappenz"
+                                << "Label1"
+                                << "1" << true;
+        QTest::newRow("osszfloppmenu") << "osszfloppmenu"
+                                       << "OsszeMasolasForm"
+                                       << "tipus"
+                                       << "FCREATE" << true;
+        QTest::newRow("osszeelinditmenu") << "osszeelinditmenu"
+                                          << "OsszeMasolasForm"
+                                          << "tipus"
+                                          << "FCOPY" << true;
+        QTest::newRow("napiment") << "napiment"
+                                  << "OsszeMasolasForm"
+                                  << "tipus"
+                                  << "NAPIMENT" << true;
+        QTest::newRow("konvdosmenu") << "konvdosmenu"
+                                     << "KonvForm"
+                                     << "tipus"
+                                     << "1" << true;
+        QTest::newRow("konv11menu") << "konv11menu"
+                                    << "KonvForm"
+                                    << "tipus"
+                                    << "2" << true;
+        QTest::newRow("admod") << "admod"
+                               << "modindulForm"
+                               << ""
+                               << "" << true;
+        QTest::newRow("int") << "int"
+                             << "intad"
+                             << ""
+                             << "" << true;
+        QTest::newRow("egyebek") << "egyebek"
+                                 << "Egyebparform"
+                                 << ""
+                                 << "" << true;
+        QTest::newRow("gepazon") << "gepazon"
+                                 << "gepazonform"
+                                 << ""
+                                 << "" << true;
+        QTest::newRow("flmen") << "flmen"
+                               << "flujForm"
+                               << ""
+                               << "" << true;
+        QTest::newRow("prfrissmenu") << "prfrissmenu"
+                                     << "FrissitForm"
+                                     << ""
+                                     << "" << true;
+        QTest::newRow("nevj") << "nevj"
+                              << "frmAbout"
+                              << ""
+                              << "" << true;
     }
     void everyItemOpensItsWindowInItsMode()
     {
@@ -818,7 +976,8 @@ private slots:
         s = lum::shell::loadedWindow(QStringLiteral("statisztForm"));
         QCOMPARE(s->frameGeometry().height(), lum::screen::twipsToPixelsY(6400));
         QCOMPARE(lum::shell::controlText(s, QStringLiteral("Label1")), QStringLiteral("6"));
-        QCOMPARE(lum::shell::controlText(s, QStringLiteral("SSPanel23")), QStringLiteral("[    Mely Eü.azonosítóra kér listát?    ]"));
+        QCOMPARE(lum::shell::controlText(s, QStringLiteral("SSPanel23")),
+                 QStringLiteral("[    Mely Eü.azonosítóra kér listát?    ]"));
         QCOMPARE(lum::shell::controlText(s, QStringLiteral("SSPanel25")), QStringLiteral("TAJ:"));
         QCOMPARE(s->focusWidget() ? s->focusWidget()->objectName() : QString(), QStringLiteral("MaskEdBox5"));
         s->close();
@@ -933,10 +1092,10 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("reason");
         QTest::newRow("window") << QStringLiteral("egyebek") << QStringLiteral("no such table: EGYEBPAR");
-        QTest::newRow("read-only new sheet") << QStringLiteral("adfelv")
-                                             << QStringLiteral("attempt to write a readonly database");
-        QTest::newRow("toolbar new sheet") << QStringLiteral("toolbar 1")
-                                           << QStringLiteral("attempt to write a readonly database");
+        QTest::newRow("read-only new sheet")
+            << QStringLiteral("adfelv") << QStringLiteral("attempt to write a readonly database");
+        QTest::newRow("toolbar new sheet")
+            << QStringLiteral("toolbar 1") << QStringLiteral("attempt to write a readonly database");
     }
     void openingFailuresShowTheDatabaseReason()
     {
@@ -1079,9 +1238,12 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("program");
         QTest::addColumn<bool>("starts");
-        QTest::newRow("2.21") << "konv221" << "konvertal221.exe" << true;
-        QTest::newRow("2.8") << "konv28menu" << "konvertal28.exe" << true;
-        QTest::newRow("2.21 missing") << "konv221" << "konvertal221.exe" << false;
+        QTest::newRow("2.21") << "konv221"
+                              << "konvertal221.exe" << true;
+        QTest::newRow("2.8") << "konv28menu"
+                             << "konvertal28.exe" << true;
+        QTest::newRow("2.21 missing") << "konv221"
+                                      << "konvertal221.exe" << false;
     }
     void converters()
     {

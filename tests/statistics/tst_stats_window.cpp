@@ -12,6 +12,7 @@
 #include "print/document.h"
 #include "print/printer.h"
 #include "statistics/selection.h"
+#include "tests/support/eventbeat.h"
 #include "tests/support/lockingprocess.h"
 #include "tests/support/peers.h"
 #include "tests/support/userkeys.h"
@@ -67,8 +68,10 @@ void unitFixture()
 {
     unit(QStringLiteral("0100"), QStringLiteral("Belgyógyászat"), 1.25);
     intervention(QStringLiteral("X1"), QStringLiteral("Vizsgálat"), 10);
-    sheet(QStringLiteral("U1"), {{QStringLiteral("Szakrend"), QStringLiteral("0100")}, {QStringLiteral("Terites"), QStringLiteral("01")},
-                                 {QStringLiteral("Igenylo"), QStringLiteral("B1")}, {QStringLiteral("F_datum"), QStringLiteral("2026.03.05.")}});
+    sheet(QStringLiteral("U1"), {{QStringLiteral("Szakrend"), QStringLiteral("0100")},
+                                 {QStringLiteral("Terites"), QStringLiteral("01")},
+                                 {QStringLiteral("Igenylo"), QStringLiteral("B1")},
+                                 {QStringLiteral("F_datum"), QStringLiteral("2026.03.05.")}});
     line(QStringLiteral("U1"), QStringLiteral("X1"), 1234);
     line(QStringLiteral("U1"), QStringLiteral("X1"), 1);
 }
@@ -176,7 +179,8 @@ private slots:
         QVERIFY(lines.contains(QStringLiteral("Összesített lista az elvégzett beavatkozásokról")));
         QVERIFY(lines.contains(QStringLiteral("Szakrendelő: 0100 - Belgyógyászat")));
         // 1235 x 10 points x 1.25 = 15437.5 forints: half to even gives 15 438.
-        QVERIFY2(lines.contains(QStringLiteral("X1 Vizsgálat 1 235 10 12 350 15 438")), qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY2(lines.contains(QStringLiteral("X1 Vizsgálat 1 235 10 12 350 15 438")),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
         QVERIFY(lines.contains(QStringLiteral("Szakrendelő összesen: 1 235 10 12 350 15 438")));
         QVERIFY(lines.contains(QStringLiteral("Összesen: 1 235 10 12 350 15 438")));
     }
@@ -185,11 +189,12 @@ private slots:
     {
         unitFixture();
         qcPrinter doc;
-        st::Bekuldok_havi_nyom(doc, {QStringLiteral("2026.03"), QStringLiteral("2026.03"), QStringLiteral("B1"), QStringLiteral("B1"),
-                                     QStringLiteral("01")});
+        st::Bekuldok_havi_nyom(doc, {QStringLiteral("2026.03"), QStringLiteral("2026.03"), QStringLiteral("B1"),
+                                     QStringLiteral("B1"), QStringLiteral("01")});
         const QStringList lines = simplified(pdfText(doc));
         // Two lines of 1234 and 1: forints 15425 and 12.5 print as 15 425 and 13.
-        QVERIFY2(lines.contains(QStringLiteral("X1 Vizsgálat 1 234 10 12 340 15 425")), qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY2(lines.contains(QStringLiteral("X1 Vizsgálat 1 234 10 12 340 15 425")),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
         QVERIFY(lines.contains(QStringLiteral("X1 Vizsgálat 1 10 10 13")));
         QVERIFY(lines.contains(QStringLiteral("Szakrendelő összesen: 1 235 12 350 15 438")));
         QVERIFY(lines.contains(QStringLiteral("Beküldő: B1 - B1")));
@@ -197,13 +202,16 @@ private slots:
 
     void visitFeesInPdf()
     {
-        sheet(QStringLiteral("V1"), {{QStringLiteral("Szakrend"), QStringLiteral("0100")}, {QStringLiteral("PaciensID"), 42},
-                                     {QStringLiteral("F_datum"), QStringLiteral("2026.03.02.")}, {QStringLiteral("F_ido"), QStringLiteral("08:30:00")},
+        sheet(QStringLiteral("V1"), {{QStringLiteral("Szakrend"), QStringLiteral("0100")},
+                                     {QStringLiteral("PaciensID"), 42},
+                                     {QStringLiteral("F_datum"), QStringLiteral("2026.03.02.")},
+                                     {QStringLiteral("F_ido"), QStringLiteral("08:30:00")},
                                      {QStringLiteral("VizDijOsszeg"), 12000}});
         qcPrinter doc;
         st::VizDijStat_Nyom(doc, {QStringLiteral("2026.03"), QStringLiteral("2026.03"), QStringLiteral("0100"), false});
         const QStringList lines = simplified(pdfText(doc));
-        QVERIFY2(lines.contains(QStringLiteral("-1 2026.03.02. 08:30 12 000")), qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY2(lines.contains(QStringLiteral("-1 2026.03.02. 08:30 12 000")),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
         QVERIFY(lines.contains(QStringLiteral("munkahely összesen: 12 000 Ft")));
     }
 
@@ -249,8 +257,10 @@ private slots:
 
     void firstFrameRunPreviewsAndCloses()
     {
-        sheet(QStringLiteral("S1"), {{QStringLiteral("Szakrend"), QStringLiteral("0100")}, {QStringLiteral("Terites"), QStringLiteral("0A")},
-                                     {QStringLiteral("F_datum"), QStringLiteral("2026.03.05.")}, {QStringLiteral("Naplo"), 1}});
+        sheet(QStringLiteral("S1"), {{QStringLiteral("Szakrend"), QStringLiteral("0100")},
+                                     {QStringLiteral("Terites"), QStringLiteral("0A")},
+                                     {QStringLiteral("F_datum"), QStringLiteral("2026.03.05.")},
+                                     {QStringLiteral("Naplo"), 1}});
         auto w = open(1);
         lum::ui::Script script;
         fillFirstFrame(*w);
@@ -449,6 +459,62 @@ private slots:
         QVERIFY(runFrame(*w));
         QVERIFY2(script.shown().isEmpty(), qPrintable(script.texts().join(u'|')));
         QCOMPARE(m_previews, 1);
+    }
+
+    // A list that meets a file another program holds locked waits for it
+    // with the window alive: a timer of the window's thread keeps firing
+    // (the window repaints), nothing is said, and once the other program
+    // lets go the list is the one a run without the lock gives.
+    void listWaitsForALockWithTheWindowAlive_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("sheets") << QStringLiteral("lumdata.mdb");
+        QTest::newRow("scratch table") << QStringLiteral("lumseged.mdb");
+    }
+    void listWaitsForALockWithTheWindowAlive()
+    {
+        QFETCH(QString, file);
+        REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        unitFixture();
+        const QStringList values{QStringLiteral("202603"), QStringLiteral("202603"), QStringLiteral("0100"),
+                                 QStringLiteral("0100"), QStringLiteral("01")};
+        const auto fillFrame = [&values](statisztForm &w) {
+            QTest::mouseClick(w.MaskEdBox3, Qt::LeftButton);
+            for (const QString &value : values)
+                if (!lum::test::typeKeys(value) || !lum::test::pressKey(Qt::Key_Return))
+                    return false;
+            return true;
+        };
+        lum::ui::Script script;
+        {
+            auto w = open(int(st::StatList::InterventionsByUnit));
+            QVERIFY(QTest::qWaitForWindowActive(w.get()));
+            QVERIFY(fillFrame(*w));
+            QTest::mouseClick(w->Command5, Qt::LeftButton);
+        }
+        QCOMPARE(m_previews, 1);
+        const QStringList unlocked = m_previewed;
+        QVERIFY(!unlocked.isEmpty());
+
+        auto w = open(int(st::StatList::InterventionsByUnit));
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(fillFrame(*w));
+        lum::test::LockingProcess other(m_folder->file(file));
+        QVERIFY(other.isLocked());
+        lum::test::EventBeat beat;
+        QObject inScope;
+        QTimer::singleShot(1500, &inScope, [&] {
+            beat.stop();
+            other.release();
+        });
+        QElapsedTimer took;
+        took.start();
+        QTest::mouseClick(w->Command5, Qt::LeftButton);
+        QVERIFY2(took.elapsed() >= 1400, qPrintable(QString::number(took.elapsed())));
+        QVERIFY2(script.shown().isEmpty(), qPrintable(script.texts().join(u'|')));
+        QCOMPARE(m_previews, 2);
+        QCOMPARE(m_previewed, unlocked);
+        QVERIFY2(beat.longestGapMs() <= 100, qPrintable(QString::number(beat.longestGapMs())));
     }
 
     // The bar is repainted for every pixel its fill grows, not only when

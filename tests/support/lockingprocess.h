@@ -47,6 +47,9 @@ public:
 
     // True once the tool holds the file's exclusive lock.
     bool isLocked() const { return m_locked; }
+    // Lets go of the file now: the tool ends at the end of its input, soon
+    // after this returns (it is waited for when the object goes).
+    void release() { m_tool.closeWriteChannel(); }
 
 private:
     QProcess m_tool;
