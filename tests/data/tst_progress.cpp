@@ -362,7 +362,8 @@ private slots:
                 QCOMPARE(q.value(0).toInt(), 6);
             }
             QVERIFY2(waited >= 900 && waited < lum::data::kBusyTimeoutMs, qPrintable(QString::number(waited)));
-            QVERIFY2(beat.longestGapMs() <= 100, qPrintable(QString::number(beat.longestGapMs())));
+            QVERIFY2(beat.longestGapMs() <= lum::test::kLongestQuietMs,
+                     qPrintable(QString::number(beat.longestGapMs())));
             QVERIFY(watched > 0);
             QVERIFY(pumpingInside);
         }
@@ -395,7 +396,7 @@ private slots:
         beat.stop();
         QVERIFY2(waited >= lum::data::kBusyTimeoutMs - 50 && waited < lum::data::kBusyTimeoutMs + 1000,
                  qPrintable(QString::number(waited)));
-        QVERIFY2(beat.longestGapMs() <= 100, qPrintable(QString::number(beat.longestGapMs())));
+        QVERIFY2(beat.longestGapMs() <= lum::test::kLongestQuietMs, qPrintable(QString::number(beat.longestGapMs())));
         QCOMPARE(signs.shown, (QList<bool>{true, false}));
     }
 

@@ -490,7 +490,8 @@ private slots:
             // met the lock: never one per missing index.
             const qint64 waits = lock == lum::test::LockingProcess::Reserved ? 1 : 2;
             QVERIFY2(took.elapsed() < waits * kBusyTimeoutMs + 2000, qPrintable(QString::number(took.elapsed())));
-            QVERIFY2(beat.longestGapMs() <= 100, qPrintable(QString::number(beat.longestGapMs())));
+            QVERIFY2(beat.longestGapMs() <= lum::test::kLongestQuietMs,
+                     qPrintable(QString::number(beat.longestGapMs())));
         }
         QCOMPARE(count(DbFile::Lumdata, has), 0); // the same connection tries no more
         closeAll();

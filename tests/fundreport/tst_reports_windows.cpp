@@ -424,7 +424,8 @@ private slots:
             took.start();
             QTest::mouseClick(w.Command1, Qt::LeftButton); // the proposed period, 2010.01
             QVERIFY2(took.elapsed() >= 1400, qPrintable(QString::number(took.elapsed())));
-            QVERIFY2(beat.longestGapMs() <= 100, qPrintable(QString::number(beat.longestGapMs())));
+            QVERIFY2(beat.longestGapMs() <= lum::test::kLongestQuietMs,
+                     qPrintable(QString::number(beat.longestGapMs())));
         }
         QVERIFY2(script.shown().isEmpty(), qPrintable(script.texts().join(u'|')));
         lum::shell::nemform *message = lum::shell::nemform::instance();

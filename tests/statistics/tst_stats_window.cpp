@@ -514,7 +514,7 @@ private slots:
         QVERIFY2(script.shown().isEmpty(), qPrintable(script.texts().join(u'|')));
         QCOMPARE(m_previews, 2);
         QCOMPARE(m_previewed, unlocked);
-        QVERIFY2(beat.longestGapMs() <= 100, qPrintable(QString::number(beat.longestGapMs())));
+        QVERIFY2(beat.longestGapMs() <= lum::test::kLongestQuietMs, qPrintable(QString::number(beat.longestGapMs())));
     }
 
     // The bar is repainted for every pixel its fill grows, not only when

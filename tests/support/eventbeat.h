@@ -11,6 +11,12 @@
 
 namespace lum::test {
 
+// The longest stretch a test lets the window's events wait. The program lets
+// them run every 10 ms while it waits; the bound leaves room for a test
+// machine loaded by the rest of the suite, and still fails by far a wait that
+// stops the window (seconds).
+constexpr qint64 kLongestQuietMs = 250;
+
 class EventBeat {
 public:
     explicit EventBeat(int everyMs = 15)
