@@ -248,11 +248,11 @@ def http_answer_seeds():
     put_answer('interim-cookies', interim + sized(200, [('Set-Cookie', 'ZUDAKSESSION=s3ss10n; Path=/')], body))
     put_answer('folded-header', answer(200, [('Content-Type', 'text/xml;\r\n charset=utf-8'),
                                              ('Content-Length', str(len(body)))], body))
-    # The malformed answers of the network tests and the client's own checks.
-    put_answer('garbage-status', b'<html><body>Service temporarily unavailable</body></html>\r\n'
-               b'Content-Length: %d\r\n\r\n' % len(body) + body)
-    put_answer('header-without-colon', b'HTTP/1.1 200 OK\r\nContent-Type text/xml; charset=utf-8\r\n'
-               b'Content-Length: %d\r\n\r\n' % len(body) + body)
+    # The malformed answers of the network tests (a first line that is no
+    # status line or is cut, also after an interim answer; a header line
+    # without a colon) and the client's own checks.
+    for kind in ('garbage-status', 'status-cut', 'interim-status-cut', 'header-without-colon'):
+        put_answer(kind, server.broken_answer(kind, body))
     put_answer('cut-short', sized(200, [], body)[:-len(body) // 2])
     put_answer('truncated', sized(200, [], body[:len(body) // 2]))
     put_answer('length-malformed', answer(200, [('Content-Length', '12, 12')], b'x' * 12))

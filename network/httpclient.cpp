@@ -178,6 +178,7 @@ private:
     bool m_absoluteForm = false; // the socket goes to an HTTP proxy
     QNetworkProxy m_proxy;
     bool m_peerClosed = false;
+    bool m_interimRead = false; // an interim answer (100 Continue) came on this connection
     QString m_tlsErrors;
 
     Stage m_stage = Stage::Status;
@@ -250,6 +251,7 @@ void HttpReply::connectTo(const QUrl &target)
     }
     setUrl(target);
     m_stage = Stage::Status;
+    m_interimRead = false;
     m_peerClosed = false;
     m_tlsErrors.clear();
     const bool tls = target.scheme().toLower() == QLatin1String("https");
@@ -482,10 +484,15 @@ HttpReply::Step HttpReply::step()
 HttpReply::Step HttpReply::statusLine()
 {
     QByteArray line;
-    // A peer that closes before its first line has not answered.
+    // A peer that closes before it sent anything has not answered; one that
+    // closes within its first line, or within the line after an interim
+    // answer, has.
+    const bool answered = m_interimRead || m_socket->bytesAvailable() > 0;
     if (const auto instead =
-            takeLine(&line, m_absoluteForm ? ProxyConnectionClosedError : RemoteHostClosedError,
-                     {QStringLiteral("The remote host closed the connection before answering"), {}}, notHttp()))
+            takeLine(&line, answered || !m_absoluteForm ? RemoteHostClosedError : ProxyConnectionClosedError,
+                     answered ? closedWithin()
+                              : Problem{QStringLiteral("The remote host closed the connection before answering"), {}},
+                     notHttp()))
         return *instead;
     // "HTTP/1.1 200 OK"
     const QList<QByteArray> parts = line.split(' ');
@@ -496,6 +503,7 @@ HttpReply::Step HttpReply::statusLine()
         return Step::Stop;
     }
     m_status = status;
+    m_interimRead = m_interimRead || status < 200;
     m_reason = parts.size() > 2 ? line.mid(line.indexOf(' ', line.indexOf(' ') + 1) + 1) : QByteArray();
     m_headers.clear();
     m_headBytes = line.size();
@@ -857,7 +865,11 @@ void CookieJar::keep(const QList<QByteArray> &setCookies, const QUrl &url)
 
 bool CookieJar::insertCookie(const QNetworkCookie &cookie)
 {
-    if (cookie.name().size() + cookie.value().size() > kMaxCookieBytes)
+    // A cookie that could not stand in the Cookie header line is refused when
+    // it is set: kept, it would make the whole header unsendable, the
+    // session's cookie with it.
+    if (cookie.name().size() + cookie.value().size() > kMaxCookieBytes || breaksTheHead(cookie.name())
+        || breaksTheHead(cookie.value()))
         return false;
     if (!QNetworkCookieJar::insertCookie(cookie))
         return false;

@@ -42,7 +42,9 @@ inline constexpr qint64 kSocketBufferBytes = 64 * 1024;
 inline constexpr qint64 kHeldBytes = 64 * 1024;
 
 // The cookies of one client, bounded as browsers bound theirs: a cookie whose
-// name and value exceed kMaxCookieBytes is not kept, and past kMaxCookiesPerDomain
+// name and value exceed kMaxCookieBytes is not kept, nor one with a byte that
+// cannot stand in a header line (CR, LF, NUL), which would leave a request
+// without any of its cookies; past kMaxCookiesPerDomain
 // cookies of one domain or kMaxCookies in all the oldest set is dropped. A
 // request carries at most kMaxCookieHeaderBytes of them, the newest first
 // chosen, so that whatever a server sets, no request head grows past a few KB

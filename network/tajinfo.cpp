@@ -355,22 +355,23 @@ void clsws_TAJInfo::call(const QString &operation, const QStringList &values, Co
                      done({});
                      return;
                  }
-                 // The service answered, but not in HTTP that can be read.
+                 // No answer at all.
                  const QString unreadable = unreadableAnswer(reply);
-                 if (reply->error() != QNetworkReply::NoError && !status.isValid()) {
-                     if (unreadable.isEmpty())
-                         reportNoConnection();
-                     else
-                         report(unreadableAnswerMessage(unreadable), ui::OkOnly | ui::Critical);
+                 if (reply->error() != QNetworkReply::NoError && !status.isValid() && unreadable.isEmpty()) {
+                     reportNoConnection();
                      done({});
                      return;
                  }
-                 // The service answered, but not with a reply we can read.
-                 if (answer.kind != SoapReply::Body || reply->error() != QNetworkReply::NoError) {
-                     QString why = answer.kind != SoapReply::Body ? answer.error
-                                   : unreadable.isEmpty()         ? QStringLiteral("hibás válasz")
-                                                                  : unreadable;
-                     if (status.toInt() != kHttpOk)
+                 // The service answered, but not with a reply we can read:
+                 // where its HTTP could not be read (a broken head or
+                 // framing), that is the reason, not what the XML reader
+                 // makes of the body's part that came.
+                 if (!unreadable.isEmpty() || answer.kind != SoapReply::Body
+                     || reply->error() != QNetworkReply::NoError) {
+                     QString why = !unreadable.isEmpty()            ? unreadable
+                                   : answer.kind != SoapReply::Body ? answer.error
+                                                                    : QStringLiteral("hibás válasz");
+                     if (status.isValid() && status.toInt() != kHttpOk)
                          why += QStringLiteral(" (HTTP %1)").arg(status.toInt());
                      report(unreadableAnswerMessage(why), ui::OkOnly | ui::Critical);
                      done({});

@@ -58,6 +58,11 @@ QString hungarianReason(const QNetworkReply *reply)
     if (status != 0 && status != kHttpOk)
         return status == 404 ? QStringLiteral("HTTP %1: a fájl nincs a kiszolgálón").arg(status)
                              : QStringLiteral("HTTP %1").arg(status);
+    // The server answered with what cannot be read as HTTP: the client names
+    // what was wrong with it.
+    const QString unreadable = unreadableAnswer(reply);
+    if (!unreadable.isEmpty())
+        return unreadable;
     switch (reply->error()) {
     case QNetworkReply::ConnectionRefusedError: return QStringLiteral("a kiszolgáló nem fogadja a kapcsolatot");
     case QNetworkReply::RemoteHostClosedError: return QStringLiteral("a kiszolgáló bontotta a kapcsolatot");

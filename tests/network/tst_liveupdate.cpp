@@ -184,23 +184,22 @@ private:
 };
 
 // Answers every request with 200, announces kAnnounced bytes and sends
-// fewer; then closes the connection, or holds it open without sending more.
+// fewer (or sends the answer given); then closes the connection, or holds it
+// open without sending more.
 class BreakingServer : public QTcpServer {
 public:
     static constexpr int kAnnounced = 100000;
     static constexpr int kSent = 5000;
     enum Ending { Close, Hold };
-    explicit BreakingServer(Ending ending = Close)
+    explicit BreakingServer(Ending ending = Close, const QByteArray &answer = shortAnswer())
     {
         listen(QHostAddress::LocalHost, 0);
-        connect(this, &QTcpServer::newConnection, this, [this, ending] {
+        connect(this, &QTcpServer::newConnection, this, [this, ending, answer] {
             while (QTcpSocket *s = nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, s, [s, ending] {
+                connect(s, &QTcpSocket::readyRead, s, [s, ending, answer] {
                     if (!s->readAll().contains("\r\n\r\n"))
                         return;
-                    s->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
-                             + QByteArray::number(kAnnounced) + "\r\nConnection: close\r\n\r\n");
-                    s->write(QByteArray(kSent, 'x'));
+                    s->write(answer);
                     if (ending == Close)
                         s->disconnectFromHost();
                 });
@@ -209,6 +208,13 @@ public:
         });
     }
     QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+
+private:
+    static QByteArray shortAnswer()
+    {
+        return "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+               + QByteArray::number(kAnnounced) + "\r\nConnection: close\r\n\r\n" + QByteArray(kSent, 'x');
+    }
 };
 
 // Answers every request with 200 and the given header lines, then sends its
@@ -337,6 +343,18 @@ private:
     }
 
     // The folder Upgrade with an earlier file of the name in it; its path.
+    // Downloads address into target: the error it ended with (none: it did
+    // not end in time).
+    static TransferError downloadError(const QString &address, const QString &target)
+    {
+        UrlDownload d;
+        QSignalSpy done(&d, &UrlDownload::finished);
+        d.start(address, target);
+        if (!QTest::qWaitFor([&done] { return !done.isEmpty(); }, kPeerTimeoutMs))
+            return {};
+        return done.at(0).at(0).value<TransferError>();
+    }
+
     QString earlierFileInUpgrade(const QString &name, const QByteArray &bytes)
     {
         const QString upgrade = m_folder->file(QStringLiteral("Upgrade"));
@@ -712,6 +730,34 @@ private slots:
         QCOMPARE(filesIn(upgrade), QStringList{QStringLiteral("lumaren.exe")});
     }
 
+    // An answer that is no readable HTTP: the message names what was wrong
+    // with it, as the client found it.
+    void unreadableAnswersAreNamed_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("cut in its status line")
+            << QByteArray("HTTP/1.1 200 OK\r") << QStringLiteral("a kiszolgáló a válasz közben bontotta a kapcsolatot");
+        QTest::newRow("malformed length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5, 6\r\n\r\nabcde")
+                                          << QStringLiteral("hibás a hossza (Content-Length)");
+        QTest::newRow("malformed chunk size")
+            << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\nz2\r\nde\r\n0\r\n\r\n")
+            << QStringLiteral("hibás a darabolása (chunked)");
+    }
+    void unreadableAnswersAreNamed()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, reason);
+        BreakingServer broken(BreakingServer::Close, answer);
+        QVERIFY(broken.isListening());
+        const QString target = earlierFileInUpgrade(QStringLiteral("lumaren.exe"), "old program");
+        QVERIFY(!target.isEmpty());
+        const TransferError e = downloadError(broken.url() + QStringLiteral("/lumaren.exe"), target);
+        QCOMPARE(e.number, kInternetError);
+        QVERIFY2(e.message.endsWith(QStringLiteral("/lumaren.exe (%1)").arg(reason)), qPrintable(e.message));
+        QCOMPARE(readFile(target), QByteArray("old program"));
+    }
+
     void downloadRefusesEmptyArgumentsAndAMissingFolder()
     {
         WebServer web;
@@ -874,11 +920,7 @@ private slots:
         const QString target = earlierFileInUpgrade(QStringLiteral("gyogysz2.mdb"), "old drugs");
         const QString upgrade = QFileInfo(target).path();
         QVERIFY(!target.isEmpty());
-        UrlDownload d;
-        QSignalSpy done(&d, &UrlDownload::finished);
-        d.start(flood.url() + QStringLiteral("/gyogysz2.mdb"), target);
-        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kPeerTimeoutMs);
-        const TransferError e = done.at(0).at(0).value<TransferError>();
+        const TransferError e = downloadError(flood.url() + QStringLiteral("/gyogysz2.mdb"), target);
         QCOMPARE(e.number, kInternetError);
         QCOMPARE(e.message, QStringLiteral("A letöltés megszakadt: a fájl nagyobb, mint 262144 bájt, ez nem a "
                                            "frissítés fájlja: %1/gyogysz2.mdb")

@@ -1083,6 +1083,8 @@ private slots:
     void readsEveryDescriptionForm_data()
     {
         QTest::addColumn<QString>("variant");
+        // session-cookie-nul ...: beside the session cookie, the login sets one
+        // that no header line can carry; the session cookie is still sent.
         for (const char *variant : {"wrapped",
                                     "unqualified",
                                     "form-qualified",
@@ -1108,6 +1110,9 @@ private slots:
                                     "raw-deflate",
                                     "chunked",
                                     "session-cookie",
+                                    "session-cookie-nul",
+                                    "session-cookie-cr",
+                                    "session-cookie-nul-name",
                                     "namespace-flood"})
             QTest::newRow(variant) << QString::fromLatin1(variant);
     }
@@ -1170,7 +1175,9 @@ private slots:
         QTest::newRow("malformed answer") << "malformed" << false << answer << "nem jól formált XML" << both;
         QTest::newRow("answer with a DTD") << "dtd" << false << answer << "(DTD)" << both;
         QTest::newRow("answer cut short in the XML") << "truncated" << false << answer << "hiányos" << both;
-        QTest::newRow("answer shorter than announced") << "cut-short" << false << answer << "hiányos" << both;
+        QTest::newRow("answer shorter than announced")
+            << "cut-short" << false << answer
+            << "A szolgáltatás válasza nem olvasható:\r\na kiszolgáló a válasz közben bontotta a kapcsolatot" << both;
         QTest::newRow("error page") << "html" << false << answer << "nem SOAP 1.1 üzenet (HTTP 502)" << both;
         // Sent without a pause and without end, well within the time limit
         // (30 s): cut off at the size limit, not at the time limit.
@@ -1196,6 +1203,25 @@ private slots:
         QTest::newRow("description with a header line without a colon")
             << "description-header-without-colon" << false << description
             << "TAJInfoSoapHttpPort?WSDL címről kapott válasz nem olvasható: hibás a fejléce" << none;
+        // Cut within the first line, or within the line after an interim
+        // answer: the peer did answer, so no "Nincs kapcsolat!". A malformed
+        // framing after a good status line: the HTTP reason, not the XML
+        // reader's on the part of the body that came.
+        const QString closed = QStringLiteral("a kiszolgáló a válasz közben bontotta a kapcsolatot");
+        const QString chunk = QStringLiteral("hibás a darabolása (chunked)");
+        const QString length = QStringLiteral("hibás a hossza (Content-Length)");
+        const QString answerSays = QStringLiteral("A szolgáltatás válasza nem olvasható:\r\n");
+        const QString descriptionSays = QStringLiteral("TAJInfoSoapHttpPort?WSDL címről kapott válasz nem olvasható: ");
+        const QList<std::pair<const char *, QString>> broken{{"status-cut", closed},
+                                                             {"interim-status-cut", closed},
+                                                             {"chunk-size-malformed", chunk},
+                                                             {"length-malformed", length}};
+        for (const auto &[kind, why] : broken) {
+            const QString variant = QString::fromLatin1(kind);
+            QTest::newRow(kind) << variant << false << answer << answerSays + why << both;
+            QTest::newRow(qPrintable(QStringLiteral("description-") + variant))
+                << QStringLiteral("description-") + variant << false << description << descriptionSays + why << none;
+        }
         QTest::newRow("SOAP action with a line break")
             << "soap-action-line-break" << false << description
             << "a(z) Login művelet SOAPAction értéke sortörést tartalmaz, ezért a kérés nem küldhető el" << none;

@@ -526,11 +526,43 @@ for sent in ['gzip', 'deflate', 'raw-deflate', 'chunked']:
     variant(sent, {WSDL_PATH: wrapped_wsdl()}, wrapped_expectation(), answer=sent)
 variant('session-cookie', {WSDL_PATH: wrapped_wsdl()}, wrapped_expectation())
 SESSION = 'ZUDAKSESSION=s3ss10n'
+# The same session, the login setting beside it a cookie that no request's
+# header line could carry (a NUL or a bare CR in it).
+SPOILING_COOKIES = {'session-cookie-nul': 'nul=a\0b; Path=/', 'session-cookie-cr': 'cr=a\rb; Path=/',
+                    'session-cookie-nul-name': 'n\0ul=ab; Path=/'}
+for spoiled in SPOILING_COOKIES:
+    variant(spoiled, {WSDL_PATH: wrapped_wsdl()}, wrapped_expectation())
 
-# Answers whose head cannot be read: a first line that is no status line, a
-# header line without a colon; the description's, or the answer to
-# getTajInfo.
-for broken in ['garbage-status', 'header-without-colon']:
+# Answers that cannot be read as HTTP: a first line that is no status line
+# or that the connection's end cuts (also after an interim answer), a header
+# line without a colon, a malformed chunk size or length after a good status
+# line; the description's, or the answer to getTajInfo.
+BROKEN = ['garbage-status', 'status-cut', 'interim-status-cut', 'header-without-colon', 'chunk-size-malformed',
+          'length-malformed']
+
+
+def broken_answer(kind, body):
+    """The whole answer of a BROKEN kind, body the document it would carry."""
+    good = b'HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\n'
+    sized = b'Content-Length: %d\r\n\r\n' % len(body) + body
+    if kind == 'garbage-status':
+        return b'<html><body>Service temporarily unavailable</body></html>\r\n' + sized
+    if kind == 'status-cut':
+        return b'HTTP/1.1 200 OK\r'
+    if kind == 'interim-status-cut':
+        return b'HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 20'
+    if kind == 'header-without-colon':
+        return b'HTTP/1.1 200 OK\r\nContent-Type text/xml; charset=utf-8\r\n' + sized
+    if kind == 'chunk-size-malformed':
+        # A good first chunk, then a size that is no hexadecimal number.
+        return (good + b'Transfer-Encoding: chunked\r\n\r\n%x\r\n%s\r\n' % (len(body[:100]), body[:100])
+                + b'z%x\r\n%s\r\n0\r\n\r\n' % (len(body[100:]), body[100:]))
+    if kind == 'length-malformed':
+        return good + b'Content-Length: %d, %d\r\n\r\n' % (len(body), len(body) + 1) + body
+    raise ValueError(kind)
+
+
+for broken in BROKEN:
     variant(broken, {WSDL_PATH: wrapped_wsdl()}, wrapped_expectation(), answer=broken)
     variant('description-' + broken, {WSDL_PATH: broken}, {})
 
@@ -692,8 +724,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if v['docs'][tail] in ('stream', 'chunked-stream'):
             self.stream(name, v['docs'][tail] == 'chunked-stream')
             return
-        if v['docs'][tail] in ('garbage-status', 'header-without-colon'):
-            self.broken_head(v['docs'][tail], self.placeholders(wrapped_wsdl(), name).encode())
+        if v['docs'][tail] in BROKEN:
+            self.broken(v['docs'][tail], self.placeholders(wrapped_wsdl(), name).encode())
             return
         flood = name == 'cookie-flood'
         if flood:
@@ -726,7 +758,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             wanted = ['kz', '01', TAJ] + [''] * 12
             if values != wanted:
                 problems.append('values %s' % values)
-        if (op == 'getTajInfo' and name in ('session-cookie', 'cookie-flood')
+        if (op == 'getTajInfo' and (name in ('session-cookie', 'cookie-flood') or name in SPOILING_COOKIES)
                 and SESSION not in (self.headers.get('Cookie') or '')):
             problems.append('no session cookie')
         self.report(variant=name, method='POST', path=tail, operation=op, problems=problems)
@@ -749,6 +781,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.end_headers()
             else:
                 cookie = [('Set-Cookie', SESSION + '; Path=/')] if name == 'session-cookie' else []
+                if name in SPOILING_COOKIES:
+                    cookie = [('Set-Cookie', SESSION + '; Path=/'), ('Set-Cookie', SPOILING_COOKIES[name])]
                 self.send(200, envelope(v['login_reply']), headers=cookie)
             return
         if v['answer']:
@@ -825,8 +859,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             packer = zlib.compressobj(9, zlib.DEFLATED, zlib.MAX_WBITS if kind == 'deflate' else -zlib.MAX_WBITS)
             body = envelope(v['reply'](record_values(v['name']))).encode('utf-8')
             self.send(200, packer.compress(body) + packer.flush(), headers=[('Content-Encoding', 'deflate')])
-        elif kind in ('garbage-status', 'header-without-colon'):
-            self.broken_head(kind, good)
+        elif kind in BROKEN:
+            self.broken(kind, good)
         elif kind == 'chunked':
             body = envelope(v['reply'](record_values(v['name']))).encode('utf-8')
             self.send_response(200)
@@ -854,13 +888,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
 
 
-    def broken_head(self, kind, body):
-        """An answer whose head is no HTTP: its first line, or a header line."""
-        if kind == 'garbage-status':
-            head = b'<html><body>Service temporarily unavailable</body></html>\r\n'
-        else:
-            head = b'HTTP/1.1 200 OK\r\nContent-Type text/xml; charset=utf-8\r\n'
-        self.wfile.write(head + b'Content-Length: %d\r\n\r\n' % len(body) + body)
+    def broken(self, kind, body):
+        """An answer that is no readable HTTP (see BROKEN), then the end."""
+        self.wfile.write(broken_answer(kind, body))
         self.close_connection = True
 
 
