@@ -51,7 +51,8 @@ private slots:
     {
         const QDate today(2010, 2, 15);
         for (const char *item : {"er", "jav", "eujel", "flmen"})
-            QVERIFY2(lum::shell::isRegistered(lum::shell::openingForItem(QString::fromLatin1(item), today).window), item);
+            QVERIFY2(lum::shell::isRegistered(lum::shell::openingForItem(QString::fromLatin1(item), today).window),
+                     item);
         QCOMPARE(lum::shell::openingForItem(QStringLiteral("er"), today).mode, QStringLiteral("0"));
     }
 
@@ -200,8 +201,9 @@ private slots:
         REQUIRE_PEER(QFileInfo(kArchiver).isExecutable(), "the archiver is not installed");
         lum::clock::FixedClock clock(QDateTime(QDate(2010, 2, 15), QTime(9, 0)));
         CopiedFolder folder(m_folders->goldenMonth());
-        lum::data::exec(lum::data::DbFile::Lumdata,
-                        QStringLiteral("UPDATE BETEG SET EU_LAP = '1' WHERE Azonosito IN ('A010000001', 'A010000002')"));
+        lum::data::exec(
+            lum::data::DbFile::Lumdata,
+            QStringLiteral("UPDATE BETEG SET EU_LAP = '1' WHERE Azonosito IN ('A010000001', 'A010000002')"));
         lum::data::exec(lum::data::DbFile::Lumdata,
                         QStringLiteral("INSERT INTO EU_ADATL (EU_AZON, NYOMT_JELL, MUNK_AZON, BIZT_ORSZ) "
                                        "VALUES ('A010000002', 'E112', '120104001', 'AT')"));
@@ -220,7 +222,8 @@ private slots:
             w.Leval_Futtat();
             QVERIFY2(script.shown().isEmpty(), qPrintable(script.texts().join(u'|')));
             const QStringList delivered = QDir(out.path()).entryList(QDir::Files);
-            QVERIFY2(delivered.contains(QStringLiteral("lum1201.arj")) && delivered.contains(QStringLiteral("kuldo2.txt")),
+            QVERIFY2(delivered.contains(QStringLiteral("lum1201.arj"))
+                         && delivered.contains(QStringLiteral("kuldo2.txt")),
                      qPrintable(delivered.join(u' ') + u'|' + w.Label2->text() + u'|' + w.Label4->text()));
             QCOMPARE(flag(QStringLiteral("A010000005"), "Floppy2"), 1);
             QVERIFY(!w.Command1->isEnabled());
@@ -341,21 +344,28 @@ private slots:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("forWriting"); // the other program reads, only writes nothing
         QTest::addColumn<QString>("message");
         const QString extraction =
             QStringLiteral("Hiba történt! Leválogatás nem futtatható70\n") + lum::data::kInUseText;
         QTest::newRow("regular report, sheets") << "0"
-                                                << "lumdata.mdb" << extraction;
+                                                << "lumdata.mdb" << false << extraction;
         QTest::newRow("regular report, working tables") << "0"
-                                                        << "lumseged.mdb" << extraction;
+                                                        << "lumseged.mdb" << false << extraction;
         QTest::newRow("EU report, sheets")
             << "E"
-            << "lumdata.mdb" << QStringLiteral("Hiba történt az adatkiírás során!70\n") + lum::data::kInUseText;
+            << "lumdata.mdb" << false
+            << QStringLiteral("Hiba történt az adatkiírás során!70\n") + lum::data::kInUseText;
+        // The run holds the sheets until their flags are stored: a file held
+        // for writing refuses it before anything is written.
+        QTest::newRow("correction report, sheets held for writing") << "1"
+                                                                    << "lumdata.mdb" << true << extraction;
     }
     void lockedFileAtFirstUseIsReportedAsInUse()
     {
         QFETCH(QString, mode);
         QFETCH(QString, file);
+        QFETCH(bool, forWriting);
         QFETCH(QString, message);
         REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
         lum::clock::FixedClock clock(QDateTime(QDate(2010, 2, 15), QTime(9, 0)));
@@ -363,7 +373,8 @@ private slots:
         lum::data::closeAll(); // a new session: no file opened yet
         QTemporaryDir out;
         lum::ui::Script script;
-        lum::test::LockingProcess other(folder.file(file));
+        lum::test::LockingProcess other(folder.file(file), forWriting ? lum::test::LockingProcess::Reserved
+                                                                      : lum::test::LockingProcess::Exclusive);
         QVERIFY(other.isLocked());
         levForm w;
         w.Label1->setText(mode);
@@ -378,6 +389,8 @@ private slots:
         QVERIFY2(took.elapsed() < 12000, qPrintable(QStringLiteral("%1 ms").arg(took.elapsed())));
         QCOMPARE(script.texts(), QStringList{message});
         QCOMPARE(folderFiles(out.path()).filter(QStringLiteral(".arj")), QStringList());
+        if (forWriting)
+            QCOMPARE(folderFiles(out.path()), QStringList());
         QVERIFY(w.Command1->isEnabled());
     }
 
