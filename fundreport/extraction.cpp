@@ -1,6 +1,8 @@
 #include "fundreport/extraction.h"
 
 #include "data/database.h"
+#include "data/progress.h"
+#include "data/sqlerror.h"
 #include "fundreport/fundfiles.h"
 #include "fundreport/period.h"
 #include "fundreport/sqliterows.h"
@@ -9,6 +11,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <cmath>
+#include <sqlite3.h>
 
 using lum::data::DbFile;
 
@@ -16,19 +19,23 @@ namespace lum::fundreport {
 namespace {
 
 // Positions of the working-table columns.
+// clang-format off
 enum Col {
     R_azon, Orv_azon, Bek, Borv_azon, Badat, Bdatum, Naplo, Datum, Ora, Allampol, Taj, Az_tip, Nem, Szul, Irszam,
     Terkat, Rterdij, Ell_tip, Bno_1, Tova = Bno_1 + 5, Labor, Rtg, Ctmr, Fizioter, K_kep, Utkltg, Baleset, Recept,
     Gyogyseg, Gyogyfurd, Elsznyil, Termen, Termod, Who_1, Jav = Who_1 + 18, Er_azon, Enaplo, Edatum
 };
+// clang-format on
 
 // Positions of the columns of the selection.
+// clang-format off
 enum Src {
     sRowid, sAzonosito, sSzakrend, sOrvkod, sIgenylo, sBeutOrvos, sBeutIndok, sBeutaloKelte, sNaplo, sFdatum, sFido,
     sTerites, sTerReszlDij, sEllTip, sDiag1, sTova = sDiag1 + 5, sLabor, sRtg, sCtmr, sFizio, sKkep, sUtkltg,
     sBaleset1, sBaleset2, sRecept, sGyogyseg, sGyogyfurd, sElszNyil, sVizitDij, sVizitdijFizMod, sJav, sErAzon,
     sEnaplo, sEdatum, sPatient, sAllampol, sTaj, sAzonTipus, sNem, sSzulDat, sIrszam, sColumns
 };
+// clang-format on
 
 // The period's sheets of the kind, in stored order: read once, by the
 // visit date's index, for the rowids alone.
@@ -63,6 +70,26 @@ QString generalNumber(double v)
     return s;
 }
 
+// One read of lumdata.mdb for the whole extraction: a statement outside a
+// transaction locks and checks the file anew each time it starts. A
+// savepoint, so that it nests in the run's write lock (SheetLock) and is the
+// read transaction of its own where there is none. It only reads, so it is
+// released whichever way the extraction ends.
+class ReadTogether {
+public:
+    explicit ReadTogether(sqlite3 *db) : m_db(db)
+    {
+        if (const int rc = sqlite3_exec(m_db, "SAVEPOINT lum_extraction", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+            throw lum::data::sqliteError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+    }
+    ~ReadTogether() { sqlite3_exec(m_db, "RELEASE lum_extraction", nullptr, nullptr, nullptr); }
+    ReadTogether(const ReadTogether &) = delete;
+    ReadTogether &operator=(const ReadTogether &) = delete;
+
+private:
+    sqlite3 *m_db;
+};
+
 // One intervention line of a sheet, its values as stored (Null kind as empty).
 struct Line {
     QByteArray code, quantity, kind;
@@ -74,23 +101,28 @@ const QStringList &workingColumns(ReportKind kind)
 {
     static const QStringList regular = [] {
         QStringList c = {
-            QStringLiteral("R_azon"), QStringLiteral("Orv_azon"), QStringLiteral("Bek"), QStringLiteral("Borv_azon"),
-            QStringLiteral("Badat"), QStringLiteral("Bdatum"), QStringLiteral("Naplo"), QStringLiteral("Datum"),
-            QStringLiteral("Ora"), QStringLiteral("Allampol"), QStringLiteral("Taj"), QStringLiteral("Az_tip"),
-            QStringLiteral("Nem"), QStringLiteral("Szul"), QStringLiteral("Irszam"), QStringLiteral("Terkat"),
-            QStringLiteral("Rterdij"), QStringLiteral("Ell_tip"), QStringLiteral("Bno_1"), QStringLiteral("Bno_2"),
-            QStringLiteral("Bno_3"), QStringLiteral("Bno_4"), QStringLiteral("Bno_5"), QStringLiteral("Tova"),
-            QStringLiteral("Labor"), QStringLiteral("Rtg"), QStringLiteral("Ctmr"), QStringLiteral("Fizioter"),
-            QStringLiteral("K_kep"), QStringLiteral("Utkltg"), QStringLiteral("Baleset"), QStringLiteral("Recept"),
-            QStringLiteral("Gyogyseg"), QStringLiteral("Gyogyfurd"), QStringLiteral("Elsznyil"),
-            QStringLiteral("Termen"), QStringLiteral("Termod"),
+            QStringLiteral("R_azon"),    QStringLiteral("Orv_azon"), QStringLiteral("Bek"),
+            QStringLiteral("Borv_azon"), QStringLiteral("Badat"),    QStringLiteral("Bdatum"),
+            QStringLiteral("Naplo"),     QStringLiteral("Datum"),    QStringLiteral("Ora"),
+            QStringLiteral("Allampol"),  QStringLiteral("Taj"),      QStringLiteral("Az_tip"),
+            QStringLiteral("Nem"),       QStringLiteral("Szul"),     QStringLiteral("Irszam"),
+            QStringLiteral("Terkat"),    QStringLiteral("Rterdij"),  QStringLiteral("Ell_tip"),
+            QStringLiteral("Bno_1"),     QStringLiteral("Bno_2"),    QStringLiteral("Bno_3"),
+            QStringLiteral("Bno_4"),     QStringLiteral("Bno_5"),    QStringLiteral("Tova"),
+            QStringLiteral("Labor"),     QStringLiteral("Rtg"),      QStringLiteral("Ctmr"),
+            QStringLiteral("Fizioter"),  QStringLiteral("K_kep"),    QStringLiteral("Utkltg"),
+            QStringLiteral("Baleset"),   QStringLiteral("Recept"),   QStringLiteral("Gyogyseg"),
+            QStringLiteral("Gyogyfurd"), QStringLiteral("Elsznyil"), QStringLiteral("Termen"),
+            QStringLiteral("Termod"),
         };
         for (int s = 1; s <= 6; ++s)
-            c << QStringLiteral("Who_%1").arg(s) << QStringLiteral("Menny_%1").arg(s) << QStringLiteral("Jell_%1").arg(s);
+            c << QStringLiteral("Who_%1").arg(s) << QStringLiteral("Menny_%1").arg(s)
+              << QStringLiteral("Jell_%1").arg(s);
         return c;
     }();
-    static const QStringList correction = regular + QStringList{QStringLiteral("Jav"), QStringLiteral("Er_azon"),
-                                                                QStringLiteral("Enaplo"), QStringLiteral("Edatum")};
+    static const QStringList correction = regular
+                                          + QStringList{QStringLiteral("Jav"), QStringLiteral("Er_azon"),
+                                                        QStringLiteral("Enaplo"), QStringLiteral("Edatum")};
     return kind == ReportKind::Regular ? regular : correction;
 }
 
@@ -111,18 +143,15 @@ Extraction extractSheets(ReportKind kind, const QString &first, const QString &l
     lum::data::exec(DbFile::Lumseged, QStringLiteral("DELETE FROM Leval_er"));
     lum::data::exec(DbFile::Lumseged, QStringLiteral("DELETE FROM Leval_jav"));
 
-    const QString condition = kind == ReportKind::Regular
-        ? QStringLiteral("b.Floppy = 0 AND b.Jav = '0'")
-        : QStringLiteral("b.Floppy2 = 0 AND b.Jav IN ('1', '2')");
+    const QString condition = kind == ReportKind::Regular ? QStringLiteral("b.Floppy = 0 AND b.Jav = '0'")
+                                                          : QStringLiteral("b.Floppy2 = 0 AND b.Jav IN ('1', '2')");
     const QVariantList period{first, nextMonth(last)};
 
     // The sheets' rowids first, so that the progress knows its end; the
     // sheets are then read and written one at a time, never held.
     Extraction result;
     sqlite3 *const data = handleOf(lum::data::db(DbFile::Lumdata));
-    // One read of lumdata.mdb for the whole extraction: a statement outside
-    // a transaction locks and checks the file anew each time it starts.
-    lum::data::Transaction reading(DbFile::Lumdata);
+    const ReadTogether reading(data);
     {
         RowReader selected(data, QString::fromLatin1(kSelected).arg(condition), period);
         while (selected.step())
@@ -136,7 +165,8 @@ Extraction extractSheets(ReportKind kind, const QString &first, const QString &l
 
     const QStringList &columns = workingColumns(kind);
     const QString table = workingTable(kind);
-    QString sql = QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (?").arg(table, columns.join(QStringLiteral("\", \"")));
+    QString sql =
+        QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (?").arg(table, columns.join(QStringLiteral("\", \"")));
     sql += QStringLiteral(", ?").repeated(columns.size() - 1) + QLatin1Char(')');
 
     if (progress)
@@ -259,17 +289,47 @@ Extraction extractSheets(ReportKind kind, const QString &first, const QString &l
     return result;
 }
 
-void setReportFlags(ReportKind kind, const QList<qint64> &sheetRows)
+SheetLock::SheetLock() : m_db(lum::data::db(DbFile::Lumdata))
 {
-    lum::data::Transaction tx(DbFile::Lumdata);
-    RowInsert update(handleOf(lum::data::db(DbFile::Lumdata)),
-                     kind == ReportKind::Regular ? QStringLiteral("UPDATE BETEG SET Floppy = 1 WHERE rowid = ?")
+    lum::data::execBeside(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+    m_held = true;
+}
+
+SheetLock::~SheetLock()
+{
+    release();
+}
+
+void SheetLock::release()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    // A failed COMMIT leaves the transaction open; one that SQLite already
+    // rolled back (a full disk, an I/O error) leaves nothing to roll back.
+    sqlite3 *const data = m_db.isOpen() ? handleOf(m_db) : nullptr;
+    if (data && !sqlite3_get_autocommit(data))
+        sqlite3_exec(data, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void SheetLock::storeFlags(ReportKind kind, const QList<qint64> &sheetRows)
+{
+    try {
+        {
+            RowInsert update(handleOf(m_db), kind == ReportKind::Regular
+                                                 ? QStringLiteral("UPDATE BETEG SET Floppy = 1 WHERE rowid = ?")
                                                  : QStringLiteral("UPDATE BETEG SET Floppy2 = 1 WHERE rowid = ?"));
-    for (const qint64 row : sheetRows) {
-        update.bindInteger(0, row);
-        update.insertBound();
+            for (const qint64 row : sheetRows) {
+                update.bindInteger(0, row);
+                update.insertBound();
+            }
+        }
+        lum::data::execBeside(m_db, QStringLiteral("COMMIT"));
+        m_held = false;
+    } catch (const lum::data::DbError &) {
+        release();
+        throw;
     }
-    tx.commit();
 }
 
 } // namespace lum::fundreport

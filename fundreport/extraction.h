@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -10,9 +11,9 @@
 // `Leval_jav` for the correction report), one row per six intervention lines,
 // the sheet's and the patient's data on a sheet's first row only.
 //
-// It sets no report flag: the run flags the sheets (setReportFlags) only
-// after the report has been delivered, so a failed run leaves every sheet
-// unreported and can simply be run again.
+// It sets no report flag: the run flags the sheets (SheetLock::storeFlags)
+// only after the report has been delivered, so a failed run leaves every
+// sheet unreported and can simply be run again.
 namespace lum::fundreport {
 
 enum class ReportKind {
@@ -36,9 +37,9 @@ using Progress = std::function<void(int done, int total)>;
 inline constexpr int kProgressEveryMs = 40;
 
 struct Extraction {
-    int sheets = 0;            // sheets selected
-    QList<qint64> sheetRows;   // their row ids in BETEG, in stored order
-    qint64 rows = 0;           // rows added to the working table
+    int sheets = 0;          // sheets selected
+    QList<qint64> sheetRows; // their row ids in BETEG, in stored order
+    qint64 rows = 0;         // rows added to the working table
 };
 
 // Empties both working tables, selects the sheets of the months first..last
@@ -50,8 +51,32 @@ Extraction extractSheets(ReportKind kind, const QString &first, const QString &l
 // The message of a run that selected nothing.
 QString noDataMessage();
 
-// Sets the report flag of the kind (FLOPPY or FLOPPY2) of the sheets, all in
-// one transaction.
-void setReportFlags(ReportKind kind, const QList<qint64> &sheetRows);
+// The write lock of lumdata.mdb that a packed report holds from before its
+// first file until its flags are stored (BEGIN IMMEDIATE): other programs
+// still read the sheets, but none changes, deletes or adds one meanwhile, so
+// the flags land on exactly the sheets, in exactly the state, that went into
+// the files. The extraction reads inside it. Taking it waits one busy
+// time-out for another program's write lock, then throws DbError (70).
+// Whatever was not stored is rolled back when it goes. The lock is taken and
+// committed beside the window (execBeside), so a window pumping the
+// connection repaints while it waits.
+class SheetLock {
+public:
+    SheetLock();
+    ~SheetLock();
+    SheetLock(const SheetLock &) = delete;
+    SheetLock &operator=(const SheetLock &) = delete;
+    // Sets the report flag of the kind (FLOPPY or FLOPPY2) of the sheets and
+    // commits: all of them or none. Throws DbError; the lock is then let go
+    // with nothing stored.
+    void storeFlags(ReportKind kind, const QList<qint64> &sheetRows);
+    // Lets go without storing anything: before a message that waits for the
+    // user, who must not keep other programs waiting for the sheets.
+    void release();
+
+private:
+    QSqlDatabase m_db;
+    bool m_held = false;
+};
 
 } // namespace lum::fundreport

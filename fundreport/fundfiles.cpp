@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStorageInfo>
+#include <QStringList>
 #include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
@@ -162,7 +163,8 @@ int packArchive(const QString &folder, const QString &fileName, const QString &a
     };
     // -2d: DOS-compatible headers; -i: no progress indicator; -y: no questions.
     const int packed = lum::process::runAndWait(
-        kArchiver, {QStringLiteral("a"), QStringLiteral("-2d"), QStringLiteral("-i"), QStringLiteral("-y"), temporary, fileName},
+        kArchiver,
+        {QStringLiteral("a"), QStringLiteral("-2d"), QStringLiteral("-i"), QStringLiteral("-y"), temporary, fileName},
         folder);
     if (packed == lum::process::kNotStarted)
         return fail(lum::err::FileNotFound);
@@ -194,17 +196,18 @@ QString runFailureText(int number)
                : QStringLiteral("Hiba történt! Leválogatás nem futtatható") + QString::number(number);
 }
 
-void showWriterFailureText(int number, const QString &reasonLine, QWidget *parent, FailureNumber shown)
+// The writer's failure message; reasonLines, when there are any, on lines of their own below it.
+void showWriterFailureText(int number, const QStringList &reasonLines, QWidget *parent, FailureNumber shown)
 {
     if (number == lum::err::DiskNotReady || number == lum::err::PathNotFound) {
-        lum::ui::msgBox(QStringLiteral("A megadott útvonal hibás!"), lum::ui::OkOnly | int(lum::ui::Critical), QString(),
-                        parent);
+        lum::ui::msgBox(QStringLiteral("A megadott útvonal hibás!"), lum::ui::OkOnly | int(lum::ui::Critical),
+                        QString(), parent);
         return;
     }
     QString text = QStringLiteral("Hiba történt az adatkiírás során!")
                    + (shown == FailureNumber::Shown ? QString::number(number) : QString());
-    if (!reasonLine.isEmpty())
-        text += QLatin1Char('\n') + reasonLine;
+    for (const QString &line : reasonLines)
+        text += QLatin1Char('\n') + line;
     lum::ui::msgBox(text, lum::ui::OkOnly | int(lum::ui::Critical), QStringLiteral("Hiba mentés közben"), parent);
 }
 
@@ -228,12 +231,27 @@ void showRunFailure(const lum::data::DbError &error, QWidget *parent)
 
 void showWriterFailure(int number, QWidget *parent, FailureNumber shown)
 {
-    showWriterFailureText(number, QString(), parent, shown);
+    showWriterFailureText(number, {}, parent, shown);
 }
+
+namespace {
+
+// The reason of a database error that the user can act on: the file in use.
+QStringList inUseLine(const lum::data::DbError &error)
+{
+    return lum::data::isInUse(error) ? QStringList{error.reason} : QStringList();
+}
+
+} // namespace
 
 void showWriterFailure(const lum::data::DbError &error, QWidget *parent, FailureNumber shown)
 {
-    showWriterFailureText(numberOf(error), lum::data::isInUse(error) ? error.reason : QString(), parent, shown);
+    showWriterFailureText(numberOf(error), inUseLine(error), parent, shown);
+}
+
+void showUnflaggedDelivery(const lum::data::DbError &error, QWidget *parent, FailureNumber shown)
+{
+    showWriterFailureText(numberOf(error), inUseLine(error) << kDeliveredUnflagged, parent, shown);
 }
 
 } // namespace lum::fundreport

@@ -20,11 +20,11 @@ namespace lum::fundreport {
 
 // Error numbers of the report runs beyond the file errors of platform/fileerrors.h.
 namespace errnum {
-inline constexpr int TooLong = 5;         // a value longer than its fixed-width field
-inline constexpr int TooManyLines = 9;    // more intervention lines than a sheet may report
-inline constexpr int NotANumber = 13;     // a quantity that is not a number
-inline constexpr int DiskFull = 61;       // the file could not be written whole
-inline constexpr int MissingValue = 94;   // a missing value where one is required
+inline constexpr int TooLong = 5;       // a value longer than its fixed-width field
+inline constexpr int TooManyLines = 9;  // more intervention lines than a sheet may report
+inline constexpr int NotANumber = 13;   // a quantity that is not a number
+inline constexpr int DiskFull = 61;     // the file could not be written whole
+inline constexpr int MissingValue = 94; // a missing value where one is required
 } // namespace errnum
 
 // A failed step of a report run, told by its error number.
@@ -104,5 +104,15 @@ enum class FailureNumber { Shown, Hidden };
 void showWriterFailure(int number, QWidget *parent = nullptr, FailureNumber shown = FailureNumber::Shown);
 void showWriterFailure(const lum::data::DbError &error, QWidget *parent = nullptr,
                        FailureNumber shown = FailureNumber::Shown);
+// A report delivered whole whose flags could not be stored: the writer's
+// failure for the error, then what became of the report in the output
+// folder and what the user must do with it (the sheets stay unreported, so a
+// second run reports them again and replaces the delivered files).
+inline const QString kDeliveredUnflagged =
+    QStringLiteral("A jelentés a kimeneti mappában elkészült, de a benne szereplő lapok jelentett jelzése nem "
+                   "menthető.\nEzt a jelentést ne küldje el, hanem futtassa újra a leválogatást: az újra elkészíti "
+                   "a jelentést és megjelöli a lapokat.");
+void showUnflaggedDelivery(const lum::data::DbError &error, QWidget *parent = nullptr,
+                           FailureNumber shown = FailureNumber::Shown);
 
 } // namespace lum::fundreport

@@ -28,7 +28,13 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
     // The correction report tells a failed write by its text alone.
     const FailureNumber failureNumber = correction ? FailureNumber::Hidden : FailureNumber::Shown;
     RunResult result;
-    auto fail = [&](RunEnd end, int number) {
+    // The sheets held from before the first file until the flags are stored.
+    std::optional<SheetLock> sheets;
+    // Every way the run ends early: the sheets are let go before the message,
+    // which waits for the user while other programs would wait for them.
+    auto fail = [&](RunEnd end, int number, const std::function<void()> &tell) {
+        sheets.reset();
+        tell();
         result.end = end;
         result.number = number;
         return result;
@@ -39,59 +45,63 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
     try {
         institution = readInstitution();
     } catch (const lum::data::DbError &e) {
-        showRunFailure(e, feedback.parent);
-        return fail(RunEnd::NotRun, numberOf(e));
+        return fail(RunEnd::NotRun, numberOf(e), [&] { showRunFailure(e, feedback.parent); });
     }
     const QString wrongField = institution ? fieldWithoutReportForm(*institution) : QString();
     if (!institution || !wrongField.isEmpty()) {
-        lum::ui::msgBox(noInstitutionText(wrongField), lum::ui::OkOnly | int(lum::ui::Critical), QStringLiteral("Hiba"),
-                        feedback.parent);
-        return fail(RunEnd::NotRun, 0);
+        return fail(RunEnd::NotRun, 0, [&] {
+            lum::ui::msgBox(noInstitutionText(wrongField), lum::ui::OkOnly | int(lum::ui::Critical),
+                            QStringLiteral("Hiba"), feedback.parent);
+        });
     }
 
-    // 2. The write test, in the one output folder of the run.
+    // 2. The sheets' write lock: another program that holds it refuses the
+    // run before anything is written.
+    try {
+        sheets.emplace();
+    } catch (const lum::data::DbError &e) {
+        return fail(RunEnd::NotRun, numberOf(e), [&] { showRunFailure(e, feedback.parent); });
+    }
+
+    // 3. The write test, in the one output folder of the run.
     const std::optional<QString> folder = resolveOutputFolder(outputFolder);
     const int tested = folder ? withRetry([&] { return createEmptyFile(inFolder(*folder, QStringLiteral("id.txt"))); })
                               : int(lum::err::DiskNotReady);
-    if (tested != 0) {
-        showRunFailure(tested, feedback.parent);
-        return fail(RunEnd::NotRun, tested);
-    }
+    if (tested != 0)
+        return fail(RunEnd::NotRun, tested, [&] { showRunFailure(tested, feedback.parent); });
 
-    // 3. The extraction.
+    // 4. The extraction, inside the lock.
     try {
         result.extraction = extractSheets(kind, first, last, feedback.preparing);
     } catch (const ReportError &e) {
-        showRunFailure(e.number, feedback.parent);
-        return fail(RunEnd::Failed, e.number);
+        return fail(RunEnd::Failed, e.number, [&] { showRunFailure(e.number, feedback.parent); });
     } catch (const lum::data::DbError &e) {
-        showRunFailure(e, feedback.parent);
-        return fail(RunEnd::Failed, numberOf(e));
+        return fail(RunEnd::Failed, numberOf(e), [&] { showRunFailure(e, feedback.parent); });
     }
     if (result.extraction.sheets == 0) {
-        lum::ui::msgBox(noDataMessage(), lum::ui::OkOnly | int(lum::ui::Critical), QStringLiteral("Hiba!"),
-                        feedback.parent);
-        return fail(RunEnd::NoData, 0);
+        return fail(RunEnd::NoData, 0, [&] {
+            lum::ui::msgBox(noDataMessage(), lum::ui::OkOnly | int(lum::ui::Critical), QStringLiteral("Hiba!"),
+                            feedback.parent);
+        });
     }
 
-    // 4. Both files whole in memory: every field is checked before a byte is written.
+    // 5. Both files whole in memory: every field is checked before a byte is written.
     try {
         result.report = correction
-            ? buildCorrectionReport(*institution, reportPeriod, lum::clock::today(), feedback.writing)
-            : buildRegularReport(*institution, reportPeriod, lum::clock::today(), feedback.writing);
+                            ? buildCorrectionReport(*institution, reportPeriod, lum::clock::today(), feedback.writing)
+                            : buildRegularReport(*institution, reportPeriod, lum::clock::today(), feedback.writing);
     } catch (const ReportError &e) {
-        showWriterFailure(e.number, feedback.parent, failureNumber);
-        return fail(RunEnd::Failed, e.number);
+        return fail(RunEnd::Failed, e.number, [&] { showWriterFailure(e.number, feedback.parent, failureNumber); });
     } catch (const lum::data::DbError &e) {
-        showWriterFailure(e, feedback.parent, failureNumber);
-        return fail(RunEnd::Failed, numberOf(e));
+        return fail(RunEnd::Failed, numberOf(e), [&] { showWriterFailure(e, feedback.parent, failureNumber); });
     }
     if (result.report.records == 0) {
-        lum::ui::msgBox(kNoRows, lum::ui::OkOnly | int(lum::ui::Critical), QStringLiteral("Hiba"), feedback.parent);
-        return fail(RunEnd::Failed, 0);
+        return fail(RunEnd::Failed, 0, [&] {
+            lum::ui::msgBox(kNoRows, lum::ui::OkOnly | int(lum::ui::Critical), QStringLiteral("Hiba"), feedback.parent);
+        });
     }
 
-    // 5. The working folder's copies, each complete or not at all.
+    // 6. The working folder's copies, each complete or not at all.
     if (feedback.delivering)
         feedback.delivering();
     const QString work = lum::data::workingFolder();
@@ -104,39 +114,37 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
         written = withRetry([&] {
             return createEmptyFile(inFolder(*folder, institution->Kvf_kod.toString() + QStringLiteral(".id")));
         });
-    if (written != 0) {
-        showWriterFailure(written, feedback.parent, failureNumber);
-        return fail(RunEnd::Failed, written);
-    }
+    if (written != 0)
+        return fail(RunEnd::Failed, written, [&] { showWriterFailure(written, feedback.parent, failureNumber); });
 
-    // 6. Packing and delivery.
+    // 7. Packing and delivery.
     if (feedback.packing)
         feedback.packing(kPackingText);
     const QString archiveName = result.report.baseName + QStringLiteral(".arj");
     int delivered = packArchive(work, reportName, archiveName);
     if (delivered == 0)
-        delivered = withRetry([&] { return copyReplacing(inFolder(work, archiveName), inFolder(*folder, archiveName)); });
+        delivered =
+            withRetry([&] { return copyReplacing(inFolder(work, archiveName), inFolder(*folder, archiveName)); });
     if (delivered == 0)
         delivered = withRetry([&] { return copyReplacing(inFolder(work, noteName), inFolder(*folder, noteName)); });
-
-    // 7. The flags, only for a delivered report.
-    std::optional<lum::data::DbError> flagsFailed;
-    if (delivered == 0) {
-        try {
-            setReportFlags(kind, result.extraction.sheetRows);
-        } catch (const lum::data::DbError &e) {
-            flagsFailed = e;
-            delivered = numberOf(e);
-        }
-    }
     if (delivered != 0) {
-        if (feedback.packed)
-            feedback.packed(QString(), false);
-        if (flagsFailed)
-            showWriterFailure(*flagsFailed, feedback.parent, failureNumber);
-        else
+        return fail(RunEnd::Failed, delivered, [&] {
+            if (feedback.packed)
+                feedback.packed(QString(), false);
             showWriterFailure(delivered, feedback.parent, failureNumber);
-        return fail(RunEnd::Failed, delivered);
+        });
+    }
+
+    // 8. The flags of the delivered report, on the sheets as they went into it.
+    try {
+        sheets->storeFlags(kind, result.extraction.sheetRows);
+    } catch (const lum::data::DbError &e) {
+        // The report is in the output folder but its sheets are unreported.
+        return fail(RunEnd::Failed, numberOf(e), [&] {
+            if (feedback.packed)
+                feedback.packed(QString(), false);
+            showUnflaggedDelivery(e, feedback.parent, failureNumber);
+        });
     }
     if (feedback.packed)
         feedback.packed(correction ? kCorrectionPackedText : kPackedText, true);

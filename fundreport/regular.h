@@ -13,32 +13,37 @@ class QWidget;
 // one order in which the monthly report leaves the provider.
 //
 //   1. the institution record has its forms (fund code, tax number, account);
-//   2. the write test "id.txt" in the output folder;
-//   3. the extraction of the period's unreported sheets into `Leval_er`;
-//   4. the report file and the cover note built whole in memory (every field
+//   2. the write lock of lumdata.mdb (SheetLock), held until step 8: no
+//      other program changes, deletes or adds a sheet meanwhile, and one that
+//      holds it refuses the run before anything is written;
+//   3. the write test "id.txt" in the output folder;
+//   4. the extraction of the period's unreported sheets into `Leval_er`;
+//   5. the report file and the cover note built whole in memory (every field
 //      checked before a byte is written);
-//   5. both written into the working folder, each complete or not at all;
-//   6. the marker file, the archive (packed and tested in the working
+//   6. both written into the working folder, each complete or not at all;
+//   7. the marker file, the archive (packed and tested in the working
 //      folder, then copied) and the copy of the cover note in the output folder;
-//   7. the sheets' FLOPPY flags, in one transaction.
+//   8. the FLOPPY flags of exactly the sheets extracted, committed with the lock.
 //
-// Any failure stops the run with one message; no flag is set before the
-// report is delivered, so a failed run is simply run again.
+// Any failure stops the run with one message, the lock let go before it; no
+// flag is set before the report is delivered, so a failed run is simply run
+// again. Flags that cannot be stored after the delivery are told as such:
+// the delivered report must not be sent, and a second run makes it again.
 namespace lum::fundreport {
 
 struct RunFeedback {
-    std::function<void(int done, int total)> preparing;   // extraction progress
-    std::function<void(int done, int total)> writing;     // report file progress
-    std::function<void()> delivering;                     // files written and delivered: no count to show
-    std::function<void(const QString &text)> packing;     // the message window opens, its OK disabled
+    std::function<void(int done, int total)> preparing;            // extraction progress
+    std::function<void(int done, int total)> writing;              // report file progress
+    std::function<void()> delivering;                              // files written and delivered: no count to show
+    std::function<void(const QString &text)> packing;              // the message window opens, its OK disabled
     std::function<void(const QString &text, bool success)> packed; // its final text (OK enabled again)
-    QWidget *parent = nullptr;                            // of the message boxes
+    QWidget *parent = nullptr;                                     // of the message boxes
 };
 
 enum class RunEnd {
     NotRun,    // refused before anything was extracted (window stays ready)
     NoData,    // nothing to report (window stays ready)
-    Failed,    // stopped on a failure; no flag was set
+    Failed,    // stopped on a failure (or delivered, its flags not stored); no flag was set
     Delivered, // delivered and flagged
 };
 

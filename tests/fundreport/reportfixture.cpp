@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "platform/ansitext.h"
+#include "platform/process.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
@@ -26,21 +27,24 @@ void insertInstitution()
 
 void insertCodeTables()
 {
-    lum::data::exec(DbFile::Lummod, QStringLiteral("INSERT INTO SZAKREND (REND_KOD, REND_NEV, SZORZO) VALUES "
-                                                   "('120101001', 'Belgyógyászat', 1.25), ('120104001', 'Sebészet', 1.4)"));
-    lum::data::exec(DbFile::Beav, QStringLiteral("INSERT INTO BEAV (BEAV_KOD, BEAV_NEV, NEMET_PONT) VALUES "
-                                                 "('11010', 'Vizsgálat, első', 1100), ('11020', 'Vizsgálat, ismételt', 600), "
-                                                 "('12010', 'Vérnyomásmérés', 120), ('13010', 'Vérvétel', 150), "
-                                                 "('15020', 'Sebellátás', 900), ('12110', 'EKG', 650), "
-                                                 "('14010', 'Injekció', 110)"));
+    lum::data::exec(DbFile::Lummod,
+                    QStringLiteral("INSERT INTO SZAKREND (REND_KOD, REND_NEV, SZORZO) VALUES "
+                                   "('120101001', 'Belgyógyászat', 1.25), ('120104001', 'Sebészet', 1.4)"));
+    lum::data::exec(DbFile::Beav,
+                    QStringLiteral("INSERT INTO BEAV (BEAV_KOD, BEAV_NEV, NEMET_PONT) VALUES "
+                                   "('11010', 'Vizsgálat, első', 1100), ('11020', 'Vizsgálat, ismételt', 600), "
+                                   "('12010', 'Vérnyomásmérés', 120), ('13010', 'Vérvétel', 150), "
+                                   "('15020', 'Sebellátás', 900), ('12110', 'EKG', 650), "
+                                   "('14010', 'Injekció', 110)"));
 }
 
 void insertPatients()
 {
-    lum::data::exec(DbFile::Lumdata,
-                    QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve, Irszam, Allampol_rov, Azon_tipus, Nem, Szul_dat) "
-                                   "VALUES (1, '123456788', 'Öveges Írisz', '7300', 'HUN', '1: TAJ szám', '2: nő', '1970.05.06.'), "
-                                   "(2, '000000000', 'Hans Müller', NULL, 'AUT', '5', '1', '1985.12.31.')"));
+    lum::data::exec(
+        DbFile::Lumdata,
+        QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve, Irszam, Allampol_rov, Azon_tipus, Nem, Szul_dat) "
+                       "VALUES (1, '123456788', 'Öveges Írisz', '7300', 'HUN', '1: TAJ szám', '2: nő', '1970.05.06.'), "
+                       "(2, '000000000', 'Hans Müller', NULL, 'AUT', '5', '1', '1985.12.31.')"));
 }
 
 void insertSheet(const QString &id, const QVariantMap &columns)
@@ -65,12 +69,14 @@ void insertSheet(const QString &id, const QVariantMap &columns)
         values << it.value();
     }
     lum::data::exec(DbFile::Lumdata,
-                    QStringLiteral("INSERT INTO BETEG (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')), values);
+                    QStringLiteral("INSERT INTO BETEG (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')),
+                    values);
 }
 
 void insertLine(const QString &id, const QString &code, const QVariant &quantity, const QVariant &kind)
 {
-    lum::data::exec(DbFile::Lumdata, QStringLiteral("INSERT INTO EUSZOLG (Azonosito, Beav, Menny, BeavJelleg) VALUES (?, ?, ?, ?)"),
+    lum::data::exec(DbFile::Lumdata,
+                    QStringLiteral("INSERT INTO EUSZOLG (Azonosito, Beav, Menny, BeavJelleg) VALUES (?, ?, ?, ?)"),
                     {id, code, quantity, kind});
 }
 
@@ -82,14 +88,35 @@ void insertGoldenMonth()
     const QVariant null;
     auto s = [](const char *t) { return QVariant(QString::fromUtf8(t)); };
     // A sheet of 7 interventions: two rows.
-    insertSheet(QStringLiteral("A010000001"),
-                {{"PaciensID", 1}, {"Szakrend", s("120101001")}, {"Orvkod", s("51234")}, {"Igenylo", s("H00101")},
-                 {"BeutOrvos", s("12345")}, {"BeutIndok", s("5")}, {"BeutaloKelte", s("2010.01.02.")}, {"Naplo", 17},
-                 {"F_datum", s("2010.01.05.")}, {"F_ido", s("09:30:00")}, {"Terites", s("1")}, {"TerReszlDij", 0},
-                 {"Ell_tip", s("1")}, {"Diag1", s("E0390")}, {"Diag2", s("I10")}, {"Tova", s("0")}, {"Labor", s("1")},
-                 {"Rtg", s("0")}, {"Ctmr", s("0")}, {"Fizio", s("0")}, {"K_kep", s("0")}, {"Utkltg", s("0")},
-                 {"Baleset1", s("0")}, {"Baleset2", s("1")}, {"Recept", s("2")}, {"Gyogyseg", s("")},
-                 {"ElszNyil", s("10")}, {"VizitDij", s("01")}, {"VizitdijFizMod", s("1")}});
+    insertSheet(QStringLiteral("A010000001"), {{"PaciensID", 1},
+                                               {"Szakrend", s("120101001")},
+                                               {"Orvkod", s("51234")},
+                                               {"Igenylo", s("H00101")},
+                                               {"BeutOrvos", s("12345")},
+                                               {"BeutIndok", s("5")},
+                                               {"BeutaloKelte", s("2010.01.02.")},
+                                               {"Naplo", 17},
+                                               {"F_datum", s("2010.01.05.")},
+                                               {"F_ido", s("09:30:00")},
+                                               {"Terites", s("1")},
+                                               {"TerReszlDij", 0},
+                                               {"Ell_tip", s("1")},
+                                               {"Diag1", s("E0390")},
+                                               {"Diag2", s("I10")},
+                                               {"Tova", s("0")},
+                                               {"Labor", s("1")},
+                                               {"Rtg", s("0")},
+                                               {"Ctmr", s("0")},
+                                               {"Fizio", s("0")},
+                                               {"K_kep", s("0")},
+                                               {"Utkltg", s("0")},
+                                               {"Baleset1", s("0")},
+                                               {"Baleset2", s("1")},
+                                               {"Recept", s("2")},
+                                               {"Gyogyseg", s("")},
+                                               {"ElszNyil", s("10")},
+                                               {"VizitDij", s("01")},
+                                               {"VizitdijFizMod", s("1")}});
     insertLine(QStringLiteral("A010000001"), QStringLiteral("11010"), 1, s("A"));
     insertLine(QStringLiteral("A010000001"), QStringLiteral("12010"), 2, s("A"));
     insertLine(QStringLiteral("A010000001"), QStringLiteral("13010"), 1, s("V"));
@@ -98,49 +125,91 @@ void insertGoldenMonth()
     insertLine(QStringLiteral("A010000001"), QStringLiteral("15020"), 1, s("D"));
     insertLine(QStringLiteral("A010000001"), QStringLiteral("11020"), 1, null);
     // A patient that is not in Paciensek; empty against missing zero-filled fields.
-    insertSheet(QStringLiteral("A010000002"),
-                {{"PaciensID", 99}, {"Szakrend", s("120104001")}, {"Orvkod", s("52345")}, {"BeutIndok", s("")},
-                 {"Naplo", 3}, {"F_datum", s("2010.01.31.")}, {"F_ido", s("14:05:00")}, {"Terites", s("01")},
-                 {"TerReszlDij", 1500}, {"Ell_tip", s("2")}, {"Diag1", s("S6110")}, {"Recept", s("")},
-                 {"Gyogyseg", s("1")}, {"Gyogyfurd", s("0")}});
+    insertSheet(QStringLiteral("A010000002"), {{"PaciensID", 99},
+                                               {"Szakrend", s("120104001")},
+                                               {"Orvkod", s("52345")},
+                                               {"BeutIndok", s("")},
+                                               {"Naplo", 3},
+                                               {"F_datum", s("2010.01.31.")},
+                                               {"F_ido", s("14:05:00")},
+                                               {"Terites", s("01")},
+                                               {"TerReszlDij", 1500},
+                                               {"Ell_tip", s("2")},
+                                               {"Diag1", s("S6110")},
+                                               {"Recept", s("")},
+                                               {"Gyogyseg", s("1")},
+                                               {"Gyogyfurd", s("0")}});
     insertLine(QStringLiteral("A010000002"), QStringLiteral("15020"), 1, s("A"));
     insertLine(QStringLiteral("A010000002"), QStringLiteral("11010"), 1, s("A"));
     // Outside the period, already reported, a correction: none of them goes in.
-    insertSheet(QStringLiteral("A010000003"), {{"PaciensID", 1}, {"Szakrend", s("120101001")}, {"Naplo", 1},
-                                               {"F_datum", s("2009.12.31.")}});
+    insertSheet(QStringLiteral("A010000003"),
+                {{"PaciensID", 1}, {"Szakrend", s("120101001")}, {"Naplo", 1}, {"F_datum", s("2009.12.31.")}});
     insertLine(QStringLiteral("A010000003"), QStringLiteral("11010"), 1, s("A"));
-    insertSheet(QStringLiteral("A010000004"), {{"PaciensID", 1}, {"Szakrend", s("120101001")}, {"Naplo", 2},
-                                               {"F_datum", s("2010.01.10.")}, {"Floppy", 1}});
+    insertSheet(
+        QStringLiteral("A010000004"),
+        {{"PaciensID", 1}, {"Szakrend", s("120101001")}, {"Naplo", 2}, {"F_datum", s("2010.01.10.")}, {"Floppy", 1}});
     insertLine(QStringLiteral("A010000004"), QStringLiteral("11010"), 1, s("A"));
-    insertSheet(QStringLiteral("A010000005"), {{"PaciensID", 1}, {"Szakrend", s("120101001")}, {"Naplo", 4},
-                                               {"F_datum", s("2010.01.11.")}, {"Jav", s("1")}, {"Er_azon", s("120101001")},
-                                               {"Enaplo", s("2")}, {"Edatum", s("2010.01.10.")}});
+    insertSheet(QStringLiteral("A010000005"), {{"PaciensID", 1},
+                                               {"Szakrend", s("120101001")},
+                                               {"Naplo", 4},
+                                               {"F_datum", s("2010.01.11.")},
+                                               {"Jav", s("1")},
+                                               {"Er_azon", s("120101001")},
+                                               {"Enaplo", s("2")},
+                                               {"Edatum", s("2010.01.10.")}});
     insertLine(QStringLiteral("A010000005"), QStringLiteral("11020"), 1, s("A"));
     // A unit missing from SZAKREND, an intervention missing from BEAV, a
     // partial fee with decimals.
-    insertSheet(QStringLiteral("A010000006"),
-                {{"PaciensID", 2}, {"Szakrend", s("120199001")}, {"Orvkod", s("53456")}, {"Igenylo", s("KH0010")},
-                 {"BeutaloKelte", s("2010.01.14.")}, {"Naplo", 5}, {"F_datum", s("2010.01.15.")}, {"F_ido", s("08:00:00")},
-                 {"TerReszlDij", 12.5}, {"Ell_tip", s("1")}, {"Diag1", s("J069")}, {"Tova", s("0")}, {"Labor", s("0")},
-                 {"Rtg", s("1")}, {"Ctmr", s("0")}, {"Fizio", s("1")}, {"K_kep", s("0")}, {"Utkltg", s("1")},
-                 {"Baleset1", s("0")}, {"Recept", s("0")}, {"Gyogyseg", s("0")}, {"Gyogyfurd", s("0")},
-                 {"ElszNyil", s("20")}, {"VizitDij", s("06")}});
+    insertSheet(QStringLiteral("A010000006"), {{"PaciensID", 2},
+                                               {"Szakrend", s("120199001")},
+                                               {"Orvkod", s("53456")},
+                                               {"Igenylo", s("KH0010")},
+                                               {"BeutaloKelte", s("2010.01.14.")},
+                                               {"Naplo", 5},
+                                               {"F_datum", s("2010.01.15.")},
+                                               {"F_ido", s("08:00:00")},
+                                               {"TerReszlDij", 12.5},
+                                               {"Ell_tip", s("1")},
+                                               {"Diag1", s("J069")},
+                                               {"Tova", s("0")},
+                                               {"Labor", s("0")},
+                                               {"Rtg", s("1")},
+                                               {"Ctmr", s("0")},
+                                               {"Fizio", s("1")},
+                                               {"K_kep", s("0")},
+                                               {"Utkltg", s("1")},
+                                               {"Baleset1", s("0")},
+                                               {"Recept", s("0")},
+                                               {"Gyogyseg", s("0")},
+                                               {"Gyogyfurd", s("0")},
+                                               {"ElszNyil", s("20")},
+                                               {"VizitDij", s("06")}});
     insertLine(QStringLiteral("A010000006"), QStringLiteral("12010"), 1, s("A"));
     insertLine(QStringLiteral("A010000006"), QStringLiteral("zz999"), 2, null);
     // A sheet without lines: no record, flagged with the report.
-    insertSheet(QStringLiteral("A010000007"), {{"PaciensID", 1}, {"Szakrend", s("120101001")}, {"Naplo", 6},
-                                               {"F_datum", s("2010.01.20.")}});
+    insertSheet(QStringLiteral("A010000007"),
+                {{"PaciensID", 1}, {"Szakrend", s("120101001")}, {"Naplo", 6}, {"F_datum", s("2010.01.20.")}});
     // The first day of the next month.
-    insertSheet(QStringLiteral("A010000008"), {{"PaciensID", 1}, {"Szakrend", s("120101001")}, {"Naplo", 7},
-                                               {"F_datum", s("2010.02.01.")}});
+    insertSheet(QStringLiteral("A010000008"),
+                {{"PaciensID", 1}, {"Szakrend", s("120101001")}, {"Naplo", 7}, {"F_datum", s("2010.02.01.")}});
     insertLine(QStringLiteral("A010000008"), QStringLiteral("11010"), 1, s("A"));
 }
 
 int flag(const QString &id, const char *column)
 {
     return lum::data::scalar(DbFile::Lumdata,
-                             QStringLiteral("SELECT \"%1\" FROM BETEG WHERE Azonosito = ?").arg(QLatin1String(column)), {id})
+                             QStringLiteral("SELECT \"%1\" FROM BETEG WHERE Azonosito = ?").arg(QLatin1String(column)),
+                             {id})
         .toInt();
+}
+
+bool acceptedArchiver(const lum::process::StartRequest &request)
+{
+    if (request.arguments.value(0) == u"a") {
+        QFile f(QDir(request.workingDirectory).filePath(request.arguments.value(4)));
+        return f.open(QIODevice::WriteOnly) && f.write("archive") > 0;
+    }
+    return request.arguments.value(0) == u"t";
 }
 
 } // namespace lum::test::reports

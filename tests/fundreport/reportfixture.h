@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <QVariantMap>
 
+namespace lum::process {
+struct StartRequest;
+}
+
 // Small fixtures of the report tests: an institution, code tables and
 // sheets written straight into the working folder's tables.
 namespace lum::test::reports {
@@ -26,6 +30,9 @@ void insertLine(const QString &id, const QString &code, const QVariant &quantity
 void insertGoldenMonth();
 
 int flag(const QString &id, const char *column);
+// A stand-in for the archiver whose archive its test accepts, for tests
+// that are not about the archive (a lum::process::StarterOverride).
+bool acceptedArchiver(const lum::process::StartRequest &request);
 using lum::test::readFile;
 
 } // namespace lum::test::reports

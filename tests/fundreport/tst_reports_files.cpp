@@ -48,17 +48,6 @@ bool haveArchiver()
     return QFileInfo(kArchiver).isExecutable();
 }
 
-// A stand-in for the archiver whose archive its test accepts, for tests
-// that are not about the archive.
-bool acceptedArchiver(const lum::process::StartRequest &r)
-{
-    if (r.arguments.value(0) == u"a") {
-        QFile f(QDir(r.workingDirectory).filePath(r.arguments.value(4)));
-        return f.open(QIODevice::WriteOnly) && f.write("archive") > 0;
-    }
-    return r.arguments.value(0) == u"t";
-}
-
 } // namespace
 
 class TestReportFiles : public QObject {
@@ -67,10 +56,7 @@ class TestReportFiles : public QObject {
 private slots:
     void initTestCase() { m_folders = std::make_unique<PreparedFolders>(); }
 
-    void init()
-    {
-        m_clock = std::make_unique<lum::clock::FixedClock>(QDateTime(QDate(2010, 2, 15), QTime(9, 0)));
-    }
+    void init() { m_clock = std::make_unique<lum::clock::FixedClock>(QDateTime(QDate(2010, 2, 15), QTime(9, 0))); }
     void cleanup() { m_clock.reset(); }
 
     // The report file and the cover note of a month, byte for byte.
@@ -114,7 +100,8 @@ private slots:
                 QVERIFY2(v.isNull(), qPrintable(c));
         }
         // Both working tables are emptied by every run, also one that selects nothing.
-        const Extraction none = extractSheets(ReportKind::Regular, QStringLiteral("2011.01"), QStringLiteral("2011.01"));
+        const Extraction none =
+            extractSheets(ReportKind::Regular, QStringLiteral("2011.01"), QStringLiteral("2011.01"));
         QCOMPARE(none.sheets, 0);
         QCOMPARE(lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT COUNT(*) FROM Leval_er")).toInt(), 0);
     }
@@ -123,9 +110,11 @@ private slots:
     void correctionKindsGoToTheirOwnTable()
     {
         CopiedFolder folder(m_folders->goldenMonth());
-        const Extraction x = extractSheets(ReportKind::Correction, QStringLiteral("2010.01"), QStringLiteral("2010.01"));
+        const Extraction x =
+            extractSheets(ReportKind::Correction, QStringLiteral("2010.01"), QStringLiteral("2010.01"));
         QCOMPARE(x.sheets, 1);
-        QSqlQuery q = lum::data::exec(DbFile::Lumseged, QStringLiteral("SELECT Jav, Er_azon, Enaplo, Edatum, Who_1 FROM Leval_jav"));
+        QSqlQuery q = lum::data::exec(DbFile::Lumseged,
+                                      QStringLiteral("SELECT Jav, Er_azon, Enaplo, Edatum, Who_1 FROM Leval_jav"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("1"));
         QCOMPARE(q.value(1).toString(), QStringLiteral("120101001"));
@@ -219,10 +208,10 @@ private slots:
             {"2010.01", "2010.03", PeriodProblem::None},
             {"    .  ", "2010.03", PeriodProblem::EmptyFirst},
             {"2010.01", "    .  ", PeriodProblem::EmptyLast},
-            {"2010.1 ", "2010.03", PeriodProblem::BadFirst},   // partly typed
-            {"2010.13", "2010.13", PeriodProblem::BadFirst},   // no such month
+            {"2010.1 ", "2010.03", PeriodProblem::BadFirst}, // partly typed
+            {"2010.13", "2010.13", PeriodProblem::BadFirst}, // no such month
             {"2010.00", "2010.01", PeriodProblem::BadFirst},
-            {"2010.03", "2010.01", PeriodProblem::BadLast},    // start after end
+            {"2010.03", "2010.01", PeriodProblem::BadLast}, // start after end
             {"2010.01", "201a.02", PeriodProblem::BadLast},
         };
         for (const auto &c : cases)
@@ -247,8 +236,12 @@ private slots:
         QStringList shown;
         RunFeedback fb;
         fb.packing = [&](const QString &t) { shown << t; };
-        fb.packed = [&](const QString &t, bool ok) { shown << t; QVERIFY(ok); };
-        const RunResult r = runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), out.path() + u'/', fb);
+        fb.packed = [&](const QString &t, bool ok) {
+            shown << t;
+            QVERIFY(ok);
+        };
+        const RunResult r =
+            runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), out.path() + u'/', fb);
         QVERIFY2(r.end == RunEnd::Delivered, qPrintable(script.texts().join(u'|')));
         QCOMPARE(script.shown().size(), 0);
         QCOMPARE(shown, (QStringList{kPackingText, kPackedText}));
@@ -256,7 +249,8 @@ private slots:
                                                        QStringLiteral("kuldo.txt"), QStringLiteral("lum1201.arj")}));
         QCOMPARE(QFileInfo(out.filePath(QStringLiteral("1201.id"))).size(), 0);
         COMPARE_BYTES(readFile(out.filePath(QStringLiteral("kuldo.txt"))), golden(QStringLiteral("regular/kuldo.txt")));
-        COMPARE_BYTES(readFile(folder.file(QStringLiteral("lum1201.amb"))), golden(QStringLiteral("regular/lum1201.amb")));
+        COMPARE_BYTES(readFile(folder.file(QStringLiteral("lum1201.amb"))),
+                      golden(QStringLiteral("regular/lum1201.amb")));
 
         QTemporaryDir unpacked;
         QProcess arj;
@@ -265,14 +259,16 @@ private slots:
         QVERIFY(arj.waitForFinished());
         QCOMPARE(arj.exitCode(), 0);
         QCOMPARE(folderFiles(unpacked.path()), QStringList{QStringLiteral("lum1201.amb")});
-        COMPARE_BYTES(readFile(unpacked.filePath(QStringLiteral("lum1201.amb"))), golden(QStringLiteral("regular/lum1201.amb")));
+        COMPARE_BYTES(readFile(unpacked.filePath(QStringLiteral("lum1201.amb"))),
+                      golden(QStringLiteral("regular/lum1201.amb")));
 
         for (const QString &id : kReported)
             QVERIFY2(flag(id, "Floppy") == 1 && flag(id, "Floppy2") == 0, qPrintable(id));
         for (const QString &id : kNotReported)
             QVERIFY2(flag(id, "Floppy") == 0, qPrintable(id));
 
-        const RunResult again = runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), out.path() + u'/', fb);
+        const RunResult again =
+            runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), out.path() + u'/', fb);
         QCOMPARE(again.end, RunEnd::NoData);
         QCOMPARE(script.last().text, noDataMessage());
         QCOMPARE(script.last().title, QStringLiteral("Hiba!"));
@@ -298,15 +294,24 @@ private slots:
                                                               << "Hiba" << false;
         QTest::newRow("bank account with a partly typed third group") << "partBankAccount" << wrong + "Bankszámlaszám"
                                                                       << "Hiba" << false;
-        QTest::newRow("no removable medium") << "noMedium" << "Nem található az elérési útvonal!" << run << false;
-        QTest::newRow("output folder missing") << "missingFolder" << "Hiba történt! Leválogatás nem futtatható76" << run << false;
-        QTest::newRow("visit time missing") << "noVisitTime" << "Hiba történt! Leválogatás nem futtatható94" << run << false;
-        QTest::newRow("97 lines") << "tooManyLines" << "Hiba történt! Leválogatás nem futtatható9" << run << false;
-        QTest::newRow("doctor code too long") << "longDoctor" << "Hiba történt az adatkiírás során!5" << writer << false;
-        QTest::newRow("unit name too long") << "longUnitName" << "Hiba történt az adatkiírás során!5" << writer << false;
-        QTest::newRow("quantity not a number") << "badQuantity" << "Hiba történt az adatkiírás során!13" << writer << false;
-        QTest::newRow("archiver missing") << "noArchiver" << "Hiba történt az adatkiírás során!53" << writer << true;
-        QTest::newRow("archive fails its test") << "badArchive" << "Hiba történt az adatkiírás során!75" << writer << true;
+        QTest::newRow("no removable medium") << "noMedium"
+                                             << "Nem található az elérési útvonal!" << run << false;
+        QTest::newRow("output folder missing") << "missingFolder"
+                                               << "Hiba történt! Leválogatás nem futtatható76" << run << false;
+        QTest::newRow("visit time missing") << "noVisitTime"
+                                            << "Hiba történt! Leválogatás nem futtatható94" << run << false;
+        QTest::newRow("97 lines") << "tooManyLines"
+                                  << "Hiba történt! Leválogatás nem futtatható9" << run << false;
+        QTest::newRow("doctor code too long") << "longDoctor"
+                                              << "Hiba történt az adatkiírás során!5" << writer << false;
+        QTest::newRow("unit name too long") << "longUnitName"
+                                            << "Hiba történt az adatkiírás során!5" << writer << false;
+        QTest::newRow("quantity not a number") << "badQuantity"
+                                               << "Hiba történt az adatkiírás során!13" << writer << false;
+        QTest::newRow("archiver missing") << "noArchiver"
+                                          << "Hiba történt az adatkiírás során!53" << writer << true;
+        QTest::newRow("archive fails its test") << "badArchive"
+                                                << "Hiba történt az adatkiírás során!75" << writer << true;
     }
     void failuresLeaveNoFlagAndNoHalfFile()
     {
@@ -334,18 +339,23 @@ private slots:
         else if (fault == u"missingFolder")
             output = out.path() + QStringLiteral("/nincs/");
         else if (fault == u"noVisitTime")
-            lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE BETEG SET F_ido = NULL WHERE Azonosito = 'A010000006'"));
+            lum::data::exec(DbFile::Lumdata,
+                            QStringLiteral("UPDATE BETEG SET F_ido = NULL WHERE Azonosito = 'A010000006'"));
         else if (fault == u"tooManyLines")
             for (int i = 0; i < 90; ++i)
                 insertLine(QStringLiteral("A010000001"), QStringLiteral("11010"), 1, QStringLiteral("A"));
         else if (fault == u"longDoctor")
-            lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE BETEG SET Orvkod = '123456' WHERE Azonosito = 'A010000002'"));
+            lum::data::exec(DbFile::Lumdata,
+                            QStringLiteral("UPDATE BETEG SET Orvkod = '123456' WHERE Azonosito = 'A010000002'"));
         else if (fault == u"longUnitName")
-            lum::data::exec(DbFile::Lummod, QStringLiteral("UPDATE SZAKREND SET REND_NEV = 'Belgyógyászati és kardiológiai szakrendelés'"));
+            lum::data::exec(
+                DbFile::Lummod,
+                QStringLiteral("UPDATE SZAKREND SET REND_NEV = 'Belgyógyászati és kardiológiai szakrendelés'"));
         else if (fault == u"badQuantity")
             lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE EUSZOLG SET Menny = 'x' WHERE Beav = '12110'"));
         else if (fault == u"noArchiver")
-            starter = std::make_unique<lum::process::StarterOverride>([](const lum::process::StartRequest &) { return false; });
+            starter = std::make_unique<lum::process::StarterOverride>(
+                [](const lum::process::StartRequest &) { return false; });
         else if (fault == u"badArchive")
             // The archiver "succeeds" but leaves a damaged archive, which its test refuses.
             starter = std::make_unique<lum::process::StarterOverride>([](const lum::process::StartRequest &r) {
@@ -363,7 +373,8 @@ private slots:
         }
 
         lum::ui::Script script;
-        const RunResult r = runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), output, RunFeedback{});
+        const RunResult r =
+            runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), output, RunFeedback{});
         QVERIFY(r.end == RunEnd::Failed || r.end == RunEnd::NotRun);
         QCOMPARE(script.shown().size(), 1);
         QCOMPARE(script.last().text, message);
@@ -374,7 +385,8 @@ private slots:
         QCOMPARE(QFileInfo::exists(folder.file(QStringLiteral("lum1201.amb"))), reportWritten);
         QCOMPARE(QFileInfo::exists(folder.file(QStringLiteral("kuldo.txt"))), reportWritten);
         if (reportWritten)
-            COMPARE_BYTES(readFile(folder.file(QStringLiteral("lum1201.amb"))), golden(QStringLiteral("regular/lum1201.amb")));
+            COMPARE_BYTES(readFile(folder.file(QStringLiteral("lum1201.amb"))),
+                          golden(QStringLiteral("regular/lum1201.amb")));
         const QStringList left = folderFiles(out.path());
         QVERIFY2(!left.contains(QStringLiteral("kuldo.txt")) && !left.contains(QStringLiteral("lum1201.arj.tmp")),
                  qPrintable(left.join(u' ')));
@@ -414,14 +426,15 @@ private slots:
             return false;
         });
         lum::ui::Script script;
-        runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), out.path() + QStringLiteral("/-x *!/"), {});
+        runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), out.path() + QStringLiteral("/-x *!/"),
+                         {});
         QCOMPARE(requests.size(), 0); // that folder does not exist: the write test stops the run
         runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), out.path() + u'/', {});
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests[0].program, kArchiver);
-        QCOMPARE(requests[0].arguments, (QStringList{QStringLiteral("a"), QStringLiteral("-2d"), QStringLiteral("-i"),
-                                                     QStringLiteral("-y"), QStringLiteral("lum1201.arj.tmp"),
-                                                     QStringLiteral("lum1201.amb")}));
+        QCOMPARE(requests[0].arguments,
+                 (QStringList{QStringLiteral("a"), QStringLiteral("-2d"), QStringLiteral("-i"), QStringLiteral("-y"),
+                              QStringLiteral("lum1201.arj.tmp"), QStringLiteral("lum1201.amb")}));
         QCOMPARE(requests[0].workingDirectory, folder.path());
     }
 
@@ -453,8 +466,7 @@ private slots:
             // Fill it to the last block.
             QFile filler(mountPoint.filePath(QStringLiteral("filler")));
             QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-            while (filler.write(QByteArray(4096, 'x')) == 4096) {
-            }
+            while (filler.write(QByteArray(4096, 'x')) == 4096) {}
         }
         CopiedFolder folder(m_folders->goldenMonth());
         lum::ui::Script script;
@@ -578,11 +590,16 @@ private slots:
         QTest::addColumn<int>("found");
         QTest::addColumn<QString>("after"); // FLOPPY/FLOPPY2 of sheets 1..4 after the reset
         // Sheets: 1 2009.01.15 (1,0)  2 2009.03.31 (1,1)  3 2009.04.01 (1,0)  4 2009.02.10 (0,1)
-        QTest::newRow("regular, January to March") << int(FlagChoice::Regular) << "2009.01" << "2009.03" << 2 << "00 01 10 01";
-        QTest::newRow("correction only") << int(FlagChoice::Correction) << "2009.01" << "2009.03" << 2 << "10 10 10 00";
-        QTest::newRow("both") << int(FlagChoice::Both) << "2009.01" << "2009.03" << 3 << "00 00 10 00";
-        QTest::newRow("the end month's last day counts") << int(FlagChoice::Regular) << "2009.03" << "2009.03" << 1 << "10 01 10 01";
-        QTest::newRow("start after end") << int(FlagChoice::Both) << "2009.03" << "2009.01" << 0 << "10 11 10 01";
+        QTest::newRow("regular, January to March") << int(FlagChoice::Regular) << "2009.01"
+                                                   << "2009.03" << 2 << "00 01 10 01";
+        QTest::newRow("correction only") << int(FlagChoice::Correction) << "2009.01"
+                                         << "2009.03" << 2 << "10 10 10 00";
+        QTest::newRow("both") << int(FlagChoice::Both) << "2009.01"
+                              << "2009.03" << 3 << "00 00 10 00";
+        QTest::newRow("the end month's last day counts") << int(FlagChoice::Regular) << "2009.03"
+                                                         << "2009.03" << 1 << "10 01 10 01";
+        QTest::newRow("start after end") << int(FlagChoice::Both) << "2009.03"
+                                         << "2009.01" << 0 << "10 11 10 01";
     }
     void flagResetByMonthAndOption()
     {
@@ -595,7 +612,10 @@ private slots:
         const struct {
             const char *id, *date;
             int floppy, floppy2;
-        } sheets[] = {{"S1", "2009.01.15.", 1, 0}, {"S2", "2009.03.31.", 1, 1}, {"S3", "2009.04.01.", 1, 0}, {"S4", "2009.02.10.", 0, 1}};
+        } sheets[] = {{"S1", "2009.01.15.", 1, 0},
+                      {"S2", "2009.03.31.", 1, 1},
+                      {"S3", "2009.04.01.", 1, 0},
+                      {"S4", "2009.02.10.", 0, 1}};
         for (const auto &s : sheets)
             insertSheet(QString::fromLatin1(s.id),
                         {{"F_datum", QString::fromLatin1(s.date)}, {"Floppy", s.floppy}, {"Floppy2", s.floppy2}});
@@ -604,7 +624,9 @@ private slots:
         QCOMPARE(r.end, found ? FlagReset::Done : FlagReset::NothingFound);
         QStringList state;
         for (const auto &s : sheets)
-            state << QStringLiteral("%1%2").arg(flag(QString::fromLatin1(s.id), "Floppy")).arg(flag(QString::fromLatin1(s.id), "Floppy2"));
+            state << QStringLiteral("%1%2")
+                         .arg(flag(QString::fromLatin1(s.id), "Floppy"))
+                         .arg(flag(QString::fromLatin1(s.id), "Floppy2"));
         QCOMPARE(state.join(u' '), after);
         if (found)
             QCOMPARE(Floppy_Visszaallit(first, last, FlagChoice(choice)).end, FlagReset::NothingFound);
@@ -613,8 +635,10 @@ private slots:
     void flagResetNeedsBothMonths()
     {
         CopiedFolder folder(m_folders->schema());
-        QCOMPARE(Floppy_Visszaallit(kEmptyMonth, QStringLiteral("2009.01"), FlagChoice::Both).end, FlagReset::EmptyFirst);
-        QCOMPARE(Floppy_Visszaallit(QStringLiteral("2009.01"), kEmptyMonth, FlagChoice::Both).end, FlagReset::EmptyLast);
+        QCOMPARE(Floppy_Visszaallit(kEmptyMonth, QStringLiteral("2009.01"), FlagChoice::Both).end,
+                 FlagReset::EmptyFirst);
+        QCOMPARE(Floppy_Visszaallit(QStringLiteral("2009.01"), kEmptyMonth, FlagChoice::Both).end,
+                 FlagReset::EmptyLast);
     }
 
     // The demo folder's month can be reported by a newcomer, once.
@@ -627,7 +651,8 @@ private slots:
         lum::data::setWorkingFolder(dir.path());
         QTemporaryDir out;
         lum::ui::Script script;
-        const RunResult r = runRegularReport(QStringLiteral("2026.11"), QStringLiteral("2026.11"), out.path() + u'/', {});
+        const RunResult r =
+            runRegularReport(QStringLiteral("2026.11"), QStringLiteral("2026.11"), out.path() + u'/', {});
         QVERIFY2(r.end == RunEnd::Delivered, qPrintable(script.texts().join(u'|')));
         // Seven lines make two records; the sheet without lines gives none.
         QCOMPARE(r.extraction.sheets, 5);

@@ -345,21 +345,28 @@ private slots:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("forWriting"); // the other program reads, only writes nothing
         QTest::addColumn<QString>("message");
         const QString extraction =
             QStringLiteral("Hiba történt! Leválogatás nem futtatható70\n") + lum::data::kInUseText;
         QTest::newRow("regular report, sheets") << "0"
-                                                << "lumdata.mdb" << extraction;
+                                                << "lumdata.mdb" << false << extraction;
         QTest::newRow("regular report, working tables") << "0"
-                                                        << "lumseged.mdb" << extraction;
+                                                        << "lumseged.mdb" << false << extraction;
         QTest::newRow("EU report, sheets")
             << "E"
-            << "lumdata.mdb" << QStringLiteral("Hiba történt az adatkiírás során!70\n") + lum::data::kInUseText;
+            << "lumdata.mdb" << false
+            << QStringLiteral("Hiba történt az adatkiírás során!70\n") + lum::data::kInUseText;
+        // The run holds the sheets until their flags are stored: a file held
+        // for writing refuses it before anything is written.
+        QTest::newRow("correction report, sheets held for writing") << "1"
+                                                                    << "lumdata.mdb" << true << extraction;
     }
     void lockedFileAtFirstUseIsReportedAsInUse()
     {
         QFETCH(QString, mode);
         QFETCH(QString, file);
+        QFETCH(bool, forWriting);
         QFETCH(QString, message);
         REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
         lum::clock::FixedClock clock(QDateTime(QDate(2010, 2, 15), QTime(9, 0)));
@@ -367,7 +374,8 @@ private slots:
         lum::data::closeAll(); // a new session: no file opened yet
         QTemporaryDir out;
         lum::ui::Script script;
-        lum::test::LockingProcess other(folder.file(file));
+        lum::test::LockingProcess other(folder.file(file), forWriting ? lum::test::LockingProcess::Reserved
+                                                                      : lum::test::LockingProcess::Exclusive);
         QVERIFY(other.isLocked());
         levForm w;
         w.Label1->setText(mode);
@@ -382,6 +390,8 @@ private slots:
         QVERIFY2(took.elapsed() < 12000, qPrintable(QStringLiteral("%1 ms").arg(took.elapsed())));
         QCOMPARE(script.texts(), QStringList{message});
         QCOMPARE(folderFiles(out.path()).filter(QStringLiteral(".arj")), QStringList());
+        if (forWriting)
+            QCOMPARE(folderFiles(out.path()), QStringList());
         QVERIFY(w.Command1->isEnabled());
     }
 
