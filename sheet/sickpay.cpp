@@ -176,13 +176,19 @@ ZaroLapEsete javitottZaroLapEsete(const QString &azonosito, const QString &taj)
     return out;
 }
 
+const QStringList &zarasTablaUtasitasai()
+{
+    static const QStringList utasitasok{
+        QStringLiteral("CREATE TABLE IF NOT EXISTS \"TappenzZaras\" (\"ZaroAzon\" TEXT(10) COLLATE HU "
+                       "PRIMARY KEY, \"TAZON\" TEXT(10) COLLATE HU)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS \"TappenzZaras_TAZON\" ON \"TappenzZaras\" (\"TAZON\")")};
+    return utasitasok;
+}
+
 void zarasKapcsolatIr(const QString &zaroAzon, const QString &tazon)
 {
-    lum::data::exec(DbFile::Lumdata,
-                    QStringLiteral("CREATE TABLE IF NOT EXISTS \"TappenzZaras\" (\"ZaroAzon\" TEXT(10) COLLATE HU "
-                                   "PRIMARY KEY, \"TAZON\" TEXT(10) COLLATE HU)"));
-    lum::data::exec(DbFile::Lumdata, QStringLiteral("CREATE INDEX IF NOT EXISTS \"TappenzZaras_TAZON\" "
-                                                    "ON \"TappenzZaras\" (\"TAZON\")"));
+    for (const QString &utasitas : zarasTablaUtasitasai())
+        lum::data::exec(DbFile::Lumdata, utasitas);
     lum::data::exec(DbFile::Lumdata,
                     QStringLiteral("INSERT OR REPLACE INTO \"TappenzZaras\" (\"ZaroAzon\", \"TAZON\") VALUES (?, ?)"),
                     {zaroAzon.trimmed(), tazon.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(tazon)});
