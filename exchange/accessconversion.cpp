@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/progress.h"
 #include "exchange/accessdb.h"
+#include "exchange/owntables.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "sheet/closinglinks.h"
@@ -35,6 +36,8 @@ namespace {
 constexpr int kListedLines = 15;
 // A value quoted in the report is cut to this many characters.
 constexpr int kQuotedChars = 40;
+// The table of the row counts that a file keeps for its largest tables.
+const QString kRowCountTable = QStringLiteral("lum_rowcount");
 
 enum class Affinity { Text, Integer, Real, Any };
 
@@ -295,7 +298,7 @@ std::filesystem::path fsPath(const QString &path) { return std::filesystem::path
 } // namespace
 
 ConversionReport copyIntoSchema(const SourceDb &source, const QString &schema, const QString &targetPath,
-                                const ConversionProgress &progress)
+                                const ConversionProgress &progress, const QList<OwnTable> &ownTables)
 {
     ConversionReport report;
     report.file = QFileInfo(targetPath).fileName();
@@ -323,19 +326,34 @@ ConversionReport copyIntoSchema(const SourceDb &source, const QString &schema, c
             targets.removeIf([](const QString &t) { return t.startsWith(QLatin1String("sqlite_")); });
             QStringList filled;
             for (const QString &table : source.tables()) {
+                // The counts the new file keeps are its own, counted by its
+                // triggers as the rows of the counted tables are written.
+                if (table.compare(kRowCountTable, Qt::CaseInsensitive) == 0)
+                    continue;
                 QString target;
                 for (const QString &t : targets)
                     if (t.compare(table, Qt::CaseInsensitive) == 0)
                         target = t;
+                if (const OwnTable *own = findOwnTable(ownTables, table); target.isEmpty() && own) {
+                    makeOwnTable(database, *own);
+                    target = own->name;
+                    targets << target;
+                }
                 if (target.isEmpty()) {
                     report.notTaken << QStringLiteral("%1 tábla (%2 sor)").arg(table).arg(source.rowCount(table));
                     continue;
                 }
+                // A table the source has holds the source's rows only: not
+                // the rows a new file starts with (the first-start flag).
+                data::exec(database, QStringLiteral("DELETE FROM ") + quoted(target));
                 copyTable(source, table, database, target, report, progress);
                 filled << target;
             }
+            // A table the source lacks keeps what a new file starts with;
+            // only one that stays without rows is named as left empty.
             for (const QString &t : targets)
-                if (!filled.contains(t))
+                if (!filled.contains(t)
+                    && !data::exec(database, QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quoted(t))).next())
                     report.leftEmpty << t;
             transaction.commit();
         }
@@ -357,11 +375,12 @@ bool convertAccessFile(const QString &path, data::DbFile dbFile, ConversionRepor
 {
     // Every start asks this of every database file: the schema is only read
     // for a file that is an Access file.
-    return isAccessFile(path) && convertAccessFile(path, data::schemaSql(dbFile), report, progress);
+    return isAccessFile(path)
+           && convertAccessFile(path, data::schemaSql(dbFile), report, progress, ownTablesOf(dbFile));
 }
 
 bool convertAccessFile(const QString &path, const QString &schema, ConversionReport *report,
-                       const ConversionProgress &progress)
+                       const ConversionProgress &progress, const QList<OwnTable> &ownTables)
 {
     if (!isAccessFile(path))
         return false;
@@ -371,7 +390,7 @@ bool convertAccessFile(const QString &path, const QString &schema, ConversionRep
     ConversionReport result;
     try {
         const std::unique_ptr<SourceDb> source = openAccessSource(path);
-        result = copyIntoSchema(*source, schema, converting, progress);
+        result = copyIntoSchema(*source, schema, converting, progress, ownTables);
     } catch (const SourceError &e) {
         result.error = e.text();
     }
@@ -427,7 +446,7 @@ QList<ConversionReport> convertAccessFilesOfWorkingFolder(const std::function<vo
         if (starting)
             starting(data::fileName(file));
         ConversionReport report;
-        if (convertAccessFile(path, data::schemaSql(file), &report, progress))
+        if (convertAccessFile(path, data::schemaSql(file), &report, progress, ownTablesOf(file)))
             reports << report;
         if (file == data::DbFile::Lumdata && report.converted() && !report.file.isEmpty()) {
             // The closing sheets of the earlier program get their links.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/database.h"
+#include "exchange/owntables.h"
 #include "exchange/sourcedb.h"
 
 #include <QList>
@@ -37,7 +38,7 @@ struct ConversionReport {
     QList<TableCopy> tables; // in the source's order
     QStringList notTaken;    // tables and columns the program's format lacks
     QStringList misfits;     // values that do not fit their column's type
-    QStringList leftEmpty;   // tables of the program's format the source lacks
+    QStringList leftEmpty;   // tables of the program's format the source lacks, without rows
     QString error;           // why nothing was converted; empty on success
     bool converted() const { return error.isEmpty(); }
 };
@@ -48,10 +49,13 @@ using ConversionProgress = std::function<void(const QString &table, qint64 rows)
 
 // Writes every table of source into a new SQLite file at targetPath made with
 // the CREATE statements of schema (the program's own text, as data::schemaSql
-// gives it), in one transaction, and compares the row counts. The file must
-// not exist; on failure it is removed and report.error says why.
+// gives it), in one transaction, and compares the row counts. A table that
+// the source has holds exactly the source's rows; one it lacks keeps the rows
+// the schema starts it with. Of ownTables, a table the schema lacks is made
+// when the source has it. The file must not exist; on failure it is removed
+// and report.error says why.
 ConversionReport copyIntoSchema(const SourceDb &source, const QString &schema, const QString &targetPath,
-                                const ConversionProgress &progress = {});
+                                const ConversionProgress &progress = {}, const QList<OwnTable> &ownTables = {});
 
 // Converts the file at path, when it is an Access file, into the program's
 // format for dbFile, in its place: the program's kept connections
@@ -63,9 +67,10 @@ ConversionReport copyIntoSchema(const SourceDb &source, const QString &schema, c
 // conversion fails. Also for a code table brought in as an Access file.
 bool convertAccessFile(const QString &path, data::DbFile dbFile, ConversionReport *report = nullptr,
                        const ConversionProgress &progress = {});
-// The same with the CREATE statements of the new file given as text.
+// The same with the CREATE statements of the new file given as text, and the
+// program's own tables that it may lack.
 bool convertAccessFile(const QString &path, const QString &schema, ConversionReport *report = nullptr,
-                       const ConversionProgress &progress = {});
+                       const ConversionProgress &progress = {}, const QList<OwnTable> &ownTables = {});
 
 // The start-up step: converts each database file of the working folder that is
 // an Access file. Returns a report for each one met, in the order of

@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "data/lookups.h"
 #include "exchange/dbfsource.h"
+#include "exchange/owntables.h"
 #include "platform/clock.h"
 #include "platform/replacefile.h"
 #include "refdata/workstation.h"
@@ -1169,6 +1170,20 @@ void insertOne(QSqlDatabase target, const QString &table, const QString &column,
     b.store();
 }
 
+// The program's own tables of a source that is one of its own files (the
+// working folder's, say), with their rows as the source has them: the run
+// takes every sheet and case they name. A template without a table that
+// the source has ends the run, which then takes nothing.
+void carryOwnTables(const SourceDb &source, QSqlDatabase target)
+{
+    for (const OwnTable &t : ownLumdataTables()) {
+        if (reading([&] { return source.findTable(t.name); }).isEmpty())
+            continue;
+        makeOwnTable(target, t);
+        Konvertal(source, t.name, target, t.name, 0, {}, nullptr);
+    }
+}
+
 // The system's reason for a failed file operation; a full disk in the
 // user's words.
 QString systemReason(int error)
@@ -1341,7 +1356,9 @@ KonvResult runVersion1Conversion(const QString &folder, const KonvFeedback &feed
                 }
                 done(s.row);
             }
-            lum::sheet::zarasKapcsolatokLevezetese(ld2); // the closing sheets' links, with the rows
+            carryOwnTables(*source, ld2);
+            // The closing links the source could not carry, worked out with the rows.
+            lum::sheet::zarasKapcsolatokLevezetese(ld2);
             tx.commit();
         }
         // Every connection goes before the file is replaced; each reopens

@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/lookups.h"
+#include "data/progress.h"
 #include "sheet/sickpay.h"
 
 #include <QHash>
@@ -432,9 +433,8 @@ auto egysegben(QSqlDatabase db, F &&munka)
 
 ZarasLevezetes levezetes(QSqlDatabase db, std::optional<qint64> utanaSor)
 {
-    lum::data::exec(db, zarasTablaDdl(QStringLiteral("main")));
-    lum::data::exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS main.\"TappenzZaras_TAZON\" "
-                                       "ON \"TappenzZaras\" (\"TAZON\")"));
+    for (const QString &utasitas : zarasTablaUtasitasai())
+        lum::data::exec(db, utasitas);
     return Levezetes(db, utanaSor).futtat();
 }
 
@@ -473,9 +473,9 @@ bool zarasKapcsolatokElokesziteseProba()
             return true;
         // Never a wait for another program here: the table is made the next
         // time the file is free.
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout = 0"));
-        const auto vissza = qScopeGuard(
-            [db] { QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(lum::data::kBusyTimeoutMs)); });
+        sqlite3 *handle = lum::data::handleOf(db);
+        lum::data::waitForLocks(handle, 0);
+        const auto vissza = qScopeGuard([handle] { lum::data::waitForLocks(handle, lum::data::kBusyTimeoutMs); });
         egysegben(db, [&] { return levezetes(db, std::nullopt); });
         return true;
     } catch (const lum::data::DbError &) {

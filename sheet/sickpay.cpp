@@ -167,6 +167,14 @@ ZaroLapEsete javitottZaroLapEsete(const QString &azonosito, const QString &taj)
     return out;
 }
 
+const QStringList &zarasTablaUtasitasai()
+{
+    static const QStringList utasitasok{
+        zarasTablaDdl(QStringLiteral("main")),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS main.\"TappenzZaras_TAZON\" ON \"TappenzZaras\" (\"TAZON\")")};
+    return utasitasok;
+}
+
 void zarasKapcsolatIr(const QString &zaroAzon, const QString &tazon)
 {
     zarasKapcsolatokElokeszitese();

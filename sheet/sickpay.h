@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Sick-pay cases (TAPPENZ): the open case of a TAJ, the preparation of the
@@ -49,6 +50,9 @@ extern const QString kKetsegesZaras;
 // case). Written inside the save's transaction; a folder without the table
 // gets it first, with the links of its older sheets worked out.
 void zarasKapcsolatIr(const QString &zaroAzon, const QString &tazon);
+// The statements that make the link table and its index in a file that has
+// none (each does nothing where they are already made).
+const QStringList &zarasTablaUtasitasai();
 
 // Age in whole years on `nap` of a person born on `szuletes`.
 int eletkor(const QDate &szuletes, const QDate &nap);

@@ -264,7 +264,8 @@ CREATE TABLE "Verziok" (
 );
 
 -- A new installation's first start is still to come (it warns about empty
--- code tables); a converted database starts the same way.
+-- code tables); a converted database whose source has no such table starts
+-- the same way (one that has it keeps the source's rows instead).
 INSERT INTO "Beallitasok" ("Elso_inditas") VALUES (1);
 
 -- One row per exchange file taken in by the import (the mark of the file, or

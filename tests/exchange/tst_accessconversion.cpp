@@ -1,7 +1,8 @@
 // Converting Access files into the program's format: a real Access file end
 // to end (row counts, dated copy, values by column name, what is reported),
 // a failed conversion that changes nothing, the copy rules on SQLite and
-// in-memory sources, and the start-up step over a working folder.
+// in-memory sources, and the start-up step over a working folder (also over
+// Access files of given tables, served by a stand-in reader).
 #include "data/database.h"
 #include "exchange/accessconversion.h"
 #include "exchange/accessdb.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -21,6 +23,8 @@
 
 using namespace lum::exchange;
 using lum::data::DbFile;
+
+Q_DECLARE_METATYPE(lum::data::DbFile)
 
 namespace {
 
@@ -146,6 +150,9 @@ private slots:
     void startUpConvertsAccessFileOfWorkingFolder();
     void startUpNamesADamagedFileAndKeepsIt();
     void theConvertedFileKeepsItsModeAndTheOriginalIsPrivate();
+    void startUpTakesTheSourcesOwnFirstStartRow_data();
+    void startUpTakesTheSourcesOwnFirstStartRow();
+    void theProgramsOwnTablesOfTheSourceAreKept();
 
 private:
     std::unique_ptr<lum::clock::FixedClock> m_clock;
@@ -409,6 +416,155 @@ void TestAccessConversion::theConvertedFileKeepsItsModeAndTheOriginalIsPrivate()
     QVERIFY2(report.converted(), qPrintable(report.error));
     QCOMPARE(mode(path), int(shared));
     QCOMPARE(mode(path + kKeptSuffix), int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser));
+}
+
+namespace {
+
+// The tables of an installation's lumdata.mdb (or ld2.mdb) beside its
+// first-start table: two sheets, their patient and an intervention line.
+QList<lum::test::ServedTable> installationTables()
+{
+    return {{QStringLiteral("BETEG"),
+             {QStringLiteral("Azonosito"), QStringLiteral("PaciensID"), QStringLiteral("F_datum")},
+             {{QStringLiteral("ABC0000001"), 1, QStringLiteral("2026.11.02.")},
+              {QStringLiteral("ABC0000002"), 1, QStringLiteral("2026.11.09.")}}},
+            {QStringLiteral("Paciensek"),
+             {QStringLiteral("ID"), QStringLiteral("TAJ"), QStringLiteral("Neve")},
+             {{1, QStringLiteral("111222333"), QStringLiteral("Őri Űrsula")}}},
+            {QStringLiteral("EUSZOLG"),
+             {QStringLiteral("Azonosito"), QStringLiteral("Beav"), QStringLiteral("Menny")},
+             {{QStringLiteral("ABC0000001"), QStringLiteral("11111"), 2}}}};
+}
+
+// Puts an Access file of the given tables in the working folder under the
+// file's name; the reader that serves them is written into readerDir.
+void putServedAccessFile(const lum::test::WorkFolder &folder, const QString &file, const QString &readerDir,
+                         const QList<lum::test::ServedTable> &tables)
+{
+    lum::data::closeAll();
+    lum::test::writeAccessLookalike(folder.file(file));
+    setAccessReaderProgram(lum::test::servingAccessReader(readerDir, tables));
+}
+
+// The tables a conversion message lists as left empty.
+QStringList listedAsLeftEmpty(const QString &message)
+{
+    QStringList tables;
+    const QStringList lines = message.split(QLatin1Char('\n'));
+    for (qsizetype i = lines.indexOf(QStringLiteral("Az eredetiben nem volt meg, üresen maradt:")) + 1;
+         i > 0 && i < lines.size() && lines.at(i).startsWith(QStringLiteral("   ")); ++i)
+        tables << lines.at(i).trimmed();
+    return tables;
+}
+
+} // namespace
+
+void TestAccessConversion::startUpTakesTheSourcesOwnFirstStartRow_data()
+{
+    QTest::addColumn<DbFile>("file");
+    QTest::addColumn<bool>("hasTable");            // the source has a Beallitasok table
+    QTest::addColumn<QList<QVariantList>>("rows"); // its rows, and the rows the new file holds
+    const QList<QVariantList> none;
+    QTest::newRow("lumdata.mdb, flag set") << DbFile::Lumdata << true << QList<QVariantList>{{true}};
+    QTest::newRow("lumdata.mdb, flag cleared") << DbFile::Lumdata << true << QList<QVariantList>{{false}};
+    QTest::newRow("lumdata.mdb, table empty") << DbFile::Lumdata << true << none;
+    QTest::newRow("lumdata.mdb without the table") << DbFile::Lumdata << false << none;
+    QTest::newRow("ld2.mdb, flag cleared") << DbFile::Ld2 << true << QList<QVariantList>{{false}};
+    QTest::newRow("ld2.mdb, table empty") << DbFile::Ld2 << true << none;
+}
+
+// An installation's data file with its first-start table is converted at
+// start: every table the source has holds exactly the source's rows, the
+// flag as the source has it; a source without the table starts as a new
+// installation does. The counts the file keeps agree with its rows, and
+// only tables without rows are named as left empty.
+void TestAccessConversion::startUpTakesTheSourcesOwnFirstStartRow()
+{
+    QFETCH(DbFile, file);
+    QFETCH(bool, hasTable);
+    QFETCH(QList<QVariantList>, rows);
+    lum::test::WorkFolder folder;
+    QTemporaryDir readerDir;
+    QList<lum::test::ServedTable> tables = installationTables();
+    if (hasTable)
+        tables << lum::test::ServedTable{QStringLiteral("Beallitasok"), {QStringLiteral("Elso_inditas")}, rows};
+    const QString name = lum::data::fileName(file);
+    putServedAccessFile(folder, name, readerDir.path(), tables);
+    const auto restore = qScopeGuard([] { setAccessReaderProgram(QStringLiteral(LUMAREN_PROGRAM)); });
+
+    lum::ui::Script script;
+    convertWorkingFolderAtStart();
+    QCOMPARE(script.shown().size(), 1);
+    const QString message = script.last().text;
+    QVERIFY2(message.startsWith(QStringLiteral("A(z) %1 Access-adatbázis át lett alakítva").arg(name)),
+             qPrintable(message));
+    QVERIFY(!isAccessFile(folder.file(name)));
+
+    // Read through the program's own connection to the file.
+    const auto column = [&](const QString &sql) {
+        QList<QVariantList> out;
+        QSqlQuery q = lum::data::exec(file, sql);
+        while (q.next())
+            out << QVariantList{q.value(0)};
+        return out;
+    };
+    QList<QVariantList> expected{{1}}; // a new installation's
+    if (hasTable) {
+        expected.clear();
+        for (const QVariantList &row : rows)
+            expected << QVariantList{int(row.value(0).toBool())};
+    }
+    QCOMPARE(column(QStringLiteral("SELECT Elso_inditas <> 0 FROM Beallitasok ORDER BY rowid")), expected);
+    for (const lum::test::ServedTable &t : installationTables())
+        QCOMPARE(column(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(t.name)),
+                 QList<QVariantList>{{t.rows.size()}});
+    QCOMPARE(column(QStringLiteral("SELECT tbl || ':' || n FROM lum_rowcount ORDER BY tbl")),
+             (QList<QVariantList>{{"BETEG:2"}, {"EUSZOLG:1"}}));
+    const QStringList leftEmpty = listedAsLeftEmpty(message);
+    QVERIFY(leftEmpty.contains(QStringLiteral("AZONOSIT")));
+    for (const QString &table : leftEmpty)
+        QVERIFY2(column(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)) == QList<QVariantList>{{0}},
+                 qPrintable(table + QStringLiteral(" has rows but is listed as left empty")));
+    QVERIFY(!leftEmpty.contains(QStringLiteral("Beallitasok")));
+    QVERIFY(!leftEmpty.contains(QStringLiteral("lum_rowcount")));
+}
+
+// The tables the program keeps beside the original's come over with their
+// rows: the files the exchange took in, and the case each closing sheet
+// closed (none for a sheet that closed nothing).
+void TestAccessConversion::theProgramsOwnTablesOfTheSourceAreKept()
+{
+    lum::test::WorkFolder folder;
+    QTemporaryDir readerDir;
+    const QList<QVariantList> links{{QStringLiteral("ABC0000002"), QStringLiteral("ABC0000001")},
+                                    {QStringLiteral("ABC0000003"), QVariant()}};
+    const QList<QVariantList> imported{
+        {QStringLiteral("{1f0e}"), QStringLiteral("A010000022"), QStringLiteral("2026.12.01. 10:00:00"), 22}};
+    QList<lum::test::ServedTable> tables = installationTables();
+    tables << lum::test::ServedTable{QStringLiteral("TappenzZaras"),
+                                     {QStringLiteral("ZaroAzon"), QStringLiteral("TAZON")},
+                                     links}
+           << lum::test::ServedTable{QStringLiteral("ImportedFiles"),
+                                     {QStringLiteral("ExportId"), QStringLiteral("SourceAzon"),
+                                      QStringLiteral("Imported"), QStringLiteral("Sheets")},
+                                     imported};
+    putServedAccessFile(folder, QStringLiteral("lumdata.mdb"), readerDir.path(), tables);
+    const auto restore = qScopeGuard([] { setAccessReaderProgram(QStringLiteral(LUMAREN_PROGRAM)); });
+
+    ConversionReport report;
+    QVERIFY(convertAccessFile(folder.file(QStringLiteral("lumdata.mdb")), DbFile::Lumdata, &report));
+    QVERIFY2(report.converted(), qPrintable(report.error));
+    QVERIFY2(report.notTaken.isEmpty(), qPrintable(report.notTaken.join(QLatin1Char('\n'))));
+    QCOMPARE(rowsOf(folder.file(QStringLiteral("lumdata.mdb")),
+                    QStringLiteral("SELECT ZaroAzon, TAZON FROM TappenzZaras ORDER BY rowid")),
+             links);
+    QCOMPARE(rowsOf(folder.file(QStringLiteral("lumdata.mdb")),
+                    QStringLiteral("SELECT ExportId, SourceAzon, Imported, Sheets FROM ImportedFiles")),
+             imported);
+    // Made as the save makes it, with its index.
+    QCOMPARE(rowsOf(folder.file(QStringLiteral("lumdata.mdb")),
+                    QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'TappenzZaras_TAZON'")),
+             QList<QVariantList>{{1}});
 }
 
 QTEST_GUILESS_MAIN(TestAccessConversion)

@@ -41,43 +41,9 @@ QString copyOf(const QTemporaryDir &dir, const QString &name, const QString &as 
 
 using lum::test::allRows;
 
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
+using lum::test::writeBytes;
+using namespace lum::test::frames;
 
-// The pieces of a reader frame, written here by hand: big-endian numbers,
-// texts as a 32-bit byte count and their UTF-8 bytes.
-QByteArray u32(quint32 n)
-{
-    QByteArray b(4, '\0');
-    qToBigEndian(n, b.data());
-    return b;
-}
-QByteArray u64(quint64 n)
-{
-    QByteArray b(8, '\0');
-    qToBigEndian(n, b.data());
-    return b;
-}
-QByteArray text(const QString &s)
-{
-    const QByteArray utf8 = s.toUtf8();
-    return u32(quint32(utf8.size())) + utf8;
-}
-QByteArray real(double d)
-{
-    quint64 bits = 0;
-    std::memcpy(&bits, &d, sizeof(bits));
-    return u64(bits);
-}
-// A frame with its length in front, as the stream carries it.
-QByteArray framed(const QByteArray &payload)
-{
-    return u32(quint32(payload.size())) + payload;
-}
 // A row of one value streamed as a QVariant list nested `depth` deep (the
 // form of a general value stream), which the reader never sends.
 QByteArray nestedListRow(int depth)

@@ -4,6 +4,7 @@
 #include "exchange/exchangedb.h"
 #include "exchange/konvertal.h"
 #include "platform/clock.h"
+#include "sheet/sickpay.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
@@ -91,6 +92,8 @@ private slots:
     void version1CounterWithoutItsOwn();
     void version1ConversionReplacesLumdata();
     void version1ConversionFailures();
+    void version1ConversionKeepsTheExchangeFilesTakenIn();
+    void version1ConversionKeepsTheClosingLinks();
 };
 
 void TestKonvertal::visitTime_data()
@@ -1022,6 +1025,96 @@ void TestKonvertal::version1ConversionFailures()
         QVERIFY(QDir(wf.path()).entryList({QStringLiteral("lumdata_*")}).isEmpty());
         QVERIFY(QDir(wf.path()).entryList({QStringLiteral("*lumaren-tmp*")}, QDir::Files | QDir::Hidden).isEmpty());
     }
+}
+
+// Workstation B02 took in A01's exchange file; the 1.x run of B02's own
+// folder keeps the record of it, so the same file offered again is refused
+// and no sheet is taken twice.
+void TestKonvertal::version1ConversionKeepsTheExchangeFilesTakenIn()
+{
+    QTemporaryDir out;
+    const QString exportOfA = exportOfWorkstationA01(out);
+    QVERIFY(!exportOfA.isEmpty());
+    lum::test::WorkFolder wf;
+    for (const char *sql :
+         {"INSERT INTO Gepazonosito (Gepazon) VALUES ('B02')", "UPDATE AZONOSIT SET End_azon = 'B020000010'",
+          "INSERT INTO EGYEBPAR (Amb_ert) VALUES ('N')"})
+        lum::data::exec(DbFile::Lumdata, QString::fromUtf8(sql));
+    const ImportResult first = importExchangeFile(exportOfA);
+    QVERIFY2(first.done(), qPrintable(first.message));
+    const qint64 sheets = count(DbFile::Lumdata, QStringLiteral("BETEG"));
+    const auto taken = [] {
+        return one(DbFile::Lumdata,
+                   QStringLiteral("SELECT group_concat(ExportId || '|' || SourceAzon || '|' || Imported "
+                                  "|| '|' || Sheets) FROM ImportedFiles"))
+            .toString();
+    };
+    const QString before = taken();
+    QVERIFY(!before.isEmpty());
+
+    const KonvResult r = runVersion1Conversion(wf.path(), {});
+    QVERIFY2(!r.failed, qPrintable(r.detail));
+    QCOMPARE(version1RunMessage(r).text, QStringLiteral("Konvertálás sikeresen lezajlott!"));
+    QCOMPARE(taken(), before);
+
+    const ImportResult again = importExchangeFile(exportOfA);
+    QCOMPARE(again.end, ImportResult::End::AlreadyImported);
+    QVERIFY2(again.message.contains(QStringLiteral("már bemásolták")), qPrintable(again.message));
+    QCOMPARE(count(DbFile::Lumdata, QStringLiteral("BETEG")), sheets);
+}
+
+// A file whose saves kept the case each closing sheet closed: the 1.x run
+// keeps the links, so each closing sheet is corrected on its own case after
+// it (as the stored order alone could not tell: C2 could be either closed
+// case, and N, coded as a closing but stored while no case was open, would
+// take C1's).
+void TestKonvertal::version1ConversionKeepsTheClosingLinks()
+{
+    lum::test::WorkFolder wf;
+    const QString taj = QStringLiteral("102030400");
+    for (const char *sql :
+         {"INSERT INTO Gepazonosito (Gepazon) VALUES ('ABC')", "INSERT INTO EGYEBPAR (Amb_ert) VALUES ('N')"})
+        lum::data::exec(DbFile::Lumdata, QString::fromUtf8(sql));
+    // O1, C1, N, O2, C2: the sheets' identifiers, visit days and codes.
+    const QList<std::array<const char *, 3>> sheets{{"ABC0000001", "2026.11.01.", "1"},
+                                                    {"ABC0000002", "2026.11.05.", "3"},
+                                                    {"ABC0000003", "2026.11.08.", "4"},
+                                                    {"ABC0000004", "2026.11.10.", "1"},
+                                                    {"ABC0000005", "2026.11.15.", "3"}};
+    for (const auto &[id, day, code] : sheets)
+        lum::data::exec(DbFile::Lumdata,
+                        QStringLiteral("INSERT INTO BETEG (Azonosito, Szem_szam, F_datum, K_kep) VALUES (?, ?, ?, ?)"),
+                        {QString::fromLatin1(id), taj, QString::fromLatin1(day), QString::fromLatin1(code)});
+    for (const auto &[opening, first, last] : {std::array<const char *, 3>{"ABC0000001", "2026.11.01.", "2026.11.05."},
+                                               std::array<const char *, 3>{"ABC0000004", "2026.11.10.", "2026.11.15."}})
+        lum::data::exec(DbFile::Lumdata,
+                        QStringLiteral("INSERT INTO TAPPENZ (TAZON, TTAJSZAM, Kkallkezd, Trl, Megszmod, Kkallveg) "
+                                       "VALUES (?, ?, ?, '0', '3', ?)"),
+                        {QString::fromLatin1(opening), taj, QString::fromLatin1(first), QString::fromLatin1(last)});
+    lum::sheet::zarasKapcsolatIr(QStringLiteral("ABC0000002"), QStringLiteral("ABC0000001"));
+    lum::sheet::zarasKapcsolatIr(QStringLiteral("ABC0000003"), QString());
+    lum::sheet::zarasKapcsolatIr(QStringLiteral("ABC0000005"), QStringLiteral("ABC0000004"));
+    const auto links = [] {
+        return one(DbFile::Lumdata, QStringLiteral("SELECT group_concat(ZaroAzon || '>' || IFNULL(TAZON, '-'), ' ') "
+                                                   "FROM (SELECT * FROM TappenzZaras ORDER BY ZaroAzon)"))
+            .toString();
+    };
+    QCOMPARE(links(), QStringLiteral("ABC0000002>ABC0000001 ABC0000003>- ABC0000005>ABC0000004"));
+
+    const KonvResult r = runVersion1Conversion(wf.path(), {});
+    QVERIFY2(!r.failed, qPrintable(r.detail));
+    QCOMPARE(version1RunMessage(r).text, QStringLiteral("Konvertálás sikeresen lezajlott!"));
+    QVERIFY(lum::data::hasTable(DbFile::Lumdata, QStringLiteral("TappenzZaras")));
+    QCOMPARE(links(), QStringLiteral("ABC0000002>ABC0000001 ABC0000003>- ABC0000005>ABC0000004"));
+    for (const auto &[closing, opened] :
+         {std::pair{"ABC0000002", "ABC0000001"}, std::pair{"ABC0000005", "ABC0000004"}}) {
+        const lum::sheet::ZaroLapEsete found = lum::sheet::javitottZaroLapEsete(QString::fromLatin1(closing), taj);
+        QVERIFY2(found.eset && found.eset->TAZON == QLatin1String(opened), closing);
+    }
+    const lum::sheet::ZaroLapEsete n = lum::sheet::javitottZaroLapEsete(QStringLiteral("ABC0000003"), taj);
+    QVERIFY(!n.eset && !n.ketseges);
+    // The sheets' count kept by the file agrees with its rows.
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT n FROM lum_rowcount WHERE tbl = 'BETEG'")).toLongLong(), 5);
 }
 
 QTEST_GUILESS_MAIN(TestKonvertal)
