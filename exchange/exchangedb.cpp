@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/lookups.h"
+#include "data/progress.h"
 #include "exchange/accessconversion.h"
 #include "exchange/accessdb.h"
 #include "exchange/sourcedb.h"
@@ -367,7 +368,8 @@ CopyResult copyDatabaseFile(const QString &sourcePath, const QString &targetPath
     sqlite3 *dst = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(sourcePath).constData(), &src, SQLITE_OPEN_READONLY, nullptr);
     if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(src, data::kBusyTimeoutMs);
+        // A lock of another program is waited for with the window kept alive.
+        data::waitForLocks(src);
         rc = sqlite3_open_v2(QFile::encodeName(part).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                              nullptr);
     }
@@ -395,6 +397,7 @@ CopyResult copyDatabaseFile(const QString &sourcePath, const QString &targetPath
         r.reason = QString::fromUtf8(sqlite3_errstr(rc));
     }
     sqlite3_close(dst);
+    data::forgetLockWait(src);
     sqlite3_close(src);
     if (r.error != 0) {
         QFile::remove(part);
