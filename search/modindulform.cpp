@@ -442,7 +442,12 @@ void modindulForm::Szukites()
         if (m_mod == KeresesiMod::Taj)
             Beteg_Data.setFilter(QStringLiteral("Szem_szam = ?"), {typed});
         else if (m_mod == KeresesiMod::Nev)
-            Beteg_Data.setFilter(QStringLiteral("Szem_szam IN (SELECT TAJ FROM Paciensek WHERE Neve = ?)"), {typed});
+            // A patient without a TAJ (none, or nothing but blanks) has no
+            // sheet of his own TAJ, as in the look-ups: an empty TAJ would
+            // list the sheets of everyone else stored without one.
+            Beteg_Data.setFilter(QStringLiteral("Szem_szam IN (SELECT TAJ FROM Paciensek WHERE Neve = ? "
+                                                "AND TRIM(TAJ) <> '')"),
+                                 {typed});
         else
             return;
         if (Beteg_Data.rowCount() > 0) {

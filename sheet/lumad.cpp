@@ -455,6 +455,7 @@ void lumad::build()
         f.label(QString(), u("Gyermek TAJ száma:"), {120, row(10), 1700, kFieldHeight});
         Text42 = edit(f, QStringLiteral("Text42"), {1900, row(10), 1100, kFieldHeight}, 9);
         Text42->hide();
+        Text42->setEnabled(false); // the sheet's TAJ, which the save puts there
 
         constexpr int kRightLabel = 5600, kRightField = 7650, kRightLabelWidth = 2000;
         const auto caption = [&](const char *text, int top) {
@@ -499,6 +500,7 @@ void lumad::build()
                            static_cast<QWidget *>(SSPanel62_2), static_cast<QWidget *>(Text51)})
             w->hide();
         Check1 = f.check(QStringLiteral("Check1"), u("Lezárás most"), {120, row(13), 2000, kFieldHeight});
+        Check1->setEnabled(false); // nothing stores it
         Command6 = f.button<Button>(QStringLiteral("Command6"), u("Tárol"), {kRightField, row(13) - 40, 1100, 360});
         SSCommand2 = f.button<Button>(QStringLiteral("SSCommand2"), u("Mégse"), {8850, row(13) - 40, 1100, 360});
         Command4 = f.button<Button>(QStringLiteral("Command4"), QStringLiteral("X"), {10650, 60, 330, kFieldHeight});

@@ -257,6 +257,9 @@ private:
     // and the correction fields shown, the groups open for typing.
     void showSickPayPreparation(const SheetRecord &rec, const TappenzElokeszites &e);
     void showParentFields(const SheetRecord &rec);
+    // The frame's fields open for typing: those the save stores for an
+    // opening or a closing.
+    void enableSickPayFields(bool nyitas, bool zaras);
     void showSickPayFrame();
     // The sick-pay frame's groups: the opening, the closing and the
     // correction markers with their labels.

@@ -2,6 +2,7 @@
 #include "sheet/lumad.h"
 #include "sheet/lumad_rules.h"
 #include "sheet/lumad_widgets.h"
+#include "sheet/sickpay.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -55,6 +56,9 @@ void lumad::setRecord(const SheetRecord &rec)
     Check1->setChecked(rec.Check1);
     m_tappenzAlap = rec.tappenzAlap;
     showParentFields(rec);
+    // A loaded case opens the frame's fields of what its code does to it.
+    if (const int k = keresokepessegKod(rec.Text25); k > 0 && k < 6)
+        enableSickPayFields(k < 3, k >= 3);
     if (!rec.Text6.trimmed().isEmpty())
         m_storedPlace = {rec.Text5.trimmed(), rec.Text6};
     refreshInterventions();

@@ -61,10 +61,10 @@ void lumad::Tappenz_Eset()
 bool lumad::refreshSickPayFrame()
 {
     SheetRecord rec = record();
-    if (!tappenzElavult(rec))
-        return true;
     TappenzElokeszites e;
     try {
+        if (!tappenzElavult(rec) && !zaroKeretElavult(rec))
+            return true;
         e = Tappenz_Ujra(rec);
     } catch (const std::exception &) {
         return true; // the frame stays as it was; the save prepares it again
@@ -118,12 +118,22 @@ void lumad::showSickPayPreparation(const SheetRecord &rec, const TappenzElokeszi
     showParentFields(rec);
     for (QWidget *w : correctionMarkers())
         w->setVisible(e.javitasMezok);
-    if (e.mod == TappenzElokeszites::Nyitas || e.mod == TappenzElokeszites::Zaras) {
-        for (QWidget *w : openingFields())
-            w->setEnabled(e.nyitoMezok);
-        for (QWidget *w : closingFields())
-            w->setEnabled(e.zaroMezok);
-    }
+    if (e.mod == TappenzElokeszites::Nyitas || e.mod == TappenzElokeszites::Zaras)
+        enableSickPayFields(e.nyitoMezok, e.zaroMezok);
+}
+
+void lumad::enableSickPayFields(bool nyitas, bool zaras)
+{
+    // Only a field whose value the save stores takes input: an opening
+    // stores the log number, the opening group, the parent and the case's
+    // markers; a closing its own group alone. The child's TAJ is the
+    // sheet's, set by the save, and "Lezárás most" is stored by none.
+    for (QWidget *w : openingFields())
+        w->setEnabled(nyitas);
+    for (QWidget *w : {Text38, Text46, Text47, Text50, Text51})
+        w->setEnabled(nyitas);
+    for (QWidget *w : closingFields())
+        w->setEnabled(zaras);
 }
 
 void lumad::showParentFields(const SheetRecord &rec)

@@ -168,24 +168,25 @@ std::optional<Elutasitas> tappenzTerv(const SheetRecord &rec, TaroltErtekek &e)
     } else if (e.k >= 3 && e.k <= 5) {
         // A corrected closing sheet works on the case its save closed (or on
         // an open case begun by its date), never on a case the patient began
-        // later; where the records cannot tell which case it closed, none.
+        // later; where the records cannot tell which case it closed, none is.
+        // One whose TAJ now names another person takes its closing along, or
+        // is refused with the reason (`zarasTerve`).
         const bool zaroMezokUresek = ures(rec.Text39) && ures(rec.Text45) && rec.MaskEdBox6 == lum::dates::kEmptyDate;
-        std::optional<TappenzEset> nyitott;
-        if (rec.isCorrection()) {
-            ZaroLapEsete javitott = javitottZaroLapEsete(rec.SSPanel54, rec.Text15);
-            if (javitott.ketseges && !zaroMezokUresek)
-                return hiba(kKetsegesZaras, hibaCim, &SheetRecord::Text39);
-            nyitott = std::move(javitott.eset);
+        ZarasTerv terv = zarasTerve(rec);
+        if (terv.ketseges && !zaroMezokUresek)
+            return hiba(kKetsegesZaras, hibaCim, &SheetRecord::Text39);
+        if (!terv.elutasitas.isEmpty())
+            return hiba(terv.elutasitas, hibaCim, &SheetRecord::Text15);
+        const std::optional<TappenzEset> &nyitott = terv.zarando;
+        if (rec.isCorrection())
             // A sheet given its closing code now keeps what it closed, also
             // when that is nothing, so that its next correction knows it.
-            e.semmitNemZar = !javitott.ketseges && !javitott.kapcsolt;
-        } else {
-            nyitott = nyitottEset(rec.Text15);
+            e.semmitNemZar = !terv.ketseges && !terv.kapcsolt;
+        else
             e.semmitNemZar = !nyitott; // kept, so that a correction knows it closed nothing
-        }
         if (!nyitott)
             return std::nullopt; // nothing to close: nothing is written
-        if (rec.isCorrection() && !nyitott->lezart() && zaroMezokUresek)
+        if (rec.isCorrection() && !nyitott->lezart() && zaroMezokUresek && !terv.visszanyitando)
             return std::nullopt; // a correction that closes nothing it did not close before
         if (!naptariDatum(rec.MaskEdBox6).isValid())
             return hiba(QStringLiteral("Hibás a keresőképtelenség záró dátuma!"), hibaCim, &SheetRecord::MaskEdBox6);
@@ -193,6 +194,8 @@ std::optional<Elutasitas> tappenzTerv(const SheetRecord &rec, TaroltErtekek &e)
         e.zarandoEset = nyitott->rowid;
         e.zartEset = nyitott->TAZON;
         e.thetveg = hetKulcs(rec.MaskEdBox6);
+        if (terv.visszanyitando)
+            e.visszanyitandoEset = terv.visszanyitando->rowid;
     }
     return std::nullopt;
 }
@@ -326,6 +329,13 @@ qint64 azonositSor()
 void tappenzIr(SheetRecord &rec, const TaroltErtekek &e)
 {
     if (e.tappenz == TaroltErtekek::Zaras) {
+        // The case this sheet closed before, of a person it no longer names,
+        // is open again as the opening stored it: no closing.
+        if (e.visszanyitandoEset)
+            futtat(QStringLiteral("UPDATE TAPPENZ SET Megszmod = NULL, Kkallveg = NULL, Zaroorvkod = NULL, "
+                                  "Thetveg = NULL WHERE rowid = ?"),
+                   {*e.visszanyitandoEset})
+                .finish();
         modosit(QStringLiteral("TAPPENZ"), *e.zarandoEset,
                 {{QStringLiteral("Megszmod"), rec.Text39},
                  {QStringLiteral("Kkallveg"), rec.MaskEdBox6},
@@ -565,6 +575,10 @@ TarolasValasz Adatlap_Tarol(SheetRecord &rec, const SaveContext &ctx)
             if (tappenzElavult(rec))
                 valasz.tappenzUjra = Tappenz_Ujra(rec);
             elutasitas = tappenzTerv(rec, e);
+            // A closing frame shows the case the closing is written into
+            // (a corrected TAJ moved it).
+            if (!elutasitas && e.tappenz == TaroltErtekek::Zaras && rec.SSPanel63 != e.zartEset)
+                valasz.tappenzUjra = Tappenz_Ujra(rec);
         }
         if (elutasitas) {
             showOutcome(*elutasitas);

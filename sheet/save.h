@@ -65,6 +65,7 @@ struct TaroltErtekek {
     std::optional<qint64> sajatEset; // rowid of the sheet's own case (correction opening)
     std::optional<qint64> zarandoEset; // rowid of the case a closing sheet closes
     QString zartEset;                  // its TAZON, kept as the sheet's link
+    std::optional<qint64> visszanyitandoEset; // rowid of the case the sheet closed before, opened again
     bool semmitNemZar = false;         // a new closing sheet that finds no case to close
     QString thetveg;                 // week key of the last day
     qint64 tnUjSor = 0;              // TN of a DEFAULT row created by this save

@@ -183,6 +183,108 @@ void zarasKapcsolatIr(const QString &zaroAzon, const QString &tazon)
                     {zaroAzon.trimmed(), tazon.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(tazon)});
 }
 
+const QString kZarasNemViheto = QStringLiteral(
+    "A lezárás nem vihető át a javított TAJ számú betegre, mert nincs az ellátás napjáig megkezdett, nyitott "
+    "táppénzes esete!");
+const QString kZarasNemNyithatoUjra = QStringLiteral(
+    "A lezárás nem vihető át a javított TAJ számú betegre, mert az adatlap által lezárt eset nem nyitható újra: "
+    "a korábbi betegnek azóta újabb táppénzes esete van!");
+
+namespace {
+
+// A case of the person with this TAJ: insured, or the child of a parent's case.
+bool esetSzemelye(const TappenzEset &e, const QString &taj)
+{
+    const QString t = taj.trimmed();
+    return !t.isEmpty() && (e.TTAJSZAM.trimmed() == t || e.Gyertaj.trimmed() == t);
+}
+
+// The TAJ a sheet was stored with; nullopt when the sheet is not stored.
+std::optional<QString> taroltTaj(const QString &azonosito)
+{
+    QSqlQuery q = lum::data::exec(
+        DbFile::Lumdata, QStringLiteral("SELECT Szem_szam FROM BETEG WHERE Azonosito = ? ORDER BY rowid LIMIT 1"),
+        {azonosito.trimmed()});
+    if (!q.next())
+        return std::nullopt;
+    return textOf(q.value(0));
+}
+
+// The case `e` opened again would stand open beside, or behind, another
+// valid case of its people: one still open, or one begun after it.
+bool utanaMasEset(const TappenzEset &e)
+{
+    for (const QString &taj : {e.TTAJSZAM, e.Gyertaj}) {
+        if (taj.trimmed().isEmpty())
+            continue;
+        if (lum::data::hasRow(
+                DbFile::Lumdata,
+                QStringLiteral("SELECT 1 FROM TAPPENZ WHERE (TTAJSZAM = ? OR Gyertaj = ?) AND Trl = '0' "
+                               "AND rowid <> ? AND (rowid > ? OR Megszmod IS NULL OR TRIM(Megszmod) = '')"),
+                {taj, taj, e.rowid, e.rowid}))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+ZarasTerv zarasTerve(const SheetRecord &rec)
+{
+    ZarasTerv out;
+    if (!rec.isCorrection()) {
+        out.zarando = nyitottEset(rec.Text15);
+        return out;
+    }
+    // The case the sheet closed is the one its save found under the TAJ it
+    // was stored with, whatever TAJ the correction gives it.
+    const QString tarolt = taroltTaj(rec.SSPanel54).value_or(rec.Text15);
+    ZaroLapEsete regi = javitottZaroLapEsete(rec.SSPanel54, tarolt);
+    out.kapcsolt = regi.kapcsolt;
+    if (regi.ketseges) {
+        out.ketseges = true;
+        return out;
+    }
+    if (regi.eset && esetSzemelye(*regi.eset, rec.Text15)) {
+        out.zarando = std::move(regi.eset);
+        return out;
+    }
+    if (!regi.eset && tarolt.trimmed() == rec.Text15.trimmed())
+        return out;
+    // The sheet names another person than the case it works on: no case of
+    // a person it no longer names is written, the closing moves with it.
+    if (regi.eset && regi.eset->lezart()) {
+        out.visszanyitando = std::move(regi.eset);
+        if (out.visszanyitando->Trl.trimmed() == QStringLiteral("0") && utanaMasEset(*out.visszanyitando)) {
+            out.elutasitas = kZarasNemNyithatoUjra;
+            return out;
+        }
+    }
+    std::optional<TappenzEset> uj = nyitottEset(rec.Text15);
+    if (uj) {
+        const QDate kezdet = naptariDatum(uj->Kkallkezd);
+        const QDate lapNapja = naptariDatum(rec.MaskEdBox2);
+        if (!kezdet.isValid() || !lapNapja.isValid() || kezdet > lapNapja)
+            uj.reset(); // a case begun after the visit was not open at it
+    }
+    if (!uj) {
+        if (out.visszanyitando)
+            out.elutasitas = kZarasNemViheto;
+        return out;
+    }
+    out.zarando = std::move(uj);
+    return out;
+}
+
+bool zaroKeretElavult(const SheetRecord &rec)
+{
+    const int k = keresokepessegKod(rec.Text25);
+    if (k < 3 || k > 5)
+        return false;
+    const ZarasTerv terv = zarasTerve(rec);
+    return !terv.elutasitas.isEmpty() || (terv.zarando && terv.zarando->TAZON != rec.SSPanel63);
+}
+
 int eletkor(const QDate &szuletes, const QDate &nap)
 {
     int kor = nap.year() - szuletes.year();
@@ -272,12 +374,16 @@ TappenzElokeszites Tappenz_Eset(SheetRecord &rec)
         rec.Text38 = q.next() ? QString::number(q.value(0).toLongLong() + 1) : QStringLiteral("1");
         q.finish();
     }
-    // A corrected closing sheet works on the case it closed, never on a newer one.
-    const ZaroLapEsete javitott =
-        zaras && rec.isCorrection() ? javitottZaroLapEsete(rec.SSPanel54, rec.Text15) : ZaroLapEsete{nyitott};
-    const auto &zarando = javitott.eset;
-    if (javitott.ketseges) {
-        ui::msgBox(kKetsegesZaras, ui::Critical);
+    // A corrected closing sheet works on the case it closed, never on a newer
+    // one, and on a case of the person it names now.
+    ZarasTerv terv;
+    if (zaras && rec.isCorrection())
+        terv = zarasTerve(rec);
+    else
+        terv.zarando = nyitott;
+    const auto &zarando = terv.zarando;
+    if (terv.ketseges || !terv.elutasitas.isEmpty()) {
+        ui::msgBox(terv.ketseges ? kKetsegesZaras : terv.elutasitas, ui::Critical);
         out.hiba = true;
         return out;
     }

@@ -46,6 +46,30 @@ struct ZaroLapEsete {
 ZaroLapEsete javitottZaroLapEsete(const QString &azonosito, const QString &taj);
 // What a correction says when several cases can be the one its sheet closed.
 extern const QString kKetsegesZaras;
+// What the save of a closing sheet (codes 3 to 5) does to the cases. A new
+// sheet closes the open case of its TAJ. A corrected sheet works on the case
+// it closed (`javitottZaroLapEsete`, under the TAJ it was stored with) while
+// that case is one of the person the sheet names; otherwise the closing moves
+// with the sheet: the case it closed gets back the state it had before
+// (`visszanyitando`: open, its closing empty), and the closing goes to the
+// open case of the person the sheet names now, begun by the sheet's visit
+// date. Where the closing cannot move without harm (that person has no such
+// case, or the earlier person's cases went on since), `elutasitas` says why
+// and no case is to change.
+struct ZarasTerv {
+    std::optional<TappenzEset> zarando;        // the case the closing is written into
+    std::optional<TappenzEset> visszanyitando; // the case this sheet closed, opened again
+    bool ketseges = false;                     // several cases can be the one it closed
+    bool kapcsolt = false;                     // the sheet's link is kept (a case, or nothing)
+    QString elutasitas;                        // why the closing cannot move
+};
+ZarasTerv zarasTerve(const SheetRecord &rec);
+// The reasons of `ZarasTerv::elutasitas`.
+extern const QString kZarasNemViheto;
+extern const QString kZarasNemNyithatoUjra;
+// A closing frame that shows another case than the one the save writes, or
+// a closing the save refuses to move: the frame is prepared again.
+bool zaroKeretElavult(const SheetRecord &rec);
 // The closing sheet `zaroAzon` closed the case `tazon` (a null text: no
 // case). Written inside the save's transaction; a folder without the table
 // gets it first, with the links of its older sheets worked out.

@@ -12,6 +12,7 @@
 #include "sheet/closinglinks.h"
 #include "sheet/lumad.h"
 #include "sheet/lumad_links.h"
+#include "sheet/lumad_open.h"
 #include "sheet/lumad_widgets.h"
 #include "sheet/save.h"
 #include "sheet/sickpay.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -110,11 +112,14 @@ void zartEsNyitottEset()
 // it: an opening (code 1) with its first day, or a closing (code 3) of the
 // open case with its end mode and last day.
 bool ujLap(const QString &azon, const QString &kod, const QString &nap, const QString &tpNap,
-           const QString &megszmod = QStringLiteral("K"))
+           const QString &megszmod = QStringLiteral("K"), const QString &taj = kTaj,
+           const QString &nev = QStringLiteral("Kovács János"))
 {
     using namespace lum::sheet;
     SheetRecord r = teljesLap();
     r.SSPanel54 = r.SSPanel63 = azon;
+    r.Text15 = taj;
+    r.Text4 = nev;
     r.MaskEdBox2 = nap;
     r.Text25 = kod;
     beavatkozas(azon);
@@ -286,6 +291,21 @@ private:
             delete window;
         }
         settle();
+    }
+    // The TAJ field clicked, its text marked with Home and Shift-End, the
+    // new TAJ typed over it and the field left with Tab; the online check
+    // offered on leaving is declined.
+    bool tajGepel(const QString &taj)
+    {
+        QTest::mouseClick(w().Text15, Qt::LeftButton);
+        settle();
+        if (lum::test::focusedWidget() != w().Text15 || !lum::test::pressKey(Qt::Key_Home)
+            || !lum::test::pressKey(Qt::Key_End, Qt::ShiftModifier))
+            return false;
+        m_script->answer(lum::ui::No);
+        const bool typed = lum::test::typeKeys(taj) && lum::test::pressKey(Qt::Key_Tab);
+        settle();
+        return typed && lumad::text(w().Text15) == taj;
     }
     void check(const QStringList &pairs)
     {
@@ -653,6 +673,243 @@ private slots:
                              + (csakDatum ? QStringLiteral(" K") : QStringLiteral(" H"))});
         QCOMPARE(hetiJelentes(Step::Closed, QStringLiteral("2026.12.04.")),
                  QStringList{tb + lum::sickpay::asYmd(yKezdet).toString() + QStringLiteral("-20261204 K")});
+    }
+
+    // P has case X opened by S0, Q case Z opened by S5; S1 closed one of
+    // them. S1's TAJ corrected to the other patient's takes its closing
+    // along: the case it closed is open again exactly as before S1 was
+    // stored, the other patient's open case is closed with the frame's
+    // closing, the frame shows that case, and the weekly report names him.
+    void closingSheetTajCorrected_data()
+    {
+        QTest::addColumn<bool>("qAlatt"); // S1 was stored under Q's TAJ by mistake
+        QTest::newRow("P's closing corrected to Q") << false;
+        QTest::newRow("a closing stored under Q corrected to P") << true;
+    }
+    void closingSheetTajCorrected()
+    {
+        QFETCH(bool, qAlatt);
+        using lum::sickpay::Step;
+        const QString p = kTaj, q = QStringLiteral("111111110");
+        const QString pNev = QStringLiteral("Kovács János"), qNev = QStringLiteral("Szabó Péter");
+        paciens(7, p, pNev);
+        paciens(8, q, qNev);
+        QVERIFY(ujLap(QStringLiteral("AB10000001"), QStringLiteral("1"), QStringLiteral("2026.11.02."),
+                      QStringLiteral("2026.11.02.")));
+        QVERIFY(ujLap(QStringLiteral("AB10000005"), QStringLiteral("1"), QStringLiteral("2026.11.10."),
+                      QStringLiteral("2026.11.10."), QStringLiteral("K"), q, qNev));
+        const QString regi = qAlatt ? QStringLiteral("AB10000005") : QStringLiteral("AB10000001");
+        const QString uj = qAlatt ? QStringLiteral("AB10000001") : QStringLiteral("AB10000005");
+        const QString ujTaj = qAlatt ? p : q;
+        const QString eset = QStringLiteral("SELECT * FROM TAPPENZ WHERE TAZON = ?");
+        const QVariantMap regiElotte = sor(DbFile::Lumdata, eset, {regi});
+        QVERIFY(ujLap(QStringLiteral("AB10000002"), QStringLiteral("3"), QStringLiteral("2026.11.20."),
+                      QStringLiteral("2026.11.16."), QStringLiteral("K"), qAlatt ? q : p, qAlatt ? qNev : pNev));
+        QCOMPARE(sor(DbFile::Lumdata, eset, {regi}).value("Kkallveg").toString(), QStringLiteral("2026.11.16."));
+        const QVariantMap ujElotte = sor(DbFile::Lumdata, eset, {uj});
+        QVERIFY(ujElotte.value("Megszmod").isNull());
+
+        QVERIFY(betolt(QStringLiteral("AB10000002")));
+        check({"SSPanel63", regi, "Text39", "K", "MaskEdBox6", "2026.11.16."});
+        QVERIFY(tajGepel(ujTaj));
+        check({"Text4", qAlatt ? pNev : qNev});
+        // The frame follows the TAJ: the case the closing now goes to, the closing kept.
+        m_script->clear();
+        QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
+        settle();
+        QVERIFY2(m_script->shown().isEmpty(), qPrintable(m_script->texts().join(QLatin1Char('|'))));
+        QVERIFY(w().SSFrame6->isVisible());
+        check({"SSPanel63", uj, "SSPanel93", ujTaj, "SSPanel87", qAlatt ? pNev : qNev, "MaskEdBox5",
+               ujElotte.value("Kkallkezd").toString(), "Text39", "K", "MaskEdBox6", "2026.11.16."});
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("MaskEdBox6"));
+        QVERIFY(lum::test::typeKeys(QStringLiteral("20261117")));
+        QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
+        QVERIFY2(m_script->shown().isEmpty(), qPrintable(m_script->texts().join(QLatin1Char('|'))));
+
+        QCOMPARE(sor(DbFile::Lumdata, eset, {regi}), regiElotte);
+        QVariantMap vart = ujElotte;
+        vart.insert(QStringLiteral("Megszmod"), QStringLiteral("K"));
+        vart.insert(QStringLiteral("Kkallveg"), QStringLiteral("2026.11.17."));
+        vart.insert(QStringLiteral("Zaroorvkod"), QStringLiteral("11111"));
+        vart.insert(QStringLiteral("Thetveg"), lum::sheet::hetKulcs(QStringLiteral("2026.11.17.")));
+        QCOMPARE(sor(DbFile::Lumdata, eset, {uj}), vart);
+        QCOMPARE(sor(DbFile::Lumdata, QStringLiteral("SELECT Szem_szam FROM BETEG WHERE Azonosito = 'AB10000002'"))
+                     .value("Szem_szam")
+                     .toString(),
+                 ujTaj);
+        // The weekly report of the closing's week names the person the sheet names.
+        QCOMPARE(hetiJelentes(Step::Closed, QStringLiteral("2026.11.17.")),
+                 QStringList{ujTaj + QStringLiteral("/ 46 ")
+                             + lum::sickpay::asYmd(ujElotte.value("Kkallkezd").toString()).toString()
+                             + QStringLiteral("-20261117 K")});
+        // loaded again, the sheet shows the case it closed now
+        QVERIFY(betolt(QStringLiteral("AB10000002")));
+        check({"SSPanel63", uj, "SSPanel93", ujTaj, "MaskEdBox6", "2026.11.17."});
+    }
+
+    // Where the closing cannot move with the TAJ, the correction says why
+    // (when the frame is opened and when the sheet is stored) and nothing
+    // changes: the patient the sheet now names has no case open at its
+    // visit, or the case it closed cannot be opened again because its
+    // patient's cases went on since.
+    void closingSheetTajCorrectionRefused_data()
+    {
+        QTest::addColumn<QString>("zKezdet"); // "" : Q has no case
+        QTest::addColumn<bool>("pUjabb");     // P opened a newer case since
+        QTest::addColumn<QString>("uzenet");
+        QTest::newRow("Q has no case") << QString() << false << lum::sheet::kZarasNemViheto;
+        QTest::newRow("Q's case begun after the visit")
+            << QStringLiteral("2026.11.23.") << false << lum::sheet::kZarasNemViheto;
+        QTest::newRow("P has a newer case")
+            << QStringLiteral("2026.11.10.") << true << lum::sheet::kZarasNemNyithatoUjra;
+    }
+    void closingSheetTajCorrectionRefused()
+    {
+        QFETCH(QString, zKezdet);
+        QFETCH(bool, pUjabb);
+        QFETCH(QString, uzenet);
+        const QString q = QStringLiteral("111111110");
+        paciens(7, kTaj, QStringLiteral("Kovács János"));
+        paciens(8, q, QStringLiteral("Szabó Péter"));
+        QVERIFY(ujLap(QStringLiteral("AB10000001"), QStringLiteral("1"), QStringLiteral("2026.11.02."),
+                      QStringLiteral("2026.11.02.")));
+        if (!zKezdet.isEmpty())
+            QVERIFY(ujLap(QStringLiteral("AB10000005"), QStringLiteral("1"), zKezdet, zKezdet, QStringLiteral("K"), q,
+                          QStringLiteral("Szabó Péter")));
+        QVERIFY(ujLap(QStringLiteral("AB10000002"), QStringLiteral("3"), QStringLiteral("2026.11.20."),
+                      QStringLiteral("2026.11.16.")));
+        if (pUjabb)
+            QVERIFY(ujLap(QStringLiteral("AB10000003"), QStringLiteral("1"), QStringLiteral("2026.11.25."),
+                          QStringLiteral("2026.11.25.")));
+        const QString mind =
+            QStringLiteral("SELECT (SELECT group_concat(x, ' ') FROM (SELECT TAZON || ':' || "
+                           "TTAJSZAM || ':' || IFNULL(Megszmod, '-') || ':' || IFNULL(Kkallveg, '-') "
+                           "AS x FROM TAPPENZ ORDER BY rowid)) || ' / ' || (SELECT group_concat(x, ' ') "
+                           "FROM (SELECT ZaroAzon || '>' || IFNULL(TAZON, '-') AS x FROM TappenzZaras "
+                           "ORDER BY ZaroAzon)) AS m");
+        const QString elotte = sor(DbFile::Lumdata, mind).value("m").toString();
+        const QString lap = QStringLiteral("SELECT * FROM BETEG WHERE Azonosito = 'AB10000002'");
+        const QVariantMap lapElotte = sor(DbFile::Lumdata, lap);
+
+        QVERIFY(betolt(QStringLiteral("AB10000002")));
+        QVERIFY(tajGepel(q));
+        m_script->clear();
+        QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
+        settle();
+        QCOMPARE(m_script->texts(), QStringList{uzenet});
+        QVERIFY(!w().SSFrame6->isVisible());
+        m_script->clear();
+        QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
+        QCOMPARE(m_script->texts(), QStringList{uzenet});
+        QCOMPARE(m_script->last().title, QStringLiteral("Hiba"));
+        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text15"));
+        QCOMPARE(sor(DbFile::Lumdata, mind).value("m").toString(), elotte);
+        QCOMPARE(sor(DbFile::Lumdata, lap), lapElotte);
+        // the TAJ put back, the sheet is stored as it was
+        QVERIFY(tajGepel(kTaj));
+        m_script->clear();
+        QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
+        QVERIFY2(m_script->shown().isEmpty(), qPrintable(m_script->texts().join(QLatin1Char('|'))));
+        QCOMPARE(sor(DbFile::Lumdata, mind).value("m").toString(), elotte);
+    }
+
+    // The sick-pay frame of a new sheet and of a correction, opening and
+    // closing: it opens with the focus in the first field the save stores,
+    // Tab reaches exactly the fields the save stores, and every value typed
+    // into them is in the case after Ctrl-W.
+    void frameTakesOnlyStoredInput_data()
+    {
+        QTest::addColumn<bool>("javitas");
+        QTest::addColumn<QString>("kod");
+        QTest::addColumn<QString>("elso");
+        QTest::addColumn<QStringList>("mezok");
+        const QStringList nyito{"Text38", "Text40", "Text41", "MaskEdBox5", "Text43", "Text44"};
+        const QStringList zaro{"MaskEdBox6", "Text39", "Text45"};
+        QTest::newRow("new, opening") << false << "1"
+                                      << "Text40" << nyito;
+        QTest::newRow("new, closing") << false << "3"
+                                      << "MaskEdBox6" << zaro;
+        QTest::newRow("correction, opening") << true << "1"
+                                             << "Text40" << nyito + QStringList{"Text50", "Text51"};
+        QTest::newRow("correction, closing") << true << "3"
+                                             << "MaskEdBox6" << zaro;
+    }
+    void frameTakesOnlyStoredInput()
+    {
+        QFETCH(bool, javitas);
+        QFETCH(QString, kod);
+        QFETCH(QString, elso);
+        QFETCH(QStringList, mezok);
+        // what is typed into each field, and the case's column and value it gives
+        const QHash<QString, QStringList> gepelt{
+            {"Text38", {"777", "Tnaploszam", "777"}},
+            {"Text40", {"A", "Felvmod", "A"}},
+            {"Text41", {"3", "Tapjell", "3"}},
+            {"MaskEdBox5", {"20261101", "Kkallkezd", "2026.11.01."}},
+            {"Text43", {"22222", "Kezdorvkod", "22222"}},
+            {"Text44", {"9", "ELOZONAPLO", "9"}},
+            {"Text50", {"1", "Jav", "1"}},
+            {"Text51", {"1", "Trl", "1"}},
+            {"MaskEdBox6", {"20261213", "Kkallveg", "2026.12.13."}},
+            {"Text39", {"H", "Megszmod", "H"}},
+            {"Text45", {"33333", "Zaroorvkod", "33333"}},
+        };
+        const bool zaras = kod == QStringLiteral("3");
+        paciens(7, kTaj, QStringLiteral("Kovács János"));
+        if (zaras || javitas)
+            QVERIFY(ujLap(QStringLiteral("AB10000001"), QStringLiteral("1"), QStringLiteral("2026.11.02."),
+                          QStringLiteral("2026.11.02.")));
+        if (zaras && javitas)
+            QVERIFY(ujLap(QStringLiteral("AB10000002"), QStringLiteral("3"), QStringLiteral("2026.11.20."),
+                          QStringLiteral("2026.11.16.")));
+        const QString lapAzon =
+            javitas ? (zaras ? QStringLiteral("AB10000002") : QStringLiteral("AB10000001")) : kAzonosito;
+        const QString esetAzon = zaras || javitas ? QStringLiteral("AB10000001") : kAzonosito;
+
+        m_script->clear();
+        if (javitas) {
+            QVERIFY(betolt(lapAzon));
+            QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
+        } else {
+            beavatkozas(kAzonosito);
+            QVERIFY(lum::sheet::openSheet(teljesLap()));
+            QVERIFY(QTest::qWaitForWindowActive(&w()));
+            settle();
+            // the other data, then down to the fitness-for-work field
+            QVERIFY(lum::test::pressKey(Qt::Key_E, Qt::ControlModifier));
+            for (int i = 0; i < 20 && lum::test::focusedName() != QStringLiteral("Text25"); ++i)
+                QVERIFY(lum::test::pressKey(Qt::Key_Down));
+            QCOMPARE(lum::test::focusedName(), QStringLiteral("Text25"));
+            QVERIFY(lum::test::typeKeys(kod) && lum::test::pressKey(Qt::Key_Down));
+        }
+        settle();
+        QVERIFY2(m_script->shown().isEmpty(), qPrintable(m_script->texts().join(QLatin1Char('|'))));
+        QVERIFY(w().SSFrame6->isVisible());
+        QCOMPARE(lum::test::focusedName(), elso);
+
+        // Tab round the frame: every control that takes the focus but its buttons
+        QStringList korben;
+        for (int i = 0; i < 40; ++i) {
+            QWidget *f = lum::test::focusedWidget();
+            QVERIFY(f && w().SSFrame6->isAncestorOf(f));
+            if (!qobject_cast<QPushButton *>(f) && !korben.contains(f->objectName()))
+                korben << f->objectName();
+            QVERIFY(lum::test::pressKey(Qt::Key_Tab));
+        }
+        korben.sort();
+        QStringList vart = mezok;
+        vart.sort();
+        QCOMPARE(korben, vart);
+
+        for (const QString &mezo : mezok)
+            QVERIFY2(tabEddig(mezo) && lum::test::typeKeys(gepelt[mezo][0]), qPrintable(mezo));
+        m_script->answer(lum::ui::No); // a new sheet: "Kíván új beteget rögzíteni?"
+        QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
+        QCOMPARE(m_script->shown().size(), javitas ? 0 : 1);
+        const QVariantMap t = sor(DbFile::Lumdata, QStringLiteral("SELECT * FROM TAPPENZ WHERE TAZON = ?"), {esetAzon});
+        for (const QString &mezo : mezok)
+            QVERIFY2(t.value(gepelt[mezo][1]).toString() == gepelt[mezo][2],
+                     qPrintable(mezo + QStringLiteral(": ") + t.value(gepelt[mezo][1]).toString()));
     }
 
     // A folder stored by the previous version (its closing sheets without

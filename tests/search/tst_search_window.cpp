@@ -694,6 +694,47 @@ private slots:
         QCOMPARE(m_script->shown().size(), button == QStringLiteral("Command1") ? 1 : 0);
     }
 
+    // Enter in the name mode for a patient without a TAJ (none, empty or
+    // blanks) narrows to no sheet, never to the sheets stored with the same
+    // empty or blank TAJ of other patients; a namesake with a TAJ keeps his.
+    void nameNarrowingOfAPatientWithoutTaj_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("Null TAJ") << QStringLiteral("Zöld Nulla") << 0;
+        QTest::newRow("empty TAJ") << QStringLiteral("Zöld Üres") << 0;
+        QTest::newRow("blank TAJ") << QStringLiteral("Zöld Szóköz") << 0;
+        QTest::newRow("a namesake with a TAJ") << QStringLiteral("Arany János") << 1;
+    }
+    void nameNarrowingOfAPatientWithoutTaj()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, rows);
+        sql(DbFile::Lumdata, QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (6, NULL, 'Zöld Nulla'), "
+                                            "(7, '', 'Zöld Üres'), (8, '  ', 'Zöld Szóköz'), (9, '', 'Barna Ede'), "
+                                            "(10, '  ', 'Barna Feri'), (11, '', 'Arany János')"));
+        sql(DbFile::Lumdata, QStringLiteral("INSERT INTO BETEG (Azonosito, Szem_szam, F_datum, F_ido, Naplo, "
+                                            "Szakrend, PaciensID) VALUES "
+                                            "('AB30000001', '', '2026.06.01.', '08:00:00', 20, '0100', 9), "
+                                            "('AB30000002', '  ', '2026.06.02.', '08:00:00', 21, '0100', 10), "
+                                            "('AB30000003', NULL, '2026.06.03.', '08:00:00', 22, '0100', 6), "
+                                            "('AB30000004', '', '2026.06.04.', '08:00:00', 23, '0100', 7)"));
+        m_w = std::make_unique<modindulForm>();
+        m_w->show();
+        m_w->Form_Activate();
+        QVERIFY(activate());
+        QCOMPARE(w().SSPanel4->text(), QStringLiteral("10"));
+        QTest::mouseClick(w().Option2, Qt::LeftButton);
+        QVERIFY(lum::test::typeKeys(name) && answered());
+        QVERIFY(lum::test::pressKey(Qt::Key_Return));
+        QCOMPARE(w().Beteg_Data.rowCount(), rows);
+        if (rows)
+            QCOMPARE(azon(), QStringLiteral("AB10000006"));
+        else
+            QCOMPARE(w().SSPanel4->text(), QStringLiteral("10")); // the count stays
+        QVERIFY(m_script->shown().isEmpty());
+    }
+
     // The moves find the same rows whichever way they are found: few
     // matches sorted, many looked for among the list's rows, many crowded
     // where that look gives up; in date order both ways, in stored order,
