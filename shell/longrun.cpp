@@ -200,4 +200,9 @@ bool closeWaitsForRun(std::function<void()> close)
     return true;
 }
 
+bool closeWouldWaitForRun()
+{
+    return runWatch().closeMustWait();
+}
+
 } // namespace lum::shell

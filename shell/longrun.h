@@ -44,5 +44,8 @@ public:
 // (once, however many closes were asked for meanwhile). False when the close
 // may be carried out now.
 bool closeWaitsForRun(std::function<void()> close);
+// Whether a close of the main window asked for now would wait; nothing is
+// remembered.
+bool closeWouldWaitForRun();
 
 } // namespace lum::shell

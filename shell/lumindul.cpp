@@ -25,17 +25,20 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPainter>
+#include <QShowEvent>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
-#include <QShowEvent>
 #include <QWindow>
 
 namespace lum::shell {
 namespace {
 
 // Message-box style: buttons plus icon, as the message box numbers them.
-constexpr int box(int buttons, int icon) { return buttons | icon; }
+constexpr int box(int buttons, int icon)
+{
+    return buttons | icon;
+}
 
 const QColor kWhite(255, 255, 255);
 const QColor kLightGrey(224, 224, 224);
@@ -98,7 +101,7 @@ lumindul::~lumindul() = default;
 QString lumindul::caption()
 {
     return QStringLiteral("Lumaren Járóbeteg program ") + kVersion
-        + QStringLiteral(" - járóbeteg-szakellátás adminisztrációja");
+           + QStringLiteral(" - járóbeteg-szakellátás adminisztrációja");
 }
 
 void lumindul::buildMenus()
@@ -213,19 +216,19 @@ bool lumindul::VerzioEllenorzesek()
 {
     switch (checks::databaseFormat()) {
     case checks::Format::Current:
-    case checks::Format::Unreadable:
-        return true;
+    case checks::Format::Unreadable: return true;
     case checks::Format::BiztellMissing:
-        lum::ui::msgBox(QStringLiteral("Nem található a Biztell.mdb állomány!"), box(lum::ui::OkOnly, lum::ui::Critical),
-                        QString(), this);
+        lum::ui::msgBox(QStringLiteral("Nem található a Biztell.mdb állomány!"),
+                        box(lum::ui::OkOnly, lum::ui::Critical), QString(), this);
         endProgram();
         return false;
     case checks::Format::NeedsConversion:
-        lum::ui::msgBox(QStringLiteral("Az Ön adatbázis formátuma a 2.21-es verziónak nem felel meg, ezért konvertálásra "
-                                       "van szükség, mely kevesebb, mint 1 perc alatt lezajlik.\r\n"
-                                       "A konvertálás megkezdéséhez a Szerviz tevékenységek->Konvertálás->Vondara "
-                                       "2.21-re menüpontot kell elindítani!"),
-                        box(lum::ui::OkOnly, lum::ui::Exclamation), QString(), this);
+        lum::ui::msgBox(
+            QStringLiteral("Az Ön adatbázis formátuma a 2.21-es verziónak nem felel meg, ezért konvertálásra "
+                           "van szükség, mely kevesebb, mint 1 perc alatt lezajlik.\r\n"
+                           "A konvertálás megkezdéséhez a Szerviz tevékenységek->Konvertálás->Vondara "
+                           "2.21-re menüpontot kell elindítani!"),
+            box(lum::ui::OkOnly, lum::ui::Exclamation), QString(), this);
         for (const char *name : {"adkez", "leval", "osszemasol"})
             m_items.value(QString::fromLatin1(name))->setEnabled(false);
         return true;
@@ -328,7 +331,8 @@ void lumindul::checkInstitutionRecord()
         List1->addItem(QStringLiteral("Az intézeti adatok nincsenek kitöltve!"));
         openChild(institutionQuestionOpening());
     } else {
-        List1->addItem(QStringLiteral("Az intézeti adatok nincsenek kitöltve! Kitöltés: Szerviz tevékenységek->Intézmény"));
+        List1->addItem(
+            QStringLiteral("Az intézeti adatok nincsenek kitöltve! Kitöltés: Szerviz tevékenységek->Intézmény"));
         for (const char *name : {"adkez", "stati", "leval", "szerviz", "napiment", "nevj", "kil"})
             m_items.value(QString::fromLatin1(name))->setEnabled(false);
     }
@@ -351,7 +355,7 @@ void lumindul::askWorkstation()
     if (!m_workstationDeclined
         && lum::ui::msgBox(QStringLiteral("A gépazonosító nincs kitöltve! Kívánja most kitölteni?"),
                            box(lum::ui::YesNo, lum::ui::Question), QString(), this)
-            == lum::ui::Yes) {
+               == lum::ui::Yes) {
         List1->addItem(QStringLiteral("A gépazonosító nincs kitöltve!"));
         openChild(openingForItem(QStringLiteral("gepazon"), lum::clock::today()));
         return;
@@ -388,10 +392,10 @@ void lumindul::listFirstStartWarnings()
         const bool noDiagnoses = checks::diagnosesEmpty();
         if (noDoctors)
             List1->addItem(QStringLiteral("Orvoskódok nincsenek kitöltve! Kitöltés: Szerviz "
-                                            "tevékenységek->Adatbázisok karbantartása->Orvoskódok"));
+                                          "tevékenységek->Adatbázisok karbantartása->Orvoskódok"));
         if (noUnits)
             List1->addItem(QStringLiteral("Szakrendelő kódok nincsenek kitöltve! Kitöltés: Szerviz "
-                                            "tevékenységek->Adatbázisok karbantartása->Szakrendelő kódszótár"));
+                                          "tevékenységek->Adatbázisok karbantartása->Szakrendelő kódszótár"));
         // The code lists cannot be typed in (the table browser refuses them):
         // they come with the live update.
         if (noInterventions)
@@ -487,8 +491,12 @@ void lumindul::closeEvent(QCloseEvent *event)
 {
     // During a long run, and while the windows of its result are open, the
     // close waits for them (shell/longrun.h); then it ends the program as
-    // any other close does.
-    if (closeWaitsForRun([this] { endProgram(); })) {
+    // any other close does, unless a sheet has been opened meanwhile (the
+    // window system's close is refused while one is open, childwindows.h).
+    if (closeWaitsForRun([this] {
+            if (!mainWindowHeld())
+                endProgram();
+        })) {
         event->ignore();
         return;
     }
@@ -540,9 +548,11 @@ void Minden_Bezar()
 void registerShellWindows()
 {
     if (!isRegistered(QStringLiteral("frmAbout")))
-        registerWindow(QStringLiteral("frmAbout"), [] { return new frmAbout; }, false);
+        registerWindow(
+            QStringLiteral("frmAbout"), [] { return new frmAbout; }, false);
     if (!isRegistered(QStringLiteral("openform")))
-        registerWindow(QStringLiteral("openform"), [] { return new openform; }, false);
+        registerWindow(
+            QStringLiteral("openform"), [] { return new openform; }, false);
 }
 
 int runProgram(const std::function<void()> &beforeWindow)
