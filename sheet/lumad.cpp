@@ -126,8 +126,8 @@ void lumad::build()
 {
     using lum::ui::FormBuilder;
     using lum::ui::kLineHeightTwips;
-    constexpr int kFieldHeight = 255;  // text fields and panels of the window
-    constexpr int kDateButton = 300;   // the calendar buttons beside date fields
+    constexpr int kFieldHeight = 255; // text fields and panels of the window
+    constexpr int kDateButton = 300;  // the calendar buttons beside date fields
     FormBuilder b(this);
     const auto panel = [](const FormBuilder &in, const QString &name, const QString &caption, lum::ui::Twips at) {
         auto *p = in.make<Panel>(name, at);
@@ -172,7 +172,8 @@ void lumad::build()
         f.label(QString(), u("Er. szakrend.    :"), {3000, 240, 1200, kFieldHeight});
         Text2 = edit(f, QStringLiteral("Text2"), {4250, 240, 1100, kFieldHeight}, 0);
         f.label(QString(), u("Er. dátum          :"), {60, 540, 1200, kFieldHeight});
-        MaskEdBox1 = f.masked<MaskField>(QStringLiteral("MaskEdBox1"), QStringLiteral("####.##.##."), {1300, 540, 1200, kFieldHeight});
+        MaskEdBox1 = f.masked<MaskField>(QStringLiteral("MaskEdBox1"), QStringLiteral("####.##.##."),
+                                         {1300, 540, 1200, kFieldHeight});
         Command11 = dateButton(f, QStringLiteral("Command11"), 2520, 540);
         f.label(QString(), u("Er. napló            :"), {3000, 540, 1200, kFieldHeight});
         Text3 = edit(f, QStringLiteral("Text3"), {4250, 540, 1100, kFieldHeight}, 8, QStringLiteral("0"));
@@ -200,12 +201,15 @@ void lumad::build()
         Text10 = edit(f, QStringLiteral("Text10"), {1800, row(5), 4300, kFieldHeight}, 30);
         caption(6, "Közgyógy.ig. száma/lejárata:", 2200);
         KGYSzam = edit(f, QStringLiteral("KGYSzam"), {2280, row(6), 2020, kFieldHeight}, 30);
-        KGYLe = f.masked<MaskField>(QStringLiteral("KGYLe"), QStringLiteral("####.##.##."), {4360, row(6), 1300, kFieldHeight});
+        KGYLe = f.masked<MaskField>(QStringLiteral("KGYLe"), QStringLiteral("####.##.##."),
+                                    {4360, row(6), 1300, kFieldHeight});
         Command3 = dateButton(f, QStringLiteral("Command3"), 5700, row(6));
         caption(7, "Ellátás ideje:");
-        MaskEdBox2 = f.masked<MaskField>(QStringLiteral("MaskEdBox2"), QStringLiteral("####.##.##."), {1800, row(7), 1300, kFieldHeight});
+        MaskEdBox2 = f.masked<MaskField>(QStringLiteral("MaskEdBox2"), QStringLiteral("####.##.##."),
+                                         {1800, row(7), 1300, kFieldHeight});
         Command9 = dateButton(f, QStringLiteral("Command9"), 3140, row(7));
-        MaskEdBox3 = f.masked<MaskField>(QStringLiteral("MaskEdBox3"), QStringLiteral("##:##"), {3500, row(7), 700, kFieldHeight});
+        MaskEdBox3 = f.masked<MaskField>(QStringLiteral("MaskEdBox3"), QStringLiteral("##:##"),
+                                         {3500, row(7), 700, kFieldHeight});
     }
 
     // --- sheet block ---
@@ -228,7 +232,8 @@ void lumad::build()
         Text70 = edit(f, QStringLiteral("Text70"), {3140, row(1), 700, kFieldHeight}, 5);
         Text73 = edit(f, QStringLiteral("Text73"), {3880, row(1), 700, kFieldHeight}, 9);
         caption(2, "Beutaló kelte:");
-        BeutaloKelte = f.masked<MaskField>(QStringLiteral("BeutaloKelte"), QStringLiteral("####.##.##."), {2000, row(2), 1300, kFieldHeight});
+        BeutaloKelte = f.masked<MaskField>(QStringLiteral("BeutaloKelte"), QStringLiteral("####.##.##."),
+                                           {2000, row(2), 1300, kFieldHeight});
         caption(3, "Naplósorszám:");
         Text14 = edit(f, QStringLiteral("Text14"), {2000, row(3), 1100, kFieldHeight}, 8);
         caption(4, "TAJ/Típus:");
@@ -247,7 +252,8 @@ void lumad::build()
         Text16 = edit(f, QStringLiteral("Text16"), {4000, row(4), 400, kFieldHeight}, 1);
         caption(5, "Nem/Születési idő*:");
         Text17 = edit(f, QStringLiteral("Text17"), {2000, row(5), 300, kFieldHeight}, 1);
-        MaskEdBox4 = f.masked<MaskField>(QStringLiteral("MaskEdBox4"), QStringLiteral("####.##.##."), {2340, row(5), 1300, kFieldHeight});
+        MaskEdBox4 = f.masked<MaskField>(QStringLiteral("MaskEdBox4"), QStringLiteral("####.##.##."),
+                                         {2340, row(5), 1300, kFieldHeight});
         Command10 = dateButton(f, QStringLiteral("Command10"), 3680, row(5));
         SSPanel20 = f.label(QStringLiteral("SSPanel20"), u("Térítési kategória:"), {60, row(6), 1900, kFieldHeight});
         Text19 = centred("Text19", 6, 2, "01");
@@ -268,7 +274,8 @@ void lumad::build()
         // The visit-fee fields and the exemption title only carry their values.
         caption(12, "Vizitdíj / fizetésének módja:")->hide();
         Text74 = edit(f, QStringLiteral("Text74"), {2000, row(12), 400, kFieldHeight}, 2);
-        VizDijOsszeg = edit(f, QStringLiteral("VizDijOsszeg"), {2420, row(12), 500, kFieldHeight}, 4, QStringLiteral("0"));
+        VizDijOsszeg =
+            edit(f, QStringLiteral("VizDijOsszeg"), {2420, row(12), 500, kFieldHeight}, 4, QStringLiteral("0"));
         f.label(QString(), QStringLiteral(" Ft /"), {2940, row(12), 350, kFieldHeight})->hide();
         Text75 = edit(f, QStringLiteral("Text75"), {3300, row(12), 400, kFieldHeight}, 2);
         caption(12, "Térítés vagy mentesség jogcíme:")->hide();
@@ -284,7 +291,8 @@ void lumad::build()
         for (int i = 0; i < kDiagnosisFields; ++i) {
             f.label(QString(), QStringLiteral("%1:").arg(i + 1), {870, row(12 + i), 250, kFieldHeight});
             *codes[i] = edit(f, QStringLiteral("Text%1").arg(31 + i), {1120, row(12 + i), 700, kFieldHeight}, 5);
-            *names[i] = panel(f, QString::fromLatin1(nameOfPanel[i]), QString(), {1860, row(12 + i), 2700, kFieldHeight});
+            *names[i] =
+                panel(f, QString::fromLatin1(nameOfPanel[i]), QString(), {1860, row(12 + i), 2700, kFieldHeight});
         }
     }
 
@@ -305,7 +313,8 @@ void lumad::build()
         SSCommand5 = f.button<Button>(QStringLiteral("SSCommand5"), QStringLiteral("Felvesz"), {5500, 230, 850, 330});
         DBGrid1 = f.make<QTableWidget>(QStringLiteral("DBGrid1"), {60, 640, 5900, 1950});
         DBGrid1->setColumnCount(4);
-        DBGrid1->setHorizontalHeaderLabels({QStringLiteral("AZONOSITO"), u("Kód"), u("Mennyiség"), QStringLiteral("Jelleg")});
+        DBGrid1->setHorizontalHeaderLabels(
+            {QStringLiteral("AZONOSITO"), u("Kód"), u("Mennyiség"), QStringLiteral("Jelleg")});
         DBGrid1->setToolTip(u("Végzett egészségügyi beavatkozások"));
         DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
         DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -333,7 +342,8 @@ void lumad::build()
     // row of its own, so that no caption has to break.
     constexpr int kSideLeft = 9210, kSideRight = 10320, kSideWidth = 1080, kSideRightWidth = 1070;
     constexpr int kSideHeight = 400, kSideStep = 440, kSideTop = 6000;
-    SSCommand3 = b.button<Button>(QStringLiteral("SSCommand3"), u("EU adatlap..."), {kSideLeft, kSideTop, kSideWidth, kSideHeight});
+    SSCommand3 = b.button<Button>(QStringLiteral("SSCommand3"), u("EU adatlap..."),
+                                  {kSideLeft, kSideTop, kSideWidth, kSideHeight});
     SSCommand3->hide();
     ElszNyilButton = b.button<Button>(QStringLiteral("ElszNyilButton"), u("Elsz. biz."),
                                       {kSideRight, kSideTop, kSideRightWidth, kSideHeight});
@@ -341,17 +351,19 @@ void lumad::build()
                                           {kSideLeft, kSideTop + kSideStep, kSideWidth, kSideHeight});
     SSCommand1 = b.button<Button>(QStringLiteral("SSCommand1"), u("Recept (fejelés)..."),
                                   {kSideRight, kSideTop + kSideStep, kSideRightWidth, kSideHeight});
-    tappenz_command = b.button<Button>(QStringLiteral("tappenz_command"), u("Táppénzes adatok..."),
-                                       {kSideLeft, kSideTop + 2 * kSideStep, kSideRight + kSideRightWidth - kSideLeft, kSideHeight});
+    tappenz_command =
+        b.button<Button>(QStringLiteral("tappenz_command"), u("Táppénzes adatok..."),
+                         {kSideLeft, kSideTop + 2 * kSideStep, kSideRight + kSideRightWidth - kSideLeft, kSideHeight});
     tappenz_command->hide();
-    VizDijNyomtat = b.button<Button>(QStringLiteral("VizDijNyomtat"), u("Vizitdíj számla"),
-                                     {kSideLeft, kSideTop + 3 * kSideStep, kSideRight + kSideRightWidth - kSideLeft, 300});
+    VizDijNyomtat =
+        b.button<Button>(QStringLiteral("VizDijNyomtat"), u("Vizitdíj számla"),
+                         {kSideLeft, kSideTop + 3 * kSideStep, kSideRight + kSideRightWidth - kSideLeft, 300});
     VizDijNyomtat->hide();
 
     // --- key panels ---
     const std::tuple<Panel **, const char *, const char *> keyPanels[] = {
-        {&SSPanel40, "SSPanel40", "<F1> Segítség"},   {&SSPanel43, "SSPanel43", "<Ctrl-F>Funkc. bill."},
-        {&SSPanel41, "SSPanel41", "<Ctrl-E> Egyéb"},  {&SSPanel42, "SSPanel42", "<Ctrl-N> Jegyzet"},
+        {&SSPanel40, "SSPanel40", "<F1> Segítség"},     {&SSPanel43, "SSPanel43", "<Ctrl-F>Funkc. bill."},
+        {&SSPanel41, "SSPanel41", "<Ctrl-E> Egyéb"},    {&SSPanel42, "SSPanel42", "<Ctrl-N> Jegyzet"},
         {&SSPanel38, "SSPanel38", "<Ctrl-K> Kórtört."}, {&SSPanel44, "SSPanel44", "<Ctrl-W> Tárol"},
         {&SSPanel45, "SSPanel45", "<Ctrl-X> Kilép"},
     };
@@ -462,11 +474,13 @@ void lumad::build()
             return f.label(QString(), u(text), {kRightLabel, top, kRightLabelWidth, kFieldHeight});
         };
         caption("Táppénzes naplósorszám:", row(0));
-        Text38 = edit(f, QStringLiteral("Text38"), {kRightField, row(0), 1100, kFieldHeight}, 0, QString(), Qt::AlignRight);
+        Text38 =
+            edit(f, QStringLiteral("Text38"), {kRightField, row(0), 1100, kFieldHeight}, 0, QString(), Qt::AlignRight);
         QFont groupFont = font();
         groupFont.setBold(true);
         const int opening = row(1) + 60;
-        f.label(QString(), u("Keresőképtelen állományba vétel"), {kRightLabel, opening, 4000, kFieldHeight})->setFont(groupFont);
+        f.label(QString(), u("Keresőképtelen állományba vétel"), {kRightLabel, opening, 4000, kFieldHeight})
+            ->setFont(groupFont);
         // One label of two lines beside the start mode and the kind below it.
         // Its lines keep the distance of the fields' rows.
         f.label(QString(),
@@ -480,22 +494,30 @@ void lumad::build()
         Text40 = edit(f, QStringLiteral("Text40"), {kRightField, row(2) + 60, 350, kFieldHeight}, 1);
         Text41 = edit(f, QStringLiteral("Text41"), {kRightField, row(3) + 60, 350, kFieldHeight}, 1);
         caption("Kezdet:", row(4) + 60);
-        MaskEdBox5 = f.masked<MaskField>(QStringLiteral("MaskEdBox5"), QStringLiteral("####.##.##."), {kRightField, row(4) + 60, 1300, kFieldHeight});
+        MaskEdBox5 = f.masked<MaskField>(QStringLiteral("MaskEdBox5"), QStringLiteral("####.##.##."),
+                                         {kRightField, row(4) + 60, 1300, kFieldHeight});
         caption("Orvos pecsétsz.:", row(5) + 60);
         Text43 = edit(f, QStringLiteral("Text43"), {kRightField, row(5) + 60, 1100, kFieldHeight}, kStampNumberLength);
         caption("Előző naplósz.:", row(6) + 60);
-        Text44 = edit(f, QStringLiteral("Text44"), {kRightField, row(6) + 60, 1100, kFieldHeight}, 0, QString(), Qt::AlignRight);
-        f.label(QString(), u("Keresőképtelen állományból kiír"), {kRightLabel, row(7) + 120, 4000, kFieldHeight})->setFont(groupFont);
+        Text44 = edit(f, QStringLiteral("Text44"), {kRightField, row(6) + 60, 1100, kFieldHeight}, 0, QString(),
+                      Qt::AlignRight);
+        f.label(QString(), u("Keresőképtelen állományból kiír"), {kRightLabel, row(7) + 120, 4000, kFieldHeight})
+            ->setFont(groupFont);
         caption("K.k. áll. vége:", row(8) + 120);
-        MaskEdBox6 = f.masked<MaskField>(QStringLiteral("MaskEdBox6"), QStringLiteral("####.##.##."), {kRightField, row(8) + 120, 1300, kFieldHeight});
+        MaskEdBox6 = f.masked<MaskField>(QStringLiteral("MaskEdBox6"), QStringLiteral("####.##.##."),
+                                         {kRightField, row(8) + 120, 1300, kFieldHeight});
         caption("Megszüntetés módja:", row(9) + 120);
         Text39 = edit(f, QStringLiteral("Text39"), {kRightField, row(9) + 120, 350, kFieldHeight}, 1);
         caption("Orvos pecsétszáma:", row(10) + 120);
-        Text45 = edit(f, QStringLiteral("Text45"), {kRightField, row(10) + 120, 1100, kFieldHeight}, kStampNumberLength);
-        SSPanel62_1 = f.label(QStringLiteral("SSPanel62_1"), u("Javítás:"), {kRightLabel, row(11) + 120, 900, kFieldHeight});
-        Text50 = edit(f, QStringLiteral("Text50"), {6550, row(11) + 120, 350, kFieldHeight}, 1, QStringLiteral("0"), Qt::AlignCenter);
+        Text45 =
+            edit(f, QStringLiteral("Text45"), {kRightField, row(10) + 120, 1100, kFieldHeight}, kStampNumberLength);
+        SSPanel62_1 =
+            f.label(QStringLiteral("SSPanel62_1"), u("Javítás:"), {kRightLabel, row(11) + 120, 900, kFieldHeight});
+        Text50 = edit(f, QStringLiteral("Text50"), {6550, row(11) + 120, 350, kFieldHeight}, 1, QStringLiteral("0"),
+                      Qt::AlignCenter);
         SSPanel62_2 = f.label(QStringLiteral("SSPanel62_2"), u("Törlés:"), {7100, row(11) + 120, 800, kFieldHeight});
-        Text51 = edit(f, QStringLiteral("Text51"), {7950, row(11) + 120, 350, kFieldHeight}, 1, QStringLiteral("0"), Qt::AlignCenter);
+        Text51 = edit(f, QStringLiteral("Text51"), {7950, row(11) + 120, 350, kFieldHeight}, 1, QStringLiteral("0"),
+                      Qt::AlignCenter);
         for (QWidget *w : {static_cast<QWidget *>(SSPanel62_1), static_cast<QWidget *>(Text50),
                            static_cast<QWidget *>(SSPanel62_2), static_cast<QWidget *>(Text51)})
             w->hide();
@@ -523,9 +545,9 @@ void lumad::build()
     MonthView1->hide();
 
     // The pop-up frames and the calendar lie over the fields.
-    for (QWidget *popup : {static_cast<QWidget *>(SSFrame2), static_cast<QWidget *>(SSFrame3),
-                           static_cast<QWidget *>(SSFrame6), static_cast<QWidget *>(SSFrame7),
-                           static_cast<QWidget *>(MonthView1)}) {
+    for (QWidget *popup :
+         {static_cast<QWidget *>(SSFrame2), static_cast<QWidget *>(SSFrame3), static_cast<QWidget *>(SSFrame6),
+          static_cast<QWidget *>(SSFrame7), static_cast<QWidget *>(MonthView1)}) {
         popup->setAutoFillBackground(true);
         popup->raise();
     }
@@ -627,11 +649,26 @@ void lumad::setAlt_eng(bool on)
     m_altEng->setChecked(on);
 }
 
-QString lumad::ZudakLogin() { return settingCopies().zudakLogin; }
-QString lumad::ZudakJelszo() { return settingCopies().zudakJelszo; }
-QString lumad::ElszNyilMeret() { return settingCopies().elszNyilMeret; }
-int lumad::AkvoSzinkBe() { return settingCopies().akvoSzinkBe; }
-QString lumad::AkvoUtvonal() { return settingCopies().akvoUtvonal; }
+QString lumad::ZudakLogin()
+{
+    return settingCopies().zudakLogin;
+}
+QString lumad::ZudakJelszo()
+{
+    return settingCopies().zudakJelszo;
+}
+QString lumad::ElszNyilMeret()
+{
+    return settingCopies().elszNyilMeret;
+}
+int lumad::AkvoSzinkBe()
+{
+    return settingCopies().akvoSzinkBe;
+}
+QString lumad::AkvoUtvonal()
+{
+    return settingCopies().akvoUtvonal;
+}
 
 void lumad::Form_Activate()
 {
@@ -714,13 +751,9 @@ void lumad::changeEvent(QEvent *event)
 
 void lumad::closeEvent(QCloseEvent *event)
 {
-    // The window system's close (the close box, Alt+F4) is the user's, like
-    // Ctrl-X: while a window opened for the sheet holds this window disabled
-    // it is refused, as every other input is.
-    if (event->spontaneous() && !isEnabled()) {
-        event->ignore();
-        return;
-    }
+    // The window system's close (the close box, Alt+F4) is refused while a
+    // window opened for the sheet holds this window disabled: the child-window
+    // protocol refuses it before it comes here (shell/childwindows.h).
     // Nothing opened for this sheet outlives it: a sheet loaded in its place
     // closes it while its prescription or statement list may still be open.
     lum::shell::closeWindowsOpenedFor(this);
@@ -736,6 +769,7 @@ void lumad::closeEvent(QCloseEvent *event)
         } catch (const std::exception &) {
         }
     }
+    lum::shell::releaseMainWindow(this);
     if (m_mainWindow)
         m_mainWindow->setEnabled(true);
     emit closed();
@@ -784,7 +818,8 @@ void lumad::setLook(QWidget *field, bool focused)
 bool lumad::isField(const QWidget *control) const
 {
     return control
-           && (dynamic_cast<const TextField *>(control) || dynamic_cast<const MaskField *>(control) || control == Text49)
+           && (dynamic_cast<const TextField *>(control) || dynamic_cast<const MaskField *>(control)
+               || control == Text49)
            && control->window() == this;
 }
 
@@ -894,7 +929,8 @@ void lumad::moveFocus(QWidget *target, bool refusal)
     // it up without running its own leave rule.
     if (refusal)
         m_refocusing = target;
-    if (current && current != target && current->window() == this && (qobject_cast<QLineEdit *>(current) || current == Text49))
+    if (current && current != target && current->window() == this
+        && (qobject_cast<QLineEdit *>(current) || current == Text49))
         setLook(current, false);
     if (refusal) {
         // The refused text is selected whole, also in the fields that keep

@@ -2,11 +2,11 @@
 
 #include "platform/clock.h"
 #include "platform/screen.h"
-#include "shell/childwindows.h"
-#include "shell/openings.h"
 #include "sheet/lumad.h"
 #include "sheet/lumad_widgets.h"
 #include "sheet/newsheet.h"
+#include "shell/childwindows.h"
+#include "shell/openings.h"
 
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -51,8 +51,9 @@ lumad *openSheet(const SheetRecord &record)
     // The frame is known once the window is shown: size and centre it again.
     lum::screen::resizeTwips(window, 11535, 8700);
     lum::screen::centre(window);
-    if (QWidget *main = lum::shell::mainWindow())
-        main->setEnabled(false);
+    // The main window stays disabled until this window closes, also when the
+    // search window it was loaded from closes first.
+    lum::shell::holdMainWindow(window);
     return window;
 }
 

@@ -2,8 +2,10 @@
 
 #include "platform/dialogs.h"
 #include "platform/screen.h"
+#include "shell/longrun.h"
 #include "shell/programvalues.h"
 
+#include <QCloseEvent>
 #include <QHash>
 #include <QPointer>
 #include <QVariant>
@@ -27,6 +29,8 @@ struct Registry {
     QHash<QString, std::function<void()>> operations;
     // window -> the window it was opened for (openFor)
     QList<std::pair<QPointer<QWidget>, QPointer<QWidget>>> openedFor;
+    // windows that keep the main window disabled while they are open
+    QList<QPointer<QWidget>> holders;
 };
 
 Registry &registry()
@@ -68,6 +72,40 @@ void apply(QWidget *window, const FieldSetting &s)
     case FieldSetting::Focus: w->setFocus(Qt::OtherFocusReason); break;
     default: break;
     }
+}
+
+// The window system's close of a window that another window holds disabled
+// is refused (childwindows.h).
+bool refusesWindowSystemClose(const QWidget *window)
+{
+    if (window == mainWindow()) {
+        if (mainWindowHeld())
+            return true;
+        if (closeWouldWaitForRun())
+            return false; // the main window remembers it (shell/longrun.h)
+    }
+    return !window->isEnabled();
+}
+
+class HeldWindowCloseFilter : public QObject {
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Close || !event->spontaneous())
+            return false;
+        const auto *window = qobject_cast<QWidget *>(watched);
+        if (!window || !window->isWindow() || !refusesWindowSystemClose(window))
+            return false;
+        event->ignore();
+        return true;
+    }
+};
+
+void refuseWindowSystemCloseWhileHeld(QWidget *window)
+{
+    // Never destroyed: it outlives every window it watches.
+    static auto *filter = new HeldWindowCloseFilter;
+    window->installEventFilter(filter);
 }
 
 void prune()
@@ -135,6 +173,8 @@ void setMainWindow(QWidget *window)
 {
     auto &r = registry();
     r.main = window;
+    if (window)
+        refuseWindowSystemCloseWhileHeld(window);
     prune();
     r.loadOrder.removeAll(QPointer<QWidget>(window));
     r.loadOrder.prepend(window);
@@ -147,7 +187,10 @@ QWidget *mainWindow()
 
 void keepAbove(QWidget *window, QWidget *owner)
 {
-    if (!window || !owner)
+    if (!window)
+        return;
+    refuseWindowSystemCloseWhileHeld(window);
+    if (!owner)
         return;
     QWidget *top = owner->window();
     if (top == window || !window->isWindow())
@@ -219,11 +262,41 @@ void enableMainWindow(bool giveFocus)
     QWidget *main = mainWindow();
     if (!main)
         return;
-    main->setEnabled(true);
-    if (giveFocus) {
-        main->activateWindow();
-        main->raise();
+    // A window that holds the main window takes the focus in its place; one
+    // held disabled itself has the window that holds it above it.
+    QWidget *const holder = mainWindowHeld() ? registry().holders.constLast().data() : nullptr;
+    main->setEnabled(!holder);
+    QWidget *const active = holder ? holder : main;
+    if (giveFocus && active->isEnabled()) {
+        active->activateWindow();
+        active->raise();
     }
+}
+
+void holdMainWindow(QWidget *window)
+{
+    if (!window)
+        return;
+    auto &holders = registry().holders;
+    holders.removeAll(QPointer<QWidget>());
+    if (!holders.contains(window))
+        holders.append(window);
+    if (QWidget *main = mainWindow())
+        main->setEnabled(false);
+}
+
+void releaseMainWindow(QWidget *window)
+{
+    auto &holders = registry().holders;
+    holders.removeAll(QPointer<QWidget>());
+    holders.removeAll(QPointer<QWidget>(window));
+}
+
+bool mainWindowHeld()
+{
+    auto &holders = registry().holders;
+    holders.removeAll(QPointer<QWidget>());
+    return !holders.isEmpty();
 }
 
 namespace {
@@ -233,7 +306,7 @@ QWidget *runOpening(const Opening &opening);
 void restoreMainWindow()
 {
     if (QWidget *main = mainWindow()) {
-        main->setEnabled(true);
+        main->setEnabled(!mainWindowHeld());
         lum::screen::setWindowAlpha(main, 255);
     }
 }
@@ -312,8 +385,7 @@ QWidget *runOpening(const Opening &opening)
             if (main && attunesBe())
                 lum::screen::setWindowAlpha(main, 150);
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return child;

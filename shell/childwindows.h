@@ -70,6 +70,23 @@
 // keepAboveMain() (or keepAbove() for a window opened over another one, and
 // openFor() for one opened for another window's content, which closes with it).
 //
+// A window held disabled by another window (the main window under any window
+// opened from it, a window under its message window, its path picker or a
+// window opened for it) takes no input, and the window system's close (its
+// close box, Alt+F4) is the user's input too: it is refused while the window
+// is disabled, as its own exit key and menu are. The rule holds for the main
+// window and for every window kept above another (keepAbove, which every
+// window of the registry and every window opened for another goes through).
+// The program's own closes (close(), Minden_Bezar) are not refused. The main
+// window's close asked for around a long run keeps its own rule
+// (shell/longrun.h: remembered, carried out after the run), unless a window
+// holds the main window (holdMainWindow), which refuses it.
+//
+// The entry window holds the main window disabled for as long as it is open
+// (holdMainWindow): a window that closes meanwhile (the search window it was
+// loaded from) leaves the main window disabled, and the program never ends
+// with a sheet open without the sheet's own closing.
+//
 // A window that cannot be created or opened (its database cannot be read or
 // written) is reported with the reason, and the main window stays usable:
 // openChild() and runOperation() show "Az ablak nem nyitható meg!" followed by
@@ -150,13 +167,13 @@ struct FieldSetting {
 
 // How one menu item opens its window.
 struct Opening {
-    QString window;                          // registered window name
-    QString steps;                           // the order of D, Z, S, M, T, A
-    QString modeField;                       // object name of the hidden mode field (M)
-    QString mode;                            // the mode written there
-    int widthTwips = 0;                      // Z: 0 keeps the design size
+    QString window;     // registered window name
+    QString steps;      // the order of D, Z, S, M, T, A
+    QString modeField;  // object name of the hidden mode field (M)
+    QString mode;       // the mode written there
+    int widthTwips = 0; // Z: 0 keeps the design size
     int heightTwips = 0;
-    QList<QList<FieldSetting>> settings;     // one group per T letter, in order
+    QList<QList<FieldSetting>> settings; // one group per T letter, in order
 
     bool isValid() const { return !window.isEmpty(); }
     bool dims() const { return steps.contains(QLatin1Char('A')); }
@@ -171,8 +188,19 @@ struct Opening {
 QWidget *openChild(const Opening &opening);
 
 // Enables the main window again; what every closing window of the protocol
-// does (called automatically when such a window is destroyed).
+// does (called automatically when such a window is destroyed). While a window
+// holds the main window (holdMainWindow) it stays disabled, and the focus,
+// when asked for, goes to that window instead.
 void enableMainWindow(bool giveFocus);
+
+// The main window is disabled and stays so while window is open, whatever
+// other window closes meanwhile. releaseMainWindow ends the hold (the window
+// closes; it enables the main window itself); a window destroyed without it
+// holds nothing either.
+void holdMainWindow(QWidget *window);
+void releaseMainWindow(QWidget *window);
+// Whether an open window holds the main window.
+bool mainWindowHeld();
 
 // The mode written into a window's hidden mode field; empty before it is written.
 QString modeOf(const QWidget *window, const QString &modeField);

@@ -211,4 +211,9 @@ void showLockWaitsWithCursor()
     });
 }
 
+bool closeWouldWaitForRun()
+{
+    return runWatch().closeMustWait();
+}
+
 } // namespace lum::shell

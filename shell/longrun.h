@@ -44,6 +44,9 @@ public:
 // (once, however many closes were asked for meanwhile). False when the close
 // may be carried out now.
 bool closeWaitsForRun(std::function<void()> close);
+// Whether a close of the main window asked for now would wait; nothing is
+// remembered.
+bool closeWouldWaitForRun();
 
 // While a statement waits for a file another program holds locked (the
 // windows repaint meanwhile, data/progress.h), the pointer shows the wait

@@ -509,8 +509,12 @@ void lumindul::closeEvent(QCloseEvent *event)
 {
     // During a long run, and while the windows of its result are open, the
     // close waits for them (shell/longrun.h); then it ends the program as
-    // any other close does.
-    if (closeWaitsForRun([this] { endProgram(); })) {
+    // any other close does, unless a sheet has been opened meanwhile (the
+    // window system's close is refused while one is open, childwindows.h).
+    if (closeWaitsForRun([this] {
+            if (!mainWindowHeld())
+                endProgram();
+        })) {
         event->ignore();
         return;
     }

@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -49,7 +50,10 @@ public:
             if (!running())
                 return;
             m_timer.stop();
-            main.windowHandle()->close();
+            // As the window manager sends it: a spontaneous close of the
+            // main window, which the window opened for the run holds disabled.
+            QCloseEvent event;
+            QCoreApplication::sendEvent(main.windowHandle(), &event);
             m_asked = true;
             m_endedAtOnce = main.programEnded();
         });

@@ -23,7 +23,6 @@
 #include "tests/support/userkeys.h"
 #include "tests/support/workfolder.h"
 
-#include <QCloseEvent>
 #include <QFile>
 #include <QListWidget>
 #include <QPointer>
@@ -54,17 +53,6 @@ QWidget *shownWindow(const QString &name)
         if (w->objectName() == name && w->isVisible())
             return w;
     return nullptr;
-}
-
-// The window system's close, as the window manager sends it for the close
-// box or Alt+F4: the close event that the application hands to the native
-// window, which passes it on to the widget as a spontaneous close. (Qt takes
-// QWindow::close() for the program's own close, like QWidget::close().)
-void windowSystemClose(QWidget *window)
-{
-    QCloseEvent event;
-    QCoreApplication::sendEvent(window->windowHandle(), &event);
-    settleEvents();
 }
 
 } // namespace
@@ -137,20 +125,7 @@ private slots:
         startRecording();
         emptyEveryTable({DbFile::Lumdata, DbFile::Lummod, DbFile::Beav, DbFile::Diagnos});
         alapadatok();
-        sql(DbFile::Lummod, QStringLiteral("INSERT INTO IRSZ (IRSZ, Nev) VALUES ('1111', 'Budapest')"));
-        sql(DbFile::Lumdata,
-            QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve, Irszam, City, Cim, Allampol_rov, Anyja_neve, "
-                           "Azon_tipus, Nem, Szul_dat) VALUES (1, ?, 'Kovács János', '1111', 'Budapest', "
-                           "'Fő utca 2.', 'HUN', 'Nagy Mária', '1 - TAJ szám', '1 - Férfi', '1980.11.03.')"),
-            {kTaj});
-        // two stored sheets of the patient, A listed first (by date)
-        sql(DbFile::Lumdata,
-            QStringLiteral("INSERT INTO BETEG (Azonosito, Szem_szam, F_datum, F_ido, Naplo, Szakrend, Orvkod, "
-                           "PaciensID, ElszNyil, EU_LAP, Diag1) VALUES "
-                           "(?, ?, '2026.12.01.', '09:00:00', 41, '0100', '12345', 1, '50', '1', 'J0190'), "
-                           "(?, ?, '2026.12.02.', '09:00:00', 42, '0100', '12345', 1, '10', '1', 'J0190')"),
-            {kLapA, kTaj, kLapB, kTaj});
-        beavatkozas(kLapA, QStringLiteral("23456"));
+        betegKetLappal(kLapA, kLapB);
         m_main->setEnabled(true);
         QVERIFY(openSearch());
     }

@@ -36,8 +36,9 @@ void alapadatok()
     sql(DbFile::Lumdata, QStringLiteral("INSERT INTO Gepazonosito (Gepazon) VALUES ('AB1')"));
     sql(DbFile::Lumdata, QStringLiteral("INSERT INTO intezet (Int_nev, irsz, City, cim) VALUES "
                                         "('Teszt Szakrendelő', '1111', 'Budapest', 'Fő utca 1.')"));
-    sql(DbFile::Lumdata, QStringLiteral("INSERT INTO EGYEBPAR (Amb_ert, Felh1_nev, Felh2_nev, Felh1_hossz, Felh2_hossz, "
-                                        "Attunes) VALUES ('N', 'Szoba', '  ', 10, 0, 0)"));
+    sql(DbFile::Lumdata,
+        QStringLiteral("INSERT INTO EGYEBPAR (Amb_ert, Felh1_nev, Felh2_nev, Felh1_hossz, Felh2_hossz, "
+                       "Attunes) VALUES ('N', 'Szoba', '  ', 10, 0, 0)"));
     sql(DbFile::Lumdata, QStringLiteral("INSERT INTO Utolsok (UTPaciens) VALUES (41)"));
     sql(DbFile::Beav, QStringLiteral("INSERT INTO BEAV (BEAV_KOD, BEAV_NEV, NEMET_PONT) VALUES "
                                      "('11042', 'Vizsgálat', 620.5), ('23456', 'Kötés', 100)"));
@@ -45,6 +46,23 @@ void alapadatok()
     sql(DbFile::Lummod, QStringLiteral("INSERT INTO SZAKREND (REND_KOD, REND_NEV, SZORZO) VALUES "
                                        "('0100', 'Belgyógyászat', 1.5)"));
     sql(DbFile::Lummod, QStringLiteral("INSERT INTO ORVOSOK (ORVKOD, NEV) VALUES ('12345', 'Dr. Teszt Elek')"));
+}
+
+void betegKetLappal(const QString &lapA, const QString &lapB)
+{
+    sql(DbFile::Lummod, QStringLiteral("INSERT INTO IRSZ (IRSZ, Nev) VALUES ('1111', 'Budapest')"));
+    sql(DbFile::Lumdata,
+        QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve, Irszam, City, Cim, Allampol_rov, Anyja_neve, "
+                       "Azon_tipus, Nem, Szul_dat) VALUES (1, ?, 'Kovács János', '1111', 'Budapest', "
+                       "'Fő utca 2.', 'HUN', 'Nagy Mária', '1 - TAJ szám', '1 - Férfi', '1980.11.03.')"),
+        {kTaj});
+    sql(DbFile::Lumdata,
+        QStringLiteral("INSERT INTO BETEG (Azonosito, Szem_szam, F_datum, F_ido, Naplo, Szakrend, Orvkod, "
+                       "PaciensID, ElszNyil, EU_LAP, Diag1) VALUES "
+                       "(?, ?, '2026.12.01.', '09:00:00', 41, '0100', '12345', 1, '50', '1', 'J0190'), "
+                       "(?, ?, '2026.12.02.', '09:00:00', 42, '0100', '12345', 1, '10', '1', 'J0190')"),
+        {lapA, kTaj, lapB, kTaj});
+    beavatkozas(lapA, QStringLiteral("23456"));
 }
 
 lum::sheet::SheetRecord teljesLap()
@@ -73,7 +91,8 @@ lum::sheet::SheetRecord teljesLap()
 
 void beavatkozas(const QString &azonosito, const QString &kod)
 {
-    sql(DbFile::Lumdata, QStringLiteral("INSERT INTO EUSZOLG (Azonosito, Beav, Menny, BeavJelleg) VALUES (?, ?, 1, 'A')"),
+    sql(DbFile::Lumdata,
+        QStringLiteral("INSERT INTO EUSZOLG (Azonosito, Beav, Menny, BeavJelleg) VALUES (?, ?, 1, 'A')"),
         {azonosito, kod});
 }
 

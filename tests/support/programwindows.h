@@ -10,24 +10,43 @@
 #include "platform/clock.h"
 #include "platform/setupini.h"
 #include "shell/childwindows.h"
+#include "tests/support/userkeys.h"
 #include "tests/support/workfolder.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QWidget>
+#include <QWindow>
 #include <memory>
 
 namespace lum::test {
+
+// The window system's close, as the window manager sends it for the close
+// box or Alt+F4: the close event that the application hands to the native
+// window, which passes it on to the widget as a spontaneous close. (Qt takes
+// QWindow::close() for the program's own close, like QWidget::close().)
+inline void windowSystemClose(QWidget *window)
+{
+    QCloseEvent event;
+    QCoreApplication::sendEvent(window->windowHandle(), &event);
+    settleEvents();
+}
+
+// The folder's setup.ini, of the given text, is the program's settings file.
+inline bool useSetupIni(const WorkFolder &folder, const QByteArray &text)
+{
+    lum::settings::setIniPath(folder.file(QStringLiteral("setup.ini")));
+    QFile ini(folder.file(QStringLiteral("setup.ini")));
+    return ini.open(QIODevice::WriteOnly) && ini.write(text) == text.size();
+}
 
 class ProgramWindows {
 public:
     ProgramWindows(const QDateTime &now, const QByteArray &setupIni) : m_clock(now)
     {
-        lum::settings::setIniPath(m_folder.file(QStringLiteral("setup.ini")));
-        QFile ini(m_folder.file(QStringLiteral("setup.ini")));
-        if (ini.open(QIODevice::WriteOnly))
-            ini.write(setupIni);
-        ini.close();
+        useSetupIni(m_folder, setupIni);
         lum::app::registerAllWindows();
         m_main.setObjectName(QStringLiteral("lumindul"));
         lum::shell::setMainWindow(&m_main);

@@ -45,6 +45,24 @@ inline void settleEvents()
     return true;
 }
 
+// One key where the window system delivers it: to an open menu, else to the
+// focused widget, else to the active window itself (a window none of whose
+// controls takes the focus, as the main window). False when no window of
+// the program is active.
+[[nodiscard]] inline bool pressKeyInActiveWindow(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *w = QApplication::activePopupWidget();
+    if (!w)
+        w = QApplication::focusWidget();
+    if (!w)
+        w = QApplication::activeWindow();
+    if (!w)
+        return false;
+    QTest::keyClick(w, key, modifiers);
+    settleEvents();
+    return true;
+}
+
 // Tab from where the focus is until the named control has it (at most 60
 // presses); false when it never comes.
 [[nodiscard]] inline bool tabTo(const QString &name)
