@@ -3,6 +3,7 @@
 #include "data/collation.h"
 #include "data/database.h"
 #include "data/lookups.h"
+#include "data/sqlerror.h"
 #include "exchange/dbfsource.h"
 #include "platform/clock.h"
 #include "platform/replacefile.h"
@@ -1015,7 +1016,7 @@ QSqlDatabase targetDatabase(DbFile file)
         return data::db(file);
     } catch (const data::DbError &e) {
         throw KonvError(e.number == 53 ? kErrFileNotFound : kErrBadFormat,
-                        QStringLiteral("%1: %2").arg(data::fileName(file), e.reason.isEmpty() ? e.message : e.reason));
+                        QStringLiteral("%1: %2").arg(data::fileName(file), data::userReason(e)));
     }
 }
 
@@ -1134,7 +1135,7 @@ KonvResult runDosConversion(const QString &folder, const std::array<bool, kKonvR
         failWith(r, e.number, e.detail);
     } catch (const data::DbError &e) {
         failWith(r, e.number == 53 ? kErrFileNotFound : (e.number ? e.number : kErrBadFormat),
-                 e.reason.isEmpty() ? e.message : e.reason);
+                 data::userReason(e));
     }
     return r;
 }
@@ -1350,7 +1351,7 @@ KonvResult runVersion1Conversion(const QString &folder, const KonvFeedback &feed
         failWith(r, e.number, e.detail);
     } catch (const data::DbError &e) {
         failWith(r, e.number == 53 ? kErrFileNotFound : (e.number ? e.number : kErrBadFormat),
-                 e.reason.isEmpty() ? e.message : e.reason);
+                 data::userReason(e));
     }
     return r;
 }

@@ -2,6 +2,7 @@
 // and deleting a line.
 #include "sheet/lumad_internal.h"
 
+#include "data/sqlerror.h"
 #include "platform/clock.h"
 #include "platform/screen.h"
 #include "sheet/newsheet.h"
@@ -98,7 +99,7 @@ void lumad::SSCommand5_Click()
         f = Beavatkozas_Felvesz(text(SSPanel54), text(Text36),
                                 text(Text37), text(BeavJelleg), javitas);
     } catch (const std::exception &e) {
-        ui::msgBox(QString::fromUtf8(e.what()), ui::Critical, kHiba, this);
+        ui::msgBox(lum::data::userReason(e), ui::Critical, kHiba, this);
         return;
     }
     // The line keeps what was typed; the focus goes to the field the message
@@ -137,7 +138,7 @@ void lumad::SSCommand6_Click()
     try {
         deleted = Beavatkozas_Torol(rowid, text(SSPanel54), javitas);
     } catch (const std::exception &e) {
-        ui::msgBox(QString::fromUtf8(e.what()), ui::Critical, kHiba, this);
+        ui::msgBox(lum::data::userReason(e), ui::Critical, kHiba, this);
         return;
     }
     if (deleted) {

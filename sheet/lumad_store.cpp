@@ -2,6 +2,7 @@
 // sheet save.
 #include "sheet/lumad_internal.h"
 
+#include "data/sqlerror.h"
 #include "platform/clock.h"
 #include "platform/screen.h"
 #include "sheet/newsheet.h"
@@ -68,7 +69,7 @@ void lumad::SSPanel44_Click()
     try {
         v = Adatlap_Tarol(rec, context);
     } catch (const std::exception &e) {
-        ui::msgBox(QString::fromUtf8(e.what()), ui::Critical, kHiba, this);
+        ui::msgBox(lum::data::userReason(e), ui::Critical, kHiba, this);
         return;
     }
     // A frame the save filled again for the changed sheet shows what it holds now.

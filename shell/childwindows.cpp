@@ -1,5 +1,6 @@
 #include "shell/childwindows.h"
 
+#include "data/sqlerror.h"
 #include "platform/dialogs.h"
 #include "platform/screen.h"
 #include "shell/programvalues.h"
@@ -253,7 +254,7 @@ QWidget *openChild(const Opening &opening)
                 partial->deleteLater();
             }
         restoreMainWindow();
-        reportOpeningFailure(QString::fromStdString(e.what()));
+        reportOpeningFailure(lum::data::userReason(e));
         return nullptr;
     }
 }
@@ -363,7 +364,7 @@ bool runOperation(const QString &name)
         op();
     } catch (const std::exception &e) {
         restoreMainWindow();
-        reportOpeningFailure(QString::fromStdString(e.what()));
+        reportOpeningFailure(lum::data::userReason(e));
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "shell/lumindul.h"
 
 #include "data/database.h"
+#include "data/sqlerror.h"
 #include "platform/activation.h"
 #include "platform/clock.h"
 #include "platform/datetext.h"
@@ -271,7 +272,7 @@ void lumindul::runActivation()
         setAttunesBe(checks::transparencyOption());
     } catch (const lum::data::DbError &e) {
         setAttunesBe(false);
-        reportActivationFailure(QStringLiteral("Az egyéb paraméterek nem olvashatók! ") + e.reason);
+        reportActivationFailure(QStringLiteral("Az egyéb paraméterek nem olvashatók! ") + lum::data::userReason(e));
     }
 
     // 3. Full opacity; a window system without opacity switches the option off for good.
@@ -315,7 +316,7 @@ void lumindul::checkInstitutionRecord()
     try {
         missing = checks::institutionMissing();
     } catch (const lum::data::DbError &e) {
-        reportActivationFailure(QStringLiteral("Az intézeti adatok nem olvashatók! ") + e.reason);
+        reportActivationFailure(QStringLiteral("Az intézeti adatok nem olvashatók! ") + lum::data::userReason(e));
         return;
     }
     if (!missing) {
@@ -343,7 +344,7 @@ void lumindul::askWorkstation()
     try {
         missing = checks::workstationMissing();
     } catch (const lum::data::DbError &e) {
-        reportActivationFailure(QStringLiteral("A gépazonosító nem olvasható! ") + e.reason);
+        reportActivationFailure(QStringLiteral("A gépazonosító nem olvasható! ") + lum::data::userReason(e));
         return;
     }
     if (!missing)
@@ -407,7 +408,7 @@ void lumindul::listFirstStartWarnings()
     } catch (const lum::data::DbError &e) {
         // Reported at the first start; a later activation only leaves the lines out.
         if (!m_firstStartRun)
-            reportActivationFailure(QStringLiteral("Az első indítás ellenőrzése nem végezhető el! ") + e.reason);
+            reportActivationFailure(QStringLiteral("Az első indítás ellenőrzése nem végezhető el! ") + lum::data::userReason(e));
     }
 }
 
