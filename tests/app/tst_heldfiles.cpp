@@ -19,6 +19,7 @@
 #include "tests/sheet/sheetfixture.h"
 #include "tests/support/lockingprocess.h"
 #include "tests/support/peers.h"
+#include "tests/support/programswitch.h"
 #include "tests/support/programwindows.h"
 #include "tests/support/recordingprinter.h"
 #include "tests/support/userkeys.h"
@@ -55,9 +56,14 @@ bool speaksSql(const QString &text)
     return sql.match(text).hasMatch();
 }
 
+// The menu item's window, opened and active as the user sees it.
 QWidget *open(const QString &item)
 {
-    return lum::shell::openChild(lum::shell::openingForItem(item, kToday));
+    QWidget *w = lum::shell::openChild(lum::shell::openingForItem(item, kToday));
+    if (w)
+        (void)QTest::qWaitForWindowActive(w);
+    settleEvents();
+    return w;
 }
 
 void click(QWidget *window, const QString &control)
@@ -85,7 +91,7 @@ private:
         const auto answered = [&] {
             return QTest::qWaitFor([&] { return search && !search->keresesFolyamatban(); }, 20000);
         };
-        if (!search || !QTest::qWaitForWindowActive(search) || !answered() || !tabTo(QStringLiteral("DBGrid1"))
+        if (!search || !answered() || !clickInto(search) || !tabTo(QStringLiteral("DBGrid1"))
             || !pressKey(Qt::Key_Return))
             return false;
         m_window = lumad::instance();
@@ -153,7 +159,11 @@ private slots:
                })
             << QStringLiteral("Az ablak nem nyitható meg!\r\n") + kInUseText;
         QTest::newRow("an intervention code and Enter")
-            << "lumdata.mdb" << Prepare([this] { return loadSheet() && tabTo(QStringLiteral("Text36")); })
+            << "lumdata.mdb" << Prepare([this] {
+                   // The quantity first, then round to the code field.
+                   return loadSheet() && tabTo(QStringLiteral("Text37")) && typeKeys(QStringLiteral("1"))
+                       && tabTo(QStringLiteral("Text36"));
+               })
             << Drive([] {
                    if (!typeKeys(QStringLiteral("11042")) || !pressKey(Qt::Key_Return))
                        return QStringLiteral("(the keys found no field)");
