@@ -285,6 +285,8 @@ QString userReason(const DbError &error)
         return lum::err::kDiskFullText;
     // SQLite's own text is English and may name tables and columns: it goes
     // to the log with the statement, the user gets the engine's number.
+    if ((error.engineCode & 0xff) == SQLITE_READONLY)
+        return kReadOnlyText;
     if (error.engineCode != 0)
         return QStringLiteral("Hiba történt az adatbázis használata közben! (%1)").arg(error.engineCode & 0xff);
     return error.reason;

@@ -139,8 +139,7 @@ bool Recept_Nyom(const ReceptFields &fields)
         else if (p)
             message = u("Hiba lépett fel a nyomtatás során!") + QString::number(p->number);
         else
-            message =
-                u("Hiba lépett fel a nyomtatás során!") + QStringLiteral("\r\n") + lum::data::userReason(error);
+            message = u("Hiba lépett fel a nyomtatás során!") + QStringLiteral("\r\n") + lum::data::userReason(error);
         lum::ui::msgBox(message, lum::ui::Exclamation);
         return false;
     }

@@ -936,7 +936,8 @@ ImportResult importDatabaseFile(const QString &databaseFile, const QString &show
         } catch (const DbError &e) {
             ImportResult failed =
                 refused(ImportResult::End::Failed,
-                        QStringLiteral("Hiba történt az összemásolás során, az adatok nem változtak!\r\n") + data::userReason(e));
+                        QStringLiteral("Hiba történt az összemásolás során, az adatok nem változtak!\r\n")
+                            + data::userReason(e));
             return failed;
         }
         return r;

@@ -1134,8 +1134,7 @@ KonvResult runDosConversion(const QString &folder, const std::array<bool, kKonvR
     } catch (const KonvError &e) {
         failWith(r, e.number, e.detail);
     } catch (const data::DbError &e) {
-        failWith(r, e.number == 53 ? kErrFileNotFound : (e.number ? e.number : kErrBadFormat),
-                 data::userReason(e));
+        failWith(r, e.number == 53 ? kErrFileNotFound : (e.number ? e.number : kErrBadFormat), data::userReason(e));
     }
     return r;
 }
@@ -1350,8 +1349,7 @@ KonvResult runVersion1Conversion(const QString &folder, const KonvFeedback &feed
     } catch (const KonvError &e) {
         failWith(r, e.number, e.detail);
     } catch (const data::DbError &e) {
-        failWith(r, e.number == 53 ? kErrFileNotFound : (e.number ? e.number : kErrBadFormat),
-                 data::userReason(e));
+        failWith(r, e.number == 53 ? kErrFileNotFound : (e.number ? e.number : kErrBadFormat), data::userReason(e));
     }
     return r;
 }

@@ -203,7 +203,8 @@ void OsszeMasolasForm::exportTo(bool backup)
             showProgress(value, maximum, label);
         });
     } catch (const data::DbError &e) {
-        ui::msgBox(QStringLiteral("Hiba történt a leválogatás során!\r\n") + data::userReason(e), ui::Critical, QString(), this);
+        ui::msgBox(QStringLiteral("Hiba történt a leválogatás során!\r\n") + data::userReason(e), ui::Critical,
+                   QString(), this);
         return;
     }
     showProgress(kExportSteps, kExportSteps, QString::number(kExportSteps));

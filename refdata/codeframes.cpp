@@ -30,7 +30,8 @@ Outcome missing(const QString &what, int focus)
 
 Outcome writeFailed(const data::DbError &e)
 {
-    return Outcome::fail(QStringLiteral("Az adatok tárolása nem sikerült!\r\n") + data::userReason(e), ui::Critical, kHiba);
+    return Outcome::fail(QStringLiteral("Az adatok tárolása nem sikerült!\r\n") + data::userReason(e), ui::Critical,
+                         kHiba);
 }
 
 // Writes the columns of a row: an UPDATE of the target row or an INSERT.
@@ -270,7 +271,8 @@ Outcome storeDrug(const RowTarget &target, DrugFields &f)
                   QStringLiteral("Alkalmazas"), QStringLiteral("TTT")},
                  {f.forma, f.nev, f.sz, f.mennyiseg, f.alkalmazas, f.ttt});
     } catch (const data::DbError &e) {
-        return Outcome::fail(QStringLiteral("Az adatok tárolása nem sikerült!\r\n") + data::userReason(e), ui::Information, noTitle);
+        return Outcome::fail(QStringLiteral("Az adatok tárolása nem sikerült!\r\n") + data::userReason(e),
+                             ui::Information, noTitle);
     }
     return {};
 }

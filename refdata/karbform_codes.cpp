@@ -1,6 +1,6 @@
-#include "refdata/karbform.h"
 #include "data/pagedmodel.h"
 #include "data/sqlerror.h"
+#include "refdata/karbform.h"
 
 #include <QFrame>
 #include <QHeaderView>

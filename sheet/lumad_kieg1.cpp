@@ -6,8 +6,8 @@
 #include "platform/formbuilder.h"
 #include "platform/screen.h"
 #include "sheet/companions.h"
-#include "shell/childwindows.h"
 #include "sheet/lumad_widgets.h"
+#include "shell/childwindows.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -408,7 +408,8 @@ void lumindul::listFirstStartWarnings()
     } catch (const lum::data::DbError &e) {
         // Reported at the first start; a later activation only leaves the lines out.
         if (!m_firstStartRun)
-            reportActivationFailure(QStringLiteral("Az első indítás ellenőrzése nem végezhető el! ") + lum::data::userReason(e));
+            reportActivationFailure(QStringLiteral("Az első indítás ellenőrzése nem végezhető el! ")
+                                    + lum::data::userReason(e));
     }
 }
 

@@ -52,7 +52,8 @@ using Prepare = std::function<bool()>;
 // A text a user reads that speaks SQL or SQLite's English.
 bool speaksSql(const QString &text)
 {
-    static const QRegularExpression sql(QStringLiteral(R"(\b(SELECT|INSERT|UPDATE|DELETE|PRAGMA|FROM)\b|database|locked|\[)"));
+    static const QRegularExpression sql(
+        QStringLiteral(R"(\b(SELECT|INSERT|UPDATE|DELETE|PRAGMA|FROM)\b|database|locked|\[)"));
     return sql.match(text).hasMatch();
 }
 
@@ -152,73 +153,53 @@ private slots:
         const Prepare nothing = [] { return true; };
         const Prepare sheet = [this] { return loadSheet(); };
 
-        QTest::newRow("the sheet window opened for a new sheet")
-            << "lumdata.mdb" << nothing << Drive([] {
-                   lum::shell::runOperation(QStringLiteral("Uj"));
-                   return QString();
-               })
-            << QStringLiteral("Az ablak nem nyitható meg!\r\n") + kInUseText;
-        QTest::newRow("an intervention code and Enter")
-            << "lumdata.mdb" << Prepare([this] {
-                   // The quantity first, then round to the code field.
-                   return loadSheet() && tabTo(QStringLiteral("Text37")) && typeKeys(QStringLiteral("1"))
-                       && tabTo(QStringLiteral("Text36"));
-               })
-            << Drive([] {
-                   if (!typeKeys(QStringLiteral("11042")) || !pressKey(Qt::Key_Return))
-                       return QStringLiteral("(the keys found no field)");
-                   return QString();
-               })
-            << kInUseText;
-        QTest::newRow("the combined statement's sheet list")
-            << "lumdata.mdb" << sheet << Drive([] {
-                   QTest::mouseClick(lumad::instance()->OsszElszNyilButton, Qt::LeftButton);
-                   settleEvents();
-                   return QString();
-               })
-            << QStringLiteral("A dokumentum nem állítható össze!\r\n") + kInUseText;
-        QTest::newRow("the table browser opened")
-            << "lumdata.mdb" << nothing << Drive([] {
-                   open(QStringLiteral("paciensmenu"));
-                   return QString();
-               })
-            << kInUseText;
-        QTest::newRow("a row deleted in the table browser")
-            << "lummod.mdb" << Prepare([this] {
-                   m_window = open(QStringLiteral("irszam"));
-                   return m_window != nullptr;
-               })
-            << Drive([this] {
-                   click(m_window, QStringLiteral("SSPanel5")); // "Biztos törölni akarja?" Yes
-                   return QString();
-               })
-            << QStringLiteral("A törlés nem sikerült!\r\n") + kInUseText;
-        QTest::newRow("the workstation window")
-            << "lumdata.mdb" << nothing << Drive([] {
-                   open(QStringLiteral("gepazon"));
-                   return QString();
-               })
-            << kInUseText;
-        QTest::newRow("the institution window")
-            << "lumdata.mdb" << nothing << Drive([] {
-                   QWidget *w = open(QStringLiteral("int"));
-                   auto *panel = w ? w->findChild<QLabel *>(QStringLiteral("SSPanel9")) : nullptr;
-                   return panel ? panel->text().trimmed() : QString();
-               })
-            << QStringLiteral("Hiba: ") + kInUseText;
-        QTest::newRow("the sick-pay report's unit look-up")
-            << "lummod.mdb" << Prepare([this] {
-                   m_window = open(QStringLiteral("hetjel"));
-                   return m_window && QTest::qWaitForWindowActive(m_window)
-                       && focusedName() == QStringLiteral("Text1");
-               })
-            << Drive([] {
-                   if (!typeKeys(QStringLiteral("120101001")) || !pressKey(Qt::Key_Tab))
-                       return QStringLiteral("(the keys found no field)");
-                   auto *message = lum::shell::nemform::instance();
-                   return message ? message->SSPanel1->text() : QString();
-               })
-            << QStringLiteral("A megnevezés nem olvasható ki!\r\n") + kInUseText;
+        QTest::newRow("the sheet window opened for a new sheet") << "lumdata.mdb" << nothing << Drive([] {
+            lum::shell::runOperation(QStringLiteral("Uj"));
+            return QString();
+        }) << QStringLiteral("Az ablak nem nyitható meg!\r\n") + kInUseText;
+        QTest::newRow("an intervention code and Enter") << "lumdata.mdb" << Prepare([this] {
+            // The quantity first, then round to the code field.
+            return loadSheet() && tabTo(QStringLiteral("Text37")) && typeKeys(QStringLiteral("1"))
+                   && tabTo(QStringLiteral("Text36"));
+        }) << Drive([] {
+            if (!typeKeys(QStringLiteral("11042")) || !pressKey(Qt::Key_Return))
+                return QStringLiteral("(the keys found no field)");
+            return QString();
+        }) << kInUseText;
+        QTest::newRow("the combined statement's sheet list") << "lumdata.mdb" << sheet << Drive([] {
+            QTest::mouseClick(lumad::instance()->OsszElszNyilButton, Qt::LeftButton);
+            settleEvents();
+            return QString();
+        }) << QStringLiteral("A dokumentum nem állítható össze!\r\n") + kInUseText;
+        QTest::newRow("the table browser opened") << "lumdata.mdb" << nothing << Drive([] {
+            open(QStringLiteral("paciensmenu"));
+            return QString();
+        }) << kInUseText;
+        QTest::newRow("a row deleted in the table browser") << "lummod.mdb" << Prepare([this] {
+            m_window = open(QStringLiteral("irszam"));
+            return m_window != nullptr;
+        }) << Drive([this] {
+            click(m_window, QStringLiteral("SSPanel5")); // "Biztos törölni akarja?" Yes
+            return QString();
+        }) << QStringLiteral("A törlés nem sikerült!\r\n") + kInUseText;
+        QTest::newRow("the workstation window") << "lumdata.mdb" << nothing << Drive([] {
+            open(QStringLiteral("gepazon"));
+            return QString();
+        }) << kInUseText;
+        QTest::newRow("the institution window") << "lumdata.mdb" << nothing << Drive([] {
+            QWidget *w = open(QStringLiteral("int"));
+            auto *panel = w ? w->findChild<QLabel *>(QStringLiteral("SSPanel9")) : nullptr;
+            return panel ? panel->text().trimmed() : QString();
+        }) << QStringLiteral("Hiba: ") + kInUseText;
+        QTest::newRow("the sick-pay report's unit look-up") << "lummod.mdb" << Prepare([this] {
+            m_window = open(QStringLiteral("hetjel"));
+            return m_window && QTest::qWaitForWindowActive(m_window) && focusedName() == QStringLiteral("Text1");
+        }) << Drive([] {
+            if (!typeKeys(QStringLiteral("120101001")) || !pressKey(Qt::Key_Tab))
+                return QStringLiteral("(the keys found no field)");
+            auto *message = lum::shell::nemform::instance();
+            return message ? message->SSPanel1->text() : QString();
+        }) << QStringLiteral("A megnevezés nem olvasható ki!\r\n") + kInUseText;
     }
     void heldFileIsTold()
     {

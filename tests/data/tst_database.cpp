@@ -64,22 +64,18 @@ private slots:
         QTest::addColumn<QString>("reason");
         const auto count = [] { scalar(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM BETEG")); };
         QTest::newRow("a statement on a locked file") << std::function<void()>(count) << true << kInUseText;
-        QTest::newRow("a grid opened on a locked file")
-            << std::function<void()>([] {
-                   PagedModel grid;
-                   grid.openStatement(DbFile::Lumdata, QStringLiteral("SELECT Azonosito FROM BETEG"));
-               })
-            << true << kInUseText;
+        QTest::newRow("a grid opened on a locked file") << std::function<void()>([] {
+            PagedModel grid;
+            grid.openStatement(DbFile::Lumdata, QStringLiteral("SELECT Azonosito FROM BETEG"));
+        }) << true << kInUseText;
         QTest::newRow("a table the file lacks")
             << std::function<void()>([] { exec(DbFile::Lumdata, QStringLiteral("SELECT * FROM NINCS_ILYEN")); })
             << false << QStringLiteral("Hiba történt az adatbázis használata közben! (1)");
-        QTest::newRow("a missing file")
-            << std::function<void()>([] {
-                   closeAll();
-                   QFile::remove(pathInWorkingFolder(QStringLiteral("gyogysz2.mdb")));
-                   exec(DbFile::Gyogysz2, QStringLiteral("SELECT 1"));
-               })
-            << false << QStringLiteral("Nem található a(z) gyogysz2.mdb állomány!");
+        QTest::newRow("a missing file") << std::function<void()>([] {
+            closeAll();
+            QFile::remove(pathInWorkingFolder(QStringLiteral("gyogysz2.mdb")));
+            exec(DbFile::Gyogysz2, QStringLiteral("SELECT 1"));
+        }) << false << QStringLiteral("Nem található a(z) gyogysz2.mdb állomány!");
     }
     void userReasonOfRealFailures()
     {

@@ -295,7 +295,8 @@ private slots:
         } catch (const lum::sheet::NoticeError &e) {
             QCOMPARE(QString::fromUtf8(e.what()), lum::data::kInUseText);
         }
-        QCOMPARE(script.texts(), QStringList{QStringLiteral("A dokumentum nem állítható össze!\r\n") + lum::data::kInUseText});
+        QCOMPARE(script.texts(),
+                 QStringList{QStringLiteral("A dokumentum nem állítható össze!\r\n") + lum::data::kInUseText});
     }
 
 private:

@@ -18,7 +18,8 @@ private slots:
         QTest::addColumn<QString>("told");
         QTest::newRow("a held file") << 0 << lum::shell::kUnexpectedFailure + u'\n' + lum::data::kInUseText;
         QTest::newRow("another database failure")
-            << 1 << lum::shell::kUnexpectedFailure + QStringLiteral("\nHiba történt az adatbázis használata közben! (1)");
+            << 1
+            << lum::shell::kUnexpectedFailure + QStringLiteral("\nHiba történt az adatbázis használata közben! (1)");
         QTest::newRow("anything else") << 2 << lum::shell::kUnexpectedFailure;
     }
     void escapedFailuresAreToldAndSurvived()

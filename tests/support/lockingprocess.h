@@ -11,8 +11,8 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QString>
 
 namespace lum::test {
