@@ -137,12 +137,7 @@ private slots:
         startRecording();
         emptyEveryTable({DbFile::Lumdata, DbFile::Lummod, DbFile::Beav, DbFile::Diagnos});
         alapadatok();
-        sql(DbFile::Lummod, QStringLiteral("INSERT INTO IRSZ (IRSZ, Nev) VALUES ('1111', 'Budapest')"));
-        sql(DbFile::Lumdata,
-            QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve, Irszam, City, Cim, Allampol_rov, Anyja_neve, "
-                           "Azon_tipus, Nem, Szul_dat) VALUES (1, ?, 'Kovács János', '1111', 'Budapest', "
-                           "'Fő utca 2.', 'HUN', 'Nagy Mária', '1 - TAJ szám', '1 - Férfi', '1980.11.03.')"),
-            {kTaj});
+        paciens();
         // two stored sheets of the patient, A listed first (by date)
         sql(DbFile::Lumdata,
             QStringLiteral("INSERT INTO BETEG (Azonosito, Szem_szam, F_datum, F_ido, Naplo, Szakrend, Orvkod, "
@@ -157,13 +152,7 @@ private slots:
 
     void cleanup()
     {
-        for (int round = 0; round < 3; ++round) {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->isVisible() && w != m_main)
-                    w->close();
-            settleEvents();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_program->closeOtherWindows();
         stopRecording();
     }
 

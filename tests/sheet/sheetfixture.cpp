@@ -47,6 +47,16 @@ void alapadatok()
     sql(DbFile::Lummod, QStringLiteral("INSERT INTO ORVOSOK (ORVKOD, NEV) VALUES ('12345', 'Dr. Teszt Elek')"));
 }
 
+void paciens()
+{
+    sql(DbFile::Lummod, QStringLiteral("INSERT INTO IRSZ (IRSZ, Nev) VALUES ('1111', 'Budapest')"));
+    sql(DbFile::Lumdata,
+        QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve, Irszam, City, Cim, Allampol_rov, Anyja_neve, "
+                       "Azon_tipus, Nem, Szul_dat) VALUES (1, ?, 'Kovács János', '1111', 'Budapest', "
+                       "'Fő utca 2.', 'HUN', 'Nagy Mária', '1 - TAJ szám', '1 - Férfi', '1980.11.03.')"),
+        {kTaj});
+}
+
 lum::sheet::SheetRecord teljesLap()
 {
     lum::sheet::SheetRecord r;

@@ -26,5 +26,7 @@ void alapadatok();
 // stored: call beavatkozas()).
 lum::sheet::SheetRecord teljesLap();
 void beavatkozas(const QString &azonosito = kAzonosito, const QString &kod = QStringLiteral("11042"));
+// The patient of kTaj (ID 1) and the postcode of his address.
+void paciens();
 
 } // namespace lum::test::sheet

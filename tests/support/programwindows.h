@@ -10,8 +10,10 @@
 #include "platform/clock.h"
 #include "platform/setupini.h"
 #include "shell/childwindows.h"
+#include "tests/support/userkeys.h"
 #include "tests/support/workfolder.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QWidget>
@@ -42,6 +44,18 @@ public:
     ProgramWindows &operator=(const ProgramWindows &) = delete;
 
     QWidget &main() { return m_main; }
+    // Closes every shown window but the main window, as the user would,
+    // until none is left (a window may hold another open for a round).
+    void closeOtherWindows()
+    {
+        for (int round = 0; round < 3; ++round) {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w != &m_main)
+                    w->close();
+            lum::test::settleEvents();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     WorkFolder &folder() { return m_folder; }
 
 private:
