@@ -12,6 +12,7 @@
 #include "exchange/accessdb.h"
 #include "platform/widgetdialogs.h"
 #include "sheet/closinglinks.h"
+#include "shell/application.h"
 #include "shell/lumindul.h"
 #include "shell/translations.h"
 
@@ -58,7 +59,8 @@ int main(int argc, char **argv)
             return lum::exchange::runAccessReader(argc, argv);
     }
 
-    QApplication app(argc, argv);
+    // A failure that no window caught is told and survived (shell/application.h).
+    lum::shell::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lumaren"));
     // Qt's own buttons and dialogs speak Hungarian too (English when the
     // translations are not installed).

@@ -262,17 +262,44 @@ DbError sqliteError(int resultCode, const QString &text, const QString &statemen
     // A file another program holds locked past the busy time-out is in use,
     // as a file another program holds open was: permission denied (70), and
     // the user is told so, not SQLite's "database is locked".
-    if (isLock(resultCode))
-        return DbError(message, lum::err::PermissionDenied, kInUseText);
+    if (isLock(resultCode)) {
+        DbError error(message, lum::err::PermissionDenied, kInUseText);
+        error.engineCode = resultCode;
+        return error;
+    }
     // SQLite says SQLITE_FULL both for a full disk and for a write cut short
     // by a file-size limit.
     const int number = (resultCode & 0xff) == SQLITE_FULL ? int(lum::err::DiskFull) : 0;
-    return DbError(message, number, text);
+    DbError error(message, number, text);
+    error.engineCode = resultCode;
+    return error;
 }
 
 bool isInUse(const DbError &error)
 {
     return error.number == lum::err::PermissionDenied && error.reason == kInUseText;
+}
+
+QString userReason(const DbError &error)
+{
+    if (isInUse(error))
+        return kInUseText;
+    if (error.number == lum::err::DiskFull)
+        return lum::err::kDiskFullText;
+    // SQLite's own text is English and may name tables and columns: it goes
+    // to the log with the statement, the user gets the engine's number.
+    if ((error.engineCode & 0xff) == SQLITE_READONLY)
+        return kReadOnlyText;
+    if (error.engineCode != 0)
+        return QStringLiteral("Hiba történt az adatbázis használata közben! (%1)").arg(error.engineCode & 0xff);
+    return error.reason;
+}
+
+QString userReason(const std::exception &error)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&error))
+        return userReason(*db);
+    return QString::fromUtf8(error.what());
 }
 
 QString withInUse(const QString &failure, const DbError &error)

@@ -50,6 +50,9 @@ public:
     QString message;
     int number;
     QString reason;
+    // SQLite's result code of a failed statement (0 for the program's own
+    // refusals, whose reason is its own text).
+    int engineCode = 0;
 };
 
 // The working folder: the current directory at start unless set otherwise.

@@ -2,6 +2,7 @@
 
 #include "data/collation.h"
 #include "data/progress.h"
+#include "data/sqlerror.h"
 #include "platform/numbers.h"
 
 #include <QCoreApplication>
@@ -214,7 +215,7 @@ void PagedModel::openStatement(const QSqlDatabase &database, const QString &sql,
     // The columns as the statement gives them (its rows are read later).
     QSqlQuery q(database);
     if (!q.prepare(QStringLiteral("SELECT * FROM (%1) LIMIT 0").arg(sql)))
-        throw DbError(q.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'));
+        throw sqlError(q.lastError(), sql);
     for (const QVariant &v : values)
         q.addBindValue(v);
     exec(q);
@@ -607,7 +608,7 @@ QVector<PagedModel::Row> PagedModel::readRows(const QString &sql, const QVariant
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DbError(q.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'));
+        throw sqlError(q.lastError(), sql);
     for (const QVariant &v : values)
         q.addBindValue(v);
     exec(q);
@@ -836,7 +837,7 @@ bool PagedModel::extendKeys(int upTo, double budgetMs) const
         if (!next.prepare(QStringLiteral("SELECT %1, rowid FROM %2 WHERE %3 >= ?%4 LIMIT 1 OFFSET ?")
                               .arg(select, table, col, ascending))
             || !before.prepare(QStringLiteral("SELECT COUNT(*) FROM %2 WHERE %1 = ? AND %3").arg(col, table, tail)))
-            throw DbError(next.lastError().text() + before.lastError().text());
+            throw sqlError(next.lastError().isValid() ? next.lastError() : before.lastError());
         while (upTo >= m_keys.size()) {
             if (budgetMs >= 0 && timer.nsecsElapsed() / 1e6 > budgetMs)
                 break;

@@ -20,6 +20,18 @@ DbError sqliteError(int resultCode, const QString &text, const QString &statemen
 // (SQLITE_BUSY) is number 70, as a file in use was, with this reason.
 inline const QString kInUseText = QStringLiteral("Az adatbázist egy másik program használja, próbálja újra később!");
 bool isInUse(const DbError &error);
+// A file the program may read but not write (a read-only file or medium).
+inline const QString kReadOnlyText = QStringLiteral("Az adatbázis-állomány csak olvasható, nem írható!");
+// What a user reads of a failed statement: the in-use text above for a
+// file another program holds, the full-disk text for a full disk (61), the
+// read-only text, the program's own words for its own refusals, and for any
+// other failure of the database engine a plain sentence with the engine's
+// number. Never SQLite's English text nor the statement: those are the
+// message, for the log.
+QString userReason(const DbError &error);
+// The same for whatever a window caught: a database failure as above, any
+// other exception its own text.
+QString userReason(const std::exception &error);
 // A window's failure text (its words and number as ever), followed on a line
 // of its own by the reason when the database was in use by another program.
 QString withInUse(const QString &failure, const DbError &error);

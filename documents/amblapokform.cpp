@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "documents/output.h"
 #include "documents/statement.h"
+#include "platform/dialogs.h"
 #include "platform/formbuilder.h"
 #include "platform/screen.h"
 #include "sheet/lumad.h"
@@ -64,7 +65,12 @@ amblapokForm::amblapokForm(lum::sheet::lumad *entry, const QString &taj, const Q
 void amblapokForm::fill(const QString &taj)
 {
     amblapokList->clear();
-    amblapokList->addItems(amblapokEntries(taj, befejezetlenek->isChecked()));
+    try {
+        amblapokList->addItems(amblapokEntries(taj, befejezetlenek->isChecked()));
+    } catch (const lum::data::DbError &e) {
+        // The list stays empty, so nothing can be composed from it.
+        lum::ui::msgBox(failureMessage(e), lum::ui::Exclamation);
+    }
 }
 
 void amblapokForm::selectAll(bool on)

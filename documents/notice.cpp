@@ -1,9 +1,10 @@
 #include "documents/notice.h"
 
 #include "codes/kodlistak.h"
+#include "data/sqlerror.h"
 #include "documents/output.h"
-#include "platform/numbers.h"
 #include "platform/dialogs.h"
+#include "platform/numbers.h"
 #include "print/document.h"
 #include "print/units.h"
 #include "refdata/institution.h"
@@ -199,7 +200,7 @@ void registerNoticeHooks()
             throw;
         } catch (const std::exception &error) {
             lum::ui::msgBox(failureMessage(error), lum::ui::Exclamation);
-            throw lum::sheet::NoticeError(0, QString::fromUtf8(error.what()));
+            throw lum::sheet::NoticeError(0, lum::data::userReason(error));
         }
     };
     hooks.ambErtesitesNyom = [guarded](const lum::sheet::SheetRecord &rec) {

@@ -1,6 +1,7 @@
 #include "documents/output.h"
 
 #include "data/database.h"
+#include "data/sqlerror.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "print/document.h"
@@ -46,9 +47,7 @@ QString failureMessage(const std::exception &error)
             return QStringLiteral("Nincs telepítve nyomtató, a dokumentum nem nyomtatható ki!");
         return QStringLiteral("A dokumentum nem nyomtatható ki!\r\n") + p->description;
     }
-    if (const auto *d = dynamic_cast<const lum::data::DbError *>(&error))
-        return QStringLiteral("A dokumentum nem állítható össze!\r\n") + d->message;
-    return QStringLiteral("A dokumentum nem állítható össze!\r\n") + QString::fromUtf8(error.what());
+    return QStringLiteral("A dokumentum nem állítható össze!\r\n") + lum::data::userReason(error);
 }
 
 bool composeAndOutput(const std::function<void(qcPrinter &)> &compose)

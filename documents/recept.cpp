@@ -1,5 +1,6 @@
 #include "documents/recept.h"
 
+#include "data/sqlerror.h"
 #include "platform/dialogs.h"
 #include "print/printer.h"
 #include "print/units.h"
@@ -138,8 +139,7 @@ bool Recept_Nyom(const ReceptFields &fields)
         else if (p)
             message = u("Hiba lépett fel a nyomtatás során!") + QString::number(p->number);
         else
-            message =
-                u("Hiba lépett fel a nyomtatás során!") + QStringLiteral("\r\n") + QString::fromUtf8(error.what());
+            message = u("Hiba lépett fel a nyomtatás során!") + QStringLiteral("\r\n") + lum::data::userReason(error);
         lum::ui::msgBox(message, lum::ui::Exclamation);
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/progress.h"
+#include "data/sqlerror.h"
 #include "exchange/accessdb.h"
 #include "exchange/owntables.h"
 #include "platform/clock.h"
@@ -362,7 +363,7 @@ ConversionReport copyIntoSchema(const SourceDb &source, const QString &schema, c
     } catch (const SourceError &e) {
         report.error = e.text();
     } catch (const data::DbError &e) {
-        report.error = e.reason.isEmpty() ? e.message : e.reason;
+        report.error = data::userReason(e);
     }
     data::closePath(connection);
     if (!report.converted())

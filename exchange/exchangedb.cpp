@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/lookups.h"
 #include "data/progress.h"
+#include "data/sqlerror.h"
 #include "exchange/accessconversion.h"
 #include "exchange/accessdb.h"
 #include "exchange/sourcedb.h"
@@ -833,8 +834,7 @@ private:
     static void prepare(QSqlQuery &q, const QString &sql)
     {
         if (!q.prepare(sql))
-            throw DbError(q.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'), 0,
-                          q.lastError().text());
+            throw data::sqlError(q.lastError(), sql);
     }
 
     static constexpr qint64 kLastNumber = 9999999;
@@ -904,7 +904,7 @@ QString stageAccessFile(const QString &accessFile, const QString &staged)
     } catch (const SourceError &e) {
         return e.text();
     } catch (const DbError &e) {
-        return e.reason.isEmpty() ? e.message : e.reason;
+        return data::userReason(e);
     }
 }
 
@@ -918,7 +918,7 @@ ImportResult importDatabaseFile(const QString &databaseFile, const QString &show
         count(d, QStringLiteral("SELECT COUNT(*) FROM src.sqlite_master"));
     } catch (const DbError &e) {
         return refused(ImportResult::End::Unreadable,
-                       QStringLiteral("A(z) %1 állomány nem olvasható!\r\n%2").arg(shownFile, e.reason));
+                       QStringLiteral("A(z) %1 állomány nem olvasható!\r\n%2").arg(shownFile, data::userReason(e)));
     }
     try {
         // Without its sheets' identifiers nothing could follow a sheet.
@@ -981,13 +981,14 @@ ImportResult importDatabaseFile(const QString &databaseFile, const QString &show
         } catch (const DbError &e) {
             ImportResult failed =
                 refused(ImportResult::End::Failed,
-                        QStringLiteral("Hiba történt az összemásolás során, az adatok nem változtak!\r\n") + e.reason);
+                        QStringLiteral("Hiba történt az összemásolás során, az adatok nem változtak!\r\n")
+                            + data::userReason(e));
             return failed;
         }
         return r;
     } catch (const DbError &e) {
         return refused(ImportResult::End::Unreadable,
-                       QStringLiteral("A(z) %1 állomány nem olvasható!\r\n%2").arg(shownFile, e.reason));
+                       QStringLiteral("A(z) %1 állomány nem olvasható!\r\n%2").arg(shownFile, data::userReason(e)));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "data/collation.h"
 #include "data/database.h"
 #include "data/lookups.h"
+#include "data/sqlerror.h"
 #include "exchange/dbfsource.h"
 #include "exchange/owntables.h"
 #include "platform/clock.h"
@@ -1017,7 +1018,7 @@ QSqlDatabase targetDatabase(DbFile file)
         return data::db(file);
     } catch (const data::DbError &e) {
         throw KonvError(e.number == 53 ? kErrFileNotFound : kErrBadFormat,
-                        QStringLiteral("%1: %2").arg(data::fileName(file), e.reason.isEmpty() ? e.message : e.reason));
+                        QStringLiteral("%1: %2").arg(data::fileName(file), data::userReason(e)));
     }
 }
 
@@ -1137,8 +1138,7 @@ KonvResult runDosConversion(const QString &folder, const std::array<bool, kKonvR
     } catch (const KonvError &e) {
         failWith(r, e.number, e.detail);
     } catch (const data::DbError &e) {
-        failWith(r, e.number == 53 ? kErrFileNotFound : (e.number ? e.number : kErrBadFormat),
-                 e.reason.isEmpty() ? e.message : e.reason);
+        failWith(r, e.number == 53 ? kErrFileNotFound : (e.number ? e.number : kErrBadFormat), data::userReason(e));
     }
     return r;
 }
@@ -1370,8 +1370,7 @@ KonvResult runVersion1Conversion(const QString &folder, const KonvFeedback &feed
     } catch (const KonvError &e) {
         failWith(r, e.number, e.detail);
     } catch (const data::DbError &e) {
-        failWith(r, e.number == 53 ? kErrFileNotFound : (e.number ? e.number : kErrBadFormat),
-                 e.reason.isEmpty() ? e.message : e.reason);
+        failWith(r, e.number == 53 ? kErrFileNotFound : (e.number ? e.number : kErrBadFormat), data::userReason(e));
     }
     return r;
 }

@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/progress.h"
+#include "data/sqlerror.h"
 #include "exchange/exchangedb.h"
 #include "platform/activation.h"
 #include "platform/clock.h"
@@ -202,7 +203,8 @@ void OsszeMasolasForm::exportTo(bool backup)
             showProgress(value, maximum, label);
         });
     } catch (const data::DbError &e) {
-        ui::msgBox(QStringLiteral("Hiba történt a leválogatás során!\r\n") + e.reason, ui::Critical, QString(), this);
+        ui::msgBox(QStringLiteral("Hiba történt a leválogatás során!\r\n") + data::userReason(e), ui::Critical,
+                   QString(), this);
         return;
     }
     showProgress(kExportSteps, kExportSteps, QString::number(kExportSteps));
@@ -256,7 +258,7 @@ void OsszeMasolasForm::FloppyCopy()
                 source, [this](int value, int maximum, const QString &label) { showProgress(value, maximum, label); });
         } catch (const data::DbError &e) {
             r.end = ImportResult::End::Failed;
-            r.message = e.reason;
+            r.message = data::userReason(e);
         }
     }
     if (r.done()) {

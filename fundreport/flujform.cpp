@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/progress.h"
+#include "data/sqlerror.h"
 #include "fundreport/flagreset.h"
 #include "platform/dialogs.h"
 #include "platform/fieldkeys.h"
@@ -90,7 +91,7 @@ void flujForm::Floppy_Visszaallit()
         const auto pumps = data::pumpsOn({data::DbFile::Lumdata}, data::runEventsWithoutInput);
         r = fundreport::Floppy_Visszaallit(MaskEdBox1->maskText(), MaskEdBox2->maskText(), choice);
     } catch (const data::DbError &e) {
-        ui::msgBox(e.reason, ui::OkOnly | int(ui::Critical), QString(), this);
+        ui::msgBox(data::userReason(e), ui::OkOnly | int(ui::Critical), QString(), this);
         return;
     }
     switch (r.end) {

@@ -1,6 +1,7 @@
 #include "network/onlinecheck.h"
 
 #include "data/database.h"
+#include "data/sqlerror.h"
 #include "platform/clock.h"
 #include "platform/datetext.h"
 #include "platform/dialogs.h"
@@ -47,7 +48,7 @@ bool logCheck(const QString &taj, const struct_TAJInfoReturn &answer, QString *e
         return true;
     } catch (const data::DbError &e) {
         if (error)
-            *error = e.reason;
+            *error = data::userReason(e);
         return false;
     }
 }

@@ -19,6 +19,10 @@ enum Number : int {
     PrinterError = 482,
 };
 
+// What a user reads of a full disk (61), where a message gives a reason
+// rather than the number alone.
+inline const QString kDiskFullText = QStringLiteral("Megtelt a lemez, szabadítson fel helyet, majd próbálja újra!");
+
 // From a C errno value (ENOENT, EACCES, ...).
 int fromErrno(int errnoValue, bool pathExpectedToExist = true);
 // From a Qt file error; the path tells a missing file from a missing folder,

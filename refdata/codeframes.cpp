@@ -3,6 +3,7 @@
 #include "data/pagedmodel.h"
 
 #include "data/collation.h"
+#include "data/sqlerror.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -29,7 +30,8 @@ Outcome missing(const QString &what, int focus)
 
 Outcome writeFailed(const data::DbError &e)
 {
-    return Outcome::fail(QStringLiteral("Az adatok tárolása nem sikerült!\r\n") + e.message, ui::Critical, kHiba);
+    return Outcome::fail(QStringLiteral("Az adatok tárolása nem sikerült!\r\n") + data::userReason(e), ui::Critical,
+                         kHiba);
 }
 
 // Writes the columns of a row: an UPDATE of the target row or an INSERT.
@@ -269,7 +271,8 @@ Outcome storeDrug(const RowTarget &target, DrugFields &f)
                   QStringLiteral("Alkalmazas"), QStringLiteral("TTT")},
                  {f.forma, f.nev, f.sz, f.mennyiseg, f.alkalmazas, f.ttt});
     } catch (const data::DbError &e) {
-        return Outcome::fail(QStringLiteral("Az adatok tárolása nem sikerült!\r\n") + e.message, ui::Information, noTitle);
+        return Outcome::fail(QStringLiteral("Az adatok tárolása nem sikerült!\r\n") + data::userReason(e),
+                             ui::Information, noTitle);
     }
     return {};
 }

@@ -4,6 +4,7 @@
 #include "refdata/workstation.h"
 
 #include "data/database.h"
+#include "data/sqlerror.h"
 #include "platform/formbuilder.h"
 #include "platform/screen.h"
 
@@ -44,7 +45,7 @@ void gepazonform::Form_Activate()
         ui::setTextWhole(Text1, loadGepazon());
     } catch (const data::DbError &e) {
         Text1->clear();
-        ui::msgBox(e.message, ui::Critical, QStringLiteral("Hiba"), this);
+        ui::msgBox(data::userReason(e), ui::Critical, QStringLiteral("Hiba"), this);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "refdata/institution.h"
 
 #include "data/database.h"
+#include "data/sqlerror.h"
 #include "platform/activation.h"
 #include "platform/dialogs.h"
 #include "platform/formbuilder.h"
@@ -129,7 +130,7 @@ void intad::Form_Activate()
         try {
             record = loadInstitution();
         } catch (const data::DbError &e) {
-            SSPanel9->setText(QStringLiteral(" Hiba: ") + e.reason);
+            SSPanel9->setText(QStringLiteral(" Hiba: ") + data::userReason(e));
         }
         if (!record) {
             for (QLineEdit *e : {Text1, Text2, Text3, Text4, Irsz, Text5, Cim, Text8})
@@ -199,7 +200,7 @@ void intad::SSCommand1_Click()
     try {
         storeInstitution(record);
     } catch (const data::DbError &e) {
-        SSPanel9->setText(QStringLiteral(" Hiba: Az adatok tárolása nem sikerült! ") + e.reason);
+        SSPanel9->setText(QStringLiteral(" Hiba: Az adatok tárolása nem sikerült! ") + data::userReason(e));
         return;
     }
     SSPanel9->setText(QStringLiteral(" Adatok tárolása megtörtént!"));

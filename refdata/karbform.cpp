@@ -1,5 +1,6 @@
 #include "refdata/karbform.h"
 #include "data/pagedmodel.h"
+#include "data/sqlerror.h"
 #include "shell/gridroutines.h"
 
 #include "platform/activation.h"
@@ -295,7 +296,7 @@ void karbform::Combo1_Click()
     } catch (const data::DbError &e) {
         // Nothing of the table before stays on the screen under the new caption.
         Data1->close();
-        ui::msgBox(e.message, ui::Critical, QStringLiteral("Hiba"), this);
+        ui::msgBox(data::userReason(e), ui::Critical, QStringLiteral("Hiba"), this);
     }
     showRows(false);
     fitColumns(DBGrid1);
@@ -444,7 +445,7 @@ void karbform::sort(const QString &mode)
     try {
         shell::Oszlop_Rendez(*Data1, m_selectedColumn, mode, this);
     } catch (const data::DbError &e) {
-        ui::msgBox(e.message, ui::Critical, QStringLiteral("Hiba"), this);
+        ui::msgBox(data::userReason(e), ui::Critical, QStringLiteral("Hiba"), this);
     }
     if (m_selectedColumn >= 0) {
         setCurrentRow(Data1->rowCount() > 0 ? 0 : -1);
@@ -460,7 +461,7 @@ void karbform::narrow(const QString &mode)
         if (!shell::Oszlop_Szukit(*Data1, m_selectedColumn, mode, this))
             return;
     } catch (const data::DbError &e) {
-        ui::msgBox(e.message, ui::Critical, QStringLiteral("Hiba"), this);
+        ui::msgBox(data::userReason(e), ui::Critical, QStringLiteral("Hiba"), this);
         return;
     }
     showRows(true);
@@ -508,7 +509,7 @@ void karbform::SSPanel5_Click()
     try {
         Data1->refresh();
     } catch (const data::DbError &e) {
-        ui::msgBox(e.message, ui::Critical, QString(), this);
+        ui::msgBox(data::userReason(e), ui::Critical, QString(), this);
     }
     setCurrentRow(row >= 1 ? row - 1 : 0);
 }

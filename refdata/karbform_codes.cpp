@@ -1,5 +1,6 @@
-#include "refdata/karbform.h"
 #include "data/pagedmodel.h"
+#include "data/sqlerror.h"
+#include "refdata/karbform.h"
 
 #include <QFrame>
 #include <QHeaderView>
@@ -348,7 +349,7 @@ void karbform::ensurePicker()
                 DBGrid2->setColumnHidden(space19, true);
             fitColumns(DBGrid2);
         } catch (const data::DbError &e) {
-            ui::msgBox(e.message, ui::Critical, QStringLiteral("Hiba"), this);
+            ui::msgBox(data::userReason(e), ui::Critical, QStringLiteral("Hiba"), this);
         }
     }
 }

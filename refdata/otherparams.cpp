@@ -2,6 +2,7 @@
 #include "refdata/institution.h"
 
 #include "data/database.h"
+#include "data/sqlerror.h"
 #include "platform/numbers.h"
 #include "platform/secret.h"
 #include "platform/setupini.h"
@@ -168,7 +169,7 @@ Outcome storeOtherParams(const OtherParams &p)
     try {
         storeEgyebparRow(p);
     } catch (const data::DbError &e) {
-        return Outcome::fail(QStringLiteral("Az adatok tárolása nem sikerült!\r\n") + e.message, ui::Critical,
+        return Outcome::fail(QStringLiteral("Az adatok tárolása nem sikerült!\r\n") + data::userReason(e), ui::Critical,
                              QStringLiteral("Hiba"));
     }
     const QString one = QStringLiteral("1"), zero = QStringLiteral("0");

@@ -1,6 +1,7 @@
 #include "refdata/patients.h"
 #include "data/lookups.h"
 #include "data/pagedmodel.h"
+#include "data/sqlerror.h"
 
 #include <QSqlQuery>
 
@@ -88,7 +89,7 @@ Outcome storePatient(const RowTarget &target, const PatientFields &f, qint64 *ne
             tx.commit();
         }
     } catch (const data::DbError &e) {
-        return Outcome::fail(QStringLiteral("Az adatok tárolása nem sikerült!\r\n") + e.message, ui::Critical,
+        return Outcome::fail(QStringLiteral("Az adatok tárolása nem sikerült!\r\n") + data::userReason(e), ui::Critical,
                              QStringLiteral("Hiba"));
     }
     return {};

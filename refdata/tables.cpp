@@ -1,5 +1,7 @@
 #include "refdata/tables.h"
 
+#include "data/sqlerror.h"
+
 #include <QSqlQuery>
 
 namespace lum::refdata {
@@ -128,7 +130,7 @@ Outcome deleteBrowsedRow(const BrowsedTable &table, qint64 rowId)
             throw data::DbError(QStringLiteral("A törlendő sor már nincs meg."));
         tx.commit();
     } catch (const data::DbError &e) {
-        return Outcome::fail(QStringLiteral("A törlés nem sikerült!\r\n") + e.message, ui::Critical);
+        return Outcome::fail(QStringLiteral("A törlés nem sikerült!\r\n") + data::userReason(e), ui::Critical);
     }
     return {};
 }

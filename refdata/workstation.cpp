@@ -1,6 +1,7 @@
 #include "refdata/workstation.h"
 
 #include "data/database.h"
+#include "data/sqlerror.h"
 
 namespace lum::refdata {
 
@@ -45,7 +46,7 @@ Outcome storeGepazon(const QString &typed)
             data::exec(DbFile::Lumdata, QStringLiteral(R"(INSERT INTO "Gepazonosito" ("Gepazon") VALUES (?))"), {typed});
         tx.commit();
     } catch (const data::DbError &e) {
-        return Outcome::fail(QStringLiteral("Az adatok tárolása nem sikerült!\r\n") + e.message, ui::Critical,
+        return Outcome::fail(QStringLiteral("Az adatok tárolása nem sikerült!\r\n") + data::userReason(e), ui::Critical,
                              QStringLiteral("Hiba"));
     }
     return {};

@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/lookups.h"
+#include "data/sqlerror.h"
 #include "platform/datetext.h"
 #include "platform/dialogs.h"
 #include "sheet/lumad.h"
@@ -325,7 +326,7 @@ LapBetoltes lapBeolvas(const QString &azonosito)
         tappenz(r, lap);
         out.lap = r;
     } catch (const lum::data::DbError &error) {
-        out.hiba = error.reason;
+        out.hiba = lum::data::userReason(error);
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #include "search/modindulform.h"
 
+#include "data/sqlerror.h"
 #include "platform/activation.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -174,7 +175,7 @@ void modindulForm::Form_Activate()
         DBGrid1->setModel(&Beteg_Data);
         connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { elvet(); });
     } catch (const lum::data::DbError &error) {
-        lum::ui::msgBox(error.reason, lum::ui::Critical, QStringLiteral("Hiba"), this);
+        lum::ui::msgBox(lum::data::userReason(error), lum::ui::Critical, QStringLiteral("Hiba"), this);
     }
     if (Beteg_Data.rowCount() > 0) {
         darab();
@@ -237,7 +238,7 @@ void modindulForm::paciensLista()
         PaciensGrid->setModel(&Paciens);
         connect(PaciensGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { elvet(); });
     } catch (const lum::data::DbError &error) {
-        lum::ui::msgBox(error.reason, lum::ui::Critical, QStringLiteral("Hiba"), this);
+        lum::ui::msgBox(lum::data::userReason(error), lum::ui::Critical, QStringLiteral("Hiba"), this);
     }
 }
 
@@ -455,7 +456,7 @@ void modindulForm::Szukites()
             aktualis(Beteg_Data.rowCount() - 1);
         }
     } catch (const lum::data::DbError &error) {
-        lum::ui::refuseAt(Text1, error.reason, lum::ui::Critical, QStringLiteral("Hiba"));
+        lum::ui::refuseAt(Text1, lum::data::userReason(error), lum::ui::Critical, QStringLiteral("Hiba"));
     }
 }
 
@@ -487,7 +488,7 @@ void modindulForm::Menu(QAction *item)
             }
         }
     } catch (const lum::data::DbError &error) {
-        lum::ui::msgBox(error.reason, lum::ui::Critical, QStringLiteral("Hiba"), this);
+        lum::ui::msgBox(lum::data::userReason(error), lum::ui::Critical, QStringLiteral("Hiba"), this);
     }
 }
 

@@ -2,18 +2,19 @@
 // and deleting a line.
 #include "sheet/lumad_internal.h"
 
+#include "codes/kodlistak.h"
+#include "data/sqlerror.h"
 #include "platform/clock.h"
-#include "platform/screen.h"
-#include "sheet/newsheet.h"
 #include "platform/datetext.h"
 #include "platform/dialogs.h"
+#include "platform/screen.h"
 #include "sheet/interventions.h"
-#include "codes/kodlistak.h"
 #include "sheet/lookups.h"
 #include "sheet/lumad_data.h"
 #include "sheet/lumad_links.h"
 #include "sheet/lumad_rules.h"
 #include "sheet/lumad_widgets.h"
+#include "sheet/newsheet.h"
 #include "sheet/save.h"
 #include "sheet/sickpay.h"
 #include "sheet/tajcheck.h"
@@ -98,7 +99,7 @@ void lumad::SSCommand5_Click()
         f = Beavatkozas_Felvesz(text(SSPanel54), text(Text36),
                                 text(Text37), text(BeavJelleg), javitas);
     } catch (const std::exception &e) {
-        ui::msgBox(QString::fromUtf8(e.what()), ui::Critical, kHiba, this);
+        ui::msgBox(lum::data::userReason(e), ui::Critical, kHiba, this);
         return;
     }
     // The line keeps what was typed; the focus goes to the field the message
@@ -137,7 +138,7 @@ void lumad::SSCommand6_Click()
     try {
         deleted = Beavatkozas_Torol(rowid, text(SSPanel54), javitas);
     } catch (const std::exception &e) {
-        ui::msgBox(QString::fromUtf8(e.what()), ui::Critical, kHiba, this);
+        ui::msgBox(lum::data::userReason(e), ui::Critical, kHiba, this);
         return;
     }
     if (deleted) {

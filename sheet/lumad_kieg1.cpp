@@ -1,12 +1,13 @@
 #include "sheet/lumad_kieg1.h"
 
 #include "data/collation.h"
+#include "data/sqlerror.h"
 #include "platform/dialogs.h"
 #include "platform/formbuilder.h"
 #include "platform/screen.h"
 #include "sheet/companions.h"
-#include "shell/childwindows.h"
 #include "sheet/lumad_widgets.h"
+#include "shell/childwindows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -123,7 +124,7 @@ void KodIndex::load(const QSqlDatabase &database, const KodTabla &table)
     const QString sql = QStringLiteral("SELECT rowid, \"%1\", \"%2\" FROM \"%3\" ORDER BY rowid")
                             .arg(table.codeColumn, table.nameColumn, table.table);
     if (!q.exec(sql))
-        throw lum::data::DbError(QStringLiteral("%1 [%2]").arg(q.lastError().text(), sql));
+        throw lum::data::sqlError(q.lastError(), sql);
     m_rowids.clear();
     m_codes.clear();
     m_names.clear();

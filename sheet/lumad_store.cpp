@@ -2,18 +2,19 @@
 // sheet save.
 #include "sheet/lumad_internal.h"
 
+#include "codes/kodlistak.h"
+#include "data/sqlerror.h"
 #include "platform/clock.h"
-#include "platform/screen.h"
-#include "sheet/newsheet.h"
 #include "platform/datetext.h"
 #include "platform/dialogs.h"
+#include "platform/screen.h"
 #include "sheet/interventions.h"
-#include "codes/kodlistak.h"
 #include "sheet/lookups.h"
 #include "sheet/lumad_data.h"
 #include "sheet/lumad_links.h"
 #include "sheet/lumad_rules.h"
 #include "sheet/lumad_widgets.h"
+#include "sheet/newsheet.h"
 #include "sheet/save.h"
 #include "sheet/sickpay.h"
 #include "sheet/tajcheck.h"
@@ -68,7 +69,7 @@ void lumad::SSPanel44_Click()
     try {
         v = Adatlap_Tarol(rec, context);
     } catch (const std::exception &e) {
-        ui::msgBox(QString::fromUtf8(e.what()), ui::Critical, kHiba, this);
+        ui::msgBox(lum::data::userReason(e), ui::Critical, kHiba, this);
         return;
     }
     // A frame the save filled again for the changed sheet shows what it holds now.

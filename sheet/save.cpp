@@ -1,6 +1,7 @@
 #include "sheet/save.h"
 
 #include "data/database.h"
+#include "data/sqlerror.h"
 #include "platform/datetext.h"
 #include "platform/dialogs.h"
 #include "sheet/interventions.h"
@@ -626,7 +627,7 @@ TarolasValasz Adatlap_Tarol(SheetRecord &rec, const SaveContext &ctx)
         }
     } catch (const lum::data::DbError &error) {
         // The database's reason; the statement means nothing to the user.
-        return sikertelen(error.reason);
+        return sikertelen(lum::data::userReason(error));
     }
 
     ellenorzesKapcsol(rec);

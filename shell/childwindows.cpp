@@ -1,5 +1,6 @@
 #include "shell/childwindows.h"
 
+#include "data/sqlerror.h"
 #include "platform/dialogs.h"
 #include "platform/screen.h"
 #include "shell/longrun.h"
@@ -326,7 +327,7 @@ QWidget *openChild(const Opening &opening)
                 partial->deleteLater();
             }
         restoreMainWindow();
-        reportOpeningFailure(QString::fromStdString(e.what()));
+        reportOpeningFailure(lum::data::userReason(e));
         return nullptr;
     }
 }
@@ -435,7 +436,7 @@ bool runOperation(const QString &name)
         op();
     } catch (const std::exception &e) {
         restoreMainWindow();
-        reportOpeningFailure(QString::fromStdString(e.what()));
+        reportOpeningFailure(lum::data::userReason(e));
         return false;
     }
     return true;

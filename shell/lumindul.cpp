@@ -264,7 +264,7 @@ void lumindul::reportActivationFailure(const QString &failure, const lum::data::
 {
     if (lum::data::isInUse(error))
         m_lockMet = true;
-    reportActivationFailure(failure + QLatin1Char(' ') + error.reason);
+    reportActivationFailure(failure + QLatin1Char(' ') + lum::data::userReason(error));
 }
 
 void lumindul::runActivation()

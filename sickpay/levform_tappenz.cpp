@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/lookups.h"
+#include "data/sqlerror.h"
 #include "fundreport/ambfile.h"
 #include "fundreport/extraction.h"
 #include "fundreport/fundfiles.h"
@@ -93,9 +94,9 @@ Levform_tappenz::Levform_tappenz(QWidget *parent) : QWidget(parent)
     ui::setFieldKeys(Text4, {ui::focusTo(Text5), ui::focusTo(Text5), ui::focusTo(Text3), {}});
     ui::setFieldKeys(Text5, {[this] { Tappenz_Leval_Futtat(); }, ui::noMove(), ui::focusTo(Text4), {}});
     // The names follow the codes when a field is left.
-    connect(Text1, &QLineEdit::editingFinished, this, [this] { Label5->setText(unitName(Text1->text())); });
-    connect(Text2, &QLineEdit::editingFinished, this, [this] { Label6->setText(doctorName(Text2->text())); });
-    connect(Text3, &QLineEdit::editingFinished, this, [this] { Label7->setText(doctorName(Text3->text())); });
+    connect(Text1, &QLineEdit::editingFinished, this, [this] { showName(Label5, unitName, Text1->text()); });
+    connect(Text2, &QLineEdit::editingFinished, this, [this] { showName(Label6, doctorName, Text2->text()); });
+    connect(Text3, &QLineEdit::editingFinished, this, [this] { showName(Label7, doctorName, Text3->text()); });
 
     Text4->setText(QString::number(lum::clock::today().year()));
     // The output folder starts at the removable medium, as the diskette of old.
@@ -105,6 +106,18 @@ Levform_tappenz::Levform_tappenz(QWidget *parent) : QWidget(parent)
 
     connect(Command1, &QPushButton::clicked, this, &Levform_tappenz::Tappenz_Leval_Futtat);
     connect(Command3, &QPushButton::clicked, this, &Levform_tappenz::Command3_Click);
+}
+
+void Levform_tappenz::showName(QLabel *label, QString (*lookUp)(const QString &), const QString &code)
+{
+    try {
+        label->setText(lookUp(code));
+    } catch (const data::DbError &e) {
+        // The table cannot be read now (another program holds the file):
+        // no name, and the message window says why.
+        label->setText(QStringLiteral(" "));
+        shell::Uzenet_Mutat(kNameUnreadable + QStringLiteral("\r\n") + data::userReason(e), this);
+    }
 }
 
 void Levform_tappenz::changeEvent(QEvent *event)
@@ -156,7 +169,7 @@ void Levform_tappenz::Tappenz_Leval_Futtat()
     try {
         checked = checkInput({mode, Text1->text(), Text2->text(), Text3->text(), Text4->text(), Text5->text()});
     } catch (const data::DbError &e) {
-        return finish(selectionFailureText(e.reason));
+        return finish(selectionFailureText(data::userReason(e)));
     }
     if (!checked.input) {
         // The correction is typed over the refused value, not into the field

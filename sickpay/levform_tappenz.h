@@ -40,6 +40,8 @@ protected:
 
 private:
     void showProgress(const QString &phase, int done, int total);
+    // The name of the code typed into a field, shown in its label.
+    void showName(QLabel *label, QString (*lookUp)(const QString &), const QString &code);
     bool m_running = false;
     QElapsedTimer m_sinceShown; // since the progress was last shown
 };

@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/lookups.h"
+#include "data/sqlerror.h"
 #include "fundreport/fundfiles.h"
 #include "platform/ansitext.h"
 #include "platform/datetext.h"
@@ -338,7 +339,7 @@ RunResult runReport(const RunInput &input, const QString &outputFolder, const QD
                              .arg(e.width);
         return result;
     } catch (const lum::data::DbError &e) {
-        result.message = selectionFailureText(e.reason);
+        result.message = selectionFailureText(lum::data::userReason(e));
         return result;
     }
 

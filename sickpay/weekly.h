@@ -59,6 +59,8 @@ inline const QString kBadYear = QStringLiteral("Nem megfelelő az évszám form�
 inline const QString kBadUnitCode = QStringLiteral("A szakrendelőkód 9 karakteres legyen, elválasztójel nélkül!");
 inline const QString kBadFundCode = QStringLiteral("Az intézet KVF kódja hibás!");
 inline const QString kDone = QStringLiteral("Leválogatás kész");
+// A unit's or doctor's name that could not be read when its field was left.
+inline const QString kNameUnreadable = QStringLiteral("A megnevezés nem olvasható ki!");
 // A database failure of a run, told by the database's own reason.
 QString selectionFailureText(const QString &reason);
 

@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/progress.h"
+#include "data/sqlerror.h"
 
 #include <QSqlError>
 #include <QStringList>
@@ -263,7 +264,7 @@ qint64 sheetTableRows()
 void throwIfFailed(const QSqlQuery &query)
 {
     if (query.lastError().isValid())
-        throw data::DbError(query.lastError().text());
+        throw data::sqlError(query.lastError(), query.lastQuery());
 }
 
 Institution institution()

@@ -132,13 +132,7 @@ private slots:
 
     void cleanup()
     {
-        for (int round = 0; round < 3; ++round) {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->isVisible() && w != m_main)
-                    w->close();
-            settleEvents();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_program->closeOtherWindows();
         stopRecording();
     }
 

@@ -2,7 +2,12 @@
 // transactions of the data layer.
 #include "data/collation.h"
 #include "data/database.h"
+#include "data/pagedmodel.h"
+#include "data/sqlerror.h"
 #include "data/workfolder.h"
+#include "platform/fileerrors.h"
+#include "tests/support/lockingprocess.h"
+#include "tests/support/peers.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
@@ -11,10 +16,17 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
+#include <optional>
 
 using namespace lum::data;
 
+Q_DECLARE_METATYPE(std::function<void()>)
+
 namespace {
+// SQLite's result code of a full disk (sqlite3.h is not this test's to include).
+constexpr int SQLITE_FULL_CODE = 13;
+
 // A scratch database with one text column declared like every text column of the schema.
 QSqlDatabase scratch(const QTemporaryDir &dir)
 {
@@ -41,6 +53,61 @@ class TestDatabase : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { closeAll(); }
+
+    // What a user reads of a failure met for real: Hungarian, the in-use text
+    // for a file another program holds, never SQLite's English text nor the
+    // statement (the log keeps both in the message).
+    void userReasonOfRealFailures_data()
+    {
+        QTest::addColumn<std::function<void()>>("fail");
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("reason");
+        const auto count = [] { scalar(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM BETEG")); };
+        QTest::newRow("a statement on a locked file") << std::function<void()>(count) << true << kInUseText;
+        QTest::newRow("a grid opened on a locked file") << std::function<void()>([] {
+            PagedModel grid;
+            grid.openStatement(DbFile::Lumdata, QStringLiteral("SELECT Azonosito FROM BETEG"));
+        }) << true << kInUseText;
+        QTest::newRow("a table the file lacks")
+            << std::function<void()>([] { exec(DbFile::Lumdata, QStringLiteral("SELECT * FROM NINCS_ILYEN")); })
+            << false << QStringLiteral("Hiba történt az adatbázis használata közben! (1)");
+        QTest::newRow("a missing file") << std::function<void()>([] {
+            closeAll();
+            QFile::remove(pathInWorkingFolder(QStringLiteral("gyogysz2.mdb")));
+            exec(DbFile::Gyogysz2, QStringLiteral("SELECT 1"));
+        }) << false << QStringLiteral("Nem található a(z) gyogysz2.mdb állomány!");
+    }
+    void userReasonOfRealFailures()
+    {
+        QFETCH(std::function<void()>, fail);
+        QFETCH(bool, locked);
+        QFETCH(QString, reason);
+        REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        lum::test::WorkFolder folder;
+        lum::test::shortenBusyWait(100);
+        std::optional<lum::test::LockingProcess> other;
+        if (locked) {
+            other.emplace(folder.file(QStringLiteral("lumdata.mdb")));
+            QVERIFY(other->isLocked());
+        }
+        try {
+            fail();
+            QFAIL("no failure");
+        } catch (const DbError &e) {
+            QCOMPARE(userReason(e), reason);
+            QCOMPARE(userReason(static_cast<const std::exception &>(e)), reason);
+        }
+    }
+
+    // A full disk is told as one, whatever SQLite's words (SQLITE_FULL is
+    // also a file-size limit); the number stays 61 for the messages that give numbers.
+    void userReasonOfAFullDisk()
+    {
+        const DbError full = sqliteError(SQLITE_FULL_CODE, QStringLiteral("database or disk is full"),
+                                         QStringLiteral("INSERT INTO Leval_tp (JELTIP) VALUES ('F')"));
+        QCOMPARE(full.number, 61);
+        QCOMPARE(userReason(full), lum::err::kDiskFullText);
+    }
 
     void comparisonIgnoresCaseOfHungarianLetters_data()
     {

@@ -6,8 +6,11 @@
 
 #include "../sheet/sheetfixture.h"
 #include "pdftext.h"
+#include "tests/support/lockingprocess.h"
+#include "tests/support/peers.h"
 #include "tests/support/workfolder.h"
 
+#include "data/sqlerror.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "print/document.h"
@@ -273,6 +276,27 @@ private slots:
         QVERIFY2(script.texts().filter(QStringLiteral("A dokumentum nem állítható össze!")).size() == 1,
                  qPrintable(script.texts().join(QLatin1Char('|'))));
         QVERIFY(!script.texts().join(QString()).contains(QStringLiteral("Nyomtatás közvetlenül")));
+    }
+
+    // The notice composed after a save while another program holds
+    // lumdata.mdb: the message says that the document cannot be composed and
+    // that the database is in use, never SQLite's text nor the statement.
+    void composingOnAHeldFileIsToldInHungarian()
+    {
+        REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        lum::documents::registerDocuments();
+        lum::test::shortenBusyWait(100);
+        lum::test::LockingProcess other(folder->file(QStringLiteral("lumdata.mdb")));
+        QVERIFY(other.isLocked());
+        lum::ui::Script script;
+        try {
+            lum::sheet::companionLinks().saveHooks.ambErtesitesNyom(teljesLap());
+            QFAIL("the notice was composed from a held file");
+        } catch (const lum::sheet::NoticeError &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), lum::data::kInUseText);
+        }
+        QCOMPARE(script.texts(),
+                 QStringList{QStringLiteral("A dokumentum nem állítható össze!\r\n") + lum::data::kInUseText});
     }
 
 private:

@@ -391,7 +391,8 @@ private slots:
                            "BEGIN SELECT RAISE(ABORT, 'full disk'); END"));
         const ImportResult r = importExchangeFile(file);
         QCOMPARE(r.end, ImportResult::End::Failed);
-        QVERIFY(r.message.contains(QStringLiteral("full disk")));
+        QVERIFY2(r.message.endsWith(QStringLiteral("Hiba történt az adatbázis használata közben! (19)")),
+                 qPrintable(r.message));
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM BETEG")), 0);
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM EUSZOLG")), 0);
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM Paciensek")), 2);

@@ -313,7 +313,8 @@ private slots:
                         "CREATE TRIGGER stop BEFORE UPDATE ON Utolsok BEGIN SELECT RAISE(ABORT, 'locked'); END");
         const Outcome o = storePatient({DbFile::Lumdata, "Paciensek", -1}, patient("Kovács Éva"));
         QVERIFY(!o.ok());
-        QVERIFY(o.message.contains("locked"));
+        QVERIFY2(o.message.endsWith(QStringLiteral("Hiba történt az adatbázis használata közben! (19)")),
+                 qPrintable(o.message));
         QCOMPARE(count(DbFile::Lumdata, "Paciensek"), 0);
     }
 

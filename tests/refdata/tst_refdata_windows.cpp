@@ -309,7 +309,8 @@ private slots:
         QCOMPARE(
             lum::data::scalar(DbFile::Lumdata, "SELECT COUNT(*) FROM Receptek WHERE AAzonosito = 'AAA0000002'").toInt(),
             2);
-        // A failing delete shows the real error and removes nothing, whether it
+        // A failing delete is told (with the database's number, never its
+        // English text nor the statement) and removes nothing, whether it
         // fails before the prescriptions went or after them, at the sheet's own row.
         for (const char *table : {"TAPPENZ", "BETEG"}) {
             sql(DbFile::Lumdata, QStringLiteral("CREATE TRIGGER stop BEFORE DELETE ON %1 BEGIN"
@@ -318,7 +319,8 @@ private slots:
             script.clear();
             script.answer(lum::ui::Yes);
             w.SSPanel5_Click();
-            QVERIFY2(script.texts().last().contains("zárolt tábla"), table);
+            QCOMPARE(script.texts().last(),
+                     QStringLiteral("A törlés nem sikerült!\r\nHiba történt az adatbázis használata közben! (19)"));
             QCOMPARE(count(DbFile::Lumdata, "BETEG"), 1);
             QCOMPARE(count(DbFile::Lumdata, "EUSZOLG"), 2);
             QCOMPARE(count(DbFile::Lumdata, "TAPPENZ"), 1);

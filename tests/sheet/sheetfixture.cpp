@@ -48,7 +48,7 @@ void alapadatok()
     sql(DbFile::Lummod, QStringLiteral("INSERT INTO ORVOSOK (ORVKOD, NEV) VALUES ('12345', 'Dr. Teszt Elek')"));
 }
 
-void betegKetLappal(const QString &lapA, const QString &lapB)
+void paciens()
 {
     sql(DbFile::Lummod, QStringLiteral("INSERT INTO IRSZ (IRSZ, Nev) VALUES ('1111', 'Budapest')"));
     sql(DbFile::Lumdata,
@@ -56,6 +56,11 @@ void betegKetLappal(const QString &lapA, const QString &lapB)
                        "Azon_tipus, Nem, Szul_dat) VALUES (1, ?, 'Kovács János', '1111', 'Budapest', "
                        "'Fő utca 2.', 'HUN', 'Nagy Mária', '1 - TAJ szám', '1 - Férfi', '1980.11.03.')"),
         {kTaj});
+}
+
+void betegKetLappal(const QString &lapA, const QString &lapB)
+{
+    paciens();
     sql(DbFile::Lumdata,
         QStringLiteral("INSERT INTO BETEG (Azonosito, Szem_szam, F_datum, F_ido, Naplo, Szakrend, Orvkod, "
                        "PaciensID, ElszNyil, EU_LAP, Diag1) VALUES "

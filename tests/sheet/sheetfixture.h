@@ -26,6 +26,8 @@ void alapadatok();
 // stored: call beavatkozas()).
 lum::sheet::SheetRecord teljesLap();
 void beavatkozas(const QString &azonosito = kAzonosito, const QString &kod = QStringLiteral("11042"));
+// The patient of kTaj (ID 1) and the postcode of his address.
+void paciens();
 // The patient Kovács János (ID 1, TAJ kTaj, 1111 Budapest) and two stored
 // sheets of his, lapA listed first by date (2026.12.01. and 2026.12.02.,
 // unit 0100, doctor 12345), lapA with the intervention line 23456.

@@ -964,25 +964,26 @@ void TestSheetSave::noticeOffer()
 void TestSheetSave::failureLeavesDatabases_data()
 {
     QTest::addColumn<QStringList>("setup");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("EU row") << QStringList{"CREATE TRIGGER fail BEFORE INSERT ON EU_ADATL BEGIN SELECT RAISE(ABORT, 'forced'); END"}
-                            << "forced";
+    QTest::addColumn<bool>("forced");
+    QTest::newRow("EU row")
+        << QStringList{"CREATE TRIGGER fail BEFORE INSERT ON EU_ADATL BEGIN SELECT RAISE(ABORT, 'forced'); END"}
+        << true;
     QTest::newRow("sick-pay case")
-        << QStringList{"CREATE TRIGGER fail BEFORE INSERT ON TAPPENZ BEGIN SELECT RAISE(ABORT, 'forced'); END"} << "forced";
+        << QStringList{"CREATE TRIGGER fail BEFORE INSERT ON TAPPENZ BEGIN SELECT RAISE(ABORT, 'forced'); END"} << true;
     QTest::newRow("last counter")
         << QStringList{"CREATE TRIGGER fail BEFORE INSERT ON \"DEFAULT\" BEGIN SELECT RAISE(ABORT, 'forced'); END"}
-        << "forced";
+        << true;
     // A sheet stored under the identifier meanwhile (another workstation's
     // copy merged in): the unique identifier refuses the new sheet.
-    QTest::newRow("identifier already stored") << QStringList{"INSERT INTO BETEG (Azonosito) VALUES ('AB10000042')"}
-                                               << "UNIQUE";
+    QTest::newRow("identifier already stored")
+        << QStringList{"INSERT INTO BETEG (Azonosito) VALUES ('AB10000042')"} << false;
 }
 
 // A failure between two writes leaves every table as it was.
 void TestSheetSave::failureLeavesDatabases()
 {
     QFETCH(QStringList, setup);
-    QFETCH(QString, reason);
+    QFETCH(bool, forced);
     for (const QString &statement : std::as_const(setup))
         sql(DbFile::Lumdata, statement);
     lum::ui::Script script;
@@ -999,11 +1000,10 @@ void TestSheetSave::failureLeavesDatabases()
     QCOMPARE(script.shown().size(), 2); // the patient question, then the failure
     QVERIFY(script.last().text.startsWith(QStringLiteral("Az adatlap tárolása nem sikerült, az adatok nem változtak!\r\n")));
     QCOMPARE(script.last().icon(), int(lum::ui::Critical));
-    // The database's reason, not the statement that failed.
-    QVERIFY2(script.last().text.contains(reason), qPrintable(script.last().text));
-    QVERIFY2(!script.last().text.contains(QStringLiteral("INSERT")) && !script.last().text.contains(QStringLiteral("UPDATE")),
-             qPrintable(script.last().text));
-    if (reason != QStringLiteral("forced"))
+    // The database's number in Hungarian, never its English text nor the statement that failed.
+    QCOMPARE(script.last().text, QStringLiteral("Az adatlap tárolása nem sikerült, az adatok nem változtak!\r\n"
+                                                "Hiba történt az adatbázis használata közben! (19)"));
+    if (!forced)
         return;
     // the sheet can be stored once the cause is gone
     sql(DbFile::Lumdata, QStringLiteral("DROP TRIGGER fail"));

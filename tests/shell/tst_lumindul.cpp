@@ -658,8 +658,8 @@ private slots:
         QCOMPARE(lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT Attunes FROM EGYEBPAR")).toInt(), -1);
     }
 
-    // A table that cannot be read is named by the database's own reason,
-    // never by the statement that failed.
+    // A table that cannot be read is told in Hungarian with the database's
+    // number, never by SQLite's English text nor the statement that failed.
     void unreadableTableShowsTheReasonNotTheStatement()
     {
         lum::test::WorkFolder folder;
@@ -671,7 +671,8 @@ private slots:
         QVERIFY(!script.shown().isEmpty());
         const QString text = script.shown().first().text;
         QVERIFY2(text.startsWith(QStringLiteral("Az egyéb paraméterek nem olvashatók! ")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("no such table")), qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("Hiba történt az adatbázis használata közben! (1)")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("no such table")), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("SELECT"), Qt::CaseInsensitive), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("Unable to")), qPrintable(text));
     }
@@ -1092,10 +1093,8 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("reason");
         QTest::newRow("window") << QStringLiteral("egyebek") << QStringLiteral("no such table: EGYEBPAR");
-        QTest::newRow("read-only new sheet")
-            << QStringLiteral("adfelv") << QStringLiteral("attempt to write a readonly database");
-        QTest::newRow("toolbar new sheet")
-            << QStringLiteral("toolbar 1") << QStringLiteral("attempt to write a readonly database");
+        QTest::newRow("read-only new sheet") << QStringLiteral("adfelv") << lum::data::kReadOnlyText;
+        QTest::newRow("toolbar new sheet") << QStringLiteral("toolbar 1") << lum::data::kReadOnlyText;
     }
     void openingFailuresShowTheDatabaseReason()
     {

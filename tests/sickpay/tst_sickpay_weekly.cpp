@@ -7,6 +7,7 @@
 #include "platform/ansitext.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/fileerrors.h"
 #include "sheet/save.h"
 #include "sheet/sickpay.h"
 #include "sheet/tajcheck.h"
@@ -486,8 +487,8 @@ private slots:
         QVERIFY(QFileInfo::exists(m_folder->file(QStringLiteral("k0121001.007"))));
     }
 
-    // A full working folder: the run stops with the database's own reason,
-    // never the statement that failed nor the driver's English wrapper.
+    // A full working folder: the run stops with the full disk told in
+    // Hungarian, never SQLite's English text nor the statement that failed.
     void fullWorkingFolderToldByTheDatabasesReason()
     {
         lum::data::exec(DbFile::Lumseged, QStringLiteral("INSERT INTO Leval_tp (JELTIP) VALUES ('F')"));
@@ -499,7 +500,7 @@ private slots:
         QTemporaryDir out;
         const RunResult r = runReport(in, out.path(), kMade);
         QCOMPARE(int(r.end), int(RunEnd::Failed));
-        QCOMPARE(r.message, QStringLiteral("Hiba történt a leválogatás során!\r\ndatabase or disk is full"));
+        QCOMPARE(r.message, QStringLiteral("Hiba történt a leválogatás során!\r\n") + lum::err::kDiskFullText);
         QCOMPARE(lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT COUNT(*) FROM Leval_tp")).toInt(), 1);
     }
 

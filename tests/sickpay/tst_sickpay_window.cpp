@@ -2,6 +2,7 @@
 // the button and through Enter in the week field, refused checks typed with
 // the keyboard only.
 #include "data/database.h"
+#include "data/sqlerror.h"
 #include "data/workfolder.h"
 #include "platform/clock.h"
 #include "shell/childwindows.h"
@@ -11,6 +12,8 @@
 #include "sickpay/levform_tappenz.h"
 #include "sickpay/weekly.h"
 #include "sickpay/windows.h"
+#include "tests/support/lockingprocess.h"
+#include "tests/support/peers.h"
 #include "tests/support/userkeys.h"
 #include "tests/support/workfolder.h"
 
@@ -167,6 +170,56 @@ private slots:
             if (f != edit)
                 after << f->text();
         QCOMPARE(after, others);
+    }
+
+    // A code typed and left with Tab while another program holds lummod.mdb:
+    // after the busy wait the message window says that the name could not be
+    // read and why, the name stays empty, and the window takes the user's
+    // keys again once the message is closed.
+    void lookUpOfAHeldFileIsTold_data()
+    {
+        QTest::addColumn<int>("tabs"); // from the unit field to the field typed into
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("unit") << 0 << QStringLiteral("120101001") << QStringLiteral("Label5");
+        QTest::newRow("doctor") << 1 << QStringLiteral("51234") << QStringLiteral("Label6");
+        QTest::newRow("leading doctor") << 2 << QStringLiteral("51234") << QStringLiteral("Label7");
+    }
+    void lookUpOfAHeldFileIsTold()
+    {
+        QFETCH(int, tabs);
+        QFETCH(QString, code);
+        QFETCH(QString, label);
+        using namespace lum::test;
+        REQUIRE_PEER(!LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        WorkFolder folder;
+        lum::data::closeAll();
+        lum::data::loadSampleData(folder.path());
+        shortenBusyWait(200);
+        lum::clock::FixedClock clock(QDateTime(QDate(2026, 11, 16), QTime(9, 0)));
+        Levform_tappenz w;
+        w.Label1->setText(QStringLiteral("0"));
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        settleEvents();
+        QCOMPARE(focusedName(), QStringLiteral("Text1"));
+        for (int i = 0; i < tabs; ++i)
+            QVERIFY(pressKey(Qt::Key_Tab));
+
+        LockingProcess other(folder.file(QStringLiteral("lummod.mdb")));
+        QVERIFY(other.isLocked());
+        QVERIFY(typeKeys(code));
+        QVERIFY(pressKey(Qt::Key_Tab));
+        auto *box = lum::shell::nemform::instance();
+        QVERIFY(box);
+        QCOMPARE(box->SSPanel1->text(), kNameUnreadable + QStringLiteral("\r\n") + lum::data::kInUseText);
+        QCOMPARE(w.findChild<QLabel *>(label)->text().trimmed(), QString());
+        QVERIFY(!w.isEnabled());
+        QVERIFY(QTest::qWaitForWindowActive(box));
+        QVERIFY(pressKey(Qt::Key_Return)); // OK
+        QTRY_VERIFY(!lum::shell::nemform::instance());
+        QVERIFY(w.isEnabled());
     }
 };
 

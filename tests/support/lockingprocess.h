@@ -7,12 +7,30 @@
 // locks are the system's per-process locks, so a second connection of the
 // test's own process would not stand for another program.
 // Header only: for tests that link Qt's Test module.
+#include "data/database.h"
+#include "data/progress.h"
+
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QString>
 
 namespace lum::test {
+
+// The program's connections to the working folder's files, opened now, wait
+// `ms` for a file another program holds instead of the full busy time-out:
+// a test that meets many locks gets each failure quickly, the same failure.
+inline void shortenBusyWait(int ms)
+{
+    using lum::data::DbFile;
+    for (DbFile file : {DbFile::Lumdata, DbFile::Lummod, DbFile::Beav, DbFile::Diagnos, DbFile::Gyogysz,
+                        DbFile::Gyogysz2, DbFile::Lumseged, DbFile::Biztell}) {
+        if (!lum::data::fileExists(file))
+            continue;
+        lum::data::waitForLocks(lum::data::handleOf(lum::data::db(file)), ms);
+    }
+}
 
 class LockingProcess {
 public:

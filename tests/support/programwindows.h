@@ -13,6 +13,7 @@
 #include "tests/support/userkeys.h"
 #include "tests/support/workfolder.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -61,6 +62,18 @@ public:
     ProgramWindows &operator=(const ProgramWindows &) = delete;
 
     QWidget &main() { return m_main; }
+    // Closes every shown window but the main window, as the user would,
+    // until none is left (a window may hold another open for a round).
+    void closeOtherWindows()
+    {
+        for (int round = 0; round < 3; ++round) {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w != &m_main)
+                    w->close();
+            lum::test::settleEvents();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     WorkFolder &folder() { return m_folder; }
 
 private:

@@ -1,0 +1,227 @@
+// Each database file held by another program (the sqlite3 tool inside a
+// transaction) while the windows are driven as a user drives them: every
+// look-up and button that meets the lock tells it in the window's own words
+// with the in-use text, never SQLite's English text nor a statement, and the
+// program goes on. The test runs under the program's application object, so
+// a failure that escaped a window would be told by its last net, which the
+// test counts as a fault of that window.
+#include "app/windows.h"
+#include "data/database.h"
+#include "data/sqlerror.h"
+#include "platform/dialogs.h"
+#include "search/modindulform.h"
+#include "sheet/lumad.h"
+#include "sheet/lumad_widgets.h"
+#include "shell/application.h"
+#include "shell/childwindows.h"
+#include "shell/nemform.h"
+#include "shell/openings.h"
+#include "tests/sheet/sheetfixture.h"
+#include "tests/support/lockingprocess.h"
+#include "tests/support/peers.h"
+#include "tests/support/programswitch.h"
+#include "tests/support/programwindows.h"
+#include "tests/support/recordingprinter.h"
+#include "tests/support/userkeys.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+using namespace lum::test;
+using namespace lum::test::sheet;
+using lum::data::DbFile;
+using lum::data::kInUseText;
+using lum::sheet::lumad;
+
+namespace {
+
+const QDate kToday(2026, 12, 14);
+const QString kLapA = QStringLiteral("AB10000050");
+
+// What the user drives once the file is held; its result is whatever the
+// window showed besides message boxes (a panel's text), or nothing.
+using Drive = std::function<QString()>;
+// What the window needs before the file is held; false when it could not be had.
+using Prepare = std::function<bool()>;
+
+// A text a user reads that speaks SQL or SQLite's English.
+bool speaksSql(const QString &text)
+{
+    static const QRegularExpression sql(
+        QStringLiteral(R"(\b(SELECT|INSERT|UPDATE|DELETE|PRAGMA|FROM)\b|database|locked|\[)"));
+    return sql.match(text).hasMatch();
+}
+
+// The menu item's window, opened and active as the user sees it.
+QWidget *open(const QString &item)
+{
+    QWidget *w = lum::shell::openChild(lum::shell::openingForItem(item, kToday));
+    if (w)
+        (void)QTest::qWaitForWindowActive(w);
+    settleEvents();
+    return w;
+}
+
+void click(QWidget *window, const QString &control)
+{
+    if (QWidget *w = window ? window->findChild<QWidget *>(control) : nullptr)
+        QTest::mouseClick(w, Qt::LeftButton);
+    settleEvents();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Drive)
+Q_DECLARE_METATYPE(Prepare)
+
+class TestHeldFiles : public QObject, private RecordingPrinter {
+    Q_OBJECT
+private:
+    std::unique_ptr<ProgramWindows> m_program;
+    QPointer<QWidget> m_window;
+
+    // Sheet A loaded from the search window into the entry window.
+    bool loadSheet()
+    {
+        auto *search = qobject_cast<lum::search::modindulForm *>(open(QStringLiteral("admod")));
+        const auto answered = [&] {
+            return QTest::qWaitFor([&] { return search && !search->keresesFolyamatban(); }, 20000);
+        };
+        if (!search || !answered() || !clickInto(search) || !tabTo(QStringLiteral("DBGrid1"))
+            || !pressKey(Qt::Key_Return))
+            return false;
+        m_window = lumad::instance();
+        return m_window && QTest::qWaitForWindowActive(m_window) && lumad::text(lumad::instance()->SSPanel54) == kLapA;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_program = std::make_unique<ProgramWindows>(QDateTime(kToday, QTime(9, 30)),
+                                                     "[ADATLAP_DEF]\r\nBEAV_TIP=A\r\n[AKVO]\r\nSZINK=  \r\n");
+    }
+    void cleanupTestCase() { m_program.reset(); }
+
+    void init()
+    {
+        startRecording();
+        emptyEveryTable({DbFile::Lumdata, DbFile::Lummod, DbFile::Beav, DbFile::Diagnos});
+        alapadatok();
+        sql(DbFile::Lummod, QStringLiteral("INSERT INTO SZAKREND (REND_KOD, REND_NEV, SZORZO) VALUES "
+                                           "('120101001', 'Belgyógyászat', 1)"));
+        paciens();
+        sql(DbFile::Lumdata,
+            QStringLiteral("INSERT INTO BETEG (Azonosito, Szem_szam, F_datum, F_ido, Naplo, Szakrend, Orvkod, "
+                           "PaciensID, ElszNyil, EU_LAP, Diag1) VALUES "
+                           "(?, ?, '2026.12.01.', '09:00:00', 41, '0100', '12345', 1, '50', '1', 'J0190')"),
+            {kLapA, kTaj});
+        beavatkozas(kLapA, QStringLiteral("23456"));
+        // Every connection is open before the file is held, and meets the
+        // lock after a short wait rather than the program's five seconds.
+        shortenBusyWait(150);
+        m_program->main().setEnabled(true);
+    }
+
+    void cleanup()
+    {
+        m_program->closeOtherWindows();
+        stopRecording();
+    }
+
+    void heldFileIsTold_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<Prepare>("prepare");
+        QTest::addColumn<Drive>("drive");
+        QTest::addColumn<QString>("told");
+        const Prepare nothing = [] { return true; };
+        const Prepare sheet = [this] { return loadSheet(); };
+
+        QTest::newRow("the sheet window opened for a new sheet") << "lumdata.mdb" << nothing << Drive([] {
+            lum::shell::runOperation(QStringLiteral("Uj"));
+            return QString();
+        }) << QStringLiteral("Az ablak nem nyitható meg!\r\n") + kInUseText;
+        QTest::newRow("an intervention code and Enter") << "lumdata.mdb" << Prepare([this] {
+            // The quantity first, then round to the code field.
+            return loadSheet() && tabTo(QStringLiteral("Text37")) && typeKeys(QStringLiteral("1"))
+                   && tabTo(QStringLiteral("Text36"));
+        }) << Drive([] {
+            if (!typeKeys(QStringLiteral("11042")) || !pressKey(Qt::Key_Return))
+                return QStringLiteral("(the keys found no field)");
+            return QString();
+        }) << kInUseText;
+        QTest::newRow("the combined statement's sheet list") << "lumdata.mdb" << sheet << Drive([] {
+            QTest::mouseClick(lumad::instance()->OsszElszNyilButton, Qt::LeftButton);
+            settleEvents();
+            return QString();
+        }) << QStringLiteral("A dokumentum nem állítható össze!\r\n") + kInUseText;
+        QTest::newRow("the table browser opened") << "lumdata.mdb" << nothing << Drive([] {
+            open(QStringLiteral("paciensmenu"));
+            return QString();
+        }) << kInUseText;
+        QTest::newRow("a row deleted in the table browser") << "lummod.mdb" << Prepare([this] {
+            m_window = open(QStringLiteral("irszam"));
+            return m_window != nullptr;
+        }) << Drive([this] {
+            click(m_window, QStringLiteral("SSPanel5")); // "Biztos törölni akarja?" Yes
+            return QString();
+        }) << QStringLiteral("A törlés nem sikerült!\r\n") + kInUseText;
+        QTest::newRow("the workstation window") << "lumdata.mdb" << nothing << Drive([] {
+            open(QStringLiteral("gepazon"));
+            return QString();
+        }) << kInUseText;
+        QTest::newRow("the institution window") << "lumdata.mdb" << nothing << Drive([] {
+            QWidget *w = open(QStringLiteral("int"));
+            auto *panel = w ? w->findChild<QLabel *>(QStringLiteral("SSPanel9")) : nullptr;
+            return panel ? panel->text().trimmed() : QString();
+        }) << QStringLiteral("Hiba: ") + kInUseText;
+        QTest::newRow("the sick-pay report's unit look-up") << "lummod.mdb" << Prepare([this] {
+            m_window = open(QStringLiteral("hetjel"));
+            return m_window && QTest::qWaitForWindowActive(m_window) && focusedName() == QStringLiteral("Text1");
+        }) << Drive([] {
+            if (!typeKeys(QStringLiteral("120101001")) || !pressKey(Qt::Key_Tab))
+                return QStringLiteral("(the keys found no field)");
+            auto *message = lum::shell::nemform::instance();
+            return message ? message->SSPanel1->text() : QString();
+        }) << QStringLiteral("A megnevezés nem olvasható ki!\r\n") + kInUseText;
+    }
+    void heldFileIsTold()
+    {
+        QFETCH(QString, file);
+        QFETCH(Prepare, prepare);
+        QFETCH(Drive, drive);
+        QFETCH(QString, told);
+        REQUIRE_PEER(!LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        lum::ui::Script script;
+        QVERIFY2(prepare(), qPrintable(script.texts().join(u'|')));
+        script.clear();
+
+        LockingProcess other(m_program->folder().file(file));
+        QVERIFY(other.isLocked());
+        QStringList shown;
+        const QString shownBeside = drive();
+        shown << script.texts();
+        if (!shownBeside.isEmpty())
+            shown << shownBeside;
+        for (const QString &text : std::as_const(shown)) {
+            QVERIFY2(!text.startsWith(lum::shell::kUnexpectedFailure), qPrintable(text));
+            QVERIFY2(!speaksSql(text), qPrintable(text));
+        }
+        QVERIFY2(shown.contains(told), qPrintable(shown.join(u'|')));
+        QVERIFY(m_program->main().isVisible());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    lum::shell::Application app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestHeldFiles test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_heldfiles.moc"
