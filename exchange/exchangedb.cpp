@@ -395,7 +395,8 @@ CopyResult copyDatabaseFile(const QString &sourcePath, const QString &targetPath
     }
     if (rc != SQLITE_OK) {
         r.error = errorOfSqlite(rc);
-        r.reason = QString::fromUtf8(sqlite3_errstr(rc));
+        // In the user's words: never SQLite's English text.
+        r.reason = data::userReason(data::sqliteError(rc, QString::fromUtf8(sqlite3_errstr(rc))));
     }
     sqlite3_close(dst);
     data::forgetLockWait(src);
