@@ -98,7 +98,9 @@ QSqlDatabase openExisting(const QString &path, const QString &name)
         const QString text = database.lastError().text();
         database = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
-        throw DbError(text, 75);
+        // The driver's text is English: it goes to the log, the user reads
+        // which file could not be opened.
+        throw DbError(text, 75, QStringLiteral("A(z) %1 állomány nem nyitható meg!").arg(QFileInfo(path).fileName()));
     }
     registerOn(database);
     // Our own wait for another program's lock in place of the driver's

@@ -76,6 +76,13 @@ private slots:
             QFile::remove(pathInWorkingFolder(QStringLiteral("gyogysz2.mdb")));
             exec(DbFile::Gyogysz2, QStringLiteral("SELECT 1"));
         }) << false << QStringLiteral("Nem található a(z) gyogysz2.mdb állomány!");
+        QTest::newRow("a file that cannot be opened") << std::function<void()>([] {
+            closeAll();
+            const QString path = pathInWorkingFolder(QStringLiteral("gyogysz2.mdb"));
+            QFile::remove(path);
+            QDir().mkdir(path); // a folder under the file's name: SQLite cannot open it
+            exec(DbFile::Gyogysz2, QStringLiteral("SELECT 1"));
+        }) << false << QStringLiteral("A(z) gyogysz2.mdb állomány nem nyitható meg!");
     }
     void userReasonOfRealFailures()
     {
