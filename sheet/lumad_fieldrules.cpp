@@ -27,6 +27,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QScopeGuard>
 
 namespace lum::sheet {
 
@@ -173,7 +174,17 @@ bool lumad::runLeaveRule(QWidget *field)
         ~Guard() { flag = false; }
     } guard(m_inLeaveRule);
 
-    const bool accepted = leaveRule(field);
+    bool accepted = false;
+    try {
+        ++leaveRulesRunning;
+        const auto done = qScopeGuard([] { --leaveRulesRunning; });
+        accepted = leaveRule(field);
+    } catch (const lum::data::DbError &e) {
+        // A file another program holds: the value is neither refused nor
+        // taken; the user is told why and leaves the field again later.
+        refuse(field, lum::data::userReason(e), kHiba, ui::Critical);
+        return false;
+    }
     // An accepted value needs no second check until the user edits it again
     // (the save checks the focused field only when it was edited).
     if (accepted)

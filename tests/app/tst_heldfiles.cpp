@@ -155,6 +155,14 @@ private slots:
                 return QStringLiteral("(the keys found no field)");
             return QString();
         }) << kInUseText;
+        // The diagnosis is neither refused as unknown nor taken unchecked.
+        QTest::newRow("a diagnosis code left") << "diagnos.mdb" << Prepare([this] {
+            return loadSheet() && tabTo(QStringLiteral("Text31"));
+        }) << Drive([] {
+            if (!typeKeys(QStringLiteral("J0191")) || !pressKey(Qt::Key_Tab))
+                return QStringLiteral("(the keys found no field)");
+            return focusedName() == QStringLiteral("Text31") ? QString() : QStringLiteral("(the field was left)");
+        }) << kInUseText;
         QTest::newRow("the combined statement's sheet list") << "lumdata.mdb" << sheet << Drive([] {
             QTest::mouseClick(lumad::instance()->OsszElszNyilButton, Qt::LeftButton);
             settleEvents();
@@ -211,6 +219,7 @@ private slots:
         for (const QString &text : std::as_const(shown)) {
             QVERIFY2(!text.startsWith(lum::shell::kUnexpectedFailure), qPrintable(text));
             QVERIFY2(!speaksSql(text), qPrintable(text));
+            QVERIFY2(!text.startsWith(QStringLiteral("Nincs ilyen")), qPrintable(text));
         }
         QVERIFY2(shown.contains(told), qPrintable(shown.join(u'|')));
         QVERIFY(m_program->main().isVisible());
