@@ -469,6 +469,11 @@ Transaction::Transaction(QSqlDatabase database) : m_db(database)
         throw sqlError(m_db.lastError());
 }
 
+Transaction::Transaction(QSqlDatabase database, WriteLockBeside) : m_db(database)
+{
+    execBeside(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+}
+
 Transaction::~Transaction()
 {
     if (!m_done)

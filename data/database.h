@@ -104,6 +104,11 @@ class Transaction {
 public:
     explicit Transaction(DbFile file);
     explicit Transaction(QSqlDatabase database);
+    // One that holds the file's write lock from its start (BEGIN IMMEDIATE),
+    // taken through execBeside (progress.h), so a window pumping the
+    // connection repaints while it waits another program's write lock.
+    struct WriteLockBeside {};
+    Transaction(QSqlDatabase database, WriteLockBeside);
     ~Transaction();
     void commit();
     // The same through execBeside (progress.h): a commit of a year's rows

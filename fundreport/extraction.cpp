@@ -1,7 +1,6 @@
 #include "fundreport/extraction.h"
 
 #include "data/database.h"
-#include "data/progress.h"
 #include "data/sqlerror.h"
 #include "fundreport/fundfiles.h"
 #include "fundreport/period.h"
@@ -289,47 +288,20 @@ Extraction extractSheets(ReportKind kind, const QString &first, const QString &l
     return result;
 }
 
-SheetLock::SheetLock() : m_db(lum::data::db(DbFile::Lumdata))
-{
-    lum::data::execBeside(m_db, QStringLiteral("BEGIN IMMEDIATE"));
-    m_held = true;
-}
-
-SheetLock::~SheetLock()
-{
-    release();
-}
-
-void SheetLock::release()
-{
-    if (!m_held)
-        return;
-    m_held = false;
-    // A failed COMMIT leaves the transaction open; one that SQLite already
-    // rolled back (a full disk, an I/O error) leaves nothing to roll back.
-    sqlite3 *const data = m_db.isOpen() ? handleOf(m_db) : nullptr;
-    if (data && !sqlite3_get_autocommit(data))
-        sqlite3_exec(data, "ROLLBACK", nullptr, nullptr, nullptr);
-}
+SheetLock::SheetLock() : m_tx(lum::data::db(DbFile::Lumdata), lum::data::Transaction::WriteLockBeside{}) {}
 
 void SheetLock::storeFlags(ReportKind kind, const QList<qint64> &sheetRows)
 {
-    try {
-        {
-            RowInsert update(handleOf(m_db), kind == ReportKind::Regular
-                                                 ? QStringLiteral("UPDATE BETEG SET Floppy = 1 WHERE rowid = ?")
-                                                 : QStringLiteral("UPDATE BETEG SET Floppy2 = 1 WHERE rowid = ?"));
-            for (const qint64 row : sheetRows) {
-                update.bindInteger(0, row);
-                update.insertBound();
-            }
+    {
+        RowInsert update(handleOf(lum::data::db(DbFile::Lumdata)),
+                         kind == ReportKind::Regular ? QStringLiteral("UPDATE BETEG SET Floppy = 1 WHERE rowid = ?")
+                                                     : QStringLiteral("UPDATE BETEG SET Floppy2 = 1 WHERE rowid = ?"));
+        for (const qint64 row : sheetRows) {
+            update.bindInteger(0, row);
+            update.insertBound();
         }
-        lum::data::execBeside(m_db, QStringLiteral("COMMIT"));
-        m_held = false;
-    } catch (const lum::data::DbError &) {
-        release();
-        throw;
     }
+    m_tx.commitBeside();
 }
 
 } // namespace lum::fundreport

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "data/database.h"
+
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -57,26 +58,19 @@ QString noDataMessage();
 // the flags land on exactly the sheets, in exactly the state, that went into
 // the files. The extraction reads inside it. Taking it waits one busy
 // time-out for another program's write lock, then throws DbError (70).
-// Whatever was not stored is rolled back when it goes. The lock is taken and
-// committed beside the window (execBeside), so a window pumping the
-// connection repaints while it waits.
+// Whatever was not stored is rolled back when it goes, which the run lets
+// happen before a message that waits for the user. The lock is taken and
+// committed beside the window, so a window pumping the connection repaints
+// while it waits.
 class SheetLock {
 public:
     SheetLock();
-    ~SheetLock();
-    SheetLock(const SheetLock &) = delete;
-    SheetLock &operator=(const SheetLock &) = delete;
     // Sets the report flag of the kind (FLOPPY or FLOPPY2) of the sheets and
-    // commits: all of them or none. Throws DbError; the lock is then let go
-    // with nothing stored.
+    // commits: all of them or none. Throws DbError, with nothing stored.
     void storeFlags(ReportKind kind, const QList<qint64> &sheetRows);
-    // Lets go without storing anything: before a message that waits for the
-    // user, who must not keep other programs waiting for the sheets.
-    void release();
 
 private:
-    QSqlDatabase m_db;
-    bool m_held = false;
+    lum::data::Transaction m_tx;
 };
 
 } // namespace lum::fundreport
