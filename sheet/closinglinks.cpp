@@ -406,13 +406,6 @@ private:
     ZarasLevezetes m_eredmeny;
 };
 
-bool vanTabla(QSqlDatabase db)
-{
-    QSqlQuery q = lum::data::exec(
-        db, QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = ?"), {kTabla});
-    return q.next();
-}
-
 // One unit: a savepoint inside the caller's transaction, or a transaction.
 template <typename F>
 auto egysegben(QSqlDatabase db, F &&munka)
@@ -459,18 +452,18 @@ ZarasLevezetes zarasKapcsolatokLevezetese(std::optional<qint64> utanaSor)
 
 void zarasKapcsolatokElokeszitese()
 {
-    const QSqlDatabase db = lum::data::db(DbFile::Lumdata);
-    if (vanTabla(db))
+    if (lum::data::hasTable(DbFile::Lumdata, kTabla))
         return;
+    const QSqlDatabase db = lum::data::db(DbFile::Lumdata);
     egysegben(db, [&] { return levezetes(db, std::nullopt); });
 }
 
 bool zarasKapcsolatokElokesziteseProba()
 {
     try {
-        const QSqlDatabase db = lum::data::db(DbFile::Lumdata);
-        if (vanTabla(db))
+        if (lum::data::hasTable(DbFile::Lumdata, kTabla))
             return true;
+        const QSqlDatabase db = lum::data::db(DbFile::Lumdata);
         // Never a wait for another program here: the table is made the next
         // time the file is free.
         sqlite3 *handle = lum::data::handleOf(db);
