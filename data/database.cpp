@@ -6,6 +6,7 @@
 #include "data/sqlerror.h"
 #include "platform/fileerrors.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -461,45 +462,143 @@ bool hasTable(DbFile file, const QString &name)
     return hasRow(file, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {name});
 }
 
-Transaction::Transaction(DbFile file) : Transaction(db(file)) {}
+namespace {
 
-Transaction::Transaction(QSqlDatabase database) : m_db(database)
+// A statement that begins, ends or takes back a transaction, run as every
+// statement of the data layer runs: refused while the connection lets
+// events through, waiting for another program's lock, failing with SQLite's
+// code.
+void control(const QSqlDatabase &database, const QByteArray &sql, bool beside)
 {
-    if (!m_db.transaction())
-        throw sqlError(m_db.lastError());
+    if (beside)
+        execBeside(database, QString::fromLatin1(sql));
+    else
+        execScript(database, QString::fromLatin1(sql));
+}
+
+QByteArray nextSavepointName()
+{
+    static quint64 n = 0;
+    return "lum_tx_" + QByteArray::number(++n);
+}
+
+} // namespace
+
+bool inTransaction(const QSqlDatabase &database)
+{
+    sqlite3 *h = handleOf(database);
+    return h && sqlite3_get_autocommit(h) == 0;
+}
+
+ReadTogether::ReadTogether(const QSqlDatabase &database) : m_handle(handleOf(database)), m_name(nextSavepointName())
+{
+    if (!m_handle)
+        return;
+    m_outermost = sqlite3_get_autocommit(m_handle) != 0;
+    try {
+        control(database, "SAVEPOINT " + m_name, false);
+        m_open = true;
+    } catch (const DbError &e) {
+        m_error = e;
+    }
+}
+
+ReadTogether::~ReadTogether()
+{
+    if (!m_open || sqlite3_get_autocommit(m_handle))
+        return;
+    if (sqlite3_exec(m_handle, "RELEASE " + m_name, nullptr, nullptr, nullptr) == SQLITE_OK)
+        return;
+    if (!m_outermost
+        && sqlite3_exec(m_handle, "ROLLBACK TO " + m_name + "; RELEASE " + m_name, nullptr, nullptr, nullptr)
+               == SQLITE_OK)
+        return;
+    if (m_outermost && !sqlite3_get_autocommit(m_handle))
+        sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+Transaction::Transaction(DbFile file, Lock lock) : Transaction(db(file), lock) {}
+
+Transaction::Transaction(QSqlDatabase database, Lock lock) : m_db(database)
+{
+    begin(lock == Lock::Write ? "BEGIN IMMEDIATE" : "BEGIN", false);
 }
 
 Transaction::Transaction(QSqlDatabase database, WriteLockBeside) : m_db(database)
 {
-    execBeside(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+    begin("BEGIN IMMEDIATE", true);
+}
+
+void Transaction::begin(const char *outermost, bool beside)
+{
+    if (inTransaction(m_db)) {
+        m_savepoint = nextSavepointName();
+        control(m_db, "SAVEPOINT " + m_savepoint, beside);
+    } else {
+        control(m_db, outermost, beside);
+    }
 }
 
 Transaction::~Transaction()
 {
     if (!m_done)
-        m_db.rollback();
+        takeBack();
 }
 
 void Transaction::commit()
 {
-    if (!m_db.commit()) {
-        const DbError error = sqlError(m_db.lastError());
-        m_db.rollback();
-        m_done = true;
-        throw error;
-    }
-    m_done = true;
+    end(false);
 }
 
 void Transaction::commitBeside()
 {
-    m_done = true;
+    end(true);
+}
+
+void Transaction::end(bool beside)
+{
+    if (m_done)
+        return;
     try {
-        execBeside(m_db, QStringLiteral("COMMIT"));
+        control(m_db, m_savepoint.isEmpty() ? QByteArray("COMMIT") : "RELEASE " + m_savepoint, beside);
     } catch (const DbError &) {
-        m_db.rollback();
+        // A commit refused (another program still reads the file, a full
+        // disk) leaves SQLite's transaction open, and with it the lock that
+        // keeps every other program out of the file: taken back whole.
+        takeBack();
+        m_done = true;
         throw;
     }
+    m_done = true;
+}
+
+void Transaction::takeBack() noexcept
+{
+    m_done = true;
+    sqlite3 *h = handleOf(m_db);
+    if (!h || sqlite3_get_autocommit(h))
+        return; // SQLite has already taken it back (an I/O error, a full disk)
+    const QByteArray savepoint = m_savepoint;
+    const auto rollback = [h, savepoint] {
+        if (sqlite3_get_autocommit(h))
+            return;
+        // A savepoint goes back to where it began and ends, the caller's
+        // transaction going on; the outermost transaction is rolled back.
+        if (!savepoint.isEmpty()
+            && sqlite3_exec(h, "ROLLBACK TO " + savepoint + "; RELEASE " + savepoint, nullptr, nullptr, nullptr)
+                   == SQLITE_OK)
+            return;
+        if (sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)
+            qWarning("lumaren: a transaction could not be rolled back: %s", sqlite3_errmsg(h));
+    };
+    // Never from inside a statement of the connection (its busy or progress
+    // handler letting events through): once it has let go.
+    if (isPumping(h)) {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            whenNotPumping(m_db, app, rollback);
+        return;
+    }
+    rollback();
 }
 
 QString schemaSql(DbFile file)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -100,10 +101,31 @@ bool hasTable(DbFile file, const QString &name);
 
 // Writes that must agree: commits when commit() is called, rolls back when the
 // object is destroyed without it (an exception, an early return).
+//
+// Its beginning and end are statements of the data layer like any other:
+// refused on a connection that is letting events through (progress.h), they
+// wait for another program's lock as every statement does, and a failure
+// keeps SQLite's code, so a commit refused for a lock is told as the file in
+// use and one on a full disk as the full disk (sqlerror.h). A transaction
+// whose end fails is taken back whole at once: the connection never stays
+// inside a transaction, holding a lock that keeps every other program out,
+// after a statement of it failed.
+//
+// Inside a transaction the connection already has, it is a savepoint of it:
+// its commit keeps its writes for the outer transaction to commit, its
+// rollback takes back its own writes only.
 class Transaction {
 public:
-    explicit Transaction(DbFile file);
-    explicit Transaction(QSqlDatabase database);
+    // When the file's write lock is taken. Write: at the beginning (BEGIN
+    // IMMEDIATE), for a unit that reads and then writes: SQLite refuses a
+    // read transaction its upgrade to a write at once, without waiting, when
+    // another program holds the write lock, while a beginning waits for it.
+    // Deferred: at the first write, for a unit that writes only a working
+    // file attached beside the files it reads (the other files then keep
+    // only a read lock, and other programs may go on writing them).
+    enum class Lock { Write, Deferred };
+    explicit Transaction(DbFile file, Lock lock = Lock::Write);
+    explicit Transaction(QSqlDatabase database, Lock lock = Lock::Write);
     // One that holds the file's write lock from its start (BEGIN IMMEDIATE),
     // taken through execBeside (progress.h), so a window pumping the
     // connection repaints while it waits another program's write lock.
@@ -118,9 +140,42 @@ public:
     Transaction &operator=(const Transaction &) = delete;
 
 private:
+    void begin(const char *outermost, bool beside);
+    void end(bool beside);
+    void takeBack() noexcept;
+
     QSqlDatabase m_db;
+    QByteArray m_savepoint; // the savepoint's name when it is one, else empty
     bool m_done = false;
 };
+
+// The statements of one read in one read transaction: each statement on its
+// own would take and drop the file's lock and check the file for changes
+// anew, which costs as much as the reading when a walk runs hundreds of
+// short queries, and a run reads one state of the file. A savepoint, so it
+// nests in a transaction the connection already has. It only reads: its end
+// takes nothing back, and an end that is refused is a rollback, so the
+// connection never stays inside a transaction. open() is false when it could
+// not begin (the statements then run each on its own); error() says why.
+class ReadTogether {
+public:
+    explicit ReadTogether(const QSqlDatabase &database);
+    ~ReadTogether();
+    bool open() const { return m_open; }
+    const DbError &error() const { return m_error; }
+    ReadTogether(const ReadTogether &) = delete;
+    ReadTogether &operator=(const ReadTogether &) = delete;
+
+private:
+    sqlite3 *m_handle = nullptr;
+    QByteArray m_name;
+    bool m_outermost = false;
+    bool m_open = false;
+    DbError m_error{QString()};
+};
+
+// Whether the connection is inside a transaction (or a savepoint) now.
+bool inTransaction(const QSqlDatabase &database);
 
 // Runs a script of several statements written by the program (schema,
 // sample data); never for text that holds typed values.

@@ -67,38 +67,6 @@ void dropLater(const QSqlDatabase &db, const QString &list)
         drop();
 }
 
-// The queries of one walk over an index read in one read transaction: each
-// statement on its own would take and drop the file's lock and check the
-// file for changes, which costs as much as the reading when a walk runs
-// hundreds of short queries. A savepoint nests inside a transaction the
-// connection already has.
-class ReadTogether {
-public:
-    explicit ReadTogether(const QSqlDatabase &db) : m_db(db)
-    {
-        QSqlQuery q(m_db);
-        m_open = q.exec(QStringLiteral("SAVEPOINT lum_read"));
-    }
-    ~ReadTogether()
-    {
-        if (!m_open)
-            return;
-        QSqlQuery q(m_db);
-        // Never leave the file locked: a release refused is a rollback of
-        // nothing (the walk only read).
-        if (!q.exec(QStringLiteral("RELEASE lum_read"))) {
-            q.exec(QStringLiteral("ROLLBACK TO lum_read"));
-            q.exec(QStringLiteral("RELEASE lum_read"));
-        }
-    }
-    ReadTogether(const ReadTogether &) = delete;
-    ReadTogether &operator=(const ReadTogether &) = delete;
-
-private:
-    QSqlDatabase m_db;
-    bool m_open = false;
-};
-
 int nextListNumber()
 {
     static int n = 0;

@@ -90,7 +90,8 @@ public:
     // busy timeout) and then reads its row. True when a row was added.
     bool addPerson(const AkvoPerson &person, qint64 provider)
     {
-        ImmediateTransaction tx(m_db);
+        // The write lock from the beginning (BEGIN IMMEDIATE), before the first read.
+        data::Transaction tx(m_db);
         // The person of the identifier, whatever its type, by the rule of
         // every patient look-up; an empty one would make every patient
         // without an identifier count as the first such one.
@@ -128,32 +129,6 @@ public:
     }
 
 private:
-    // BEGIN IMMEDIATE takes the write lock before the first read, so that no
-    // other connection writes between the reads and the insert.
-    class ImmediateTransaction {
-    public:
-        explicit ImmediateTransaction(QSqlDatabase db) : m_db(db)
-        {
-            data::exec(m_db, QStringLiteral("BEGIN IMMEDIATE"));
-        }
-        ~ImmediateTransaction()
-        {
-            if (!m_done) {
-                QSqlQuery rollback(m_db);
-                rollback.exec(QStringLiteral("ROLLBACK"));
-            }
-        }
-        void commit()
-        {
-            data::exec(m_db, QStringLiteral("COMMIT"));
-            m_done = true;
-        }
-
-    private:
-        QSqlDatabase m_db;
-        bool m_done = false;
-    };
-
     void close()
     {
         m_db = QSqlDatabase();

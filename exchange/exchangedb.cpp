@@ -248,7 +248,9 @@ ExportCounts fillExchangeDatabase(const QString &from, const QString &to, const 
     ExportCounts counts;
     Attached xchg(d, uriOf(path, "rw"), QStringLiteral("xchg"));
     {
-        data::Transaction t(d);
+        // The exchange file's write lock only: lumdata.mdb is read (one state
+        // of it), and other programs go on writing it until the commit.
+        data::Transaction t(d, data::Transaction::Lock::Deferred);
         int step = 0;
         const auto next = [&] {
             ++step;

@@ -69,26 +69,6 @@ QString generalNumber(double v)
     return s;
 }
 
-// One read of lumdata.mdb for the whole extraction: a statement outside a
-// transaction locks and checks the file anew each time it starts. A
-// savepoint, so that it nests in the run's write lock (SheetLock) and is the
-// read transaction of its own where there is none. It only reads, so it is
-// released whichever way the extraction ends.
-class ReadTogether {
-public:
-    explicit ReadTogether(sqlite3 *db) : m_db(db)
-    {
-        if (const int rc = sqlite3_exec(m_db, "SAVEPOINT lum_extraction", nullptr, nullptr, nullptr); rc != SQLITE_OK)
-            throw lum::data::sqliteError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
-    }
-    ~ReadTogether() { sqlite3_exec(m_db, "RELEASE lum_extraction", nullptr, nullptr, nullptr); }
-    ReadTogether(const ReadTogether &) = delete;
-    ReadTogether &operator=(const ReadTogether &) = delete;
-
-private:
-    sqlite3 *m_db;
-};
-
 // One intervention line of a sheet, its values as stored (Null kind as empty).
 struct Line {
     QByteArray code, quantity, kind;
@@ -150,7 +130,13 @@ Extraction extractSheets(ReportKind kind, const QString &first, const QString &l
     // sheets are then read and written one at a time, never held.
     Extraction result;
     sqlite3 *const data = handleOf(lum::data::db(DbFile::Lumdata));
-    const ReadTogether reading(data);
+    // One read of lumdata.mdb for the whole extraction: a statement outside a
+    // transaction locks and checks the file anew each time it starts. It
+    // nests in the run's write lock (SheetLock) and is the read transaction
+    // of its own where there is none.
+    const lum::data::ReadTogether reading(lum::data::db(DbFile::Lumdata));
+    if (!reading.open())
+        throw reading.error();
     {
         RowReader selected(data, QString::fromLatin1(kSelected).arg(condition), period);
         while (selected.step())

@@ -406,22 +406,15 @@ private:
     ZarasLevezetes m_eredmeny;
 };
 
-// One unit: a savepoint inside the caller's transaction, or a transaction.
+// One unit: a savepoint inside the caller's transaction, or a transaction
+// of its own.
 template <typename F>
 auto egysegben(QSqlDatabase db, F &&munka)
 {
-    const QString nev = QStringLiteral("zaras_kapcsolatok");
-    lum::data::exec(db, QStringLiteral("SAVEPOINT ") + nev);
-    try {
-        auto out = munka();
-        lum::data::exec(db, QStringLiteral("RELEASE ") + nev);
-        return out;
-    } catch (const lum::data::DbError &) {
-        QSqlQuery vissza(db);
-        vissza.exec(QStringLiteral("ROLLBACK TO ") + nev);
-        vissza.exec(QStringLiteral("RELEASE ") + nev);
-        throw;
-    }
+    lum::data::Transaction egyseg(db);
+    auto out = munka();
+    egyseg.commit();
+    return out;
 }
 
 ZarasLevezetes levezetes(QSqlDatabase db, std::optional<qint64> utanaSor)

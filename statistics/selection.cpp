@@ -590,7 +590,9 @@ ScratchFill fillScratch(const MonthSelection &sel, ScratchKey key, const Planned
     const bool byReferrer = key == ScratchKey::Referrer;
     const Where w = monthsWhere(sel, byReferrer ? QStringLiteral("Igenylo") : QStringLiteral("Szakrend"));
     QSqlDatabase d = statDb();
-    data::Transaction tx(d);
+    // The scratch file's write lock only: lumdata.mdb and the code tables
+    // attached beside it are only read, and other programs go on writing them.
+    data::Transaction tx(d, data::Transaction::Lock::Deferred);
     // The emptying, the filling and the commit run beside the window (a
     // year's scratch rows are freed, sorted and written in steps of SQLite
     // that call nothing back).

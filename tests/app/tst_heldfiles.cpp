@@ -8,10 +8,13 @@
 #include "app/windows.h"
 #include "data/database.h"
 #include "data/sqlerror.h"
+#include "exchange/exchangedb.h"
 #include "platform/dialogs.h"
 #include "search/modindulform.h"
+#include "sheet/closinglinks.h"
 #include "sheet/lumad.h"
 #include "sheet/lumad_widgets.h"
+#include "sheet/save.h"
 #include "shell/application.h"
 #include "shell/childwindows.h"
 #include "shell/nemform.h"
@@ -24,10 +27,12 @@
 #include "tests/support/recordingprinter.h"
 #include "tests/support/userkeys.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -78,12 +83,48 @@ void click(QWidget *window, const QString &control)
 
 Q_DECLARE_METATYPE(Drive)
 Q_DECLARE_METATYPE(Prepare)
+Q_DECLARE_METATYPE(std::function<void()>)
 
 class TestHeldFiles : public QObject, private RecordingPrinter {
     Q_OBJECT
 private:
     std::unique_ptr<ProgramWindows> m_program;
     QPointer<QWidget> m_window;
+
+    // Sheet A loaded, an intervention line's quantity typed first, then round
+    // to the code field.
+    bool lineTyped()
+    {
+        return loadSheet() && tabTo(QStringLiteral("Text37")) && typeKeys(QStringLiteral("1"))
+               && tabTo(QStringLiteral("Text36"));
+    }
+    // The line's code typed and Enter.
+    static QString codeEntered()
+    {
+        if (!typeKeys(QStringLiteral("11042")) || !pressKey(Qt::Key_Return))
+            return QStringLiteral("(the keys found no field)");
+        return QString();
+    }
+    // Sheet A's regular-report flag, which every save of it sets to 0.
+    static int floppyOfA()
+    {
+        return sor(DbFile::Lumdata, QStringLiteral("SELECT Floppy FROM BETEG WHERE Azonosito = ?"), {kLapA})
+            .value(QStringLiteral("Floppy"))
+            .toInt();
+    }
+
+    // Sheet A stored whole by the program's own save (in place of the
+    // fixture's short row), so that storing it again passes every check.
+    static bool storeWholeSheetA()
+    {
+        sql(DbFile::Lumdata, QStringLiteral("DELETE FROM BETEG WHERE Azonosito = ?"), {kLapA});
+        lum::sheet::SheetRecord r = teljesLap();
+        r.SSPanel54 = r.SSPanel63 = kLapA;
+        r.MaskEdBox2 = QStringLiteral("2026.12.01.");
+        lum::ui::Script script;
+        script.answer(lum::ui::No); // no next sheet
+        return lum::sheet::Adatlap_Tarol(r, lum::sheet::SaveContext{}).eredmeny == lum::sheet::TarolasEredmeny::Tarolva;
+    }
 
     // Sheet A loaded from the search window into the entry window.
     bool loadSheet()
@@ -136,59 +177,55 @@ private slots:
     void heldFileIsTold_data()
     {
         QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("lock");
         QTest::addColumn<Prepare>("prepare");
         QTest::addColumn<Drive>("drive");
         QTest::addColumn<QString>("told");
+        const int exclusive = LockingProcess::Exclusive;
         const Prepare nothing = [] { return true; };
         const Prepare sheet = [this] { return loadSheet(); };
 
-        QTest::newRow("the sheet window opened for a new sheet") << "lumdata.mdb" << nothing << Drive([] {
+        QTest::newRow("the sheet window opened for a new sheet") << "lumdata.mdb" << exclusive << nothing << Drive([] {
             lum::shell::runOperation(QStringLiteral("Uj"));
             return QString();
         }) << QStringLiteral("Az ablak nem nyitható meg!\r\n") + kInUseText;
-        QTest::newRow("an intervention code and Enter") << "lumdata.mdb" << Prepare([this] {
-            // The quantity first, then round to the code field.
-            return loadSheet() && tabTo(QStringLiteral("Text37")) && typeKeys(QStringLiteral("1"))
-                   && tabTo(QStringLiteral("Text36"));
-        }) << Drive([] {
-            if (!typeKeys(QStringLiteral("11042")) || !pressKey(Qt::Key_Return))
-                return QStringLiteral("(the keys found no field)");
-            return QString();
-        }) << kInUseText;
+        QTest::newRow("an intervention code and Enter")
+            << "lumdata.mdb" << exclusive << Prepare([this] { return lineTyped(); }) << Drive(codeEntered)
+            << kInUseText;
         // The diagnosis is neither refused as unknown nor taken unchecked.
-        QTest::newRow("a diagnosis code left") << "diagnos.mdb" << Prepare([this] {
+        QTest::newRow("a diagnosis code left") << "diagnos.mdb" << exclusive << Prepare([this] {
             return loadSheet() && tabTo(QStringLiteral("Text31"));
         }) << Drive([] {
             if (!typeKeys(QStringLiteral("J0191")) || !pressKey(Qt::Key_Tab))
                 return QStringLiteral("(the keys found no field)");
             return focusedName() == QStringLiteral("Text31") ? QString() : QStringLiteral("(the field was left)");
         }) << kInUseText;
-        QTest::newRow("the combined statement's sheet list") << "lumdata.mdb" << sheet << Drive([] {
+        QTest::newRow("the combined statement's sheet list") << "lumdata.mdb" << exclusive << sheet << Drive([] {
             QTest::mouseClick(lumad::instance()->OsszElszNyilButton, Qt::LeftButton);
             settleEvents();
             return QString();
         }) << QStringLiteral("A dokumentum nem állítható össze!\r\n") + kInUseText;
-        QTest::newRow("the table browser opened") << "lumdata.mdb" << nothing << Drive([] {
+        QTest::newRow("the table browser opened") << "lumdata.mdb" << exclusive << nothing << Drive([] {
             open(QStringLiteral("paciensmenu"));
             return QString();
         }) << kInUseText;
-        QTest::newRow("a row deleted in the table browser") << "lummod.mdb" << Prepare([this] {
+        QTest::newRow("a row deleted in the table browser") << "lummod.mdb" << exclusive << Prepare([this] {
             m_window = open(QStringLiteral("irszam"));
             return m_window != nullptr;
         }) << Drive([this] {
             click(m_window, QStringLiteral("SSPanel5")); // "Biztos törölni akarja?" Yes
             return QString();
         }) << QStringLiteral("A törlés nem sikerült!\r\n") + kInUseText;
-        QTest::newRow("the workstation window") << "lumdata.mdb" << nothing << Drive([] {
+        QTest::newRow("the workstation window") << "lumdata.mdb" << exclusive << nothing << Drive([] {
             open(QStringLiteral("gepazon"));
             return QString();
         }) << kInUseText;
-        QTest::newRow("the institution window") << "lumdata.mdb" << nothing << Drive([] {
+        QTest::newRow("the institution window") << "lumdata.mdb" << exclusive << nothing << Drive([] {
             QWidget *w = open(QStringLiteral("int"));
             auto *panel = w ? w->findChild<QLabel *>(QStringLiteral("SSPanel9")) : nullptr;
             return panel ? panel->text().trimmed() : QString();
         }) << QStringLiteral("Hiba: ") + kInUseText;
-        QTest::newRow("the sick-pay report's unit look-up") << "lummod.mdb" << Prepare([this] {
+        QTest::newRow("the sick-pay report's unit look-up") << "lummod.mdb" << exclusive << Prepare([this] {
             m_window = open(QStringLiteral("hetjel"));
             return m_window && QTest::qWaitForWindowActive(m_window) && focusedName() == QStringLiteral("Text1");
         }) << Drive([] {
@@ -197,10 +234,21 @@ private slots:
             auto *message = lum::shell::nemform::instance();
             return message ? message->SSPanel1->text() : QString();
         }) << QStringLiteral("A megnevezés nem olvasható ki!\r\n") + kInUseText;
+        // Another program only reads: the program's statements go through,
+        // and its commit is refused.
+        const int read = LockingProcess::Read;
+        QTest::newRow("the sheet stored while another program reads") << "lumdata.mdb" << read << Prepare([this] {
+            return storeWholeSheetA() && loadSheet();
+        }) << Drive([] {
+            return pressKey(Qt::Key_W, Qt::ControlModifier) ? QString() : QStringLiteral("(no field took the key)");
+        }) << QStringLiteral("Az adatlap tárolása nem sikerült, az adatok nem változtak!\r\n") + kInUseText;
+        QTest::newRow("an intervention line while another program reads")
+            << "lumdata.mdb" << read << Prepare([this] { return lineTyped(); }) << Drive(codeEntered) << kInUseText;
     }
     void heldFileIsTold()
     {
         QFETCH(QString, file);
+        QFETCH(int, lock);
         QFETCH(Prepare, prepare);
         QFETCH(Drive, drive);
         QFETCH(QString, told);
@@ -209,7 +257,8 @@ private slots:
         QVERIFY2(prepare(), qPrintable(script.texts().join(u'|')));
         script.clear();
 
-        LockingProcess other(m_program->folder().file(file));
+        const int lines = darab(DbFile::Lumdata, QStringLiteral("EUSZOLG"));
+        LockingProcess other(m_program->folder().file(file), LockingProcess::Lock(lock));
         QVERIFY(other.isLocked());
         QStringList shown;
         const QString shownBeside = drive();
@@ -223,6 +272,74 @@ private slots:
         }
         QVERIFY2(shown.contains(told), qPrintable(shown.join(u'|')));
         QVERIFY(m_program->main().isVisible());
+        // Nothing half done stays: no transaction left open, no line added.
+        other.release();
+        QVERIFY(!lum::data::inTransaction(lum::data::db(DbFile::Lumdata)));
+        QCOMPARE(darab(DbFile::Lumdata, QStringLiteral("EUSZOLG")), lines);
+    }
+
+    // Another program writing for a while: the sheet's save waits for it,
+    // as every statement waits, and stores once it has let go.
+    void saveWaitsForAnotherWriter()
+    {
+        REQUIRE_PEER(!LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        QVERIFY(storeWholeSheetA());
+        sql(DbFile::Lumdata, QStringLiteral("UPDATE BETEG SET Floppy = 1 WHERE Azonosito = ?"), {kLapA});
+        lum::ui::Script script;
+        QVERIFY2(loadSheet(), qPrintable(script.texts().join(u'|')));
+        script.clear();
+        lum::data::waitForLocks(lum::data::handleOf(lum::data::db(DbFile::Lumdata)), lum::data::kBusyTimeoutMs);
+        LockingProcess writer(m_program->folder().file(QStringLiteral("lumdata.mdb")), LockingProcess::Reserved);
+        QVERIFY(writer.isLocked());
+        QObject inScope;
+        QTimer::singleShot(1500, &inScope, [&] { writer.release(); });
+        QVERIFY(pressKey(Qt::Key_W, Qt::ControlModifier));
+        QVERIFY2(script.texts().isEmpty(), qPrintable(script.texts().join(u'|')));
+        QCOMPARE(floppyOfA(), 0);
+    }
+
+    // The closing links' one try beside another program's read (the start's
+    // step, and the same step of the exchange export): its commit refused,
+    // it is taken back whole, so once the reader has let go another program
+    // writes at once, and the program opens the sheet window and stores.
+    void linkStepBesideAReaderLeavesNoLock_data()
+    {
+        QTest::addColumn<std::function<void()>>("step");
+        QTest::newRow("the start") << std::function<void()>([] { lum::sheet::zarasKapcsolatokElokesziteseProba(); });
+        QTest::newRow("the exchange export") << std::function<void()>([] {
+            try {
+                lum::exchange::fillExchangeDatabase(QStringLiteral("2026.12.01."), QStringLiteral("2026.12.31."));
+            } catch (const lum::data::DbError &) {
+                // told by its window; what matters here is the lock left behind
+            }
+        });
+    }
+    void linkStepBesideAReaderLeavesNoLock()
+    {
+        QFETCH(std::function<void()>, step);
+        REQUIRE_PEER(!LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        // A folder stored by an earlier version: its links are yet to be worked out.
+        QVERIFY(storeWholeSheetA());
+        sql(DbFile::Lumdata, QStringLiteral("DROP TABLE IF EXISTS TappenzZaras"));
+        sql(DbFile::Lumdata, QStringLiteral("UPDATE BETEG SET Floppy = 1 WHERE Azonosito = ?"), {kLapA});
+        {
+            LockingProcess reader(m_program->folder().file(QStringLiteral("lumdata.mdb")), LockingProcess::Read);
+            QVERIFY(reader.isLocked());
+            step();
+            QVERIFY(!lum::data::inTransaction(lum::data::db(DbFile::Lumdata)));
+        }
+        {
+            QElapsedTimer took;
+            took.start();
+            LockingProcess writer(m_program->folder().file(QStringLiteral("lumdata.mdb")), LockingProcess::Reserved);
+            QVERIFY(writer.isLocked());
+            QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+        }
+        lum::ui::Script script;
+        QVERIFY2(loadSheet(), qPrintable(script.texts().join(u'|')));
+        QVERIFY(pressKey(Qt::Key_W, Qt::ControlModifier));
+        QVERIFY2(script.texts().isEmpty(), qPrintable(script.texts().join(u'|')));
+        QCOMPARE(floppyOfA(), 0);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "data/sqlerror.h"
 #include "data/workfolder.h"
 #include "platform/fileerrors.h"
+#include "tests/support/fullfolder.h"
 #include "tests/support/lockingprocess.h"
 #include "tests/support/peers.h"
 #include "tests/support/workfolder.h"
@@ -114,6 +115,39 @@ private slots:
                                          QStringLiteral("INSERT INTO Leval_tp (JELTIP) VALUES ('F')"));
         QCOMPARE(full.number, 61);
         QCOMPARE(userReason(full), lum::err::kDiskFullText);
+    }
+
+    // A commit that fills the disk is told as a full disk, and the
+    // transaction ends whole: nothing of it stays, the connection is inside
+    // none, and the next unit stores once there is room again.
+    void commitOnAFullDiskIsToldAsOne()
+    {
+        REQUIRE_PEER(::geteuid() == 0, "mounting a small tmpfs needs root");
+        lum::test::WorkFolder prepared;
+        exec(DbFile::Lumseged, QStringLiteral("CREATE TABLE nagy (t TEXT)"));
+        closeAll();
+        // Room for the journal of the few pages the insert changes, none for
+        // the megabyte of new pages the commit writes.
+        lum::test::FullWorkingFolder full(prepared.path(), 256 * 1024);
+        QVERIFY(full.ok());
+        QSqlDatabase seged = db(DbFile::Lumseged);
+        const QString megabyte(1 << 20, QLatin1Char('x'));
+        Transaction tx(seged);
+        exec(seged, QStringLiteral("INSERT INTO nagy VALUES (?)"), {megabyte});
+        try {
+            tx.commit();
+            QFAIL("a megabyte committed on a full disk");
+        } catch (const DbError &e) {
+            QCOMPARE(e.number, 61);
+            QCOMPARE(userReason(e), lum::err::kDiskFullText);
+        }
+        QVERIFY(!inTransaction(seged));
+        QCOMPARE(scalar(DbFile::Lumseged, QStringLiteral("SELECT COUNT(*) FROM nagy")).toInt(), 0);
+        full.makeRoom();
+        Transaction again(seged);
+        exec(seged, QStringLiteral("INSERT INTO nagy VALUES ('kicsi')"));
+        again.commit();
+        QCOMPARE(scalar(DbFile::Lumseged, QStringLiteral("SELECT COUNT(*) FROM nagy")).toInt(), 1);
     }
 
     void comparisonIgnoresCaseOfHungarianLetters_data()

@@ -12,6 +12,7 @@
 #include "tests/support/peers.h"
 #include "tests/support/workfolder.h"
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QTimer>
@@ -423,6 +424,118 @@ private slots:
         QCOMPARE(lum::data::execBeside(seged, QStringLiteral("INSERT INTO w VALUES (4)")), qint64(1));
         QVERIFY2(calls >= 10, qPrintable(QString::number(calls)));
         QVERIFY(signs.shown.isEmpty());
+    }
+
+    // A transaction whose commit another program refuses ends whole: the
+    // failure is told as the file in use, nothing of it stays, and the
+    // connection holds no lock once the other program lets go, so a third
+    // program writes at once. A savepoint inside it goes back only to its
+    // own beginning.
+    void transactionWhoseCommitFailsEndsWhole_data()
+    {
+        QTest::addColumn<bool>("nested");
+        QTest::newRow("a transaction") << false;
+        QTest::newRow("a transaction with a savepoint inside") << true;
+    }
+    void transactionWhoseCommitFailsEndsWhole()
+    {
+        QFETCH(bool, nested);
+        REQUIRE_PEER(!LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        QSqlDatabase seged = tableOfThree();
+        lum::data::waitForLocks(lum::data::handleOf(seged), 300);
+        {
+            LockingProcess reader(m_folder->file(QStringLiteral("lumseged.mdb")), LockingProcess::Read);
+            QVERIFY(reader.isLocked());
+            try {
+                lum::data::Transaction tx(seged);
+                lum::data::exec(seged, QStringLiteral("INSERT INTO w VALUES (4)"));
+                if (nested) {
+                    lum::data::Transaction inner(seged);
+                    lum::data::exec(seged, QStringLiteral("INSERT INTO w VALUES (5)"));
+                    inner.commit();
+                }
+                tx.commit();
+                QFAIL("a commit went through beside another program's read");
+            } catch (const lum::data::DbError &e) {
+                QCOMPARE(lum::data::userReason(e), lum::data::kInUseText);
+            }
+            QVERIFY(!lum::data::inTransaction(seged));
+        }
+        QElapsedTimer took;
+        took.start();
+        LockingProcess writer(m_folder->file(QStringLiteral("lumseged.mdb")), LockingProcess::Reserved);
+        QVERIFY(writer.isLocked());
+        QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+        writer.release();
+        QCOMPARE(lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT SUM(n) FROM w")).toInt(), 6);
+    }
+
+    // A savepoint that is taken back keeps the writes of the transaction
+    // around it.
+    void savepointTakenBackKeepsTheOuterWrites()
+    {
+        QSqlDatabase seged = tableOfThree();
+        {
+            lum::data::Transaction tx(seged);
+            lum::data::exec(seged, QStringLiteral("INSERT INTO w VALUES (4)"));
+            {
+                lum::data::Transaction inner(seged);
+                lum::data::exec(seged, QStringLiteral("INSERT INTO w VALUES (100)"));
+            }
+            QVERIFY(lum::data::inTransaction(seged));
+            tx.commit();
+        }
+        QVERIFY(!lum::data::inTransaction(seged));
+        QCOMPARE(lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT SUM(n) FROM w")).toInt(), 10);
+    }
+
+    // A unit that reads and then writes, while another program holds the
+    // write lock for a while: it waits for it as any statement waits, and
+    // stores once the other program lets go, not refused at its first write.
+    void writeTransactionWaitsForAnotherWriter()
+    {
+        REQUIRE_PEER(!LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        QSqlDatabase seged = tableOfThree();
+        LockingProcess writer(m_folder->file(QStringLiteral("lumseged.mdb")), LockingProcess::Reserved);
+        QVERIFY(writer.isLocked());
+        QObject inScope;
+        QTimer::singleShot(1500, &inScope, [&] { writer.release(); });
+        QElapsedTimer took;
+        took.start();
+        {
+            lum::data::Transaction tx(seged);
+            const int sum = lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT SUM(n) FROM w")).toInt();
+            lum::data::exec(seged, QStringLiteral("INSERT INTO w VALUES (?)"), {sum});
+            tx.commit();
+        }
+        QVERIFY2(took.elapsed() >= 1400, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT SUM(n) FROM w")).toInt(), 12);
+    }
+
+    // Nothing begins a transaction on a connection from inside its own wait
+    // for a lock: an event that tries is refused like any statement, and the
+    // connection is inside no transaction once the wait is over.
+    void transactionRefusedInsideItsConnectionsWait()
+    {
+        REQUIRE_PEER(!LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        QSqlDatabase seged = tableOfThree();
+        lum::data::waitForLocks(lum::data::handleOf(seged), 600);
+        LockingProcess other(m_folder->file(QStringLiteral("lumseged.mdb")));
+        QVERIFY(other.isLocked());
+        QString refused = QStringLiteral("(the timer did not fire)");
+        QObject inScope;
+        QTimer::singleShot(100, &inScope, [&] {
+            try {
+                const lum::data::Transaction tx(seged);
+                refused = QStringLiteral("(begun)");
+            } catch (const lum::data::DbError &e) {
+                refused = e.reason;
+            }
+        });
+        QVERIFY_THROWS_EXCEPTION(lum::data::DbError,
+                                 lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT COUNT(*) FROM w")));
+        QCOMPARE(refused, QStringLiteral("Az adatbázis egy futó művelet alatt nem használható."));
+        QVERIFY(!lum::data::inTransaction(seged));
     }
 
     // The interval holds between calls, and a loop between statements can

@@ -907,9 +907,8 @@ void TestSheetSave::afterCommit()
     bool committed = false;
     SaveContext ctx;
     ctx.hooks.akvoSzink = [&](const QString &, const SheetRecord &) {
-        // a new transaction can begin only when the save's has ended
-        lum::data::Transaction probe(DbFile::Lumdata);
-        committed = !beteg().isEmpty();
+        // the save's transaction has ended, its sheet stored
+        committed = !lum::data::inTransaction(lum::data::db(DbFile::Lumdata)) && !beteg().isEmpty();
     };
     SheetRecord r = teljesLap();
     r.tranzkod = QStringLiteral("TR-2");

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -15,10 +16,13 @@ namespace lum::test {
 // A working folder on a small file system that is full: the files of a
 // prepared folder copied onto a tmpfs, the rest of its room taken by a
 // filler; the program's working folder while the object lives. Mounting
-// needs root, as CI runs the tests; ok() tells whether it is ready.
+// needs root, as CI runs the tests; ok() tells whether it is ready. With
+// `room`, that many bytes stay free: a write that fits them goes through and
+// the disk fills under a larger one (a commit whose journal fits but whose
+// new pages do not).
 class FullWorkingFolder {
 public:
-    explicit FullWorkingFolder(const QString &copiedFrom) : m_previous(lum::data::workingFolder())
+    explicit FullWorkingFolder(const QString &copiedFrom, qint64 room = 0) : m_previous(lum::data::workingFolder())
     {
         m_mounted = QFile::encodeName(m_dir.path());
         if (::geteuid() != 0 || ::mount("tmpfs", m_mounted.constData(), "tmpfs", 0, "size=8m") != 0) {
@@ -35,6 +39,8 @@ public:
         if (!m_filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return;
         while (m_filler.write(QByteArray(4096, 'x')) == 4096) {}
+        if (room > 0 && !m_filler.resize(std::max<qint64>(0, m_filler.size() - room)))
+            return;
         m_ok = true;
     }
     ~FullWorkingFolder()

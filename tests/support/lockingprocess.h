@@ -3,7 +3,9 @@
 // A database file held locked by another process, as another workstation's
 // program, a backup or the sqlite3 tool holds it: the standard sqlite3 tool
 // run as a child, inside a transaction until the object goes. Exclusive: no
-// other program reads or writes the file; Reserved: others read, none writes. SQLite's
+// other program reads or writes the file; Reserved: others read, none writes;
+// Read: others read and write, but none commits a write (a commit waits for
+// every reader to let go of the file). SQLite's
 // locks are the system's per-process locks, so a second connection of the
 // test's own process would not stand for another program.
 // Header only: for tests that link Qt's Test module.
@@ -37,14 +39,19 @@ public:
     // The sqlite3 tool, or "" when it is not installed.
     static QString tool() { return QStandardPaths::findExecutable(QStringLiteral("sqlite3")); }
 
-    enum Lock { Exclusive, Reserved };
+    enum Lock { Exclusive, Reserved, Read };
 
     explicit LockingProcess(const QString &path, Lock lock = Exclusive)
     {
         m_tool.start(tool(), {path});
         if (!m_tool.waitForStarted(5000))
             return;
-        m_tool.write(lock == Exclusive ? "BEGIN EXCLUSIVE;\n" : "BEGIN IMMEDIATE;\n");
+        switch (lock) {
+        case Exclusive: m_tool.write("BEGIN EXCLUSIVE;\n"); break;
+        case Reserved: m_tool.write("BEGIN IMMEDIATE;\n"); break;
+        // A read inside the transaction holds the read lock until its end.
+        case Read: m_tool.write("BEGIN;\nSELECT count(*) FROM sqlite_master;\n"); break;
+        }
         m_tool.write("SELECT 'locked';\n");
         const QDeadlineTimer deadline(10000);
         while (!deadline.hasExpired() && !m_tool.readAllStandardOutput().contains("locked"))
@@ -63,7 +70,7 @@ public:
     LockingProcess(const LockingProcess &) = delete;
     LockingProcess &operator=(const LockingProcess &) = delete;
 
-    // True once the tool holds the file's exclusive lock.
+    // True once the tool holds the file's lock.
     bool isLocked() const { return m_locked; }
     // Lets go of the file now: the tool ends at the end of its input, soon
     // after this returns (it is waited for when the object goes).
