@@ -616,12 +616,20 @@ int runProgram(const std::function<void()> &beforeWindow)
         lum::ui::msgBox(instance.folderNotWritableText(), lum::ui::OkOnly | lum::ui::Critical, QStringLiteral("Hiba"));
         return 1;
     }
+    // Until the main window is on the screen nothing waits for another
+    // program's lock: a wait there would show nothing for the whole busy
+    // time-out. A file held then fails its step at once (the start-up steps
+    // try again at the next start, the format check ends silently), and the
+    // main window's activation waits for it once, on the screen, and tells
+    // the lock.
+    std::optional<lum::data::NoLockWaits> notBeforeTheWindow(std::in_place);
     if (beforeWindow && !instance.anotherWasRunning())
         beforeWindow();
     lumindul window;
     window.setAnotherInstanceRunning(instance.anotherWasRunning());
     if (!window.VerzioEllenorzesek())
         return 0;
+    notBeforeTheWindow.reset();
     window.show();
     window.activateWindow();
     return QApplication::exec();
