@@ -3,7 +3,8 @@
 // window is on the screen at once, the start waits for the file one busy
 // time-out and tells it in one box; a return to the main window while the
 // file stays held neither waits nor tells it again, and once the file is free
-// the activation's checks run as ever.
+// the activation's checks run as ever. A close given through the window
+// system during the wait is carried out once the box is answered.
 #include "app/startup.h"
 #include "app/windows.h"
 #include "data/database.h"
@@ -13,10 +14,13 @@
 #include "tests/support/lockingprocess.h"
 #include "tests/support/peers.h"
 #include "tests/support/programswitch.h"
+#include "tests/support/queuedclose.h"
 #include "tests/support/workfolder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
@@ -141,6 +145,53 @@ private slots:
         QVERIFY(returnedFree);
         QCOMPARE(m_boxes.size(), 2);
         QCOMPARE(m_boxes.at(1).text, QStringLiteral("Az intézeti adatok nincsenek kitöltve!Kívánja most kitölteni?"));
+    }
+
+    // The close box used while the start waits: Qt holds it with the user's
+    // input through the wait; the box that tells the lock opens, the user
+    // answers it, and then the program ends.
+    void closeDuringTheWaitIsCarriedOutAfterTheBox()
+    {
+        REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        lum::test::WorkFolder folder;
+        lum::test::LockingProcess other(folder.file(QStringLiteral("lumdata.mdb")));
+        QVERIFY(other.isLocked());
+        QPointer<lumindul> main;
+        bool endedUnderTheBox = false;
+        lum::ui::setDialogHandler({[&](const lum::ui::Shown &shown, QWidget *parent) {
+                                       m_boxes.append({shown.text, m_sinceStart.elapsed()});
+                                       QMessageBox drawn(QMessageBox::Critical, shown.title, shown.text,
+                                                         QMessageBox::Ok, parent);
+                                       // Read for a moment, then OK with Enter.
+                                       QTimer::singleShot(200, &drawn, [&] {
+                                           endedUnderTheBox = !main || main->programEnded();
+                                           QTest::keyClick(&drawn, Qt::Key_Return);
+                                       });
+                                       drawn.exec();
+                                       return int(lum::ui::Ok);
+                                   },
+                                   {}});
+
+        qint64 closedAt = -1;
+        m_sinceStart.start();
+        const int code = runProgram(
+            [&] {
+                if (!main)
+                    main = shownMainWindow();
+                // A second into the wait: the close box.
+                if (main && closedAt < 0 && m_sinceStart.elapsed() >= 1000) {
+                    closedAt = m_sinceStart.elapsed();
+                    lum::test::queueWindowSystemClose(main);
+                }
+            },
+            3 * lum::data::kBusyTimeoutMs);
+
+        QVERIFY(closedAt >= 0);
+        QCOMPARE(m_boxes.size(), 1);
+        QVERIFY2(closedAt < m_boxes.first().atMs, "the close was not given during the wait");
+        QCOMPARE(m_boxes.first().text, QStringLiteral("Az egyéb paraméterek nem olvashatók! ") + lum::data::kInUseText);
+        QVERIFY2(!endedUnderTheBox, "the program ended before the box was answered");
+        QCOMPARE(code, 0); // 99: the close was dropped, the program went on
     }
 };
 
