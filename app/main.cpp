@@ -5,13 +5,12 @@
 // lumaren --init-folder DIR --sample   the same, with the invented sample data
 // lumaren --read-access FILE [TABLE]   internal: the Access reader's child
 //                               process (see exchange/accessdb.h)
+#include "app/startup.h"
 #include "app/windows.h"
 #include "data/database.h"
 #include "data/workfolder.h"
-#include "exchange/accessconversion.h"
 #include "exchange/accessdb.h"
 #include "platform/widgetdialogs.h"
-#include "sheet/closinglinks.h"
 #include "shell/application.h"
 #include "shell/lumindul.h"
 #include "shell/translations.h"
@@ -72,15 +71,9 @@ int main(int argc, char **argv)
 
     lum::app::registerAllWindows();
 
-    // The single-instance lock, the main window with its format check, the event loop.
-    // An installation's Access files are converted into the program's format
-    // once, before anything opens them; a folder stored by an earlier version
-    // gets the links of its closing sheets to the sick-pay cases they closed,
-    // once (a folder that has them costs one look at its schema).
-    const int code = lum::shell::runProgram([] {
-        lum::exchange::convertWorkingFolderAtStart();
-        lum::sheet::zarasKapcsolatokElokesziteseProba();
-    });
+    // The single-instance lock, the start-up steps, the main window with its
+    // format check, the event loop.
+    const int code = lum::shell::runProgram(lum::app::startUpSteps);
     lum::data::closeAll();
     return code;
 }

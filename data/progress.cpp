@@ -135,6 +135,7 @@ std::function<void(bool)> &lockWaitSign()
 }
 bool g_signShown = false;
 QElapsedTimer g_lastWaitEvents; // when a wait last let events through
+int g_noLockWaits = 0;          // NoLockWaits alive
 constexpr int kSignOffAfterMs = 60;
 
 void lockWaitOver()
@@ -183,6 +184,8 @@ int onBusy(void *arg, int count)
         wait->since.start();
     const auto left = [wait] { return wait->timeoutMs.load(std::memory_order_relaxed) - wait->since.elapsed(); };
     const bool windows = onWindowThread();
+    if (windows && g_noLockWaits > 0)
+        return 0;
     if (left() <= 0) {
         if (windows)
             lockWaitOver();
@@ -408,6 +411,16 @@ void setLockWaitSign(std::function<void(bool waiting)> sign)
 {
     lockWaitOver();
     lockWaitSign() = std::move(sign);
+}
+
+NoLockWaits::NoLockWaits()
+{
+    ++g_noLockWaits;
+}
+
+NoLockWaits::~NoLockWaits()
+{
+    --g_noLockWaits;
 }
 
 void runEventsWithoutInput()

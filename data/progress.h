@@ -136,6 +136,21 @@ void forgetLockWait(sqlite3 *handle);
 void setLockWaitSign(std::function<void(bool waiting)> sign);
 inline constexpr int kLockWaitSignAfterMs = 150;
 
+// While one lives, no statement on the thread of the windows waits for
+// another program's lock: a file held locked fails at once (70), as with a
+// time of 0, on every connection, those opened meanwhile included. For the
+// steps of the start before the main window is on the screen, which have no
+// window to keep alive nor to tell the wait in: what they cannot do then is
+// done when the file is free (the main window's activation waits, and tells
+// the lock). Helpers' threads wait as before.
+class NoLockWaits {
+public:
+    NoLockWaits();
+    ~NoLockWaits();
+    NoLockWaits(const NoLockWaits &) = delete;
+    NoLockWaits &operator=(const NoLockWaits &) = delete;
+};
+
 // The events a window lets through while it runs: repaints, timers and the
 // window system's own, but no keystroke or click (an input handled inside a
 // statement could start another statement on the same connection, which

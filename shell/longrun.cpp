@@ -32,15 +32,23 @@ bool onScreen(const QWidget *w)
 // The runs, the windows they opened and the close that waits for them.
 class RunWatch : public QObject {
 public:
-    void begin()
+    // wait: the run is a wait for another program's lock, after which only a
+    // modal window (the box that tells the wait failed) keeps the close
+    // waiting; a window the code opens after a wait that succeeded is no
+    // window of a run.
+    void begin(bool wait = false)
     {
-        if (m_depth++ > 0)
+        if (m_depth++ > 0) {
+            m_modalOnly = m_modalOnly && wait;
             return;
+        }
+        m_modalOnly = wait;
         m_before.clear();
         for (QWidget *w : QApplication::topLevelWidgets())
             if (onScreen(w))
                 m_before.append(w);
         m_afterRun = false;
+        m_inputHeld = true;
         watch(true);
     }
 
@@ -69,7 +77,7 @@ protected:
             return refusedByModality(watched, event);
         switch (event->type()) {
         case QEvent::Show:
-            if (m_depth > 0)
+            if (m_depth > 0 || m_inputHeld)
                 if (auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow() && w->isModal())
                     letHeldEventsThrough();
             break;
@@ -88,7 +96,7 @@ private:
     bool windowOfTheRunOpen() const
     {
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (onScreen(w) && !m_before.contains(w))
+            if (onScreen(w) && !m_before.contains(w) && (!m_modalOnly || w->isModal()))
                 return true;
         return false;
     }
@@ -100,6 +108,8 @@ private:
         m_checkQueued = true;
         QTimer::singleShot(0, this, [this] {
             m_checkQueued = false;
+            // The event loop runs with input again: nothing of the run is held now.
+            m_inputHeld = m_depth > 0;
             check();
         });
     }
@@ -166,6 +176,13 @@ private:
     bool m_checkQueued = false;
     bool m_watching = false;
     bool m_lettingThrough = false;
+    // The window system's input may still be held from the run: from its
+    // beginning until the event loop has run once after its end. A modal
+    // window opened straight after the run (the box that tells how a wait for
+    // another program's lock ended) lets it through first, as one opened
+    // during the run does.
+    bool m_inputHeld = false;
+    bool m_modalOnly = false; // the run is a lock wait (begin)
 };
 
 RunWatch &runWatch()
@@ -204,10 +221,26 @@ bool closeWaitsForRun(std::function<void()> close)
 void showLockWaitsWithCursor()
 {
     data::setLockWaitSign([](bool waiting) {
-        if (waiting)
+        // A wait lets events through without the user's input, as a long run
+        // does: so it is one, for the main window's close. A close given
+        // while the main window waits is remembered and carried out once the
+        // wait and the box that tells its failure (a modal window opened
+        // since the wait began) are over. Under a window that holds the main
+        // window disabled there is no run: the close is refused, as a
+        // disabled window refuses it at any time.
+        static bool run = false;
+        if (waiting) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
+            const QWidget *main = mainWindow();
+            if (main && main->isEnabled() && !run) {
+                run = true;
+                runWatch().begin(true);
+            }
+        } else {
             QApplication::restoreOverrideCursor();
+            if (std::exchange(run, false))
+                runWatch().end();
+        }
     });
 }
 

@@ -51,6 +51,11 @@ bool closeWouldWaitForRun();
 // While a statement waits for a file another program holds locked (the
 // windows repaint meanwhile, data/progress.h), the pointer shows the wait
 // cursor, so the user sees that the program waits. runProgram installs it.
+// Such a wait keeps the user's input waiting as a run does: while the main
+// window is enabled it is a run for the main window's close, whose close is
+// carried out once the wait and the modal box that tells its failure are
+// over (a window the code opens after a wait that succeeded is no window of
+// the run).
 void showLockWaitsWithCursor();
 
 } // namespace lum::shell

@@ -1,6 +1,7 @@
 #include "shell/lumindul.h"
 
 #include "data/database.h"
+#include "data/progress.h"
 #include "data/sqlerror.h"
 #include "platform/activation.h"
 #include "platform/clock.h"
@@ -26,14 +27,18 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
+#include <optional>
 
 namespace lum::shell {
 namespace {
+
+using lum::data::DbFile;
 
 // Message-box style: buttons plus icon, as the message box numbers them.
 constexpr int box(int buttons, int icon)
@@ -257,14 +262,46 @@ void lumindul::reportActivationFailure(const QString &text)
     lum::ui::msgBox(text, box(lum::ui::OkOnly, lum::ui::Critical), QStringLiteral("Hiba"), this);
 }
 
-// A file another program holds locked is told once per activation, and the
-// activation's other checks do not wait for it again: each would wait the
-// busy time-out and tell the same.
-void lumindul::reportActivationFailure(const QString &failure, const lum::data::DbError &error)
+// One read of an activation check on a file; false when it failed, the
+// failure told (with tellEveryFailure false only a lock is told).
+//
+// A file another program holds locked is told once, and the activation's
+// other checks do not wait for it again: each would wait the busy time-out
+// and tell the same; they are left for the next activation. Nor does a later
+// activation wait for a file whose lock has been told: it looks without
+// waiting, and goes on without a word while the file is still held. Once a
+// read finds the file free, its next lock is waited for and told again.
+bool lumindul::readForCheck(lum::data::DbFile file, const QString &failure, const std::function<void()> &read,
+                            bool tellEveryFailure)
 {
-    if (lum::data::isInUse(error))
+    if (m_lockMet)
+        return false;
+    const bool told = m_toldLocks.contains(file);
+    try {
+        sqlite3 *const handle = told ? lum::data::handleOf(lum::data::db(file)) : nullptr;
+        if (handle)
+            lum::data::waitForLocks(handle, 0);
+        const auto waitAgain = qScopeGuard([handle] {
+            if (handle)
+                lum::data::waitForLocks(handle, lum::data::kBusyTimeoutMs);
+        });
+        read();
+    } catch (const lum::data::DbError &e) {
+        const QString text = failure + QLatin1Char(' ') + lum::data::userReason(e);
+        if (!lum::data::isInUse(e)) {
+            if (tellEveryFailure)
+                reportActivationFailure(text);
+            return false;
+        }
         m_lockMet = true;
-    reportActivationFailure(failure + QLatin1Char(' ') + lum::data::userReason(error));
+        if (!told) {
+            m_toldLocks.append(file);
+            lum::ui::msgBox(text, box(lum::ui::OkOnly, lum::ui::Critical), QStringLiteral("Hiba"), this);
+        }
+        return false;
+    }
+    m_toldLocks.removeAll(file);
+    return true;
 }
 
 void lumindul::runActivation()
@@ -282,12 +319,10 @@ void lumindul::runActivation()
     const QDateTime now = lum::clock::now();
 
     // 2. Transparency option.
-    try {
-        setAttunesBe(checks::transparencyOption());
-    } catch (const lum::data::DbError &e) {
-        setAttunesBe(false);
-        reportActivationFailure(QStringLiteral("Az egyéb paraméterek nem olvashatók!"), e);
-    }
+    bool option = false;
+    readForCheck(DbFile::Lumdata, QStringLiteral("Az egyéb paraméterek nem olvashatók!"),
+                 [&] { option = checks::transparencyOption(); });
+    setAttunesBe(option);
 
     // 3. Full opacity; a window system without opacity switches the option off for good.
     if (attunesBe() && !lum::screen::setWindowAlpha(this, 255)) {
@@ -326,15 +361,10 @@ void lumindul::runActivation()
 
 void lumindul::checkInstitutionRecord()
 {
-    if (m_lockMet)
-        return;
     bool missing = false;
-    try {
-        missing = checks::institutionMissing();
-    } catch (const lum::data::DbError &e) {
-        reportActivationFailure(QStringLiteral("Az intézeti adatok nem olvashatók!"), e);
+    if (!readForCheck(DbFile::Lumdata, QStringLiteral("Az intézeti adatok nem olvashatók!"),
+                      [&] { missing = checks::institutionMissing(); }))
         return;
-    }
     if (!missing) {
         askWorkstation();
         return;
@@ -357,15 +387,10 @@ void lumindul::checkInstitutionRecord()
 // the rest of the run and leaves a line in the warning list.
 void lumindul::askWorkstation()
 {
-    if (m_lockMet)
-        return;
     bool missing = false;
-    try {
-        missing = checks::workstationMissing();
-    } catch (const lum::data::DbError &e) {
-        reportActivationFailure(QStringLiteral("A gépazonosító nem olvasható!"), e);
+    if (!readForCheck(DbFile::Lumdata, QStringLiteral("A gépazonosító nem olvasható!"),
+                      [&] { missing = checks::workstationMissing(); }))
         return;
-    }
     if (!missing)
         return;
     if (!m_workstationDeclined
@@ -387,50 +412,59 @@ void lumindul::askWorkstation()
 // the institution window has closed.
 void lumindul::listFirstStartWarnings()
 {
-    if (m_lockMet)
-        return;
-    try {
-        if (!m_firstStartRun) {
-            const std::optional<bool> firstStart = checks::firstStartFlag();
-            if (!firstStart) {
-                reportActivationFailure(
-                    QStringLiteral("Az első indítás jelzője nem olvasható: a Beallitasok táblában nincs sor!"));
-                return;
-            }
-            if (!*firstStart)
-                return;
+    // A failure is reported at the first start; a later activation only
+    // leaves the lines out (but tells a file another program holds, once).
+    const QString failure = QStringLiteral("Az első indítás ellenőrzése nem végezhető el!");
+    const bool tell = !m_firstStartRun;
+    if (!m_firstStartRun) {
+        std::optional<bool> firstStart;
+        if (!readForCheck(DbFile::Lumdata, failure, [&] { firstStart = checks::firstStartFlag(); }))
+            return;
+        if (!firstStart) {
+            reportActivationFailure(
+                QStringLiteral("Az első indítás jelzője nem olvasható: a Beallitasok táblában nincs sor!"));
+            return;
         }
-        // Every table is read before the flag is cleared, so that a missing
-        // lummod.mdb leaves the warnings for the next activation.
-        const bool noDoctors = checks::doctorsEmpty();
-        const bool noUnits = checks::unitsEmpty();
-        // Without intervention and diagnosis codes no sheet can be stored:
-        // a new installation is told so with the other empty tables.
-        const bool noInterventions = checks::interventionsEmpty();
-        const bool noDiagnoses = checks::diagnosesEmpty();
-        if (noDoctors)
-            List1->addItem(QStringLiteral("Orvoskódok nincsenek kitöltve! Kitöltés: Szerviz "
-                                          "tevékenységek->Adatbázisok karbantartása->Orvoskódok"));
-        if (noUnits)
-            List1->addItem(QStringLiteral("Szakrendelő kódok nincsenek kitöltve! Kitöltés: Szerviz "
-                                          "tevékenységek->Adatbázisok karbantartása->Szakrendelő kódszótár"));
-        // The code lists cannot be typed in (the table browser refuses them):
-        // they come with the live update.
-        if (noInterventions)
-            List1->addItem(QStringLiteral("Beavatkozás kódok nincsenek kitöltve! Betöltés: Frissítés, majd az "
-                                          "Upgrade mappából a beav.mdb a munkakönyvtárba"));
-        if (noDiagnoses)
-            List1->addItem(QStringLiteral("Diagnózis kódok nincsenek kitöltve! Betöltés: Frissítés, majd az "
-                                          "Upgrade mappából a diagnos.mdb a munkakönyvtárba"));
-        if (!m_firstStartRun) {
-            checks::clearFirstStartFlag();
-            m_firstStartRun = true;
-        }
-    } catch (const lum::data::DbError &e) {
-        // Reported at the first start; a later activation only leaves the lines out.
-        if (!m_firstStartRun)
-            reportActivationFailure(QStringLiteral("Az első indítás ellenőrzése nem végezhető el!"), e);
+        if (!*firstStart)
+            return;
     }
+    // Every table is read before the flag is cleared, so that a missing
+    // lummod.mdb leaves the warnings for the next activation.
+    bool noDoctors = false;
+    bool noUnits = false;
+    bool noInterventions = false;
+    bool noDiagnoses = false;
+    if (!readForCheck(
+            DbFile::Lummod, failure,
+            [&] {
+                noDoctors = checks::doctorsEmpty();
+                noUnits = checks::unitsEmpty();
+            },
+            tell))
+        return;
+    // Without intervention and diagnosis codes no sheet can be stored:
+    // a new installation is told so with the other empty tables.
+    if (!readForCheck(
+            DbFile::Beav, failure, [&] { noInterventions = checks::interventionsEmpty(); }, tell)
+        || !readForCheck(
+            DbFile::Diagnos, failure, [&] { noDiagnoses = checks::diagnosesEmpty(); }, tell))
+        return;
+    if (noDoctors)
+        List1->addItem(QStringLiteral("Orvoskódok nincsenek kitöltve! Kitöltés: Szerviz "
+                                      "tevékenységek->Adatbázisok karbantartása->Orvoskódok"));
+    if (noUnits)
+        List1->addItem(QStringLiteral("Szakrendelő kódok nincsenek kitöltve! Kitöltés: Szerviz "
+                                      "tevékenységek->Adatbázisok karbantartása->Szakrendelő kódszótár"));
+    // The code lists cannot be typed in (the table browser refuses them):
+    // they come with the live update.
+    if (noInterventions)
+        List1->addItem(QStringLiteral("Beavatkozás kódok nincsenek kitöltve! Betöltés: Frissítés, majd az "
+                                      "Upgrade mappából a beav.mdb a munkakönyvtárba"));
+    if (noDiagnoses)
+        List1->addItem(QStringLiteral("Diagnózis kódok nincsenek kitöltve! Betöltés: Frissítés, majd az "
+                                      "Upgrade mappából a diagnos.mdb a munkakönyvtárba"));
+    if (!m_firstStartRun && readForCheck(DbFile::Lumdata, failure, [] { checks::clearFirstStartFlag(); }))
+        m_firstStartRun = true;
 }
 
 void lumindul::runItem(const QString &name)
@@ -582,12 +616,20 @@ int runProgram(const std::function<void()> &beforeWindow)
         lum::ui::msgBox(instance.folderNotWritableText(), lum::ui::OkOnly | lum::ui::Critical, QStringLiteral("Hiba"));
         return 1;
     }
+    // Until the main window is on the screen nothing waits for another
+    // program's lock: a wait there would show nothing for the whole busy
+    // time-out. A file held then fails its step at once (the start-up steps
+    // try again at the next start, the format check ends silently), and the
+    // main window's activation waits for it once, on the screen, and tells
+    // the lock.
+    std::optional<lum::data::NoLockWaits> notBeforeTheWindow(std::in_place);
     if (beforeWindow && !instance.anotherWasRunning())
         beforeWindow();
     lumindul window;
     window.setAnotherInstanceRunning(instance.anotherWasRunning());
     if (!window.VerzioEllenorzesek())
         return 0;
+    notBeforeTheWindow.reset();
     window.show();
     window.activateWindow();
     return QApplication::exec();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QMainWindow>
 #include <QSet>
 #include <functional>
@@ -16,7 +17,8 @@ class MaskedEdit;
 }
 namespace lum::data {
 class DbError;
-}
+enum class DbFile;
+} // namespace lum::data
 
 namespace lum::shell {
 
@@ -86,7 +88,8 @@ private:
     void buildClientArea();
     void startConverter(const QString &fileName);
     void reportActivationFailure(const QString &text);
-    void reportActivationFailure(const QString &failure, const lum::data::DbError &error);
+    bool readForCheck(lum::data::DbFile file, const QString &failure, const std::function<void()> &read,
+                      bool tellEveryFailure = true);
     void checkInstitutionRecord();
     void askWorkstation();
     void listFirstStartWarnings();
@@ -99,6 +102,9 @@ private:
     bool m_ended = false;
     bool m_activating = false;
     bool m_lockMet = false; // this activation met a file another program holds locked
+    // Files whose lock another program holds, told to the user and not seen
+    // free since: the activation's checks do not wait for them again.
+    QList<lum::data::DbFile> m_toldLocks;
     bool m_sizedWithFrame = false;
     QSet<QString> m_reportedFailures;
 };

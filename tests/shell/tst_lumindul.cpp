@@ -710,6 +710,86 @@ private slots:
         QVERIFY(w.warningList()->count() > 1);
     }
 
+    // A lock the activation has told is not waited for again: the next
+    // activations with the file still held are over at once and say nothing,
+    // and every check runs once the file is free. A lock taken again after
+    // that is a new one: waited for and told once more.
+    void toldLockIsNotWaitedForAgain()
+    {
+        REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        lum::test::WorkFolder folder;
+        settle(0);
+        lum::data::closeAll();
+        lum::ui::Script script;
+        lumindul w;
+        const QString told = QStringLiteral("Az egyéb paraméterek nem olvashatók! ") + lum::data::kInUseText;
+        const auto activation = [&w] {
+            QElapsedTimer took;
+            took.start();
+            w.runActivation();
+            return took.elapsed();
+        };
+        {
+            lum::test::LockingProcess other(folder.file(QStringLiteral("lumdata.mdb")));
+            QVERIFY(other.isLocked());
+            QVERIFY(activation() >= lum::data::kBusyTimeoutMs);
+            QCOMPARE(script.texts(), QStringList{told});
+            for (int again = 0; again < 2; ++again) {
+                const qint64 ms = activation();
+                QVERIFY2(ms < 1000, qPrintable(QString::number(ms)));
+            }
+            QCOMPARE(script.texts(), QStringList{told});
+        }
+        // Free: every check runs (the institution record, gone meanwhile, is asked for).
+        sql(DbFile::Lumdata, QStringLiteral("DELETE FROM intezet"));
+        script.answer(lum::ui::No);
+        activation();
+        const QString question = QStringLiteral("Az intézeti adatok nincsenek kitöltve!Kívánja most kitölteni?");
+        QCOMPARE(script.texts(), (QStringList{told, question}));
+
+        lum::test::LockingProcess again(folder.file(QStringLiteral("lumdata.mdb")));
+        QVERIFY(again.isLocked());
+        QVERIFY(activation() >= lum::data::kBusyTimeoutMs);
+        QCOMPARE(script.texts(), (QStringList{told, question, told}));
+    }
+
+    // A wait for a lock that the other program lets go of in time leaves the
+    // close rules as they are: a window opened after it holds the main
+    // window disabled, and the window system's close of the main window is
+    // refused then, not kept for later.
+    void waitThatSucceededKeepsTheCloseRules()
+    {
+        REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        lum::test::WorkFolder folder;
+        settle(0);
+        lum::data::closeAll();
+        lum::shell::showLockWaitsWithCursor();
+        const auto noSign = qScopeGuard([] { lum::data::setLockWaitSign({}); });
+        lum::ui::Script script;
+        lumindul w;
+        w.show();
+        {
+            lum::test::LockingProcess other(folder.file(QStringLiteral("lumdata.mdb")));
+            QVERIFY(other.isLocked());
+            QObject inScope;
+            QTimer::singleShot(600, &inScope, [&] { other.release(); });
+            w.runActivation(); // waits until the other program lets go
+        }
+        QVERIFY(script.shown().isEmpty());
+        QVERIFY(lum::shell::openChild(lum::shell::openingForItem(QStringLiteral("egyebek"), QDate(2026, 5, 6))));
+        QVERIFY(!w.isEnabled());
+        QTest::qWait(200);
+
+        QCloseEvent close; // the close box, as the window system sends it
+        QCoreApplication::sendEvent(w.windowHandle(), &close);
+        for (QWidget *other : QApplication::topLevelWidgets())
+            if (dynamic_cast<FakeWindow *>(other) && other->isVisible())
+                other->close();
+        QTest::qWait(100);
+        QVERIFY(w.isEnabled());
+        QVERIFY2(!w.programEnded(), "a close refused under a window was carried out later");
+    }
+
     // While a statement waits for another program's lock the pointer is the
     // wait cursor; it is back once the wait is over.
     void lockWaitShowsTheWaitCursor()

@@ -1,0 +1,199 @@
+// The whole program started while another program holds lumdata.mdb locked
+// (the sqlite3 tool inside BEGIN EXCLUSIVE), as main() starts it: the main
+// window is on the screen at once, the start waits for the file one busy
+// time-out and tells it in one box; a return to the main window while the
+// file stays held neither waits nor tells it again, and once the file is free
+// the activation's checks run as ever. A close given through the window
+// system during the wait is carried out once the box is answered.
+#include "app/startup.h"
+#include "app/windows.h"
+#include "data/database.h"
+#include "data/sqlerror.h"
+#include "platform/dialogs.h"
+#include "shell/lumindul.h"
+#include "tests/support/lockingprocess.h"
+#include "tests/support/peers.h"
+#include "tests/support/programswitch.h"
+#include "tests/support/queuedclose.h"
+#include "tests/support/workfolder.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest>
+#include <functional>
+
+using lum::shell::lumindul;
+
+namespace {
+
+// A box the program showed, and when (from the start).
+struct Box {
+    QString text;
+    qint64 atMs = 0;
+};
+
+lumindul *shownMainWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *main = qobject_cast<lumindul *>(w);
+            main && main->isVisible() && main->windowHandle() && main->windowHandle()->isExposed())
+            return main;
+    return nullptr;
+}
+
+// Runs the program as main() does; `look` is called every 20 ms from the
+// start on, also while the start waits. Returns the program's exit code, 99
+// when it had not ended within `limitMs`.
+int runProgram(const std::function<void()> &look, int limitMs)
+{
+    QTimer looking;
+    QObject::connect(&looking, &QTimer::timeout, look);
+    looking.start(20);
+    QTimer watchdog; // a test must never hang
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QApplication::exit(99); });
+    watchdog.start(limitMs);
+    const int code = lum::shell::runProgram(lum::app::startUpSteps);
+    lum::data::closeAll();
+    return code;
+}
+
+} // namespace
+
+class TestStartHeld : public QObject {
+    Q_OBJECT
+
+    QElapsedTimer m_sinceStart;
+    QList<Box> m_boxes;
+
+private slots:
+    void initTestCase() { lum::app::registerAllWindows(); }
+
+    void init()
+    {
+        m_boxes.clear();
+        lum::data::closeAll(); // a new run of the program: no file opened yet
+    }
+    void cleanup() { lum::ui::setDialogHandler({}); }
+
+    // One wait, one box, the main window on the screen within a second; a
+    // return from another program with the file still held takes no wait and
+    // no box; once the file is free, a return runs every check (a new
+    // installation: the institution question).
+    void startWaitsOnceWithTheMainWindowOnTheScreen()
+    {
+        REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        lum::test::WorkFolder folder; // a new installation: no institution record
+        lum::test::LockingProcess other(folder.file(QStringLiteral("lumdata.mdb")));
+        QVERIFY(other.isLocked());
+        lum::ui::setDialogHandler({[this](const lum::ui::Shown &shown, QWidget *) {
+                                       m_boxes.append({shown.text, m_sinceStart.elapsed()});
+                                       // The institution question: not now.
+                                       return shown.buttons() == lum::ui::YesNo ? int(lum::ui::No)
+                                                                                : lum::ui::firstAnswer(shown.style);
+                                   },
+                                   {}});
+
+        qint64 mainShownAt = -1;
+        qint64 returnHeldMs = -1;
+        int boxesAfterReturnHeld = -1;
+        bool returnedFree = false;
+        bool afterTheStart = false;
+        const auto returns = [&] {
+            lumindul *main = shownMainWindow();
+            // Switched to another program and back, the file still held.
+            QElapsedTimer took;
+            took.start();
+            if (!lum::test::useAnotherProgram() || !lum::test::clickInto(main))
+                return QApplication::exit(98);
+            returnHeldMs = took.elapsed();
+            boxesAfterReturnHeld = int(m_boxes.size());
+            // The other program lets go; the next return runs the checks.
+            other.release();
+            QTest::qWait(500);
+            returnedFree = lum::test::useAnotherProgram() && lum::test::clickInto(main);
+            QApplication::exit(0);
+        };
+        m_sinceStart.start();
+        const int code = runProgram(
+            [&] {
+                if (mainShownAt < 0 && shownMainWindow())
+                    mainShownAt = m_sinceStart.elapsed();
+                if (!afterTheStart && !m_boxes.isEmpty()) {
+                    afterTheStart = true;
+                    QTimer::singleShot(100, returns);
+                }
+            },
+            4 * lum::data::kBusyTimeoutMs);
+        QCOMPARE(code, 0);
+
+        QVERIFY2(mainShownAt >= 0 && mainShownAt < 1000, qPrintable(QString::number(mainShownAt)));
+        QVERIFY(!m_boxes.isEmpty());
+        QCOMPARE(m_boxes.first().text, QStringLiteral("Az egyéb paraméterek nem olvashatók! ") + lum::data::kInUseText);
+        // After one busy time-out, not two.
+        QVERIFY2(m_boxes.first().atMs >= lum::data::kBusyTimeoutMs
+                     && m_boxes.first().atMs < lum::data::kBusyTimeoutMs + 2000,
+                 qPrintable(QString::number(m_boxes.first().atMs)));
+
+        QCOMPARE(boxesAfterReturnHeld, 1);
+        QVERIFY2(returnHeldMs >= 0 && returnHeldMs < 1000, qPrintable(QString::number(returnHeldMs)));
+
+        QVERIFY(returnedFree);
+        QCOMPARE(m_boxes.size(), 2);
+        QCOMPARE(m_boxes.at(1).text, QStringLiteral("Az intézeti adatok nincsenek kitöltve!Kívánja most kitölteni?"));
+    }
+
+    // The close box used while the start waits: Qt holds it with the user's
+    // input through the wait; the box that tells the lock opens, the user
+    // answers it, and then the program ends.
+    void closeDuringTheWaitIsCarriedOutAfterTheBox()
+    {
+        REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        lum::test::WorkFolder folder;
+        lum::test::LockingProcess other(folder.file(QStringLiteral("lumdata.mdb")));
+        QVERIFY(other.isLocked());
+        QPointer<lumindul> main;
+        bool endedUnderTheBox = false;
+        lum::ui::setDialogHandler({[&](const lum::ui::Shown &shown, QWidget *parent) {
+                                       m_boxes.append({shown.text, m_sinceStart.elapsed()});
+                                       QMessageBox drawn(QMessageBox::Critical, shown.title, shown.text,
+                                                         QMessageBox::Ok, parent);
+                                       // Read for a moment, then OK with Enter.
+                                       QTimer::singleShot(200, &drawn, [&] {
+                                           endedUnderTheBox = !main || main->programEnded();
+                                           QTest::keyClick(&drawn, Qt::Key_Return);
+                                       });
+                                       drawn.exec();
+                                       return int(lum::ui::Ok);
+                                   },
+                                   {}});
+
+        qint64 closedAt = -1;
+        m_sinceStart.start();
+        const int code = runProgram(
+            [&] {
+                if (!main)
+                    main = shownMainWindow();
+                // A second into the wait: the close box.
+                if (main && closedAt < 0 && m_sinceStart.elapsed() >= 1000) {
+                    closedAt = m_sinceStart.elapsed();
+                    lum::test::queueWindowSystemClose(main);
+                }
+            },
+            3 * lum::data::kBusyTimeoutMs);
+
+        QVERIFY(closedAt >= 0);
+        QCOMPARE(m_boxes.size(), 1);
+        QVERIFY2(closedAt < m_boxes.first().atMs, "the close was not given during the wait");
+        QCOMPARE(m_boxes.first().text, QStringLiteral("Az egyéb paraméterek nem olvashatók! ") + lum::data::kInUseText);
+        QVERIFY2(!endedUnderTheBox, "the program ended before the box was answered");
+        QCOMPARE(code, 0); // 99: the close was dropped, the program went on
+    }
+};
+
+QTEST_MAIN(TestStartHeld)
+#include "tst_startheld.moc"

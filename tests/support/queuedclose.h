@@ -1,0 +1,37 @@
+#pragma once
+
+// The window system's close (the close box, Alt+F4 through the window
+// manager) as the window system hands it to Qt: queued with the window
+// system's other events, not sent at once. Qt counts it as the user's input:
+// while the program lets events through without input (a wait for another
+// program's lock, a long run) the close waits in that queue, and it reaches
+// the window at the next event loop that takes input, where a modal window
+// opened meanwhile refuses it. A close sent to the window at once
+// (programwindows.h: windowSystemClose) never waits there.
+//
+// Qt's entry point for it belongs to its platform interface, whose header
+// the build machines do not install (Debian ships it in the private
+// development package); it is declared here as the Gui library exports it.
+// Header only: for tests that link the widgets.
+#include "tests/support/userkeys.h"
+
+#include <QWidget>
+#include <QWindow>
+
+class QWindowSystemInterface {
+public:
+    struct AsynchronousDelivery {};
+    template <typename Delivery>
+    static bool handleCloseEvent(QWindow *window);
+};
+
+namespace lum::test {
+
+// Queues the window system's close of the window; it is delivered when the
+// event loop next takes the user's input.
+inline void queueWindowSystemClose(QWidget *window)
+{
+    QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(window->windowHandle());
+}
+
+} // namespace lum::test
