@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6opengl6-dev
   qt6-translations-l10n                 # Qt's own texts (buttons, print dialog) in Hungarian
+  qt6-base-private-dev                  # the tests queue a close as the window system hands it to Qt
   libsqlite3-dev sqlite3
   libsodium-dev
   libzstd-dev                           # the print engine keeps long documents' texts compressed

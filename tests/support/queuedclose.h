@@ -9,21 +9,13 @@
 // opened meanwhile refuses it. A close sent to the window at once
 // (programwindows.h: windowSystemClose) never waits there.
 //
-// Qt's entry point for it belongs to its platform interface, whose header
-// the build machines do not install (Debian ships it in the private
-// development package); it is declared here as the Gui library exports it.
-// Header only: for tests that link the widgets.
+// Header only: for tests that link the widgets and Qt's platform interface
+// (Qt6::GuiPrivate).
 #include "tests/support/userkeys.h"
 
 #include <QWidget>
 #include <QWindow>
-
-class QWindowSystemInterface {
-public:
-    struct AsynchronousDelivery {};
-    template <typename Delivery>
-    static bool handleCloseEvent(QWindow *window);
-};
+#include <qpa/qwindowsysteminterface.h>
 
 namespace lum::test {
 
