@@ -106,11 +106,6 @@ bool sameFile(const QString &from, const QString &to)
 
 } // namespace
 
-int copyReplacing(const QString &from, const QByteArray &bytes, const QString &to)
-{
-    return sameFile(from, to) ? 0 : writeWholeFile(to, bytes);
-}
-
 int copyReplacing(const QString &from, const QString &to)
 {
     if (sameFile(from, to))

@@ -63,9 +63,6 @@ int createEmptyFile(const QString &path);
 int writeWholeFile(const QString &path, const QByteArray &bytes);
 // Copies a file over the target the same way; a copy onto itself is skipped.
 int copyReplacing(const QString &from, const QString &to);
-// The same for a file whose bytes are still at hand: written from them, not
-// read back.
-int copyReplacing(const QString &from, const QByteArray &bytes, const QString &to);
 // Repeats a file operation that was refused (error 70) a few times, letting
 // the window repaint in between; returns the last result. Each attempt runs
 // beside the window (process::runBeside): while a WaitingWhileRunning lives,
