@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -276,7 +277,7 @@ EuReport buildEuReport(const Institution &institution, const QString &month, con
                 auto it = unitIndex.constFind(key);
                 if (it == unitIndex.cend()) {
                     it = unitIndex.insert(key, r.units.size());
-                    r.units << EuUnit{unit, 0};
+                    r.units << EuUnit{unit, 0, {}};
                 }
                 known = unitOfText.insert(unitText, *it);
             }
@@ -306,7 +307,7 @@ QList<EuUnit> readUnitCounts()
     QList<EuUnit> units;
     QSqlQuery q = lum::data::exec(DbFile::Lumseged, QStringLiteral("SELECT Szakrend, BekRekSzam FROM Leval ORDER BY rowid"));
     while (q.next())
-        units << EuUnit{textOf(q.value(0)), q.value(1).toLongLong()};
+        units << EuUnit{textOf(q.value(0)), q.value(1).toLongLong(), {}};
     return units;
 }
 
@@ -340,6 +341,7 @@ EuRunResult runEuReport(const QString &month, const std::optional<QString> &outp
                         lum::ui::OkOnly | int(lum::ui::Critical), QStringLiteral("Hiba"), feedback.parent);
         return fail(RunEnd::NotRun, 0);
     }
+    result.institution = *institution;
 
     // The file and its copy are written under their temporary names as the
     // records are made, so that at the end the disk has little left to do.
@@ -373,30 +375,47 @@ EuRunResult runEuReport(const QString &month, const std::optional<QString> &outp
         return result;
     }
 
-    // Complete or not at all under its name, then counted, then delivered.
+    // Everything the run and its cover note take from the databases is
+    // taken before a file takes the report's name: a file another program
+    // holds from now on fails the run with nothing under that name, and once
+    // a file has it nothing is left that could fail the run but the files.
     if (feedback.delivering)
         feedback.delivering();
-    const QByteArray &bytes = result.report.file;
-    int done = committed(file, path, bytes.size())
-        ? 0
-        : withRetry([&] { return writeWholeFile(path, bytes); });
-    if (done != 0)
-        return fail(RunEnd::Failed, done);
     try {
         storeUnitCounts(result.report.units);
+        nameUnits(result.report.units);
     } catch (const lum::data::DbError &e) {
         return failOn(RunEnd::Failed, e);
     }
     if (!folder)
-        done = int(lum::err::DiskNotReady);
-    else if (copy && committed(*copy, inFolder(*folder, name), bytes.size()))
-        done = 0;
-    else
-        done = withRetry([&] { return copyReplacing(path, bytes, inFolder(*folder, name)); });
+        return fail(RunEnd::Failed, int(lum::err::DiskNotReady));
+
+    // Each file complete or not at all under its name: the copy in the
+    // output folder first (the likelier to fail: a removable medium, a
+    // folder of another machine), then the working folder's file. A copy
+    // that took its name goes again when the working folder's file fails.
+    const QByteArray &bytes = result.report.file;
+    const QString delivered = inFolder(*folder, name);
+    int done = 0;
+    if (copy)
+        done =
+            committed(*copy, delivered, bytes.size()) ? 0 : withRetry([&] { return writeWholeFile(delivered, bytes); });
     if (done != 0)
         return fail(RunEnd::Failed, done);
+    done = committed(file, path, bytes.size()) ? 0 : withRetry([&] { return writeWholeFile(path, bytes); });
+    if (done != 0) {
+        if (copy)
+            QFile::remove(delivered);
+        return fail(RunEnd::Failed, done);
+    }
     result.end = RunEnd::Delivered;
     return result;
+}
+
+void nameUnits(QList<EuUnit> &units)
+{
+    for (EuUnit &u : units)
+        u.name = lum::shell::Szakrend_Neve(u.code);
 }
 
 void Elap_Kisero_Nyom(print::qcPrinter &doc, const Institution &institution, const QString &monthText,
@@ -435,7 +454,7 @@ void Elap_Kisero_Nyom(print::qcPrinter &doc, const Institution &institution, con
     for (const EuUnit &u : units) {
         add(QString(), 12, false, 0);
         // The unit name fills its own column: never longer than a unit name may be.
-        const QString name = lum::shell::Szakrend_Neve(u.code).left(30);
+        const QString name = u.name.left(30);
         add(QStringLiteral("<LINDENT=2>") + escapeMarkup(u.code) + QStringLiteral("</LINDENT><LINDENT=42>")
                 + escapeMarkup(u.code.mid(5, 2)) + QStringLiteral("</LINDENT><LINDENT=65>") + escapeMarkup(name)
                 + QStringLiteral("</LINDENT><LINDENT=167>") + QString::number(u.sheets) + QStringLiteral("</LINDENT>"),

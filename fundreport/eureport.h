@@ -49,11 +49,15 @@ NameParts splitName(const QString &fullName);
 // visit date.
 QString euRecord(const QString &periodCode, const EuSource &source);
 
-// A unit and the number of its reported sheets.
+// A unit and the number of its reported sheets; its name (empty for a code
+// not in SZAKREND) once nameUnits has looked it up.
 struct EuUnit {
     QString code;
     qint64 sheets = 0;
+    QString name;
 };
+// Looks up the units' names (lummod.mdb). Throws DbError.
+void nameUnits(QList<EuUnit> &units);
 
 struct EuReport {
     QString fileName;     // LUM1234.INT
@@ -78,21 +82,24 @@ QList<EuUnit> readUnitCounts();
 struct EuRunResult {
     RunEnd end = RunEnd::NotRun;
     int number = 0;
-    EuReport report;
+    EuReport report;         // its units named, when delivered
+    Institution institution; // as the run read it, for the cover note
 };
 
 // The run: the institution's fund code, `Leval` emptied, the file built
-// whole and written into the working folder under a temporary name, the
-// counts stored, the file copied to the output folder. The file and its copy
-// are written under their temporary names while the file is built; each takes
-// its place only as the steps above come to it. One message on any
-// failure ("Ebben az időszakban nincs jelenthető E-lap!" when the month has
-// no EU sheet). The caller composes and previews the cover note.
+// while the month is read, written as it grows under temporary names in the
+// working and the output folder; then the counts stored and the units named,
+// and only then the copy and the file under the report's name. A failure
+// anywhere leaves nothing of the run under that name, in either folder; a
+// delivered run needs no database any more: the caller composes the cover
+// note from the result and previews it. One message on any failure ("Ebben
+// az időszakban nincs jelenthető E-lap!" when the month has no EU sheet).
 EuRunResult runEuReport(const QString &month, const std::optional<QString> &outputFolder, const RunFeedback &feedback);
 
 // The printed cover note into doc: the institution, the accounting period of
-// monthText (yyyy.mm), one line per unit with its name (cut to the 30
-// characters of a unit name, empty when unknown) and count, the date made.
+// monthText (yyyy.mm), one line per named unit (nameUnits) with its name
+// (cut to the 30 characters of a unit name, empty when unknown) and count,
+// the date made. It reads no database.
 void Elap_Kisero_Nyom(print::qcPrinter &doc, const Institution &institution, const QString &monthText,
                       const QList<EuUnit> &units, const QDate &made);
 

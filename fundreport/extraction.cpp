@@ -274,7 +274,15 @@ Extraction extractSheets(ReportKind kind, const QString &first, const QString &l
     return result;
 }
 
-SheetLock::SheetLock() : m_tx(lum::data::db(DbFile::Lumdata), lum::data::Transaction::WriteLockBeside{}) {}
+SheetLock::SheetLock() : m_tx(lum::data::db(DbFile::Lumdata), lum::data::Transaction::WriteLockBeside{})
+{
+    // SQLite opens a file it may not write read-only without a word, and
+    // then begins even this transaction as a read: the flags would fail
+    // only once the report had been delivered. Refused here, before the
+    // first file, as a write to it would be.
+    if (sqlite3_db_readonly(handleOf(lum::data::db(DbFile::Lumdata)), "main") == 1)
+        throw lum::data::sqliteError(SQLITE_READONLY, QStringLiteral("lumdata.mdb may only be read"));
+}
 
 void SheetLock::storeFlags(ReportKind kind, const QList<qint64> &sheetRows)
 {

@@ -57,7 +57,9 @@ QString noDataMessage();
 // still read the sheets, but none changes, deletes or adds one meanwhile, so
 // the flags land on exactly the sheets, in exactly the state, that went into
 // the files. The extraction reads inside it. Taking it waits one busy
-// time-out for another program's write lock, then throws DbError (70).
+// time-out for another program's write lock, then throws DbError (70); a
+// lumdata.mdb the program may only read (a read-only file or medium) throws
+// DbError with SQLite's read-only code (the read-only text).
 // Whatever was not stored is rolled back when it goes, which the run lets
 // happen before a message that waits for the user. The lock is taken and
 // committed beside the window, so a window pumping the connection repaints

@@ -106,11 +106,6 @@ bool sameFile(const QString &from, const QString &to)
 
 } // namespace
 
-int copyReplacing(const QString &from, const QByteArray &bytes, const QString &to)
-{
-    return sameFile(from, to) ? 0 : writeWholeFile(to, bytes);
-}
-
 int copyReplacing(const QString &from, const QString &to)
 {
     if (sameFile(from, to))
@@ -223,10 +218,25 @@ int numberOf(const lum::data::DbError &error)
     return error.number != 0 ? error.number : lum::err::PathFileAccess;
 }
 
+namespace {
+
+// What the user reads of a database error, below the run's own words and
+// number: the file in use, a full disk, a read-only file, or the engine's
+// number in a sentence; never SQLite's English text.
+QStringList reasonLine(const lum::data::DbError &error)
+{
+    const QString reason = lum::data::userReason(error);
+    return reason.isEmpty() ? QStringList() : QStringList{reason};
+}
+
+} // namespace
+
 void showRunFailure(const lum::data::DbError &error, QWidget *parent)
 {
-    lum::ui::msgBox(lum::data::withInUse(runFailureText(numberOf(error)), error),
-                    lum::ui::OkOnly | int(lum::ui::Critical), QString(), parent);
+    QString text = runFailureText(numberOf(error));
+    for (const QString &line : reasonLine(error))
+        text += QLatin1Char('\n') + line;
+    lum::ui::msgBox(text, lum::ui::OkOnly | int(lum::ui::Critical), QString(), parent);
 }
 
 void showWriterFailure(int number, QWidget *parent, FailureNumber shown)
@@ -234,24 +244,14 @@ void showWriterFailure(int number, QWidget *parent, FailureNumber shown)
     showWriterFailureText(number, {}, parent, shown);
 }
 
-namespace {
-
-// The reason of a database error that the user can act on: the file in use.
-QStringList inUseLine(const lum::data::DbError &error)
-{
-    return lum::data::isInUse(error) ? QStringList{error.reason} : QStringList();
-}
-
-} // namespace
-
 void showWriterFailure(const lum::data::DbError &error, QWidget *parent, FailureNumber shown)
 {
-    showWriterFailureText(numberOf(error), inUseLine(error), parent, shown);
+    showWriterFailureText(numberOf(error), reasonLine(error), parent, shown);
 }
 
 void showUnflaggedDelivery(const lum::data::DbError &error, QWidget *parent, FailureNumber shown)
 {
-    showWriterFailureText(numberOf(error), inUseLine(error) << kDeliveredUnflagged, parent, shown);
+    showWriterFailureText(numberOf(error), reasonLine(error) << kDeliveredUnflagged, parent, shown);
 }
 
 } // namespace lum::fundreport

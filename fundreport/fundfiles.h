@@ -63,9 +63,6 @@ int createEmptyFile(const QString &path);
 int writeWholeFile(const QString &path, const QByteArray &bytes);
 // Copies a file over the target the same way; a copy onto itself is skipped.
 int copyReplacing(const QString &from, const QString &to);
-// The same for a file whose bytes are still at hand: written from them, not
-// read back.
-int copyReplacing(const QString &from, const QByteArray &bytes, const QString &to);
 // Repeats a file operation that was refused (error 70) a few times, letting
 // the window repaint in between; returns the last result. Each attempt runs
 // beside the window (process::runBeside): while a WaitingWhileRunning lives,
@@ -93,21 +90,23 @@ void removeArchiverLeftovers(const QString &folder);
 void showRunFailure(int number, QWidget *parent = nullptr);
 // The number a run gives a database error: its own, or 75 when it has none.
 int numberOf(const lum::data::DbError &error);
-// The same messages for a database error, under numberOf; a file in use by
-// another program says so on a line below.
+// The same messages for a database error, under numberOf, its cause in the
+// user's words (data::userReason: a file another program holds, a full disk,
+// a read-only file ...) on a line below.
 void showRunFailure(const lum::data::DbError &error, QWidget *parent = nullptr);
 // The report writers' rule: "A megadott útvonal hibás!" for 71 and 76,
 // otherwise "Hiba történt az adatkiírás során!", titled "Hiba mentés
 // közben", followed by the number (the regular and EU reports) or alone (the
-// correction report).
+// correction report); a database error's cause on a line below, as above.
 enum class FailureNumber { Shown, Hidden };
 void showWriterFailure(int number, QWidget *parent = nullptr, FailureNumber shown = FailureNumber::Shown);
 void showWriterFailure(const lum::data::DbError &error, QWidget *parent = nullptr,
                        FailureNumber shown = FailureNumber::Shown);
 // A report delivered whole whose flags could not be stored: the writer's
-// failure for the error, then what became of the report in the output
-// folder and what the user must do with it (the sheets stay unreported, so a
-// second run reports them again and replaces the delivered files).
+// failure for the error with its cause, then what became of the report in
+// the output folder and what the user must do with it (the sheets stay
+// unreported, so a second run reports them again and replaces the delivered
+// files).
 inline const QString kDeliveredUnflagged =
     QStringLiteral("A jelentés a kimeneti mappában elkészült, de a benne szereplő lapok jelentett jelzése nem "
                    "menthető.\nEzt a jelentést ne küldje el, hanem futtassa újra a leválogatást: az újra elkészíti "

@@ -373,16 +373,11 @@ void levForm::EU_Jelent()
         // The window repaints also while the file is written and copied.
         const process::WaitingWhileRunning writing(data::runEventsAndRepaint);
         r = runEuReport(MaskEdBox1->maskText(), outputFolder(), fb);
-        if (r.end == RunEnd::Delivered) {
-            try {
-                if (const std::optional<Institution> institution = readInstitution())
-                    Elap_Kisero_Nyom(JelentNyomtDok(), *institution, MaskEdBox1->maskText(), readUnitCounts(),
-                                     lum::clock::today());
-            } catch (const lum::data::DbError &e) {
-                showWriterFailure(e, this);
-                r.end = RunEnd::Failed;
-            }
-        }
+        // From what the run took before its file was delivered: a file
+        // another program holds now cannot make a delivered report a failure.
+        if (r.end == RunEnd::Delivered)
+            Elap_Kisero_Nyom(JelentNyomtDok(), r.institution, MaskEdBox1->maskText(), r.report.units,
+                             lum::clock::today());
     }
     m_running = false;
     endBusy();

@@ -117,16 +117,17 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
     if (written != 0)
         return fail(RunEnd::Failed, written, [&] { showWriterFailure(written, feedback.parent, failureNumber); });
 
-    // 7. Packing and delivery.
+    // 7. Packing and delivery. The archive, which is the report, goes into
+    // the output folder last: a run that fails before it leaves none there.
     if (feedback.packing)
         feedback.packing(kPackingText);
     const QString archiveName = result.report.baseName + QStringLiteral(".arj");
     int delivered = packArchive(work, reportName, archiveName);
     if (delivered == 0)
+        delivered = withRetry([&] { return copyReplacing(inFolder(work, noteName), inFolder(*folder, noteName)); });
+    if (delivered == 0)
         delivered =
             withRetry([&] { return copyReplacing(inFolder(work, archiveName), inFolder(*folder, archiveName)); });
-    if (delivered == 0)
-        delivered = withRetry([&] { return copyReplacing(inFolder(work, noteName), inFolder(*folder, noteName)); });
     if (delivered != 0) {
         return fail(RunEnd::Failed, delivered, [&] {
             if (feedback.packed)

@@ -15,20 +15,22 @@ class QWidget;
 //   1. the institution record has its forms (fund code, tax number, account);
 //   2. the write lock of lumdata.mdb (SheetLock), held until step 8: no
 //      other program changes, deletes or adds a sheet meanwhile, and one that
-//      holds it refuses the run before anything is written;
+//      holds it refuses the run before anything is written, as does a
+//      lumdata.mdb the program may only read (its flags could not be stored);
 //   3. the write test "id.txt" in the output folder;
 //   4. the extraction of the period's unreported sheets into `Leval_er`;
 //   5. the report file and the cover note built whole in memory (every field
 //      checked before a byte is written);
 //   6. both written into the working folder, each complete or not at all;
-//   7. the marker file, the archive (packed and tested in the working
-//      folder, then copied) and the copy of the cover note in the output folder;
+//   7. the marker file, the copy of the cover note and the archive (packed
+//      and tested in the working folder, then copied, last) in the output folder;
 //   8. the FLOPPY flags of exactly the sheets extracted, committed with the lock.
 //
-// Any failure stops the run with one message, the lock let go before it; no
-// flag is set before the report is delivered, so a failed run is simply run
-// again. Flags that cannot be stored after the delivery are told as such:
-// the delivered report must not be sent, and a second run makes it again.
+// Any failure stops the run with one message (a database error's cause on a
+// line of its own), the lock let go before it; no flag is set before the
+// report is delivered, so a failed run is simply run again. Flags that
+// cannot be stored after the delivery are told as such: the delivered
+// report must not be sent, and a second run makes it again.
 namespace lum::fundreport {
 
 struct RunFeedback {

@@ -323,24 +323,26 @@ private slots:
         QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("LUM1201.INT")});
     }
 
-    // One message and no file under its name when the run cannot finish; a
-    // month without EU sheets leaves Leval empty.
+    // One message and no file under its name, in the working or the output
+    // folder, when the run cannot finish; a month without EU sheets leaves
+    // Leval empty.
     void failures_data()
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<bool>("written");
-        QTest::newRow("no EU sheet in the month") << "emptyMonth" << kNoEuSheets << false;
-        QTest::newRow("no institution") << "noInstitution" << kNoInstitution << false;
-        QTest::newRow("surname too long") << "longName" << "Hiba történt az adatkiírás során!5" << false;
-        QTest::newRow("no removable medium") << "noMedium" << "A megadott útvonal hibás!" << true;
-        QTest::newRow("output folder missing") << "missingFolder" << "A megadott útvonal hibás!" << true;
+        QTest::newRow("no EU sheet in the month") << "emptyMonth" << kNoEuSheets;
+        QTest::newRow("no institution") << "noInstitution" << kNoInstitution;
+        QTest::newRow("surname too long") << "longName"
+                                          << "Hiba történt az adatkiírás során!5";
+        QTest::newRow("no removable medium") << "noMedium"
+                                             << "A megadott útvonal hibás!";
+        QTest::newRow("output folder missing") << "missingFolder"
+                                               << "A megadott útvonal hibás!";
     }
     void failures()
     {
         QFETCH(QString, fault);
         QFETCH(QString, message);
-        QFETCH(bool, written);
         CopiedFolder folder(m_month.path());
         QTemporaryDir out;
         std::optional<QString> output = out.path() + u'/';
@@ -362,7 +364,7 @@ private slots:
         QVERIFY(r.end != RunEnd::Delivered);
         QCOMPARE(script.shown().size(), 1);
         QCOMPARE(script.last().text, message);
-        QCOMPARE(QFileInfo::exists(folder.file(QStringLiteral("LUM1201.INT"))), written);
+        QVERIFY(!QFileInfo::exists(folder.file(QStringLiteral("LUM1201.INT"))));
         QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("LUM1201.INT"))));
         if (fault == u"emptyMonth") {
             QCOMPARE(script.last().icon(), int(lum::ui::Exclamation));
@@ -415,12 +417,14 @@ private slots:
         lum::print::PrinterBackendOverride o(&backend);
         lum::print::qcPrinter doc;
         const Institution inst = *readInstitution();
-        Elap_Kisero_Nyom(doc, inst, QStringLiteral("2009.12"), {{QStringLiteral("120101001"), 1}}, lum::clock::today());
+        Elap_Kisero_Nyom(doc, inst, QStringLiteral("2009.12"), {{QStringLiteral("120101001"), 1, {}}},
+                         lum::clock::today());
         const int first = doc.ItemCount();
-        const QList<EuUnit> units = {{QStringLiteral("120101001"), 3},
-                                     {QStringLiteral("120104001"), 12},
-                                     {QStringLiteral("120102001"), 1},
-                                     {QStringLiteral("1299"), 4}};
+        QList<EuUnit> units = {{QStringLiteral("120101001"), 3, {}},
+                               {QStringLiteral("120104001"), 12, {}},
+                               {QStringLiteral("120102001"), 1, {}},
+                               {QStringLiteral("1299"), 4, {}}};
+        nameUnits(units);
         Elap_Kisero_Nyom(doc, inst, QStringLiteral("2010.01"), units, lum::clock::today());
         QCOMPARE(doc.ItemCount(), first + 3 * 2);
         doc.PrintDoc(1, doc.Pages());

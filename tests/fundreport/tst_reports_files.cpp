@@ -4,6 +4,7 @@
 #include "reportfixture.h"
 
 #include "data/database.h"
+#include "data/sqlerror.h"
 #include "data/workfolder.h"
 #include "fundreport/ambfile.h"
 #include "fundreport/extraction.h"
@@ -14,6 +15,7 @@
 #include "platform/ansitext.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/fileerrors.h"
 #include "platform/process.h"
 #include "tests/support/fullfolder.h"
 #include "tests/support/peers.h"
@@ -312,6 +314,10 @@ private slots:
                                           << "Hiba történt az adatkiírás során!53" << writer << true;
         QTest::newRow("archive fails its test") << "badArchive"
                                                 << "Hiba történt az adatkiírás során!75" << writer << true;
+        // The report's archive is delivered last: a run that cannot deliver
+        // its cover note leaves the earlier archive as it was, never its own.
+        QTest::newRow("cover note cannot be delivered") << "noteInTheWay"
+                                                        << "Hiba történt az adatkiírás során!75" << writer << true;
     }
     void failuresLeaveNoFlagAndNoHalfFile()
     {
@@ -365,6 +371,10 @@ private slots:
                 }
                 return false;
             });
+        else if (fault == u"noteInTheWay") {
+            starter = std::make_unique<lum::process::StarterOverride>(acceptedArchiver);
+            QVERIFY(QDir(out.path()).mkdir(QStringLiteral("kuldo.txt")));
+        }
         // The files of an earlier delivery stay as they were.
         QFile old(out.filePath(QStringLiteral("lum1201.arj")));
         if (QDir(out.path()).exists() && old.open(QIODevice::WriteOnly)) {
@@ -391,6 +401,52 @@ private slots:
         QVERIFY2(!left.contains(QStringLiteral("kuldo.txt")) && !left.contains(QStringLiteral("lum1201.arj.tmp")),
                  qPrintable(left.join(u' ')));
         QCOMPARE(readFile(out.filePath(QStringLiteral("lum1201.arj"))), QByteArray("earlier archive"));
+    }
+
+    // A lumdata.mdb the program may only read (a file of mode 0444, a
+    // read-only medium): SQLite opens it so without a word and begins even
+    // the run's write lock as a read, so the report would be delivered whole
+    // and only its flags fail. The run is refused before its first file,
+    // saying why; nothing is left in either folder, and once the file may be
+    // written the same run delivers and flags.
+    void readOnlySheetsRefuseTheRunBeforeItsFirstFile_data()
+    {
+        QTest::addColumn<bool>("correction");
+        QTest::newRow("regular report") << false;
+        QTest::newRow("correction report") << true;
+    }
+    void readOnlySheetsRefuseTheRunBeforeItsFirstFile()
+    {
+        QFETCH(bool, correction);
+        CopiedFolder folder(m_folders->goldenMonth());
+        QTemporaryDir out;
+        lum::process::StarterOverride archiver(acceptedArchiver); // the archive is not what this test is about
+        const QString month = QStringLiteral("2010.01");
+        auto run = [&] {
+            return correction ? runCorrectionReport(month, month, QStringLiteral("2010.02"), out.path() + u'/', {})
+                              : runRegularReport(month, month, out.path() + u'/', {});
+        };
+        const QStringList reported = correction ? QStringList{QStringLiteral("A010000005")} : kReported;
+        const char *flagColumn = correction ? "Floppy2" : "Floppy";
+        lum::ui::Script script;
+        {
+            ReadOnlyFile readOnly(folder.file(QStringLiteral("lumdata.mdb")));
+            REQUIRE_PEER(readOnly.ok(), "lumdata.mdb cannot be made read-only here (root needs a bind mount)");
+            lum::data::closeAll();
+            const RunResult r = run();
+            QCOMPARE(r.end, RunEnd::NotRun);
+            QCOMPARE(r.number, 75);
+            QCOMPARE(script.texts(), QStringList{QStringLiteral("Hiba történt! Leválogatás nem futtatható75\n")
+                                                 + lum::data::kReadOnlyText});
+            QCOMPARE(folderFiles(out.path()), QStringList());
+            for (const char *name : {"lum1201.amb", "lum1201.amk", "kuldo.txt", "kuldo2.txt", "lum1201.arj"})
+                QVERIFY2(!QFileInfo::exists(folder.file(QString::fromLatin1(name))), name);
+        }
+        script.clear();
+        QCOMPARE(run().end, RunEnd::Delivered);
+        QVERIFY2(script.shown().isEmpty(), qPrintable(script.texts().join(u'|')));
+        for (const QString &id : reported)
+            QVERIFY2(flag(id, flagColumn) == 1, qPrintable(id));
     }
 
     // A 16-digit account, as the institution window's mask stores it (a
@@ -514,8 +570,9 @@ private slots:
     }
 
     // The working folder's own disk fills up: the run stops with the full
-    // disk's number (SQLite's "disk full" is no path error), nothing is
-    // flagged, and the report can be run again once there is room.
+    // disk's number (SQLite's "disk full" is no path error) and says so in
+    // the user's words, nothing is flagged, and the report can be run again
+    // once there is room.
     void fullWorkingFolderIsAFullDisk()
     {
         lum::test::FullWorkingFolder full(m_folders->goldenMonth());
@@ -528,7 +585,8 @@ private slots:
         QCOMPARE(r.end, RunEnd::Failed);
         QCOMPARE(r.number, int(errnum::DiskFull));
         QCOMPARE(script.shown().size(), 1);
-        QVERIFY2(script.last().text.endsWith(QStringLiteral("61")), qPrintable(script.last().text));
+        QCOMPARE(script.last().text,
+                 QStringLiteral("Hiba történt! Leválogatás nem futtatható61\n") + lum::err::kDiskFullText);
         for (const QString &id : kReported)
             QCOMPARE(flag(id, "Floppy"), 0);
 

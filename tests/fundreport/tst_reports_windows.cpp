@@ -33,6 +33,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <optional>
+#include <sqlite3.h>
 
 using namespace lum::fundreport;
 using namespace lum::test::reports;
@@ -202,12 +204,7 @@ private slots:
         REQUIRE_PEER(QFileInfo(kArchiver).isExecutable(), "the archiver is not installed");
         lum::clock::FixedClock clock(QDateTime(QDate(2010, 2, 15), QTime(9, 0)));
         CopiedFolder folder(m_folders->goldenMonth());
-        lum::data::exec(
-            lum::data::DbFile::Lumdata,
-            QStringLiteral("UPDATE BETEG SET EU_LAP = '1' WHERE Azonosito IN ('A010000001', 'A010000002')"));
-        lum::data::exec(lum::data::DbFile::Lumdata,
-                        QStringLiteral("INSERT INTO EU_ADATL (EU_AZON, NYOMT_JELL, MUNK_AZON, BIZT_ORSZ) "
-                                       "VALUES ('A010000002', 'E112', '120104001', 'AT')"));
+        addEuSheets();
         QTemporaryDir out;
         lum::ui::Script script;
         {
@@ -294,16 +291,11 @@ private slots:
         QFETCH(QString, table);
         lum::clock::FixedClock clock(QDateTime(QDate(2010, 2, 15), QTime(9, 0)));
         CopiedFolder folder(m_folders->goldenMonth());
-        lum::data::exec(
-            lum::data::DbFile::Lumdata,
-            QStringLiteral("UPDATE BETEG SET EU_LAP = '1' WHERE Azonosito IN ('A010000001', 'A010000002')"));
+        addEuSheets();
         if (run == u"reset") // three sheets of the month reported
             lum::data::exec(
                 lum::data::DbFile::Lumdata,
                 QStringLiteral("UPDATE BETEG SET Floppy = 1 WHERE Azonosito IN ('A010000001', 'A010000002')"));
-        lum::data::exec(lum::data::DbFile::Lumdata,
-                        QStringLiteral("INSERT INTO EU_ADATL (EU_AZON, NYOMT_JELL, MUNK_AZON, BIZT_ORSZ) "
-                                       "VALUES ('A010000002', 'E112', '120104001', 'AT')"));
         QTemporaryDir out;
         lum::ui::Script script;
         levForm::setPreview([](lum::print::qcPrinter &) {});
@@ -392,6 +384,76 @@ private slots:
         QCOMPARE(folderFiles(out.path()).filter(QStringLiteral(".arj")), QStringList());
         if (forWriting)
             QCOMPARE(folderFiles(out.path()), QStringList());
+        QVERIFY(w.Command1->isEnabled());
+    }
+
+    // The EU report meets another program's lock once its file is made and
+    // is being delivered. A run told as delivered has its file whole in both
+    // folders; one told as failed has nothing under the report's name in
+    // either. lumdata.mdb: the run took all it needs of it (the institution
+    // for the cover note too) before the file, so it delivers. The working
+    // tables (the counts the cover note lists) and the code tables (the
+    // units' names) are taken before the file takes its name, so the run
+    // fails with the in-use text and leaves no file.
+    void euReportMeetingALockAfterItsFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("delivered");
+        QTest::newRow("sheets") << "lumdata.mdb" << true;
+        QTest::newRow("working tables") << "lumseged.mdb" << false;
+        QTest::newRow("code tables") << "lummod.mdb" << false;
+    }
+    void euReportMeetingALockAfterItsFile()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, delivered);
+        REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        lum::clock::FixedClock clock(QDateTime(QDate(2010, 2, 15), QTime(9, 0)));
+        CopiedFolder folder(m_folders->goldenMonth());
+        addEuSheets();
+        lum::test::shortenBusyWait(300); // each failure as the full time-out gives it, sooner
+        QTemporaryDir out;
+        lum::ui::Script script;
+        int previewed = 0;
+        levForm::setPreview([&](lum::print::qcPrinter &) { ++previewed; });
+        const auto previewBack = qScopeGuard([] { levForm::setPreview({}); });
+        levForm w;
+        openInMode(w, QStringLiteral("E"), out.path());
+        w.MaskEdBox1->setMaskText(QStringLiteral("2010.01"));
+
+        // The other program takes its lock when the window shows the
+        // delivery: the month read (its count shown), the bar busy again.
+        std::optional<lum::test::LockingProcess> other;
+        bool heldThen = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            if (other || w.Label4->text().isEmpty() || w.ProgressBar1->maximum() != 0)
+                return;
+            other.emplace(folder.file(file));
+            heldThen = other->isLocked() && lockedForOthers(folder.file(file));
+        });
+        watch.start(0);
+        w.Leval_Futtat();
+        watch.stop();
+        QVERIFY2(heldThen, "the other program did not hold the file while the report was delivered");
+
+        const QString name = QStringLiteral("LUM1201.INT");
+        if (delivered) {
+            QVERIFY2(script.shown().isEmpty(), qPrintable(script.texts().join(u'|')));
+            QCOMPARE(previewed, 1);
+            QCOMPARE(w.SSPanel9->text(), QStringLiteral("1"));
+            QCOMPARE(readFile(out.filePath(name)).size(), 277 + 2);
+            COMPARE_BYTES(readFile(folder.file(name)), readFile(out.filePath(name)));
+        } else {
+            QCOMPARE(script.texts(),
+                     QStringList{QStringLiteral("Hiba történt az adatkiírás során!70\n") + lum::data::kInUseText});
+            QCOMPARE(previewed, 0);
+            QVERIFY(!QFileInfo::exists(folder.file(name)));
+            QCOMPARE(folderFiles(out.path()), QStringList());
+        }
+        // No temporary file is left behind either.
+        for (const QString &f : folderFiles(folder.path()))
+            QVERIFY2(!f.startsWith(name + u'.'), qPrintable(f));
         QVERIFY(w.Command1->isEnabled());
     }
 
@@ -547,6 +609,31 @@ private slots:
     }
 
 private:
+    // Two sheets of the golden month with an EU sheet, one of them with its EU data (one record).
+    static void addEuSheets()
+    {
+        lum::data::exec(
+            lum::data::DbFile::Lumdata,
+            QStringLiteral("UPDATE BETEG SET EU_LAP = '1' WHERE Azonosito IN ('A010000001', 'A010000002')"));
+        lum::data::exec(lum::data::DbFile::Lumdata,
+                        QStringLiteral("INSERT INTO EU_ADATL (EU_AZON, NYOMT_JELL, MUNK_AZON, BIZT_ORSZ) "
+                                       "VALUES ('A010000002', 'E112', '120104001', 'AT')"));
+    }
+
+    // Whether another program holds the file so that no other connection
+    // may even read it now (asked without waiting).
+    static bool lockedForOthers(const QString &path)
+    {
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return false;
+        }
+        const int rc = sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return rc == SQLITE_BUSY;
+    }
+
     // The window as the main window opens it in a mode, with the path
     // picker's answer for the output folder.
     static void openInMode(levForm &w, const QString &mode, const QString &outputFolder)
