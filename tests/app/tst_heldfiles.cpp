@@ -237,6 +237,12 @@ private slots:
         // Another program only reads: the program's statements go through,
         // and its commit is refused.
         const int read = LockingProcess::Read;
+        QTest::newRow("the sheet window opened while another program reads")
+            << "lumdata.mdb" << read << nothing << Drive([] {
+                   lum::shell::runOperation(QStringLiteral("Uj"));
+                   return QString();
+               })
+            << QStringLiteral("Az ablak nem nyitható meg!\r\n") + kInUseText;
         QTest::newRow("the sheet stored while another program reads") << "lumdata.mdb" << read << Prepare([this] {
             return storeWholeSheetA() && loadSheet();
         }) << Drive([] {
