@@ -3,6 +3,7 @@
 #include "platform/activation.h"
 #include "platform/dialogs.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -149,6 +150,26 @@ public:
     }
 };
 
+// Ctrl+Tab and Ctrl+Shift+Tab, which a list would otherwise take as a move
+// to its next or previous cell, reach it as Tab and Shift+Tab: the list
+// hands them to its window, which moves the focus on.
+class ListTabFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) || !(key->modifiers() & Qt::ControlModifier))
+            return false;
+        QKeyEvent plain(QEvent::KeyPress, key->key(), key->modifiers() & ~Qt::ControlModifier, key->text(),
+                        key->isAutoRepeat(), ushort(key->count()));
+        QCoreApplication::sendEvent(watched, &plain);
+        return true;
+    }
+};
+
 class PreviewFilter : public QObject {
 public:
     PreviewFilter(QObject *parent, std::function<bool(QKeyEvent *)> handler)
@@ -220,6 +241,12 @@ std::function<void()> focusTo(QWidget *field)
         if (guard)
             guard->setFocus(Qt::OtherFocusReason);
     };
+}
+
+void tabLeavesList(QAbstractItemView *view)
+{
+    view->setTabKeyNavigation(false);
+    view->installEventFilter(new ListTabFilter(view));
 }
 
 void installKeyPreview(QWidget *window, std::function<bool(QKeyEvent *)> handler)

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <functional>
 
+class QAbstractItemView;
 class QKeyEvent;
 class QLineEdit;
 class QPalette;
@@ -64,6 +65,14 @@ void setFieldKeys(QWidget *field, const FieldKeys &keys);
 std::function<void()> noMove();
 // Moves the focus to a field.
 std::function<void()> focusTo(QWidget *field);
+
+// A list or grid takes Tab as the other controls of its window do: Tab and
+// Ctrl+Tab move the focus to the next control, Shift+Tab and Ctrl+Shift+Tab
+// to the previous one, so the fields and buttons around it are always
+// reached from the keyboard; the arrow keys, Home, End and the page keys move
+// between its cells. The form builder gives every list and grid it makes
+// this rule.
+void tabLeavesList(QAbstractItemView *view);
 
 // Key preview: keys typed anywhere in the window reach the handler first;
 // a handler that returns true keeps the key from the control.

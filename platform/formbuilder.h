@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/fieldkeys.h"
 #include "platform/maskededit.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -11,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QString>
+#include <type_traits>
 
 class QKeyEvent;
 class QInputMethodEvent;
@@ -72,12 +75,15 @@ public:
     FormBuilder in(QWidget *container) const { return FormBuilder(container); }
 
     // Names an existing control and puts it into the container at its place.
+    // A list or grid takes the keys of tabLeavesList (Tab leaves it).
     template <class W>
     W *place(W *control, const QString &name, Twips at) const
     {
         if (control->parentWidget() != m_container)
             control->setParent(m_container);
         setNameAndPlace(control, name, at);
+        if constexpr (std::is_base_of_v<QAbstractItemView, W>)
+            tabLeavesList(control);
         return control;
     }
     // A control of class W (constructed with the container as its parent).

@@ -17,6 +17,16 @@
 namespace lum {
 namespace {
 
+// The machine a lock names when it is not this one, else empty.
+QString otherMachineOf(const QLockFile &lock)
+{
+    qint64 pid = 0;
+    QString host, application;
+    if (!lock.getLockInfo(&pid, &host, &application) || host == QSysInfo::machineHostName())
+        return QString();
+    return host;
+}
+
 // The copy named by the lock file still runs (on this machine; a lock of
 // another machine is taken as held).
 bool heldByLiveCopy(const QLockFile &lock)
@@ -80,15 +90,14 @@ void flushLock(const QString &path, const QString &folder)
 } // namespace
 
 SingleInstance::SingleInstance(const QString &folder)
-    : m_folder(QDir(folder).absolutePath()),
-      m_lock(std::make_unique<QLockFile>(QDir(folder).absoluteFilePath(QStringLiteral("lumaren.lock"))))
+    : m_folder(QDir(folder).absolutePath()), m_path(QDir(folder).absoluteFilePath(QStringLiteral("lumaren.lock"))),
+      m_lock(std::make_unique<QLockFile>(m_path))
 {
     // A lock left by a crashed copy is stale and taken over (QLockFile checks the pid).
     m_lock->setStaleLockTime(0);
-    const QString path = QDir(folder).absoluteFilePath(QStringLiteral("lumaren.lock"));
     if (m_lock->tryLock(0)
-        || (m_lock->error() == QLockFile::LockFailedError && removeUnownedLock(path) && m_lock->tryLock(0))) {
-        flushLock(path, m_folder);
+        || (m_lock->error() == QLockFile::LockFailedError && removeUnownedLock(m_path) && m_lock->tryLock(0))) {
+        flushLock(m_path, m_folder);
         return;
     }
     // Only a lock that another copy holds means another copy; any other
@@ -96,13 +105,28 @@ SingleInstance::SingleInstance(const QString &folder)
     // that is gone cannot be taken over in a folder that cannot be written:
     // that folder is the trouble, not another copy.
     if (m_lock->error() == QLockFile::LockFailedError
-        && (heldByLiveCopy(*m_lock) || ::access(QFile::encodeName(m_folder).constData(), W_OK) == 0))
+        && (heldByLiveCopy(*m_lock) || ::access(QFile::encodeName(m_folder).constData(), W_OK) == 0)) {
         m_another = true;
-    else
+        m_otherMachine = otherMachineOf(*m_lock);
+    } else {
         m_notWritable = true;
+    }
 }
 
 SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::anotherCopyText() const
+{
+    const QString running = QStringLiteral("A program már fut egy példányban!");
+    if (m_otherMachine.isEmpty())
+        return running;
+    // A copy ended by a power cut or a kill on that machine left its lock
+    // behind; only someone who sees that machine can tell it is not running.
+    return running
+           + QStringLiteral("\r\nA munkakönyvtárat a(z) %1 nevű gépen futó példány foglalja. Ha azon a gépen nem fut "
+                            "a program, törölje a(z) %2 állományt, majd indítsa újra a programot!")
+                 .arg(m_otherMachine, QDir::toNativeSeparators(m_path));
+}
 
 QString SingleInstance::folderNotWritableText() const
 {

@@ -1,4 +1,5 @@
 #include "refdata/egyebparform.h"
+#include "data/sqlerror.h"
 #include "platform/activation.h"
 #include "platform/fieldkeys.h"
 #include "platform/formbuilder.h"
@@ -240,7 +241,21 @@ void Egyebparform::Form_Activate()
         return;
     }
     screen::centre(this);
-    if (const std::optional<EgyebparRow> row = loadEgyebpar()) {
+    std::optional<EgyebparRow> row;
+    QString unreadable;
+    try {
+        row = loadEgyebpar();
+    } catch (const data::DbError &e) {
+        unreadable = kEgyebparUnreadable + QStringLiteral("\r\n") + data::userReason(e);
+    }
+    // Fields that show nothing because their row could not be read are not
+    // offered: a store would write that nothing over the stored values.
+    m_egyebparRead = unreadable.isEmpty();
+    Combo1->setEnabled(m_egyebparRead);
+    Check1->setEnabled(m_egyebparRead);
+    for (QLineEdit *field : names() + lengths())
+        field->setEnabled(m_egyebparRead);
+    if (row) {
         if (row->ambErt.isNull())
             Combo1->setEditText(QString());
         else
@@ -291,7 +306,12 @@ void Egyebparform::Form_Activate()
     }
     if (elsznyilnyom->currentText().trimmed().isEmpty())
         elsznyilnyom->setCurrentIndex(0);
-    Combo1->setFocus();
+    if (m_egyebparRead) {
+        Combo1->setFocus();
+        return;
+    }
+    SSTab1->setFocus();
+    ui::msgBox(unreadable, ui::Critical, QStringLiteral("Hiba"), this);
 }
 
 void Egyebparform::Combo1_LostFocus()
@@ -313,6 +333,7 @@ void Egyebparform::def_beavtip_LostFocus()
 OtherParams Egyebparform::params() const
 {
     OtherParams p;
+    p.egyebparRead = m_egyebparRead;
     p.combo1 = Combo1->currentText();
     for (int i = 0; i < 5; ++i) {
         p.felhNev[i] = names().at(i)->text();

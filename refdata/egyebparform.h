@@ -65,6 +65,9 @@ private:
     QList<QLineEdit *> names() const;
     QList<QLineEdit *> lengths() const;
     void showListWhole();
+    // Whether the EGYEBPAR row was read at the last load: its fields are
+    // offered, and stored, only then.
+    bool m_egyebparRead = true;
 };
 
 } // namespace lum::refdata

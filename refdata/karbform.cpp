@@ -147,8 +147,6 @@ void karbform::buildBrowser()
     // hidden at the top.
     DBGrid1->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     m_gridHeight = DBGrid1->height();
-    // Tab leaves the grid for the buttons; the arrows move between the cells.
-    DBGrid1->setTabKeyNavigation(false);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     DBGrid1->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     DBGrid1->horizontalHeader()->setSectionsClickable(true);

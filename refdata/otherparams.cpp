@@ -16,24 +16,20 @@ using data::DbFile;
 
 std::optional<EgyebparRow> loadEgyebpar()
 {
-    try {
-        QSqlQuery q = data::exec(DbFile::Lumdata,
-                                 QStringLiteral(R"(SELECT "Amb_ert", "Felh1_nev", "Felh2_nev", "Felh3_nev", "Felh4_nev",
-                                     "Felh5_nev", "Felh1_hossz", "Felh2_hossz", "Felh3_hossz", "Felh4_hossz", "Felh5_hossz",
-                                     "Attunes" FROM "EGYEBPAR" ORDER BY rowid LIMIT 1)"));
-        if (!q.next())
-            return std::nullopt;
-        EgyebparRow row;
-        row.ambErt = q.value(0);
-        for (int i = 0; i < 5; ++i) {
-            row.felhNev[i] = q.value(1 + i);
-            row.felhHossz[i] = q.value(6 + i);
-        }
-        row.attunes = q.value(11).toLongLong() != 0;
-        return row;
-    } catch (const data::DbError &) {
+    QSqlQuery q = data::exec(DbFile::Lumdata,
+                             QStringLiteral(R"(SELECT "Amb_ert", "Felh1_nev", "Felh2_nev", "Felh3_nev", "Felh4_nev",
+                                 "Felh5_nev", "Felh1_hossz", "Felh2_hossz", "Felh3_hossz", "Felh4_hossz", "Felh5_hossz",
+                                 "Attunes" FROM "EGYEBPAR" ORDER BY rowid LIMIT 1)"));
+    if (!q.next())
         return std::nullopt;
+    EgyebparRow row;
+    row.ambErt = q.value(0);
+    for (int i = 0; i < 5; ++i) {
+        row.felhNev[i] = q.value(1 + i);
+        row.felhHossz[i] = q.value(6 + i);
     }
+    row.attunes = q.value(11).toLongLong() != 0;
+    return row;
 }
 
 void readIniParams(OtherParams &p, QString *akvoSzolgText)
@@ -86,7 +82,7 @@ bool isBeavTip(const QString &text)
 
 Outcome checkOtherParams(const OtherParams &p)
 {
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; p.egyebparRead && i < 5; ++i) {
         if (p.felhNev[i].trimmed().isEmpty())
             continue;
         const QString length = p.felhHossz[i].trimmed();
@@ -167,7 +163,10 @@ Outcome storeOtherParams(const OtherParams &p)
     if (const Outcome c = checkOtherParams(p); !c.ok())
         return c;
     try {
-        storeEgyebparRow(p);
+        // A row the window could not read is not written over with the empty
+        // fields it showed instead.
+        if (p.egyebparRead)
+            storeEgyebparRow(p);
     } catch (const data::DbError &e) {
         return Outcome::fail(QStringLiteral("Az adatok tárolása nem sikerült!\r\n") + data::userReason(e), ui::Critical,
                              QStringLiteral("Hiba"));

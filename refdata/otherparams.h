@@ -22,11 +22,19 @@ struct EgyebparRow {
     std::array<QVariant, 5> felhHossz;
     bool attunes = true;
 };
-// No value when the table has no row or cannot be read.
+// No value when the table has no row; throws DbError when it cannot be read.
 std::optional<EgyebparRow> loadEgyebpar();
+// What the window tells when the row cannot be read, before the reason: its
+// fields are not offered, and a store leaves the row as it is.
+inline const QString kEgyebparUnreadable =
+    QStringLiteral("Az ambuláns értesítés, a felhasználói mezők és az ablakáttűnés beállítása nem olvasható be, "
+                   "ezért most nem módosítható!");
 
 // The values of the window, as they stand in its fields.
 struct OtherParams {
+    // The EGYEBPAR fields below hold what was read (or the table was empty);
+    // false: the row could not be read, and a store leaves it as stored.
+    bool egyebparRead = true;
     QString combo1;                    // "Igen" / "Nem"
     std::array<QString, 5> felhNev;    // Text7 ... Text11
     std::array<QString, 5> felhHossz;  // Text12 ... Text16
@@ -60,8 +68,9 @@ enum OtherParamsField { FieldUser1 = 1, FieldRect = 10, FieldRecb = 11, FieldDef
 
 // The checks of the store, the first failing one.
 Outcome checkOtherParams(const OtherParams &params);
-// Checks, writes the EGYEBPAR row and saves the five sections. The outcome is
-// the success message, or the check or write that failed.
+// Checks, writes the EGYEBPAR row (only when it was read) and saves the five
+// sections. The outcome is the success message, or the check or write that
+// failed.
 Outcome storeOtherParams(const OtherParams &params);
 inline const QString kStoreSucceeded = QStringLiteral("Adatok eltárolása sikeres!");
 

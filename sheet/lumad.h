@@ -246,6 +246,9 @@ private:
     void fillList(int valasztoKod, const QString &title, const QStringList &entries);
     void fillList(int valasztoKod, const QString &title, QAbstractItemModel *entries);
     void openCodePicker(int mode, int fokusz);
+    // Reads the rows of a list of table rows; a table that cannot be read is
+    // told and the list not opened (false), the focus staying in the field.
+    bool readListRows(QWidget *field, const std::function<void()> &read);
     void functionKey(int keyCode);
 
     void Tappenz_Eset();

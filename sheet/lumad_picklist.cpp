@@ -61,21 +61,25 @@ void lumad::fillList(int valasztoKod, const QString &title, QAbstractItemModel *
 
 void lumad::openList(QWidget *w)
 {
-    if (w == Text11) {
-        m_listaNyitva = 1;
-        fillList(7, u("Szakrendelő kódszótár"), guarded([] { return lumaddata::unitListEntries(); }, {}));
-        return;
-    }
-    if (w == Text13) {
-        fillList(8, QStringLiteral("Orvosok"), guarded([] { return lumaddata::doctorListEntries(); }, {}));
+    if (w == Text11 || w == Text13) {
+        QStringList entries;
+        if (!readListRows(
+                w, [&] { entries = w == Text11 ? lumaddata::unitListEntries() : lumaddata::doctorListEntries(); }))
+            return;
+        if (w == Text11) {
+            m_listaNyitva = 1;
+            fillList(7, u("Szakrendelő kódszótár"), entries);
+        } else {
+            fillList(8, QStringLiteral("Orvosok"), entries);
+        }
         return;
     }
     if (w == Text15) {
         if (onlineCheckRunning())
             return; // the TAJ stays while its check runs
-        QAbstractItemModel *patients =
-            guarded([this]() -> QAbstractItemModel * { return lumaddata::patientListModel(List7); }, nullptr);
-        fillList(18, u("Páciensek"), patients ? patients : new QStringListModel(List7));
+        QAbstractItemModel *patients = nullptr;
+        if (readListRows(w, [&] { patients = lumaddata::patientListModel(List7); }))
+            fillList(18, u("Páciensek"), patients);
         return;
     }
     // F1 in the main diagnosis, the citizenship and the sick-pay code fields
@@ -112,6 +116,19 @@ void lumad::openList(QWidget *w)
         if (const codes::ValasztoLista *l = codes::valasztoLista(code); l && l->kodlistas)
             fillList(l->valasztoKod, l->cim, codes::kodlista(l->lista));
         return;
+    }
+}
+
+bool lumad::readListRows(QWidget *field, const std::function<void()> &read)
+{
+    // An empty list would say the table has no rows, when it could not be
+    // read at all (another program holds the file).
+    try {
+        read();
+        return true;
+    } catch (const std::exception &e) {
+        refuse(field, u("A lista nem olvasható be!\r\n") + lum::data::userReason(e), kHiba, ui::Critical);
+        return false;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "sheet/tappenzlista.h"
 
 #include "data/database.h"
+#include "platform/fieldkeys.h"
 #include "platform/screen.h"
 #include "data/pagedmodel.h"
 #include "sheet/companions.h"
@@ -84,6 +85,7 @@ TappenzListaForm::TappenzListaForm(EntryWindow *entry, QWidget *parent) : QWidge
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->verticalHeader()->setDefaultSectionSize(lum::screen::twipsToPixelsY(255));
+    lum::ui::tabLeavesList(m_grid); // laid out, not placed by the form builder
     layout->addWidget(m_grid, 1);
 
     auto *bottom = new QHBoxLayout;

@@ -340,8 +340,9 @@ void lumindul::runActivation()
 
     // 5. Single instance.
     if (m_anotherInstance) {
-        lum::ui::msgBox(QStringLiteral("A program már fut egy példányban!"), box(lum::ui::YesNo, lum::ui::Critical),
-                        QStringLiteral("Figyelmeztetés"), this);
+        const QString text = m_anotherInstanceText.isEmpty() ? QStringLiteral("A program már fut egy példányban!")
+                                                             : m_anotherInstanceText;
+        lum::ui::msgBox(text, box(lum::ui::YesNo, lum::ui::Critical), QStringLiteral("Figyelmeztetés"), this);
         endProgram();
         return;
     }
@@ -626,7 +627,7 @@ int runProgram(const std::function<void()> &beforeWindow)
     if (beforeWindow && !instance.anotherWasRunning())
         beforeWindow();
     lumindul window;
-    window.setAnotherInstanceRunning(instance.anotherWasRunning());
+    window.setAnotherInstanceRunning(instance.anotherWasRunning(), instance.anotherCopyText());
     if (!window.VerzioEllenorzesek())
         return 0;
     notBeforeTheWindow.reset();

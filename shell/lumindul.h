@@ -40,8 +40,13 @@ public:
     bool VerzioEllenorzesek();
 
     // Whether another copy of the program was running when this one started
-    // (the activation ends the program then).
-    void setAnotherInstanceRunning(bool another) { m_anotherInstance = another; }
+    // (the activation ends the program then), and the message that tells it
+    // (empty: the program's own line alone).
+    void setAnotherInstanceRunning(bool another, const QString &message = {})
+    {
+        m_anotherInstance = another;
+        m_anotherInstanceText = message;
+    }
 
     // The activation checks; run by every activation of the window.
     void runActivation();
@@ -97,6 +102,7 @@ private:
     QHash<QString, QAction *> m_items;
     QToolBar *m_toolbar = nullptr;
     bool m_anotherInstance = false;
+    QString m_anotherInstanceText;
     bool m_workstationDeclined = false; // the user chose not to set it in this run
     bool m_firstStartRun = false;       // this run found the first-start flag set and cleared it
     bool m_ended = false;

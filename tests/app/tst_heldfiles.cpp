@@ -10,6 +10,8 @@
 #include "data/sqlerror.h"
 #include "exchange/exchangedb.h"
 #include "platform/dialogs.h"
+#include "platform/setupini.h"
+#include "refdata/otherparams.h"
 #include "search/modindulform.h"
 #include "sheet/closinglinks.h"
 #include "sheet/lumad.h"
@@ -32,6 +34,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -65,11 +69,7 @@ bool speaksSql(const QString &text)
 // The menu item's window, opened and active as the user sees it.
 QWidget *open(const QString &item)
 {
-    QWidget *w = lum::shell::openChild(lum::shell::openingForItem(item, kToday));
-    if (w)
-        (void)QTest::qWaitForWindowActive(w);
-    settleEvents();
-    return w;
+    return openMenuItem(item, kToday);
 }
 
 void click(QWidget *window, const QString &control)
@@ -225,6 +225,28 @@ private slots:
             auto *panel = w ? w->findChild<QLabel *>(QStringLiteral("SSPanel9")) : nullptr;
             return panel ? panel->text().trimmed() : QString();
         }) << QStringLiteral("Hiba: ") + kInUseText;
+        // The code lists of the entry window do not open empty, as if the
+        // table had no rows; the focus stays in the field.
+        const auto f1In = [](const QString &field) {
+            return Drive([field] {
+                if (!pressKey(Qt::Key_F1))
+                    return QStringLiteral("(the keys found no field)");
+                return focusedName() == field ? QString() : QStringLiteral("(the field was left)");
+            });
+        };
+        QTest::newRow("the unit field's F1 list")
+            << "lummod.mdb" << exclusive << Prepare([this] { return loadSheet() && tabTo(QStringLiteral("Text11")); })
+            << f1In(QStringLiteral("Text11")) << QStringLiteral("A lista nem olvasható be!\r\n") + kInUseText;
+        QTest::newRow("the doctor field's F1 list")
+            << "lummod.mdb" << exclusive << Prepare([this] { return loadSheet() && tabTo(QStringLiteral("Text13")); })
+            << f1In(QStringLiteral("Text13")) << QStringLiteral("A lista nem olvasható be!\r\n") + kInUseText;
+        QTest::newRow("the TAJ field's F1 list")
+            << "lumdata.mdb" << exclusive << Prepare([this] { return loadSheet() && tabTo(QStringLiteral("Text15")); })
+            << f1In(QStringLiteral("Text15")) << QStringLiteral("A lista nem olvasható be!\r\n") + kInUseText;
+        QTest::newRow("the other-parameters window") << "lumdata.mdb" << exclusive << nothing << Drive([] {
+            open(QStringLiteral("egyebek"));
+            return QString();
+        }) << lum::refdata::kEgyebparUnreadable + QStringLiteral("\r\n") + kInUseText;
         QTest::newRow("the sick-pay report's unit look-up") << "lummod.mdb" << exclusive << Prepare([this] {
             m_window = open(QStringLiteral("hetjel"));
             return m_window && QTest::qWaitForWindowActive(m_window) && focusedName() == QStringLiteral("Text1");
@@ -346,6 +368,48 @@ private slots:
         QVERIFY(pressKey(Qt::Key_W, Qt::ControlModifier));
         QVERIFY2(script.texts().isEmpty(), qPrintable(script.texts().join(u'|')));
         QCOMPARE(floppyOfA(), 0);
+    }
+
+    // The other parameters opened while another program holds lumdata.mdb:
+    // the fields of the row that could not be read are not offered, and a
+    // store of the other settings (a proxy), after the other program let go,
+    // leaves the stored row as it was.
+    void otherParamsUnreadAreNotStoredOver()
+    {
+        REQUIRE_PEER(!LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        sql(DbFile::Lumdata, QStringLiteral("DELETE FROM EGYEBPAR"));
+        sql(DbFile::Lumdata, QStringLiteral("INSERT INTO EGYEBPAR (Amb_ert, Felh1_nev, Felh1_hossz, Felh2_nev, "
+                                            "Felh2_hossz, Attunes) VALUES ('N', 'Súly', 5, 'Vércsoport', 3, 0)"));
+        const auto stored = [] {
+            QSqlQuery q = lum::data::exec(DbFile::Lumdata, QStringLiteral("SELECT * FROM EGYEBPAR"));
+            QVariantList values;
+            while (q.next())
+                for (int i = 0; i < q.record().count(); ++i)
+                    values << q.value(i);
+            return values;
+        };
+        const QVariantList before = stored();
+        lum::ui::Script script;
+        QWidget *window = nullptr;
+        {
+            LockingProcess other(m_program->folder().file(QStringLiteral("lumdata.mdb")));
+            QVERIFY(other.isLocked());
+            window = open(QStringLiteral("egyebek"));
+            QVERIFY(window);
+            QCOMPARE(script.texts(),
+                     QStringList{lum::refdata::kEgyebparUnreadable + QStringLiteral("\r\n") + kInUseText});
+        }
+        script.clear();
+        // To the tab "Frissítés" and its proxy address, as the user goes.
+        QVERIFY(pressKey(Qt::Key_Tab, Qt::ControlModifier));
+        QVERIFY(pressKey(Qt::Key_Tab, Qt::ControlModifier));
+        QVERIFY(tabTo(QStringLiteral("ProxyCim")));
+        QVERIFY(typeKeys(QStringLiteral("proxy.example")));
+        click(window, QStringLiteral("SSCommand1")); // "Tárol"
+        QCOMPARE(script.texts(), QStringList{lum::refdata::kStoreSucceeded});
+        QCOMPARE(lum::settings::readValue(QStringLiteral("FRISSITES"), QStringLiteral("PROXY_NEV")),
+                 QStringLiteral("proxy.example"));
+        QCOMPARE(stored(), before);
     }
 };
 

@@ -165,6 +165,35 @@ private slots:
         QVERIFY(!QFile::exists(path));
     }
 
+    // A lock left by a copy that is gone: on this machine it is taken over;
+    // one of another machine stays, and the message names that machine and
+    // the file.
+    void lockLeftByAGoneCopy()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lumaren.lock"));
+        QProcess gone;
+        gone.start(QStringLiteral("/bin/true"));
+        QVERIFY(gone.waitForStarted());
+        const QByteArray pid = QByteArray::number(gone.processId()); // no number once it has finished
+        QVERIFY(gone.waitForFinished());
+        leaveLock(dir.path(), pid + "\nlumaren\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        {
+            lum::SingleInstance instance(dir.path());
+            QVERIFY(!instance.anotherWasRunning());
+            QVERIFY(instance.otherMachine().isEmpty());
+        }
+        leaveLock(dir.path(), pid + "\nlumaren\nRENDELO-2\n");
+        lum::SingleInstance instance(dir.path());
+        QVERIFY(instance.anotherWasRunning());
+        QCOMPARE(instance.otherMachine(), QStringLiteral("RENDELO-2"));
+        const QString text = instance.anotherCopyText();
+        QVERIFY2(text.startsWith(QStringLiteral("A program már fut egy példányban!\r\n")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("RENDELO-2")) && text.contains(QDir::toNativeSeparators(path)),
+                 qPrintable(text));
+        QVERIFY(QFile::exists(path));
+    }
+
     // A live copy's lock in a read-only folder is still another copy.
     void liveLockInReadOnlyFolderIsAnotherCopy()
     {

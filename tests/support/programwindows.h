@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/setupini.h"
 #include "shell/childwindows.h"
+#include "shell/openings.h"
 #include "tests/support/userkeys.h"
 #include "tests/support/workfolder.h"
 
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
 #include <memory>
@@ -41,6 +43,17 @@ inline bool useSetupIni(const WorkFolder &folder, const QByteArray &text)
     lum::settings::setIniPath(folder.file(QStringLiteral("setup.ini")));
     QFile ini(folder.file(QStringLiteral("setup.ini")));
     return ini.open(QIODevice::WriteOnly) && ini.write(text) == text.size();
+}
+
+// The menu item's window, opened as the menu opens it on the given day, and
+// active as the user sees it; nullptr when none opened.
+inline QWidget *openMenuItem(const QString &item, const QDate &today)
+{
+    QWidget *w = lum::shell::openChild(lum::shell::openingForItem(item, today));
+    if (w)
+        (void)QTest::qWaitForWindowActive(w);
+    settleEvents();
+    return w;
 }
 
 class ProgramWindows {
