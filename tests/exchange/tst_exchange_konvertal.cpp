@@ -1,14 +1,20 @@
 #include "data/database.h"
+#include "data/sqlerror.h"
 #include "dbffixture.h"
 #include "exchange/dbfsource.h"
 #include "exchange/exchangedb.h"
 #include "exchange/konvertal.h"
 #include "platform/clock.h"
 #include "sheet/sickpay.h"
+#include "tests/support/files.h"
+#include "tests/support/lockingprocess.h"
+#include "tests/support/peers.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -51,6 +57,16 @@ std::array<bool, kKonvRows> rows(std::initializer_list<int> ticked)
     return a;
 }
 
+// Words of SQLite's and the system's English texts, none of which a message
+// in the user's words holds.
+bool inTheUsersWords(const QString &text)
+{
+    static const QRegularExpression english(
+        QStringLiteral("constraint|database|disk is full|locked|malformed|failed|error|Unable|No space|denied"),
+        QRegularExpression::CaseInsensitiveOption);
+    return !text.contains(english);
+}
+
 // Records what a run shows.
 struct Shown {
     QMap<int, qint64> totals, values;
@@ -76,6 +92,7 @@ private slots:
     void dosRunReportsWhatItCouldNotTake();
     void dosRunWithOnlyAMissingEuTableTouchesNothing();
     void dosRunFailsOnAMissingTableAndKeepsNothing();
+    void dosRunWhoseCommitMeetsAReaderTellsTheFileInUse();
     void endAzonCarriesTheConvertedWorkstation();
     void dosSheetsFindPatientsByTheirIdentifier();
     void dosSheetColumns();
@@ -92,6 +109,7 @@ private slots:
     void version1CounterWithoutItsOwn();
     void version1ConversionReplacesLumdata();
     void version1ConversionFailures();
+    void version1ConversionRefusesADuplicateIdentifier();
     void version1ConversionKeepsTheExchangeFilesTakenIn();
     void version1ConversionKeepsTheClosingLinks();
 };
@@ -175,8 +193,11 @@ void TestKonvertal::dosRunReportsWhatItCouldNotTake()
     QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT NAPLO FROM \"DEFAULT\" WHERE SZAKREND = '1100'")).toInt(), 12);
     const QString all = r.notTaken.join(QLatin1Char('\n'));
     QVERIFY2(all.contains(QStringLiteral("DEFAULT, 1. sor, ORVKOD")), qPrintable(all));
-    QVERIFY2(all.contains(QStringLiteral("DEFAULT, 2. sor: a sor nem került át")),
-             qPrintable(all)); // a key already there
+    // A key already there, named as such.
+    QVERIFY2(all.contains(QStringLiteral("DEFAULT, 2. sor: a sor nem került át (ismétlődő azonosító, a(z) SZAKREND "
+                                         "„1100” már szerepel a táblában)")),
+             qPrintable(all));
+    QVERIFY2(inTheUsersWords(all), qPrintable(all));
     QVERIFY2(all.contains(QStringLiteral("X oszlopnak nincs helye")), qPrintable(all));
     const KonvMessage m = dosRunMessage(r);
     QVERIFY(m.text.startsWith(QStringLiteral("A konvertálás lezajlott, de nem minden adat került át:")));
@@ -216,6 +237,35 @@ void TestKonvertal::dosRunFailsOnAMissingTableAndKeepsNothing()
 
     const KonvResult noFolder = runDosConversion(dos.filePath(QStringLiteral("nincs")), rows({1}), {});
     QCOMPARE(noFolder.number, kErrFileNotFound);
+}
+
+// Another program reading lumdata.mdb when the run commits: the run is told
+// as the file in use (not as a failing disk in SQLite's words), nothing of
+// it stays, and the program's connection is left outside any transaction, so
+// the run goes through once the other program has let go.
+void TestKonvertal::dosRunWhoseCommitMeetsAReaderTellsTheFileInUse()
+{
+    REQUIRE_DBF_WRITER();
+    REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+    lum::test::WorkFolder wf;
+    QTemporaryDir dos;
+    QVERIFY(lum::test::writeDbf(
+        dos.path(), {lum::test::dbfTable(QStringLiteral("DEFAULT"), QStringLiteral("SZAKREND C(9); ORVKOD C(7)"),
+                                         {QJsonArray{"1100", "12345"}})}));
+    lum::test::shortenBusyWait(200);
+    {
+        lum::test::LockingProcess reader(wf.file(QStringLiteral("lumdata.mdb")), lum::test::LockingProcess::Read);
+        QVERIFY(reader.isLocked());
+        const KonvResult r = runDosConversion(dos.path(), rows({3}), {});
+        QVERIFY(r.failed);
+        QCOMPARE(r.number, kErrAccessDenied);
+        QCOMPARE(dosRunMessage(r).text,
+                 QStringLiteral("Hiba történt a konvertálás során! -70\n") + lum::data::kInUseText);
+        QCOMPARE(count(DbFile::Lumdata, QStringLiteral("DEFAULT")), 0);
+    }
+    const KonvResult again = runDosConversion(dos.path(), rows({3}), {});
+    QVERIFY2(!again.failed, qPrintable(again.detail));
+    QCOMPARE(count(DbFile::Lumdata, QStringLiteral("DEFAULT")), 1);
 }
 
 namespace {
@@ -1025,6 +1075,26 @@ void TestKonvertal::version1ConversionFailures()
         QVERIFY(QDir(wf.path()).entryList({QStringLiteral("lumdata_*")}).isEmpty());
         QVERIFY(QDir(wf.path()).entryList({QStringLiteral("*lumaren-tmp*")}, QDir::Files | QDir::Hidden).isEmpty());
     }
+}
+
+// A 1.x file holding one sheet identifier twice: the run ends naming the row,
+// the table's duplicate identifier in the user's words, and its value.
+void TestKonvertal::version1ConversionRefusesADuplicateIdentifier()
+{
+    lum::test::WorkFolder wf;
+    QTemporaryDir old;
+    const QString file = old.filePath(QStringLiteral("lumdata.mdb"));
+    makeVersion1File(file, QStringLiteral("ABC0000300"));
+    changeVersion1File(file, QStringLiteral("INSERT INTO beteg (Azonosito, PaciensID) VALUES ('ABC0000001', 2)"));
+    const QByteArray before = lum::test::readFile(wf.file(QStringLiteral("lumdata.mdb")));
+    const KonvResult r = runVersion1Conversion(old.path(), {});
+    QVERIFY(r.failed);
+    QCOMPARE(r.number, kErrDuplicateKey);
+    QCOMPARE(version1RunMessage(r).text,
+             QStringLiteral("Hiba történt a konvertálás során: 3022\nbeteg, 2. sor: a sor nem került át (ismétlődő "
+                            "azonosító, a(z) Azonosito „ABC0000001” már szerepel a táblában)"));
+    lum::data::closeAll();
+    QCOMPARE(lum::test::readFile(wf.file(QStringLiteral("lumdata.mdb"))), before);
 }
 
 // Workstation B02 took in A01's exchange file; the 1.x run of B02's own
