@@ -527,13 +527,16 @@ QString sourceName(const SourceDb &source, const QString &table)
     return stored;
 }
 
-// Source failures (a file that cannot be read) end the run with a number.
+// Source failures (a file that cannot be read) end the run with a number:
+// a file another program holds as one that cannot be read now (70).
 template <class F>
 auto reading(F &&f) -> decltype(f())
 {
     try {
         return f();
     } catch (const SourceError &e) {
+        if (e.number == err::PermissionDenied)
+            throw KonvError(kErrAccessDenied, e.text());
         throw KonvError(e.text().startsWith(QLatin1String("Nem található")) ? kErrFileNotFound : kErrBadFormat,
                         e.text());
     }

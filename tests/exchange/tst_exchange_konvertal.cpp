@@ -110,6 +110,8 @@ private slots:
     void version1ConversionReplacesLumdata();
     void version1ConversionFailures();
     void version1ConversionRefusesADuplicateIdentifier();
+    void version1SourceThatCannotBeRead_data();
+    void version1SourceThatCannotBeRead();
     void version1ConversionKeepsTheExchangeFilesTakenIn();
     void version1ConversionKeepsTheClosingLinks();
 };
@@ -1093,6 +1095,58 @@ void TestKonvertal::version1ConversionRefusesADuplicateIdentifier()
     QCOMPARE(version1RunMessage(r).text,
              QStringLiteral("Hiba történt a konvertálás során: 3022\nbeteg, 2. sor: a sor nem került át (ismétlődő "
                             "azonosító, a(z) Azonosito „ABC0000001” már szerepel a táblában)"));
+    lum::data::closeAll();
+    QCOMPARE(lum::test::readFile(wf.file(QStringLiteral("lumdata.mdb"))), before);
+}
+
+// A 1.x file another program holds, or one that is damaged, is told as such
+// (the file in use, a file that cannot be read), never as a missing file or
+// table, and in the user's words; nothing is replaced.
+void TestKonvertal::version1SourceThatCannotBeRead_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("held by another program") << "held" << kErrAccessDenied << lum::data::kInUseText;
+    QTest::newRow("random bytes") << "random" << kErrBadFormat << "az állomány sérült, vagy nem adatbázis.";
+    QTest::newRow("cut to half") << "half" << kErrBadFormat << "az állomány sérült, vagy nem adatbázis.";
+}
+
+void TestKonvertal::version1SourceThatCannotBeRead()
+{
+    QFETCH(QString, damage);
+    QFETCH(int, number);
+    QFETCH(QString, reason);
+    lum::test::WorkFolder wf;
+    QTemporaryDir old;
+    const QString file = old.filePath(QStringLiteral("lumdata.mdb"));
+    makeVersion1File(file, QStringLiteral("ABC0000300"));
+    std::optional<lum::test::LockingProcess> other;
+    QFile f(file);
+    const qint64 size = f.size();
+    if (damage == QLatin1String("held")) {
+        REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        other.emplace(file);
+        QVERIFY(other->isLocked());
+    } else if (damage == QLatin1String("random")) {
+        QByteArray noise(size, Qt::Uninitialized);
+        for (char &c : noise)
+            c = char(QRandomGenerator::global()->generate());
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(noise) == size);
+        f.close();
+    } else {
+        QVERIFY(f.resize(size / 2));
+    }
+    lum::data::closeAll();
+    const QByteArray before = lum::test::readFile(wf.file(QStringLiteral("lumdata.mdb")));
+
+    const KonvResult r = runVersion1Conversion(old.path(), {});
+    QVERIFY(r.failed);
+    const QString text = version1RunMessage(r).text;
+    QCOMPARE(r.number, number);
+    QCOMPARE(text, QStringLiteral("Hiba történt a konvertálás során: %1\nA(z) %2 nem olvasható: %3")
+                       .arg(number)
+                       .arg(QDir(old.path()).absoluteFilePath(QStringLiteral("lumdata.mdb")), reason));
     lum::data::closeAll();
     QCOMPARE(lum::test::readFile(wf.file(QStringLiteral("lumdata.mdb"))), before);
 }
