@@ -1313,16 +1313,59 @@ private:
     bool m_placed = false;
 };
 
+// How long the replacement waits for another program's transaction on
+// lumdata.mdb to end: a commit under way ends within it, a program that goes
+// on reading or writing holds the file.
+constexpr int kReplacementLockWaitMs = 1000;
+
+// The exclusive lock of a database file, taken on a connection of its own
+// and held while the object lives: no other program (another workstation's,
+// a backup, the sqlite3 tool) is then inside a transaction on the file, and
+// none can begin one, so none reads or writes the file that a rename takes
+// away from under it. A file another program holds refuses it as in use.
+class ExclusiveLock {
+public:
+    explicit ExclusiveLock(const QString &path)
+    {
+        int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(m_db, kReplacementLockWaitMs);
+            rc = sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        }
+        if (rc != SQLITE_OK) {
+            const data::DbError e = data::sqliteError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+            sqlite3_close(m_db);
+            throw fileFailure(e, kErrAccessDenied);
+        }
+    }
+    ~ExclusiveLock()
+    {
+        // Nothing was written: the lock goes with the transaction.
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(m_db);
+    }
+    ExclusiveLock(const ExclusiveLock &) = delete;
+    ExclusiveLock &operator=(const ExclusiveLock &) = delete;
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
 // Puts the filled copy of the template in the place of lumdata.mdb in one
 // rename, so a complete lumdata.mdb exists at every moment, old or new; the
 // replaced file stays under a dated name (a second name of the same file,
 // made before the rename), and the template goes once the rename is done.
+// The old file's exclusive lock is held from before the dated name is made
+// until after the rename: a file another program reads or writes is not
+// replaced (it would go on with the old file, and its writes would fail).
 void replaceLumdata(const QString &filled, KonvResult &r)
 {
     const QString lumdata = data::pathInWorkingFolder(data::fileName(DbFile::Lumdata));
     const QString ld2 = data::pathInWorkingFolder(data::fileName(DbFile::Ld2));
     QString dated;
+    std::optional<ExclusiveLock> lock;
     if (QFileInfo::exists(lumdata)) {
+        lock.emplace(lumdata);
         const QDateTime when = clock::now();
         dated = data::pathInWorkingFolder(datedCopyName(when));
         for (int n = 2; QFileInfo::exists(dated); ++n)
@@ -1347,6 +1390,7 @@ void replaceLumdata(const QString &filled, KonvResult &r)
             QFile::remove(dated);
         throw fileOperationFailure(error, QStringLiteral("A(z) %1 nem cserélhető le").arg(lumdata));
     }
+    lock.reset(); // the new file is in place: the old one is only the dated copy now
     if (!QFile::remove(ld2))
         r.notTaken << QStringLiteral("A(z) %1 nem törölhető.").arg(ld2);
     if (!dated.isEmpty())

@@ -110,6 +110,7 @@ private slots:
     void version1ConversionReplacesLumdata();
     void version1ConversionFailures();
     void version1ConversionRefusesADuplicateIdentifier();
+    void version1ConversionLeavesAFileAnotherProgramReads();
     void version1SourceThatCannotBeRead_data();
     void version1SourceThatCannotBeRead();
     void version1ConversionKeepsTheExchangeFilesTakenIn();
@@ -1097,6 +1098,43 @@ void TestKonvertal::version1ConversionRefusesADuplicateIdentifier()
                             "azonosító, a(z) Azonosito „ABC0000001” már szerepel a táblában)"));
     lum::data::closeAll();
     QCOMPARE(lum::test::readFile(wf.file(QStringLiteral("lumdata.mdb"))), before);
+}
+
+// Another program inside a read transaction on the working folder's
+// lumdata.mdb when the filled file would take its place: the run ends with
+// the failure message and the file in use, lumdata.mdb and the template stay
+// as they were, nothing is left beside them, and the run goes through once
+// the other program has let go.
+void TestKonvertal::version1ConversionLeavesAFileAnotherProgramReads()
+{
+    REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+    lum::test::WorkFolder wf;
+    QTemporaryDir old;
+    makeVersion1File(old.filePath(QStringLiteral("lumdata.mdb")), QStringLiteral("ABC0000300"));
+    lum::data::closeAll();
+    const QString lumdata = wf.file(QStringLiteral("lumdata.mdb"));
+    const QString ld2 = wf.file(QStringLiteral("ld2.mdb"));
+    const QByteArray lumdataBefore = lum::test::readFile(lumdata);
+    const QByteArray ld2Before = lum::test::readFile(ld2);
+    const QStringList filesBefore = QDir(wf.path()).entryList(QDir::Files | QDir::Hidden);
+    {
+        lum::test::LockingProcess reader(lumdata, lum::test::LockingProcess::Read);
+        QVERIFY(reader.isLocked());
+        const KonvResult r = runVersion1Conversion(old.path(), {});
+        QVERIFY(r.failed);
+        QCOMPARE(r.number, kErrAccessDenied);
+        const KonvMessage m = version1RunMessage(r);
+        QCOMPARE(m.text, QStringLiteral("Hiba történt a konvertálás során: 70\n") + lum::data::kInUseText);
+        QCOMPARE(m.style, 16);
+        lum::data::closeAll();
+        QCOMPARE(lum::test::readFile(lumdata), lumdataBefore);
+        QCOMPARE(lum::test::readFile(ld2), ld2Before);
+        QCOMPARE(QDir(wf.path()).entryList(QDir::Files | QDir::Hidden), filesBefore);
+    }
+    const KonvResult again = runVersion1Conversion(old.path(), {});
+    QVERIFY2(!again.failed, qPrintable(again.detail));
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Gepazon FROM Gepazonosito")).toString(),
+             QStringLiteral("ABC"));
 }
 
 // A 1.x file another program holds, or one that is damaged, is told as such
