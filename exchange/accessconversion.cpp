@@ -4,9 +4,11 @@
 #include "data/progress.h"
 #include "data/sqlerror.h"
 #include "exchange/accessdb.h"
+#include "exchange/conversionreasons.h"
 #include "exchange/owntables.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/replacefile.h"
 #include "sheet/closinglinks.h"
 
 #include <QApplication>
@@ -24,10 +26,13 @@
 #include <QSqlQuery>
 #include <QUuid>
 #include <QVBoxLayout>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <unistd.h>
 
 namespace lum::exchange {
 
@@ -190,6 +195,20 @@ public:
     QString text;
 };
 
+// A row the table did not take: one it refuses by its own rules (an
+// identifier it holds) named with its place and why; any other failure (a
+// full disk, another program's lock) is the file's, told as such.
+[[noreturn]] void refused(QSqlDatabase database, const QString &table, qint64 row, const data::DbError &error,
+                          const QStringList &columns, const QVariantList &values)
+{
+    const std::optional<RowRefusal> refusal =
+        rowRefusal(RefusingTable{database, QStringLiteral("main"), table}, error, columns, values);
+    if (!refusal)
+        throw error;
+    throw ConversionFailed(
+        QStringLiteral("a(z) %1 tábla %2. sora nem írható be: %3").arg(table).arg(row).arg(refusal->reason));
+}
+
 // How often the rows taken are told while a table is copied.
 constexpr qint64 kProgressIntervalMs = 100;
 
@@ -240,7 +259,10 @@ void copyTable(const SourceDb &source, const QString &sourceTable, QSqlDatabase 
         const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                 .arg(quoted(targetTable), names.join(QLatin1String(", ")), places.join(QLatin1String(", ")));
         if (!insert.prepare(sql))
-            throw ConversionFailed(insert.lastError().text());
+            throw data::sqlError(insert.lastError(), sql);
+        QStringList written; // the written columns' names
+        for (const TargetColumn &c : to)
+            written << c.name;
         QString misfit;
         source.readRows(sourceTable, [&](const QVariantList &row) {
             ++read;
@@ -254,10 +276,8 @@ void copyTable(const SourceDb &source, const QString &sourceTable, QSqlDatabase 
                                           .arg(to.at(k).name, shownValue(value), misfit);
             }
             if (!insert.exec())
-                throw ConversionFailed(QStringLiteral("a(z) %1 tábla %2. sora nem írható be: %3")
-                                           .arg(targetTable)
-                                           .arg(read)
-                                           .arg(insert.lastError().databaseText()));
+                refused(database, targetTable, read, data::sqlError(insert.lastError(), sql), written,
+                        insert.boundValues());
             tell(read);
             return true;
         });
@@ -296,6 +316,30 @@ QString freeKeptName(const QString &path)
 
 std::filesystem::path fsPath(const QString &path) { return std::filesystem::path(QFile::encodeName(path).toStdString()); }
 
+// Copies a file under a new name, whole or not at all (a temporary file
+// beside it that takes the name when every byte is on the disk), readable by
+// its owner only: the system's error number (errno) of a step that failed,
+// 0 when done.
+int copyWhole(const QString &from, const QString &to)
+{
+    constexpr qint64 kBlock = qint64(1) << 16;
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return EACCES;
+    files::Replacement out(to, 0600);
+    QByteArray block(kBlock, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(block.data(), kBlock);
+        if (n < 0)
+            return EIO;
+        if (n == 0)
+            break;
+        if (!out.write(block.constData(), n))
+            return out.result().error;
+    }
+    return out.commit().error;
+}
+
 } // namespace
 
 ConversionReport copyIntoSchema(const SourceDb &source, const QString &schema, const QString &targetPath,
@@ -310,11 +354,12 @@ ConversionReport copyIntoSchema(const SourceDb &source, const QString &schema, c
     {
         // An empty file is an empty SQLite database; openPath registers the
         // collation. It will hold patient data: readable by its owner only.
-        QFile create(targetPath);
-        if (!create.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)) {
-            report.error = create.errorString();
+        const int fd = ::open(QFile::encodeName(targetPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            report.error = fileFailureText(QStringLiteral("A(z) %1 nem hozható létre").arg(targetPath), errno);
             return report;
         }
+        ::close(fd);
     }
     const QString connection = QStringLiteral("lum-convert:") + QUuid::createUuid().toString(QUuid::Id128);
     try {
@@ -356,7 +401,9 @@ ConversionReport copyIntoSchema(const SourceDb &source, const QString &schema, c
                 if (!filled.contains(t)
                     && !data::exec(database, QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quoted(t))).next())
                     report.leftEmpty << t;
-            transaction.commit();
+            // Through the data layer's own statement: a commit that fails
+            // (a disk that fills at the end) keeps the database's reason.
+            transaction.commitBeside();
         }
     } catch (const ConversionFailed &e) {
         report.error = e.text;
@@ -407,18 +454,22 @@ bool convertAccessFile(const QString &path, const QString &schema, ConversionRep
         const std::filesystem::perms mode = std::filesystem::status(fsPath(path), error).permissions();
         if (!error)
             std::filesystem::permissions(fsPath(converting), mode, error);
+        QString failed = QStringLiteral("A(z) %1 jogai nem vehetők át").arg(QFileInfo(path).fileName());
         if (!error) {
+            // A second name of the same file, or where the file system has
+            // none, a copy.
+            failed = QStringLiteral("Az eredeti állomány nem menthető el %1 néven").arg(QFileInfo(kept).fileName());
             std::filesystem::create_hard_link(fsPath(path), fsPath(kept), error);
-            if (error) {
-                error.clear();
-                std::filesystem::copy_file(fsPath(path), fsPath(kept), std::filesystem::copy_options::none, error);
-            }
+            if (error)
+                error.assign(copyWhole(path, kept), std::generic_category());
         }
-        if (!error)
+        if (!error) {
+            failed = QStringLiteral("A(z) %1 nem cserélhető le").arg(QFileInfo(path).fileName());
             std::filesystem::rename(fsPath(converting), fsPath(path), error);
+        }
         if (error) {
             QFile::remove(kept);
-            result.error = QString::fromLocal8Bit(error.message().c_str());
+            result.error = fileFailureText(failed, error.value());
         } else {
             // The kept original is a copy the program made of patient data:
             // readable by its owner only.
@@ -483,8 +534,11 @@ QString conversionMessage(const QList<ConversionReport> &reports)
         if (!lines.isEmpty())
             lines << QString();
         if (!r.converted()) {
-            lines << QStringLiteral("A(z) %1 Access-adatbázis átalakítása nem sikerült: %2. Az állomány változatlan maradt.")
-                         .arg(r.file, r.error);
+            // A reason that is a sentence of its own (the full-disk text) keeps its own stop.
+            const bool stopped = r.error.endsWith(QLatin1Char('.')) || r.error.endsWith(QLatin1Char('!'));
+            lines << QStringLiteral(
+                         "A(z) %1 Access-adatbázis átalakítása nem sikerült: %2%3 Az állomány változatlan maradt.")
+                         .arg(r.file, r.error, stopped ? QString() : QStringLiteral("."));
             continue;
         }
         lines << QStringLiteral("A(z) %1 Access-adatbázis át lett alakítva a program formátumára; az eredeti állomány "

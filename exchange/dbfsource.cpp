@@ -1,5 +1,7 @@
 #include "exchange/dbfsource.h"
 
+#include "exchange/conversionreasons.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -108,7 +110,8 @@ TableFile readHeader(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw SourceError(QStringLiteral("A(z) %1 nem olvasható: %2").arg(path, f.errorString()));
+        throw SourceError(
+            QStringLiteral("A(z) %1 nem olvasható: %2").arg(path, fileReadFailureReason(f.error(), path)));
     const QByteArray head = f.read(kHeaderSize);
     if (head.size() < kHeaderSize)
         throw SourceError(QStringLiteral("A(z) %1 nem dBASE állomány.").arg(path));
@@ -193,7 +196,8 @@ public:
             return;
         m_file.setFileName(path);
         if (!m_file.open(QIODevice::ReadOnly))
-            throw SourceError(QStringLiteral("A(z) %1 nem olvasható: %2").arg(path, m_file.errorString()));
+            throw SourceError(
+                QStringLiteral("A(z) %1 nem olvasható: %2").arg(path, fileReadFailureReason(m_file.error(), path)));
         m_size = m_file.size();
         const QByteArray head = m_file.read(kHeaderSize);
         // dBASE IV keeps its block size in the header; dBASE III uses 512.
@@ -455,7 +459,8 @@ private:
         const TableFile t = header(table);
         QFile f(t.path);
         if (!f.open(QIODevice::ReadOnly) || !f.seek(t.headerLength))
-            throw SourceError(QStringLiteral("A(z) %1 nem olvasható: %2").arg(t.path, f.errorString()));
+            throw SourceError(
+                QStringLiteral("A(z) %1 nem olvasható: %2").arg(t.path, fileReadFailureReason(f.error(), t.path)));
         MemoFile memo(t.memoPath, t.codePage, m_memoLimit);
         QStringDecoder decode(t.codePage.constData());
         if (!decode.isValid())

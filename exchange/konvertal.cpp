@@ -4,9 +4,11 @@
 #include "data/database.h"
 #include "data/lookups.h"
 #include "data/sqlerror.h"
+#include "exchange/conversionreasons.h"
 #include "exchange/dbfsource.h"
 #include "exchange/owntables.h"
 #include "platform/clock.h"
+#include "platform/fileerrors.h"
 #include "platform/replacefile.h"
 #include "refdata/workstation.h"
 #include "sheet/closinglinks.h"
@@ -46,85 +48,128 @@ QString rowText(const QString &table, qint64 row)
     return QStringLiteral("%1, %2. sor").arg(table).arg(row);
 }
 
+// The number a failure of a file shows: another program's lock and a file
+// that may not be written as a file that cannot be written (70), a full disk
+// as one (61), a missing file as one (3024), any other as `otherwise`.
+int konvNumber(const data::DbError &e, int otherwise)
+{
+    if (data::isInUse(e) || (e.engineCode & 0xff) == SQLITE_READONLY)
+        return kErrAccessDenied;
+    if (e.number == err::DiskFull)
+        return kErrDiskFull;
+    if (e.number == err::FileNotFound)
+        return kErrFileNotFound;
+    return e.number ? e.number : otherwise;
+}
+
+// A failure of the database file itself (a full disk, another program's
+// lock, a read-only or failing disk), told in the user's words: it names no
+// row, for no row is its cause.
+KonvError fileFailure(const data::DbError &e, int otherwise = kErrDiskError)
+{
+    return KonvError(konvNumber(e, otherwise), data::userReason(e));
+}
+
+// A file the run could not make, copy or rename (errno): a full disk told as
+// one, anything else as the file that could not be written, with what failed.
+KonvError fileOperationFailure(int errnoValue, const QString &what)
+{
+    return KonvError(err::fromErrno(errnoValue) == err::DiskFull ? kErrDiskFull : kErrAccessDenied,
+                     fileFailureText(what, errnoValue));
+}
+
 // Why a write failed. A row that its table refuses by the table's own rules
 // (a key it already holds, a required column left empty, a value too big or
 // of the wrong kind for a key) is one row that the run may pass over; any
-// other failure (a full disk, a failing disk, a file that cannot be written)
-// ends the run, for the database may already have taken back the whole
-// transaction.
+// other failure (a full disk, another program's lock, a failing disk, a file
+// that cannot be written) ends the run, for the database may already have
+// taken back the whole transaction, and blames no row.
 struct WriteFailure {
-    QString text;
+    QString text; // in the user's words
     int number = 0;
     bool rowRefused = false;
     bool failed() const { return number != 0; }
 };
 
-WriteFailure writeFailure(const QSqlError &error)
+WriteFailure writeFailure(const data::DbError &e, const RefusingTable &table, const QStringList &columns,
+                          const QVariantList &values)
 {
-    QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    switch (error.nativeErrorCode().toInt() & 0xff) { // the primary result code of SQLite
-    case SQLITE_CONSTRAINT:
-        return {text, text.contains(QLatin1String("UNIQUE")) ? kErrDuplicateKey : kErrTypeMismatch, true};
-    case SQLITE_MISMATCH:
-    case SQLITE_TOOBIG: return {text, kErrTypeMismatch, true};
-    case SQLITE_FULL: return {text, kErrDiskFull, false};
-    default: return {text, kErrDiskError, false};
-    }
+    if (const std::optional<RowRefusal> refusal = rowRefusal(table, e, columns, values))
+        return {refusal->reason, refusal->duplicateIdentifier ? kErrDuplicateKey : kErrTypeMismatch, true};
+    const KonvError failure = fileFailure(e);
+    return {failure.detail, failure.number, false};
 }
 
-// Runs a write of the run through the connection's cached statement.
-WriteFailure runWrite(QSqlDatabase db, const QString &sql, const QVariantList &values)
+// Runs a write of the run through the connection's cached statement: the
+// database's error, or nothing.
+std::optional<data::DbError> runWrite(QSqlDatabase db, const QString &sql, const QVariantList &values)
 {
     QSqlQuery &q = data::prepared(db, sql);
     for (const QVariant &v : values)
         q.addBindValue(v);
-    const bool ok = q.exec();
-    const WriteFailure failure = ok ? WriteFailure{} : writeFailure(q.lastError());
+    std::optional<data::DbError> failure;
+    if (!q.exec())
+        failure = data::sqlError(q.lastError(), sql);
     q.finish();
     return failure;
 }
 
-// A write that must succeed: any failure ends the run.
+// A write that must succeed (a counter, a flag): any failure ends the run,
+// a refused value named with where it was written.
 void write(QSqlDatabase db, const QString &sql, const QVariantList &values, const QString &where)
 {
-    const WriteFailure f = runWrite(db, sql, values);
-    if (f.failed())
-        throw KonvError(f.number, QStringLiteral("%1: %2").arg(where, f.text));
+    const std::optional<data::DbError> e = runWrite(db, sql, values);
+    if (!e)
+        return;
+    const WriteFailure f = writeFailure(*e, RefusingTable{db, QStringLiteral("main"), QString()}, {}, {});
+    throw f.rowRefused ? KonvError(f.number, QStringLiteral("%1: %2").arg(where, f.text)) : KonvError(f.number, f.text);
 }
 
-// The run's one transaction. Its commit fails with the database's own
-// reason (a disk that fills at the end); destroyed uncommitted, it rolls
-// back.
+// The run's one transaction. It takes the write lock of its files at its
+// start, so another program's write lock ends the run before anything is
+// read; its commit fails with the file's reason (another program still
+// reading it, a disk that fills at the end). Whatever ends it uncommitted (a
+// failed statement, a failed commit, any exception) takes it back whole at
+// once: the connection, for the DOS run the program's own, is never left
+// inside it.
 class RunTransaction {
 public:
     explicit RunTransaction(QSqlDatabase db) : m_db(db)
     {
-        statement(QStringLiteral("BEGIN"));
+        statement(QStringLiteral("BEGIN IMMEDIATE"));
         m_open = true;
     }
-    ~RunTransaction()
-    {
-        if (m_open) {
-            QSqlQuery q(m_db);
-            q.exec(QStringLiteral("ROLLBACK"));
-        }
-    }
+    ~RunTransaction() { rollback(); }
     RunTransaction(const RunTransaction &) = delete;
     RunTransaction &operator=(const RunTransaction &) = delete;
     void commit()
     {
-        statement(QStringLiteral("COMMIT"));
+        try {
+            statement(QStringLiteral("COMMIT"));
+        } catch (const KonvError &) {
+            rollback();
+            throw;
+        }
         m_open = false;
     }
 
 private:
     void statement(const QString &sql)
     {
-        QSqlQuery q(m_db);
-        if (!q.exec(sql)) {
-            const WriteFailure f = writeFailure(q.lastError());
-            throw KonvError(f.number, f.text);
+        try {
+            data::exec(m_db, sql);
+        } catch (const data::DbError &e) {
+            throw fileFailure(e);
         }
+    }
+    void rollback()
+    {
+        if (!m_open)
+            return;
+        m_open = false;
+        // A transaction the database took back itself (a full disk) has
+        // nothing left to take back: that refusal is no failure.
+        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
     }
     QSqlDatabase m_db;
     bool m_open = false;
@@ -141,20 +186,20 @@ public:
         int maxLength = 0; // 0: no limit
     };
 
-    TargetTable(const KonvTarget &target, const QString &wanted) : m_db(target.db)
+    TargetTable(const KonvTarget &target, const QString &wanted) : m_db(target.db), m_schema(target.schema)
     {
         const QString schema = quoted(target.schema);
-        QSqlQuery q(m_db);
-        q.prepare(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND lower(name) = lower(?)")
-                      .arg(schema));
-        q.addBindValue(wanted);
-        if (!q.exec() || !q.next())
+        // A file that cannot be read (another program's lock, a damaged
+        // file) is told as such, never as a table it lacks.
+        QSqlQuery q = readTarget(
+            QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND lower(name) = lower(?)")
+                .arg(schema),
+            {wanted});
+        if (!q.next())
             throw KonvError(kErrTableNotFound, QStringLiteral("A(z) %1 tábla nem található.").arg(wanted));
         m_name = q.value(0).toString();
         m_sql = schema + QLatin1Char('.') + quoted(m_name);
-        QSqlQuery info(m_db);
-        if (!info.exec(QStringLiteral("PRAGMA %1.table_info(%2)").arg(schema, quoted(m_name))))
-            throw KonvError(kErrTableNotFound, info.lastError().text());
+        QSqlQuery info = readTarget(QStringLiteral("PRAGMA %1.table_info(%2)").arg(schema, quoted(m_name)));
         static const QRegularExpression length(QStringLiteral("\\((\\d+)\\)"));
         while (info.next()) {
             Column c;
@@ -189,33 +234,43 @@ public:
     }
     qint64 rowCount() const
     {
-        QSqlQuery q(m_db);
-        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + m_sql) || !q.next())
-            throw KonvError(kErrTableNotFound, q.lastError().text());
-        return q.value(0).toLongLong();
+        QSqlQuery q = readTarget(QStringLiteral("SELECT COUNT(*) FROM ") + m_sql);
+        return q.next() ? q.value(0).toLongLong() : 0;
     }
 
     // Stores a row of the given columns; the others keep their defaults.
     // Why it was not stored, or nothing when it was.
     WriteFailure insert(const QList<QPair<int, QVariant>> &values) const
     {
-        QStringList names, marks;
+        QStringList names, marks, columns;
+        QList<QVariant> bound;
         for (const auto &[column, value] : values) {
             names << quoted(m_columns.at(column).name);
+            columns << m_columns.at(column).name;
             marks << QStringLiteral("?");
+            bound << value;
         }
         const QString sql = names.isEmpty()
                                 ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_sql)
                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                       .arg(m_sql, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-        QList<QVariant> bound;
-        for (const auto &[column, value] : values)
-            bound << value;
-        return runWrite(m_db, sql, bound);
+        const std::optional<data::DbError> e = runWrite(m_db, sql, bound);
+        return e ? writeFailure(*e, RefusingTable{m_db, m_schema, m_name}, columns, bound) : WriteFailure{};
     }
 
 private:
+    // A read of the target; a failure is the file's.
+    QSqlQuery readTarget(const QString &sql, const QVariantList &values = {}) const
+    {
+        try {
+            return data::exec(m_db, sql, values);
+        } catch (const data::DbError &e) {
+            throw fileFailure(e, kErrBadFormat);
+        }
+    }
+
     QSqlDatabase m_db;
+    QString m_schema;
     QString m_name;
     QString m_sql;
     QList<Column> m_columns;
@@ -472,13 +527,16 @@ QString sourceName(const SourceDb &source, const QString &table)
     return stored;
 }
 
-// Source failures (a file that cannot be read) end the run with a number.
+// Source failures (a file that cannot be read) end the run with a number:
+// a file another program holds as one that cannot be read now (70).
 template <class F>
 auto reading(F &&f) -> decltype(f())
 {
     try {
         return f();
     } catch (const SourceError &e) {
+        if (e.number == err::PermissionDenied)
+            throw KonvError(kErrAccessDenied, e.text());
         throw KonvError(e.text().startsWith(QLatin1String("Nem található")) ? kErrFileNotFound : kErrBadFormat,
                         e.text());
     }
@@ -570,10 +628,12 @@ qint64 Konvertal(const SourceDb &source, const QString &sourceTable, const KonvT
             const WriteFailure refused = to.insert(fields);
             if (!refused.failed()) {
                 ++stored;
+            } else if (!refused.rowRefused) {
+                throw KonvError(refused.number, refused.text); // the file's failure, not the row's
             } else {
                 const QString line =
                     QStringLiteral("%1: a sor nem került át (%2)").arg(rowText(from, index), refused.text);
-                if (!notTaken || !refused.rowRefused)
+                if (!notTaken)
                     throw KonvError(refused.number, line);
                 *notTaken << line;
             }
@@ -630,9 +690,13 @@ public:
     void store() const
     {
         const WriteFailure refused = m_table.insert(m_values);
-        if (refused.failed())
-            throw KonvError(refused.number, QStringLiteral("%1: a(z) %2 tábla nem fogadta el a sort (%3)")
-                                                .arg(m_where, m_table.name(), refused.text));
+        if (!refused.failed())
+            return;
+        if (!refused.rowRefused)
+            throw KonvError(refused.number, refused.text); // the file's failure, not the row's
+        throw KonvError(
+            refused.number,
+            QStringLiteral("%1: a(z) %2 tábla nem fogadta el a sort (%3)").arg(m_where, m_table.name(), refused.text));
     }
 
 private:
@@ -887,9 +951,8 @@ QVariant version1EndAzon(const SourceDb &source, const QString &gepazon, const Q
 void dosEndAzon(const SourceDb &source, const KonvTarget &target, QStringList &notTaken)
 {
     const TargetTable azonosit(target, QStringLiteral("Azonosit"));
-    QSqlQuery q(target.db);
-    if (!q.exec(QStringLiteral("SELECT rowid, End_azon FROM %1 ORDER BY rowid LIMIT 1").arg(azonosit.sql())))
-        throw KonvError(kErrTableNotFound, q.lastError().text());
+    QSqlQuery q = data::exec(
+        target.db, QStringLiteral("SELECT rowid, End_azon FROM %1 ORDER BY rowid LIMIT 1").arg(azonosit.sql()));
     if (!q.next())
         return; // a target without its row is left as it is
     const qint64 rowid = q.value(0).toLongLong();
@@ -928,8 +991,10 @@ public:
         // mode=rw: a file that is not there is never created.
         q.addBindValue(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
                        + QStringLiteral("?mode=rw"));
-        if (!q.exec())
-            throw KonvError(kErrBadFormat, QStringLiteral("%1: %2").arg(data::fileName(file), q.lastError().text()));
+        if (!q.exec()) {
+            const KonvError failure = fileFailure(data::sqlError(q.lastError()), kErrBadFormat);
+            throw KonvError(failure.number, QStringLiteral("%1: %2").arg(data::fileName(file), failure.detail));
+        }
     }
     ~Attachment() { detach(); }
     Attachment(const Attachment &) = delete;
@@ -1017,7 +1082,7 @@ QSqlDatabase targetDatabase(DbFile file)
     try {
         return data::db(file);
     } catch (const data::DbError &e) {
-        throw KonvError(e.number == 53 ? kErrFileNotFound : kErrBadFormat,
+        throw KonvError(konvNumber(e, kErrBadFormat),
                         QStringLiteral("%1: %2").arg(data::fileName(file), data::userReason(e)));
     }
 }
@@ -1138,7 +1203,7 @@ KonvResult runDosConversion(const QString &folder, const std::array<bool, kKonvR
     } catch (const KonvError &e) {
         failWith(r, e.number, e.detail);
     } catch (const data::DbError &e) {
-        failWith(r, e.number == 53 ? kErrFileNotFound : (e.number ? e.number : kErrBadFormat), data::userReason(e));
+        failWith(r, konvNumber(e, kErrBadFormat), data::userReason(e));
     }
     return r;
 }
@@ -1184,13 +1249,6 @@ void carryOwnTables(const SourceDb &source, QSqlDatabase target)
     }
 }
 
-// The system's reason for a failed file operation; a full disk in the
-// user's words.
-QString systemReason(int error)
-{
-    return error == ENOSPC ? QStringLiteral("megtelt a lemez") : QString::fromLocal8Bit(std::strerror(error));
-}
-
 // The copy of the template ld2.mdb that a 1.x run fills, beside it; the
 // template itself is only read, so it stays empty whatever becomes of a run.
 // The copy takes the place of lumdata.mdb as the run's last step; a run that
@@ -1221,14 +1279,17 @@ public:
         const QString ld2 = data::pathInWorkingFolder(data::fileName(DbFile::Ld2));
         QFile in(ld2);
         if (!in.open(QIODevice::ReadOnly))
-            throw KonvError(kErrAccessDenied, QStringLiteral("A(z) %1 nem olvasható: %2").arg(ld2, in.errorString()));
+            throw KonvError(
+                kErrAccessDenied,
+                QStringLiteral("A(z) %1 nem olvasható: %2").arg(ld2, fileReadFailureReason(in.error(), ld2)));
         const QByteArray bytes = in.readAll();
         if (in.error() != QFile::NoError)
-            throw KonvError(kErrDiskError, QStringLiteral("A(z) %1 nem olvasható: %2").arg(ld2, in.errorString()));
+            throw KonvError(
+                kErrDiskError,
+                QStringLiteral("A(z) %1 nem olvasható: %2").arg(ld2, fileReadFailureReason(in.error(), ld2)));
         const files::ReplaceResult written = files::replaceFile(m_path, bytes, 0600);
         if (!written.ok())
-            throw KonvError(written.error == ENOSPC ? kErrDiskFull : kErrAccessDenied,
-                            QStringLiteral("A(z) %1 nem másolható: %2").arg(ld2, systemReason(written.error)));
+            throw fileOperationFailure(written.error, QStringLiteral("A(z) %1 nem másolható").arg(ld2));
         m_open = true;
         return data::openPath(m_path, connectionName());
     }
@@ -1252,16 +1313,59 @@ private:
     bool m_placed = false;
 };
 
+// How long the replacement waits for another program's transaction on
+// lumdata.mdb to end: a commit under way ends within it, a program that goes
+// on reading or writing holds the file.
+constexpr int kReplacementLockWaitMs = 1000;
+
+// The exclusive lock of a database file, taken on a connection of its own
+// and held while the object lives: no other program (another workstation's,
+// a backup, the sqlite3 tool) is then inside a transaction on the file, and
+// none can begin one, so none reads or writes the file that a rename takes
+// away from under it. A file another program holds refuses it as in use.
+class ExclusiveLock {
+public:
+    explicit ExclusiveLock(const QString &path)
+    {
+        int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(m_db, kReplacementLockWaitMs);
+            rc = sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        }
+        if (rc != SQLITE_OK) {
+            const data::DbError e = data::sqliteError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+            sqlite3_close(m_db);
+            throw fileFailure(e, kErrAccessDenied);
+        }
+    }
+    ~ExclusiveLock()
+    {
+        // Nothing was written: the lock goes with the transaction.
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(m_db);
+    }
+    ExclusiveLock(const ExclusiveLock &) = delete;
+    ExclusiveLock &operator=(const ExclusiveLock &) = delete;
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
 // Puts the filled copy of the template in the place of lumdata.mdb in one
 // rename, so a complete lumdata.mdb exists at every moment, old or new; the
 // replaced file stays under a dated name (a second name of the same file,
 // made before the rename), and the template goes once the rename is done.
+// The old file's exclusive lock is held from before the dated name is made
+// until after the rename: a file another program reads or writes is not
+// replaced (it would go on with the old file, and its writes would fail).
 void replaceLumdata(const QString &filled, KonvResult &r)
 {
     const QString lumdata = data::pathInWorkingFolder(data::fileName(DbFile::Lumdata));
     const QString ld2 = data::pathInWorkingFolder(data::fileName(DbFile::Ld2));
     QString dated;
+    std::optional<ExclusiveLock> lock;
     if (QFileInfo::exists(lumdata)) {
+        lock.emplace(lumdata);
         const QDateTime when = clock::now();
         dated = data::pathInWorkingFolder(datedCopyName(when));
         for (int n = 2; QFileInfo::exists(dated); ++n)
@@ -1275,9 +1379,8 @@ void replaceLumdata(const QString &filled, KonvResult &r)
                                                   ? files::replaceFile(dated, bytes, 0600)
                                                   : files::ReplaceResult{EIO, files::Step::Open};
             if (!kept.ok())
-                throw KonvError(
-                    kept.error == ENOSPC ? kErrDiskFull : kErrAccessDenied,
-                    QStringLiteral("A(z) %1 nem menthető el (%2): %3").arg(lumdata, dated, systemReason(kept.error)));
+                throw fileOperationFailure(kept.error,
+                                           QStringLiteral("A(z) %1 nem menthető el (%2)").arg(lumdata, dated));
         }
         QFile::setPermissions(filled, QFile::permissions(lumdata));
     }
@@ -1285,10 +1388,9 @@ void replaceLumdata(const QString &filled, KonvResult &r)
         const int error = errno;
         if (!dated.isEmpty())
             QFile::remove(dated);
-        throw KonvError(
-            kErrAccessDenied,
-            QStringLiteral("A(z) %1 nem cserélhető le: %2").arg(lumdata, QString::fromLocal8Bit(strerror(error))));
+        throw fileOperationFailure(error, QStringLiteral("A(z) %1 nem cserélhető le").arg(lumdata));
     }
+    lock.reset(); // the new file is in place: the old one is only the dated copy now
     if (!QFile::remove(ld2))
         r.notTaken << QStringLiteral("A(z) %1 nem törölhető.").arg(ld2);
     if (!dated.isEmpty())
@@ -1346,8 +1448,8 @@ KonvResult runVersion1Conversion(const QString &folder, const KonvFeedback &feed
                 Konvertal(*source, QString::fromLatin1(s.source), ld2, QString::fromLatin1(s.target), s.row, feedback,
                           nullptr, false);
                 if (QByteArrayView(s.target) == "egyebpar") {
-                    QSqlQuery q(ld2);
-                    if (!q.exec(QStringLiteral("SELECT rowid FROM EGYEBPAR ORDER BY rowid LIMIT 1")) || !q.next())
+                    QSqlQuery q = data::exec(ld2, QStringLiteral("SELECT rowid FROM EGYEBPAR ORDER BY rowid LIMIT 1"));
+                    if (!q.next())
                         throw KonvError(kErrNoCurrentRow, QStringLiteral("Az egyebpar táblában nincs sor."));
                     const qint64 first = q.value(0).toLongLong();
                     q.finish();
@@ -1370,7 +1472,7 @@ KonvResult runVersion1Conversion(const QString &folder, const KonvFeedback &feed
     } catch (const KonvError &e) {
         failWith(r, e.number, e.detail);
     } catch (const data::DbError &e) {
-        failWith(r, e.number == 53 ? kErrFileNotFound : (e.number ? e.number : kErrBadFormat), data::userReason(e));
+        failWith(r, konvNumber(e, kErrBadFormat), data::userReason(e));
     }
     return r;
 }

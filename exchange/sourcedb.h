@@ -12,11 +12,16 @@
 // the same conversion runs on an Access file, a dBASE folder or an SQLite file.
 namespace lum::exchange {
 
-// Opening or reading a source failed; the text is shown to the user.
+// Opening or reading a source failed; the text is shown to the user. The
+// number is the file error's (platform/fileerrors.h) where one applies: 70
+// for a file another program holds.
 class SourceError : public std::runtime_error {
 public:
-    explicit SourceError(const QString &text) : std::runtime_error(text.toStdString()) {}
+    explicit SourceError(const QString &text, int number = 0) : std::runtime_error(text.toStdString()), number(number)
+    {
+    }
     QString text() const { return QString::fromStdString(what()); }
+    int number = 0;
 };
 
 class SourceDb {
@@ -41,7 +46,10 @@ public:
 // case (the first such column); -1 when there is none.
 int columnIndex(const QStringList &columns, const QString &name);
 
-// An SQLite file as a source (opened read-only).
+// An SQLite file as a source (opened read-only). A file another program
+// holds, or one that is damaged or no database, throws a SourceError that
+// says so, whichever read meets it, never passing as a file without tables
+// or rows.
 std::unique_ptr<SourceDb> openSqliteSource(const QString &path);
 // A database file of either kind: an Access file (recognised by its header,
 // not its name) through the Access reader, any other file as SQLite.

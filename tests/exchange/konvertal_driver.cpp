@@ -2,12 +2,17 @@
 // or fill its disk:
 //   konvertal_driver dos WORKFOLDER DOSFOLDER ROWS   (ROWS: ticked rows, e.g. 0125)
 //   konvertal_driver v1 WORKFOLDER FOLDER
+//   konvertal_driver access WORKFOLDER READER   (the start's conversion of Access files; READER: the program
+//                                                that reads them)
 // Prints the closing message; exits 0 when the run finished, 1 when it failed.
 #include "data/database.h"
+#include "exchange/accessconversion.h"
+#include "exchange/accessdb.h"
 #include "exchange/konvertal.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
+#include <algorithm>
 
 using namespace lum::exchange;
 
@@ -29,6 +34,14 @@ int main(int argc, char **argv)
     } else if (args.at(1) == QLatin1String("v1")) {
         r = runVersion1Conversion(args.at(3), {});
         m = version1RunMessage(r);
+    } else if (args.at(1) == QLatin1String("access")) {
+        setAccessReaderProgram(args.at(3));
+        const QList<ConversionReport> reports = convertAccessFilesOfWorkingFolder();
+        lum::data::closeAll();
+        QTextStream(stdout) << conversionMessage(reports) << '\n';
+        const bool converted =
+            std::all_of(reports.begin(), reports.end(), [](const ConversionReport &c) { return c.converted(); });
+        return converted ? 0 : 1;
     } else {
         return 2;
     }

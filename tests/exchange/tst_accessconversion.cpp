@@ -153,6 +153,7 @@ private slots:
     void startUpTakesTheSourcesOwnFirstStartRow_data();
     void startUpTakesTheSourcesOwnFirstStartRow();
     void theProgramsOwnTablesOfTheSourceAreKept();
+    void aDuplicateIdentifierIsToldInTheUsersWords();
 
 private:
     std::unique_ptr<lum::clock::FixedClock> m_clock;
@@ -565,6 +566,29 @@ void TestAccessConversion::theProgramsOwnTablesOfTheSourceAreKept()
     QCOMPARE(rowsOf(folder.file(QStringLiteral("lumdata.mdb")),
                     QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'TappenzZaras_TAZON'")),
              QList<QVariantList>{{1}});
+}
+
+// An installation's file holding one sheet identifier twice: nothing is
+// converted, and the start names the row, the duplicate identifier as such
+// and its value, never SQLite's text.
+void TestAccessConversion::aDuplicateIdentifierIsToldInTheUsersWords()
+{
+    lum::test::WorkFolder folder;
+    QTemporaryDir readerDir;
+    QList<lum::test::ServedTable> tables = installationTables();
+    tables.first().rows << QVariantList{QStringLiteral("ABC0000001"), 1, QStringLiteral("2026.11.16.")};
+    putServedAccessFile(folder, QStringLiteral("lumdata.mdb"), readerDir.path(), tables);
+    const auto restore = qScopeGuard([] { setAccessReaderProgram(QStringLiteral(LUMAREN_PROGRAM)); });
+    const QByteArray original = bytesOf(folder.file(QStringLiteral("lumdata.mdb")));
+
+    lum::ui::Script script;
+    convertWorkingFolderAtStart();
+    QCOMPARE(script.shown().size(), 1);
+    QCOMPARE(script.last().text,
+             QStringLiteral("A(z) lumdata.mdb Access-adatbázis átalakítása nem sikerült: a(z) BETEG tábla 3. sora nem "
+                            "írható be: ismétlődő azonosító, a(z) Azonosito „ABC0000001” már szerepel a táblában. Az "
+                            "állomány változatlan maradt."));
+    QCOMPARE(bytesOf(folder.file(QStringLiteral("lumdata.mdb"))), original);
 }
 
 QTEST_GUILESS_MAIN(TestAccessConversion)

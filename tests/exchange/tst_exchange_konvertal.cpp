@@ -1,14 +1,20 @@
 #include "data/database.h"
+#include "data/sqlerror.h"
 #include "dbffixture.h"
 #include "exchange/dbfsource.h"
 #include "exchange/exchangedb.h"
 #include "exchange/konvertal.h"
 #include "platform/clock.h"
 #include "sheet/sickpay.h"
+#include "tests/support/files.h"
+#include "tests/support/lockingprocess.h"
+#include "tests/support/peers.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -51,6 +57,16 @@ std::array<bool, kKonvRows> rows(std::initializer_list<int> ticked)
     return a;
 }
 
+// Words of SQLite's and the system's English texts, none of which a message
+// in the user's words holds.
+bool inTheUsersWords(const QString &text)
+{
+    static const QRegularExpression english(
+        QStringLiteral("constraint|database|disk is full|locked|malformed|failed|error|Unable|No space|denied"),
+        QRegularExpression::CaseInsensitiveOption);
+    return !text.contains(english);
+}
+
 // Records what a run shows.
 struct Shown {
     QMap<int, qint64> totals, values;
@@ -76,6 +92,7 @@ private slots:
     void dosRunReportsWhatItCouldNotTake();
     void dosRunWithOnlyAMissingEuTableTouchesNothing();
     void dosRunFailsOnAMissingTableAndKeepsNothing();
+    void dosRunWhoseCommitMeetsAReaderTellsTheFileInUse();
     void endAzonCarriesTheConvertedWorkstation();
     void dosSheetsFindPatientsByTheirIdentifier();
     void dosSheetColumns();
@@ -92,6 +109,10 @@ private slots:
     void version1CounterWithoutItsOwn();
     void version1ConversionReplacesLumdata();
     void version1ConversionFailures();
+    void version1ConversionRefusesADuplicateIdentifier();
+    void version1ConversionLeavesAFileAnotherProgramReads();
+    void version1SourceThatCannotBeRead_data();
+    void version1SourceThatCannotBeRead();
     void version1ConversionKeepsTheExchangeFilesTakenIn();
     void version1ConversionKeepsTheClosingLinks();
 };
@@ -175,8 +196,11 @@ void TestKonvertal::dosRunReportsWhatItCouldNotTake()
     QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT NAPLO FROM \"DEFAULT\" WHERE SZAKREND = '1100'")).toInt(), 12);
     const QString all = r.notTaken.join(QLatin1Char('\n'));
     QVERIFY2(all.contains(QStringLiteral("DEFAULT, 1. sor, ORVKOD")), qPrintable(all));
-    QVERIFY2(all.contains(QStringLiteral("DEFAULT, 2. sor: a sor nem került át")),
-             qPrintable(all)); // a key already there
+    // A key already there, named as such.
+    QVERIFY2(all.contains(QStringLiteral("DEFAULT, 2. sor: a sor nem került át (ismétlődő azonosító, a(z) SZAKREND "
+                                         "„1100” már szerepel a táblában)")),
+             qPrintable(all));
+    QVERIFY2(inTheUsersWords(all), qPrintable(all));
     QVERIFY2(all.contains(QStringLiteral("X oszlopnak nincs helye")), qPrintable(all));
     const KonvMessage m = dosRunMessage(r);
     QVERIFY(m.text.startsWith(QStringLiteral("A konvertálás lezajlott, de nem minden adat került át:")));
@@ -216,6 +240,35 @@ void TestKonvertal::dosRunFailsOnAMissingTableAndKeepsNothing()
 
     const KonvResult noFolder = runDosConversion(dos.filePath(QStringLiteral("nincs")), rows({1}), {});
     QCOMPARE(noFolder.number, kErrFileNotFound);
+}
+
+// Another program reading lumdata.mdb when the run commits: the run is told
+// as the file in use (not as a failing disk in SQLite's words), nothing of
+// it stays, and the program's connection is left outside any transaction, so
+// the run goes through once the other program has let go.
+void TestKonvertal::dosRunWhoseCommitMeetsAReaderTellsTheFileInUse()
+{
+    REQUIRE_DBF_WRITER();
+    REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+    lum::test::WorkFolder wf;
+    QTemporaryDir dos;
+    QVERIFY(lum::test::writeDbf(
+        dos.path(), {lum::test::dbfTable(QStringLiteral("DEFAULT"), QStringLiteral("SZAKREND C(9); ORVKOD C(7)"),
+                                         {QJsonArray{"1100", "12345"}})}));
+    lum::test::shortenBusyWait(200);
+    {
+        lum::test::LockingProcess reader(wf.file(QStringLiteral("lumdata.mdb")), lum::test::LockingProcess::Read);
+        QVERIFY(reader.isLocked());
+        const KonvResult r = runDosConversion(dos.path(), rows({3}), {});
+        QVERIFY(r.failed);
+        QCOMPARE(r.number, kErrAccessDenied);
+        QCOMPARE(dosRunMessage(r).text,
+                 QStringLiteral("Hiba történt a konvertálás során! -70\n") + lum::data::kInUseText);
+        QCOMPARE(count(DbFile::Lumdata, QStringLiteral("DEFAULT")), 0);
+    }
+    const KonvResult again = runDosConversion(dos.path(), rows({3}), {});
+    QVERIFY2(!again.failed, qPrintable(again.detail));
+    QCOMPARE(count(DbFile::Lumdata, QStringLiteral("DEFAULT")), 1);
 }
 
 namespace {
@@ -1025,6 +1078,115 @@ void TestKonvertal::version1ConversionFailures()
         QVERIFY(QDir(wf.path()).entryList({QStringLiteral("lumdata_*")}).isEmpty());
         QVERIFY(QDir(wf.path()).entryList({QStringLiteral("*lumaren-tmp*")}, QDir::Files | QDir::Hidden).isEmpty());
     }
+}
+
+// A 1.x file holding one sheet identifier twice: the run ends naming the row,
+// the table's duplicate identifier in the user's words, and its value.
+void TestKonvertal::version1ConversionRefusesADuplicateIdentifier()
+{
+    lum::test::WorkFolder wf;
+    QTemporaryDir old;
+    const QString file = old.filePath(QStringLiteral("lumdata.mdb"));
+    makeVersion1File(file, QStringLiteral("ABC0000300"));
+    changeVersion1File(file, QStringLiteral("INSERT INTO beteg (Azonosito, PaciensID) VALUES ('ABC0000001', 2)"));
+    const QByteArray before = lum::test::readFile(wf.file(QStringLiteral("lumdata.mdb")));
+    const KonvResult r = runVersion1Conversion(old.path(), {});
+    QVERIFY(r.failed);
+    QCOMPARE(r.number, kErrDuplicateKey);
+    QCOMPARE(version1RunMessage(r).text,
+             QStringLiteral("Hiba történt a konvertálás során: 3022\nbeteg, 2. sor: a sor nem került át (ismétlődő "
+                            "azonosító, a(z) Azonosito „ABC0000001” már szerepel a táblában)"));
+    lum::data::closeAll();
+    QCOMPARE(lum::test::readFile(wf.file(QStringLiteral("lumdata.mdb"))), before);
+}
+
+// Another program inside a read transaction on the working folder's
+// lumdata.mdb when the filled file would take its place: the run ends with
+// the failure message and the file in use, lumdata.mdb and the template stay
+// as they were, nothing is left beside them, and the run goes through once
+// the other program has let go.
+void TestKonvertal::version1ConversionLeavesAFileAnotherProgramReads()
+{
+    REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+    lum::test::WorkFolder wf;
+    QTemporaryDir old;
+    makeVersion1File(old.filePath(QStringLiteral("lumdata.mdb")), QStringLiteral("ABC0000300"));
+    lum::data::closeAll();
+    const QString lumdata = wf.file(QStringLiteral("lumdata.mdb"));
+    const QString ld2 = wf.file(QStringLiteral("ld2.mdb"));
+    const QByteArray lumdataBefore = lum::test::readFile(lumdata);
+    const QByteArray ld2Before = lum::test::readFile(ld2);
+    const QStringList filesBefore = QDir(wf.path()).entryList(QDir::Files | QDir::Hidden);
+    {
+        lum::test::LockingProcess reader(lumdata, lum::test::LockingProcess::Read);
+        QVERIFY(reader.isLocked());
+        const KonvResult r = runVersion1Conversion(old.path(), {});
+        QVERIFY(r.failed);
+        QCOMPARE(r.number, kErrAccessDenied);
+        const KonvMessage m = version1RunMessage(r);
+        QCOMPARE(m.text, QStringLiteral("Hiba történt a konvertálás során: 70\n") + lum::data::kInUseText);
+        QCOMPARE(m.style, 16);
+        lum::data::closeAll();
+        QCOMPARE(lum::test::readFile(lumdata), lumdataBefore);
+        QCOMPARE(lum::test::readFile(ld2), ld2Before);
+        QCOMPARE(QDir(wf.path()).entryList(QDir::Files | QDir::Hidden), filesBefore);
+    }
+    const KonvResult again = runVersion1Conversion(old.path(), {});
+    QVERIFY2(!again.failed, qPrintable(again.detail));
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Gepazon FROM Gepazonosito")).toString(),
+             QStringLiteral("ABC"));
+}
+
+// A 1.x file another program holds, or one that is damaged, is told as such
+// (the file in use, a file that cannot be read), never as a missing file or
+// table, and in the user's words; nothing is replaced.
+void TestKonvertal::version1SourceThatCannotBeRead_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("held by another program") << "held" << kErrAccessDenied << lum::data::kInUseText;
+    QTest::newRow("random bytes") << "random" << kErrBadFormat << "az állomány sérült, vagy nem adatbázis.";
+    QTest::newRow("cut to half") << "half" << kErrBadFormat << "az állomány sérült, vagy nem adatbázis.";
+}
+
+void TestKonvertal::version1SourceThatCannotBeRead()
+{
+    QFETCH(QString, damage);
+    QFETCH(int, number);
+    QFETCH(QString, reason);
+    lum::test::WorkFolder wf;
+    QTemporaryDir old;
+    const QString file = old.filePath(QStringLiteral("lumdata.mdb"));
+    makeVersion1File(file, QStringLiteral("ABC0000300"));
+    std::optional<lum::test::LockingProcess> other;
+    QFile f(file);
+    const qint64 size = f.size();
+    if (damage == QLatin1String("held")) {
+        REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        other.emplace(file);
+        QVERIFY(other->isLocked());
+    } else if (damage == QLatin1String("random")) {
+        QByteArray noise(size, Qt::Uninitialized);
+        for (char &c : noise)
+            c = char(QRandomGenerator::global()->generate());
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(noise) == size);
+        f.close();
+    } else {
+        QVERIFY(f.resize(size / 2));
+    }
+    lum::data::closeAll();
+    const QByteArray before = lum::test::readFile(wf.file(QStringLiteral("lumdata.mdb")));
+
+    const KonvResult r = runVersion1Conversion(old.path(), {});
+    QVERIFY(r.failed);
+    const QString text = version1RunMessage(r).text;
+    QCOMPARE(r.number, number);
+    QCOMPARE(text, QStringLiteral("Hiba történt a konvertálás során: %1\nA(z) %2 nem olvasható: %3")
+                       .arg(number)
+                       .arg(QDir(old.path()).absoluteFilePath(QStringLiteral("lumdata.mdb")), reason));
+    lum::data::closeAll();
+    QCOMPARE(lum::test::readFile(wf.file(QStringLiteral("lumdata.mdb"))), before);
 }
 
 // Workstation B02 took in A01's exchange file; the 1.x run of B02's own

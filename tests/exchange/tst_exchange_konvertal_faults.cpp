@@ -1,5 +1,7 @@
 #include "data/database.h"
 #include "dbffixture.h"
+#include "platform/fileerrors.h"
+#include "tests/support/files.h"
 #include "tests/support/killpoint.h"
 #include "tests/support/workfolder.h"
 
@@ -193,8 +195,9 @@ void sweepKillPoints(Conversion &c, const std::function<void(const QString &dir,
 }
 
 // Runs on disks that fill at points spread over what a whole run writes:
-// each fails with `message` and leaves the folder as it was, and a run with
-// room then completes.
+// each fails with `message` followed by the full-disk text alone (in the
+// user's words, blaming no row), and leaves the folder as it was, and a run
+// with room then completes.
 void sweepFullDisks(Conversion &c, const QString &message, const std::function<void(const QString &dir)> &check)
 {
     const QString measure = c.copy(QStringLiteral("measure"));
@@ -206,7 +209,7 @@ void sweepFullDisks(Conversion &c, const QString &message, const std::function<v
         const QString dir = c.copy(QStringLiteral("full-%1").arg(budget));
         const ChildRun run = runUnderKillPoint(kDriver, c.arguments(dir), {0, budget});
         QVERIFY2(run.exitCode == 1, qPrintable(where + QLatin1Char('\n') + run.output));
-        QVERIFY2(run.output.startsWith(message), qPrintable(where + QLatin1Char('\n') + run.output));
+        QCOMPARE(run.output, message + lum::err::kDiskFullText + QLatin1Char('\n'));
         QVERIFY2(c.content(dir) == c.before, qPrintable(where));
         QVERIFY2(leftovers(dir).isEmpty(),
                  qPrintable(where + QLatin1Char(' ') + leftovers(dir).join(QLatin1Char(' '))));
@@ -300,6 +303,7 @@ private slots:
     void version1RunIsWholeOrNothingWhereverItIsKilled();
     void version1RunOnAFullDiskChangesNothing();
     void aHugeMemoFileConvertsInLittleMemory();
+    void accessConversionOnAFullDiskSaysSo();
 };
 
 void TestKonvertalFaults::dosRunIsWholeOrNothingWhereverItIsKilled()
@@ -407,6 +411,48 @@ void TestKonvertalFaults::aHugeMemoFileConvertsInLittleMemory()
     QCOMPARE(
         lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM BETEG WHERE NOTE IS NULL")).toInt(), 3);
     lum::data::closeAll();
+}
+
+// The start's conversion of an Access file on disks that fill at points
+// spread over a whole run, on a file system that keeps no second name of a
+// file, so the original is copied to be kept: each says the disk is full, in
+// the user's words (never the system's text), the original stays as it was
+// with nothing beside it, and a run with room converts.
+void TestKonvertalFaults::accessConversionOnAFullDiskSaysSo()
+{
+    QTemporaryDir root;
+    const QString fixture = lum::test::sourcePath(QStringLiteral("tests/exchange/fixtures/access/V1997-test.mdb"));
+    const QByteArray original = lum::test::readFile(fixture);
+    const auto folder = [&](const QString &name) {
+        const QString dir = root.filePath(name);
+        QDir().mkpath(dir);
+        const QString file = QDir(dir).filePath(QStringLiteral("lummod.mdb"));
+        QFile::copy(fixture, file);
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        return dir;
+    };
+    const auto arguments = [](const QString &dir) {
+        return QStringList{QStringLiteral("access"), dir, QStringLiteral(LUMAREN_PROGRAM)};
+    };
+    const ChildRun whole = runUnderKillPoint(kDriver, arguments(folder(QStringLiteral("measure"))), {0, -1, true});
+    QVERIFY2(whole.exitCode == 0, qPrintable(whole.output));
+    QVERIFY2(whole.output.startsWith(QStringLiteral("A(z) lummod.mdb Access-adatbázis át lett alakítva")),
+             qPrintable(whole.output));
+    const qint64 needed = whole.bytes;
+    QVERIFY(needed > original.size());
+    for (const qint64 budget :
+         {qint64(0), needed / 10, needed / 3, needed / 2, needed - original.size() / 2, needed * 9 / 10, needed - 1}) {
+        const QString where = QStringLiteral("a disk that takes %1 of %2 bytes").arg(budget).arg(needed);
+        const QString dir = folder(QStringLiteral("full-%1").arg(budget));
+        const ChildRun run = runUnderKillPoint(kDriver, arguments(dir), {0, budget, true});
+        QVERIFY2(run.exitCode == 1, qPrintable(where + QLatin1Char('\n') + run.output));
+        QCOMPARE(run.output, QStringLiteral("A(z) lummod.mdb Access-adatbázis átalakítása nem sikerült: ")
+                                 + lum::err::kDiskFullText + QStringLiteral(" Az állomány változatlan maradt.\n"));
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("lummod.mdb")});
+        QVERIFY2(lum::test::readFile(QDir(dir).filePath(QStringLiteral("lummod.mdb"))) == original, qPrintable(where));
+        const ChildRun again = runUnderKillPoint(kDriver, arguments(dir), {0, -1, true});
+        QVERIFY2(again.exitCode == 0, qPrintable(where + QLatin1Char('\n') + again.output));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestKonvertalFaults)

@@ -32,6 +32,8 @@ ChildRun runUnderKillPoint(const QString &program, const QStringList &arguments,
         << ("LUM_KILLPOINT_AT=" + QByteArray::number(point.at));
     if (point.diskBudget >= 0)
         env << ("LUM_DISK_BUDGET=" + QByteArray::number(point.diskBudget));
+    if (point.noHardLinks)
+        env << QByteArray("LUM_KILLPOINT_NO_LINKS=1");
     QList<char *> envp;
     for (QByteArray &e : env)
         envp << e.data();

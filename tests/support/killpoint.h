@@ -21,6 +21,7 @@ struct ChildRun {
 struct KillPoint {
     qint64 at = 0;          // 0: never killed
     qint64 diskBudget = -1; // bytes the disk takes; -1: no limit
+    bool noHardLinks = false; // a file system without hard links: link() refused
 };
 
 // Runs program with its arguments (no shell) and waits for it.

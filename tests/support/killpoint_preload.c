@@ -1,7 +1,8 @@
 /* Loaded into a child process with LD_PRELOAD, for tests of what a run
  * leaves behind when it dies or when the disk fills. It counts the calls
- * that change files (write, pwrite, writev, fsync, fdatasync, ftruncate and
- * close on a regular file; rename, link and unlink) and:
+ * that change files (write, pwrite, writev, sendfile, copy_file_range, fsync,
+ * fdatasync, ftruncate and close on a regular file; rename, link and
+ * unlink) and:
  *
  *   LUM_KILLPOINT_AT=N       kills the process (SIGKILL) at the N-th such call,
  *                            before the call is made;
@@ -10,7 +11,9 @@
  *                            process ends normally;
  *   LUM_DISK_BUDGET=B        lets the writes to regular files put B bytes in
  *                            all, then writes part of a write and refuses the
- *                            rest with ENOSPC, as a full disk does.
+ *                            rest with ENOSPC, as a full disk does;
+ *   LUM_KILLPOINT_NO_LINKS=1 refuses every hard link with EPERM, as a file
+ *                            system without second names of a file (FAT) does.
  *
  * Standard input, output and error, pipes and sockets are not counted. */
 #define _GNU_SOURCE
@@ -22,6 +25,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
@@ -30,6 +34,7 @@
 static atomic_long calls;
 static atomic_llong bytes;
 static long killAt;
+static int noLinks;
 static long long budget = -1; /* bytes the disk still takes; -1: no limit */
 static atomic_flag budgetLock = ATOMIC_FLAG_INIT;
 
@@ -39,6 +44,8 @@ __attribute__((constructor)) static void setUp(void)
     killAt = at ? atol(at) : 0;
     const char *b = getenv("LUM_DISK_BUDGET");
     budget = b ? atoll(b) : -1;
+    const char *l = getenv("LUM_KILLPOINT_NO_LINKS");
+    noLinks = l && l[0] == '1';
 }
 
 #define REAL(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
@@ -134,6 +141,39 @@ ssize_t writev(int fd, const struct iovec *iov, int iovcnt)
     return written;
 }
 
+ssize_t sendfile(int out, int in, off_t *offset, size_t count)
+{
+    if (!regularFile(out))
+        return REAL(sendfile)(out, in, offset, count);
+    point();
+    const size_t n = room(count);
+    if (n == 0 && count > 0)
+        return -1;
+    return REAL(sendfile)(out, in, offset, n);
+}
+
+ssize_t sendfile64(int out, int in, off64_t *offset, size_t count)
+{
+    if (!regularFile(out))
+        return REAL(sendfile64)(out, in, offset, count);
+    point();
+    const size_t n = room(count);
+    if (n == 0 && count > 0)
+        return -1;
+    return REAL(sendfile64)(out, in, offset, n);
+}
+
+ssize_t copy_file_range(int in, off64_t *inOffset, int out, off64_t *outOffset, size_t count, unsigned int flags)
+{
+    if (!regularFile(out))
+        return REAL(copy_file_range)(in, inOffset, out, outOffset, count, flags);
+    point();
+    const size_t n = room(count);
+    if (n == 0 && count > 0)
+        return -1;
+    return REAL(copy_file_range)(in, inOffset, out, outOffset, n, flags);
+}
+
 int fsync(int fd)
 {
     if (regularFile(fd))
@@ -190,7 +230,21 @@ int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned
 int link(const char *from, const char *to)
 {
     point();
+    if (noLinks) {
+        errno = EPERM;
+        return -1;
+    }
     return REAL(link)(from, to);
+}
+
+int linkat(int fromDir, const char *from, int toDir, const char *to, int flags)
+{
+    point();
+    if (noLinks) {
+        errno = EPERM;
+        return -1;
+    }
+    return REAL(linkat)(fromDir, from, toDir, to, flags);
 }
 
 int unlink(const char *path)
