@@ -184,8 +184,8 @@ public:
 
     ZarasLevezetes futtat()
     {
-        esetekBeolvasasa();
         if (tomeges()) {
+            esetekBeolvasasa();
             zarasokBeolvasasa();
             mindenLapBeolvasasa();
         } else {
@@ -215,59 +215,96 @@ private:
     // than person by person: most of its persons are to be worked out.
     bool tomeges() const { return m_kor == Kor::Mind; }
 
+    // Every case of the folder, in TAPPENZ's order.
     void esetekBeolvasasa()
     {
         QSqlQuery q = lum::data::exec(m_db, QStringLiteral("SELECT rowid, TAZON, TTAJSZAM, Gyertaj, Megszmod, Trl "
                                                            "FROM main.TAPPENZ ORDER BY rowid"));
         while (q.next()) {
             elo();
-            Eset e;
-            e.rowid = q.value(0).toLongLong();
-            e.tazon = textOf(q.value(1));
-            e.tajKulcs = tajKulcs(textOf(q.value(2)));
-            e.gyerekKulcs = tajKulcs(textOf(q.value(3)));
-            e.lezart = !textOf(q.value(4)).trimmed().isEmpty();
-            e.ervenyes = textOf(q.value(5)) == QStringLiteral("0");
-            if (erkezett() && e.rowid <= m_erkezett.utolsoEset) {
-                // A case stored here before is none of the arriving sheets'
-                // (a closed one was closed here); an open one may be one
-                // they closed on their own workstation.
-                if (e.ervenyes && !e.lezart)
-                    for (const QString &k : {e.tajKulcs, e.gyerekKulcs})
-                        if (!k.isEmpty())
-                            m.korabbiNyitott.insert(k);
-                continue;
-            }
-            const int i = int(m.esetek.size());
-            if (!e.tazon.trimmed().isEmpty())
-                m.esetTazon.insert(azonKulcs(e.tazon), i);
-            for (const QString &k : {e.tajKulcs, e.gyerekKulcs})
-                if (!k.isEmpty()) {
-                    m.esetKulcs[k].append(i);
-                    m.peldany.insert(k, textOf(k == e.tajKulcs ? q.value(2) : q.value(3)));
-                }
-            m.esetek.push_back(std::move(e));
+            esetFelvetel(q, QString());
         }
+    }
+
+    // The cases that name a person (his own, or his child's, or his as a
+    // child), in TAPPENZ's order: a run over a few persons reads theirs only.
+    void szemelyEsetei(const QString &kulcs)
+    {
+        QSqlQuery &q = lum::data::prepared(
+            m_db,
+            QStringLiteral("SELECT rowid, TAZON, TTAJSZAM, Gyertaj, Megszmod, Trl FROM main.TAPPENZ WHERE rowid IN "
+                           "(SELECT rowid FROM main.TAPPENZ WHERE TTAJSZAM = ? UNION SELECT rowid FROM "
+                           "main.TAPPENZ WHERE Gyertaj = ?) ORDER BY rowid"));
+        q.addBindValue(m.peldany.value(kulcs));
+        q.addBindValue(m.peldany.value(kulcs));
+        lum::data::exec(q);
+        while (q.next())
+            esetFelvetel(q, kulcs);
+        q.finish();
+    }
+
+    // A case row read as (rowid, TAZON, TTAJSZAM, Gyertaj, Megszmod, Trl),
+    // listed under the persons it names (under `csakKulcs` only, when given:
+    // that person's cases are read in order now). Once.
+    void esetFelvetel(const QSqlQuery &q, const QString &csakKulcs)
+    {
+        const qint64 rowid = q.value(0).toLongLong();
+        const QString tajok[] = {tajKulcs(textOf(q.value(2))), tajKulcs(textOf(q.value(3)))};
+        for (int j = 0; j < 2; ++j)
+            if (!tajok[j].isEmpty() && !m.peldany.contains(tajok[j]))
+                m.peldany.insert(tajok[j], textOf(q.value(2 + j)));
+        const auto felsorol = [&](int i) {
+            for (const QString &k : tajok)
+                if (!k.isEmpty() && (csakKulcs.isEmpty() || k == csakKulcs))
+                    m.esetKulcs[k].append(i);
+        };
+        if (const auto it = m.esetSor.constFind(rowid); it != m.esetSor.constEnd()) {
+            if (*it >= 0)
+                felsorol(*it);
+            return;
+        }
+        Eset e;
+        e.rowid = rowid;
+        e.tazon = textOf(q.value(1));
+        e.tajKulcs = tajok[0];
+        e.gyerekKulcs = tajok[1];
+        e.lezart = !textOf(q.value(4)).trimmed().isEmpty();
+        e.ervenyes = textOf(q.value(5)) == QStringLiteral("0");
+        if (erkezett() && e.rowid <= m_erkezett.utolsoEset) {
+            // A case stored here before is none of the arriving sheets' (a
+            // closed one was closed here); an open one may be one they
+            // closed on their own workstation.
+            m.esetSor.insert(rowid, -1);
+            if (e.ervenyes && !e.lezart)
+                for (const QString &k : tajok)
+                    if (!k.isEmpty())
+                        m.korabbiNyitott.insert(k);
+            return;
+        }
+        const int i = int(m.esetek.size());
+        if (!e.tazon.trimmed().isEmpty())
+            m.esetTazon.insert(azonKulcs(e.tazon), i);
+        m.esetek.push_back(std::move(e));
+        m.esetSor.insert(rowid, i);
+        felsorol(i);
     }
 
     // The closing-coded sheets without a link that this run works out (the
     // noted ones, or the arriving ones).
     void celokBeolvasasa()
     {
-        QString forras = QStringLiteral("main.BETEG b");
-        QString tovabbi;
+        // Each found through its index: a few sheets of a large folder.
+        QString melyek = QStringLiteral("b.Azonosito IN (SELECT Azonosito FROM main.\"%1\")").arg(kFuggo);
         QVariantList values;
-        if (m_kor == Kor::Fuggok)
-            forras = QStringLiteral("main.\"%1\" f CROSS JOIN main.BETEG b ON b.Azonosito = f.Azonosito").arg(kFuggo);
         if (erkezett()) {
-            tovabbi = QStringLiteral(" AND b.rowid > ?");
+            melyek = QStringLiteral("b.rowid > ?");
             values << m_erkezett.utolsoLap;
         }
         QSqlQuery q = lum::data::exec(
             m_db,
-            QStringLiteral("SELECT b.rowid, b.Azonosito, b.Szem_szam, b.K_kep FROM %1 WHERE %2 AND NOT EXISTS "
-                           "(SELECT 1 FROM main.TappenzZaras z WHERE z.ZaroAzon = TRIM(b.Azonosito))%3")
-                .arg(forras, zaroKod(QStringLiteral("b.K_kep")), tovabbi),
+            QStringLiteral("SELECT b.rowid, b.Azonosito, b.Szem_szam, b.K_kep FROM main.BETEG b WHERE %1 AND %2 AND "
+                           "NOT EXISTS (SELECT 1 FROM main.TappenzZaras z WHERE z.ZaroAzon = TRIM(b.Azonosito))")
+                .arg(melyek, zaroKod(QStringLiteral("b.K_kep"))),
             values);
         while (q.next()) {
             elo();
@@ -299,30 +336,36 @@ private:
         }
     }
 
-    // Every sheet the replay may need, in the order they were stored (the
-    // whole folder): those that bear a closing code or a link, and those
-    // that opened a case. The closing-coded ones without a link are the ones
-    // worked out.
+    // Every sheet the replay may need (the whole folder): those that bear a
+    // closing code (the ones without a link are worked out), those that a
+    // link names, and those that opened a case. Each is read once, through
+    // the index that finds it: the sheets are passed once, and only those
+    // that bear a closing code are looked up further.
     void mindenLapBeolvasasa()
     {
-        QSqlQuery q = lum::data::exec(
-            m_db, QStringLiteral("SELECT b.rowid, b.Azonosito, b.Szem_szam, b.K_kep, z.ZaroAzon IS NOT NULL, z.TAZON, "
-                                 "t.rowid IS NOT NULL FROM main.BETEG b "
-                                 "LEFT JOIN main.TappenzZaras z ON z.ZaroAzon = TRIM(b.Azonosito) "
-                                 "LEFT JOIN main.TAPPENZ t ON t.TAZON = b.Azonosito "
-                                 "WHERE %1 OR z.ZaroAzon IS NOT NULL OR t.rowid IS NOT NULL ORDER BY b.rowid")
-                      .arg(zaroKod(QStringLiteral("b.K_kep"))));
-        while (q.next()) {
-            elo();
-            const int i = lapFelvetel(q, q.value(4).toBool(), textOf(q.value(5)));
-            const Lap &l = m.lapok[size_t(i)];
-            if (q.value(6).toBool()) {
-                const QString eset = lum::lookup::identifierKey(l.azon);
-                if (!m.nyitoLapja.contains(eset))
-                    m.nyitoLapja.insert(eset, i);
+        const QString oszlopok =
+            QStringLiteral("SELECT b.rowid, b.Azonosito, b.Szem_szam, b.K_kep, z.ZaroAzon IS NOT NULL, z.TAZON ");
+        const QString kapcsolata = QStringLiteral("LEFT JOIN main.TappenzZaras z ON z.ZaroAzon = TRIM(b.Azonosito) ");
+        const QString lekerdezesek[] = {
+            oszlopok + QStringLiteral("FROM main.BETEG b ") + kapcsolata
+                + QStringLiteral("WHERE %1").arg(zaroKod(QStringLiteral("b.K_kep"))),
+            oszlopok + QStringLiteral("FROM main.TappenzZaras z CROSS JOIN main.BETEG b ON b.Azonosito = z.ZaroAzon"),
+            oszlopok + QStringLiteral(", t.TAZON FROM main.TAPPENZ t CROSS JOIN main.BETEG b ON b.Azonosito = t.TAZON ")
+                + kapcsolata};
+        for (int melyik = 0; melyik < 3; ++melyik) {
+            QSqlQuery q = lum::data::exec(m_db, lekerdezesek[melyik]);
+            while (q.next()) {
+                elo();
+                const int i = lapFelvetel(q, q.value(4).toBool(), textOf(q.value(5)));
+                const Lap &l = m.lapok[size_t(i)];
+                if (melyik == 0 && l.zaro && !l.kapcsolt)
+                    celFelvetel(i, textOf(q.value(2)));
+                if (melyik == 2) {
+                    const QString eset = lum::lookup::identifierKey(textOf(q.value(6)));
+                    if (!m.nyitoLapja.contains(eset))
+                        m.nyitoLapja.insert(eset, i);
+                }
             }
-            if (l.zaro && !l.kapcsolt)
-                celFelvetel(i, textOf(q.value(2)));
         }
     }
 
@@ -384,6 +427,7 @@ private:
                 continue;
             m.beolvasott.insert(kulcs);
             if (!tomeges()) {
+                szemelyEsetei(kulcs);
                 lapjai.addBindValue(m.peldany.value(kulcs));
                 if (erkezett())
                     lapjai.addBindValue(m_erkezett.utolsoLap);
@@ -580,6 +624,7 @@ private:
         // sheet's kept link), at a time no record keeps: it is no other
         // sheet's, and stands in no opening's way.
         enum Allapot { Meg, Nyitott, Lezart, Elvitt };
+        const QSet<int> esetei(cs.esetek.cbegin(), cs.esetek.cend());
         QHash<int, Allapot> allapot;
         for (const int e : cs.esetek)
             if (m.esetek[size_t(e)].szamit())
@@ -611,8 +656,8 @@ private:
                 if (lap.kapcsoltEset.isNull())
                     continue;
                 const auto it = m.esetTazon.constFind(azonKulcs(lap.kapcsoltEset));
-                if (it == m.esetTazon.constEnd())
-                    continue; // the case is gone with its opening sheet, or is not replayed
+                if (it == m.esetTazon.constEnd() || !esetei.contains(*it))
+                    continue; // the case is gone with its opening sheet, or is another person's
                 if (allapot.value(*it, Lezart) != Nyitott)
                     return false;
                 allapot[*it] = Lezart;
@@ -663,6 +708,7 @@ private:
         QHash<QString, QStringList> esetZarok; // the sheets a link says closed a case, by its TAZON (whole folder)
         std::vector<Lap> lapok;
         QHash<qint64, int> lapSor;
+        QHash<qint64, int> esetSor; // case by its row (-1: stored before the import)
         Csoportok csoportok;
         QHash<QString, Csoport> csoportLista;
         QStringList sor;

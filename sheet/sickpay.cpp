@@ -236,8 +236,9 @@ bool utanaMasEset(const TappenzEset &e)
         return false;
     return lum::data::hasRow(
         DbFile::Lumdata,
-        QStringLiteral("SELECT 1 FROM TAPPENZ WHERE (Gyertaj = ? OR (TTAJSZAM = ? AND NOT COALESCE(%1, 0))) "
-                       "AND Trl = '0' AND rowid <> ? AND (rowid > ? OR Megszmod IS NULL OR TRIM(Megszmod) = '')")
+        QStringLiteral("SELECT 1 FROM TAPPENZ WHERE rowid IN (SELECT rowid FROM TAPPENZ WHERE Gyertaj = ? UNION "
+                       "SELECT rowid FROM TAPPENZ WHERE TTAJSZAM = ? AND NOT COALESCE(%1, 0)) AND Trl = '0' "
+                       "AND rowid <> ? AND (rowid > ? OR Megszmod IS NULL OR TRIM(Megszmod) = '')")
             .arg(lum::lookup::namesPatientSql(QStringLiteral("Gyertaj"))),
         {taj, taj, e.rowid, e.rowid});
 }
