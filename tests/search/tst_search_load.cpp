@@ -22,6 +22,7 @@
 #include "tests/sheet/sheetfixture.h"
 #include "tests/support/eventbeat.h"
 #include "tests/support/lockingprocess.h"
+#include "tests/support/peers.h"
 #include "tests/support/userkeys.h"
 #include "tests/support/workfolder.h"
 
@@ -1405,8 +1406,7 @@ private slots:
     // window's events going on.
     void deferredWorkOutKeepsTheWindowAlive()
     {
-        if (lum::test::LockingProcess::tool().isEmpty())
-            QSKIP("the sqlite3 tool is not installed");
+        REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
         paciens(7, kTaj, QStringLiteral("Kovács Éva"));
         zartEsNyitottEset();
         beavatkozas(QStringLiteral("AB10000001"));
