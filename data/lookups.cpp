@@ -3,6 +3,7 @@
 #include "data/collation.h"
 
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 
 namespace lum::lookup {
@@ -139,6 +140,19 @@ std::optional<PatientName> patientById(qint32 id)
 bool namesPatient(const QString &identifier)
 {
     return !identifier.trimmed().isEmpty();
+}
+
+QString namesPatientSql(const QString &column)
+{
+    // Every UTF-16 unit QString::trimmed strips, as SQLite's char() list.
+    static const QString spaces = [] {
+        QStringList codes;
+        for (char16_t u = 0; u < 0xFFFF; ++u)
+            if (QChar(u).isSpace())
+                codes << QString::number(int(u));
+        return QStringLiteral("char(%1)").arg(codes.join(QLatin1Char(',')));
+    }();
+    return QStringLiteral("TRIM(%1, %2) <> ''").arg(column, spaces);
 }
 
 QString identifierKey(const QString &identifier)

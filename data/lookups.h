@@ -74,6 +74,11 @@ std::optional<PatientName> patientById(qint32 id);
 // Only an empty identifier (no value, or blanks only) names no patient:
 // patients without one are never joined to each other.
 bool namesPatient(const QString &identifier);
+// The same rule as an SQL condition on a column of a statement the program
+// writes: true where the column names a patient. SQL's TRIM strips blanks
+// only; this strips every character namesPatient takes for white space (a
+// tab, a no-break space ...), so a narrowing and a look-up agree.
+QString namesPatientSql(const QString &column);
 // The key of an identifier in a map that must agree with that comparison:
 // identifiers the column takes for equal have one key.
 QString identifierKey(const QString &identifier);

@@ -483,7 +483,9 @@ public:
         m_gepazon = gepazon;
         // An older folder gets the links of its own sheets before any arrives.
         lum::sheet::zarasKapcsolatokElokeszitese();
-        const qint64 lastSheetRow = count(m_db, QStringLiteral("SELECT MAX(rowid) FROM main.\"BETEG\""));
+        lum::sheet::ErkezettLapok arriving;
+        arriving.utolsoLap = count(m_db, QStringLiteral("SELECT MAX(rowid) FROM main.\"BETEG\""));
+        arriving.utolsoEset = count(m_db, QStringLiteral("SELECT MAX(rowid) FROM main.\"TAPPENZ\""));
         data::exec(m_db, kImportedFilesDdl);
         data::exec(m_db, QStringLiteral("DROP TABLE IF EXISTS temp.\"ImportIdMap\""));
         data::exec(m_db, QStringLiteral(
@@ -494,11 +496,11 @@ public:
         importSheets(firstNumber);
         for (const ChildTable &child : childTables())
             importChild(child);
-        importClosingLinks();
+        arriving.idegenZarasok = importClosingLinks();
         // The closing sheets that came without a link (from an older
-        // workstation, or whose case this file does not carry) get theirs
-        // worked out here.
-        lum::sheet::zarasKapcsolatokLevezetese(lastSheetRow);
+        // workstation) get theirs worked out here, from what arrived with
+        // them.
+        lum::sheet::erkezettLapokKapcsolatai(m_db, arriving);
         storeCounters();
         data::exec(m_db,
                    QStringLiteral(
@@ -779,24 +781,38 @@ private:
     }
 
     // The links of the closing sheets, under the new identifiers of both the
-    // closing sheet and the sheet that opened the case it closed. A link to a
-    // case that this file does not carry is left to be worked out.
-    void importClosingLinks()
+    // closing sheet and the sheet that opened the case it closed. Returns the
+    // arriving sheets whose link names a case this file does not carry: they
+    // closed a case that is not here, so they get no link (never "closed
+    // nothing", which a later case of their patient here would take for
+    // theirs).
+    QStringList importClosingLinks()
     {
         const QString table = QStringLiteral("TappenzZaras");
         if (!hasTable(m_db, QStringLiteral("src"), table))
-            return; // a file of an older workstation
+            return {}; // a file of an older workstation
         const QStringList columns = columnsOf(m_db, QStringLiteral("src"), table);
         const int sheet = columnIndex(columns, QStringLiteral("ZaroAzon"));
         const int closed = columnIndex(columns, QStringLiteral("TAZON"));
         if (sheet < 0 || closed < 0)
-            return;
+            return {};
+        // The case arrived when the sheet that opened it did and its row came.
+        const QString arrivedCase =
+            QStringLiteral("c.\"New\" IS NOT NULL AND EXISTS (SELECT 1 FROM main.\"TAPPENZ\" t WHERE t.\"TAZON\" = "
+                           "c.\"New\")");
+        const QString links = QStringLiteral("FROM src.\"TappenzZaras\" z "
+                                             "CROSS JOIN temp.\"ImportIdMap\" m ON m.\"Old\" = z.%1 "
+                                             "LEFT JOIN temp.\"ImportIdMap\" c ON c.\"Old\" = z.%2 ")
+                                  .arg(quoted(columns[sheet]), quoted(columns[closed]));
         data::exec(m_db, QStringLiteral("INSERT OR REPLACE INTO main.\"TappenzZaras\" (\"ZaroAzon\", \"TAZON\") "
-                                        "SELECT m.\"New\", c.\"New\" FROM src.\"TappenzZaras\" z "
-                                        "CROSS JOIN temp.\"ImportIdMap\" m ON m.\"Old\" = z.%1 "
-                                        "LEFT JOIN temp.\"ImportIdMap\" c ON c.\"Old\" = z.%2 "
-                                        "WHERE z.%2 IS NULL OR c.\"New\" IS NOT NULL ORDER BY z.rowid")
-                             .arg(quoted(columns[sheet]), quoted(columns[closed])));
+                                        "SELECT m.\"New\", c.\"New\" %1 WHERE z.%2 IS NULL OR (%3) ORDER BY z.rowid")
+                             .arg(links, quoted(columns[closed]), arrivedCase));
+        QStringList elsewhere;
+        QSqlQuery q = data::exec(m_db, QStringLiteral("SELECT m.\"New\" %1 WHERE z.%2 IS NOT NULL AND NOT (%3)")
+                                           .arg(links, quoted(columns[closed]), arrivedCase));
+        while (q.next())
+            elsewhere << q.value(0).toString();
+        return elsewhere;
     }
 
     // The counters only ever go up.

@@ -1,5 +1,6 @@
 #include "search/modindulform.h"
 
+#include "data/lookups.h"
 #include "data/sqlerror.h"
 #include "platform/activation.h"
 #include "platform/clock.h"
@@ -443,11 +444,11 @@ void modindulForm::Szukites()
         if (m_mod == KeresesiMod::Taj)
             Beteg_Data.setFilter(QStringLiteral("Szem_szam = ?"), {typed});
         else if (m_mod == KeresesiMod::Nev)
-            // A patient without a TAJ (none, or nothing but blanks) has no
-            // sheet of his own TAJ, as in the look-ups: an empty TAJ would
-            // list the sheets of everyone else stored without one.
-            Beteg_Data.setFilter(QStringLiteral("Szem_szam IN (SELECT TAJ FROM Paciensek WHERE Neve = ? "
-                                                "AND TRIM(TAJ) <> '')"),
+            // A patient without a TAJ (none, or nothing but white space) has
+            // no sheet of his own TAJ, by the look-ups' own rule: an empty TAJ
+            // would list the sheets of everyone else stored without one.
+            Beteg_Data.setFilter(QStringLiteral("Szem_szam IN (SELECT TAJ FROM Paciensek WHERE Neve = ? AND %1)")
+                                     .arg(lum::lookup::namesPatientSql(QStringLiteral("TAJ"))),
                                  {typed});
         else
             return;

@@ -12,6 +12,9 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <sqlite3.h>
 #include <vector>
 
 namespace lum::sheet {
@@ -20,6 +23,50 @@ namespace {
 using lum::data::DbFile;
 
 const QString kTabla = QStringLiteral("TappenzZaras");
+// The closing-coded sheets stored without a link since the folder was worked
+// out: the sheet's identifier as the links key it, and as stored.
+const QString kFuggo = QStringLiteral("TappenzZarasFuggo");
+const QString kUjLap = QStringLiteral("TappenzZarasFuggo_uj_lap");
+const QString kZaroKod = QStringLiteral("TappenzZarasFuggo_zarokod");
+const QString kKapcsolat = QStringLiteral("TappenzZarasFuggo_kapcsolat");
+
+// A sheet's code is a closing code (the column given with its table's name).
+QString zaroKod(const QString &oszlop)
+{
+    return QStringLiteral("TRIM(%1) IN ('3', '4', '5')").arg(oszlop);
+}
+
+const QString &fuggoTablaDdl()
+{
+    static const QString ddl =
+        QStringLiteral("CREATE TABLE IF NOT EXISTS main.\"%1\" (\"ZaroAzon\" TEXT(10) COLLATE HU "
+                       "PRIMARY KEY, \"Azonosito\" TEXT(10) COLLATE HU)")
+            .arg(kFuggo);
+    return ddl;
+}
+
+// Triggers of the file, so that every program that stores a sheet notes it
+// (an earlier version, an import of one, the table browser): a sheet stored
+// with a closing code, or given one, is to be worked out unless its link
+// comes with it (the save writes it in the same transaction).
+const QStringList &jelzoUtasitasai()
+{
+    static const QString felvesz =
+        QStringLiteral("INSERT OR REPLACE INTO \"%1\" (\"ZaroAzon\", \"Azonosito\") VALUES (TRIM(NEW.\"Azonosito\"), "
+                       "NEW.\"Azonosito\")")
+            .arg(kFuggo);
+    static const QStringList utasitasok{
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS main.\"%1\" AFTER INSERT ON \"BETEG\" WHEN %2 BEGIN %3; END")
+            .arg(kUjLap, zaroKod(QStringLiteral("NEW.\"K_kep\"")), felvesz),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS main.\"%1\" AFTER UPDATE OF \"K_kep\", \"Azonosito\" ON \"BETEG\" "
+                       "WHEN %2 AND (OLD.\"K_kep\" IS NULL OR NOT %3 OR NEW.\"Azonosito\" IS NOT OLD.\"Azonosito\") "
+                       "BEGIN %4; END")
+            .arg(kZaroKod, zaroKod(QStringLiteral("NEW.\"K_kep\"")), zaroKod(QStringLiteral("OLD.\"K_kep\"")), felvesz),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS main.\"%1\" AFTER INSERT ON \"%2\" BEGIN DELETE FROM \"%3\" "
+                       "WHERE \"ZaroAzon\" = NEW.\"ZaroAzon\"; END")
+            .arg(kKapcsolat, kTabla, kFuggo)};
+    return utasitasok;
+}
 
 QString textOf(const QVariant &v)
 {
@@ -38,6 +85,13 @@ QString azonKulcs(const QString &azon)
     return lum::lookup::identifierKey(azon.trimmed());
 }
 
+// Which sheets a run works out.
+enum class Kor {
+    Mind,      // every closing-coded sheet without a link: a folder never worked out
+    Fuggok,    // those noted since the folder was worked out
+    Erkezettek // those an import has just appended
+};
+
 struct Eset {
     qint64 rowid = 0;
     QString tazon;
@@ -45,9 +99,10 @@ struct Eset {
     bool lezart = false;
     bool ervenyes = false; // Trl "0"
     int nyitoLap = -1;     // the sheet that opened it, once read
-    // A case deleted while open never was the open case of a closing
-    // sheet that counts (a closing is never undone, so it was deleted
-    // before any sheet could close it): it plays no part.
+    QStringList zarok;     // the sheets a kept link says closed it
+    // A case deleted while open never was the open case of a closing sheet
+    // that counts (a closing is never undone, so it was deleted before any
+    // sheet could close it): it plays no part.
     bool szamit() const { return lezart || ervenyes; }
 };
 
@@ -58,6 +113,7 @@ struct Lap {
     bool zaro = false;     // code 3 to 5 as stored
     bool kapcsolt = false; // a link is kept
     QString kapcsoltEset;  // its case (TAZON), null: closed nothing
+    bool idegen = false;   // closed a case its file did not carry
     bool cel = false;      // a sheet whose link this run works out
 };
 
@@ -97,65 +153,219 @@ private:
     QHash<QString, QString> m_szulo;
 };
 
+// A JSON text of a value (a sheet identifier), for a list a statement reads.
+void jsonSzoveg(QString &out, const QString &s)
+{
+    out += QLatin1Char('"');
+    for (const QChar c : s) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
+            out += QLatin1Char('\\');
+            out += c;
+        } else if (c.unicode() < 0x20) {
+            out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
+        } else {
+            out += c;
+        }
+    }
+    out += QLatin1Char('"');
+}
+
 class Levezetes {
 public:
-    Levezetes(QSqlDatabase db, std::optional<qint64> utanaSor) : m_db(db), m_utanaSor(utanaSor) {}
+    // `pump`: the window's events go on during the run (a run on the
+    // window's thread); none for a run inside another run's pump or on
+    // another connection.
+    Levezetes(QSqlDatabase db, Kor kor, const ErkezettLapok &erkezett, lum::data::ProgressPump *pump)
+        : m_db(db), m_kor(kor), m_erkezett(erkezett), m_pump(pump)
+    {
+        for (const QString &azon : erkezett.idegenZarasok)
+            m.idegen.insert(azonKulcs(azon));
+    }
 
     ZarasLevezetes futtat()
     {
-        esetekBeolvasasa();
-        celokBeolvasasa();
+        if (tomeges()) {
+            esetekBeolvasasa();
+            zarasokBeolvasasa();
+            mindenLapBeolvasasa();
+        } else {
+            celokBeolvasasa();
+        }
         szemelyekBeolvasasa();
-        return visszajatszas();
+        visszajatszas();
+        kapcsolatokIrasa();
+        fuggokTorlese();
+        // A whole folder's sheets take longer to free than a repaint may
+        // wait: freed beside the window (nothing but the run's own values).
+        if (m_pump)
+            m_pump->beside([this] { m_p.reset(); });
+        return m_eredmeny;
     }
 
 private:
+    // The window's events between the steps of a long run.
+    void elo()
+    {
+        if (m_pump)
+            m_pump->pumpIfDue();
+    }
+
+    bool erkezett() const { return m_kor == Kor::Erkezettek; }
+    // The whole folder is read in one pass of each of its tables, rather
+    // than person by person: most of its persons are to be worked out.
+    bool tomeges() const { return m_kor == Kor::Mind; }
+
+    // Every case of the folder, in TAPPENZ's order.
     void esetekBeolvasasa()
     {
         QSqlQuery q = lum::data::exec(m_db, QStringLiteral("SELECT rowid, TAZON, TTAJSZAM, Gyertaj, Megszmod, Trl "
                                                            "FROM main.TAPPENZ ORDER BY rowid"));
         while (q.next()) {
-            Eset e;
-            e.rowid = q.value(0).toLongLong();
-            e.tazon = textOf(q.value(1));
-            e.tajKulcs = tajKulcs(textOf(q.value(2)));
-            e.gyerekKulcs = tajKulcs(textOf(q.value(3)));
-            e.lezart = !textOf(q.value(4)).trimmed().isEmpty();
-            e.ervenyes = textOf(q.value(5)) == QStringLiteral("0");
-            const int i = int(m_esetek.size());
-            if (!e.tazon.trimmed().isEmpty())
-                m_esetTazon.insert(azonKulcs(e.tazon), i);
-            for (const QString &k : {e.tajKulcs, e.gyerekKulcs})
-                if (!k.isEmpty()) {
-                    m_esetKulcs[k].append(i);
-                    m_peldany.insert(k, textOf(k == e.tajKulcs ? q.value(2) : q.value(3)));
-                }
-            m_esetek.push_back(std::move(e));
+            elo();
+            esetFelvetel(q, QString());
         }
     }
 
-    // The closing-coded sheets without a link (those appended after the row
-    // `utanaSor`, when given).
+    // The cases that name a person (his own, or his child's, or his as a
+    // child), in TAPPENZ's order: a run over a few persons reads theirs only.
+    void szemelyEsetei(const QString &kulcs)
+    {
+        QSqlQuery &q = lum::data::prepared(
+            m_db,
+            QStringLiteral("SELECT rowid, TAZON, TTAJSZAM, Gyertaj, Megszmod, Trl FROM main.TAPPENZ WHERE rowid IN "
+                           "(SELECT rowid FROM main.TAPPENZ WHERE TTAJSZAM = ? UNION SELECT rowid FROM "
+                           "main.TAPPENZ WHERE Gyertaj = ?) ORDER BY rowid"));
+        q.addBindValue(m.peldany.value(kulcs));
+        q.addBindValue(m.peldany.value(kulcs));
+        lum::data::exec(q);
+        while (q.next())
+            esetFelvetel(q, kulcs);
+        q.finish();
+    }
+
+    // A case row read as (rowid, TAZON, TTAJSZAM, Gyertaj, Megszmod, Trl),
+    // listed under the persons it names (under `csakKulcs` only, when given:
+    // that person's cases are read in order now). Once.
+    void esetFelvetel(const QSqlQuery &q, const QString &csakKulcs)
+    {
+        const qint64 rowid = q.value(0).toLongLong();
+        const QString tajok[] = {tajKulcs(textOf(q.value(2))), tajKulcs(textOf(q.value(3)))};
+        for (int j = 0; j < 2; ++j)
+            if (!tajok[j].isEmpty() && !m.peldany.contains(tajok[j]))
+                m.peldany.insert(tajok[j], textOf(q.value(2 + j)));
+        const auto felsorol = [&](int i) {
+            for (const QString &k : tajok)
+                if (!k.isEmpty() && (csakKulcs.isEmpty() || k == csakKulcs))
+                    m.esetKulcs[k].append(i);
+        };
+        if (const auto it = m.esetSor.constFind(rowid); it != m.esetSor.constEnd()) {
+            if (*it >= 0)
+                felsorol(*it);
+            return;
+        }
+        Eset e;
+        e.rowid = rowid;
+        e.tazon = textOf(q.value(1));
+        e.tajKulcs = tajok[0];
+        e.gyerekKulcs = tajok[1];
+        e.lezart = !textOf(q.value(4)).trimmed().isEmpty();
+        e.ervenyes = textOf(q.value(5)) == QStringLiteral("0");
+        if (erkezett() && e.rowid <= m_erkezett.utolsoEset) {
+            // A case stored here before is none of the arriving sheets' (a
+            // closed one was closed here); an open one may be one they
+            // closed on their own workstation.
+            m.esetSor.insert(rowid, -1);
+            if (e.ervenyes && !e.lezart)
+                for (const QString &k : tajok)
+                    if (!k.isEmpty())
+                        m.korabbiNyitott.insert(k);
+            return;
+        }
+        const int i = int(m.esetek.size());
+        if (!e.tazon.trimmed().isEmpty())
+            m.esetTazon.insert(azonKulcs(e.tazon), i);
+        m.esetek.push_back(std::move(e));
+        m.esetSor.insert(rowid, i);
+        felsorol(i);
+    }
+
+    // The closing-coded sheets without a link that this run works out (the
+    // noted ones, or the arriving ones).
     void celokBeolvasasa()
     {
-        QString sql =
-            QStringLiteral("SELECT b.rowid, b.Azonosito, b.Szem_szam, b.K_kep FROM main.BETEG b "
-                           "WHERE TRIM(b.K_kep) IN ('3', '4', '5') "
-                           "AND NOT EXISTS (SELECT 1 FROM main.TappenzZaras z WHERE z.ZaroAzon = TRIM(b.Azonosito))");
+        // Each found through its index: a few sheets of a large folder.
+        QString melyek = QStringLiteral("b.Azonosito IN (SELECT Azonosito FROM main.\"%1\")").arg(kFuggo);
         QVariantList values;
-        if (m_utanaSor) {
-            sql += QStringLiteral(" AND b.rowid > ?");
-            values << *m_utanaSor;
+        if (erkezett()) {
+            melyek = QStringLiteral("b.rowid > ?");
+            values << m_erkezett.utolsoLap;
         }
-        QSqlQuery q = lum::data::exec(m_db, sql, values);
+        QSqlQuery q = lum::data::exec(
+            m_db,
+            QStringLiteral("SELECT b.rowid, b.Azonosito, b.Szem_szam, b.K_kep FROM main.BETEG b WHERE %1 AND %2 AND "
+                           "NOT EXISTS (SELECT 1 FROM main.TappenzZaras z WHERE z.ZaroAzon = TRIM(b.Azonosito))")
+                .arg(melyek, zaroKod(QStringLiteral("b.K_kep"))),
+            values);
         while (q.next()) {
-            const int i = lapFelvetel(q, false, QString());
-            m_lapok[size_t(i)].cel = true;
-            const QString taj = textOf(q.value(2));
-            if (m_lapok[size_t(i)].tajKulcs.isEmpty())
-                ++m_eredmeny.eldonthetetlen; // a sheet without a TAJ names nobody's case
-            else
-                szemelyFelvetel(m_lapok[size_t(i)].tajKulcs, taj);
+            elo();
+            celFelvetel(lapFelvetel(q, false, QString()), textOf(q.value(2)));
+        }
+    }
+
+    // A closing-coded sheet without a link, to be worked out.
+    void celFelvetel(int i, const QString &taj)
+    {
+        Lap &l = m.lapok[size_t(i)];
+        if (l.idegen)
+            return; // it closed a case that is not here: no link
+        l.cel = true;
+        if (l.tajKulcs.isEmpty())
+            ++m_eredmeny.eldonthetetlen; // a sheet without a TAJ names nobody's case
+        else
+            szemelyFelvetel(l.tajKulcs, taj);
+    }
+
+    // Every link that names a case, by the case (the whole folder).
+    void zarasokBeolvasasa()
+    {
+        QSqlQuery q = lum::data::exec(
+            m_db, QStringLiteral("SELECT ZaroAzon, TAZON FROM main.TappenzZaras WHERE TAZON IS NOT NULL"));
+        while (q.next()) {
+            elo();
+            m.esetZarok[lum::lookup::identifierKey(textOf(q.value(1)))] << azonKulcs(textOf(q.value(0)));
+        }
+    }
+
+    // Every sheet the replay may need (the whole folder): those that bear a
+    // closing code (the ones without a link are worked out), those that a
+    // link names, and those that opened a case. Each is read once, through
+    // the index that finds it: the sheets are passed once, and only those
+    // that bear a closing code are looked up further.
+    void mindenLapBeolvasasa()
+    {
+        const QString oszlopok =
+            QStringLiteral("SELECT b.rowid, b.Azonosito, b.Szem_szam, b.K_kep, z.ZaroAzon IS NOT NULL, z.TAZON ");
+        const QString kapcsolata = QStringLiteral("LEFT JOIN main.TappenzZaras z ON z.ZaroAzon = TRIM(b.Azonosito) ");
+        const QString lekerdezesek[] = {
+            oszlopok + QStringLiteral("FROM main.BETEG b ") + kapcsolata
+                + QStringLiteral("WHERE %1").arg(zaroKod(QStringLiteral("b.K_kep"))),
+            oszlopok + QStringLiteral("FROM main.TappenzZaras z CROSS JOIN main.BETEG b ON b.Azonosito = z.ZaroAzon"),
+            oszlopok + QStringLiteral(", t.TAZON FROM main.TAPPENZ t CROSS JOIN main.BETEG b ON b.Azonosito = t.TAZON ")
+                + kapcsolata};
+        for (int melyik = 0; melyik < 3; ++melyik) {
+            QSqlQuery q = lum::data::exec(m_db, lekerdezesek[melyik]);
+            while (q.next()) {
+                elo();
+                const int i = lapFelvetel(q, q.value(4).toBool(), textOf(q.value(5)));
+                const Lap &l = m.lapok[size_t(i)];
+                if (melyik == 0 && l.zaro && !l.kapcsolt)
+                    celFelvetel(i, textOf(q.value(2)));
+                if (melyik == 2) {
+                    const QString eset = lum::lookup::identifierKey(textOf(q.value(6)));
+                    if (!m.nyitoLapja.contains(eset))
+                        m.nyitoLapja.insert(eset, i);
+                }
+            }
         }
     }
 
@@ -163,7 +373,7 @@ private:
     int lapFelvetel(const QSqlQuery &q, bool kapcsolt, const QString &kapcsoltEset)
     {
         const qint64 rowid = q.value(0).toLongLong();
-        if (const auto it = m_lapSor.constFind(rowid); it != m_lapSor.constEnd())
+        if (const auto it = m.lapSor.constFind(rowid); it != m.lapSor.constEnd())
             return *it;
         Lap l;
         l.rowid = rowid;
@@ -173,9 +383,10 @@ private:
         l.zaro = k >= 3 && k <= 5;
         l.kapcsolt = kapcsolt;
         l.kapcsoltEset = kapcsoltEset;
-        const int i = int(m_lapok.size());
-        m_lapok.push_back(std::move(l));
-        m_lapSor.insert(rowid, i);
+        l.idegen = !m.idegen.isEmpty() && m.idegen.contains(azonKulcs(l.azon));
+        const int i = int(m.lapok.size());
+        m.lapok.push_back(std::move(l));
+        m.lapSor.insert(rowid, i);
         return i;
     }
 
@@ -183,44 +394,67 @@ private:
     {
         if (kulcs.isEmpty())
             return;
-        if (!m_peldany.contains(kulcs))
-            m_peldany.insert(kulcs, taj);
-        m_csoportok.gyoker(kulcs);
-        if (!m_beolvasott.contains(kulcs))
-            m_sor.append(kulcs);
+        if (!m.peldany.contains(kulcs))
+            m.peldany.insert(kulcs, taj);
+        m.csoportok.gyoker(kulcs);
+        if (!m.beolvasott.contains(kulcs))
+            m.sor.append(kulcs);
     }
 
     // Every person the sheets to work out are tied to, through the cases
-    // and their opening sheets: their closing-coded sheets and their cases.
+    // and their opening sheets: their sheets that closed a case or bear a
+    // closing code, and their cases with the links that name them.
     void szemelyekBeolvasasa()
     {
-        QSqlQuery &lapjai = lum::data::prepared(
-            m_db, QStringLiteral("SELECT b.rowid, b.Azonosito, b.Szem_szam, b.K_kep, z.ZaroAzon IS NOT NULL, z.TAZON "
-                                 "FROM main.BETEG b LEFT JOIN main.TappenzZaras z ON z.ZaroAzon = TRIM(b.Azonosito) "
-                                 "WHERE b.Szem_szam = ? AND TRIM(b.K_kep) IN ('3', '4', '5')"));
-        QSqlQuery &nyitoLap = lum::data::prepared(
-            m_db, QStringLiteral("SELECT b.rowid, b.Azonosito, b.Szem_szam, b.K_kep, z.ZaroAzon IS NOT NULL, z.TAZON "
-                                 "FROM main.BETEG b LEFT JOIN main.TappenzZaras z ON z.ZaroAzon = TRIM(b.Azonosito) "
-                                 "WHERE b.Azonosito = ? ORDER BY b.rowid LIMIT 1"));
+        const QString lapOszlopok =
+            QStringLiteral("SELECT b.rowid, b.Azonosito, b.Szem_szam, b.K_kep, z.ZaroAzon IS NOT NULL, z.TAZON "
+                           "FROM main.BETEG b LEFT JOIN main.TappenzZaras z ON z.ZaroAzon = TRIM(b.Azonosito) ");
+        // The arriving sheets tell their own history: only theirs are replayed.
+        const QString csakErkezett = erkezett() ? QStringLiteral(" AND b.rowid > ?") : QString();
+        QSqlQuery &lapjai =
+            lum::data::prepared(m_db, lapOszlopok
+                                          + QStringLiteral("WHERE b.Szem_szam = ? AND (%1 OR z.ZaroAzon IS NOT NULL)%2")
+                                                .arg(zaroKod(QStringLiteral("b.K_kep")), csakErkezett));
+        QSqlQuery &nyitoLap =
+            lum::data::prepared(m_db, lapOszlopok + QStringLiteral("WHERE b.Azonosito = ? ORDER BY b.rowid LIMIT 1"));
+        QSqlQuery &zarok =
+            lum::data::prepared(m_db, QStringLiteral("SELECT ZaroAzon FROM main.TappenzZaras WHERE TAZON = ?"));
         QSet<int> latottEsetek;
-        while (!m_sor.isEmpty()) {
-            const QString kulcs = m_sor.takeFirst();
-            if (m_beolvasott.contains(kulcs))
+        while (!m.sor.isEmpty()) {
+            elo();
+            const QString kulcs = m.sor.takeFirst();
+            if (m.beolvasott.contains(kulcs))
                 continue;
-            m_beolvasott.insert(kulcs);
-            lapjai.addBindValue(m_peldany.value(kulcs));
-            lum::data::exec(lapjai);
-            while (lapjai.next())
-                lapFelvetel(lapjai, lapjai.value(4).toBool(), textOf(lapjai.value(5)));
-            lapjai.finish();
-            for (const int e : m_esetKulcs.value(kulcs)) {
+            m.beolvasott.insert(kulcs);
+            if (!tomeges()) {
+                szemelyEsetei(kulcs);
+                lapjai.addBindValue(m.peldany.value(kulcs));
+                if (erkezett())
+                    lapjai.addBindValue(m_erkezett.utolsoLap);
+                lum::data::exec(lapjai);
+                while (lapjai.next())
+                    lapFelvetel(lapjai, lapjai.value(4).toBool(), textOf(lapjai.value(5)));
+                lapjai.finish();
+            }
+            for (const int e : m.esetKulcs.value(kulcs)) {
                 if (latottEsetek.contains(e))
                     continue;
                 latottEsetek.insert(e);
-                Eset &eset = m_esetek[size_t(e)];
+                Eset &eset = m.esetek[size_t(e)];
                 for (const QString &k : {eset.tajKulcs, eset.gyerekKulcs}) {
-                    m_csoportok.egyesit(kulcs, k);
-                    szemelyFelvetel(k, m_peldany.value(k));
+                    m.csoportok.egyesit(kulcs, k);
+                    szemelyFelvetel(k, m.peldany.value(k));
+                }
+                if (tomeges()) {
+                    const QString tazon = lum::lookup::identifierKey(eset.tazon);
+                    eset.nyitoLap = m.nyitoLapja.value(tazon, -1);
+                    eset.zarok = m.esetZarok.value(tazon);
+                    if (eset.nyitoLap >= 0) {
+                        const QString lapKulcs = m.lapok[size_t(eset.nyitoLap)].tajKulcs;
+                        m.csoportok.egyesit(kulcs, lapKulcs);
+                        szemelyFelvetel(lapKulcs, QString());
+                    }
+                    continue;
                 }
                 nyitoLap.addBindValue(eset.tazon);
                 lum::data::exec(nyitoLap);
@@ -228,70 +462,104 @@ private:
                     const int l = lapFelvetel(nyitoLap, nyitoLap.value(4).toBool(), textOf(nyitoLap.value(5)));
                     eset.nyitoLap = l;
                     const QString lapTaj = textOf(nyitoLap.value(2));
-                    m_csoportok.egyesit(kulcs, m_lapok[size_t(l)].tajKulcs);
-                    szemelyFelvetel(m_lapok[size_t(l)].tajKulcs, lapTaj);
+                    m.csoportok.egyesit(kulcs, m.lapok[size_t(l)].tajKulcs);
+                    szemelyFelvetel(m.lapok[size_t(l)].tajKulcs, lapTaj);
                 }
                 nyitoLap.finish();
+                zarok.addBindValue(eset.tazon);
+                lum::data::exec(zarok);
+                while (zarok.next())
+                    eset.zarok << azonKulcs(textOf(zarok.value(0)));
+                zarok.finish();
             }
         }
     }
 
     // The group of a case: that of the persons it names.
-    QString esetCsoport(const Eset &e) { return m_csoportok.gyoker(e.tajKulcs.isEmpty() ? e.gyerekKulcs : e.tajKulcs); }
+    QString esetCsoport(const Eset &e) { return m.csoportok.gyoker(e.tajKulcs.isEmpty() ? e.gyerekKulcs : e.tajKulcs); }
 
     struct Csoport {
         std::vector<int> esetek, lapok;
         bool celja = false;
     };
 
-    ZarasLevezetes visszajatszas()
+    void visszajatszas()
     {
-        QHash<QString, Csoport> csoportok;
-        for (int i = 0; i < int(m_lapok.size()); ++i) {
-            const Lap &l = m_lapok[size_t(i)];
+        QHash<QString, Csoport> &csoportok = m.csoportLista;
+        for (int i = 0; i < int(m.lapok.size()); ++i) {
+            elo();
+            const Lap &l = m.lapok[size_t(i)];
             if (l.tajKulcs.isEmpty()) {
                 // an opening sheet without a TAJ: its case's group takes it
                 continue;
             }
-            Csoport &c = csoportok[m_csoportok.gyoker(l.tajKulcs)];
+            Csoport &c = csoportok[m.csoportok.gyoker(l.tajKulcs)];
             c.lapok.push_back(i);
             c.celja = c.celja || l.cel;
         }
-        for (int i = 0; i < int(m_esetek.size()); ++i) {
-            const Eset &e = m_esetek[size_t(i)];
+        for (int i = 0; i < int(m.esetek.size()); ++i) {
+            elo();
+            const Eset &e = m.esetek[size_t(i)];
             if (e.tajKulcs.isEmpty() && e.gyerekKulcs.isEmpty())
                 continue;
             const QString g = esetCsoport(e);
             if (const auto it = csoportok.find(g); it != csoportok.end())
                 it->esetek.push_back(i);
         }
-        std::vector<std::pair<QString, QString>> irando; // sheet, case (null: closed nothing)
         for (auto it = csoportok.begin(); it != csoportok.end(); ++it) {
+            elo();
             if (!it->celja)
                 continue;
             std::vector<std::pair<int, QString>> eredmeny;
             const bool eldontheto = csoportJatszasa(*it, eredmeny);
             for (const auto &[lap, eset] : eredmeny) {
-                if (!m_lapok[size_t(lap)].cel)
+                const Lap &l = m.lapok[size_t(lap)];
+                if (!l.cel)
                     continue;
-                if (eldontheto) {
-                    irando.emplace_back(m_lapok[size_t(lap)].azon.trimmed(), eset);
+                // An arriving sheet that closed none of the cases that came
+                // with it may have closed, on its own workstation, a case
+                // that is open here: which one cannot be told.
+                const bool talanItteni = eset.isNull() && m.korabbiNyitott.contains(l.tajKulcs);
+                if (eldontheto && !talanItteni) {
+                    m.irando.emplace_back(l.azon.trimmed(), eset);
                     ++m_eredmeny.kapcsolt;
                 } else {
                     ++m_eredmeny.eldonthetetlen;
                 }
             }
         }
-        QSqlQuery &ir = lum::data::prepared(
-            m_db,
-            QStringLiteral("INSERT OR IGNORE INTO main.\"TappenzZaras\" (\"ZaroAzon\", \"TAZON\") VALUES (?, ?)"));
-        for (const auto &[lap, eset] : irando) {
-            ir.addBindValue(lap);
-            ir.addBindValue(eset.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(eset));
-            lum::data::exec(ir);
-            ir.finish();
+    }
+
+    // The links worked out, in one statement: beside the window where it
+    // keeps one alive (a whole folder's links wait for the disk).
+    void kapcsolatokIrasa()
+    {
+        if (m.irando.empty())
+            return;
+        QString lista;
+        lista.reserve(int(m.irando.size()) * 30);
+        lista += QLatin1Char('[');
+        for (size_t i = 0; i < m.irando.size(); ++i) {
+            if (i % 1024 == 0)
+                elo();
+            const auto &[lap, eset] = m.irando[i];
+            if (i > 0)
+                lista += QLatin1Char(',');
+            lista += QLatin1Char('[');
+            jsonSzoveg(lista, lap);
+            lista += QLatin1Char(',');
+            if (eset.isNull())
+                lista += QStringLiteral("null");
+            else
+                jsonSzoveg(lista, eset);
+            lista += QLatin1Char(']');
         }
-        return m_eredmeny;
+        lista += QLatin1Char(']');
+        lum::data::execBeside(m_db,
+                              QStringLiteral("INSERT OR IGNORE INTO main.\"TappenzZaras\" (\"ZaroAzon\", \"TAZON\") "
+                                             "SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]') "
+                                             "FROM json_each(?) ORDER BY key"),
+                              {lista});
     }
 
     // The saves of one group replayed in the order their sheets were stored.
@@ -307,33 +575,40 @@ private:
         };
         std::vector<Lepes> lepesek;
         QSet<int> nyitoLapok;
+        QSet<QString> lapKulcsok; // the sheets replayed
+        for (const int l : cs.lapok)
+            lapKulcsok.insert(azonKulcs(m.lapok[size_t(l)].azon));
         for (const int e : cs.esetek) {
-            const Eset &eset = m_esetek[size_t(e)];
+            const Eset &eset = m.esetek[size_t(e)];
             if (!eset.szamit())
                 continue;
             if (eset.nyitoLap < 0)
                 return false; // when it was opened is unknown
-            const Lap &nyito = m_lapok[size_t(eset.nyitoLap)];
+            const Lap &nyito = m.lapok[size_t(eset.nyitoLap)];
             if (nyito.tajKulcs.isEmpty())
                 return false;
             lepesek.push_back({nyito.rowid, Nyitas, e});
             nyitoLapok.insert(eset.nyitoLap);
         }
         for (const int l : cs.lapok) {
-            if (!m_lapok[size_t(l)].zaro)
+            const Lap &lap = m.lapok[size_t(l)];
+            // A sheet closed a case when it bears a closing code, or when its
+            // link says so whatever its code is now (a closing stays when the
+            // code is taken off).
+            if (!lap.zaro && !lap.kapcsolt)
                 continue;
-            // A sheet that opened a case and bears a closing code now was
-            // corrected at a time no record keeps.
+            // A sheet that opened a case and closed one too was corrected at
+            // a time no record keeps.
             if (nyitoLapok.contains(l))
                 return false;
-            lepesek.push_back({m_lapok[size_t(l)].rowid, Zaras, l});
+            lepesek.push_back({lap.rowid, Zaras, l});
         }
         std::sort(lepesek.begin(), lepesek.end(), [](const Lepes &a, const Lepes &b) { return a.sor < b.sor; });
 
         // The identifiers of one workstation rise in the order it stored them.
         QHash<QString, qint64> utolsoSzam;
         for (const Lepes &s : lepesek) {
-            const Lap &l = m_lapok[size_t(s.fajta == Nyitas ? m_esetek[size_t(s.index)].nyitoLap : s.index)];
+            const Lap &l = m.lapok[size_t(s.fajta == Nyitas ? m.esetek[size_t(s.index)].nyitoLap : s.index)];
             const QString azon = azonKulcs(l.azon);
             bool szam = false;
             const qint64 n = azon.mid(3).toLongLong(&szam);
@@ -345,33 +620,44 @@ private:
             utolsoSzam.insert(gep, n);
         }
 
-        enum Allapot { Meg, Nyitott, Lezart };
+        // Elvitt: closed by a sheet that is not replayed here (a deleted
+        // sheet's kept link), at a time no record keeps: it is no other
+        // sheet's, and stands in no opening's way.
+        enum Allapot { Meg, Nyitott, Lezart, Elvitt };
+        const QSet<int> esetei(cs.esetek.cbegin(), cs.esetek.cend());
         QHash<int, Allapot> allapot;
         for (const int e : cs.esetek)
-            if (m_esetek[size_t(e)].szamit())
+            if (m.esetek[size_t(e)].szamit())
                 allapot.insert(e, Meg);
+        const auto elvitt = [&](const Eset &e) {
+            return std::any_of(e.zarok.cbegin(), e.zarok.cend(),
+                               [&](const QString &zaro) { return !lapKulcsok.contains(zaro); });
+        };
         // The open case of a TAJ as the save finds it: the first in TAPPENZ's order.
         const auto nyitottja = [&](const QString &kulcs) {
-            for (const int e : m_esetKulcs.value(kulcs))
+            for (const int e : m.esetKulcs.value(kulcs))
                 if (allapot.value(e, Meg) == Nyitott)
                     return e;
             return -1;
         };
         for (const Lepes &s : lepesek) {
             if (s.fajta == Nyitas) {
-                const Lap &nyito = m_lapok[size_t(m_esetek[size_t(s.index)].nyitoLap)];
+                const Eset &eset = m.esetek[size_t(s.index)];
+                const Lap &nyito = m.lapok[size_t(eset.nyitoLap)];
                 if (nyitottja(nyito.tajKulcs) >= 0)
                     return false; // the save opens no case while one is open
-                allapot[s.index] = Nyitott;
+                allapot[s.index] = elvitt(eset) ? Elvitt : Nyitott;
                 continue;
             }
-            const Lap &lap = m_lapok[size_t(s.index)];
+            const Lap &lap = m.lapok[size_t(s.index)];
+            if (lap.idegen)
+                continue; // it closed a case that is not here
             if (lap.kapcsolt) {
                 if (lap.kapcsoltEset.isNull())
                     continue;
-                const auto it = m_esetTazon.constFind(azonKulcs(lap.kapcsoltEset));
-                if (it == m_esetTazon.constEnd())
-                    continue; // the case is gone with its opening sheet
+                const auto it = m.esetTazon.constFind(azonKulcs(lap.kapcsoltEset));
+                if (it == m.esetTazon.constEnd() || !esetei.contains(*it))
+                    continue; // the case is gone with its opening sheet, or is another person's
                 if (allapot.value(*it, Lezart) != Nyitott)
                     return false;
                 allapot[*it] = Lezart;
@@ -380,29 +666,62 @@ private:
             const int e = nyitottja(lap.tajKulcs);
             if (e >= 0) {
                 allapot[e] = Lezart;
-                eredmeny.emplace_back(s.index, m_esetek[size_t(e)].tazon);
+                eredmeny.emplace_back(s.index, m.esetek[size_t(e)].tazon);
             } else {
                 eredmeny.emplace_back(s.index, QString());
             }
         }
         // What the replay leaves must be what TAPPENZ holds.
-        for (auto it = allapot.constBegin(); it != allapot.constEnd(); ++it)
-            if ((it.value() == Lezart) != m_esetek[size_t(it.key())].lezart)
+        for (auto it = allapot.constBegin(); it != allapot.constEnd(); ++it) {
+            const bool lezarva = it.value() == Lezart || it.value() == Elvitt;
+            if (lezarva != m.esetek[size_t(it.key())].lezart)
                 return false;
+        }
         return true;
     }
 
+    // What this run worked out is no longer to be worked out, whatever it
+    // found (a sheet the records cannot tell about is not tried again); a
+    // noted sheet that is gone, or no longer bears a closing code, neither.
+    void fuggokTorlese()
+    {
+        if (erkezett())
+            lum::data::exec(m_db,
+                            QStringLiteral("DELETE FROM main.\"%1\" WHERE ZaroAzon IN (SELECT TRIM(Azonosito) FROM "
+                                           "main.BETEG WHERE rowid > ?)")
+                                .arg(kFuggo),
+                            {m_erkezett.utolsoLap});
+        else
+            lum::data::exec(m_db, QStringLiteral("DELETE FROM main.\"%1\"").arg(kFuggo));
+    }
+
+    // What a run reads and works out: the run's own values only (freed
+    // beside the window).
+    struct Allomany {
+        QSet<QString> idegen;         // arriving sheets that closed a case not here
+        QSet<QString> korabbiNyitott; // TAJs with a case open here before the import
+        std::vector<Eset> esetek;
+        QHash<QString, int> esetTazon;         // case by its TAZON
+        QHash<QString, QList<int>> esetKulcs;  // cases naming a TAJ, in TAPPENZ's order
+        QHash<QString, QString> peldany;       // a TAJ as stored, by its key
+        QHash<QString, int> nyitoLapja;        // the sheet that opened a case, by its TAZON (whole folder)
+        QHash<QString, QStringList> esetZarok; // the sheets a link says closed a case, by its TAZON (whole folder)
+        std::vector<Lap> lapok;
+        QHash<qint64, int> lapSor;
+        QHash<qint64, int> esetSor; // case by its row (-1: stored before the import)
+        Csoportok csoportok;
+        QHash<QString, Csoport> csoportLista;
+        QStringList sor;
+        QSet<QString> beolvasott;
+        std::vector<std::pair<QString, QString>> irando; // sheet, case (null: closed nothing)
+    };
+
     QSqlDatabase m_db;
-    std::optional<qint64> m_utanaSor;
-    std::vector<Eset> m_esetek;
-    QHash<QString, int> m_esetTazon;        // case by its TAZON
-    QHash<QString, QList<int>> m_esetKulcs; // cases naming a TAJ, in TAPPENZ's order
-    QHash<QString, QString> m_peldany;      // a TAJ as stored, by its key
-    std::vector<Lap> m_lapok;
-    QHash<qint64, int> m_lapSor;
-    Csoportok m_csoportok;
-    QStringList m_sor;
-    QSet<QString> m_beolvasott;
+    Kor m_kor;
+    ErkezettLapok m_erkezett;
+    lum::data::ProgressPump *m_pump;
+    std::unique_ptr<Allomany> m_p = std::make_unique<Allomany>();
+    Allomany &m = *m_p;
     ZarasLevezetes m_eredmeny;
 };
 
@@ -417,11 +736,54 @@ auto egysegben(QSqlDatabase db, F &&munka)
     return out;
 }
 
-ZarasLevezetes levezetes(QSqlDatabase db, std::optional<qint64> utanaSor)
+ZarasLevezetes levezetes(QSqlDatabase db, Kor kor, const ErkezettLapok &erkezett = {},
+                         lum::data::ProgressPump *pump = nullptr)
 {
     for (const QString &utasitas : zarasTablaUtasitasai())
         lum::data::exec(db, utasitas);
-    return Levezetes(db, utanaSor).futtat();
+    lum::data::exec(db, fuggoTablaDdl());
+    // The whole folder worked out: from now on the file notes what is to be.
+    if (kor == Kor::Mind)
+        for (const QString &utasitas : jelzoUtasitasai())
+            lum::data::exec(db, utasitas);
+    return Levezetes(db, kor, erkezett, pump).futtat();
+}
+
+// What is still to be worked out in lumdata.mdb: the whole folder when it
+// was never worked out (its link table, the table of sheets noted since or a
+// trigger that notes them is missing), the sheets noted since, or nothing.
+std::optional<Kor> teendo(QSqlDatabase db)
+{
+    {
+        QSqlQuery q = lum::data::exec(db,
+                                      QStringLiteral("SELECT COUNT(*) FROM main.sqlite_master WHERE (type = 'table' "
+                                                     "AND name IN (?, ?)) OR (type = 'trigger' AND name IN (?, ?, ?))"),
+                                      {kTabla, kFuggo, kUjLap, kZaroKod, kKapcsolat});
+        if (!q.next() || q.value(0).toInt() < 5)
+            return Kor::Mind;
+    }
+    QSqlQuery q = lum::data::exec(db, QStringLiteral("SELECT 1 FROM main.\"%1\" LIMIT 1").arg(kFuggo));
+    if (q.next())
+        return Kor::Fuggok;
+    return std::nullopt;
+}
+
+// A run on the window's thread (at the start, a load, an export, before an
+// import) over a folder of any size: the window's events go on meanwhile,
+// from inside its statements and between them.
+void elokeszites(QSqlDatabase db, Kor kor)
+{
+    lum::data::ProgressPump pump(db);
+    // Inside the caller's transaction, a savepoint of it. Otherwise a
+    // transaction of its own, whose commit (a whole folder's links written
+    // to the disk) runs beside the window.
+    if (!sqlite3_get_autocommit(lum::data::handleOf(db))) {
+        egysegben(db, [&] { return levezetes(db, kor, {}, &pump); });
+        return;
+    }
+    lum::data::Transaction t(db);
+    egysegben(db, [&] { return levezetes(db, kor, {}, &pump); });
+    t.commitBeside();
 }
 
 } // namespace
@@ -433,36 +795,40 @@ QString zarasTablaDdl(const QString &schema)
         .arg(schema);
 }
 
-ZarasLevezetes zarasKapcsolatokLevezetese(QSqlDatabase db, std::optional<qint64> utanaSor)
+ZarasLevezetes zarasKapcsolatokLevezetese(QSqlDatabase db)
 {
-    return egysegben(db, [&] { return levezetes(db, utanaSor); });
+    return egysegben(db, [&] { return levezetes(db, Kor::Mind); });
 }
 
-ZarasLevezetes zarasKapcsolatokLevezetese(std::optional<qint64> utanaSor)
+ZarasLevezetes zarasKapcsolatokLevezetese()
 {
-    return zarasKapcsolatokLevezetese(lum::data::db(DbFile::Lumdata), utanaSor);
+    return zarasKapcsolatokLevezetese(lum::data::db(DbFile::Lumdata));
+}
+
+ZarasLevezetes erkezettLapokKapcsolatai(QSqlDatabase db, const ErkezettLapok &lapok)
+{
+    return egysegben(db, [&] { return levezetes(db, Kor::Erkezettek, lapok); });
 }
 
 void zarasKapcsolatokElokeszitese()
 {
-    if (lum::data::hasTable(DbFile::Lumdata, kTabla))
-        return;
     const QSqlDatabase db = lum::data::db(DbFile::Lumdata);
-    egysegben(db, [&] { return levezetes(db, std::nullopt); });
+    if (const std::optional<Kor> kor = teendo(db))
+        elokeszites(db, *kor);
 }
 
 bool zarasKapcsolatokElokesziteseProba()
 {
     try {
-        if (lum::data::hasTable(DbFile::Lumdata, kTabla))
-            return true;
         const QSqlDatabase db = lum::data::db(DbFile::Lumdata);
-        // Never a wait for another program here: the table is made the next
-        // time the file is free.
+        // Never a wait for another program here, not even for the look at
+        // the schema: what is to be done is done the next time the file is
+        // free.
         sqlite3 *handle = lum::data::handleOf(db);
         lum::data::waitForLocks(handle, 0);
         const auto vissza = qScopeGuard([handle] { lum::data::waitForLocks(handle, lum::data::kBusyTimeoutMs); });
-        egysegben(db, [&] { return levezetes(db, std::nullopt); });
+        if (const std::optional<Kor> kor = teendo(db))
+            elokeszites(db, *kor);
         return true;
     } catch (const lum::data::DbError &) {
         return false;

@@ -2,25 +2,35 @@
 
 #include <QSqlDatabase>
 #include <QString>
-#include <optional>
+#include <QStringList>
 
 // Which sick-pay case a closing sheet (codes 3 to 5) closed, for the sheets
 // that reach a folder without that link: every sheet of a folder stored
-// before the links were kept, and the sheets that an exchange file of an
-// older workstation or a conversion brings.
+// before the links were kept, every one an earlier version stores or imports
+// afterwards, and the sheets that an exchange file of an older workstation
+// or a conversion brings.
 //
 // The links are worked out as the saves made them: per person, the sheets
 // in the order they were stored (their rows' order in BETEG), each opening
 // sheet opening its case and each closing sheet closing the case that was
 // open for its TAJ when it was stored (the first in TAPPENZ's order), or
-// nothing when none was. A sheet whose link is kept does what its link says.
-// The result is kept only when it agrees with what TAPPENZ holds: every case
-// it leaves closed is closed, every other one open, no case opens while the
-// person has one open, every case has its opening sheet, and the sheets of
-// one workstation carry identifiers that rise with the order of their rows
-// (imports and conversions append rows, and an identifier tells when its
-// workstation issued it). Where the records cannot tell, the sheets of those
-// persons get no link, and a correction of their closing is refused.
+// nothing when none was. A sheet whose link is kept does what its link says,
+// whatever its code is now (a closing stays when its code is taken off), and
+// a case that a link gives to a sheet not among them (a deleted sheet's) is
+// closed by that sheet, never by another. The result is kept only when it
+// agrees with what TAPPENZ holds: every case it leaves closed is closed,
+// every other one open, no case opens while the person has one open, every
+// case has its opening sheet, and the sheets of one workstation carry
+// identifiers that rise with the order of their rows (imports and
+// conversions append rows, and an identifier tells when its workstation
+// issued it). Where the records cannot tell, the sheets of those persons get
+// no link, and a correction of their closing is refused.
+//
+// A folder is worked out once: the run leaves triggers in the file that note
+// every closing-coded sheet stored afterwards without a link, whichever
+// program stores it (an earlier version, the table browser, another tool),
+// so that a later start works out those sheets only, and a folder with
+// nothing to work out costs a look at its schema and at an empty table.
 namespace lum::sheet {
 
 // The link table of a database attached under `schema` ("main", "xchg"),
@@ -34,23 +44,41 @@ struct ZarasLevezetes {
 };
 
 // Works out the link of every closing-coded sheet of lumdata.mdb that has
-// none, or only of those whose rows come after the row `utanaSor` (the
-// sheets an import or a conversion has just appended). Makes the link table
-// when the folder has none. One unit inside the caller's transaction (a
-// savepoint), or a transaction of its own; throws data::DbError.
-ZarasLevezetes zarasKapcsolatokLevezetese(std::optional<qint64> utanaSor = std::nullopt);
+// none and marks the folder as worked out. One unit inside the caller's
+// transaction (a savepoint), or a transaction of its own; throws
+// data::DbError.
+ZarasLevezetes zarasKapcsolatokLevezetese();
 // The same on another connection to a file with lumdata.mdb's tables (a
 // conversion's new file before it takes lumdata.mdb's place).
-ZarasLevezetes zarasKapcsolatokLevezetese(QSqlDatabase db, std::optional<qint64> utanaSor = std::nullopt);
+ZarasLevezetes zarasKapcsolatokLevezetese(QSqlDatabase db);
 
-// Once per folder: a folder without the link table (stored by an earlier
-// version) gets it, with the links of its sheets worked out. A folder that
-// has the table is left alone, so this costs one look at the schema.
-// Throws data::DbError.
+// The sheets an import has just appended to lumdata.mdb, with the cases
+// that came with them.
+struct ErkezettLapok {
+    qint64 utolsoLap = 0;  // BETEG's last row before them
+    qint64 utolsoEset = 0; // TAPPENZ's last row before them
+    // Those whose link in their file names a case the file does not carry:
+    // they closed a case that is not here, and get no link.
+    QStringList idegenZarasok;
+};
+// Works out the links of the closing-coded sheets among them that came
+// without one. The sheets that arrive together tell their own history: they
+// are replayed with the cases that came with them only. A case stored here
+// before never becomes theirs (a closed one was closed by a sheet of this
+// folder), and where a sheet closed none of them while its person has a case
+// open here, which it may have closed on its own workstation, it gets no
+// link. The same unit as above.
+ZarasLevezetes erkezettLapokKapcsolatai(QSqlDatabase db, const ErkezettLapok &lapok);
+
+// Once per folder, and once per closing sheet stored later without a link:
+// works out what is still to be worked out (the whole folder when it was
+// never worked out, else the sheets noted since); nothing when nothing is.
+// The window stays alive meanwhile. Throws data::DbError.
 void zarasKapcsolatokElokeszitese();
-// The same without waiting for a file another program holds, and without
-// a word when it cannot be done now (it is tried again at the next start or
-// save); false then.
+// The same without waiting for a file another program holds (not even to
+// look whether anything is to be done), and without a word when it cannot
+// be done now (it is tried again at the next start, load or export); false
+// then.
 bool zarasKapcsolatokElokesziteseProba();
 
 } // namespace lum::sheet

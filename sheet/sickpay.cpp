@@ -1,6 +1,7 @@
 #include "sheet/sickpay.h"
 
 #include "data/database.h"
+#include "data/lookups.h"
 #include "platform/clock.h"
 #include "platform/datetext.h"
 #include "platform/dialogs.h"
@@ -110,8 +111,9 @@ ZaroLapEsete javitottZaroLapEsete(const QString &azonosito, const QString &taj)
 {
     ZaroLapEsete out;
     const QString azon = azonosito.trimmed();
-    // A folder opened for the first time by this version gets its links now
-    // unless another program holds it; then the sheet is answered as it is.
+    // What is still to be worked out (a folder never worked out, closing
+    // sheets stored since without a link) is worked out now, unless another
+    // program holds the file; then the sheet is answered as it is.
     zarasKapcsolatokElokesziteseProba();
     bool semmitNemZart = false;
     if (lum::data::hasTable(DbFile::Lumdata, QStringLiteral("TappenzZaras"))) {
@@ -177,7 +179,12 @@ const QStringList &zarasTablaUtasitasai()
 
 void zarasKapcsolatIr(const QString &zaroAzon, const QString &tazon)
 {
-    zarasKapcsolatokElokeszitese();
+    // A folder that another program held at the start may still lack the
+    // table: it is made here, and the links of the folder's older sheets are
+    // worked out at the next start or load (sheet/closinglinks.h), never
+    // inside the save.
+    for (const QString &utasitas : zarasTablaUtasitasai())
+        lum::data::exec(DbFile::Lumdata, utasitas);
     lum::data::exec(DbFile::Lumdata,
                     QStringLiteral("INSERT OR REPLACE INTO \"TappenzZaras\" (\"ZaroAzon\", \"TAZON\") VALUES (?, ?)"),
                     {zaroAzon.trimmed(), tazon.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(tazon)});
@@ -210,21 +217,30 @@ std::optional<QString> taroltTaj(const QString &azonosito)
     return textOf(q.value(0));
 }
 
+// The person a case is of, by his own TAJ: the child of a parent's case,
+// else the insured.
+QString esetSzemelyTaj(const TappenzEset &e)
+{
+    return lum::lookup::namesPatient(e.Gyertaj) ? e.Gyertaj : e.TTAJSZAM;
+}
+
 // The case `e` opened again would stand open beside, or behind, another
-// valid case of its people: one still open, or one begun after it.
+// valid case of its person: one still open, or one begun after it. The
+// children of one parent are told apart by their own TAJ: a child's case
+// stands in no sibling's way, nor in the parent's, and the parent's own
+// cases stand in no child's way.
 bool utanaMasEset(const TappenzEset &e)
 {
-    for (const QString &taj : {e.TTAJSZAM, e.Gyertaj}) {
-        if (taj.trimmed().isEmpty())
-            continue;
-        if (lum::data::hasRow(
-                DbFile::Lumdata,
-                QStringLiteral("SELECT 1 FROM TAPPENZ WHERE (TTAJSZAM = ? OR Gyertaj = ?) AND Trl = '0' "
-                               "AND rowid <> ? AND (rowid > ? OR Megszmod IS NULL OR TRIM(Megszmod) = '')"),
-                {taj, taj, e.rowid, e.rowid}))
-            return true;
-    }
-    return false;
+    const QString taj = esetSzemelyTaj(e);
+    if (!lum::lookup::namesPatient(taj))
+        return false;
+    return lum::data::hasRow(
+        DbFile::Lumdata,
+        QStringLiteral("SELECT 1 FROM TAPPENZ WHERE rowid IN (SELECT rowid FROM TAPPENZ WHERE Gyertaj = ? UNION "
+                       "SELECT rowid FROM TAPPENZ WHERE TTAJSZAM = ? AND NOT COALESCE(%1, 0)) AND Trl = '0' "
+                       "AND rowid <> ? AND (rowid > ? OR Megszmod IS NULL OR TRIM(Megszmod) = '')")
+            .arg(lum::lookup::namesPatientSql(QStringLiteral("Gyertaj"))),
+        {taj, taj, e.rowid, e.rowid});
 }
 
 } // namespace

@@ -72,7 +72,8 @@ extern const QString kZarasNemNyithatoUjra;
 bool zaroKeretElavult(const SheetRecord &rec);
 // The closing sheet `zaroAzon` closed the case `tazon` (a null text: no
 // case). Written inside the save's transaction; a folder without the table
-// gets it first, with the links of its older sheets worked out.
+// gets it first (the links of its older sheets are worked out at the next
+// start or load, see sheet/closinglinks.h).
 void zarasKapcsolatIr(const QString &zaroAzon, const QString &tazon);
 // The statements that make the link table and its index in a file that has
 // none (each does nothing where they are already made).

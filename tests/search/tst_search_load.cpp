@@ -8,6 +8,7 @@
 #include "platform/datetext.h"
 #include "platform/dialogs.h"
 #include "platform/setupini.h"
+#include "refdata/tables.h"
 #include "search/loadsheet.h"
 #include "sheet/closinglinks.h"
 #include "sheet/lumad.h"
@@ -19,16 +20,20 @@
 #include "sheet/tajcheck.h"
 #include "sickpay/weekly.h"
 #include "tests/sheet/sheetfixture.h"
+#include "tests/support/eventbeat.h"
+#include "tests/support/lockingprocess.h"
+#include "tests/support/peers.h"
 #include "tests/support/userkeys.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -85,11 +90,21 @@ void paciens(int id, const QString &taj, const QString &neve)
         {id, taj, neve});
 }
 
+// The folder as a version before this one left it: nothing notes the
+// closing sheets stored without a link.
+void jelzokNelkul()
+{
+    for (const char *t : {"TappenzZarasFuggo_uj_lap", "TappenzZarasFuggo_zarokod", "TappenzZarasFuggo_kapcsolat"})
+        sql(DbFile::Lumdata, QStringLiteral("DROP TRIGGER IF EXISTS \"%1\"").arg(QLatin1String(t)));
+    sql(DbFile::Lumdata, QStringLiteral("DROP TABLE IF EXISTS TappenzZarasFuggo"));
+}
+
 // Case A opened by AB10000001 on 2026.11.01. and closed by AB10000002 on
 // 2026.11.09.; case B opened by AB10000003 on 2026.12.01., still open. As an
 // earlier version stored them: no links kept.
 void zartEsNyitottEset()
 {
+    jelzokNelkul();
     sql(DbFile::Lumdata, QStringLiteral("DROP TABLE IF EXISTS TappenzZaras"));
     const QString eset = QStringLiteral("INSERT INTO TAPPENZ (TAZON, TTAJSZAM, Tszuldat, Tirszam, Tcity, Tutca, "
                                         "Tdiag, Tszakrend, Tnaploszam, Eletkor, Kkallkezd, Kezdorvkod, ELOZONAPLO, "
@@ -110,10 +125,12 @@ void zartEsNyitottEset()
 
 // A new sheet of the patient stored by the save as the entry window stores
 // it: an opening (code 1) with its first day, or a closing (code 3) of the
-// open case with its end mode and last day.
+// open case with its end mode and last day. A child's (born `szuletett`)
+// opening is the parent's case, `szuloTaj`'s.
 bool ujLap(const QString &azon, const QString &kod, const QString &nap, const QString &tpNap,
            const QString &megszmod = QStringLiteral("K"), const QString &taj = kTaj,
-           const QString &nev = QStringLiteral("Kovács János"))
+           const QString &nev = QStringLiteral("Kovács János"), const QString &szuletett = QString(),
+           const QString &szuloTaj = QString())
 {
     using namespace lum::sheet;
     SheetRecord r = teljesLap();
@@ -122,8 +139,14 @@ bool ujLap(const QString &azon, const QString &kod, const QString &nap, const QS
     r.Text4 = nev;
     r.MaskEdBox2 = nap;
     r.Text25 = kod;
+    if (!szuletett.isEmpty())
+        r.MaskEdBox4 = szuletett;
     beavatkozas(azon);
     Tappenz_Eset(r);
+    if (!szuloTaj.isEmpty()) {
+        r.Text46 = QStringLiteral("Kovács János");
+        r.Text47 = szuloTaj;
+    }
     r.Text40 = QStringLiteral("I");
     r.Text41 = QStringLiteral("5");
     r.Text43 = r.Text45 = QStringLiteral("11111");
@@ -146,6 +169,46 @@ bool ujLapok(const QStringList &lapok)
             return false;
     }
     return true;
+}
+
+// An exchange file of workstation CD2 (its counter at 41, the patient of
+// kTaj its patient 7) with the sheets stored there by the save (as ujLapok),
+// exported for the period from `tol` to the end of November and copied into
+// `mappa`; from an older workstation, the file carries no links.
+QString masikGepFajla(const QTemporaryDir &mappa, const QStringList &lapok, bool regiGep,
+                      const QString &tol = QStringLiteral("2026.11.01."))
+{
+    const QString fajl = QDir(mappa.path()).filePath(lum::exchange::kExchangeFileName);
+    {
+        lum::test::WorkFolder masik;
+        alapadatok();
+        sql(DbFile::Lumdata, QStringLiteral("UPDATE Gepazonosito SET Gepazon = 'CD2'"));
+        sql(DbFile::Lumdata, QStringLiteral("UPDATE AZONOSIT SET End_azon = 'CD20000041'"));
+        sql(DbFile::Lummod, QStringLiteral("INSERT INTO IRSZ (IRSZ, Nev) VALUES ('1111', 'Budapest')"));
+        paciens(7, kTaj, QStringLiteral("Kovács János"));
+        if (!ujLapok(lapok))
+            return QString();
+        lum::exchange::fillExchangeDatabase(tol, QStringLiteral("2026.11.30."));
+        if (!lum::exchange::copyExchangeFile(mappa.path()).ok())
+            return QString();
+    }
+    if (regiGep) {
+        {
+            const QSqlDatabase f = lum::data::openPath(fajl, QStringLiteral("regi-osszedata"));
+            lum::data::exec(f, QStringLiteral("DROP TABLE TappenzZaras"));
+        }
+        lum::data::closePath(QStringLiteral("regi-osszedata"));
+    }
+    return fajl;
+}
+
+// The links kept, "sheet>case" ("-": closed nothing), by sheet.
+QString kapcsolatok()
+{
+    return sor(DbFile::Lumdata, QStringLiteral("SELECT group_concat(ZaroAzon || '>' || IFNULL(TAZON, '-'), ' ') "
+                                               "AS k FROM (SELECT * FROM TappenzZaras ORDER BY ZaroAzon)"))
+        .value("k")
+        .toString();
 }
 
 // Case X opened by AB10000001 (first day 2026.11.02.) and closed by
@@ -246,6 +309,7 @@ private:
     // opened by this version as the program's start opens it.
     static void elozoVerzioMappaja()
     {
+        jelzokNelkul();
         sql(DbFile::Lumdata, QStringLiteral("DROP TABLE TappenzZaras"));
         QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba());
     }
@@ -1112,6 +1176,271 @@ private slots:
                  QStringLiteral("CD20000042:H:2026.11.04. CD20000045:H:2026.11.14."));
         QCOMPARE(hetiJelentes(Step::Closed, QStringLiteral("2026.11.04.")),
                  QStringList{kTaj + QStringLiteral("/ 46 20261101-20261104 H")});
+    }
+
+    // A folder that has the link table, made by the previous version at its
+    // first closing save with the links of the sheets it stored itself, and
+    // closing sheets stored before it without one: the start works out the
+    // links they lack, and their corrections land on the case the order of
+    // the sheets tells. A closing sheet an earlier version stores afterwards
+    // (no link) is worked out at the next start.
+    void olderClosingsOfAFolderThatHasTheTable()
+    {
+        QVERIFY(ketLezartEset(QStringLiteral("2026.11.18.")));
+        jelzokNelkul();
+        sql(DbFile::Lumdata, QStringLiteral("DELETE FROM TappenzZaras WHERE ZaroAzon IN ('AB10000002', 'AB10000004')"));
+        QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba()); // the start
+        QCOMPARE(kapcsolatok(), QStringLiteral("AB10000002>AB10000001 AB10000004>AB10000003"));
+
+        QVERIFY(betolt(QStringLiteral("AB10000004")));
+        check({"SSPanel63", "AB10000003", "Text39", "K", "MaskEdBox6", "2026.12.04."});
+        zarasJavit({"Text39", "H", "MaskEdBox6", "20261203"});
+        QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(),
+                 QStringLiteral("AB10000001:K:2026.11.16. AB10000003:H:2026.12.03."));
+        ablakBezar();
+
+        // An earlier version, run on the folder again: Z opened by AB10000005
+        // and closed by its AB10000006, stored without a link.
+        QVERIFY(ujLap(QStringLiteral("AB10000005"), QStringLiteral("1"), QStringLiteral("2026.12.07."),
+                      QStringLiteral("2026.12.07.")));
+        lap(alapLap(QStringLiteral("AB10000006"), {{"K_kep", "3"}, {"F_datum", "2026.12.10."}}));
+        beavatkozas(QStringLiteral("AB10000006"));
+        sql(DbFile::Lumdata,
+            QStringLiteral("UPDATE TAPPENZ SET Megszmod = 'K', Kkallveg = '2026.12.09.', "
+                           "Zaroorvkod = '11111', Thetveg = ? WHERE TAZON = 'AB10000005'"),
+            {lum::sheet::hetKulcs(QStringLiteral("2026.12.09."))});
+        QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba()); // the next start
+        QVERIFY(betolt(QStringLiteral("AB10000006")));
+        check({"SSPanel63", "AB10000005", "MaskEdBox6", "2026.12.09."});
+        zarasJavit({"MaskEdBox6", "20261208"});
+        QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(),
+                 QStringLiteral("AB10000001:K:2026.11.16. AB10000003:H:2026.12.03. AB10000005:K:2026.12.08."));
+    }
+
+    // X opened by AB10000001 and closed by AB10000002 here; then
+    // AB10000002's closing code is taken off (X stays closed, its link
+    // stays) or the sheet is deleted in the table browser. A file of an
+    // older workstation brings T, a closing sheet of the same patient that
+    // closed nothing there: T never takes X, and a typo fix of T's closing
+    // changes no case.
+    void importBesideAClosingWhoseSheetChanged_data()
+    {
+        QTest::addColumn<bool>("torolve");
+        QTest::newRow("code taken off") << false;
+        QTest::newRow("deleted in the table browser") << true;
+    }
+    void importBesideAClosingWhoseSheetChanged()
+    {
+        QFETCH(bool, torolve);
+        QTemporaryDir atvitel;
+        const QString fajl = masikGepFajla(atvitel, {QStringLiteral("CD20000042 3 2026.11.25. 2026.11.24.")}, true);
+        QVERIFY(!fajl.isEmpty());
+
+        paciens(7, kTaj, QStringLiteral("Kovács János"));
+        QVERIFY(ujLapok({"AB10000001 1 2026.11.02. 2026.11.02.", "AB10000002 3 2026.11.20. 2026.11.16."}));
+        if (torolve) {
+            const qint64 sor2 =
+                lum::data::scalar(DbFile::Lumdata,
+                                  QStringLiteral("SELECT rowid FROM BETEG WHERE Azonosito = 'AB10000002'"))
+                    .toLongLong();
+            QVERIFY(lum::refdata::deleteBrowsedRow(*lum::refdata::browsedTable(10), sor2).message.isEmpty());
+        } else {
+            QVERIFY(betolt(QStringLiteral("AB10000002")));
+            QVERIFY(kodGepel(QStringLiteral("0")));
+            tarolUzenetNelkul();
+            ablakBezar();
+        }
+        const QString elotte = sor(DbFile::Lumdata, esetekSql()).value("e").toString();
+        QCOMPARE(elotte, QStringLiteral("AB10000001:K:2026.11.16."));
+
+        const lum::exchange::ImportResult r = lum::exchange::importExchangeFile(fajl);
+        QVERIFY2(r.done(), qPrintable(r.message));
+        const QString t = r.firstId;
+        QCOMPARE(r.lastId, t);
+        QVERIFY2(!kapcsolatok().contains(t + QStringLiteral(">AB10000001")), qPrintable(kapcsolatok()));
+
+        QVERIFY(betolt(t));
+        check({"Text39", "", "MaskEdBox6", kE});
+        zarasJavit({"Text39", "K", "Text45", "11111", "MaskEdBox6", "20261123"});
+        QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(), elotte);
+    }
+
+    // A file whose period leaves out the opening of the case its closing
+    // sheet closed: the link names a case the file does not carry. The sheet
+    // gets no link (never "closed nothing"): when this workstation later
+    // opens a case for the patient, a closing typed into that sheet's
+    // correction is refused and closes no case here.
+    void importWhoseLinkNamesACaseNotInTheFile()
+    {
+        QTemporaryDir atvitel;
+        const QString fajl = masikGepFajla(atvitel,
+                                           {QStringLiteral("CD20000042 1 2026.10.20. 2026.10.20."),
+                                            QStringLiteral("CD20000043 3 2026.11.05. 2026.11.05.")},
+                                           false);
+        QVERIFY(!fajl.isEmpty());
+        paciens(7, kTaj, QStringLiteral("Kovács János"));
+        const lum::exchange::ImportResult r = lum::exchange::importExchangeFile(fajl);
+        QVERIFY2(r.done(), qPrintable(r.message));
+        QCOMPARE(r.firstId, QStringLiteral("AB10000042"));
+        QCOMPARE(r.lastId, QStringLiteral("AB10000042"));
+        QCOMPARE(kapcsolatok(), QString()); // neither a case nor "closed nothing"
+
+        QVERIFY(ujLap(QStringLiteral("AB10000050"), QStringLiteral("1"), QStringLiteral("2026.11.20."),
+                      QStringLiteral("2026.11.01.")));
+        const QString elotte = sor(DbFile::Lumdata, esetekSql()).value("e").toString();
+        QCOMPARE(elotte, QStringLiteral("AB10000050:-:-"));
+        QVERIFY(betolt(QStringLiteral("AB10000042")));
+        check({"Text39", "", "MaskEdBox6", kE});
+        QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
+        settle();
+        QVERIFY(keretbeGepel({"Text39", "K", "Text45", "11111", "MaskEdBox6", "20261105"}));
+        m_script->clear();
+        QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
+        QCOMPARE(m_script->texts(), QStringList{lum::sheet::kKetsegesZaras});
+        QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(), elotte);
+    }
+
+    // From an older workstation, a case's opening sheet and the closing sheet
+    // that closed it, for a patient with a case open here: the closing sheet
+    // is linked to the case that came with it, and its correction edits that
+    // case, never the one open here.
+    void wholeCaseArrivingBesideALocalOpenCase()
+    {
+        QTemporaryDir atvitel;
+        const QString fajl = masikGepFajla(atvitel,
+                                           {QStringLiteral("CD20000042 1 2026.11.03. 2026.11.03."),
+                                            QStringLiteral("CD20000043 3 2026.11.10. 2026.11.09.")},
+                                           true);
+        QVERIFY(!fajl.isEmpty());
+        paciens(7, kTaj, QStringLiteral("Kovács János"));
+        QVERIFY(ujLap(QStringLiteral("AB10000001"), QStringLiteral("1"), QStringLiteral("2026.11.01."),
+                      QStringLiteral("2026.11.01.")));
+        const lum::exchange::ImportResult r = lum::exchange::importExchangeFile(fajl);
+        QVERIFY2(r.done(), qPrintable(r.message));
+        const QString nyito = r.firstId, zaro = r.lastId;
+        QCOMPARE(kapcsolatok(), zaro + QLatin1Char('>') + nyito);
+
+        QVERIFY(betolt(zaro));
+        check({"SSPanel63", nyito, "MaskEdBox5", "2026.11.03.", "Text39", "K", "MaskEdBox6", "2026.11.09."});
+        zarasJavit({"MaskEdBox6", "20261108"});
+        QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(),
+                 QStringLiteral("AB10000001:-:- ") + nyito + QStringLiteral(":K:2026.11.08."));
+    }
+
+    // Children of one parent: C1's case and C2's, both the parent's (his TAJ
+    // in TTAJSZAM). C1's closing sheet corrected to C2's TAJ takes its
+    // closing to C2's open case; neither the sibling's case nor the parent's
+    // own newer one stands in the way of C1's case opening again. Only a
+    // newer case of C1 himself does, and that is the reason given.
+    void closingMovedBetweenSiblings_data()
+    {
+        QTest::addColumn<QString>("kozben"); // "", "szulo": the parent's own case since, "gyerek": C1's newer case
+        QTest::addColumn<QString>("uzenet");
+        QTest::newRow("the sibling's open case") << QString() << QString();
+        QTest::newRow("and the parent's own newer case") << QStringLiteral("szulo") << QString();
+        QTest::newRow("the child's own newer case") << QStringLiteral("gyerek") << lum::sheet::kZarasNemNyithatoUjra;
+    }
+    void closingMovedBetweenSiblings()
+    {
+        QFETCH(QString, kozben);
+        QFETCH(QString, uzenet);
+        const QString p = kTaj, c1 = QStringLiteral("111111110"), c2 = QStringLiteral("222222220");
+        const QString c1Nev = QStringLiteral("Kovács Kata"), c2Nev = QStringLiteral("Kovács Bence");
+        const QString c1Szul = QStringLiteral("2020.03.04."), c2Szul = QStringLiteral("2018.05.06.");
+        paciens(7, p, QStringLiteral("Kovács János"));
+        const QString gyerek = QStringLiteral(
+            "INSERT INTO Paciensek (ID, TAJ, Neve, Irszam, City, Cim, Allampol_rov, Anyja_neve, Azon_tipus, Nem, "
+            "Szul_dat) VALUES (?, ?, ?, '1112', 'Régi város', 'Kő utca 3.', 'HUN', 'Kovács Anna', '1 - TAJ szám', "
+            "'2 - Nő', ?)");
+        sql(DbFile::Lumdata, gyerek, {8, c1, c1Nev, c1Szul});
+        sql(DbFile::Lumdata, gyerek, {9, c2, c2Nev, c2Szul});
+        QVERIFY(ujLap(QStringLiteral("AB10000001"), QStringLiteral("1"), QStringLiteral("2026.11.02."),
+                      QStringLiteral("2026.11.02."), QStringLiteral("K"), c1, c1Nev, c1Szul, p));
+        const QString eset = QStringLiteral("SELECT * FROM TAPPENZ WHERE TAZON = ?");
+        const QVariantMap e1Nyitva = sor(DbFile::Lumdata, eset, {QStringLiteral("AB10000001")});
+        QVERIFY(ujLap(QStringLiteral("AB10000002"), QStringLiteral("3"), QStringLiteral("2026.11.20."),
+                      QStringLiteral("2026.11.16."), QStringLiteral("K"), c1, c1Nev, c1Szul));
+        if (kozben == QStringLiteral("szulo"))
+            QVERIFY(ujLapok({"AB10000003 1 2026.11.21. 2026.11.21.", "AB10000004 3 2026.11.22. 2026.11.22."}));
+        if (kozben == QStringLiteral("gyerek"))
+            QVERIFY(ujLap(QStringLiteral("AB10000003"), QStringLiteral("1"), QStringLiteral("2026.11.25."),
+                          QStringLiteral("2026.11.25."), QStringLiteral("K"), c1, c1Nev, c1Szul, p));
+        QVERIFY(ujLap(QStringLiteral("AB10000005"), QStringLiteral("1"), QStringLiteral("2026.11.23."),
+                      QStringLiteral("2026.11.10."), QStringLiteral("K"), c2, c2Nev, c2Szul, p));
+        const QVariantMap e1 = sor(DbFile::Lumdata, eset, {QStringLiteral("AB10000001")});
+        QCOMPARE(e1.value("Gyertaj").toString(), c1);
+        QCOMPARE(e1.value("Kkallveg").toString(), QStringLiteral("2026.11.16."));
+        const QVariantMap e2 = sor(DbFile::Lumdata, eset, {QStringLiteral("AB10000005")});
+        QCOMPARE(e2.value("TTAJSZAM").toString(), p);
+        QVERIFY(e2.value("Megszmod").isNull());
+        const QString elotte = sor(DbFile::Lumdata, esetekSql()).value("e").toString();
+
+        QVERIFY(betolt(QStringLiteral("AB10000002")));
+        QVERIFY(tajGepel(c2));
+        m_script->clear();
+        QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
+        settle();
+        if (!uzenet.isEmpty()) {
+            QCOMPARE(m_script->texts(), QStringList{uzenet});
+            m_script->clear();
+            QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
+            QCOMPARE(m_script->texts(), QStringList{uzenet});
+            QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(), elotte);
+            return;
+        }
+        QVERIFY2(m_script->shown().isEmpty(), qPrintable(m_script->texts().join(QLatin1Char('|'))));
+        check({"SSPanel63", "AB10000005", "Text39", "K", "MaskEdBox6", "2026.11.16."});
+        QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
+        QVERIFY2(m_script->shown().isEmpty(), qPrintable(m_script->texts().join(QLatin1Char('|'))));
+        // C1's case is open again as its opening stored it; C2's is closed.
+        QCOMPARE(sor(DbFile::Lumdata, eset, {QStringLiteral("AB10000001")}), e1Nyitva);
+        const QVariantMap e2Utana = sor(DbFile::Lumdata, eset, {QStringLiteral("AB10000005")});
+        QCOMPARE(e2Utana.value("Megszmod").toString(), QStringLiteral("K"));
+        QCOMPARE(e2Utana.value("Kkallveg").toString(), QStringLiteral("2026.11.16."));
+        QVERIFY(kapcsolatok().contains(QStringLiteral("AB10000002>AB10000005")));
+    }
+
+    // When another program held lumdata.mdb at the start, the start's link
+    // step gives up at once (no wait of its own); the first load of a closing
+    // sheet in a large older folder then works the links out with the
+    // window's events going on.
+    void deferredWorkOutKeepsTheWindowAlive()
+    {
+        REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        paciens(7, kTaj, QStringLiteral("Kovács Éva"));
+        zartEsNyitottEset();
+        beavatkozas(QStringLiteral("AB10000001"));
+        beavatkozas(QStringLiteral("AB10000002"));
+        // The sheets of 15,000 other patients, each with two cases that its
+        // own closing sheets closed: opening, closing, opening, closing.
+        constexpr int kLapok = 60000;
+        sql(DbFile::Lumdata,
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1) "
+                           "INSERT INTO BETEG (Azonosito, Szem_szam, K_kep, F_datum) SELECT 'CD0' || printf('%07d', "
+                           "i + 1), printf('9%08d', i / 4), CASE i % 2 WHEN 0 THEN '1' ELSE '3' END, '2026.10.01.' "
+                           "FROM n")
+                .arg(kLapok));
+        sql(DbFile::Lumdata,
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 2 FROM n WHERE i + 2 < %1) "
+                           "INSERT INTO TAPPENZ (TAZON, TTAJSZAM, Megszmod, Trl, Kkallkezd) SELECT 'CD0' || "
+                           "printf('%07d', i + 1), printf('9%08d', i / 4), 'K', '0', '2026.10.01.' FROM n")
+                .arg(kLapok));
+        QVERIFY(betolt(QStringLiteral("AB10000001"))); // the window made, no closing sheet loaded
+        {
+            lum::test::LockingProcess masik(m_folder->file(QStringLiteral("lumdata.mdb")));
+            QVERIFY(masik.isLocked());
+            QElapsedTimer ido;
+            ido.start();
+            QVERIFY(!lum::sheet::zarasKapcsolatokElokesziteseProba()); // the start
+            QVERIFY2(ido.elapsed() < 1000, qPrintable(QString::number(ido.elapsed())));
+        }
+        lum::test::EventBeat utem;
+        QVERIFY(betolt(QStringLiteral("AB10000002")));
+        utem.stop();
+        check({"SSPanel63", "AB10000001", "Text39", "3", "MaskEdBox6", "2026.11.09."});
+        QCOMPARE(lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM TappenzZaras")).toInt(),
+                 kLapok / 2 + 1);
+        QVERIFY2(utem.longestGapMs() <= lum::test::kLongestQuietMs, qPrintable(QString::number(utem.longestGapMs())));
     }
 
     // A closing sheet stored while the patient had no open case closed

@@ -694,9 +694,11 @@ private slots:
         QCOMPARE(m_script->shown().size(), button == QStringLiteral("Command1") ? 1 : 0);
     }
 
-    // Enter in the name mode for a patient without a TAJ (none, empty or
-    // blanks) narrows to no sheet, never to the sheets stored with the same
-    // empty or blank TAJ of other patients; a namesake with a TAJ keeps his.
+    // Enter in the name mode for a patient without a TAJ (none, empty, or
+    // white space: blanks, a tab, a no-break space) narrows to no sheet,
+    // never to the sheets stored with the same TAJ of other patients or of
+    // nobody, as every look-up takes such a TAJ for none; a namesake with a
+    // TAJ keeps his.
     void nameNarrowingOfAPatientWithoutTaj_data()
     {
         QTest::addColumn<QString>("name");
@@ -704,6 +706,9 @@ private slots:
         QTest::newRow("Null TAJ") << QStringLiteral("Zöld Nulla") << 0;
         QTest::newRow("empty TAJ") << QStringLiteral("Zöld Üres") << 0;
         QTest::newRow("blank TAJ") << QStringLiteral("Zöld Szóköz") << 0;
+        QTest::newRow("tab TAJ") << QStringLiteral("Zöld Tab") << 0;
+        QTest::newRow("blanks with a tab") << QStringLiteral("Zöld Vegyes") << 0;
+        QTest::newRow("no-break space TAJ") << QStringLiteral("Zöld Nbsp") << 0;
         QTest::newRow("a namesake with a TAJ") << QStringLiteral("Arany János") << 1;
     }
     void nameNarrowingOfAPatientWithoutTaj()
@@ -712,18 +717,25 @@ private slots:
         QFETCH(int, rows);
         sql(DbFile::Lumdata, QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (6, NULL, 'Zöld Nulla'), "
                                             "(7, '', 'Zöld Üres'), (8, '  ', 'Zöld Szóköz'), (9, '', 'Barna Ede'), "
-                                            "(10, '  ', 'Barna Feri'), (11, '', 'Arany János')"));
+                                            "(10, '  ', 'Barna Feri'), (11, '', 'Arany János'), "
+                                            "(12, char(9), 'Zöld Tab'), (13, ' ' || char(9) || ' ', 'Zöld Vegyes'), "
+                                            "(14, char(160), 'Zöld Nbsp'), (15, char(9), 'Barna Géza')"));
+        // Sheets stored with those same TAJs: another patient's, and nobody's.
         sql(DbFile::Lumdata, QStringLiteral("INSERT INTO BETEG (Azonosito, Szem_szam, F_datum, F_ido, Naplo, "
                                             "Szakrend, PaciensID) VALUES "
                                             "('AB30000001', '', '2026.06.01.', '08:00:00', 20, '0100', 9), "
                                             "('AB30000002', '  ', '2026.06.02.', '08:00:00', 21, '0100', 10), "
                                             "('AB30000003', NULL, '2026.06.03.', '08:00:00', 22, '0100', 6), "
-                                            "('AB30000004', '', '2026.06.04.', '08:00:00', 23, '0100', 7)"));
+                                            "('AB30000004', '', '2026.06.04.', '08:00:00', 23, '0100', 7), "
+                                            "('AB30000005', char(9), '2026.06.05.', '08:00:00', 24, '0100', 15), "
+                                            "('AB30000006', ' ' || char(9) || ' ', '2026.06.06.', '08:00:00', 25, "
+                                            "'0100', 0), "
+                                            "('AB30000007', char(160), '2026.06.07.', '08:00:00', 26, '0100', 0)"));
         m_w = std::make_unique<modindulForm>();
         m_w->show();
         m_w->Form_Activate();
         QVERIFY(activate());
-        QCOMPARE(w().SSPanel4->text(), QStringLiteral("10"));
+        QCOMPARE(w().SSPanel4->text(), QStringLiteral("13"));
         QTest::mouseClick(w().Option2, Qt::LeftButton);
         QVERIFY(lum::test::typeKeys(name) && answered());
         QVERIFY(lum::test::pressKey(Qt::Key_Return));
@@ -731,7 +743,7 @@ private slots:
         if (rows)
             QCOMPARE(azon(), QStringLiteral("AB10000006"));
         else
-            QCOMPARE(w().SSPanel4->text(), QStringLiteral("10")); // the count stays
+            QCOMPARE(w().SSPanel4->text(), QStringLiteral("13")); // the count stays
         QVERIFY(m_script->shown().isEmpty());
     }
 

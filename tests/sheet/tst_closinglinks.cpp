@@ -5,6 +5,7 @@
 #include "data/database.h"
 #include "sheet/closinglinks.h"
 #include "tests/sheet/sheetfixture.h"
+#include "tests/support/statementtrace.h"
 #include "tests/support/workfolder.h"
 
 #include <QSqlQuery>
@@ -45,6 +46,17 @@ void esetek(const QStringList &s)
           s);
 }
 
+// Links kept before the run, "sheet>case" ("-": closed nothing).
+void kapcsolatokElotte(const QStringList &s)
+{
+    sql(DbFile::Lumdata, lum::sheet::zarasTablaDdl(QStringLiteral("main")));
+    for (const QString &k : s) {
+        const QStringList p = k.split(QLatin1Char('>'));
+        sql(DbFile::Lumdata, QStringLiteral("INSERT INTO TappenzZaras VALUES (?, ?)"),
+            {p[0], p[1] == QStringLiteral("-") ? QVariant() : QVariant(p[1])});
+    }
+}
+
 // The links kept, "sheet>case" ("-" for a sheet that closed nothing).
 QString kapcsolatok()
 {
@@ -72,40 +84,70 @@ private slots:
     {
         QTest::addColumn<QStringList>("lap");
         QTest::addColumn<QStringList>("eset");
+        QTest::addColumn<QStringList>("elotte"); // links kept before
         QTest::addColumn<QString>("vart");
         const QString p = kTaj;
         QTest::newRow("two cases, each closed by the next closing sheet")
             << QStringList{"AB10000001:" + p + ":1", "AB10000002:" + p + ":3", "AB10000003:" + p + ":4",
                            "AB10000004:" + p + ":2", "AB10000005:" + p + ":5"}
-            << QStringList{"AB10000001:" + p + "::K:0", "AB10000004:" + p + "::K:0"}
+            << QStringList{"AB10000001:" + p + "::K:0", "AB10000004:" + p + "::K:0"} << QStringList{}
             << "AB10000002>AB10000001 AB10000003>- AB10000005>AB10000004";
+        // The folder already has the table, with the links of the sheets a
+        // later version stored; the older sheets without one get theirs.
+        QTest::newRow("older closings of a folder that has the table")
+            << QStringList{"AB10000001:" + p + ":1", "AB10000002:" + p + ":3", "AB10000003:" + p + ":1",
+                           "AB10000004:" + p + ":3", "AB10000005:" + p + ":1", "AB10000006:" + p + ":3"}
+            << QStringList{"AB10000001:" + p + "::K:0", "AB10000003:" + p + "::K:0", "AB10000005:" + p + "::K:0"}
+            << QStringList{"AB10000004>AB10000003"}
+            << "AB10000002>AB10000001 AB10000004>AB10000003 AB10000006>AB10000005";
+        // A closing stays when its sheet's code is taken off, and its link
+        // with it: the case is that sheet's, never a later closing sheet's.
+        QTest::newRow("a kept link of a sheet coded 0 now")
+            << QStringList{"AB10000001:" + p + ":1", "AB10000002:" + p + ":0", "AB10000003:" + p + ":3"}
+            << QStringList{"AB10000001:" + p + "::K:0"} << QStringList{"AB10000002>AB10000001"}
+            << "AB10000002>AB10000001 AB10000003>-";
+        // The link of a deleted sheet (an earlier version's delete keeps it)
+        // gives the case to that sheet.
+        QTest::newRow("the kept link of a deleted sheet")
+            << QStringList{"AB10000001:" + p + ":1", "AB10000003:" + p + ":3"}
+            << QStringList{"AB10000001:" + p + "::K:0"} << QStringList{"AB10000002>AB10000001"}
+            << "AB10000002>AB10000001 AB10000003>-";
+        QTest::newRow("a deleted sheet's closing and a later case closed by the next sheet")
+            << QStringList{"AB10000001:" + p + ":1", "AB10000003:" + p + ":1", "AB10000004:" + p + ":3"}
+            << QStringList{"AB10000001:" + p + "::K:0", "AB10000003:" + p + "::K:0"}
+            << QStringList{"AB10000002>AB10000001"} << "AB10000002>AB10000001 AB10000004>AB10000003";
         QTest::newRow("a closing before any case closed nothing; the open case stays open")
             << QStringList{"AB10000001:" + p + ":3", "AB10000002:" + p + ":1"}
-            << QStringList{"AB10000002:" + p + "::" + ":0"} << "AB10000001>-";
+            << QStringList{"AB10000002:" + p + "::" + ":0"} << QStringList{} << "AB10000001>-";
         QTest::newRow("a parent's case of a child, closed on the parent's own sheet")
             << QStringList{"AB10000001:" + p + ":1", "AB10000002:" + kSzulo + ":3"}
-            << QStringList{"AB10000001:" + kSzulo + ":" + p + ":K:0"} << "AB10000002>AB10000001";
+            << QStringList{"AB10000001:" + kSzulo + ":" + p + ":K:0"} << QStringList{} << "AB10000002>AB10000001";
         QTest::newRow("a case deleted while open plays no part")
             << QStringList{"AB10000001:" + p + ":1", "AB10000002:" + p + ":1", "AB10000003:" + p + ":3"}
-            << QStringList{"AB10000001:" + p + "::" + ":1", "AB10000002:" + p + "::K:0"} << "AB10000003>AB10000002";
+            << QStringList{"AB10000001:" + p + "::" + ":1", "AB10000002:" + p + "::K:0"} << QStringList{}
+            << "AB10000003>AB10000002";
         QTest::newRow("identifiers against the stored order: cannot tell")
             << QStringList{"AB10000003:" + p + ":1", "AB10000002:" + p + ":3"}
-            << QStringList{"AB10000003:" + p + "::K:0"} << "";
+            << QStringList{"AB10000003:" + p + "::K:0"} << QStringList{} << "";
         QTest::newRow("a closed case no later sheet closed: cannot tell")
             << QStringList{"AB10000001:" + p + ":3", "AB10000002:" + p + ":1"}
-            << QStringList{"AB10000002:" + p + "::K:0"} << "";
+            << QStringList{"AB10000002:" + p + "::K:0"} << QStringList{} << "";
         QTest::newRow("a case without its opening sheet: cannot tell")
-            << QStringList{"AB10000002:" + p + ":3"} << QStringList{"AB10000001:" + p + "::K:0"} << "";
-        QTest::newRow("a sheet without a TAJ: no link") << QStringList{"AB10000001: :3"} << QStringList{} << "";
+            << QStringList{"AB10000002:" + p + ":3"} << QStringList{"AB10000001:" + p + "::K:0"} << QStringList{} << "";
+        QTest::newRow("a sheet without a TAJ: no link")
+            << QStringList{"AB10000001: :3"} << QStringList{} << QStringList{} << "";
     }
     void workedOut()
     {
         QFETCH(QStringList, lap);
         QFETCH(QStringList, eset);
+        QFETCH(QStringList, elotte);
         QFETCH(QString, vart);
         lapok(lap);
         esetek(eset);
-        lum::sheet::zarasKapcsolatokElokeszitese();
+        if (!elotte.isEmpty())
+            kapcsolatokElotte(elotte);
+        lum::sheet::zarasKapcsolatokLevezetese();
         QCOMPARE(kapcsolatok(), vart);
     }
 
@@ -116,15 +158,54 @@ private slots:
     {
         lapok({"AB10000001:" + kTaj + ":1", "AB10000002:" + kTaj + ":3"});
         esetek({"AB10000001:" + kTaj + "::K:0"});
-        sql(DbFile::Lumdata, lum::sheet::zarasTablaDdl(QStringLiteral("main")));
-        sql(DbFile::Lumdata, QStringLiteral("INSERT INTO TappenzZaras VALUES ('AB10000002', 'AB10000001')"));
-        const qint64 utolso =
+        kapcsolatokElotte({"AB10000002>AB10000001"});
+        lum::sheet::ErkezettLapok erkezett;
+        erkezett.utolsoLap =
             lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT MAX(rowid) FROM BETEG")).toLongLong();
+        erkezett.utolsoEset =
+            lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT MAX(rowid) FROM TAPPENZ")).toLongLong();
         lapok({"AB10000003:" + kTaj + ":1", "AB10000004:" + kTaj + ":3", "AB10000005:" + kTaj + ":4"});
         esetek({"AB10000003:" + kTaj + "::K:0"});
-        const lum::sheet::ZarasLevezetes r = lum::sheet::zarasKapcsolatokLevezetese(utolso);
+        const lum::sheet::ZarasLevezetes r =
+            lum::sheet::erkezettLapokKapcsolatai(lum::data::db(DbFile::Lumdata), erkezett);
         QCOMPARE(r.kapcsolt, 2);
         QCOMPARE(kapcsolatok(), QStringLiteral("AB10000002>AB10000001 AB10000004>AB10000003 AB10000005>-"));
+    }
+
+    // Worked out once, the folder notes the closing sheets stored later
+    // without a link, whichever program stores them (an earlier version run
+    // on the folder again, the table browser): the next start works out
+    // those, and only those. With nothing noted, the start reads no sheet.
+    void laterSheetsWorkedOutAtTheNextStart()
+    {
+        const QString p = kTaj;
+        lapok({"AB10000001:" + p + ":1", "AB10000002:" + p + ":3", "AB10000003:" + p + ":3"});
+        esetek({"AB10000001:" + p + "::K:0"});
+        // a closing sheet whose case is gone: cannot tell
+        lapok({"AB10000004:" + kSzulo + ":3"});
+        esetek({"AB10000009:" + kSzulo + "::K:0"});
+        QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba());
+        QCOMPARE(kapcsolatok(), QStringLiteral("AB10000002>AB10000001 AB10000003>-"));
+        {
+            lum::test::StatementTrace nyom(lum::data::db(DbFile::Lumdata));
+            QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba());
+            nyom.stop();
+            QVERIFY2(nyom.statements().size() <= 3, qPrintable(nyom.statements().join(QLatin1Char('|'))));
+            for (const QString &u : nyom.statements())
+                QVERIFY2(!u.contains(QStringLiteral("BETEG"), Qt::CaseInsensitive), qPrintable(u));
+        }
+
+        // An earlier version stores an opening and its closing, and gives a
+        // sheet coded 0 a closing code, none with a link.
+        lapok({"AB10000005:" + p + ":1", "AB10000006:" + p + ":0", "AB10000007:" + p + ":1", "AB10000008:" + p + ":3"});
+        esetek({"AB10000005:" + p + "::K:0", "AB10000007:" + p + "::K:0"});
+        sql(DbFile::Lumdata, QStringLiteral("UPDATE BETEG SET K_kep = '4' WHERE Azonosito = 'AB10000006'"));
+        QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba());
+        QCOMPARE(kapcsolatok(), QStringLiteral("AB10000002>AB10000001 AB10000003>- AB10000006>AB10000005 "
+                                               "AB10000008>AB10000007"));
+        // Once: a sheet the records cannot tell about is not tried again.
+        QCOMPARE(lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM TappenzZarasFuggo")).toInt(),
+                 0);
     }
 };
 
