@@ -774,15 +774,11 @@ std::optional<Kor> teendo(QSqlDatabase db)
 void elokeszites(QSqlDatabase db, Kor kor)
 {
     lum::data::ProgressPump pump(db);
-    // Inside the caller's transaction, a savepoint of it. Otherwise a
-    // transaction of its own, whose commit (a whole folder's links written
-    // to the disk) runs beside the window.
-    if (!sqlite3_get_autocommit(lum::data::handleOf(db))) {
-        egysegben(db, [&] { return levezetes(db, kor, {}, &pump); });
-        return;
-    }
+    // A unit of its own (a savepoint inside the caller's transaction), whose
+    // commit (a whole folder's links written to the disk) runs beside the
+    // window.
     lum::data::Transaction t(db);
-    egysegben(db, [&] { return levezetes(db, kor, {}, &pump); });
+    levezetes(db, kor, {}, &pump);
     t.commitBeside();
 }
 
