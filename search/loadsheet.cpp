@@ -184,7 +184,15 @@ void tappenz(SheetRecord &r, const QVariantMap &lap)
         // the save keeps with it (the save's correction works on the same).
         // Shown with its closing values, storing the sheet unchanged changes
         // nothing; where several cases can be it, none is shown.
-        const auto eset = lum::sheet::javitottZaroLapEsete(r.SSPanel54, r.Text15).eset;
+        // A link still to be worked out while another program holds the
+        // file shows no case now; the save of a typed closing tells why.
+        std::optional<lum::sheet::TappenzEset> eset;
+        try {
+            eset = lum::sheet::javitottZaroLapEsete(r.SSPanel54, r.Text15).eset;
+        } catch (const lum::data::DbError &e) {
+            if (!lum::data::isInUse(e))
+                throw;
+        }
         if (eset && eset->lezart())
             t = elsoSor(QStringLiteral("SELECT * FROM TAPPENZ WHERE rowid = ?"), {eset->rowid});
     }

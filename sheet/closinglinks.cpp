@@ -813,7 +813,7 @@ void zarasKapcsolatokElokeszitese()
         elokeszites(db, *kor);
 }
 
-bool zarasKapcsolatokElokesziteseProba()
+bool zarasKapcsolatokElokesziteseProba(lum::data::DbError *hiba)
 {
     try {
         const QSqlDatabase db = lum::data::db(DbFile::Lumdata);
@@ -826,7 +826,9 @@ bool zarasKapcsolatokElokesziteseProba()
         if (const std::optional<Kor> kor = teendo(db))
             elokeszites(db, *kor);
         return true;
-    } catch (const lum::data::DbError &) {
+    } catch (const lum::data::DbError &e) {
+        if (hiba)
+            *hiba = e;
         return false;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/database.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -78,7 +80,7 @@ void zarasKapcsolatokElokeszitese();
 // The same without waiting for a file another program holds (not even to
 // look whether anything is to be done), and without a word when it cannot
 // be done now (it is tried again at the next start, load or export); false
-// then.
-bool zarasKapcsolatokElokesziteseProba();
+// then, with the reason in `hiba` when it is given.
+bool zarasKapcsolatokElokesziteseProba(lum::data::DbError *hiba = nullptr);
 
 } // namespace lum::sheet

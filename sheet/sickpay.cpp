@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/lookups.h"
+#include "data/sqlerror.h"
 #include "platform/clock.h"
 #include "platform/datetext.h"
 #include "platform/dialogs.h"
@@ -114,7 +115,8 @@ ZaroLapEsete javitottZaroLapEsete(const QString &azonosito, const QString &taj)
     // What is still to be worked out (a folder never worked out, closing
     // sheets stored since without a link) is worked out now, unless another
     // program holds the file; then the sheet is answered as it is.
-    zarasKapcsolatokElokesziteseProba();
+    lum::data::DbError nemLevezetheto{QString()};
+    const bool levezetve = zarasKapcsolatokElokesziteseProba(&nemLevezetheto);
     bool semmitNemZart = false;
     if (lum::data::hasTable(DbFile::Lumdata, QStringLiteral("TappenzZaras"))) {
         QSqlQuery q = lum::data::exec(DbFile::Lumdata,
@@ -142,6 +144,11 @@ ZaroLapEsete javitottZaroLapEsete(const QString &azonosito, const QString &taj)
         // Stored with a closing code and no link: which case its save closed
         // could not be worked out from the records.
         if (!semmitNemZart && k >= 3 && k <= 5) {
+            // Its link may only be waiting for a file another program
+            // holds: that is the cause the user is told, not that the
+            // records cannot tell.
+            if (!levezetve && lum::data::isInUse(nemLevezetheto))
+                throw nemLevezetheto;
             out.ketseges = true;
             return out;
         }

@@ -2,6 +2,8 @@
 // field compared with the stored rows, the failures that must load nothing,
 // and a correction stored again by the entry window's save.
 #include "data/database.h"
+#include "data/progress.h"
+#include "data/sqlerror.h"
 #include "data/workfolder.h"
 #include "exchange/exchangedb.h"
 #include "platform/clock.h"
@@ -1441,6 +1443,37 @@ private slots:
         QCOMPARE(lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM TappenzZaras")).toInt(),
                  kLapok / 2 + 1);
         QVERIFY2(utem.longestGapMs() <= lum::test::kLongestQuietMs, qPrintable(QString::number(utem.longestGapMs())));
+    }
+
+    // An older closing sheet whose link is still to be worked out while
+    // another program writes the file: its typed closing is refused with the
+    // file in use, the cause, not with its case that cannot be told; once
+    // the other program has let go, the same correction is stored.
+    void pendingClosingWhileAnotherProgramWrites()
+    {
+        REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        QVERIFY(ketLezartEset(QStringLiteral("2026.11.18.")));
+        jelzokNelkul();
+        sql(DbFile::Lumdata, QStringLiteral("DELETE FROM TappenzZaras WHERE ZaroAzon IN ('AB10000002', 'AB10000004')"));
+        lum::test::shortenBusyWait(150);
+        {
+            lum::test::LockingProcess masik(m_folder->file(QStringLiteral("lumdata.mdb")),
+                                            lum::test::LockingProcess::Reserved);
+            QVERIFY(masik.isLocked());
+            QVERIFY(betolt(QStringLiteral("AB10000004")));
+            QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
+            settle();
+            QVERIFY(keretbeGepel({"MaskEdBox6", "20261203"}));
+            m_script->clear();
+            QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
+            const QString shown = m_script->texts().join(QLatin1Char('|'));
+            QVERIFY2(shown.contains(lum::data::kInUseText), qPrintable(shown));
+            QVERIFY2(!shown.contains(lum::sheet::kKetsegesZaras), qPrintable(shown));
+        }
+        lum::data::waitForLocks(lum::data::handleOf(lum::data::db(DbFile::Lumdata)), lum::data::kBusyTimeoutMs);
+        zarasJavit({"Text39", "H", "MaskEdBox6", "20261203"});
+        QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(),
+                 QStringLiteral("AB10000001:K:2026.11.16. AB10000003:H:2026.12.03."));
     }
 
     // A closing sheet stored while the patient had no open case closed
