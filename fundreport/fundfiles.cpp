@@ -191,6 +191,22 @@ QString runFailureText(int number)
                : QStringLiteral("Hiba történt! Leválogatás nem futtatható") + QString::number(number);
 }
 
+// The text with reasonLines, when there are any, on lines of their own below it.
+QString withLines(QString text, const QStringList &reasonLines)
+{
+    for (const QString &line : reasonLines)
+        text += QLatin1Char('\n') + line;
+    return text;
+}
+
+// A file error's cause as a line of its own below a message; none where the
+// number does not tell it.
+QStringList fileReasonLine(int number)
+{
+    const QString reason = fileErrorReason(number);
+    return reason.isEmpty() ? QStringList() : QStringList{reason};
+}
+
 // The writer's failure message; reasonLines, when there are any, on lines of their own below it.
 void showWriterFailureText(int number, const QStringList &reasonLines, QWidget *parent, FailureNumber shown)
 {
@@ -199,18 +215,24 @@ void showWriterFailureText(int number, const QStringList &reasonLines, QWidget *
                         QString(), parent);
         return;
     }
-    QString text = QStringLiteral("Hiba történt az adatkiírás során!")
-                   + (shown == FailureNumber::Shown ? QString::number(number) : QString());
-    for (const QString &line : reasonLines)
-        text += QLatin1Char('\n') + line;
-    lum::ui::msgBox(text, lum::ui::OkOnly | int(lum::ui::Critical), QStringLiteral("Hiba mentés közben"), parent);
+    const QString text = QStringLiteral("Hiba történt az adatkiírás során!")
+                         + (shown == FailureNumber::Shown ? QString::number(number) : QString());
+    lum::ui::msgBox(withLines(text, reasonLines), lum::ui::OkOnly | int(lum::ui::Critical),
+                    QStringLiteral("Hiba mentés közben"), parent);
 }
 
 } // namespace
 
+QString fileErrorReason(int number)
+{
+    return number == errnum::DiskFull ? lum::err::kDiskFullText : QString();
+}
+
 void showRunFailure(int number, QWidget *parent)
 {
-    lum::ui::msgBox(runFailureText(number), lum::ui::OkOnly | int(lum::ui::Critical), QString(), parent);
+    const QStringList reason = number == lum::err::DiskNotReady ? QStringList() : fileReasonLine(number);
+    lum::ui::msgBox(withLines(runFailureText(number), reason), lum::ui::OkOnly | int(lum::ui::Critical), QString(),
+                    parent);
 }
 
 int numberOf(const lum::data::DbError &error)
@@ -233,15 +255,13 @@ QStringList reasonLine(const lum::data::DbError &error)
 
 void showRunFailure(const lum::data::DbError &error, QWidget *parent)
 {
-    QString text = runFailureText(numberOf(error));
-    for (const QString &line : reasonLine(error))
-        text += QLatin1Char('\n') + line;
-    lum::ui::msgBox(text, lum::ui::OkOnly | int(lum::ui::Critical), QString(), parent);
+    lum::ui::msgBox(withLines(runFailureText(numberOf(error)), reasonLine(error)),
+                    lum::ui::OkOnly | int(lum::ui::Critical), QString(), parent);
 }
 
 void showWriterFailure(int number, QWidget *parent, FailureNumber shown)
 {
-    showWriterFailureText(number, {}, parent, shown);
+    showWriterFailureText(number, fileReasonLine(number), parent, shown);
 }
 
 void showWriterFailure(const lum::data::DbError &error, QWidget *parent, FailureNumber shown)

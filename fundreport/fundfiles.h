@@ -84,9 +84,16 @@ int packArchive(const QString &folder, const QString &fileName, const QString &a
 // before it packs and after a failure.
 void removeArchiverLeftovers(const QString &folder);
 
+// What a user reads of a file error's cause, where its number tells it: the
+// full-disk text for 61. Empty where the number alone cannot tell the cause
+// (70 is a file another program holds as much as a folder the user may not
+// write, 75 any other refusal): the number then stands alone.
+QString fileErrorReason(int number);
+
 // The report window's rule for a failed write test or extraction:
 // "Nem található az elérési útvonal!" for a drive that is not ready (71),
-// otherwise "Hiba történt! Leválogatás nem futtatható" and the number.
+// otherwise "Hiba történt! Leválogatás nem futtatható" and the number, the
+// cause (fileErrorReason) on a line below when the number tells it.
 void showRunFailure(int number, QWidget *parent = nullptr);
 // The number a run gives a database error: its own, or 75 when it has none.
 int numberOf(const lum::data::DbError &error);
@@ -97,7 +104,8 @@ void showRunFailure(const lum::data::DbError &error, QWidget *parent = nullptr);
 // The report writers' rule: "A megadott útvonal hibás!" for 71 and 76,
 // otherwise "Hiba történt az adatkiírás során!", titled "Hiba mentés
 // közben", followed by the number (the regular and EU reports) or alone (the
-// correction report); a database error's cause on a line below, as above.
+// correction report); a file error's cause (fileErrorReason) or a database
+// error's on a line below, as above.
 enum class FailureNumber { Shown, Hidden };
 void showWriterFailure(int number, QWidget *parent = nullptr, FailureNumber shown = FailureNumber::Shown);
 void showWriterFailure(const lum::data::DbError &error, QWidget *parent = nullptr,

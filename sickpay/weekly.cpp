@@ -48,6 +48,15 @@ QString blanks(int n)
     return QString(n, QLatin1Char(' '));
 }
 
+// A file of the run that could not be written, by its name and number, with
+// its cause on a line below where the number tells it.
+QString writeFailureText(const QString &name, int number)
+{
+    const QString text = QStringLiteral("Hiba történt a(z) %1 írásakor! (%2)").arg(name).arg(number);
+    const QString cause = lum::fundreport::fileErrorReason(number);
+    return cause.isEmpty() ? text : text + QStringLiteral("\r\n") + cause;
+}
+
 // The report record's forms: the value trimmed, then padded.
 QString right(const QVariant &value, int width)
 {
@@ -303,7 +312,7 @@ RunResult runReport(const RunInput &input, const QString &outputFolder, const QD
             result.error = lum::fundreport::writeWholeFile(inFolder(work, kClosedList), lum::text::crlfLines(listLines(Step::Closed, input, made, closed)));
         }
         if (result.error != 0) {
-            result.message = QStringLiteral("Hiba történt a(z) %1 írásakor! (%2)").arg(failedStep).arg(result.error);
+            result.message = writeFailureText(failedStep, result.error);
             return result;
         }
 
@@ -329,7 +338,7 @@ RunResult runReport(const RunInput &input, const QString &outputFolder, const QD
         }
         result.error = lum::fundreport::writeWholeFile(inFolder(work, result.reportFile), lum::text::crlfLines(lines));
         if (result.error != 0) {
-            result.message = QStringLiteral("Hiba történt a(z) %1 írásakor! (%2)").arg(failedStep).arg(result.error);
+            result.message = writeFailureText(failedStep, result.error);
             return result;
         }
     } catch (const lum::text::FieldOverflow &e) {
@@ -343,21 +352,29 @@ RunResult runReport(const RunInput &input, const QString &outputFolder, const QD
         return result;
     }
 
-    // Delivery: the marker, then the copies; every failure is told.
+    // Delivery: the marker, then the copies; every failure is told, with its
+    // cause where its number tells it.
     if (feedback.delivering)
         feedback.delivering();
     const QString out = outputFolder.trimmed().isEmpty() ? work : outputFolder;
-    QStringList failures;
+    QStringList failures, causes;
+    const auto failed = [&](const QString &name, int number) {
+        failures << QStringLiteral("%1 (%2)").arg(name).arg(number);
+        const QString cause = lum::fundreport::fileErrorReason(number);
+        if (!cause.isEmpty() && !causes.contains(cause))
+            causes << cause;
+    };
     const QString marker = input.fundCode + QStringLiteral(".id");
     if (const int n = lum::fundreport::createEmptyFile(inFolder(out, marker)))
-        failures << QStringLiteral("%1 (%2)").arg(marker).arg(n);
+        failed(marker, n);
     for (const QString &name : {result.reportFile, kBegunList, kClosedList})
         if (const int n = lum::fundreport::copyReplacing(inFolder(work, name), inFolder(out, name)))
-            failures << QStringLiteral("%1 (%2)").arg(name).arg(n);
+            failed(name, n);
     if (!failures.isEmpty()) {
         result.end = RunEnd::Undelivered;
-        result.message = QStringLiteral("A jelentés elkészült a munkakönyvtárban, de a kimeneti mappába nem került át:\r\n")
-                         + failures.join(QStringLiteral("\r\n"));
+        result.message =
+            QStringLiteral("A jelentés elkészült a munkakönyvtárban, de a kimeneti mappába nem került át:\r\n")
+            + (failures + causes).join(QStringLiteral("\r\n"));
         return result;
     }
     result.end = RunEnd::Done;

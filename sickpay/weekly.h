@@ -116,7 +116,8 @@ struct RunResult {
 // The whole run: empties Leval_tp and fills it in one transaction, writes
 // the two lists and the report file into the working folder, then the
 // marker into the output folder (the working folder when it is empty) and
-// copies the three files there.
+// copies the three files there. A file failure names its cause where the
+// number tells it (the full disk).
 RunResult runReport(const RunInput &input, const QString &outputFolder, const QDate &made,
                     const Feedback &feedback = {});
 

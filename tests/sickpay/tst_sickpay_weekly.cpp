@@ -150,6 +150,10 @@ int levalRows()
     return lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT COUNT(*) FROM Leval_tp")).toInt();
 }
 
+// The files of the weekly run of kWeekly.
+const QStringList kWeeklyFiles{QStringLiteral("k0121001.007"), QStringLiteral("KULDOTPF.txt"),
+                               QStringLiteral("KULDOTPK.txt")};
+
 } // namespace
 
 class TestSickpayWeekly : public QObject {
@@ -502,6 +506,23 @@ private slots:
         QCOMPARE(int(r.end), int(RunEnd::Failed));
         QCOMPARE(r.message, QStringLiteral("Hiba történt a leválogatás során!\r\n") + lum::err::kDiskFullText);
         QCOMPARE(lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT COUNT(*) FROM Leval_tp")).toInt(), 1);
+    }
+
+    // A full output folder: the files stay whole in the working folder, none
+    // is copied, and below the files and their numbers the message says why.
+    void fullOutputFolder()
+    {
+        lum::test::FullFolder out;
+        QVERIFY2(out.ok(), "a small file system is mounted for this test (run as root, as CI does)");
+        const RunResult r = runReport(checked(kWeekly), out.path() + u'/', kMade);
+        QCOMPARE(int(r.end), int(RunEnd::Undelivered));
+        QCOMPARE(r.message,
+                 QStringLiteral("A jelentés elkészült a munkakönyvtárban, de a kimeneti mappába nem került át:\r\n"
+                                "k0121001.007 (61)\r\nKULDOTPF.txt (61)\r\nKULDOTPK.txt (61)\r\n")
+                     + lum::err::kDiskFullText);
+        for (const QString &name : kWeeklyFiles)
+            COMPARE_BYTES(readFile(m_folder->file(name)), golden(QStringLiteral("weekly/") + name));
+        QCOMPARE(out.files(), QStringList{QStringLiteral("1201.id")});
     }
 
     // No output folder: the working folder takes the marker; an existing
