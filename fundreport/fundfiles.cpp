@@ -2,10 +2,10 @@
 
 #include "data/database.h"
 #include "data/sqlerror.h"
-#include "platform/ansitext.h"
 #include "platform/dialogs.h"
 #include "platform/fileerrors.h"
 #include "platform/process.h"
+#include "platform/replacefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -77,15 +77,77 @@ int createEmptyFile(const QString &path)
     return 0;
 }
 
+namespace {
+
+// The number the report handlers test for a failed step of a file written
+// whole: as the ANSI writer numbers it, and a write that fails on a volume
+// without room left for its bytes is a full disk.
+int numberOf(const lum::files::ReplaceResult &result, const QString &path, qsizetype size)
+{
+    switch (result.step) {
+    case lum::files::Step::None: return 0;
+    case lum::files::Step::Open:
+        if (!QFileInfo(path).absoluteDir().exists())
+            return lum::err::PathNotFound;
+        return lum::err::fromErrno(result.error, QFileInfo::exists(path));
+    case lum::files::Step::Write: {
+        if (lum::err::fromErrno(result.error) == errnum::DiskFull)
+            return errnum::DiskFull;
+        const QStorageInfo volume(QFileInfo(path).absolutePath());
+        if (volume.isValid() && volume.isReady() && volume.bytesAvailable() < size + 4096)
+            return errnum::DiskFull;
+        return lum::err::DiskNotReady;
+    }
+    case lum::files::Step::Rename: return lum::err::fromErrno(result.error);
+    }
+    return lum::err::PathFileAccess;
+}
+
+} // namespace
+
+struct StagedFiles::Staged {
+    Staged(const QString &p, qsizetype s) : path(p), size(s), file(p) {}
+    QString path;
+    qsizetype size;
+    lum::files::Replacement file;
+};
+
+StagedFiles::StagedFiles() = default;
+StagedFiles::~StagedFiles() = default;
+
+int StagedFiles::stage(const QString &path, const QByteArray &bytes)
+{
+    m_files.push_back(std::make_unique<Staged>(path, bytes.size()));
+    lum::files::Replacement &file = m_files.back()->file;
+    file.write(bytes.constData(), bytes.size());
+    const int number = numberOf(file.finish(), path, bytes.size());
+    if (number != 0)
+        m_failedPath = path;
+    return number;
+}
+
+int StagedFiles::place()
+{
+    for (size_t i = 0; i < m_files.size(); ++i) {
+        const Staged &f = *m_files[i];
+        const int number = numberOf(m_files[i]->file.commit(), f.path, f.size);
+        if (number == 0)
+            continue;
+        // Together or not at all: the files placed before it go again.
+        for (size_t j = 0; j < i; ++j)
+            QFile::remove(m_files[j]->path);
+        m_failedPath = f.path;
+        return number;
+    }
+    return 0;
+}
+
 int writeWholeFile(const QString &path, const QByteArray &bytes)
 {
-    const int result = lum::text::writeBytesFile(path, bytes);
-    // A write that fails in an existing folder without room for the file is a full disk.
-    if (result == lum::err::DiskNotReady) {
-        const QStorageInfo volume(QFileInfo(path).absolutePath());
-        if (volume.isValid() && volume.isReady() && volume.bytesAvailable() < bytes.size() + 4096)
-            return errnum::DiskFull;
-    }
+    StagedFiles file;
+    int result = file.stage(path, bytes);
+    if (result == 0)
+        result = file.place();
     if (result != 0)
         return result;
     // A file of another size under the final name is a failed write,

@@ -4,8 +4,10 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 class QWidget;
 
@@ -63,6 +65,33 @@ int createEmptyFile(const QString &path);
 int writeWholeFile(const QString &path, const QByteArray &bytes);
 // Copies a file over the target the same way; a copy onto itself is skipped.
 int copyReplacing(const QString &from, const QString &to);
+
+// Files that belong together (a report and its lists), each written whole
+// under a temporary name beside its own, and given their names only
+// together: until place() none of them stands under its name, and one that
+// cannot take its name takes back those placed before it. A file still
+// staged when the object goes is removed; a file placed keeps the mode of
+// the file it replaced (a new one is its owner's only).
+class StagedFiles {
+public:
+    StagedFiles();
+    ~StagedFiles();
+    StagedFiles(const StagedFiles &) = delete;
+    StagedFiles &operator=(const StagedFiles &) = delete;
+
+    // Writes the bytes under a temporary name beside path, flushed to the
+    // disk. 0 or the error number (61 for a full disk or a size limit).
+    int stage(const QString &path, const QByteArray &bytes);
+    // Gives every staged file its name, in the order staged. 0 or the error
+    // number of the file that could not take it (failedPath).
+    int place();
+    QString failedPath() const { return m_failedPath; }
+
+private:
+    struct Staged;
+    std::vector<std::unique_ptr<Staged>> m_files;
+    QString m_failedPath;
+};
 // Repeats a file operation that was refused (error 70) a few times, letting
 // the window repaint in between; returns the last result. Each attempt runs
 // beside the window (process::runBeside): while a WaitingWhileRunning lives,
