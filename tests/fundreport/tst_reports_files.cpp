@@ -527,6 +527,27 @@ private slots:
                  qPrintable(left.join(u' ')));
     }
 
+    // Files that belong together, the second of which finds no room: it is
+    // told as a full disk, and neither takes its name; the earlier first
+    // file stays as it was, and no temporary file is left.
+    void stagedFilesTakeTheirNamesTogether()
+    {
+        QTemporaryDir earlier;
+        QVERIFY(writeWholeFile(QDir(earlier.path()).filePath(QStringLiteral("KULDOTPF.txt")), "earlier\r\n") == 0);
+        lum::test::FullFolder folder(earlier.path(), 6000); // room for one page of a file
+        QVERIFY2(folder.ok(), "a small file system is mounted for this test (run as root, as CI does)");
+        const QString first = QDir(folder.path()).filePath(QStringLiteral("KULDOTPF.txt"));
+        const QString second = QDir(folder.path()).filePath(QStringLiteral("KULDOTPK.txt"));
+        {
+            StagedFiles files;
+            QCOMPARE(files.stage(first, QByteArray(3000, 'f')), 0);
+            QCOMPARE(files.stage(second, QByteArray(3000, 'k')), int(errnum::DiskFull));
+            QCOMPARE(files.failedPath(), second);
+        }
+        QCOMPARE(folder.files(), QStringList{QStringLiteral("KULDOTPF.txt")});
+        QCOMPARE(readFile(first), QByteArray("earlier\r\n"));
+    }
+
     // A write cut short by a file-size limit on a roomy disk (in a child
     // process) is a failed write, numbered as a full disk: the writer's
     // message with its number and the full disk's text, never the
