@@ -2,10 +2,10 @@
 
 #include "data/database.h"
 #include "data/sqlerror.h"
-#include "platform/ansitext.h"
 #include "platform/dialogs.h"
 #include "platform/fileerrors.h"
 #include "platform/process.h"
+#include "platform/replacefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -77,15 +77,77 @@ int createEmptyFile(const QString &path)
     return 0;
 }
 
+namespace {
+
+// The number the report handlers test for a failed step of a file written
+// whole: as the ANSI writer numbers it, and a write that fails on a volume
+// without room left for its bytes is a full disk.
+int numberOf(const lum::files::ReplaceResult &result, const QString &path, qsizetype size)
+{
+    switch (result.step) {
+    case lum::files::Step::None: return 0;
+    case lum::files::Step::Open:
+        if (!QFileInfo(path).absoluteDir().exists())
+            return lum::err::PathNotFound;
+        return lum::err::fromErrno(result.error, QFileInfo::exists(path));
+    case lum::files::Step::Write: {
+        if (lum::err::fromErrno(result.error) == errnum::DiskFull)
+            return errnum::DiskFull;
+        const QStorageInfo volume(QFileInfo(path).absolutePath());
+        if (volume.isValid() && volume.isReady() && volume.bytesAvailable() < size + 4096)
+            return errnum::DiskFull;
+        return lum::err::DiskNotReady;
+    }
+    case lum::files::Step::Rename: return lum::err::fromErrno(result.error);
+    }
+    return lum::err::PathFileAccess;
+}
+
+} // namespace
+
+struct StagedFiles::Staged {
+    Staged(const QString &p, qsizetype s) : path(p), size(s), file(p) {}
+    QString path;
+    qsizetype size;
+    lum::files::Replacement file;
+};
+
+StagedFiles::StagedFiles() = default;
+StagedFiles::~StagedFiles() = default;
+
+int StagedFiles::stage(const QString &path, const QByteArray &bytes)
+{
+    m_files.push_back(std::make_unique<Staged>(path, bytes.size()));
+    lum::files::Replacement &file = m_files.back()->file;
+    file.write(bytes.constData(), bytes.size());
+    const int number = numberOf(file.finish(), path, bytes.size());
+    if (number != 0)
+        m_failedPath = path;
+    return number;
+}
+
+int StagedFiles::place()
+{
+    for (size_t i = 0; i < m_files.size(); ++i) {
+        const Staged &f = *m_files[i];
+        const int number = numberOf(m_files[i]->file.commit(), f.path, f.size);
+        if (number == 0)
+            continue;
+        // Together or not at all: the files placed before it go again.
+        for (size_t j = 0; j < i; ++j)
+            QFile::remove(m_files[j]->path);
+        m_failedPath = f.path;
+        return number;
+    }
+    return 0;
+}
+
 int writeWholeFile(const QString &path, const QByteArray &bytes)
 {
-    const int result = lum::text::writeBytesFile(path, bytes);
-    // A write that fails in an existing folder without room for the file is a full disk.
-    if (result == lum::err::DiskNotReady) {
-        const QStorageInfo volume(QFileInfo(path).absolutePath());
-        if (volume.isValid() && volume.isReady() && volume.bytesAvailable() < bytes.size() + 4096)
-            return errnum::DiskFull;
-    }
+    StagedFiles file;
+    int result = file.stage(path, bytes);
+    if (result == 0)
+        result = file.place();
     if (result != 0)
         return result;
     // A file of another size under the final name is a failed write,
@@ -191,6 +253,22 @@ QString runFailureText(int number)
                : QStringLiteral("Hiba történt! Leválogatás nem futtatható") + QString::number(number);
 }
 
+// The text with reasonLines, when there are any, on lines of their own below it.
+QString withLines(QString text, const QStringList &reasonLines)
+{
+    for (const QString &line : reasonLines)
+        text += QLatin1Char('\n') + line;
+    return text;
+}
+
+// A file error's cause as a line of its own below a message; none where the
+// number does not tell it.
+QStringList fileReasonLine(int number)
+{
+    const QString reason = fileErrorReason(number);
+    return reason.isEmpty() ? QStringList() : QStringList{reason};
+}
+
 // The writer's failure message; reasonLines, when there are any, on lines of their own below it.
 void showWriterFailureText(int number, const QStringList &reasonLines, QWidget *parent, FailureNumber shown)
 {
@@ -199,18 +277,24 @@ void showWriterFailureText(int number, const QStringList &reasonLines, QWidget *
                         QString(), parent);
         return;
     }
-    QString text = QStringLiteral("Hiba történt az adatkiírás során!")
-                   + (shown == FailureNumber::Shown ? QString::number(number) : QString());
-    for (const QString &line : reasonLines)
-        text += QLatin1Char('\n') + line;
-    lum::ui::msgBox(text, lum::ui::OkOnly | int(lum::ui::Critical), QStringLiteral("Hiba mentés közben"), parent);
+    const QString text = QStringLiteral("Hiba történt az adatkiírás során!")
+                         + (shown == FailureNumber::Shown ? QString::number(number) : QString());
+    lum::ui::msgBox(withLines(text, reasonLines), lum::ui::OkOnly | int(lum::ui::Critical),
+                    QStringLiteral("Hiba mentés közben"), parent);
 }
 
 } // namespace
 
+QString fileErrorReason(int number)
+{
+    return number == errnum::DiskFull ? lum::err::kDiskFullText : QString();
+}
+
 void showRunFailure(int number, QWidget *parent)
 {
-    lum::ui::msgBox(runFailureText(number), lum::ui::OkOnly | int(lum::ui::Critical), QString(), parent);
+    const QStringList reason = number == lum::err::DiskNotReady ? QStringList() : fileReasonLine(number);
+    lum::ui::msgBox(withLines(runFailureText(number), reason), lum::ui::OkOnly | int(lum::ui::Critical), QString(),
+                    parent);
 }
 
 int numberOf(const lum::data::DbError &error)
@@ -233,15 +317,13 @@ QStringList reasonLine(const lum::data::DbError &error)
 
 void showRunFailure(const lum::data::DbError &error, QWidget *parent)
 {
-    QString text = runFailureText(numberOf(error));
-    for (const QString &line : reasonLine(error))
-        text += QLatin1Char('\n') + line;
-    lum::ui::msgBox(text, lum::ui::OkOnly | int(lum::ui::Critical), QString(), parent);
+    lum::ui::msgBox(withLines(runFailureText(numberOf(error)), reasonLine(error)),
+                    lum::ui::OkOnly | int(lum::ui::Critical), QString(), parent);
 }
 
 void showWriterFailure(int number, QWidget *parent, FailureNumber shown)
 {
-    showWriterFailureText(number, {}, parent, shown);
+    showWriterFailureText(number, fileReasonLine(number), parent, shown);
 }
 
 void showWriterFailure(const lum::data::DbError &error, QWidget *parent, FailureNumber shown)

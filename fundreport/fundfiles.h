@@ -4,8 +4,10 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 class QWidget;
 
@@ -63,6 +65,33 @@ int createEmptyFile(const QString &path);
 int writeWholeFile(const QString &path, const QByteArray &bytes);
 // Copies a file over the target the same way; a copy onto itself is skipped.
 int copyReplacing(const QString &from, const QString &to);
+
+// Files that belong together (a report and its lists), each written whole
+// under a temporary name beside its own, and given their names only
+// together: until place() none of them stands under its name, and one that
+// cannot take its name takes back those placed before it. A file still
+// staged when the object goes is removed; a file placed keeps the mode of
+// the file it replaced (a new one is its owner's only).
+class StagedFiles {
+public:
+    StagedFiles();
+    ~StagedFiles();
+    StagedFiles(const StagedFiles &) = delete;
+    StagedFiles &operator=(const StagedFiles &) = delete;
+
+    // Writes the bytes under a temporary name beside path, flushed to the
+    // disk. 0 or the error number (61 for a full disk or a size limit).
+    int stage(const QString &path, const QByteArray &bytes);
+    // Gives every staged file its name, in the order staged. 0 or the error
+    // number of the file that could not take it (failedPath).
+    int place();
+    QString failedPath() const { return m_failedPath; }
+
+private:
+    struct Staged;
+    std::vector<std::unique_ptr<Staged>> m_files;
+    QString m_failedPath;
+};
 // Repeats a file operation that was refused (error 70) a few times, letting
 // the window repaint in between; returns the last result. Each attempt runs
 // beside the window (process::runBeside): while a WaitingWhileRunning lives,
@@ -84,9 +113,16 @@ int packArchive(const QString &folder, const QString &fileName, const QString &a
 // before it packs and after a failure.
 void removeArchiverLeftovers(const QString &folder);
 
+// What a user reads of a file error's cause, where its number tells it: the
+// full-disk text for 61. Empty where the number alone cannot tell the cause
+// (70 is a file another program holds as much as a folder the user may not
+// write, 75 any other refusal): the number then stands alone.
+QString fileErrorReason(int number);
+
 // The report window's rule for a failed write test or extraction:
 // "Nem található az elérési útvonal!" for a drive that is not ready (71),
-// otherwise "Hiba történt! Leválogatás nem futtatható" and the number.
+// otherwise "Hiba történt! Leválogatás nem futtatható" and the number, the
+// cause (fileErrorReason) on a line below when the number tells it.
 void showRunFailure(int number, QWidget *parent = nullptr);
 // The number a run gives a database error: its own, or 75 when it has none.
 int numberOf(const lum::data::DbError &error);
@@ -97,7 +133,8 @@ void showRunFailure(const lum::data::DbError &error, QWidget *parent = nullptr);
 // The report writers' rule: "A megadott útvonal hibás!" for 71 and 76,
 // otherwise "Hiba történt az adatkiírás során!", titled "Hiba mentés
 // közben", followed by the number (the regular and EU reports) or alone (the
-// correction report); a database error's cause on a line below, as above.
+// correction report); a file error's cause (fileErrorReason) or a database
+// error's on a line below, as above.
 enum class FailureNumber { Shown, Hidden };
 void showWriterFailure(int number, QWidget *parent = nullptr, FailureNumber shown = FailureNumber::Shown);
 void showWriterFailure(const lum::data::DbError &error, QWidget *parent = nullptr,

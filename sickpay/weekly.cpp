@@ -7,7 +7,9 @@
 #include "platform/ansitext.h"
 #include "platform/datetext.h"
 
+#include <QFileInfo>
 #include <QSqlQuery>
+#include <utility>
 
 using lum::data::DbFile;
 
@@ -46,6 +48,32 @@ QString textOf(const QVariant &value)
 QString blanks(int n)
 {
     return QString(n, QLatin1Char(' '));
+}
+
+// A file of the run that could not be written, by its name and number, with
+// its cause on a line below where the number tells it.
+QString writeFailureText(const QString &name, int number)
+{
+    const QString text = QStringLiteral("Hiba történt a(z) %1 írásakor! (%2)").arg(name).arg(number);
+    const QString cause = lum::fundreport::fileErrorReason(number);
+    return cause.isEmpty() ? text : text + QStringLiteral("\r\n") + cause;
+}
+
+// The rows of Leval_tp, thirteen values each, in the order they were added.
+QList<QVariantList> levalRows()
+{
+    QSqlQuery q =
+        lum::data::exec(DbFile::Lumseged,
+                        QStringLiteral("SELECT JELTIP, TNAPLO, ELOZONAPLO, TAJSZAM, GYERTAJ, TNEM, ELETKOR, TDIAG, "
+                                       "FELVMOD, TAPJELL, KKALLKEZD, KKALLVEG, MEGSZMOD FROM Leval_tp ORDER BY rowid"));
+    QList<QVariantList> rows;
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < 13; ++i)
+            row << q.value(i);
+        rows << row;
+    }
+    return rows;
 }
 
 // The report record's forms: the value trimmed, then padded.
@@ -267,10 +295,10 @@ RunResult runReport(const RunInput &input, const QString &outputFolder, const QD
                  {Step::Begun, QStringLiteral("0"), QStringLiteral("1")}};
 
     const QString work = lum::data::workingFolder();
-    QString failedStep;
     try {
         // Leval_tp holds this run's rows or, when anything fails, the last run's.
         QList<Case> begun, closed;
+        QList<QVariantList> rows;
         {
             lum::data::Transaction t(DbFile::Lumseged);
             lum::data::exec(DbFile::Lumseged, QStringLiteral("DELETE FROM Leval_tp"));
@@ -292,44 +320,43 @@ RunResult runReport(const RunInput &input, const QString &outputFolder, const QD
                 }
                 (call.step == Step::Begun ? begun : closed) << cases;
             }
+            // The report file's rows, in the order they were added, read
+            // before any file is made: from the first file on, nothing is
+            // left that another program's lock could fail.
+            rows = levalRows();
             t.commit();
-        }
-        // The lists: in a correction run the begun-case list shows the
-        // corrections and then the deletions, as the report file does.
-        failedStep = kBegunList;
-        result.error = lum::fundreport::writeWholeFile(inFolder(work, kBegunList), lum::text::crlfLines(listLines(Step::Begun, input, made, begun)));
-        if (result.error == 0) {
-            failedStep = kClosedList;
-            result.error = lum::fundreport::writeWholeFile(inFolder(work, kClosedList), lum::text::crlfLines(listLines(Step::Closed, input, made, closed)));
-        }
-        if (result.error != 0) {
-            result.message = QStringLiteral("Hiba történt a(z) %1 írásakor! (%2)").arg(failedStep).arg(result.error);
-            return result;
-        }
-
-        // The report file from the rows of Leval_tp, in the order they were added.
-        QSqlQuery q = lum::data::exec(DbFile::Lumseged,
-                                      QStringLiteral("SELECT JELTIP, TNAPLO, ELOZONAPLO, TAJSZAM, GYERTAJ, TNEM, ELETKOR, TDIAG, "
-                                                     "FELVMOD, TAPJELL, KKALLKEZD, KKALLVEG, MEGSZMOD FROM Leval_tp ORDER BY rowid"));
-        QList<QVariantList> rows;
-        while (q.next()) {
-            QVariantList row;
-            for (int i = 0; i < 13; ++i)
-                row << q.value(i);
-            rows << row;
         }
         result.rows = int(rows.size());
         result.reportFile = reportFileName(input);
-        failedStep = result.reportFile;
+
+        // Every file whole in memory first: a value that does not fit its
+        // field stops the run before any file is made. In a correction run
+        // the begun-case list shows the corrections and then the deletions,
+        // as the report file does.
         QStringList lines{headerLine(input, made, result.rows)};
         int done = 0;
         for (const QVariantList &row : rows) {
             lines << recordLine(row);
             progress(QStringLiteral("Lemezre írás: "), ++done, result.rows);
         }
-        result.error = lum::fundreport::writeWholeFile(inFolder(work, result.reportFile), lum::text::crlfLines(lines));
+        const QList<std::pair<QString, QByteArray>> files{
+            {kBegunList, lum::text::crlfLines(listLines(Step::Begun, input, made, begun))},
+            {kClosedList, lum::text::crlfLines(listLines(Step::Closed, input, made, closed))},
+            {result.reportFile, lum::text::crlfLines(lines)}};
+
+        // The working folder's files take their names together or not at
+        // all: a run told as failed leaves none of its own there.
+        lum::fundreport::StagedFiles staged;
+        for (const auto &[name, bytes] : files) {
+            result.error = staged.stage(inFolder(work, name), bytes);
+            if (result.error != 0) {
+                result.message = writeFailureText(name, result.error);
+                return result;
+            }
+        }
+        result.error = staged.place();
         if (result.error != 0) {
-            result.message = QStringLiteral("Hiba történt a(z) %1 írásakor! (%2)").arg(failedStep).arg(result.error);
+            result.message = writeFailureText(QFileInfo(staged.failedPath()).fileName(), result.error);
             return result;
         }
     } catch (const lum::text::FieldOverflow &e) {
@@ -343,21 +370,29 @@ RunResult runReport(const RunInput &input, const QString &outputFolder, const QD
         return result;
     }
 
-    // Delivery: the marker, then the copies; every failure is told.
+    // Delivery: the marker, then the copies; every failure is told, with its
+    // cause where its number tells it.
     if (feedback.delivering)
         feedback.delivering();
     const QString out = outputFolder.trimmed().isEmpty() ? work : outputFolder;
-    QStringList failures;
+    QStringList failures, causes;
+    const auto failed = [&](const QString &name, int number) {
+        failures << QStringLiteral("%1 (%2)").arg(name).arg(number);
+        const QString cause = lum::fundreport::fileErrorReason(number);
+        if (!cause.isEmpty() && !causes.contains(cause))
+            causes << cause;
+    };
     const QString marker = input.fundCode + QStringLiteral(".id");
     if (const int n = lum::fundreport::createEmptyFile(inFolder(out, marker)))
-        failures << QStringLiteral("%1 (%2)").arg(marker).arg(n);
+        failed(marker, n);
     for (const QString &name : {result.reportFile, kBegunList, kClosedList})
         if (const int n = lum::fundreport::copyReplacing(inFolder(work, name), inFolder(out, name)))
-            failures << QStringLiteral("%1 (%2)").arg(name).arg(n);
+            failed(name, n);
     if (!failures.isEmpty()) {
         result.end = RunEnd::Undelivered;
-        result.message = QStringLiteral("A jelentés elkészült a munkakönyvtárban, de a kimeneti mappába nem került át:\r\n")
-                         + failures.join(QStringLiteral("\r\n"));
+        result.message =
+            QStringLiteral("A jelentés elkészült a munkakönyvtárban, de a kimeneti mappába nem került át:\r\n")
+            + (failures + causes).join(QStringLiteral("\r\n"));
         return result;
     }
     result.end = RunEnd::Done;

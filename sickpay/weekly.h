@@ -103,7 +103,7 @@ struct Feedback {
 
 enum class RunEnd {
     Done,        // files written and delivered
-    Failed,      // a step failed before delivery: nothing reached the output folder
+    Failed,      // a step failed before delivery: no file of the run in either folder
     Undelivered, // the files stand in the working folder; the marker or a copy failed
 };
 struct RunResult {
@@ -113,10 +113,14 @@ struct RunResult {
     int rows = 0;       // rows of Leval_tp
     QString reportFile; // name of the report file
 };
-// The whole run: empties Leval_tp and fills it in one transaction, writes
-// the two lists and the report file into the working folder, then the
+// The whole run: empties Leval_tp, fills it and reads its rows back in one
+// transaction, which is all it takes from the databases; makes the two
+// lists and the report file whole in memory; writes them into the working
+// folder, where they take their names together or not at all; then the
 // marker into the output folder (the working folder when it is empty) and
-// copies the three files there.
+// the copies of the three files there. A run that ends Failed leaves no file
+// of its own in either folder; a file failure names its cause where the
+// number tells it (the full disk).
 RunResult runReport(const RunInput &input, const QString &outputFolder, const QDate &made,
                     const Feedback &feedback = {});
 

@@ -28,7 +28,6 @@
 #include <QtEndian>
 #include <QtTest>
 #include <csignal>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -505,44 +504,54 @@ private slots:
     }
 
     // The output folder's file system is full: the archive cannot be made
-    // there, the earlier delivery stays whole, no sheet is flagged.
+    // there, the earlier delivery stays whole, no sheet is flagged, and the
+    // message says why in the user's words below its text and number.
     void fullOutputFileSystem()
     {
         REQUIRE_PEER(haveArchiver(), "the archiver is not installed");
-        QTemporaryDir mountPoint;
-        REQUIRE_PEER(::geteuid() == 0
-                         && ::mount("tmpfs", QFile::encodeName(mountPoint.path()).constData(), "tmpfs", 0, "size=64k")
-                                == 0,
-                     "a small file system cannot be mounted here (needs root)");
-        struct Unmount {
-            QString path;
-            ~Unmount() { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
-        } unmount{mountPoint.path()};
-        {
-            // Fill it to the last block.
-            QFile filler(mountPoint.filePath(QStringLiteral("filler")));
-            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-            while (filler.write(QByteArray(4096, 'x')) == 4096) {}
-        }
+        lum::test::FullFolder out;
+        REQUIRE_PEER(out.ok(), "a small file system cannot be mounted here (needs root)");
         CopiedFolder folder(m_folders->goldenMonth());
         lum::ui::Script script;
-        const RunResult r = runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"),
-                                             mountPoint.path() + u'/', RunFeedback{});
+        const RunResult r =
+            runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), out.path() + u'/', RunFeedback{});
         QCOMPARE(r.end, RunEnd::Failed);
-        QCOMPARE(script.shown().size(), 1);
-        QVERIFY2(script.last().text.startsWith(QStringLiteral("Hiba történt az adatkiírás során!")),
-                 qPrintable(script.last().text));
+        QCOMPARE(r.number, int(errnum::DiskFull));
+        QCOMPARE(script.texts(),
+                 QStringList{QStringLiteral("Hiba történt az adatkiírás során!61\n") + lum::err::kDiskFullText});
+        QCOMPARE(script.last().title, QStringLiteral("Hiba mentés közben"));
         for (const QString &id : kReported)
             QCOMPARE(flag(id, "Floppy"), 0);
-        const QStringList left = folderFiles(mountPoint.path());
+        const QStringList left = out.files();
         QVERIFY2(!left.contains(QStringLiteral("lum1201.arj")) && !left.contains(QStringLiteral("lum1201.arj.tmp")),
                  qPrintable(left.join(u' ')));
     }
 
+    // Files that belong together, the second of which finds no room: it is
+    // told as a full disk, and neither takes its name; the earlier first
+    // file stays as it was, and no temporary file is left.
+    void stagedFilesTakeTheirNamesTogether()
+    {
+        QTemporaryDir earlier;
+        QVERIFY(writeWholeFile(QDir(earlier.path()).filePath(QStringLiteral("KULDOTPF.txt")), "earlier\r\n") == 0);
+        lum::test::FullFolder folder(earlier.path(), 6000); // room for one page of a file
+        QVERIFY2(folder.ok(), "a small file system is mounted for this test (run as root, as CI does)");
+        const QString first = QDir(folder.path()).filePath(QStringLiteral("KULDOTPF.txt"));
+        const QString second = QDir(folder.path()).filePath(QStringLiteral("KULDOTPK.txt"));
+        {
+            StagedFiles files;
+            QCOMPARE(files.stage(first, QByteArray(3000, 'f')), 0);
+            QCOMPARE(files.stage(second, QByteArray(3000, 'k')), int(errnum::DiskFull));
+            QCOMPARE(files.failedPath(), second);
+        }
+        QCOMPARE(folder.files(), QStringList{QStringLiteral("KULDOTPF.txt")});
+        QCOMPARE(readFile(first), QByteArray("earlier\r\n"));
+    }
+
     // A write cut short by a file-size limit on a roomy disk (in a child
     // process) is a failed write, numbered as a full disk: the writer's
-    // message with its number, never the wrong-path message; the earlier
-    // file stays.
+    // message with its number and the full disk's text, never the
+    // wrong-path message; the earlier file stays.
     void sizeLimitedWriteIsAWriteError()
     {
         QTemporaryDir dir;
@@ -565,7 +574,7 @@ private slots:
 
         lum::ui::Script script;
         showWriterFailure(WEXITSTATUS(status));
-        QCOMPARE(script.last().text, QStringLiteral("Hiba történt az adatkiírás során!61"));
+        QCOMPARE(script.last().text, QStringLiteral("Hiba történt az adatkiírás során!61\n") + lum::err::kDiskFullText);
         QCOMPARE(script.last().title, QStringLiteral("Hiba mentés közben"));
     }
 

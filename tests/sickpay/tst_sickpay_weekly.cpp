@@ -2,6 +2,7 @@
 // lists and the report file against checked-in expected files, the checks of
 // the typed values, delivery into the output folder and its failures.
 #include "data/database.h"
+#include "data/sqlerror.h"
 #include "data/workfolder.h"
 #include "fundreport/fundfiles.h"
 #include "platform/ansitext.h"
@@ -15,6 +16,8 @@
 #include "tests/sheet/sheetfixture.h"
 #include "tests/support/files.h"
 #include "tests/support/fullfolder.h"
+#include "tests/support/lockingprocess.h"
+#include "tests/support/peers.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
@@ -22,6 +25,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
+#include <optional>
+#include <sqlite3.h>
 
 using lum::data::DbFile;
 using namespace lum::sickpay;
@@ -148,6 +154,53 @@ const Typed kWeekly{QStringLiteral("0"), QStringLiteral("120101001"), QStringLit
 int levalRows()
 {
     return lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT COUNT(*) FROM Leval_tp")).toInt();
+}
+
+// The files of the weekly run of kWeekly.
+const QStringList kWeeklyFiles{QStringLiteral("k0121001.007"), QStringLiteral("KULDOTPF.txt"),
+                               QStringLiteral("KULDOTPK.txt")};
+
+// The files of a folder, by name (hidden ones too).
+QStringList filesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// Calls `at` whenever a statement of the program's connection to a file
+// begins, before the statement takes its lock of the file.
+class AtEachStatement {
+public:
+    AtEachStatement(DbFile file, std::function<void()> at)
+        : m_handle(lum::data::handleOf(lum::data::db(file))), m_at(std::move(at))
+    {
+        sqlite3_trace_v2(
+            m_handle, SQLITE_TRACE_STMT,
+            [](unsigned, void *self, void *, void *) {
+                static_cast<AtEachStatement *>(self)->m_at();
+                return 0;
+            },
+            this);
+    }
+    ~AtEachStatement() { sqlite3_trace_v2(m_handle, 0, nullptr, nullptr); }
+    AtEachStatement(const AtEachStatement &) = delete;
+    AtEachStatement &operator=(const AtEachStatement &) = delete;
+
+private:
+    sqlite3 *m_handle;
+    std::function<void()> m_at;
+};
+
+// Whether another program holds the file so that no other connection may
+// even read it now (asked without waiting).
+bool lockedForOthers(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    const bool opened =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    const bool busy =
+        opened && sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_BUSY;
+    sqlite3_close(db);
+    return busy;
 }
 
 } // namespace
@@ -456,6 +509,76 @@ private slots:
         QCOMPARE(levalRows(), 4);
         QVERIFY(!QFileInfo::exists(QDir(out.path()).filePath(QStringLiteral("1201.id"))));
         QVERIFY(!QFileInfo::exists(QDir(out.path()).filePath(QStringLiteral("k0121001.007"))));
+        // Nor in the working folder: the files there are the last good run's.
+        for (const QString &name : kWeeklyFiles)
+            COMPARE_BYTES(readFile(m_folder->file(name)), golden(QStringLiteral("weekly/") + name));
+    }
+
+    // Another program takes a database file while the run works. A run told
+    // as failed says why and leaves nothing under its files' names in either
+    // folder; a run told as done has each of them whole in both. Before its
+    // lists the run stops; once they are written it needs no database any
+    // more, so a lock then changes nothing.
+    void lockDuringTheRun_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("afterLists"); // else from the run's first statement
+        QTest::addColumn<bool>("delivered");
+        QTest::newRow("sheets, before the lists") << "lumdata.mdb" << false << false;
+        QTest::newRow("working tables, before the lists") << "lumseged.mdb" << false << false;
+        QTest::newRow("sheets, after the lists") << "lumdata.mdb" << true << true;
+        QTest::newRow("working tables, after the lists") << "lumseged.mdb" << true << true;
+        QTest::newRow("code tables, after the lists") << "lummod.mdb" << true << true;
+    }
+    void lockDuringTheRun()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, afterLists);
+        QFETCH(bool, delivered);
+        REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        const RunInput in = checked(kWeekly);
+        lum::test::shortenBusyWait(300); // each failure as the full time-out gives it, sooner
+        QTemporaryDir out;
+
+        // The other program takes its lock at the first moment the test has
+        // the run's thread (a statement beginning, the progress or the
+        // delivery shown) once the run is as far as the row says.
+        std::optional<lum::test::LockingProcess> other;
+        bool heldThen = false;
+        const auto moment = [&] {
+            if (other)
+                return;
+            if (afterLists
+                && !(QFileInfo::exists(m_folder->file(kWeeklyFiles[1]))
+                     && QFileInfo::exists(m_folder->file(kWeeklyFiles[2]))))
+                return;
+            other.emplace(m_folder->file(file));
+            heldThen = other->isLocked() && lockedForOthers(m_folder->file(file));
+        };
+        const AtEachStatement sheets(DbFile::Lumdata, moment), codes(DbFile::Lummod, moment),
+            working(DbFile::Lumseged, moment);
+        Feedback feedback;
+        feedback.progress = [&](const QString &, int, int) { moment(); };
+        feedback.delivering = moment;
+        const RunResult r = runReport(in, out.path() + u'/', kMade, feedback);
+        QVERIFY2(heldThen, "the other program did not hold the file while the run worked");
+
+        if (r.end == RunEnd::Done) {
+            for (const QString &name : kWeeklyFiles) {
+                COMPARE_BYTES(readFile(m_folder->file(name)), golden(QStringLiteral("weekly/") + name));
+                COMPARE_BYTES(readFile(QDir(out.path()).filePath(name)), golden(QStringLiteral("weekly/") + name));
+            }
+        } else {
+            QCOMPARE(r.message, selectionFailureText(lum::data::kInUseText));
+            const QStringList left = filesOf(m_folder->path());
+            for (const QString &name : kWeeklyFiles)
+                QVERIFY2(!left.contains(name), qPrintable(name + QStringLiteral(" left in the working folder")));
+            QCOMPARE(filesOf(out.path()), QStringList());
+        }
+        // No temporary file is left behind either.
+        for (const QString &f : filesOf(m_folder->path()))
+            QVERIFY2(!f.contains(QStringLiteral(".lumaren-tmp-")), qPrintable(f));
+        QCOMPARE(r.end == RunEnd::Done, delivered);
     }
 
     // Missing values (no value at all) are listed and reported as blanks or
@@ -502,6 +625,23 @@ private slots:
         QCOMPARE(int(r.end), int(RunEnd::Failed));
         QCOMPARE(r.message, QStringLiteral("Hiba történt a leválogatás során!\r\n") + lum::err::kDiskFullText);
         QCOMPARE(lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT COUNT(*) FROM Leval_tp")).toInt(), 1);
+    }
+
+    // A full output folder: the files stay whole in the working folder, none
+    // is copied, and below the files and their numbers the message says why.
+    void fullOutputFolder()
+    {
+        lum::test::FullFolder out;
+        QVERIFY2(out.ok(), "a small file system is mounted for this test (run as root, as CI does)");
+        const RunResult r = runReport(checked(kWeekly), out.path() + u'/', kMade);
+        QCOMPARE(int(r.end), int(RunEnd::Undelivered));
+        QCOMPARE(r.message,
+                 QStringLiteral("A jelentés elkészült a munkakönyvtárban, de a kimeneti mappába nem került át:\r\n"
+                                "k0121001.007 (61)\r\nKULDOTPF.txt (61)\r\nKULDOTPK.txt (61)\r\n")
+                     + lum::err::kDiskFullText);
+        for (const QString &name : kWeeklyFiles)
+            COMPARE_BYTES(readFile(m_folder->file(name)), golden(QStringLiteral("weekly/") + name));
+        QCOMPARE(out.files(), QStringList{QStringLiteral("1201.id")});
     }
 
     // No output folder: the working folder takes the marker; an existing
