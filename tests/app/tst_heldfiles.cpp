@@ -15,9 +15,12 @@
 #include "refdata/otherparams.h"
 #include "search/modindulform.h"
 #include "sheet/closinglinks.h"
+#include "sheet/companions.h"
+#include "sheet/kortortenet.h"
 #include "sheet/lumad.h"
 #include "sheet/lumad_widgets.h"
 #include "sheet/save.h"
+#include "sheet/tappenzlista.h"
 #include "shell/application.h"
 #include "shell/childwindows.h"
 #include "shell/nemform.h"
@@ -264,6 +267,28 @@ private slots:
             open(QStringLiteral("egyebek"));
             return QString();
         }) << lum::refdata::kEgyebparUnreadable + QStringLiteral("\r\n") + kInUseText;
+        // The code picker over a table it cannot read does not open empty.
+        QTest::newRow("the code picker of a diagnosis")
+            << "diagnos.mdb" << exclusive << Prepare([this] { return loadSheet() && tabTo(QStringLiteral("Text31")); })
+            << f1In(QStringLiteral("Text31")) << QStringLiteral("A lista nem olvasható be!\r\n") + kInUseText;
+        // The history's search does not count the sheets it could not read as none.
+        QTest::newRow("the patient history's search") << "lumdata.mdb" << exclusive << Prepare([this] {
+            return loadSheet() && pressKey(Qt::Key_K, Qt::ControlModifier) && lum::sheet::KortortenetForm::instance();
+        }) << Drive([] {
+            auto *history = lum::sheet::KortortenetForm::instance();
+            QTest::mouseClick(history->Command4, Qt::LeftButton); // "Feldolgozás"
+            settleEvents();
+            return history->db->text() == QStringLiteral("0") ? QStringLiteral("(the count says no sheet)") : QString();
+        }) << QStringLiteral("A lista nem olvasható be!\r\n") + kInUseText;
+        // No window of the program opens the sick-pay case list: it is shown
+        // here as an opener would show it.
+        QTest::newRow("the sick-pay case list") << "lumdata.mdb" << exclusive << sheet << Drive([] {
+            auto *list = new lum::sheet::TappenzListaForm(lum::sheet::entryWindowOf(*lumad::instance()));
+            list->show();
+            (void)QTest::qWaitForWindowActive(list);
+            settleEvents();
+            return QString();
+        }) << QStringLiteral("A lista nem olvasható be!\r\n") + kInUseText;
         QTest::newRow("the sick-pay report's unit look-up") << "lummod.mdb" << exclusive << Prepare([this] {
             m_window = open(QStringLiteral("hetjel"));
             return m_window && QTest::qWaitForWindowActive(m_window) && focusedName() == QStringLiteral("Text1");
