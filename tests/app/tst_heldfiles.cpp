@@ -280,6 +280,33 @@ private slots:
             settleEvents();
             return history->db->text() == QStringLiteral("0") ? QStringLiteral("(the count says no sheet)") : QString();
         }) << QStringLiteral("A lista nem olvasható be!\r\n") + kInUseText;
+        // The sheet search's look-ups, on a thread of their own, tell the
+        // failure when their answer comes; the list stays where it stood.
+        const auto searchWindow = [this](const QString &typed) {
+            return Prepare([this, typed] {
+                // a second sheet of the TAJ, below the first match
+                sql(DbFile::Lumdata,
+                    QStringLiteral("INSERT INTO BETEG (Azonosito, Szem_szam, F_datum, F_ido) VALUES "
+                                   "('AB10000051', ?, '2026.12.02.', '09:00:00')"),
+                    {kTaj});
+                m_window = open(QStringLiteral("admod"));
+                return searchAnswered(m_window) && typeKeys(typed) && searchAnswered(m_window);
+            });
+        };
+        const QString searchFailed = QStringLiteral("A keresés nem sikerült!\r\n") + kInUseText;
+        QTest::newRow("a TAJ typed into the sheet search")
+            << "lumdata.mdb" << exclusive << searchWindow(QString()) << Drive([this] {
+                   if (!typeKeys(QStringLiteral("1")) || !searchAnswered(m_window))
+                       return QStringLiteral("(no answer came)");
+                   return QString();
+               })
+            << searchFailed;
+        QTest::newRow("the sheet search's \">>\"")
+            << "lumdata.mdb" << exclusive << searchWindow(QStringLiteral("1")) << Drive([this] {
+                   click(m_window, QStringLiteral("Command1"));
+                   return searchAnswered(m_window) ? QString() : QStringLiteral("(no answer came)");
+               })
+            << searchFailed;
         // No window of the program opens the sick-pay case list: it is shown
         // here as an opener would show it.
         QTest::newRow("the sick-pay case list") << "lumdata.mdb" << exclusive << sheet << Drive([] {
