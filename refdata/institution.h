@@ -27,8 +27,12 @@ void setIniPathOnce();
 // Sets the path of setup.ini first, as loading the institution window does.
 bool institutionExists();
 
-// The first row, or none.
+// The first row, or none; throws data::DbError when it cannot be read.
 std::optional<Institution> loadInstitution();
+// What the window tells when the record cannot be read, before the reason:
+// its fields are not offered, and a store leaves the record as it is.
+inline const QString kInstitutionUnreadable =
+    QStringLiteral("Az intézeti adatok nem olvashatók be, ezért most nem módosíthatók!");
 // Whether a stored account or tax number means none ("0" or missing).
 bool meansNone(const QString &stored);
 

@@ -114,6 +114,11 @@ QWidget *intad::field(int number) const
     return number >= 0 && number < m_order.size() ? m_order.at(number) : nullptr;
 }
 
+QList<QWidget *> intad::recordFields() const
+{
+    return m_order.mid(0, FText8 + 1);
+}
+
 void intad::changeEvent(QEvent *event)
 {
     if (ui::isActivation(this, event))
@@ -123,6 +128,7 @@ void intad::changeEvent(QEvent *event)
 
 void intad::Form_Activate()
 {
+    QString unreadable;
     if (!SSCheck1->isChecked()) {
         SSPanel9->clear();
         screen::centre(this);
@@ -131,7 +137,13 @@ void intad::Form_Activate()
             record = loadInstitution();
         } catch (const data::DbError &e) {
             SSPanel9->setText(QStringLiteral(" Hiba: ") + data::userReason(e));
+            unreadable = kInstitutionUnreadable + QStringLiteral("\r\n") + data::userReason(e);
         }
+        // Fields that show nothing because the record could not be read are
+        // not offered: a store would write that nothing over the stored record.
+        m_recordRead = unreadable.isEmpty();
+        for (QWidget *w : recordFields())
+            w->setEnabled(m_recordRead);
         if (!record) {
             for (QLineEdit *e : {Text1, Text2, Text3, Text4, Irsz, Text5, Cim, Text8})
                 e->clear();
@@ -159,6 +171,10 @@ void intad::Form_Activate()
     }
     ui::setTextWhole(Text6, zudakLogin());
     ui::setTextWhole(Text7, zudakPassword());
+    if (!unreadable.isEmpty()) {
+        Text6->setFocus(Qt::OtherFocusReason);
+        ui::msgBox(unreadable, ui::Critical, QStringLiteral("Hiba"), this);
+    }
     if (settings::readSecret(QStringLiteral("ZUDAK"), QStringLiteral("Password")).cannotOpen)
         ui::msgBox(secret::cannotOpenMessage(), ui::OkOnly | ui::Exclamation, QStringLiteral("Figyelmeztetés"), this);
     SSCheck1->setChecked(true);
@@ -183,6 +199,16 @@ Institution intad::fields() const
 
 void intad::SSCommand1_Click()
 {
+    if (m_recordRead && !storeRecord())
+        return;
+    // A record that could not be read is left as stored: only the login is.
+    SSPanel9->setText(QStringLiteral(" Adatok tárolása megtörtént!"));
+    if (!saveZudak(Text6->text(), Text7->text()))
+        SSPanel9->setText(QStringLiteral(" Hiba: A bejelentkező adatok tárolása nem sikerült (setup.ini)!"));
+}
+
+bool intad::storeRecord()
+{
     const Institution record = fields();
     const InstitutionCheck check = checkInstitution(record);
     if (!check.ok()) {
@@ -195,17 +221,15 @@ void intad::SSCommand1_Click()
         } else {
             showOutcome(check, this);
         }
-        return;
+        return false;
     }
     try {
         storeInstitution(record);
     } catch (const data::DbError &e) {
         SSPanel9->setText(QStringLiteral(" Hiba: Az adatok tárolása nem sikerült! ") + data::userReason(e));
-        return;
+        return false;
     }
-    SSPanel9->setText(QStringLiteral(" Adatok tárolása megtörtént!"));
-    if (!saveZudak(Text6->text(), Text7->text()))
-        SSPanel9->setText(QStringLiteral(" Hiba: A bejelentkező adatok tárolása nem sikerült (setup.ini)!"));
+    return true;
 }
 
 void intad::SSCommand2_Click()

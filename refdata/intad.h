@@ -56,8 +56,16 @@ protected:
 
 private:
     void Irsz_Change();
+    // Checks the record's fields and writes intezet; false when a check or
+    // the write refused (told in the status line or a box).
+    bool storeRecord();
     QWidget *field(int number) const;
+    // The fields of the intezet record (all but the login and the password).
+    QList<QWidget *> recordFields() const;
     QList<QWidget *> m_order;
+    // Whether the record was read when the fields were loaded: its fields
+    // are offered, and stored, only then.
+    bool m_recordRead = true;
 };
 
 } // namespace lum::refdata

@@ -2,6 +2,7 @@
 
 #include "data/collation.h"
 #include "data/database.h"
+#include "data/sqlerror.h"
 
 #include <QFile>
 #include <QMetaObject>
@@ -137,7 +138,7 @@ LookUpThread::~LookUpThread()
     m_thread.join();
 }
 
-void LookUpThread::submit(const QString &path, Task task, std::function<void()> failed)
+void LookUpThread::submit(const QString &path, Task task, Failed failed)
 {
     {
         const std::lock_guard lock(m_mutex);
@@ -182,13 +183,21 @@ void LookUpThread::deliver(quint64 generation, std::function<void()> apply)
         Qt::QueuedConnection);
 }
 
+void LookUpThread::deliverFailure(quint64 generation, const Failed &failed, const lum::data::DbError &error)
+{
+    if (failed)
+        deliver(generation, [failed, error] { failed(error); });
+    else
+        deliver(generation, {});
+}
+
 void LookUpThread::run()
 {
     sqlite3 *db = nullptr;
     QString openPath;
     for (;;) {
         Task task;
-        std::function<void()> failed;
+        Failed failed;
         QString path;
         quint64 generation = 0;
         {
@@ -206,18 +215,22 @@ void LookUpThread::run()
         }
         const Passage passage(m_ending);
         if (passage.fails()) {
-            deliver(generation, failed);
+            deliverFailure(generation, failed,
+                           lum::data::sqliteError(SQLITE_BUSY, QStringLiteral("database is locked")));
             continue;
         }
         if (!db || path != openPath) {
             sqlite3_close(db);
             db = nullptr;
             const QByteArray file = QFile::encodeName(path);
-            if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
-                != SQLITE_OK) {
+            if (const int rc =
+                    sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+                rc != SQLITE_OK) {
+                const lum::data::DbError error =
+                    lum::data::sqliteError(rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString());
                 sqlite3_close(db);
                 db = nullptr;
-                deliver(generation, failed); // no answer: the list stays where it is
+                deliverFailure(generation, failed, error); // no answer: the list stays where it is
                 continue;
             }
             sqlite3_busy_timeout(db, lum::data::kBusyTimeoutMs);
@@ -232,10 +245,10 @@ void LookUpThread::run()
         }
         try {
             task(db, m_stop, generation);
-        } catch (const lum::data::DbError &) {
+        } catch (const lum::data::DbError &error) {
             // superseded (interrupted: never delivered) or unreadable: no
             // answer, the list stays where it is
-            deliver(generation, failed);
+            deliverFailure(generation, failed, error);
         }
         const std::lock_guard lock(m_mutex);
         m_running = nullptr;

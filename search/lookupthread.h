@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/database.h"
+
 #include <QObject>
 #include <QString>
 
@@ -34,13 +36,16 @@ public:
     explicit LookUpThread(QObject *parent = nullptr);
     ~LookUpThread() override;
 
+    // What a look-up that failed receives: why the file could not be read.
+    using Failed = std::function<void(const lum::data::DbError &)>;
+
     // Starts a look-up on the file at `path`, superseding any other. `done`
     // runs on the window's thread with the answer, unless the look-up was
     // superseded, dropped or failed; `failed` runs there instead when it
-    // failed (the file unreadable), unless superseded or dropped.
+    // failed (the file unreadable: held by another program, damaged), with
+    // the failure, unless superseded or dropped.
     template <typename Answer>
-    void start(const QString &path, Work<Answer> work, std::function<void(const Answer &)> done,
-               std::function<void()> failed = {})
+    void start(const QString &path, Work<Answer> work, std::function<void(const Answer &)> done, Failed failed = {})
     {
         submit(
             path,
@@ -58,14 +63,15 @@ public:
 
 private:
     using Task = std::function<void(sqlite3 *, const std::atomic<bool> &, quint64)>;
-    void submit(const QString &path, Task task, std::function<void()> failed);
+    void submit(const QString &path, Task task, Failed failed);
     void deliver(quint64 generation, std::function<void()> apply);
+    void deliverFailure(quint64 generation, const Failed &failed, const lum::data::DbError &error);
     void run();
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     Task m_next;
-    std::function<void()> m_nextFailed;
+    Failed m_nextFailed;
     QString m_nextPath;
     quint64 m_generation = 0;     // of the newest look-up asked for (under m_mutex)
     sqlite3 *m_running = nullptr; // the connection of the look-up running (under m_mutex)
@@ -88,7 +94,8 @@ public:
 
     // Until `n` look-ups in all have come to the hold (false after 20 s).
     [[nodiscard]] bool arrived(int n = 1);
-    // The next look-up at the hold fails.
+    // The next look-up at the hold fails, as one that meets another
+    // program's lock on the file does.
     void letFail();
     // Every look-up runs from now on.
     void open();

@@ -27,6 +27,9 @@ namespace lum::search {
 namespace {
 
 const QString kFigyelmeztetes = QStringLiteral("Figyelmeztetés");
+// What a search or a step that could not read the sheets tells, before the
+// reason; the list stays where it stood.
+const QString kKeresesNemSikerult = QStringLiteral("A keresés nem sikerült!");
 
 QTableView *racs(const lum::ui::FormBuilder &b, const QString &name, lum::ui::Twips at)
 {
@@ -226,11 +229,11 @@ void modindulForm::darab(const QString &elotag)
     SSPanel4->setText(elotag + QString::number(Beteg_Data.rowCount()));
 }
 
-void modindulForm::paciensLista()
+bool modindulForm::paciensLista()
 {
     // The patient list is read when the name mode first needs it.
     if (PaciensGrid->model())
-        return;
+        return true;
     try {
         Paciens.open(lum::data::DbFile::Lumdata, QStringLiteral("Paciensek"), paciensOszlopok());
         const QStringList pf = paciensFejlecek();
@@ -238,8 +241,10 @@ void modindulForm::paciensLista()
             Paciens.setHeading(i, pf.at(i));
         PaciensGrid->setModel(&Paciens);
         connect(PaciensGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { elvet(); });
+        return true;
     } catch (const lum::data::DbError &error) {
         lum::ui::msgBox(lum::data::userReason(error), lum::ui::Critical, QStringLiteral("Hiba"), this);
+        return false;
     }
 }
 
@@ -262,7 +267,8 @@ void modindulForm::keres(Irany irany, bool ujPaciens, std::function<void(const V
     std::optional<Feltetel> paciensFeltetel;
     Lista paciensek;
     if (nev) {
-        paciensLista();
+        if (!paciensLista())
+            return; // told: the patients could not be read
         if (ujPaciens) {
             paciensFeltetel = nevFeltetel(typed);
             paciensek = lista(Paciens);
@@ -298,12 +304,17 @@ void modindulForm::keres(Irany irany, bool ujPaciens, std::function<void(const V
                 // the sheets of that patient's TAJ
                 sqlite3_stmt *q = nullptr;
                 QString taj;
-                if (sqlite3_prepare_v2(db, "SELECT Taj FROM Paciensek WHERE rowid = ?", -1, &q, nullptr) == SQLITE_OK) {
+                int rc = sqlite3_prepare_v2(db, "SELECT Taj FROM Paciensek WHERE rowid = ?", -1, &q, nullptr);
+                if (rc == SQLITE_OK) {
                     sqlite3_bind_int64(q, 1, v.paciens.rowid);
-                    if (sqlite3_step(q) == SQLITE_ROW && sqlite3_column_type(q, 0) != SQLITE_NULL)
+                    rc = sqlite3_step(q);
+                    if (rc == SQLITE_ROW && sqlite3_column_type(q, 0) != SQLITE_NULL)
                         taj = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, 0)));
                 }
                 sqlite3_finalize(q);
+                // a TAJ that could not be read is no patient without sheets
+                if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                    throw lum::data::sqliteError(rc, QString::fromUtf8(sqlite3_errstr(rc)));
                 lapFeltetel = tajFeltetel(taj);
             }
             v.lap = talalat(db, lapok, *lapFeltetel, irany, honnan, &stop);
@@ -333,9 +344,18 @@ void modindulForm::keres(Irany irany, bool ujPaciens, std::function<void(const V
             alkalmaz();
             kovetkezoLepes();
         },
-        // a look-up that could not read the file leaves the list where it
-        // stands; the steps pressed behind it move on from there
-        [this] { kovetkezoLepes(); });
+        // a look-up that could not read the file is told and leaves the list
+        // where it stands; the steps pressed behind it move on from there
+        [this](const lum::data::DbError &error) {
+            nemSikerult(error);
+            kovetkezoLepes();
+        });
+}
+
+void modindulForm::nemSikerult(const lum::data::DbError &error)
+{
+    lum::ui::msgBox(kKeresesNemSikerult + QStringLiteral("\r\n") + lum::data::userReason(error), lum::ui::Critical,
+                    QStringLiteral("Hiba"), this);
 }
 
 void modindulForm::kovetkezoLepes()
@@ -363,8 +383,8 @@ void modindulForm::Text1_Change()
     m_lepesek.clear(); // a new text searches from the top
     try {
         keres(Irany::Elso, true);
-    } catch (const lum::data::DbError &) {
-        // a search that cannot run leaves the list where it is
+    } catch (const lum::data::DbError &error) {
+        nemSikerult(error); // the list stays where it is
     }
 }
 
@@ -402,7 +422,8 @@ void modindulForm::lep(Irany irany)
                 lum::ui::refuseAt(Text1, QStringLiteral("Nincs a feltételnek több megfelelő!"), lum::ui::Exclamation);
             }
         });
-    } catch (const lum::data::DbError &) {
+    } catch (const lum::data::DbError &error) {
+        nemSikerult(error);
     }
 }
 

@@ -83,7 +83,12 @@ private:
     void aktualis(int row);
     int aktualisSor() const;
     void darab(const QString &elotag = QString());
-    void paciensLista();
+    // Opens the patient list unless it is open; false (told) when the
+    // patients could not be read.
+    bool paciensLista();
+    // A search or a step that could not read the sheets, told with the
+    // reason; the window goes on.
+    void nemSikerult(const lum::data::DbError &error);
 
     KeresesiMod m_mod = KeresesiMod::Taj;
     LookUpThread *m_keresesek = nullptr;

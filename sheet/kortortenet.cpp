@@ -1,16 +1,18 @@
 #include "sheet/kortortenet.h"
 
 #include "data/database.h"
+#include "data/lookups.h"
+#include "data/pagedmodel.h"
+#include "data/sqlerror.h"
 #include "platform/activation.h"
+#include "platform/dialogs.h"
 #include "platform/formbuilder.h"
 #include "platform/maskededit.h"
 #include "platform/screen.h"
-#include "data/lookups.h"
-#include "data/pagedmodel.h"
 #include "sheet/companions.h"
-#include "shell/childwindows.h"
 #include "sheet/lumad_links.h"
 #include "sheet/lumad_widgets.h"
+#include "shell/childwindows.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -216,23 +219,32 @@ void KortortenetForm::Command4_Click()
     const QString tol = lum::ui::fieldText(Tol);
     const QString ig = lum::ui::fieldText(Ig);
     const KortortenetLekerdezes q = kortortenetLekerdezes(taj, tol, ig);
-    int darab = 0;
     try {
         Beteg_Data->openStatement(m_db, q.sql, q.values);
-        darab = Beteg_Data->rowCount(); // counted once, as the list is read
-    } catch (const std::exception &) {
-        darab = 0;
+    } catch (const std::exception &e) {
+        // Sheets that could not be read are not shown as a patient without
+        // sheets (a count of 0), nor as the last search's sheets.
+        Beteg_Data->close();
+        db->clear();
+        showNoLines();
+        tellUnreadable(e);
+        return;
     }
-    db->setText(QString::number(darab));
-    // The newest sheet becomes current.
-    QAbstractItemModel *m = Lista->model();
-    if (m->rowCount() > 0)
-        Lista->setCurrentIndex(m->index(0, 0));
+    db->setText(QString::number(Beteg_Data->rowCount())); // counted once, as the list is read
+    {
+        // The newest sheet becomes current; its lines are read once, below.
+        const QScopedValueRollback searching(m_searching, true);
+        QAbstractItemModel *m = Lista->model();
+        if (m->rowCount() > 0)
+            Lista->setCurrentIndex(m->index(0, 0));
+    }
     Beteg_Data_Reposition();
 }
 
 void KortortenetForm::Beteg_Data_Reposition()
 {
+    if (m_searching)
+        return;
     const int row = Lista->currentIndex().isValid() ? Lista->currentIndex().row() : -1;
     const QString azon = row >= 0 && Beteg_Data->rowCount() > 0
                              ? Beteg_Data->value(row, QStringLiteral("AZONOSITO")).toString()
@@ -244,13 +256,28 @@ void KortortenetForm::Beteg_Data_Reposition()
                            "WHERE Azonosito = ? ORDER BY rowid")
                 .arg(u("Kód"), u("Mennyiség")),
             {azon});
-    } catch (const std::exception &) {
-        // the list keeps its rows
+    } catch (const std::exception &e) {
+        // The lines of the sheet left are not shown as this one's.
+        showNoLines();
+        tellUnreadable(e);
+        return;
     }
     QAbstractItemModel *m = DBGrid1->model();
     if (m->rowCount() > 0)
         DBGrid1->setCurrentIndex(m->index(0, 0));
     Euszolg_Data_Reposition();
+}
+
+void KortortenetForm::showNoLines()
+{
+    Euszolg_Data->close();
+    beavnev->clear();
+}
+
+void KortortenetForm::tellUnreadable(const std::exception &error)
+{
+    lum::ui::msgBox(kListUnreadable + QStringLiteral("\r\n") + lum::data::userReason(error), lum::ui::Critical,
+                    QStringLiteral("Hiba"), this);
 }
 
 void KortortenetForm::Euszolg_Data_Reposition()

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantList>
 #include <QWidget>
+#include <exception>
 
 class QGroupBox;
 class QLabel;
@@ -80,6 +81,10 @@ protected:
 private:
     void Beteg_Data_Reposition();
     void Euszolg_Data_Reposition();
+    // The intervention list and the name shown for no sheet.
+    void showNoLines();
+    // A list whose rows could not be read, told with the reason.
+    void tellUnreadable(const std::exception &error);
 
     // The fields in the order Enter, Down and Up walk them.
     QList<QWidget *> fieldOrder() const;
@@ -90,6 +95,8 @@ private:
     lum::data::PagedModel *Euszolg_Data = nullptr;
     QSqlDatabase m_db;
     QPointer<QWidget> m_opener;
+    // While the search moves to the newest sheet: the move reads no lines.
+    bool m_searching = false;
 };
 
 // The entry window's "<Ctrl-K> Kórtört.": the history shown modeless with the

@@ -245,9 +245,10 @@ private:
     void openList(QWidget *field);
     void fillList(int valasztoKod, const QString &title, const QStringList &entries);
     void fillList(int valasztoKod, const QString &title, QAbstractItemModel *entries);
-    void openCodePicker(int mode, int fokusz);
-    // Reads the rows of a list of table rows; a table that cannot be read is
-    // told and the list not opened (false), the focus staying in the field.
+    void openCodePicker(QWidget *field, int mode, int fokusz);
+    // Reads the rows of a list of table rows (or opens the code picker over
+    // its table); a table that cannot be read is told and the list not
+    // opened (false), the focus staying in the field.
     bool readListRows(QWidget *field, const std::function<void()> &read);
     void functionKey(int keyCode);
 

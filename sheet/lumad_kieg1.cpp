@@ -207,36 +207,13 @@ lumad_kieg1::lumad_kieg1(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Fra
     SSPanel102->setObjectName(QStringLiteral("SSPanel102"));
     SSPanel102->hide();
 
-    const auto makeGrid = [this, &f](const char *name, int mode) {
+    const auto makeGrid = [this, &f](const char *name) {
         auto *g = f.make<QTableView>(QString::fromLatin1(name), {60, 750, 11025, 6015});
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
         g->setSelectionBehavior(QAbstractItemView::SelectRows);
         g->setSelectionMode(QAbstractItemView::SingleSelection);
         g->verticalHeader()->setDefaultSectionSize(lum::screen::twipsToPixelsY(255));
         g->installEventFilter(this);
-        const KodTabla *t = kodTablaOfMode(mode);
-        try {
-            const QSqlDatabase db = lum::data::db(t->file);
-            auto *m = new lum::data::PagedModel(g);
-            m->open(db, t->table, t->columns);
-            for (int c = 0; c < t->headers.size(); ++c)
-                m->setHeading(c, t->headers.at(c));
-            m_indexes.insert(g, cachedIndex(db, *t));
-            g->setModel(m);
-            m_models.insert(g, m);
-            // Wide enough for the names; the other columns keep their width.
-            const QList<int> widths = mode == 7 ? QList<int>{4200, 900, 900}
-                                                : (mode == 1 ? QList<int>{900, 6600, 1200} : QList<int>{900, 6000});
-            for (int c = 0; c < widths.size() && c < m->columnCount(); ++c)
-                g->setColumnWidth(c, lum::screen::twipsToPixelsX(widths.at(c)));
-        } catch (const std::exception &) {
-            // A table that cannot be opened leaves its grid empty.
-        }
-        if (g->selectionModel())
-            connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this, g] {
-                if (g == this->grid())
-                    showCurrent();
-            });
         connect(g, &QTableView::doubleClicked, this, [this, g] {
             if (g == this->grid())
                 Valasztas();
@@ -244,9 +221,10 @@ lumad_kieg1::lumad_kieg1(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Fra
         g->hide();
         return g;
     };
-    DBGrid3 = makeGrid("DBGrid3", 1);
-    DBGrid2 = makeGrid("DBGrid2", 2);
-    AllamGrid = makeGrid("AllamGrid", 7);
+    // Each grid's table is opened when the picker is first set up for it.
+    DBGrid3 = makeGrid("DBGrid3");
+    DBGrid2 = makeGrid("DBGrid2");
+    AllamGrid = makeGrid("AllamGrid");
     DBGrid2->show(); // the design state
 
     connect(Text48, &QLineEdit::textChanged, this, [this] { Kereses(); });
@@ -321,6 +299,37 @@ int lumad_kieg1::currentRow() const
     return g && g->currentIndex().isValid() ? g->currentIndex().row() : -1;
 }
 
+void lumad_kieg1::openTable(int m)
+{
+    QTableView *g = gridOfMode(m);
+    const KodTabla *t = kodTablaOfMode(m);
+    if (!g || !t || m_models.contains(g))
+        return;
+    const QSqlDatabase db = lum::data::db(t->file);
+    auto index = cachedIndex(db, *t);
+    auto *model = new lum::data::PagedModel(g);
+    try {
+        model->open(db, t->table, t->columns);
+    } catch (...) {
+        delete model;
+        throw;
+    }
+    for (int c = 0; c < t->headers.size(); ++c)
+        model->setHeading(c, t->headers.at(c));
+    m_indexes.insert(g, std::move(index));
+    g->setModel(model);
+    m_models.insert(g, model);
+    // Wide enough for the names; the other columns keep their width.
+    const QList<int> widths =
+        m == 7 ? QList<int>{4200, 900, 900} : (m == 1 ? QList<int>{900, 6600, 1200} : QList<int>{900, 6000});
+    for (int c = 0; c < widths.size() && c < model->columnCount(); ++c)
+        g->setColumnWidth(c, lum::screen::twipsToPixelsX(widths.at(c)));
+    connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this, g] {
+        if (g == this->grid())
+            showCurrent();
+    });
+}
+
 KeresesFajta lumad_kieg1::fajta() const
 {
     return KerPar2->currentText().startsWith(u("Kód")) ? KeresesFajta::Kod : KeresesFajta::Nev;
@@ -328,6 +337,9 @@ KeresesFajta lumad_kieg1::fajta() const
 
 void lumad_kieg1::setUp(EntryWindow *entry, int m)
 {
+    // A table that cannot be read throws before anything changes: the picker
+    // stays as it was, and a new one is not shown.
+    openTable(m);
     if (m_entryWidget != entry->widget()) {
         if (m_entryWidget)
             disconnect(m_entryWidget, nullptr, this, nullptr);
@@ -532,9 +544,16 @@ void lumad_kieg1::closeEvent(QCloseEvent *event)
 lumad_kieg1 *openCodePicker(EntryWindow &entry, int mode)
 {
     lumad_kieg1 *picker = lumad_kieg1::instance();
-    if (!picker)
+    const bool made = !picker;
+    if (made)
         picker = new lumad_kieg1;
-    picker->setUp(&entry, mode);
+    try {
+        picker->setUp(&entry, mode);
+    } catch (...) {
+        if (made)
+            delete picker;
+        throw;
+    }
     return picker;
 }
 

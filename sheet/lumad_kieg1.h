@@ -77,7 +77,8 @@ public:
     // What the entry window does on F1 in a code field: the picker shown for
     // the field's mode (1 interventions, 2..6 diagnosis fields 1..5, 7
     // citizenship), its search emptied, "Kódra" chosen, the title written,
-    // the mode's grid shown and given the focus.
+    // the mode's grid shown and given the focus. Throws lum::data::DbError,
+    // the picker left as it was, when the mode's table cannot be read.
     void setUp(EntryWindow *entry, int mode);
 
     // State.
@@ -106,6 +107,9 @@ private:
     void moveTo(int row);
     void showCurrent();
     QTableView *gridOfMode(int mode) const;
+    // The mode's grid over its table and the table's search index, unless
+    // it has them already; throws lum::data::DbError.
+    void openTable(int mode);
 
     QFrame *SSFrame5 = nullptr;
     QLabel *SSPanel56 = nullptr;   // title strip
@@ -129,7 +133,8 @@ private:
 };
 
 // The entry window's F1 in a code field: creates the picker when none is
-// open and sets it up for the mode.
+// open and sets it up for the mode. Throws lum::data::DbError when the mode's
+// table cannot be read: no picker is left that was not open before.
 lumad_kieg1 *openCodePicker(EntryWindow &entry, int mode);
 
 } // namespace lum::sheet

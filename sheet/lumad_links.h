@@ -15,6 +15,11 @@
 // the entry window however that window goes.
 namespace lum::sheet {
 
+// What the entry window and the windows opened for its sheet tell, before
+// the reason, when a list's table cannot be read: never an empty list, as if
+// the table had no rows.
+inline const QString kListUnreadable = QStringLiteral("A lista nem olvasható be!");
+
 class lumad;
 struct EuSheet;
 
@@ -43,6 +48,7 @@ struct CompanionLinks {
     // lumad_kieg1 in the given mode ("1" interventions, "2".."6" BNO 1..5, "7"
     // citizenships). A pick is written back through lumad::pickIntervention,
     // pickDiagnosis or pickCitizenship; Esc through the cancel functions.
+    // Throws lum::data::DbError when the mode's table cannot be read.
     std::function<void(lumad &, int mode)> codePicker;
     // lumad_kieg2 shown modeless for the sheet's EU data (edited in place);
     // its OK button hides it and enables the entry window again.

@@ -87,15 +87,15 @@ void lumad::openList(QWidget *w)
     if (w && (w == Text31 || w == Text8 || w == Text39 || w == Text40 || w == Text41))
         setAlt_eng(true);
     if (const int n = diagnosisNumber(w)) {
-        openCodePicker(n + 1, n);
+        openCodePicker(w, n + 1, n);
         return;
     }
     if (w == Text36) {
-        openCodePicker(1, 7);
+        openCodePicker(w, 1, 7);
         return;
     }
     if (w == Text8) {
-        openCodePicker(7, 6);
+        openCodePicker(w, 7, 6);
         return;
     }
     if (w == MaskEdBox2) {
@@ -127,7 +127,7 @@ bool lumad::readListRows(QWidget *field, const std::function<void()> &read)
         read();
         return true;
     } catch (const std::exception &e) {
-        refuse(field, u("A lista nem olvasható be!\r\n") + lum::data::userReason(e), kHiba, ui::Critical);
+        refuse(field, kListUnreadable + QStringLiteral("\r\n") + lum::data::userReason(e), kHiba, ui::Critical);
         return false;
     }
 }
@@ -141,12 +141,13 @@ QWidget *lumad::pickTarget(int valasztoKod) const
     return valasztoKod >= 1 && valasztoKod < int(std::size(targets)) ? targets[valasztoKod] : nullptr;
 }
 
-void lumad::openCodePicker(int mode, int fokusz)
+void lumad::openCodePicker(QWidget *field, int mode, int fokusz)
 {
     if (!companionLinks().codePicker)
         return;
     m_fokuszVissza = fokusz;
-    companionLinks().codePicker(*this, mode);
+    // A picker whose table cannot be read is not opened empty.
+    readListRows(field, [&] { companionLinks().codePicker(*this, mode); });
 }
 
 void lumad::List7_DblClick()

@@ -1,12 +1,16 @@
 #include "sheet/tappenzlista.h"
 
 #include "data/database.h"
+#include "data/pagedmodel.h"
+#include "data/sqlerror.h"
+#include "platform/activation.h"
+#include "platform/dialogs.h"
 #include "platform/fieldkeys.h"
 #include "platform/screen.h"
-#include "data/pagedmodel.h"
 #include "sheet/companions.h"
-#include "shell/childwindows.h"
+#include "sheet/lumad_links.h"
 #include "sheet/lumad_widgets.h"
+#include "shell/childwindows.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,6 +19,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace lum::sheet {
 
@@ -107,18 +112,23 @@ TappenzListaForm::TappenzListaForm(EntryWindow *entry, QWidget *parent) : QWidge
     connect(tovabb, &QPushButton::clicked, this, [this] { Tovabb_Click(); });
     // "Keres" and "Kilép" do nothing; Enter and a double click do nothing either.
 
-    QSqlDatabase lumdata;
-    try {
-        lumdata = lum::data::db(lum::data::DbFile::Lumdata);
-    } catch (const std::exception &) {
-    }
     m_source = new lum::data::PagedModel(this);
     try {
-        m_source->openStatement(lumdata, tappenzListaSql());
-    } catch (const std::exception &) {
+        m_source->openStatement(lum::data::DbFile::Lumdata, tappenzListaSql());
+    } catch (const std::exception &e) {
+        // Told when the window is first active: an empty grid would say there
+        // is no case.
+        m_unreadable = kListUnreadable + QStringLiteral("\r\n") + lum::data::userReason(e);
     }
     m_grid->setModel(m_source);
     lum::screen::resizeTwips(this, 11535, 6000);
+}
+
+void TappenzListaForm::changeEvent(QEvent *event)
+{
+    if (lum::ui::isActivation(this, event) && !m_unreadable.isEmpty())
+        lum::ui::msgBox(std::exchange(m_unreadable, QString()), lum::ui::Critical, QStringLiteral("Hiba"), this);
+    QWidget::changeEvent(event);
 }
 
 TappenzListaForm::~TappenzListaForm() = default;

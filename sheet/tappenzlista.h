@@ -32,11 +32,17 @@ public:
     // "Tovább": the case preparation for the entry window's sheet.
     void Tovabb_Click();
 
+protected:
+    // The first activation tells a list that could not be read.
+    void changeEvent(QEvent *event) override;
+
 private:
     QTableView *m_grid = nullptr;
     lum::data::PagedModel *m_source = nullptr;
     EntryWindow *m_entry = nullptr;
     QPointer<QWidget> m_entryWidget;
+    // Why the cases could not be read, until it is told.
+    QString m_unreadable;
 };
 
 } // namespace lum::sheet

@@ -11,12 +11,16 @@
 #include "exchange/exchangedb.h"
 #include "platform/dialogs.h"
 #include "platform/setupini.h"
+#include "refdata/institution.h"
 #include "refdata/otherparams.h"
 #include "search/modindulform.h"
 #include "sheet/closinglinks.h"
+#include "sheet/companions.h"
+#include "sheet/kortortenet.h"
 #include "sheet/lumad.h"
 #include "sheet/lumad_widgets.h"
 #include "sheet/save.h"
+#include "sheet/tappenzlista.h"
 #include "shell/application.h"
 #include "shell/childwindows.h"
 #include "shell/nemform.h"
@@ -79,6 +83,25 @@ void click(QWidget *window, const QString &control)
     settleEvents();
 }
 
+// Every row of a table, value by value in stored order.
+QVariantList storedRows(DbFile file, const QString &table)
+{
+    QSqlQuery q = lum::data::exec(file, QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
+    QVariantList values;
+    while (q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            values << q.value(i);
+    return values;
+}
+
+// The sheet search window's answer to what the user did, once it has come
+// (a look-up of a held file gives up after the busy time-out).
+bool searchAnswered(QWidget *window)
+{
+    auto *search = qobject_cast<lum::search::modindulForm *>(window);
+    return search && QTest::qWaitFor([search] { return !search->keresesFolyamatban(); }, 20000);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Drive)
@@ -129,11 +152,8 @@ private:
     // Sheet A loaded from the search window into the entry window.
     bool loadSheet()
     {
-        auto *search = qobject_cast<lum::search::modindulForm *>(open(QStringLiteral("admod")));
-        const auto answered = [&] {
-            return QTest::qWaitFor([&] { return search && !search->keresesFolyamatban(); }, 20000);
-        };
-        if (!search || !answered() || !clickInto(search) || !tabTo(QStringLiteral("DBGrid1"))
+        QWidget *search = open(QStringLiteral("admod"));
+        if (!searchAnswered(search) || !clickInto(search) || !tabTo(QStringLiteral("DBGrid1"))
             || !pressKey(Qt::Key_Return))
             return false;
         m_window = lumad::instance();
@@ -224,7 +244,7 @@ private slots:
             QWidget *w = open(QStringLiteral("int"));
             auto *panel = w ? w->findChild<QLabel *>(QStringLiteral("SSPanel9")) : nullptr;
             return panel ? panel->text().trimmed() : QString();
-        }) << QStringLiteral("Hiba: ") + kInUseText;
+        }) << lum::refdata::kInstitutionUnreadable + QStringLiteral("\r\n") + kInUseText;
         // The code lists of the entry window do not open empty, as if the
         // table had no rows; the focus stays in the field.
         const auto f1In = [](const QString &field) {
@@ -247,6 +267,55 @@ private slots:
             open(QStringLiteral("egyebek"));
             return QString();
         }) << lum::refdata::kEgyebparUnreadable + QStringLiteral("\r\n") + kInUseText;
+        // The code picker over a table it cannot read does not open empty.
+        QTest::newRow("the code picker of a diagnosis")
+            << "diagnos.mdb" << exclusive << Prepare([this] { return loadSheet() && tabTo(QStringLiteral("Text31")); })
+            << f1In(QStringLiteral("Text31")) << QStringLiteral("A lista nem olvasható be!\r\n") + kInUseText;
+        // The history's search does not count the sheets it could not read as none.
+        QTest::newRow("the patient history's search") << "lumdata.mdb" << exclusive << Prepare([this] {
+            return loadSheet() && pressKey(Qt::Key_K, Qt::ControlModifier) && lum::sheet::KortortenetForm::instance();
+        }) << Drive([] {
+            auto *history = lum::sheet::KortortenetForm::instance();
+            QTest::mouseClick(history->Command4, Qt::LeftButton); // "Feldolgozás"
+            settleEvents();
+            return history->db->text() == QStringLiteral("0") ? QStringLiteral("(the count says no sheet)") : QString();
+        }) << QStringLiteral("A lista nem olvasható be!\r\n") + kInUseText;
+        // The sheet search's look-ups, on a thread of their own, tell the
+        // failure when their answer comes; the list stays where it stood.
+        const auto searchWindow = [this](const QString &typed) {
+            return Prepare([this, typed] {
+                // a second sheet of the TAJ, below the first match
+                sql(DbFile::Lumdata,
+                    QStringLiteral("INSERT INTO BETEG (Azonosito, Szem_szam, F_datum, F_ido) VALUES "
+                                   "('AB10000051', ?, '2026.12.02.', '09:00:00')"),
+                    {kTaj});
+                m_window = open(QStringLiteral("admod"));
+                return searchAnswered(m_window) && typeKeys(typed) && searchAnswered(m_window);
+            });
+        };
+        const QString searchFailed = QStringLiteral("A keresés nem sikerült!\r\n") + kInUseText;
+        QTest::newRow("a TAJ typed into the sheet search")
+            << "lumdata.mdb" << exclusive << searchWindow(QString()) << Drive([this] {
+                   if (!typeKeys(QStringLiteral("1")) || !searchAnswered(m_window))
+                       return QStringLiteral("(no answer came)");
+                   return QString();
+               })
+            << searchFailed;
+        QTest::newRow("the sheet search's \">>\"")
+            << "lumdata.mdb" << exclusive << searchWindow(QStringLiteral("1")) << Drive([this] {
+                   click(m_window, QStringLiteral("Command1"));
+                   return searchAnswered(m_window) ? QString() : QStringLiteral("(no answer came)");
+               })
+            << searchFailed;
+        // No window of the program opens the sick-pay case list: it is shown
+        // here as an opener would show it.
+        QTest::newRow("the sick-pay case list") << "lumdata.mdb" << exclusive << sheet << Drive([] {
+            auto *list = new lum::sheet::TappenzListaForm(lum::sheet::entryWindowOf(*lumad::instance()));
+            list->show();
+            (void)QTest::qWaitForWindowActive(list);
+            settleEvents();
+            return QString();
+        }) << QStringLiteral("A lista nem olvasható be!\r\n") + kInUseText;
         QTest::newRow("the sick-pay report's unit look-up") << "lummod.mdb" << exclusive << Prepare([this] {
             m_window = open(QStringLiteral("hetjel"));
             return m_window && QTest::qWaitForWindowActive(m_window) && focusedName() == QStringLiteral("Text1");
@@ -293,12 +362,15 @@ private slots:
         shown << script.texts();
         if (!shownBeside.isEmpty())
             shown << shownBeside;
+        // A drive that saw the window go wrong says so in brackets.
+        QVERIFY2(!shownBeside.startsWith(u'('), qPrintable(shownBeside));
         for (const QString &text : std::as_const(shown)) {
             QVERIFY2(!text.startsWith(lum::shell::kUnexpectedFailure), qPrintable(text));
             QVERIFY2(!speaksSql(text), qPrintable(text));
             QVERIFY2(!text.startsWith(QStringLiteral("Nincs ilyen")), qPrintable(text));
         }
-        QVERIFY2(shown.contains(told), qPrintable(shown.join(u'|')));
+        // Told once for the one action.
+        QVERIFY2(shown.count(told) == 1, qPrintable(shown.join(u'|')));
         QVERIFY(m_program->main().isVisible());
         // Nothing half done stays: no transaction left open, no line added.
         other.release();
@@ -380,15 +452,7 @@ private slots:
         sql(DbFile::Lumdata, QStringLiteral("DELETE FROM EGYEBPAR"));
         sql(DbFile::Lumdata, QStringLiteral("INSERT INTO EGYEBPAR (Amb_ert, Felh1_nev, Felh1_hossz, Felh2_nev, "
                                             "Felh2_hossz, Attunes) VALUES ('N', 'Súly', 5, 'Vércsoport', 3, 0)"));
-        const auto stored = [] {
-            QSqlQuery q = lum::data::exec(DbFile::Lumdata, QStringLiteral("SELECT * FROM EGYEBPAR"));
-            QVariantList values;
-            while (q.next())
-                for (int i = 0; i < q.record().count(); ++i)
-                    values << q.value(i);
-            return values;
-        };
-        const QVariantList before = stored();
+        const QVariantList before = storedRows(DbFile::Lumdata, QStringLiteral("EGYEBPAR"));
         lum::ui::Script script;
         QWidget *window = nullptr;
         {
@@ -409,7 +473,64 @@ private slots:
         QCOMPARE(script.texts(), QStringList{lum::refdata::kStoreSucceeded});
         QCOMPARE(lum::settings::readValue(QStringLiteral("FRISSITES"), QStringLiteral("PROXY_NEV")),
                  QStringLiteral("proxy.example"));
-        QCOMPARE(stored(), before);
+        QCOMPARE(storedRows(DbFile::Lumdata, QStringLiteral("EGYEBPAR")), before);
+    }
+
+    // The institution window opened while another program holds lumdata.mdb:
+    // the record's fields are not offered, so what the user types goes into
+    // the login alone, and its store, after the other program let go, leaves
+    // the stored record as it was.
+    void institutionUnreadIsNotStoredOver()
+    {
+        REQUIRE_PEER(!LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        sql(DbFile::Lumdata, QStringLiteral("DELETE FROM intezet"));
+        sql(DbFile::Lumdata, QStringLiteral("INSERT INTO intezet (Int_nev, Gyogyi_kod, Orv_kod, Szakrend_kod, irsz, "
+                                            "City, cim, Bankszamla, Adoig_szam, Kvf_kod) VALUES ('Városi Rendelő', "
+                                            "'12345', '54321', '123456789', '1111', 'Budapest', 'Fő utca 1.', "
+                                            "'11111111-22222222-33333333', '12345678-1-12', '0101')"));
+        const QVariantList before = storedRows(DbFile::Lumdata, QStringLiteral("intezet"));
+        // What a user who finds the fields empty types into each he reaches.
+        const QHash<QString, QString> typed = {{QStringLiteral("Text1"), QStringLiteral("Új név")},
+                                               {QStringLiteral("Text2"), QStringLiteral("99999")},
+                                               {QStringLiteral("Text3"), QStringLiteral("88888")},
+                                               {QStringLiteral("Text4"), QStringLiteral("777777777")},
+                                               {QStringLiteral("Irsz"), QStringLiteral("9999")},
+                                               {QStringLiteral("Text5"), QStringLiteral("Falu")},
+                                               {QStringLiteral("Cim"), QStringLiteral("Kert u. 2.")},
+                                               {QStringLiteral("MaskEdBox1"), QStringLiteral("1")},
+                                               {QStringLiteral("MaskEdBox2"), QStringLiteral("2")},
+                                               {QStringLiteral("Text8"), QStringLiteral("9999")},
+                                               {QStringLiteral("Text6"), QStringLiteral("rendelo")},
+                                               {QStringLiteral("Text7"), QStringLiteral("titok")}};
+        lum::ui::Script script;
+        QWidget *window = nullptr;
+        QStringList shownAtOpening;
+        {
+            LockingProcess other(m_program->folder().file(QStringLiteral("lumdata.mdb")));
+            QVERIFY(other.isLocked());
+            window = open(QStringLiteral("int"));
+            QVERIFY(window);
+            shownAtOpening = script.texts();
+            QSet<QString> reached;
+            for (int i = 0; i < 30 && focusedName() != QStringLiteral("SSCommand1"); ++i) {
+                const QString field = focusedName();
+                if (typed.contains(field) && !reached.contains(field)) {
+                    reached.insert(field);
+                    QVERIFY(typeKeys(typed.value(field)));
+                }
+                QVERIFY(pressKey(Qt::Key_Tab));
+            }
+            QVERIFY(reached.contains(QStringLiteral("Text6")));
+        }
+        script.clear();
+        click(window, QStringLiteral("SSCommand1")); // "Tárol"
+        QCOMPARE(storedRows(DbFile::Lumdata, QStringLiteral("intezet")), before);
+        QCOMPARE(shownAtOpening,
+                 QStringList{lum::refdata::kInstitutionUnreadable + QStringLiteral("\r\n") + kInUseText});
+        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("SSPanel9"))->text(),
+                 QStringLiteral(" Adatok tárolása megtörtént!"));
+        QCOMPARE(lum::settings::readValue(QStringLiteral("ZUDAK"), QStringLiteral("Login")), QStringLiteral("rendelo"));
+        QVERIFY2(script.texts().isEmpty(), qPrintable(script.texts().join(u'|')));
     }
 };
 

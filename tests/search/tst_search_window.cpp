@@ -2,6 +2,7 @@
 // matches, the narrowing by the search field and the hand-over.
 #include "data/database.h"
 #include "data/pagedmodel.h"
+#include "data/sqlerror.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/setupini.h"
@@ -629,9 +630,9 @@ private slots:
         QCOMPARE(azon(), QStringLiteral("AB10000001"));
     }
 
-    // A look-up that fails (the file unreadable) leaves the list where it
-    // stands, and the steps pressed behind it move on from there at once;
-    // none is left over to move the list after a later search.
+    // A look-up that fails (the file unreadable) is told once and leaves the
+    // list where it stands, and the steps pressed behind it move on from
+    // there at once; none is left over to move the list after a later search.
     void stepsBehindAFailedLookUpMoveOn()
     {
         lum::search::LookUpHold hold;
@@ -646,7 +647,7 @@ private slots:
         QTest::mouseClick(w().Command4, Qt::LeftButton);
         QVERIFY(answered());
         QCOMPARE(azon(), QStringLiteral("AB10000003"));
-        QCOMPARE(m_script->shown().size(), 0);
+        QCOMPARE(m_script->texts(), QStringList{QStringLiteral("A keresés nem sikerült!\r\n") + lum::data::kInUseText});
     }
 
     // The name mode for a patient without a TAJ (none stored, or an empty
