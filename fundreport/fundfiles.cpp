@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/sqlerror.h"
+#include "platform/ansitext.h"
 #include "platform/dialogs.h"
 #include "platform/fileerrors.h"
 #include "platform/process.h"
@@ -84,23 +85,13 @@ namespace {
 // without room left for its bytes is a full disk.
 int numberOf(const lum::files::ReplaceResult &result, const QString &path, qsizetype size)
 {
-    switch (result.step) {
-    case lum::files::Step::None: return 0;
-    case lum::files::Step::Open:
-        if (!QFileInfo(path).absoluteDir().exists())
-            return lum::err::PathNotFound;
-        return lum::err::fromErrno(result.error, QFileInfo::exists(path));
-    case lum::files::Step::Write: {
-        if (lum::err::fromErrno(result.error) == errnum::DiskFull)
-            return errnum::DiskFull;
+    const int number = lum::text::writeFailureNumber(path, result);
+    if (number == lum::err::DiskNotReady && result.step == lum::files::Step::Write) {
         const QStorageInfo volume(QFileInfo(path).absolutePath());
         if (volume.isValid() && volume.isReady() && volume.bytesAvailable() < size + 4096)
             return errnum::DiskFull;
-        return lum::err::DiskNotReady;
     }
-    case lum::files::Step::Rename: return lum::err::fromErrno(result.error);
-    }
-    return lum::err::PathFileAccess;
+    return number;
 }
 
 } // namespace

@@ -129,9 +129,8 @@ QByteArray crlfLines(const QStringList &lines)
     return out;
 }
 
-int writeBytesFile(const QString &path, const QByteArray &bytes)
+int writeFailureNumber(const QString &path, const files::ReplaceResult &r)
 {
-    const files::ReplaceResult r = files::replaceFile(path, bytes);
     switch (r.step) {
     case files::Step::None:
         return err::None;
@@ -149,6 +148,11 @@ int writeBytesFile(const QString &path, const QByteArray &bytes)
         return err::fromErrno(r.error);
     }
     return err::PathFileAccess;
+}
+
+int writeBytesFile(const QString &path, const QByteArray &bytes)
+{
+    return writeFailureNumber(path, files::replaceFile(path, bytes));
 }
 
 int writeAnsiFile(const QString &path, const QStringList &lines)

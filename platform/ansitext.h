@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/replacefile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -29,6 +31,10 @@ QByteArray crlfLines(const QStringList &lines);
 int writeAnsiFile(const QString &path, const QStringList &lines);
 // Writes bytes exactly as given, the same way.
 int writeBytesFile(const QString &path, const QByteArray &bytes);
+// The error number the report handlers test for a write of the file through
+// a temporary file (replacefile.h) that failed at one of its steps; 0 when
+// it did not fail.
+int writeFailureNumber(const QString &path, const files::ReplaceResult &result);
 
 // A value does not fit its fixed-width field.
 class FieldOverflow : public std::runtime_error {

@@ -27,7 +27,6 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPainter>
-#include <QScopeGuard>
 #include <QShowEvent>
 #include <QStyle>
 #include <QToolBar>
@@ -278,13 +277,9 @@ bool lumindul::readForCheck(lum::data::DbFile file, const QString &failure, cons
         return false;
     const bool told = m_toldLocks.contains(file);
     try {
-        sqlite3 *const handle = told ? lum::data::handleOf(lum::data::db(file)) : nullptr;
-        if (handle)
-            lum::data::waitForLocks(handle, 0);
-        const auto waitAgain = qScopeGuard([handle] {
-            if (handle)
-                lum::data::waitForLocks(handle, lum::data::kBusyTimeoutMs);
-        });
+        std::optional<lum::data::NoLockWaits> lookOnly;
+        if (told)
+            lookOnly.emplace();
         read();
     } catch (const lum::data::DbError &e) {
         const QString text = failure + QLatin1Char(' ') + lum::data::userReason(e);

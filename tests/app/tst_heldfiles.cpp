@@ -94,14 +94,6 @@ QVariantList storedRows(DbFile file, const QString &table)
     return values;
 }
 
-// The sheet search window's answer to what the user did, once it has come
-// (a look-up of a held file gives up after the busy time-out).
-bool searchAnswered(QWidget *window)
-{
-    auto *search = qobject_cast<lum::search::modindulForm *>(window);
-    return search && QTest::qWaitFor([search] { return !search->keresesFolyamatban(); }, 20000);
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Drive)
@@ -152,12 +144,8 @@ private:
     // Sheet A loaded from the search window into the entry window.
     bool loadSheet()
     {
-        QWidget *search = open(QStringLiteral("admod"));
-        if (!searchAnswered(search) || !clickInto(search) || !tabTo(QStringLiteral("DBGrid1"))
-            || !pressKey(Qt::Key_Return))
-            return false;
-        m_window = lumad::instance();
-        return m_window && QTest::qWaitForWindowActive(m_window) && lumad::text(lumad::instance()->SSPanel54) == kLapA;
+        m_window = loadListedSheet(kToday, kLapA);
+        return m_window != nullptr;
     }
 
 private slots:

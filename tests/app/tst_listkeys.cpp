@@ -45,11 +45,6 @@ QWidget *open(const QString &item)
     return openMenuItem(item, kToday);
 }
 
-bool searchAnswered(lum::search::modindulForm *search)
-{
-    return QTest::qWaitFor([&] { return search && !search->keresesFolyamatban(); }, 20000);
-}
-
 // The search window as the menu opens it, answered, the focus in its search field.
 lum::search::modindulForm *openSearch()
 {
@@ -60,11 +55,7 @@ lum::search::modindulForm *openSearch()
 // Sheet A loaded from the search window into the entry window.
 lumad *loadSheet()
 {
-    lum::search::modindulForm *search = openSearch();
-    if (!search || !tabTo(QStringLiteral("DBGrid1")) || !pressKey(Qt::Key_Return))
-        return nullptr;
-    lumad *entry = lumad::instance();
-    return entry && QTest::qWaitForWindowActive(entry) && lumad::text(entry->SSPanel54) == kLapA ? entry : nullptr;
+    return loadListedSheet(kToday, kLapA);
 }
 
 bool inList()

@@ -9,8 +9,12 @@
 #include "app/windows.h"
 #include "platform/clock.h"
 #include "platform/setupini.h"
+#include "search/modindulform.h"
+#include "sheet/lumad.h"
+#include "sheet/lumad_widgets.h"
 #include "shell/childwindows.h"
 #include "shell/openings.h"
+#include "tests/support/programswitch.h"
 #include "tests/support/userkeys.h"
 #include "tests/support/workfolder.h"
 
@@ -54,6 +58,29 @@ inline QWidget *openMenuItem(const QString &item, const QDate &today)
         (void)QTest::qWaitForWindowActive(w);
     settleEvents();
     return w;
+}
+
+// The sheet search window's answer to what the user did, once it has come
+// (a look-up of a held file gives up after the busy time-out).
+inline bool searchAnswered(QWidget *window)
+{
+    auto *search = qobject_cast<lum::search::modindulForm *>(window);
+    return search && QTest::qWaitFor([search] { return !search->keresesFolyamatban(); }, 20000);
+}
+
+// The first sheet of the sheet search's list loaded into the entry window as
+// the user loads it: the search window opened from its menu item, its answer
+// waited for, Tab to the sheet list and Enter. The entry window once it is
+// active and shows that sheet, else null.
+inline lum::sheet::lumad *loadListedSheet(const QDate &today, const QString &azonosito)
+{
+    QWidget *search = openMenuItem(QStringLiteral("admod"), today);
+    if (!searchAnswered(search) || !clickInto(search) || !tabTo(QStringLiteral("DBGrid1")) || !pressKey(Qt::Key_Return))
+        return nullptr;
+    lum::sheet::lumad *entry = lum::sheet::lumad::instance();
+    return entry && QTest::qWaitForWindowActive(entry) && lum::sheet::lumad::text(entry->SSPanel54) == azonosito
+               ? entry
+               : nullptr;
 }
 
 class ProgramWindows {
