@@ -198,7 +198,7 @@ void PagedModel::openStatement(const QSqlDatabase &database, const QString &sql,
     const QVariantList oldValues = m_statementValues, oldFilterValues = m_filterValues;
     const QList<Column> oldColumns = m_columns;
     const int oldOrder = m_orderColumn, oldThen = m_thenColumn, oldCount = m_count;
-    const bool oldDesc = m_descending;
+    const bool oldDesc = m_descending, oldRead = m_read;
     const Access oldAccess = m_access;
     m_list.clear(); // the old list stays until the new one is made
     m_db = database;
@@ -229,6 +229,7 @@ void PagedModel::openStatement(const QSqlDatabase &database, const QString &sql,
         m_access = oldAccess;
         m_count = oldCount;
         m_list = oldList;
+        m_read = oldRead;
         throw;
     }
     // The new rows are in place: the view starts again.
@@ -258,6 +259,7 @@ void PagedModel::close()
     m_access = Access::None;
     m_pages.clear();
     m_count = 0;
+    m_read = false;
     endResetModel();
 }
 
@@ -448,11 +450,13 @@ void PagedModel::buildList()
 
 void PagedModel::load()
 {
+    m_read = false;
     m_pages.clear();
     dropKeys();
     if (isStatement()) {
         m_access = Access::Listed;
         buildList();
+        m_read = true;
         return;
     }
     // A filter is listed: a keyed read would walk the stored order or the
@@ -498,6 +502,7 @@ void PagedModel::load()
         buildList();
         m_countStale = false;
     }
+    m_read = true;
 }
 
 void PagedModel::refresh()

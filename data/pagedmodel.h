@@ -102,6 +102,12 @@ public:
     // the only column the condition reads (its index may then serve it).
     void setFilter(const QString &condition, const QVariantList &values, const QString &column = {});
     bool isFiltered() const { return !m_filter.isEmpty(); }
+    // Whether the rows of the list were read: false before the first open,
+    // after close() and after an open, refresh, order or filter whose read
+    // failed (a file another program holds). A list not read shows no rows,
+    // and its window shows no count for it (never 0) and reads it again at
+    // the user's next search or step.
+    bool isRead() const { return m_read; }
     bool isOrdered() const { return m_orderColumn >= 0; }
     int orderColumn() const { return m_orderColumn; }
     int thenColumn() const { return m_thenColumn; }
@@ -228,6 +234,7 @@ private:
     qint64 m_anchorId = -1;
     int m_count = 0;
     bool m_countStale = true;
+    bool m_read = false; // the last read of the list succeeded
     bool m_dense = false; // stored order without gaps: position p is rowid p + 1
     mutable QHash<int, Page> m_pages;
     mutable QSet<int> m_pagesLater; // pages asked for while the connection was pumping

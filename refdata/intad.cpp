@@ -78,11 +78,14 @@ intad::intad(QWidget *parent) : QWidget(parent)
     // A click on a button takes the focus, as the fields' leave colours expect.
     SSCommand1->setFocusPolicy(Qt::StrongFocus);
     SSCommand2->setFocusPolicy(Qt::StrongFocus);
-    SSPanel9 = b.label(QStringLiteral("SSPanel9"), QString(), {0, y + 700, 9300, 360});
+    // Two lines: a store refused for a lock tells its cause after the
+    // failure, wider than the window; the line breaks between words.
+    SSPanel9 = b.label(QStringLiteral("SSPanel9"), QString(), {0, y + 700, 9300, 720});
     SSPanel9->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    SSPanel9->setWordWrap(true);
     SSCheck1 = b.check(QStringLiteral("SSCheck1"), QStringLiteral("elso betöltődés-e"), {});
     SSCheck1->hide();
-    screen::resizeTwips(this, 9300, y + 1500);
+    screen::resizeTwips(this, 9300, y + 1860);
 
     // Enter and the arrow keys move along the fields; Enter in the KVF code
     // also stores, Enter in the password does nothing.

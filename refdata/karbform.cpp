@@ -300,8 +300,31 @@ void karbform::Combo1_Click()
     fitColumns(DBGrid1);
 }
 
+bool karbform::tableRead()
+{
+    if (Data1->isRead())
+        return true;
+    if (Data1->table().isEmpty()) {
+        Combo1_Click(); // the chosen table opened anew, told when it still cannot be read
+        return false;
+    }
+    try {
+        Data1->refresh(); // the list as the user last asked for it
+    } catch (const data::DbError &e) {
+        ui::msgBox(data::userReason(e), ui::Critical, QStringLiteral("Hiba"), this);
+    }
+    showRows(Data1->isFiltered());
+    fitColumns(DBGrid1);
+    return false;
+}
+
 void karbform::showRows(bool narrowed)
 {
+    if (!Data1->isRead()) {
+        setCurrentRow(-1);
+        showPosition();
+        return;
+    }
     const int count = Data1->rowCount();
     if (narrowed) {
         // The list is another one now: the counter follows it to its first row,
@@ -355,6 +378,12 @@ void karbform::setCurrentRow(int row)
 
 void karbform::showPosition()
 {
+    if (!Data1->isRead()) {
+        // A list that could not be read has no count and no position, never 0.
+        Label1->clear();
+        Label10->clear();
+        return;
+    }
     Label10->setText(QString::number(currentRow() + 1));
 }
 
@@ -394,6 +423,8 @@ void karbform::setNavigationLocked(bool locked)
 
 void karbform::Command2_Click()
 {
+    if (!tableRead())
+        return;
     if (Data1->rowCount() == 0)
         return;
     setCurrentRow(0);
@@ -402,6 +433,8 @@ void karbform::Command2_Click()
 
 void karbform::Command1_Click()
 {
+    if (!tableRead())
+        return;
     const int count = Data1->rowCount();
     if (count == 0)
         return;
@@ -411,6 +444,8 @@ void karbform::Command1_Click()
 
 void karbform::Command3_Click()
 {
+    if (!tableRead())
+        return;
     if (Data1->rowCount() == 0)
         return;
     const int row = std::max(0, currentRow());
@@ -424,6 +459,8 @@ void karbform::Command3_Click()
 
 void karbform::Command4_Click()
 {
+    if (!tableRead())
+        return;
     const int count = Data1->rowCount();
     if (count == 0)
         return;
@@ -438,11 +475,12 @@ void karbform::Command4_Click()
 
 void karbform::sort(const QString &mode)
 {
-    if (m_openFrame != EditFrame::None)
+    if (m_openFrame != EditFrame::None || !tableRead())
         return;
     try {
         shell::Oszlop_Rendez(*Data1, m_selectedColumn, mode, this);
     } catch (const data::DbError &e) {
+        showPosition();
         ui::msgBox(data::userReason(e), ui::Critical, QStringLiteral("Hiba"), this);
     }
     if (m_selectedColumn >= 0) {
@@ -453,12 +491,13 @@ void karbform::sort(const QString &mode)
 
 void karbform::narrow(const QString &mode)
 {
-    if (m_openFrame != EditFrame::None)
+    if (m_openFrame != EditFrame::None || !tableRead())
         return;
     try {
         if (!shell::Oszlop_Szukit(*Data1, m_selectedColumn, mode, this))
             return;
     } catch (const data::DbError &e) {
+        showPosition();
         ui::msgBox(data::userReason(e), ui::Critical, QStringLiteral("Hiba"), this);
         return;
     }
@@ -507,6 +546,7 @@ void karbform::SSPanel5_Click()
     try {
         Data1->refresh();
     } catch (const data::DbError &e) {
+        showPosition();
         ui::msgBox(data::userReason(e), ui::Critical, QString(), this);
     }
     setCurrentRow(row >= 1 ? row - 1 : 0);
@@ -538,7 +578,7 @@ void karbform::SSPanel3_Click()
         showMessageWindow(refusalText(table->rule));
         return;
     }
-    if (table->rule != EditRule::Frame)
+    if (table->rule != EditRule::Frame || !tableRead())
         return;
     if (Data1->rowCount() == 0) {
         ui::msgBox(QStringLiteral("Nincs módosítható adat!"), ui::Exclamation, QString(), this);
@@ -666,8 +706,11 @@ void karbform::afterStore(const Outcome &outcome, qint64 duplicateRow, const std
     try {
         Data1->refresh();
     } catch (const data::DbError &) {
+        // stored; the list is read again at the next step
     }
     setCurrentRow(row);
+    if (!Data1->isRead())
+        showPosition();
     closeFrame();
 }
 

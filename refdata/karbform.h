@@ -195,8 +195,13 @@ private:
     void setupCodeFrameKeys();
     void setupPatientKeys();
     void setupDrugKeys();
+    // Whether the list is read: a table whose opening or last reading failed
+    // (a file another program holds) is read now, at the user's next step,
+    // sort, narrowing or modify, which that reading stands for (false).
+    bool tableRead();
     void showRows(bool narrowed);
-    // The position counter: the current row counted from 1, "0" without one.
+    // The position counter: the current row counted from 1, "0" without one;
+    // no counts for a list that was not read.
     void showPosition();
     void fitColumns(QTableView *grid, bool widenOnly = false);
     void setNavigationLocked(bool locked);

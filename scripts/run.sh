@@ -19,7 +19,8 @@ esac
 
 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
-cmake --build "$root/build" --target lumaren
+# lumaren_hu: the collation for the sqlite3 tool (build/data/libhu.so, see the README)
+cmake --build "$root/build" --target lumaren lumaren_hu
 
 # Our own folders are completed when an earlier set-up was interrupted (a
 # complete folder is left alone); another folder is only made when it holds

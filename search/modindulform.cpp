@@ -1,6 +1,7 @@
 #include "search/modindulform.h"
 
 #include "data/lookups.h"
+#include "data/progress.h"
 #include "data/sqlerror.h"
 #include "platform/activation.h"
 #include "platform/clock.h"
@@ -169,25 +170,63 @@ void modindulForm::Form_Activate()
     ValasztottAzon.clear();
     lum::screen::centre(this);
     try {
-        Beteg_Data.open(lum::data::DbFile::Lumdata, QStringLiteral("BETEG"), lapOszlopok());
-        const QStringList fejlecek = lapFejlecek();
-        for (int i = 0; i < fejlecek.size(); ++i)
-            Beteg_Data.setHeading(i, fejlecek.at(i));
-        // in order of the admission date and time; equal ones in stored order
-        Beteg_Data.setOrder(Beteg_Data.columnIndex(QStringLiteral("F_DATUM")), false,
-                            Beteg_Data.columnIndex(QStringLiteral("F_IDO")));
+        kezdoLista();
+    } catch (const lum::data::DbError &error) {
+        // No count stands for the sheets not read (the panel's "0" neither);
+        // the next search or step reads them.
+        darab();
+        lum::ui::msgBox(lum::data::userReason(error), lum::ui::Critical, QStringLiteral("Hiba"), this);
+    }
+    Indulas->setChecked(true);
+    Text1->clear();
+    Text1->setFocus(Qt::OtherFocusReason);
+}
+
+void modindulForm::kezdoLista()
+{
+    Beteg_Data.open(lum::data::DbFile::Lumdata, QStringLiteral("BETEG"), lapOszlopok());
+    const QStringList fejlecek = lapFejlecek();
+    for (int i = 0; i < fejlecek.size(); ++i)
+        Beteg_Data.setHeading(i, fejlecek.at(i));
+    // in order of the admission date and time; equal ones in stored order
+    Beteg_Data.setOrder(Beteg_Data.columnIndex(QStringLiteral("F_DATUM")), false,
+                        Beteg_Data.columnIndex(QStringLiteral("F_IDO")));
+    if (!DBGrid1->model()) {
         DBGrid1->setModel(&Beteg_Data);
         connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { elvet(); });
-    } catch (const lum::data::DbError &error) {
-        lum::ui::msgBox(lum::data::userReason(error), lum::ui::Critical, QStringLiteral("Hiba"), this);
     }
     if (Beteg_Data.rowCount() > 0) {
         darab();
         aktualis(0);
     }
-    Indulas->setChecked(true);
-    Text1->clear();
-    Text1->setFocus(Qt::OtherFocusReason);
+}
+
+bool modindulForm::listaBeolvasva(bool varhat)
+{
+    if (DBGrid1->model() && Beteg_Data.isRead())
+        return true;
+    // A key typed into the search field is not held up by the lock that kept
+    // the list from being read: the list is read when the file is free.
+    std::optional<lum::data::NoLockWaits> nemVar;
+    if (!varhat)
+        nemVar.emplace();
+    try {
+        if (!DBGrid1->model()) {
+            kezdoLista(); // the list the window opens with
+        } else {
+            Beteg_Data.refresh(); // the list as the user last asked for it
+            if (Beteg_Data.rowCount() > 0) {
+                darab();
+                aktualis(0);
+            }
+        }
+        return true;
+    } catch (const lum::data::DbError &error) {
+        darab();
+        if (varhat)
+            nemSikerult(error);
+        return false;
+    }
 }
 
 void modindulForm::Option_Click(KeresesiMod mod)
@@ -226,7 +265,7 @@ void modindulForm::aktualis(int row)
 
 void modindulForm::darab(const QString &elotag)
 {
-    SSPanel4->setText(elotag + QString::number(Beteg_Data.rowCount()));
+    SSPanel4->setText(Beteg_Data.isRead() ? elotag + QString::number(Beteg_Data.rowCount()) : QString());
 }
 
 bool modindulForm::paciensLista()
@@ -253,7 +292,7 @@ bool modindulForm::keresesFolyamatban() const
     return m_keresesek->pending();
 }
 
-void modindulForm::keres(Irany irany, bool ujPaciens, std::function<void(const Valasz &)> utana)
+void modindulForm::keres(Irany irany, bool ujPaciens, bool varhat, std::function<void(const Valasz &)> utana)
 {
     const QString typed = Text1->text();
     if (typed.trimmed().isEmpty()) {
@@ -262,6 +301,10 @@ void modindulForm::keres(Irany irany, bool ujPaciens, std::function<void(const V
     }
     // What the user typed is on the screen before anything is looked up.
     Text1->repaint();
+    // A list that could not be read is read now (a keystroke does not wait
+    // for a held file; a step does, and tells it).
+    if (!listaBeolvasva(varhat))
+        return;
     const bool nev = m_mod == KeresesiMod::Nev;
     std::optional<Feltetel> f;
     std::optional<Feltetel> paciensFeltetel;
@@ -382,7 +425,7 @@ void modindulForm::Text1_Change()
 {
     m_lepesek.clear(); // a new text searches from the top
     try {
-        keres(Irany::Elso, true);
+        keres(Irany::Elso, true, false);
     } catch (const lum::data::DbError &error) {
         nemSikerult(error); // the list stays where it is
     }
@@ -405,7 +448,7 @@ void modindulForm::lep(Irany irany)
     const bool nev = m_mod == KeresesiMod::Nev;
     const bool ujPaciens = nev && (irany == Irany::Elso || irany == Irany::Utolso);
     try {
-        keres(irany, ujPaciens, [this, nev, irany](const Valasz &v) {
+        keres(irany, ujPaciens, true, [this, nev, irany](const Valasz &v) {
             if (v.lap.row >= 0 || !nev)
                 return;
             // Nothing more matches the name: the focus goes back to the name,
@@ -415,7 +458,7 @@ void modindulForm::lep(Irany irany)
                         QStringLiteral("Nincs a feltételnek több megfelelő, folytathatom a keresést elölről?"),
                         int(lum::ui::YesNo) | lum::ui::Question, QString(), this)
                     == lum::ui::Yes)
-                    keres(Irany::Elso, false);
+                    keres(Irany::Elso, false, true);
                 else
                     lum::ui::returnFocusTo(Text1);
             } else if (irany == Irany::Elozo) {
@@ -447,6 +490,9 @@ void modindulForm::Command3_Click()
 void modindulForm::Szukites()
 {
     const QString typed = Text1->text();
+    // The sheets are read first when the window could not read them.
+    if (!DBGrid1->model() && !listaBeolvasva(true))
+        return;
     try {
         if (typed.trimmed().isEmpty()) {
             if (lum::ui::msgBox(QStringLiteral("Kíván keresendő feltételt beírni?"),
@@ -478,12 +524,15 @@ void modindulForm::Szukites()
             aktualis(Beteg_Data.rowCount() - 1);
         }
     } catch (const lum::data::DbError &error) {
+        darab(); // the list that was not read has no count
         lum::ui::refuseAt(Text1, lum::data::userReason(error), lum::ui::Critical, QStringLiteral("Hiba"));
     }
 }
 
 void modindulForm::Menu(QAction *item)
 {
+    if (!listaBeolvasva(true))
+        return; // a list not read is read first; its columns come with it
     const int oszlop = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : -1;
     try {
         if (item == novekvomenu || item == csokkenomenu) {
@@ -510,6 +559,7 @@ void modindulForm::Menu(QAction *item)
             }
         }
     } catch (const lum::data::DbError &error) {
+        darab();
         lum::ui::msgBox(lum::data::userReason(error), lum::ui::Critical, QStringLiteral("Hiba"), this);
     }
 }

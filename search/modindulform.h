@@ -78,11 +78,22 @@ private:
     // Starts the look-up of the search text (the patient first in the name
     // mode when `ujPaciens`), superseding the one under way; the answer moves
     // the lists when it comes, `utana` then runs with it.
-    void keres(Irany irany, bool ujPaciens, std::function<void(const Valasz &)> utana = {});
+    // `varhat`: a list that could not be read is read again waiting for a
+    // held file, and the failure told (a step); a keystroke waits for nothing.
+    void keres(Irany irany, bool ujPaciens, bool varhat, std::function<void(const Valasz &)> utana = {});
     void lep(Irany irany);
     void aktualis(int row);
     int aktualisSor() const;
+    // The count panel: the list's rows, nothing for a list that was not read.
     void darab(const QString &elotag = QString());
+    // The list the window opens with: every sheet by visit date and time.
+    // Throws DbError when the sheets cannot be read.
+    void kezdoLista();
+    // Whether the sheet list is read: a list whose opening or last reading
+    // failed is read again now (the opening's list, or the list as last asked
+    // for). With `varhat` a held file is waited for and a failure told;
+    // without, it fails at once, untold.
+    bool listaBeolvasva(bool varhat);
     // Opens the patient list unless it is open; false (told) when the
     // patients could not be read.
     bool paciensLista();

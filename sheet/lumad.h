@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/database.h"
 #include "sheet/sheetrecord.h"
 
 #include <QHash>
@@ -225,6 +226,14 @@ private:
     bool keepStoredPlace(const QString &postcode);
     bool storedPlaceBelongs(const QString &postcode);
     void diagnosisChange(int n);
+    // Runs a field's change rule. Its look-ups never wait for a file another
+    // program holds: the keys are taken at once, and a look-up that meets a
+    // lock leaves the field's companions as they stand and is done again
+    // when the field is left (waiting there and telling the lock, as the
+    // leave rules do) or at the field's next change that finds the file free.
+    void runChangeRule(QWidget *field, const std::function<void()> &rule);
+    // The change rule of a field that has one with a look-up, run again.
+    void lookUpAgain(QWidget *field);
     // Diagnosis n (1 to 5): its code field and name panel (nullptr outside
     // 1 to 5), and the number of a diagnosis code field (0 for another control).
     QLineEdit *diagnosisField(int n) const;
@@ -377,6 +386,8 @@ private:
     // focus bookkeeping
     QWidget *m_refocusing = nullptr; // field that a refused leave rule sends the focus back to
     bool m_inLeaveRule = false;
+    // Fields whose change rule's look-up met a lock, with its failure (see runChangeRule).
+    QHash<QWidget *, lum::data::DbError> m_lookUpsPending;
     bool m_loaded = false;
     bool m_stored = false;
     bool m_closing = false;

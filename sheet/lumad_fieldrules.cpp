@@ -1,5 +1,6 @@
 // The entry window's field rules: the rules that run on every change of a
 // field and those that run when the user leaves one.
+#include "data/progress.h"
 #include "platform/fieldkeys.h"
 #include "sheet/lumad_internal.h"
 
@@ -35,6 +36,36 @@ namespace lum::sheet {
 // ---------------------------------------------------------------------------
 // Change rules
 // ---------------------------------------------------------------------------
+
+void lumad::runChangeRule(QWidget *field, const std::function<void()> &rule)
+{
+    // A key is never held up by another program's lock: as the user types,
+    // a held file fails the look-up at once. Inside a leave rule (the look-up
+    // done again there) the file is waited for as every leave rule waits.
+    std::optional<lum::data::NoLockWaits> noWait;
+    if (leaveRulesRunning == 0)
+        noWait.emplace();
+    ++changeRulesRunning;
+    const auto done = qScopeGuard([] { --changeRulesRunning; });
+    m_lookUpsPending.remove(field);
+    try {
+        rule();
+    } catch (const lum::data::DbError &e) {
+        // Only a held file gets here (guarded): the look-up is owed, and
+        // the field's leave tells the lock if it still holds then.
+        m_lookUpsPending.insert(field, e);
+    }
+}
+
+void lumad::lookUpAgain(QWidget *field)
+{
+    if (field == Text15)
+        runChangeRule(field, [this] { Text15_Change(); });
+    else if (field == Text5)
+        runChangeRule(field, [this] { Text5_Change(); });
+    else if (const int n = diagnosisNumber(field))
+        runChangeRule(field, [this, n] { diagnosisChange(n); });
+}
 
 void lumad::Text15_Change()
 {
@@ -101,17 +132,25 @@ void lumad::Text5_Change()
         setText(Text6, QString());
         return;
     }
-    if (guarded([] { return lumaddata::irszEmpty(); }, true)) {
-        keepStoredPlace(typed);
-        return;
+    try {
+        if (guarded([] { return lumaddata::irszEmpty(); }, true)) {
+            keepStoredPlace(typed);
+            return;
+        }
+        if (storedPlaceBelongs(typed))
+            return;
+        const auto place = guarded([&] { return lumaddata::placeByPostcodePrefix(typed); }, std::optional<QString>());
+        if (place)
+            setText(Text6, *place);
+        else if (!keepStoredPlace(typed))
+            setText(Text6, QString());
+    } catch (const lum::data::DbError &) {
+        // Until the look-up is done the postcode's own stored town stands,
+        // and no town of another postcode.
+        if (!keepStoredPlace(typed))
+            setText(Text6, QString());
+        throw;
     }
-    if (storedPlaceBelongs(typed))
-        return;
-    const auto place = guarded([&] { return lumaddata::placeByPostcodePrefix(typed); }, std::optional<QString>());
-    if (place)
-        setText(Text6, *place);
-    else if (!keepStoredPlace(typed))
-        setText(Text6, QString());
 }
 
 bool lumad::storedPlaceBelongs(const QString &postcode)
@@ -155,6 +194,8 @@ void lumad::Text52_Change()
 void lumad::diagnosisChange(int n)
 {
     const QString code = text(diagnosisField(n)).trimmed();
+    // No name of an earlier code stays beside one whose look-up is owed.
+    setText(diagnosisName(n), QString());
     const auto name = code.isEmpty() ? std::optional<QString>()
                                      : guarded([&] { return lumaddata::diagnosisName(code); }, std::optional<QString>());
     setText(diagnosisName(n), name.value_or(QString()));
@@ -178,6 +219,13 @@ bool lumad::runLeaveRule(QWidget *field)
     try {
         ++leaveRulesRunning;
         const auto done = qScopeGuard([] { --leaveRulesRunning; });
+        // A look-up the field's change rule owes (a held file while the user
+        // typed) is done first, waiting as the leave rules wait.
+        if (m_lookUpsPending.contains(field)) {
+            lookUpAgain(field);
+            if (const auto owed = m_lookUpsPending.constFind(field); owed != m_lookUpsPending.cend())
+                throw *owed;
+        }
         accepted = leaveRule(field);
     } catch (const lum::data::DbError &e) {
         // A file another program holds: the value is neither refused nor

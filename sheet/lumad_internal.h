@@ -30,19 +30,22 @@ inline bool isEnter(int key)
 
 // How many leave rules of the entry window are running on this thread.
 inline thread_local int leaveRulesRunning = 0;
+// How many change rules with a look-up (runChangeRule) are running on this thread.
+inline thread_local int changeRulesRunning = 0;
 
 // Guards a database read of a field rule: a failing read must not take the
 // window down; it counts as "nothing found". A file another program holds is
 // no answer at all: inside a leave rule it stops the rule, which tells the
 // user so (runLeaveRule) instead of refusing or taking the value as if the
-// code were unknown or the table empty.
+// code were unknown or the table empty; inside a change rule it stops the
+// rule, whose look-up is done again later (runChangeRule).
 template <class F>
 auto guarded(F &&f, decltype(f()) fallback) -> decltype(f())
 {
     try {
         return f();
     } catch (const lum::data::DbError &e) {
-        if (leaveRulesRunning > 0 && lum::data::isInUse(e))
+        if ((leaveRulesRunning > 0 || changeRulesRunning > 0) && lum::data::isInUse(e))
             throw;
         return fallback;
     } catch (const std::exception &) {

@@ -58,13 +58,15 @@ void lumad::connectRules()
         child->installEventFilter(this);
     }
 
-    connect(Text15, &QLineEdit::textChanged, this, [this] { Text15_Change(); });
-    connect(Text5, &QLineEdit::textChanged, this, [this] { Text5_Change(); });
+    // The change rules that look something up as the user types.
+    connect(Text15, &QLineEdit::textChanged, this, [this] { runChangeRule(Text15, [this] { Text15_Change(); }); });
+    connect(Text5, &QLineEdit::textChanged, this, [this] { runChangeRule(Text5, [this] { Text5_Change(); }); });
     connect(Text19, &QLineEdit::textChanged, this, [this] { Text19_Change(); });
     connect(Text52, &QLineEdit::textChanged, this, [this] { Text52_Change(); });
     int n = 1;
     for (QLineEdit *diagnosis : {Text31, Text32, Text33, Text34, Text35}) {
-        connect(diagnosis, &QLineEdit::textChanged, this, [this, n] { diagnosisChange(n); });
+        connect(diagnosis, &QLineEdit::textChanged, this,
+                [this, diagnosis, n] { runChangeRule(diagnosis, [this, n] { diagnosisChange(n); }); });
         ++n;
     }
 

@@ -7,9 +7,11 @@
 // test counts as a fault of that window.
 #include "app/windows.h"
 #include "data/database.h"
+#include "data/progress.h"
 #include "data/sqlerror.h"
 #include "exchange/exchangedb.h"
 #include "platform/dialogs.h"
+#include "platform/maskededit.h"
 #include "platform/setupini.h"
 #include "refdata/institution.h"
 #include "refdata/otherparams.h"
@@ -37,6 +39,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QAbstractItemView>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -428,6 +432,161 @@ private slots:
         QVERIFY(pressKey(Qt::Key_W, Qt::ControlModifier));
         QVERIFY2(script.texts().isEmpty(), qPrintable(script.texts().join(u'|')));
         QCOMPARE(floppyOfA(), 0);
+    }
+
+    // The sheet search window and the table browser opened while another
+    // program holds lumdata.mdb: the lock is told once, and no count stands
+    // for the list that was not read (never 0); once the file is free the
+    // user's next search or step reads the list.
+    void listOpenedUnderALockIsReadAfter_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("count"); // the label that counts the list
+        QTest::newRow("the sheet search, a TAJ and Enter") << "admod" << "SSPanel4";
+        QTest::newRow("the table browser's step to the end") << "paciensmenu" << "Label1";
+    }
+    void listOpenedUnderALockIsReadAfter()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, count);
+        REQUIRE_PEER(!LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        lum::ui::Script script;
+        {
+            LockingProcess other(m_program->folder().file(QStringLiteral("lumdata.mdb")));
+            QVERIFY(other.isLocked());
+            m_window = open(item);
+            QVERIFY(m_window);
+            QVERIFY(searchAnswered(m_window) || item != u"admod");
+            QCOMPARE(script.texts(), QStringList{kInUseText});
+            for (const QString &label : {count, QStringLiteral("Label10")})
+                if (auto *shown = m_window->findChild<QLabel *>(label))
+                    QVERIFY2(shown->text().trimmed() != u"0", qPrintable(label + QStringLiteral(" says 0")));
+        }
+        script.clear();
+        int rows = 0;
+        if (item == u"admod") {
+            QCOMPARE(focusedName(), QStringLiteral("Text1"));
+            QVERIFY(typeKeys(kTaj));
+            QVERIFY(searchAnswered(m_window));
+            QVERIFY(pressKey(Qt::Key_Return));
+            rows = 1; // sheet A
+        } else {
+            click(m_window, QStringLiteral("Command1")); // "Ugrás a végére"
+            rows = darab(DbFile::Lumdata, QStringLiteral("Paciensek"));
+        }
+        QVERIFY2(script.texts().isEmpty(), qPrintable(script.texts().join(u'|')));
+        auto *grid = m_window->findChild<QAbstractItemView *>(QStringLiteral("DBGrid1"));
+        QVERIFY(grid && grid->model());
+        QVERIFY(rows > 0);
+        QCOMPARE(grid->model()->rowCount(), rows);
+        QCOMPARE(m_window->findChild<QLabel *>(count)->text().trimmed(), QString::number(rows));
+    }
+
+    // A code typed key by key while its file is held by another program:
+    // the look-up its field makes as it is typed waits for nothing, so
+    // every key is in the field at once; leaving the field waits once and
+    // tells the lock, the focus staying; once the file is free the look-up
+    // is done when the field is left.
+    void lookUpsAsTypedWaitForNoLock_data()
+    {
+        QTest::addColumn<Prepare>("prepare"); // the sheet the code is typed into
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shows"); // the control the look-up fills
+        QTest::addColumn<QString>("found");
+        const Prepare newSheet = [] {
+            return lum::shell::runOperation(QStringLiteral("Uj")) && lumad::instance()
+                   && QTest::qWaitForWindowActive(lumad::instance());
+        };
+        const Prepare sheetA = [this] { return loadSheet(); };
+        QTest::newRow("a TAJ into a new sheet")
+            << newSheet << "lumdata.mdb" << "Text15" << kTaj << "Text4" << "Kovács János";
+        QTest::newRow("a diagnosis code")
+            << sheetA << "diagnos.mdb" << "Text31" << "J0191" << "SSPanel36" << "Arcüreg-gyulladás, egyéb";
+        QTest::newRow("a postcode") << sheetA << "lummod.mdb" << "Text5" << "2000" << "Text6" << "Szentendre";
+    }
+    void lookUpsAsTypedWaitForNoLock()
+    {
+        QFETCH(Prepare, prepare);
+        QFETCH(QString, file);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, shows);
+        QFETCH(QString, found);
+        REQUIRE_PEER(!LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        sql(DbFile::Diagnos, QStringLiteral("INSERT INTO DIAGNOS (D_KOD, D_NEV) VALUES ('J0191', 'Arcüreg-gyulladás, egyéb')"));
+        sql(DbFile::Lummod, QStringLiteral("INSERT INTO IRSZ (IRSZ, Nev) VALUES ('2000', 'Szentendre')"));
+        lum::ui::Script script;
+        QVERIFY(prepare());
+        lumad *entry = lumad::instance();
+        settleEvents();
+        script.answer(lum::ui::No); // the stored TAJ's insurance check, passing its field: not now
+        QVERIFY2(tabTo(field), qPrintable(focusedName()));
+        auto *typedInto = entry->findChild<QWidget *>(field);
+        auto *filled = entry->findChild<QWidget *>(shows);
+        QVERIFY(typedInto && filled);
+        script.clear();
+        // The waits of the program for a held file, long enough to show its
+        // sign: each wait is counted.
+        shortenBusyWait(1000);
+        int waits = 0;
+        lum::data::setLockWaitSign([&waits](bool waiting) { waits += waiting ? 1 : 0; });
+        const auto noSign = qScopeGuard([] { lum::data::setLockWaitSign(nullptr); });
+        {
+            LockingProcess other(m_program->folder().file(file));
+            QVERIFY(other.isLocked());
+            for (int i = 0; i < typed.size(); ++i) {
+                QVERIFY(typeKeys(typed.mid(i, 1)));
+                QCOMPARE(lum::ui::fieldText(typedInto).trimmed(), typed.left(i + 1));
+            }
+            QCOMPARE(waits, 0);
+            QVERIFY2(script.texts().isEmpty(), qPrintable(script.texts().join(u'|')));
+            // Left while the file is held: one wait, told once, the field kept.
+            QVERIFY(pressKey(Qt::Key_Tab));
+            QCOMPARE(script.texts(), QStringList{kInUseText});
+            QCOMPARE(waits, 1);
+            QCOMPARE(focusedName(), field);
+        }
+        script.clear();
+        script.answer(lum::ui::No); // the TAJ's insurance check: not now
+        QVERIFY(pressKey(Qt::Key_Tab));
+        QCOMPARE(lum::ui::fieldText(filled), found);
+        QVERIFY(focusedName() != field);
+        QStringList told = script.texts();
+        told.removeAll(QStringLiteral("Akarja a TAJ jogviszonyt leellenőrizni most?"));
+        QVERIFY2(told.isEmpty(), qPrintable(told.join(u'|')));
+    }
+
+    // The institution's store refused for a lock tells its cause whole: the
+    // status line breaks it into lines that fit, inside the window.
+    void institutionStoreFailureShowsWhole()
+    {
+        REQUIRE_PEER(!LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        sql(DbFile::Lumdata, QStringLiteral("DELETE FROM intezet"));
+        sql(DbFile::Lumdata, QStringLiteral("INSERT INTO intezet (Int_nev, Gyogyi_kod, Orv_kod, Szakrend_kod, irsz, "
+                                            "City, cim, Kvf_kod) VALUES ('Városi Rendelő', '12345', '54321', "
+                                            "'123456789', '1111', 'Budapest', 'Fő utca 1.', '0101')"));
+        lum::ui::Script script;
+        QWidget *window = open(QStringLiteral("int"));
+        QVERIFY(window);
+        auto *status = window->findChild<QLabel *>(QStringLiteral("SSPanel9"));
+        QVERIFY(status);
+        {
+            LockingProcess other(m_program->folder().file(QStringLiteral("lumdata.mdb")));
+            QVERIFY(other.isLocked());
+            click(window, QStringLiteral("SSCommand1")); // "Tárol"
+        }
+        QCOMPARE(status->text(), QStringLiteral(" Hiba: Az adatok tárolása nem sikerült! ") + kInUseText);
+        const QSize needs = status->wordWrap() ? QSize(status->width(), status->heightForWidth(status->width()))
+                                               : status->sizeHint();
+        QVERIFY2(needs.width() <= status->width() && needs.height() <= status->height(),
+                 qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                                .arg(needs.width())
+                                .arg(needs.height())
+                                .arg(status->width())
+                                .arg(status->height())));
+        QVERIFY(window->rect().contains(status->geometry()));
     }
 
     // The other parameters opened while another program holds lumdata.mdb:

@@ -124,7 +124,9 @@ private slots:
         QCOMPARE(w.Label1->text(), QStringLiteral("1"));
         openOn(w, 16);
         QCOMPARE(script.texts().size(), 1);
-        QCOMPARE(w.Label1->text(), QStringLiteral("0"));
+        // No count for the table not read, never 0.
+        QCOMPARE(w.Label1->text(), QString());
+        QCOMPARE(w.Label10->text(), QString());
         QCOMPARE(w.Data1->columnCount(), 0);
         w.SSPanel5_Click();
         QCOMPARE(script.texts().last(), QStringLiteral("Nincs kijelölve törlendő adat!"));
