@@ -73,7 +73,7 @@ int main(int argc, char **argv)
 
     // The single-instance lock, the start-up steps, the main window with its
     // format check, the event loop.
-    const int code = lum::shell::runProgram(lum::app::startUpSteps);
+    const int code = lum::shell::runProgram(lum::app::startUpSteps());
     lum::data::closeAll();
     return code;
 }

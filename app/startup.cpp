@@ -5,10 +5,14 @@
 
 namespace lum::app {
 
-void startUpSteps()
+lum::shell::StartUpSteps startUpSteps()
 {
-    lum::exchange::convertWorkingFolderAtStart();
-    lum::sheet::zarasKapcsolatokElokesziteseProba();
+    lum::shell::StartUpSteps steps;
+    steps.beforeWindow = [] { lum::exchange::convertWorkingFolderAtStart(); };
+    // On a large folder of an earlier version the work-out takes seconds.
+    steps.onScreen = [] { lum::sheet::zarasKapcsolatokElokesziteseProba(); };
+    steps.onScreenText = QStringLiteral("A lezáró adatlapok és a táppénzes esetek kapcsolatainak előkészítése...");
+    return steps;
 }
 
 } // namespace lum::app

@@ -136,6 +136,10 @@ std::function<void(bool)> &lockWaitSign()
 bool g_signShown = false;
 QElapsedTimer g_lastWaitEvents; // when a wait last let events through
 int g_noLockWaits = 0;          // NoLockWaits alive
+// OneLockWait: how many are alive, and the time the waits have taken since
+// the outermost began (nanoseconds; waits beside the window's thread too).
+std::atomic<int> g_oneLockWait = 0;
+std::atomic<qint64> g_runWaitedNs = 0;
 constexpr int kSignOffAfterMs = 60;
 
 void lockWaitOver()
@@ -182,7 +186,23 @@ int onBusy(void *arg, int count)
     auto *wait = static_cast<LockWait *>(arg);
     if (count == 0)
         wait->since.start();
-    const auto left = [wait] { return wait->timeoutMs.load(std::memory_order_relaxed) - wait->since.elapsed(); };
+    // Inside a run (OneLockWait) what every wait took so far counts too: the
+    // time spent in this call is added to it when the call returns.
+    const bool oneForTheRun = g_oneLockWait.load(std::memory_order_relaxed) > 0;
+    QElapsedTimer call;
+    call.start();
+    const auto counted = qScopeGuard([&] {
+        if (oneForTheRun)
+            g_runWaitedNs.fetch_add(call.nsecsElapsed(), std::memory_order_relaxed);
+    });
+    const auto left = [wait, oneForTheRun, &call] {
+        const int timeoutMs = wait->timeoutMs.load(std::memory_order_relaxed);
+        qint64 ms = timeoutMs - wait->since.elapsed();
+        if (oneForTheRun)
+            ms = std::min<qint64>(
+                ms, timeoutMs - (g_runWaitedNs.load(std::memory_order_relaxed) + call.nsecsElapsed()) / 1000000);
+        return ms;
+    };
     const bool windows = onWindowThread();
     if (windows && g_noLockWaits > 0)
         return 0;
@@ -411,6 +431,17 @@ void setLockWaitSign(std::function<void(bool waiting)> sign)
 {
     lockWaitOver();
     lockWaitSign() = std::move(sign);
+}
+
+OneLockWait::OneLockWait()
+{
+    if (g_oneLockWait.fetch_add(1) == 0)
+        g_runWaitedNs.store(0);
+}
+
+OneLockWait::~OneLockWait()
+{
+    g_oneLockWait.fetch_sub(1);
 }
 
 NoLockWaits::NoLockWaits()

@@ -151,6 +151,27 @@ public:
     NoLockWaits &operator=(const NoLockWaits &) = delete;
 };
 
+// One wait for each thing the user does. While one lives, the waits for
+// another program's lock of every statement of the program's connections (on
+// the thread of the windows and beside it) draw on one time-out in all, the
+// time they have waited so far, instead of each statement's own: a run of
+// many statements (an export, an import, a report) waits at most one busy
+// time-out of its connection, however many of its statements meet the lock,
+// and then fails with the lock (70) at the next statement that needs it. A
+// lock let go within the time-out is waited out, the run going on. What a
+// large write transaction meets in the middle (its pages spilt to the file
+// need the lock a reader denies) then costs no further wait: SQLite keeps
+// the pages in memory, and the commit takes the lock at once or fails with
+// it. Nested ones share the outermost's time. Every long run of a window
+// holds one (shell::LongRun).
+class OneLockWait {
+public:
+    OneLockWait();
+    ~OneLockWait();
+    OneLockWait(const OneLockWait &) = delete;
+    OneLockWait &operator=(const OneLockWait &) = delete;
+};
+
 // The events a window lets through while it runs: repaints, timers and the
 // window system's own, but no keystroke or click (an input handled inside a
 // statement could start another statement on the same connection, which

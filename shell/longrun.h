@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/progress.h"
+
 #include <functional>
 
 namespace lum::shell {
@@ -28,6 +30,10 @@ namespace lum::shell {
 //
 // Each window makes one LongRun for the whole of a run, from its start to its
 // end, its closing box and the preview of its result included.
+//
+// A run is one thing the user does: its statements wait for another
+// program's lock one busy time-out in all (data::OneLockWait), not each
+// statement its own, so a run that meets a held file tells it after one wait.
 class LongRun {
 public:
     LongRun();
@@ -37,6 +43,9 @@ public:
 
     // Whether a run works now.
     static bool active();
+
+private:
+    data::OneLockWait m_oneWait;
 };
 
 // The main window's close: true when it must wait (a run works, or a window

@@ -27,12 +27,17 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProgressBar>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <optional>
+#include <utility>
 
 namespace lum::shell {
 namespace {
@@ -247,9 +252,88 @@ void lumindul::changeEvent(QEvent *event)
     // program, though not after one of the program's message boxes. A disabled
     // main window has a window of the program open over it.
     if (lum::ui::isActivation(this, event, lum::ui::ProgramReturn::Activation) && isEnabled() && !m_activating
-        && !m_ended)
-        runActivation();
+        && !m_ended) {
+        // The checks read the files the start-up step is working on: they
+        // run once it is over.
+        if (m_onScreenStep)
+            m_activationWaits = true;
+        else
+            runActivation();
+    }
     QMainWindow::changeEvent(event);
+}
+
+namespace {
+
+// What the start-up step on the screen does, with a busy bar, shown over the
+// main window once the step has lasted a moment.
+class StepProgress : public QWidget {
+public:
+    StepProgress(QWidget *main, const QString &text)
+        : QWidget(main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    {
+        setObjectName(QStringLiteral("startUpStep"));
+        setWindowTitle(QStringLiteral("Lumaren"));
+        auto *layout = new QVBoxLayout(this);
+        auto *label = new QLabel(text, this);
+        label->setObjectName(QStringLiteral("text"));
+        auto *bar = new QProgressBar(this);
+        bar->setObjectName(QStringLiteral("bar"));
+        bar->setRange(0, 0); // nothing to count: a busy bar
+        bar->setTextVisible(false);
+        layout->addWidget(label);
+        layout->addWidget(bar);
+        // The step's pumps run the timers: the window comes only when it lasts.
+        QTimer::singleShot(kShowAfterMs, this, [this] {
+            show();
+            raise();
+        });
+    }
+
+protected:
+    void closeEvent(QCloseEvent *event) override { event->ignore(); }
+
+private:
+    static constexpr int kShowAfterMs = 300;
+};
+
+} // namespace
+
+void lumindul::runOnScreen(const std::function<void()> &step, const QString &text)
+{
+    if (!step)
+        return;
+    m_onScreenStep = step;
+    m_onScreenText = text;
+    QTimer::singleShot(0, this, [this] { startOnScreenStep(100); });
+}
+
+void lumindul::startOnScreenStep(int triesLeft)
+{
+    if (!m_onScreenStep)
+        return;
+    // First the window on the screen (its expose paints it); a platform that
+    // never exposes it gets the step after a second.
+    if (!m_ended && triesLeft > 0 && !(windowHandle() && windowHandle()->isExposed())) {
+        QTimer::singleShot(10, this, [this, triesLeft] { startOnScreenStep(triesLeft - 1); });
+        return;
+    }
+    // Pending until it is over, also when it throws.
+    const std::function<void()> step = std::exchange(m_onScreenStep, [] {});
+    const auto over = qScopeGuard([this] { m_onScreenStep = nullptr; });
+    if (!m_ended) {
+        // A close of the main window given meanwhile is carried out once the
+        // step is over (the run's rule).
+        const LongRun run;
+        const StepProgress progress(this, m_onScreenText);
+        step();
+    }
+    m_onScreenStep = nullptr;
+    // The window system's events held back during the step (a close of the
+    // main window among them) come before the checks.
+    QCoreApplication::processEvents();
+    if (std::exchange(m_activationWaits, false) && !m_ended && isEnabled() && isActiveWindow())
+        runActivation();
 }
 
 void lumindul::reportActivationFailure(const QString &text)
@@ -605,6 +689,11 @@ void registerShellWindows()
 
 int runProgram(const std::function<void()> &beforeWindow)
 {
+    return runProgram(StartUpSteps{beforeWindow, {}, {}});
+}
+
+int runProgram(const StartUpSteps &steps)
+{
     showLockWaitsWithCursor();
     // The lock is taken before the window loads and held for the whole run.
     lum::SingleInstance instance(lum::data::workingFolder());
@@ -619,13 +708,19 @@ int runProgram(const std::function<void()> &beforeWindow)
     // main window's activation waits for it once, on the screen, and tells
     // the lock.
     std::optional<lum::data::NoLockWaits> notBeforeTheWindow(std::in_place);
-    if (beforeWindow && !instance.anotherWasRunning())
-        beforeWindow();
+    const bool alone = !instance.anotherWasRunning();
+    if (steps.beforeWindow && alone)
+        steps.beforeWindow();
     lumindul window;
     window.setAnotherInstanceRunning(instance.anotherWasRunning(), instance.anotherCopyText());
     if (!window.VerzioEllenorzesek())
         return 0;
     notBeforeTheWindow.reset();
+    // Work over the whole folder (seconds on a large one) is done with the
+    // window on the screen, not before it; the first activation's checks
+    // wait for it.
+    if (steps.onScreen && alone)
+        window.runOnScreen(steps.onScreen, steps.onScreenText);
     window.show();
     window.activateWindow();
     return QApplication::exec();

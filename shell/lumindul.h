@@ -51,6 +51,15 @@ public:
     // The activation checks; run by every activation of the window.
     void runActivation();
 
+    // Runs a start-up step with the window on the screen (runProgram's
+    // StartUpSteps::onScreen): once the window is exposed, as a long run of
+    // the window (shell/longrun.h), the step keeping the window's events going
+    // (the data layer's pumps). When it lasts, a small window says `text`
+    // with a busy bar. The activation checks wait for its end: an activation
+    // meanwhile runs them once it is over, unless a close of the main window
+    // given meanwhile has ended the program.
+    void runOnScreen(const std::function<void()> &step, const QString &text);
+
     // Runs what a menu item, toolbar button or label does, by item name.
     void runItem(const QString &item);
     // Toolbar button 1 to 6.
@@ -98,6 +107,7 @@ private:
     void checkInstitutionRecord();
     void askWorkstation();
     void listFirstStartWarnings();
+    void startOnScreenStep(int triesLeft);
 
     QHash<QString, QAction *> m_items;
     QToolBar *m_toolbar = nullptr;
@@ -113,16 +123,32 @@ private:
     QList<lum::data::DbFile> m_toldLocks;
     bool m_sizedWithFrame = false;
     QSet<QString> m_reportedFailures;
+    std::function<void()> m_onScreenStep; // the start-up step on the screen, until it has run
+    QString m_onScreenText;
+    bool m_activationWaits = false; // an activation came while the step was to run or ran
 };
 
 // Closes every loaded window in load order; reaching the main window, which
 // was loaded first, ends the program.
 void Minden_Bezar();
 
+// The start-up steps of the layers above the shell.
+struct StartUpSteps {
+    // Runs once the single-instance lock is held by this copy alone, before
+    // the main window loads: what must be done before anything opens the
+    // files. Nothing waits for another program's lock here.
+    std::function<void()> beforeWindow;
+    // Runs once the main window is on the screen (lumindul::runOnScreen):
+    // work over the whole folder that may take seconds; `onScreenText` says
+    // what it does while it lasts.
+    std::function<void()> onScreen;
+    QString onScreenText;
+};
+
 // The program's start: the single-instance lock, the main window, its format
 // check and the event loop. Returns the exit code. Call with a QApplication.
-// beforeWindow (when given) runs once the lock is held by this copy alone,
-// before the main window loads: the start-up steps of the layers above.
+// The steps run only in the copy that holds the lock alone.
+int runProgram(const StartUpSteps &steps);
 int runProgram(const std::function<void()> &beforeWindow = {});
 
 // Registers the shell's own windows (about box) with the child-window

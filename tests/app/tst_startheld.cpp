@@ -4,7 +4,9 @@
 // time-out and tells it in one box; a return to the main window while the
 // file stays held neither waits nor tells it again, and once the file is free
 // the activation's checks run as ever. A close given through the window
-// system during the wait is carried out once the box is answered.
+// system during the wait is carried out once the box is answered. The links
+// of a folder of the previous release are worked out with the main window on
+// the screen.
 #include "app/startup.h"
 #include "app/windows.h"
 #include "data/database.h"
@@ -48,7 +50,8 @@ lumindul *shownMainWindow()
 // Runs the program as main() does; `look` is called every 20 ms from the
 // start on, also while the start waits. Returns the program's exit code, 99
 // when it had not ended within `limitMs`.
-int runProgram(const std::function<void()> &look, int limitMs)
+int runProgram(const std::function<void()> &look, int limitMs,
+               const lum::shell::StartUpSteps &steps = lum::app::startUpSteps())
 {
     QTimer looking;
     QObject::connect(&looking, &QTimer::timeout, look);
@@ -57,7 +60,7 @@ int runProgram(const std::function<void()> &look, int limitMs)
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, [] { QApplication::exit(99); });
     watchdog.start(limitMs);
-    const int code = lum::shell::runProgram(lum::app::startUpSteps);
+    const int code = lum::shell::runProgram(steps);
     lum::data::closeAll();
     return code;
 }
@@ -192,6 +195,63 @@ private slots:
         QCOMPARE(m_boxes.first().text, QStringLiteral("Az egyéb paraméterek nem olvashatók! ") + lum::data::kInUseText);
         QVERIFY2(!endedUnderTheBox, "the program ended before the box was answered");
         QCOMPARE(code, 0); // 99: the close was dropped, the program went on
+    }
+
+    // A folder as the previous release leaves it, its closing sheets never
+    // linked: the start's work-out runs with the main window on the screen,
+    // the window's events going on; the activation's checks (a new
+    // installation: the institution question) run after it. A close of the
+    // main window given through the window system during the work-out ends
+    // the program once it is over, no check run.
+    void theLinksAreWorkedOutWithTheMainWindowOnTheScreen_data()
+    {
+        QTest::addColumn<bool>("close");
+        QTest::newRow("then the checks") << false;
+        QTest::newRow("a close during it") << true;
+    }
+    void theLinksAreWorkedOutWithTheMainWindowOnTheScreen()
+    {
+        QFETCH(bool, close);
+        lum::test::WorkFolder folder; // a new installation: no institution record
+        QVERIFY(!lum::data::hasTable(lum::data::DbFile::Lumdata, QStringLiteral("TappenzZaras")));
+        lum::data::closeAll();
+        lum::ui::setDialogHandler({[this](const lum::ui::Shown &shown, QWidget *) {
+                                       m_boxes.append({shown.text, m_sinceStart.elapsed()});
+                                       return shown.buttons() == lum::ui::YesNo ? int(lum::ui::No)
+                                                                                : lum::ui::firstAnswer(shown.style);
+                                   },
+                                   {}});
+        lum::shell::StartUpSteps steps = lum::app::startUpSteps();
+        bool onScreenAtTheWorkOut = false;
+        bool workedOut = false;
+        int boxesBeforeItsEnd = -1;
+        steps.onScreen = [&, workOut = steps.onScreen] {
+            lumindul *main = shownMainWindow();
+            onScreenAtTheWorkOut = main != nullptr;
+            if (close && main)
+                lum::test::queueWindowSystemClose(main);
+            // What the work-out's pumps let through: the close waits.
+            lum::data::runEventsWithoutInput();
+            workOut();
+            boxesBeforeItsEnd = int(m_boxes.size());
+            workedOut = lum::data::hasTable(lum::data::DbFile::Lumdata, QStringLiteral("TappenzZaras"));
+        };
+        m_sinceStart.start();
+        const int code = runProgram(
+            [&] {
+                if (!close && m_boxes.size() == 1)
+                    QApplication::exit(0);
+            },
+            3 * lum::data::kBusyTimeoutMs, steps);
+        QCOMPARE(code, 0); // 99: the close was dropped, or the checks never ran
+        QVERIFY(onScreenAtTheWorkOut);
+        QVERIFY(workedOut);
+        QCOMPARE(boxesBeforeItsEnd, 0);
+        if (close)
+            QVERIFY(m_boxes.isEmpty());
+        else
+            QCOMPARE(m_boxes.value(0).text,
+                     QStringLiteral("Az intézeti adatok nincsenek kitöltve!Kívánja most kitölteni?"));
     }
 };
 

@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
 #include <memory>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -399,6 +400,43 @@ private slots:
                  qPrintable(QString::number(waited)));
         QVERIFY2(beat.longestGapMs() <= lum::test::kLongestQuietMs, qPrintable(QString::number(beat.longestGapMs())));
         QCOMPARE(signs.shown, (QList<bool>{true, false}));
+    }
+
+    // Under one wait for the run, the statements of every connection, on the
+    // window's thread and beside it, wait one time-out in all: the first
+    // that meets a held file waits and fails, the others fail at once,
+    // whichever file they meet; a statement after the run waits again.
+    void oneWaitForTheRun()
+    {
+        REQUIRE_PEER(!LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        QSqlDatabase seged = tableOfThree();
+        lum::data::db(DbFile::Lumdata);
+        lum::test::shortenBusyWait(600);
+        SignsShown signs;
+        LockingProcess segedHeld(m_folder->file(QStringLiteral("lumseged.mdb")));
+        LockingProcess lumdataHeld(m_folder->file(QStringLiteral("lumdata.mdb")));
+        QVERIFY(segedHeld.isLocked() && lumdataHeld.isLocked());
+        const auto inUse = [](const std::function<void()> &statement) {
+            try {
+                statement();
+            } catch (const lum::data::DbError &e) {
+                return e.number == 70;
+            }
+            return false;
+        };
+        {
+            const lum::data::OneLockWait run;
+            QVERIFY(inUse([] { lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT COUNT(*) FROM w")); }));
+            QCOMPARE(signs.shown, (QList<bool>{true, false}));
+            QVERIFY(inUse([] { lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM BETEG")); }));
+            QVERIFY(inUse([&] {
+                ProgressPump pump(seged);
+                lum::data::execBeside(seged, QStringLiteral("DELETE FROM w"));
+            }));
+            QCOMPARE(signs.shown, (QList<bool>{true, false}));
+        }
+        QVERIFY(inUse([] { lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM BETEG")); }));
+        QCOMPARE(signs.shown, (QList<bool>{true, false, true, false}));
     }
 
     // A statement run beside the window waits on its helper thread without

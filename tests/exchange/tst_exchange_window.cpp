@@ -1,15 +1,20 @@
 // The exchange window driven offscreen: its three openings, the refusals of
 // the export, an export started by Enter in `Ig`, two daily backups of one
-// day, an import, and the two boxes of a folder that cannot be written.
+// day, an import, and the two boxes of a folder that cannot be written. A
+// daily backup beside a reader of osszedata.mdb and an import beside a reader
+// of lumdata.mdb, whose writes spill to the file: one wait, then the lock told.
 #include "data/database.h"
+#include "data/sqlerror.h"
 #include "exchange/exchangedb.h"
 #include "exchange/osszemasolasform.h"
 #include "exchange/register.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/maskededit.h"
+#include "sheet/closinglinks.h"
 #include "shell/childwindows.h"
 #include "shell/openings.h"
+#include "tests/support/lockingprocess.h"
 #include "tests/support/peers.h"
 #include "tests/support/userkeys.h"
 #include "tests/support/workfolder.h"
@@ -20,7 +25,9 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+#include <optional>
 
 using lum::data::DbFile;
 using namespace lum::exchange;
@@ -38,6 +45,76 @@ void oneSheet(const QString &gepazon, const QString &id, const QString &day)
     run(QStringLiteral("INSERT INTO Gepazonosito (Gepazon) VALUES (?)"), {gepazon});
     run(QStringLiteral("UPDATE AZONOSIT SET End_azon = ?"), {id});
     run(QStringLiteral("INSERT INTO BETEG (Azonosito, PaciensID, F_datum) VALUES (?, 0, ?)"), {id, day});
+}
+
+// Sheets of one day, as many as `count`: more than a small page cache holds.
+void manySheets(const QString &gepazon, int count, const QString &day)
+{
+    run(QStringLiteral("DELETE FROM Gepazonosito"));
+    run(QStringLiteral("INSERT INTO Gepazonosito (Gepazon) VALUES (?)"), {gepazon});
+    run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                       "INSERT INTO BETEG (Azonosito, PaciensID, F_datum, Szakrend, Igenylo, Orvkod, Szem_szam) "
+                       "SELECT ? || printf('%07d', i), 0, ?, 'SZAKREND1', 'IGENYLO01', 'ORV01', "
+                       "printf('%09d', 100000000 + i) FROM n"),
+        {count, gepazon, day});
+    run(QStringLiteral("UPDATE AZONOSIT SET End_azon = ? || printf('%07d', ?)"), {gepazon, count});
+}
+
+// Counts the waits for another program's lock the user sees (each lasting
+// more than a moment shows the wait sign once).
+class WaitCount {
+public:
+    WaitCount()
+    {
+        lum::data::setLockWaitSign([this](bool waiting) {
+            if (waiting)
+                ++m_waits;
+        });
+    }
+    ~WaitCount() { lum::data::setLockWaitSign({}); }
+    int waits() const { return m_waits; }
+
+private:
+    int m_waits = 0;
+};
+
+// What the window's run told with another program reading `file` from
+// before it, let go `releaseAfterMs` into the run (-1: 12 s into it, past
+// what one wait may take).
+struct RunBesideAReader {
+    bool locked = false;
+    int waits = 0;
+    QStringList texts;
+    int firstIcon = -1;
+};
+RunBesideAReader runBesideAReader(OsszeMasolasForm &w, const QString &file, int releaseAfterMs)
+{
+    RunBesideAReader out;
+    lum::test::LockingProcess other(file, lum::test::LockingProcess::Read);
+    out.locked = other.isLocked();
+    if (!out.locked)
+        return out;
+    QTimer release;
+    release.setSingleShot(true);
+    QObject::connect(&release, &QTimer::timeout, [&other] { other.release(); });
+    lum::ui::Script boxes;
+    const WaitCount count;
+    release.start(releaseAfterMs < 0 ? 12000 : releaseAfterMs);
+    w.Indit->click();
+    out.waits = count.waits();
+    out.texts = boxes.texts();
+    if (!boxes.shown().isEmpty())
+        out.firstIcon = boxes.shown().at(0).icon();
+    return out;
+}
+
+// A reader that stays past the wait, and one that lets go within it.
+void heldFileCases()
+{
+    QTest::addColumn<int>("releaseAfterMs");
+    QTest::addColumn<bool>("done");
+    QTest::newRow("held throughout") << -1 << false;
+    QTest::newRow("let go after a second") << 1000 << true;
 }
 
 // The window as the menu item leaves it: the mode's captions set.
@@ -270,6 +347,81 @@ private slots:
         QCOMPARE(boxes.shown().at(2).icon(), int(lum::ui::Critical));
         QCOMPARE(lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT Azonosito FROM BETEG")).toString(),
                  QStringLiteral("BBB0000001"));
+    }
+
+    // The daily backup of sheets whose pages spill from a small cache to
+    // osszedata.mdb, which another program reads: one wait, then the lock
+    // told (every statement that spilt waited the whole time-out before);
+    // a reader that lets go within the time-out is waited out.
+    void backupBesideAReaderWaitsOnce_data() { heldFileCases(); }
+    void backupBesideAReaderWaitsOnce()
+    {
+        QFETCH(int, releaseAfterMs);
+        QFETCH(bool, done);
+        REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        lum::test::WorkFolder folder;
+        lum::clock::FixedClock clock(QDateTime(QDate(2026, 12, 14), QTime(18, 0)));
+        manySheets(QStringLiteral("AAA"), 4000, QStringLiteral("2026.12.14."));
+        // A few pages of cache: the export's writes spill to the file.
+        lum::data::exec(DbFile::Osszedata, QStringLiteral("PRAGMA default_cache_size = 5"));
+        lum::data::closeAll();
+        OsszeMasolasForm w;
+        setMode(w, QStringLiteral("napiment"));
+        w.Tol->setMaskText(QStringLiteral("2026.12.01."));
+        w.Ig->setMaskText(QStringLiteral("2026.12.31."));
+        const RunBesideAReader r = runBesideAReader(w, folder.file(QStringLiteral("osszedata.mdb")), releaseAfterMs);
+        QVERIFY(r.locked);
+        QCOMPARE(r.waits, 1);
+        QCOMPARE(r.texts.size(), 1);
+        if (done) {
+            QVERIFY(r.texts.at(0).startsWith(QStringLiteral("Az összemásolás elkészült")));
+        } else {
+            QCOMPARE(r.texts.at(0), QStringLiteral("Hiba történt a leválogatás során!\r\n") + lum::data::kInUseText);
+            QCOMPARE(r.firstIcon, int(lum::ui::Critical));
+        }
+    }
+
+    // The import of sheets whose pages spill from a small cache to
+    // lumdata.mdb, which another program reads: one wait, then the lock
+    // told, nothing imported; a reader that lets go within the time-out is
+    // waited out and the sheets imported.
+    void importBesideAReaderWaitsOnce_data() { heldFileCases(); }
+    void importBesideAReaderWaitsOnce()
+    {
+        QFETCH(int, releaseAfterMs);
+        QFETCH(bool, done);
+        REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        QTemporaryDir transfer;
+        {
+            lum::test::WorkFolder a;
+            manySheets(QStringLiteral("AAA"), 4000, QStringLiteral("2026.12.14."));
+            fillExchangeDatabase(QStringLiteral("2026.12.14."), QStringLiteral("2026.12.14."));
+            QVERIFY(copyExchangeFile(transfer.path()).ok());
+        }
+        lum::test::WorkFolder b;
+        run(QStringLiteral("DELETE FROM Gepazonosito"));
+        run(QStringLiteral("INSERT INTO Gepazonosito (Gepazon) VALUES ('BBB')"));
+        lum::sheet::zarasKapcsolatokElokeszitese(); // nothing left to work out at the import
+        // A few pages of cache: the import's writes spill to the file.
+        run(QStringLiteral("PRAGMA cache_size = 5"));
+        OsszeMasolasForm w;
+        setMode(w, QStringLiteral("osszeelinditmenu"));
+        w.utvonal->setText(transfer.path());
+        const RunBesideAReader r = runBesideAReader(w, b.file(QStringLiteral("lumdata.mdb")), releaseAfterMs);
+        QVERIFY(r.locked);
+        QCOMPARE(r.waits, 1);
+        QCOMPARE(r.texts.size(), 1);
+        const qint64 sheets =
+            lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM BETEG")).toLongLong();
+        if (done) {
+            QCOMPARE(r.texts.at(0), QStringLiteral("Összemásolás kész!"));
+            QCOMPARE(sheets, 4000);
+        } else {
+            QCOMPARE(r.texts.at(0), QStringLiteral("Hiba történt az összemásolás során, az adatok nem változtak!\r\n")
+                                        + lum::data::kInUseText);
+            QCOMPARE(r.firstIcon, int(lum::ui::Critical));
+            QCOMPARE(sheets, 0);
+        }
     }
 };
 
