@@ -13,23 +13,38 @@
 #include "exchange/konvertal.h"
 #include "fundreport/eureport.h"
 #include "fundreport/flagreset.h"
+#include "fundreport/levform.h"
 #include "fundreport/regular.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/fileerrors.h"
+#include "platform/maskededit.h"
 #include "platform/process.h"
 #include "print/document.h"
 #include "refdata/tables.h"
 #include "sheet/closinglinks.h"
+#include "sheet/save.h"
+#include "shell/childwindows.h"
+#include "shell/lumindul.h"
+#include "shell/nemform.h"
+#include "shell/openform.h"
 #include "sickpay/weekly.h"
 #include "statistics/lists.h"
+#include "statistics/statisztform.h"
+#include "tests/app/samplelists.h"
 #include "tests/fundreport/reportfixture.h"
+#include "tests/sheet/sheetfixture.h"
 #include "tests/support/lockingprocess.h"
 #include "tests/support/peers.h"
+#include "tests/support/userkeys.h"
 #include "tests/support/workfolder.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
@@ -171,71 +186,125 @@ private slots:
         QVERIFY2(leftText().isEmpty(), qPrintable(leftText()));
     }
 
+    // The same through the windows as the user drives them from the main
+    // window's menu: the traffic log of November run to its preview and
+    // closed, then the regular report of that month, delivered and flagged.
+    void reportWindowAfterTrafficLogWindow()
+    {
+        int previews = 0;
+        lum::statistics::statisztForm::previewer() = [&previews](lum::print::qcPrinter &) { ++previews; };
+        const auto previewBack = qScopeGuard([] { lum::statistics::statisztForm::previewer() = {}; });
+        lum::shell::lumindul main;
+        main.show();
+        QTRY_VERIFY(main.isActiveWindow());
+        lum::ui::Script script;
+
+        QVERIFY(lum::test::trafficLogOfNovember(main));
+        QVERIFY(lum::test::pressKey(Qt::Key_Return)); // Enter in the last field runs the list
+        QVERIFY2(script.shown().isEmpty(), qPrintable(script.texts().join(u'|')));
+        QCOMPARE(previews, 1);
+        QTRY_VERIFY(!lum::shell::loadedWindow(QStringLiteral("statisztForm"))); // it closes after its list
+        QTRY_VERIFY(main.isActiveWindow());
+
+        QVERIFY(sheetsOfMonth("Floppy = 0 AND Jav = '0'") > 0);
+        main.item(QStringLiteral("er"))->trigger();
+        auto *report = qobject_cast<lum::fundreport::levForm *>(lum::shell::loadedWindow(QStringLiteral("levForm")));
+        QVERIFY(report);
+        QTRY_VERIFY(report->isActiveWindow());
+        QCOMPARE(report->MaskEdBox1->maskText(), kMonth);
+        QTest::mouseClick(report->Command3, Qt::LeftButton); // the output folder: the working folder
+        auto *picker = qobject_cast<lum::shell::openform *>(lum::shell::loadedWindow(QStringLiteral("openform")));
+        QVERIFY(picker);
+        QTRY_VERIFY(picker->isActiveWindow());
+        QTest::mouseClick(picker->Command1, Qt::LeftButton);
+        QTRY_VERIFY(report->isActiveWindow());
+        QTest::mouseClick(report->Command1, Qt::LeftButton);
+        QVERIFY2(script.shown().isEmpty(), qPrintable(script.texts().join(u'|')));
+        lum::shell::nemform *message = lum::shell::nemform::instance();
+        QVERIFY(message && message->isVisible());
+        QCOMPARE(message->SSPanel1->text(), fr::kPackedText);
+        QCOMPARE(sheetsOfMonth("Floppy = 0 AND Jav = '0'"), 0);
+        QVERIFY2(leftText().isEmpty(), qPrintable(leftText()));
+        delete message;
+        for (QWidget *w : lum::shell::loadedWindows())
+            if (w && w != &main)
+                delete w;
+    }
+
     // Every run of the program, through its run function, to its end and
     // stopped by another program's lock of lumdata.mdb: each leaves every
     // connection clean, and the regular report runs after it.
     void everyRunLeavesConnectionsClean_data()
     {
         QTest::addColumn<std::function<void()>>("runFunction");
+        QTest::addColumn<std::function<void()>>("prepare"); // what the run needs, before it
         for (const auto &list : st::statLists()) {
             const st::StatList which = list.list;
             QTest::newRow(qPrintable(QStringLiteral("statistics list %1").arg(int(which))))
-                << std::function<void()>([which] { runList(which); });
+                << std::function<void()>([which] { runList(which); }) << std::function<void()>();
         }
         QTest::newRow("regular report") << std::function<void()>([this] {
             fr::runRegularReport(kMonth, kMonth, out(), {});
-        });
+        }) << std::function<void()>();
         QTest::newRow("correction report") << std::function<void()>([this] {
             fr::runCorrectionReport(kMonth, kMonth, kMonth, out(), {});
-        });
-        QTest::newRow("EU report") << std::function<void()>([this] { fr::runEuReport(kMonth, out(), {}); });
+        }) << std::function<void()>();
+        QTest::newRow("EU report") << std::function<void()>([this] { fr::runEuReport(kMonth, out(), {}); }) << std::function<void()>();
         QTest::newRow("flag reset") << std::function<void()>([] {
             fr::Floppy_Visszaallit(kMonth, kMonth, fr::FlagChoice::Both);
-        });
+        }) << std::function<void()>();
         QTest::newRow("weekly sick-pay report") << std::function<void()>([this] {
             const lum::sickpay::Checked c = lum::sickpay::checkInput(
                 {QStringLiteral("0"), QStringLiteral("120101001"), QStringLiteral("51234"), QString(),
                  QStringLiteral("2026"), QStringLiteral("47")});
             if (c.input)
                 lum::sickpay::runReport(*c.input, out(), QDate(2026, 12, 10));
-        });
+        }) << std::function<void()>();
         QTest::newRow("exchange export") << std::function<void()>([] {
             lum::exchange::fillExchangeDatabase(QStringLiteral("2026.11.01."), QStringLiteral("2026.11.30."));
-        });
-        QTest::newRow("exchange copy") << std::function<void()>([this] { lum::exchange::copyExchangeFile(m_out->path()); });
+        }) << std::function<void()>();
+        QTest::newRow("exchange copy") << std::function<void()>([this] { lum::exchange::copyExchangeFile(m_out->path()); }) << std::function<void()>();
         QTest::newRow("exchange import") << std::function<void()>([this] {
             // The folder's own export: read, checked and refused as this workstation's.
             lum::exchange::importExchangeFile(m_folder->file(lum::exchange::kExchangeFileName));
-        });
+        }) << std::function<void()>();
         QTest::newRow("closing sheets' links") << std::function<void()>([] {
             lum::sheet::zarasKapcsolatokElokesziteseProba();
-        });
+        }) << std::function<void()>();
         QTest::newRow("table browser's delete of a sheet") << std::function<void()>([] {
             const qint64 row = lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT MIN(rowid) FROM BETEG")).toLongLong();
             lum::refdata::deleteBrowsedRow(*lum::refdata::browsedTable(10), row);
+        }) << std::function<void()>();
+        QTest::newRow("sheet save") << std::function<void()>([] {
+            lum::sheet::SheetRecord sheet = lum::test::sheet::teljesLap();
+            lum::sheet::Adatlap_Tarol(sheet, lum::sheet::SaveContext{});
+        }) << std::function<void()>([] {
+            lum::test::sheet::alapadatok();
+            lum::test::sheet::beavatkozas();
         });
         QTest::newRow("AKVO transfer") << std::function<void()>([this] {
             const QString akvo = m_out->filePath(QStringLiteral("AKVO.mdb"));
             if (!QFile::exists(akvo))
                 lum::data::createFile(DbFile::Akvo, akvo);
             lum::exchange::akvoTransfer(true, m_out->path(), 1);
-        });
+        }) << std::function<void()>();
         QTest::newRow("DOS conversion") << std::function<void()>([this] {
             std::array<bool, lum::exchange::kKonvRows> ticked{};
             ticked.fill(true);
             lum::exchange::runDosConversion(m_out->path(), ticked, {});
-        });
+        }) << std::function<void()>();
         QTest::newRow("1.x conversion") << std::function<void()>([this] {
             // The folder's own lumdata.mdb as the earlier version's.
             const QString old = m_out->filePath(QStringLiteral("lumdata.mdb"));
             QFile::remove(old);
             QFile::copy(m_folder->file(QStringLiteral("lumdata.mdb")), old);
             lum::exchange::runVersion1Conversion(m_out->path(), {});
-        });
+        }) << std::function<void()>();
     }
     void everyRunLeavesConnectionsClean()
     {
         QFETCH(std::function<void()>, runFunction);
+        QFETCH(std::function<void()>, prepare);
         // A run function that fails throws what its window tells.
         const auto run = [&runFunction] {
             try {
@@ -246,6 +315,9 @@ private slots:
         lum::ui::Script script;
         // The exchange file the import and the copy read.
         lum::exchange::fillExchangeDatabase(QStringLiteral("2026.11.01."), QStringLiteral("2026.11.30."));
+
+        if (prepare)
+            prepare();
 
         // Run to its end.
         run();
