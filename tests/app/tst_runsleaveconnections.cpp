@@ -49,6 +49,7 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace st = lum::statistics;
 namespace fr = lum::fundreport;
@@ -253,21 +254,35 @@ private slots:
         QTest::newRow("flag reset") << std::function<void()>([] {
             fr::Floppy_Visszaallit(kMonth, kMonth, fr::FlagChoice::Both);
         }) << std::function<void()>();
-        QTest::newRow("weekly sick-pay report") << std::function<void()>([this] {
-            const lum::sickpay::Checked c = lum::sickpay::checkInput(
-                {QStringLiteral("0"), QStringLiteral("120101001"), QStringLiteral("51234"), QString(),
-                 QStringLiteral("2026"), QStringLiteral("47")});
-            if (c.input)
-                lum::sickpay::runReport(*c.input, out(), QDate(2026, 12, 10));
-        }) << std::function<void()>();
+        // The week's input checked before the run, as its window checks it.
+        const auto weekly = std::make_shared<std::optional<lum::sickpay::RunInput>>();
+        QTest::newRow("weekly sick-pay report") << std::function<void()>([this, weekly] {
+            lum::sickpay::runReport(weekly->value(), out(), QDate(2026, 12, 10));
+        }) << std::function<void()>([weekly] {
+            *weekly = lum::sickpay::checkInput({QStringLiteral("0"), QStringLiteral("120101001"), QStringLiteral("51234"),
+                                                QString(), QStringLiteral("2026"), QStringLiteral("47")})
+                          .input;
+            QVERIFY(weekly->has_value());
+        });
         QTest::newRow("exchange export") << std::function<void()>([] {
             lum::exchange::fillExchangeDatabase(QStringLiteral("2026.11.01."), QStringLiteral("2026.11.30."));
         }) << std::function<void()>();
-        QTest::newRow("exchange copy") << std::function<void()>([this] { lum::exchange::copyExchangeFile(m_out->path()); }) << std::function<void()>();
-        QTest::newRow("exchange import") << std::function<void()>([this] {
-            // The folder's own export: read, checked and refused as this workstation's.
-            lum::exchange::importExchangeFile(m_folder->file(lum::exchange::kExchangeFileName));
+        QTest::newRow("daily backup") << std::function<void()>([this] {
+            // The export into osszedata.mdb (its own row), then its copy.
+            const lum::exchange::BackupFolder folder = lum::exchange::prepareBackupFolder(m_out->path());
+            if (folder.error == 0)
+                lum::exchange::copyExchangeFile(folder.path);
         }) << std::function<void()>();
+        QTest::newRow("exchange import") << std::function<void()>([this] {
+            lum::exchange::importExchangeFile(m_out->filePath(QStringLiteral("masik.mdb")));
+        }) << std::function<void()>([this] {
+            // The folder's export as another workstation's.
+            const QString other = m_out->filePath(QStringLiteral("masik.mdb"));
+            QVERIFY(QFile::copy(m_folder->file(lum::exchange::kExchangeFileName), other));
+            lum::data::exec(lum::data::openPath(other, QStringLiteral("lum:masik")),
+                            QStringLiteral("UPDATE AZONOSIT SET End_azon = 'ZZ9' || substr(End_azon, 4)"));
+            lum::data::closePath(QStringLiteral("lum:masik"));
+        });
         QTest::newRow("closing sheets' links") << std::function<void()>([] {
             lum::sheet::zarasKapcsolatokElokesziteseProba();
         }) << std::function<void()>();
