@@ -1,5 +1,6 @@
 #include "data/database.h"
 
+#include "data/attached.h"
 #include "data/collation.h"
 #include "data/progress.h"
 #include "data/rowids.h"
@@ -58,11 +59,6 @@ std::map<QString, QHash<QString, std::shared_ptr<QSqlQuery>>> &statementCache()
 // taken at every allocation: the program never asks for the count, and a
 // helper thread reading a year's rows spent a fifth of its time on that lock.
 [[maybe_unused]] const bool kNoMemoryCount = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
-
-QString connectionName(DbFile file)
-{
-    return QStringLiteral("lum:") + fileName(file);
-}
 
 void registerOn(const QSqlDatabase &database)
 {
@@ -235,6 +231,11 @@ sqlite3 *handleOf(const QSqlDatabase &database)
     return handleOfDriver(database.driver());
 }
 
+QString connectionName(DbFile file)
+{
+    return QStringLiteral("lum:") + fileName(file);
+}
+
 QString fileName(DbFile file)
 {
     switch (file) {
@@ -381,6 +382,7 @@ void closePath(const QString &name)
         QSqlDatabase database = QSqlDatabase::database(name, false);
         closeSideBySide(database);
         forgetLockWait(handleOf(database));
+        forgetAttached(handleOf(database));
         database.close();
     }
     QSqlDatabase::removeDatabase(name);
@@ -535,6 +537,9 @@ void Transaction::begin(const char *outermost, bool beside)
         m_savepoint = nextSavepointName();
         control(m_db, "SAVEPOINT " + m_savepoint, beside);
     } else {
+        // A file an earlier run could not let go of would take part in
+        // this transaction, its lock taken with the connection's own.
+        detachLeftBehind(handleOf(m_db));
         control(m_db, outermost, beside);
     }
 }
@@ -570,6 +575,8 @@ void Transaction::end(bool beside)
         throw;
     }
     m_done = true;
+    if (m_savepoint.isEmpty())
+        detachLeftBehind(handleOf(m_db));
 }
 
 void Transaction::takeBack() noexcept
@@ -590,6 +597,7 @@ void Transaction::takeBack() noexcept
             return;
         if (sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)
             qWarning("lumaren: a transaction could not be rolled back: %s", sqlite3_errmsg(h));
+        detachLeftBehind(h);
     };
     // Never from inside a statement of the connection (its busy or progress
     // handler letting events through): once it has let go.

@@ -1,5 +1,6 @@
 #include "data/progress.h"
 
+#include "data/attached.h"
 #include "data/database.h"
 #include "data/helperconnection.h"
 #include "data/sqlerror.h"
@@ -248,6 +249,11 @@ ProgressPump *innermostPumpOn(sqlite3 *handle)
 bool isPumping(sqlite3 *handle)
 {
     return handle && pumpingNow().value(handle) > 0;
+}
+
+bool hasPump(sqlite3 *handle)
+{
+    return handle && innermostPumpOn(handle) != nullptr;
 }
 
 bool isPumping(const QSqlDatabase &database)

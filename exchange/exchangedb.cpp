@@ -1,5 +1,6 @@
 #include "exchange/exchangedb.h"
 
+#include "data/attached.h"
 #include "data/database.h"
 #include "data/lookups.h"
 #include "data/progress.h"
@@ -22,7 +23,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <QUuid>
 #include <cerrno>
 #include <cstdio>
@@ -166,33 +166,6 @@ qint64 count(QSqlDatabase d, const QString &sql, const QVariantList &values = {}
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
-QString uriOf(const QString &path, const char *mode)
-{
-    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
-           + QStringLiteral("?mode=") + QLatin1String(mode);
-}
-
-// Another database file seen through a connection for as long as the object
-// lives. Detached after the connection's transaction has ended.
-class Attached {
-public:
-    Attached(QSqlDatabase d, const QString &uri, const QString &alias) : m_db(d), m_alias(alias)
-    {
-        data::exec(m_db, QStringLiteral("ATTACH DATABASE ? AS %1").arg(alias), {uri});
-    }
-    ~Attached()
-    {
-        QSqlQuery q(m_db);
-        q.exec(QStringLiteral("DETACH DATABASE %1").arg(m_alias));
-    }
-    Attached(const Attached &) = delete;
-    Attached &operator=(const Attached &) = delete;
-
-private:
-    QSqlDatabase m_db;
-    QString m_alias;
-};
-
 void report(const Progress &progress, int value, int maximum, const QString &label)
 {
     if (progress)
@@ -246,7 +219,7 @@ ExportCounts fillExchangeDatabase(const QString &from, const QString &to, const 
     // carried; a folder another program holds is exported without them.
     lum::sheet::zarasKapcsolatokElokesziteseProba();
     ExportCounts counts;
-    Attached xchg(d, uriOf(path, "rw"), QStringLiteral("xchg"));
+    const data::Attached xchg(d, QStringLiteral("xchg"), path, data::Attached::Access::ReadWrite);
     {
         // The exchange file's write lock only: lumdata.mdb is read (one state
         // of it), and other programs go on writing it until the commit.
@@ -931,9 +904,9 @@ QString stageAccessFile(const QString &accessFile, const QString &staged)
 ImportResult importDatabaseFile(const QString &databaseFile, const QString &shownFile, const Progress &progress)
 {
     QSqlDatabase d = data::db(DbFile::Lumdata);
-    std::optional<Attached> source;
+    std::optional<data::Attached> source;
     try {
-        source.emplace(d, uriOf(databaseFile, "ro"), QStringLiteral("src"));
+        source.emplace(d, QStringLiteral("src"), databaseFile, data::Attached::Access::ReadOnly);
         count(d, QStringLiteral("SELECT COUNT(*) FROM src.sqlite_master"));
     } catch (const DbError &e) {
         return refused(ImportResult::End::Unreadable,

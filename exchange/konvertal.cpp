@@ -1,5 +1,6 @@
 #include "exchange/konvertal.h"
 
+#include "data/attached.h"
 #include "data/collation.h"
 #include "data/database.h"
 #include "data/lookups.h"
@@ -21,7 +22,6 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUrl>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -977,36 +977,25 @@ constexpr char kAttachedSchema[] = "lummod";
 // A second database file attached to a run's connection for the run: a
 // transaction over both then commits both or neither (SQLite does so for
 // attached files in rollback-journal mode, the mode of every file of ours).
+// Detached however the run ends.
 class Attachment {
 public:
-    Attachment(QSqlDatabase db, DbFile file) : m_db(db)
+    Attachment(QSqlDatabase db, DbFile file) : m_attached(attach(db, file)) {}
+
+private:
+    static data::Attached attach(const QSqlDatabase &db, DbFile file)
     {
-        const QString path = data::pathInWorkingFolder(data::fileName(file));
-        if (!QFileInfo::exists(path))
+        if (!data::fileExists(file))
             throw KonvError(kErrFileNotFound,
                             QStringLiteral("Nem található a(z) %1 állomány!").arg(data::fileName(file)));
-        QSqlQuery q(m_db);
-        detach(); // one that an earlier run could not let go
-        q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + quoted(QString::fromLatin1(kAttachedSchema)));
-        // mode=rw: a file that is not there is never created.
-        q.addBindValue(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
-                       + QStringLiteral("?mode=rw"));
-        if (!q.exec()) {
-            const KonvError failure = fileFailure(data::sqlError(q.lastError()), kErrBadFormat);
+        try {
+            return data::Attached(db, QString::fromLatin1(kAttachedSchema), file);
+        } catch (const data::DbError &e) {
+            const KonvError failure = fileFailure(e, kErrBadFormat);
             throw KonvError(failure.number, QStringLiteral("%1: %2").arg(data::fileName(file), failure.detail));
         }
     }
-    ~Attachment() { detach(); }
-    Attachment(const Attachment &) = delete;
-    Attachment &operator=(const Attachment &) = delete;
-
-private:
-    void detach()
-    {
-        QSqlQuery q(m_db);
-        q.exec(QStringLiteral("DETACH DATABASE ") + quoted(QString::fromLatin1(kAttachedSchema)));
-    }
-    QSqlDatabase m_db;
+    data::Attached m_attached;
 };
 
 // A run killed during its commit can leave SQLite's super-journal of the

@@ -1,5 +1,6 @@
 #include "shell/longrun.h"
 
+#include "data/attached.h"
 #include "data/progress.h"
 #include "shell/childwindows.h"
 
@@ -202,6 +203,15 @@ LongRun::LongRun()
 LongRun::~LongRun()
 {
     runWatch().end();
+#ifndef QT_NO_DEBUG
+    // A run leaves no transaction, statement under way, pump or attached
+    // file on any connection, however it ended: what it left would go on
+    // with the next run (data/attached.h).
+    if (!active()) {
+        const QStringList left = data::leftOnConnections();
+        Q_ASSERT_X(left.isEmpty(), "LongRun", qPrintable(left.join(QLatin1Char('\n'))));
+    }
+#endif
 }
 
 bool LongRun::active()

@@ -458,6 +458,7 @@ void Bekuldok_havi_nyom(qcPrinter &doc, const MonthSelection &sel, const Progres
     reportSetUp(doc, 12, QStringLiteral("Havi összesítő a beküldőkről"));
     monthHeading(doc, sel, QStringLiteral("Beküldő: "));
 
+    const SelectionFiles files; // the scratch table is read after its fill
     RunProgress steps(progress, kReferrerSummaryEstimate);
     const ScratchFill filled = fillScratch(sel, ScratchKey::Referrer, steps.planned());
     const int sheets = filled.sheets;
@@ -526,6 +527,7 @@ void Elvegz_beav_nyom(qcPrinter &doc, const MonthSelection &sel, const Progress 
     reportSetUp(doc, 12, QStringLiteral("Összesített lista az elvégzett beavatkozásokról"));
     monthHeading(doc, sel, QStringLiteral("Szakrendelő: "));
 
+    const SelectionFiles files; // the scratch table is read after its fill
     RunProgress steps(progress, kInterventionsByUnitEstimate);
     const int sheets = fillScratch(sel, ScratchKey::Unit, steps.planned()).sheets;
     if (sheets == 0) {

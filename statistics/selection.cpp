@@ -14,38 +14,11 @@ namespace {
 
 using data::DbFile;
 
-// The code tables and the scratch table under their own schema names on the
-// connection of lumdata.mdb. Attached once per connection; a missing file is
-// reported as such (error 53) instead of being created by the attach.
+// The connection of the selections: lumdata.mdb's, the code tables and the
+// scratch table attached to it while a SelectionFiles lives.
 QSqlDatabase statDb()
 {
-    QSqlDatabase d = data::db(DbFile::Lumdata);
-    QStringList attached;
-    {
-        QSqlQuery q(d);
-        if (q.exec(QStringLiteral("PRAGMA database_list")))
-            while (q.next())
-                attached << q.value(1).toString();
-    }
-    const struct {
-        const char *alias;
-        DbFile file;
-    } files[] = {{"st_mod", DbFile::Lummod}, {"st_beav", DbFile::Beav}, {"st_diag", DbFile::Diagnos}, {"st_seged", DbFile::Lumseged}};
-    for (const auto &f : files) {
-        const QString alias = QLatin1String(f.alias);
-        if (attached.contains(alias))
-            continue;
-        data::db(f.file); // error 53 for a missing file
-        data::exec(d, QStringLiteral("ATTACH DATABASE ? AS ") + alias, {data::pathInWorkingFolder(data::fileName(f.file))});
-        // The scratch rows are copies of lines lumdata.mdb keeps: emptying
-        // the table need not overwrite every freed page with zeros, which
-        // wrote a year's scratch table through the journal and back in one
-        // step of seconds in which nothing else ran. What the delete writes
-        // anyway is still cleared.
-        if (f.file == DbFile::Lumseged)
-            data::exec(d, QStringLiteral("PRAGMA st_seged.secure_delete = FAST"));
-    }
-    return d;
+    return data::db(DbFile::Lumdata);
 }
 
 // Tables this small are read quickly whichever way.
@@ -249,6 +222,27 @@ QString s(const QVariant &v)
 }
 
 } // namespace
+
+SelectionFiles::SelectionFiles()
+    : m_mod(files(DbFile::Lummod), QStringLiteral("st_mod"), DbFile::Lummod),
+      m_beav(files(DbFile::Beav), QStringLiteral("st_beav"), DbFile::Beav),
+      m_diag(files(DbFile::Diagnos), QStringLiteral("st_diag"), DbFile::Diagnos),
+      m_seged(files(DbFile::Lumseged), QStringLiteral("st_seged"), DbFile::Lumseged)
+{
+    // The scratch rows are copies of lines lumdata.mdb keeps: emptying the
+    // table need not overwrite every freed page with zeros, which wrote a
+    // year's scratch table through the journal and back in one step of
+    // seconds in which nothing else ran. What the delete writes anyway is
+    // still cleared.
+    if (m_seged.attachedHere())
+        data::exec(statDb(), QStringLiteral("PRAGMA st_seged.secure_delete = FAST"));
+}
+
+QSqlDatabase SelectionFiles::files(DbFile file)
+{
+    data::db(file); // error 53 for a missing file; the file's own indexes made
+    return statDb();
+}
 
 QSqlDatabase selectionDb()
 {
@@ -589,6 +583,7 @@ ScratchFill fillScratch(const MonthSelection &sel, ScratchKey key, const Planned
 {
     const bool byReferrer = key == ScratchKey::Referrer;
     const Where w = monthsWhere(sel, byReferrer ? QStringLiteral("Igenylo") : QStringLiteral("Szakrend"));
+    const SelectionFiles files;
     QSqlDatabase d = statDb();
     // The scratch file's write lock only: lumdata.mdb and the code tables
     // attached beside it are only read, and other programs go on writing them.

@@ -2,6 +2,7 @@
 
 #include "statistics/lists.h"
 
+#include "data/attached.h"
 #include "data/readahead.h"
 
 #include <QList>
@@ -19,8 +20,24 @@
 // lum::data::DbError.
 namespace lum::statistics {
 
+// The code tables (lummod.mdb, beav.mdb, diagnos.mdb) and the scratch table
+// (lumseged.mdb) attached to the selections' connection while one lives:
+// every list holds one for its whole run (so do the selections, for a caller
+// that reads one on its own), and nested ones share the files. The files go
+// when the list ends, however it ends: the connection is not left holding
+// them for later runs, whose transactions would lock them too. A missing file
+// is error 53.
+class SelectionFiles {
+public:
+    SelectionFiles();
+
+private:
+    static QSqlDatabase files(data::DbFile file);
+    data::Attached m_mod, m_beav, m_diag, m_seged;
+};
+
 // The connection the selections run on: lumdata.mdb's, with the other files
-// attached.
+// attached while a SelectionFiles lives.
 QSqlDatabase selectionDb();
 // The sheets a read of the whole of BETEG passes (its largest rowid): the
 // measure of a selection's work before its first row.
@@ -70,6 +87,7 @@ public:
     bool next(Sheet &sheet);
 
 private:
+    SelectionFiles m_files; // first: the statements go before the files
     QSqlQuery m_sheets, m_lines;
     bool m_lineValid = false;
     int m_count = 0;
@@ -100,6 +118,7 @@ public:
     bool next(Sheet &sheet);
 
 private:
+    SelectionFiles m_files; // first: the statements go before the files
     QSqlQuery m_sheets, m_lines;
     bool m_lineValid = false;
     int m_count = 0;
@@ -127,6 +146,7 @@ public:
     bool next(Sheet &sheet);
 
 private:
+    SelectionFiles m_files; // first: the statements go before the files
     QSqlQuery m_sheets, m_lines;
     bool m_lineValid = false;
     int m_count = 0;
@@ -146,6 +166,7 @@ public:
     bool next(Row &row);
 
 private:
+    SelectionFiles m_files;
     // One row per category and code: few, so the grouping runs once and its
     // rows are kept.
     QList<Row> m_rows;
@@ -180,6 +201,7 @@ public:
     qint64 readWork() const;
 
 private:
+    SelectionFiles m_files; // first: the rows' statements go before the files
     std::unique_ptr<data::ReadAhead> m_rows;
     qint64 m_count = 0;
     qint64 m_read = 0;
@@ -195,6 +217,8 @@ struct ScratchFill {
     qint64 lines = 0; // scratch rows written
 };
 ScratchFill fillScratch(const MonthSelection &sel, ScratchKey key, const Planned &planned = {});
+// The scratch queries read attached files: the caller holds a SelectionFiles
+// while it reads them.
 // Scratch rows by referrer: IGENYLO, Beav, Menny, name, points, multiplier.
 QSqlQuery scratchByReferrer();
 // Scratch rows summed per unit and code: unit, code, quantity, name, points,

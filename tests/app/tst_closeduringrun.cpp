@@ -17,6 +17,7 @@
 #include "shell/nemform.h"
 #include "shell/openform.h"
 #include "statistics/statisztform.h"
+#include "tests/app/samplelists.h"
 #include "tests/support/peers.h"
 #include "tests/support/userkeys.h"
 #include "tests/support/workfolder.h"
@@ -192,18 +193,8 @@ private slots:
     void statisticsListCloseWaitsForItsPreview()
     {
         lum::ui::Script script;
-        m_main->item(QStringLiteral("betforg"))->trigger();
-        auto *stats = loaded<lum::statistics::statisztForm>("statisztForm");
+        auto *stats = lum::test::trafficLogOfNovember(*m_main);
         QVERIFY(stats);
-        QTRY_VERIFY(stats->isActiveWindow());
-        // Payment category 01, ticked by a click on its box.
-        QTest::mouseClick(stats->SSCheck1[0], Qt::LeftButton, {}, QPoint(6, stats->SSCheck1[0]->height() / 2));
-        QTest::mouseClick(stats->Command2, Qt::LeftButton);
-        QCOMPARE(lum::test::focusedName(), QStringLiteral("MaskEdBox1"));
-        for (const char *value : {"20261101", "20261130", "120101001"})
-            QVERIFY(lum::test::typeKeys(QString::fromLatin1(value)) && lum::test::pressKey(Qt::Key_Return));
-        QVERIFY(lum::test::typeKeys(QStringLiteral("120150001")));
-        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text2"));
 
         QPointer<lum::statistics::statisztForm> running(stats);
         CloseDuringRun close(*m_main, [running] { return running && running->isRunning(); });

@@ -1,8 +1,10 @@
 // Connections, the Hungarian case-insensitive collation, literal search and
 // transactions of the data layer.
+#include "data/attached.h"
 #include "data/collation.h"
 #include "data/database.h"
 #include "data/pagedmodel.h"
+#include "data/progress.h"
 #include "data/sqlerror.h"
 #include "data/workfolder.h"
 #include "platform/fileerrors.h"
@@ -269,6 +271,68 @@ private slots:
         exec(second);
         QVERIFY(second.next());
         QCOMPARE(second.value(0).toInt(), 0);
+    }
+
+    // A file attached for a run goes with the run, however it ends; nested
+    // scopes of a name share the file; a missing file is 53 and attaches
+    // nothing. One the connection cannot let go of at that moment (a
+    // statement still reads it) goes before the connection's next
+    // transaction begins: that transaction's write lock then takes only its
+    // own file, and the attached file's own connection writes at once.
+    void attachedFileGoesWithItsRun()
+    {
+        lum::test::WorkFolder folder;
+        QSqlDatabase main = db(DbFile::Lumdata);
+        const QString schema = QStringLiteral("kodok");
+        const QStringList attached{QStringLiteral("an attached file: kodok")};
+        {
+            const Attached outer(main, schema, DbFile::Lummod);
+            QVERIFY(outer.attachedHere());
+            {
+                const Attached inner(main, schema, DbFile::Lummod);
+                QVERIFY(!inner.attachedHere());
+            }
+            QCOMPARE(leftOn(main), attached);
+        }
+        QVERIFY(connectionIsClean(DbFile::Lumdata));
+        try {
+            const Attached during(main, schema, DbFile::Lummod);
+            throw DbError(QStringLiteral("the run stops"));
+        } catch (const DbError &) {
+        }
+        QVERIFY(connectionIsClean(DbFile::Lumdata));
+        QFile::remove(folder.file(QStringLiteral("Biztell.mdb")));
+        try {
+            const Attached missing(main, schema, DbFile::Biztell);
+            QFAIL("attached a missing file");
+        } catch (const DbError &e) {
+            QCOMPARE(e.number, 53);
+        }
+        QVERIFY(!QFile::exists(folder.file(QStringLiteral("Biztell.mdb"))));
+        QVERIFY(connectionIsClean(DbFile::Lumdata));
+
+        std::optional<QSqlQuery> reading;
+        {
+            const Attached run(main, schema, DbFile::Lummod);
+            reading = exec(main, QStringLiteral("SELECT name FROM kodok.sqlite_master"));
+            QVERIFY(reading->next());
+        }
+        QCOMPARE(leftOn(main), QStringList({QStringLiteral("a statement under way: SELECT name FROM kodok.sqlite_master"),
+                                            attached.first()}));
+        reading.reset();
+        {
+            Transaction lock(main);
+            QCOMPARE(leftOn(main), QStringList{QStringLiteral("an open transaction")});
+            waitForLocks(handleOf(db(DbFile::Lummod)), 0);
+            exec(DbFile::Lummod, QStringLiteral("INSERT INTO SZAKREND (REND_KOD, REND_NEV) VALUES ('1', 'Egy')"));
+            lock.commit();
+        }
+        {
+            const ProgressPump pump(main);
+            QCOMPARE(leftOn(main), QStringList{QStringLiteral("a pump")});
+        }
+        QVERIFY(connectionIsClean(DbFile::Lumdata));
+        QVERIFY(leftOnConnections().isEmpty());
     }
 
     void initFolderCreatesEveryFileAndRefusesToOverwrite()
