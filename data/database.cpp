@@ -284,6 +284,11 @@ bool isInUse(const DbError &error)
     return error.number == lum::err::PermissionDenied && error.reason == kInUseText;
 }
 
+bool isReadOnly(const DbError &error)
+{
+    return (error.engineCode & 0xff) == SQLITE_READONLY;
+}
+
 QString userReason(const DbError &error)
 {
     if (isInUse(error))
@@ -292,7 +297,7 @@ QString userReason(const DbError &error)
         return lum::err::kDiskFullText;
     // SQLite's own text is English and may name tables and columns: it goes
     // to the log with the statement, the user gets the engine's number.
-    if ((error.engineCode & 0xff) == SQLITE_READONLY)
+    if (isReadOnly(error))
         return kReadOnlyText;
     if (error.engineCode != 0)
         return QStringLiteral("Hiba történt az adatbázis használata közben! (%1)").arg(error.engineCode & 0xff);

@@ -22,6 +22,7 @@ inline const QString kInUseText = QStringLiteral("Az adatbázist egy másik prog
 bool isInUse(const DbError &error);
 // A file the program may read but not write (a read-only file or medium).
 inline const QString kReadOnlyText = QStringLiteral("Az adatbázis-állomány csak olvasható, nem írható!");
+bool isReadOnly(const DbError &error);
 // What a user reads of a failed statement: the in-use text above for a
 // file another program holds, the full-disk text for a full disk (61), the
 // read-only text, the program's own words for its own refusals, and for any

@@ -117,12 +117,11 @@ Outcome deleteBrowsedRow(const BrowsedTable &table, qint64 rowId)
                 data::exec(table.file, QStringLiteral(R"(DELETE FROM "EU_ADATL" WHERE "EU_AZON" = ?)"), {id});
                 // Its prescriptions too: none may be left naming a sheet that is gone.
                 data::exec(table.file, QStringLiteral(R"(DELETE FROM "Receptek" WHERE "AAzonosito" = ?)"), {id});
-                // Its link to the sick-pay case it closed (a table older folders
-                // lack); the closings of the case it opened stay, so that those
-                // sheets are never taken for the closing of another case.
-                if (data::hasTable(table.file, QStringLiteral("TappenzZaras")))
-                    data::exec(table.file, QStringLiteral(R"(DELETE FROM "TappenzZaras" WHERE "ZaroAzon" = ?)"),
-                               {id.toString().trimmed()});
+                // Its link to the sick-pay case it closed stays: that case
+                // was closed by this sheet, and no closing sheet stored later
+                // without a link may be taken for its closing. The closings of
+                // the case it opened stay too, so that those sheets are never
+                // taken for the closing of another case.
             }
         }
         QSqlQuery q = data::exec(table.file, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(name), {rowId});

@@ -47,8 +47,8 @@ QString besideGrid(int index, bool *visible);
 // Deletes a row of a browsed table. A patient who has a stored sheet (a
 // BETEG row whose SZEM_SZAM is the patient's TAJ) is refused with the
 // patient message; a sheet goes together with its intervention lines, its
-// sick-pay case, its EU row, its prescriptions and its link to the case it
-// closed, in one transaction. The
+// sick-pay case, its EU row and its prescriptions, in one transaction; its
+// link to the case it closed stays (the case stays that sheet's closing). The
 // outcome is the refusal or the database's error.
 Outcome deleteBrowsedRow(const BrowsedTable &table, qint64 rowId);
 inline const QString kPaciensNemTorolheto =

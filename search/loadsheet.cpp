@@ -185,12 +185,15 @@ void tappenz(SheetRecord &r, const QVariantMap &lap)
         // Shown with its closing values, storing the sheet unchanged changes
         // nothing; where several cases can be it, none is shown.
         // A link still to be worked out while another program holds the
-        // file shows no case now; the save of a typed closing tells why.
+        // file is no case the sheet lacks: the load tells the held file and
+        // shows nothing, so that no frame read empty is stored (the sheet is
+        // loaded again once the file is free). On a file that may not be
+        // written the sheet shows no case; its save tells why.
         std::optional<lum::sheet::TappenzEset> eset;
         try {
             eset = lum::sheet::javitottZaroLapEsete(r.SSPanel54, r.Text15).eset;
         } catch (const lum::data::DbError &e) {
-            if (!lum::data::isInUse(e))
+            if (!lum::data::isReadOnly(e))
                 throw;
         }
         if (eset && eset->lezart())

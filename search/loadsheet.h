@@ -20,7 +20,9 @@ struct LapBetoltes {
 // The record of the stored sheet with this identifier, every field written
 // from a cleared record. A sheet that is no longer stored, or a database
 // that cannot be read, gives no record and the reason: nothing of another
-// sheet is ever returned under the identifier.
+// sheet is ever returned under the identifier. So does a closing sheet
+// whose link to its case waits for a file another program holds: it is not
+// shown with a sick-pay frame left empty.
 LapBetoltes lapBeolvas(const QString &azonosito);
 
 // Adatlap_Betolt: the chosen sheet into the entry window. An empty

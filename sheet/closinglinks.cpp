@@ -30,47 +30,114 @@ const QString kUjLap = QStringLiteral("TappenzZarasFuggo_uj_lap");
 const QString kZaroKod = QStringLiteral("TappenzZarasFuggo_zarokod");
 const QString kKapcsolat = QStringLiteral("TappenzZarasFuggo_kapcsolat");
 
+QString textOf(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
 // A sheet's code is a closing code (the column given with its table's name).
 QString zaroKod(const QString &oszlop)
 {
     return QStringLiteral("TRIM(%1) IN ('3', '4', '5')").arg(oszlop);
 }
 
-const QString &fuggoTablaDdl()
-{
-    static const QString ddl =
-        QStringLiteral("CREATE TABLE IF NOT EXISTS main.\"%1\" (\"ZaroAzon\" TEXT(10) COLLATE HU "
-                       "PRIMARY KEY, \"Azonosito\" TEXT(10) COLLATE HU)")
-            .arg(kFuggo);
-    return ddl;
-}
+// The program's bookkeeping in the file: the table of the sheets noted and
+// the triggers that note them. Each as SQLite keeps it in sqlite_master
+// (the statement from the object's name on, after "CREATE TABLE " or
+// "CREATE TRIGGER "), so that what the file holds can be told from what the
+// program makes: an object of the same name made by another program (a
+// trigger that notes nothing, the table with other columns) is not taken
+// for the program's own.
+struct Jelzo {
+    QString tipus; // "table" or "trigger"
+    QString nev;
+    QString sql;   // as sqlite_master keeps it
+    // The statement that makes it where the file has nothing of that name.
+    QString letrehoz() const
+    {
+        const QString kulcsszo = tipus == QStringLiteral("table") ? QStringLiteral("CREATE TABLE ")
+                                                                  : QStringLiteral("CREATE TRIGGER ");
+        return kulcsszo + QStringLiteral("IF NOT EXISTS main.") + sql.mid(kulcsszo.size());
+    }
+};
 
-// Triggers of the file, so that every program that stores a sheet notes it
-// (an earlier version, an import of one, the table browser): a sheet stored
-// with a closing code, or given one, is to be worked out unless its link
-// comes with it (the save writes it in the same transaction).
-const QStringList &jelzoUtasitasai()
+// The pending table first, then its triggers.
+const QList<Jelzo> &jelzok()
 {
     static const QString felvesz =
         QStringLiteral("INSERT OR REPLACE INTO \"%1\" (\"ZaroAzon\", \"Azonosito\") VALUES (TRIM(NEW.\"Azonosito\"), "
                        "NEW.\"Azonosito\")")
             .arg(kFuggo);
-    static const QStringList utasitasok{
-        QStringLiteral("CREATE TRIGGER IF NOT EXISTS main.\"%1\" AFTER INSERT ON \"BETEG\" WHEN %2 BEGIN %3; END")
-            .arg(kUjLap, zaroKod(QStringLiteral("NEW.\"K_kep\"")), felvesz),
-        QStringLiteral("CREATE TRIGGER IF NOT EXISTS main.\"%1\" AFTER UPDATE OF \"K_kep\", \"Azonosito\" ON \"BETEG\" "
-                       "WHEN %2 AND (OLD.\"K_kep\" IS NULL OR NOT %3 OR NEW.\"Azonosito\" IS NOT OLD.\"Azonosito\") "
-                       "BEGIN %4; END")
-            .arg(kZaroKod, zaroKod(QStringLiteral("NEW.\"K_kep\"")), zaroKod(QStringLiteral("OLD.\"K_kep\"")), felvesz),
-        QStringLiteral("CREATE TRIGGER IF NOT EXISTS main.\"%1\" AFTER INSERT ON \"%2\" BEGIN DELETE FROM \"%3\" "
-                       "WHERE \"ZaroAzon\" = NEW.\"ZaroAzon\"; END")
-            .arg(kKapcsolat, kTabla, kFuggo)};
-    return utasitasok;
+    static const QList<Jelzo> lista{
+        {QStringLiteral("table"), kFuggo,
+         QStringLiteral("CREATE TABLE \"%1\" (\"ZaroAzon\" TEXT(10) COLLATE HU PRIMARY KEY, \"Azonosito\" TEXT(10) "
+                        "COLLATE HU)")
+             .arg(kFuggo)},
+        // Every program that stores a sheet notes it (an earlier version, an
+        // import of one, the table browser): a sheet stored with a closing
+        // code, or given one, is to be worked out unless its link comes with
+        // it (the save writes it in the same transaction).
+        {QStringLiteral("trigger"), kUjLap,
+         QStringLiteral("CREATE TRIGGER \"%1\" AFTER INSERT ON \"BETEG\" WHEN %2 BEGIN %3; END")
+             .arg(kUjLap, zaroKod(QStringLiteral("NEW.\"K_kep\"")), felvesz)},
+        {QStringLiteral("trigger"), kZaroKod,
+         QStringLiteral("CREATE TRIGGER \"%1\" AFTER UPDATE OF \"K_kep\", \"Azonosito\" ON \"BETEG\" "
+                        "WHEN %2 AND (OLD.\"K_kep\" IS NULL OR NOT %3 OR NEW.\"Azonosito\" IS NOT OLD.\"Azonosito\") "
+                        "BEGIN %4; END")
+             .arg(kZaroKod, zaroKod(QStringLiteral("NEW.\"K_kep\"")), zaroKod(QStringLiteral("OLD.\"K_kep\"")),
+                  felvesz)},
+        {QStringLiteral("trigger"), kKapcsolat,
+         QStringLiteral("CREATE TRIGGER \"%1\" AFTER INSERT ON \"%2\" BEGIN DELETE FROM \"%3\" "
+                        "WHERE \"ZaroAzon\" = NEW.\"ZaroAzon\"; END")
+             .arg(kKapcsolat, kTabla, kFuggo)}};
+    return lista;
 }
 
-QString textOf(const QVariant &v)
+// How the file's bookkeeping stands beside the program's.
+struct JelzokAllapota {
+    bool mindRendben = true; // each object is there, as the program makes it
+    // The objects of those names the file holds: type and name as stored.
+    QList<std::pair<QString, QString>> meglevok;
+};
+
+JelzokAllapota jelzokAllapota(QSqlDatabase db)
 {
-    return v.isNull() ? QString() : v.toString();
+    QHash<QString, std::pair<QString, QString>> tarolt; // name (letter case aside): type, sql
+    JelzokAllapota out;
+    {
+        QStringList nevek;
+        for (const Jelzo &j : jelzok())
+            nevek << j.nev;
+        QSqlQuery q = lum::data::exec(
+            db, QStringLiteral("SELECT name, type, sql FROM main.sqlite_master WHERE name IN (?, ?, ?, ?) COLLATE NOCASE"),
+            {nevek[0], nevek[1], nevek[2], nevek[3]});
+        while (q.next()) {
+            tarolt.insert(textOf(q.value(0)).toLower(), {textOf(q.value(1)), textOf(q.value(2))});
+            out.meglevok.append(std::make_pair(textOf(q.value(1)), textOf(q.value(0))));
+        }
+    }
+    for (const Jelzo &j : jelzok()) {
+        const auto it = tarolt.constFind(j.nev.toLower());
+        if (it == tarolt.constEnd() || it->first != j.tipus || it->second != j.sql)
+            out.mindRendben = false;
+    }
+    return out;
+}
+
+// Drops what the file holds under those names (of the types an object
+// named so can be), triggers first.
+void jelzokEldobasa(QSqlDatabase db, const JelzokAllapota &allapot, bool csakTriggerek)
+{
+    static const QStringList tipusok{QStringLiteral("trigger"), QStringLiteral("view"), QStringLiteral("index"),
+                                     QStringLiteral("table")};
+    for (const QString &tipus : tipusok) {
+        if (csakTriggerek && tipus != QStringLiteral("trigger"))
+            continue;
+        for (const auto &[t, nev] : allapot.meglevok)
+            if (t == tipus)
+                lum::data::exec(db, QStringLiteral("DROP %1 IF EXISTS main.\"%2\"")
+                                        .arg(tipus.toUpper(), QString(nev).replace(QLatin1Char('"'), QStringLiteral("\"\""))));
+    }
 }
 
 // A TAJ as the columns compare it; empty for one that names nobody.
@@ -621,8 +688,10 @@ private:
         }
 
         // Elvitt: closed by a sheet that is not replayed here (a deleted
-        // sheet's kept link), at a time no record keeps: it is no other
-        // sheet's, and stands in no opening's way.
+        // sheet's kept link, or a closed case no sheet among them closed:
+        // its closing sheet was deleted or lost its code where no link was
+        // kept), at a time no record keeps: it is no other sheet's, and
+        // stands in no opening's way.
         enum Allapot { Meg, Nyitott, Lezart, Elvitt };
         const QSet<int> esetei(cs.esetek.cbegin(), cs.esetek.cend());
         QHash<int, Allapot> allapot;
@@ -644,8 +713,16 @@ private:
             if (s.fajta == Nyitas) {
                 const Eset &eset = m.esetek[size_t(s.index)];
                 const Lap &nyito = m.lapok[size_t(eset.nyitoLap)];
-                if (nyitottja(nyito.tajKulcs) >= 0)
-                    return false; // the save opens no case while one is open
+                // The save opens no case while one is open: a case still open
+                // here that TAPPENZ holds closed, and that no kept link gives
+                // to a sheet, was closed before this opening by a sheet no
+                // longer among them.
+                for (int nyitott = nyitottja(nyito.tajKulcs); nyitott >= 0; nyitott = nyitottja(nyito.tajKulcs)) {
+                    const Eset &e = m.esetek[size_t(nyitott)];
+                    if (!e.lezart || !e.zarok.isEmpty())
+                        return false;
+                    allapot[nyitott] = Elvitt;
+                }
                 allapot[s.index] = elvitt(eset) ? Elvitt : Nyitott;
                 continue;
             }
@@ -663,13 +740,24 @@ private:
                 allapot[*it] = Lezart;
                 continue;
             }
+            // A case TAPPENZ still holds open was closed by none of them: a
+            // sheet without a link that finds it closed nothing (an earlier
+            // version's correction gave it its code while no case of its
+            // date was open).
             const int e = nyitottja(lap.tajKulcs);
-            if (e >= 0) {
+            if (e >= 0 && m.esetek[size_t(e)].lezart) {
                 allapot[e] = Lezart;
                 eredmeny.emplace_back(s.index, m.esetek[size_t(e)].tazon);
             } else {
                 eredmeny.emplace_back(s.index, QString());
             }
+        }
+        // A case left open that TAPPENZ holds closed, and that no kept link
+        // gives to a sheet, was closed by a sheet no longer among them.
+        for (auto it = allapot.begin(); it != allapot.end(); ++it) {
+            const Eset &e = m.esetek[size_t(it.key())];
+            if (it.value() == Nyitott && e.lezart && e.zarok.isEmpty())
+                it.value() = Elvitt;
         }
         // What the replay leaves must be what TAPPENZ holds.
         for (auto it = allapot.constBegin(); it != allapot.constEnd(); ++it) {
@@ -741,27 +829,36 @@ ZarasLevezetes levezetes(QSqlDatabase db, Kor kor, const ErkezettLapok &erkezett
 {
     for (const QString &utasitas : zarasTablaUtasitasai())
         lum::data::exec(db, utasitas);
-    lum::data::exec(db, fuggoTablaDdl());
-    // The whole folder worked out: from now on the file notes what is to be.
-    if (kor == Kor::Mind)
-        for (const QString &utasitas : jelzoUtasitasai())
-            lum::data::exec(db, utasitas);
+    if (kor == Kor::Mind) {
+        // The whole folder worked out: from now on the file notes what is to
+        // be, by the program's own table and triggers, whatever stood under
+        // their names before (another program's, or one changed by hand).
+        const JelzokAllapota allapot = jelzokAllapota(db);
+        if (!allapot.mindRendben)
+            jelzokEldobasa(db, allapot, false);
+        for (const Jelzo &j : jelzok())
+            lum::data::exec(db, j.letrehoz());
+    } else {
+        lum::data::exec(db, jelzok().first().letrehoz());
+    }
     return Levezetes(db, kor, erkezett, pump).futtat();
 }
 
 // What is still to be worked out in lumdata.mdb: the whole folder when it
-// was never worked out (its link table, the table of sheets noted since or a
-// trigger that notes them is missing), the sheets noted since, or nothing.
+// was never worked out, or when its bookkeeping is not as the program makes
+// it (its link table, the table of sheets noted since or a trigger that
+// notes them missing, or made otherwise: what it noted meanwhile cannot be
+// trusted), the sheets noted since, or nothing.
 std::optional<Kor> teendo(QSqlDatabase db)
 {
     {
-        QSqlQuery q = lum::data::exec(db,
-                                      QStringLiteral("SELECT COUNT(*) FROM main.sqlite_master WHERE (type = 'table' "
-                                                     "AND name IN (?, ?)) OR (type = 'trigger' AND name IN (?, ?, ?))"),
-                                      {kTabla, kFuggo, kUjLap, kZaroKod, kKapcsolat});
-        if (!q.next() || q.value(0).toInt() < 5)
+        QSqlQuery q = lum::data::exec(
+            db, QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = ?"), {kTabla});
+        if (!q.next())
             return Kor::Mind;
     }
+    if (!jelzokAllapota(db).mindRendben)
+        return Kor::Mind;
     QSqlQuery q = lum::data::exec(db, QStringLiteral("SELECT 1 FROM main.\"%1\" LIMIT 1").arg(kFuggo));
     if (q.next())
         return Kor::Fuggok;
@@ -804,6 +901,13 @@ ZarasLevezetes zarasKapcsolatokLevezetese()
 ZarasLevezetes erkezettLapokKapcsolatai(QSqlDatabase db, const ErkezettLapok &lapok)
 {
     return egysegben(db, [&] { return levezetes(db, Kor::Erkezettek, lapok); });
+}
+
+void zarasJelzokIrasElott(QSqlDatabase db)
+{
+    const JelzokAllapota allapot = jelzokAllapota(db);
+    if (!allapot.mindRendben)
+        jelzokEldobasa(db, allapot, true);
 }
 
 void zarasKapcsolatokElokeszitese()

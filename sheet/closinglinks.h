@@ -19,7 +19,11 @@
 // nothing when none was. A sheet whose link is kept does what its link says,
 // whatever its code is now (a closing stays when its code is taken off), and
 // a case that a link gives to a sheet not among them (a deleted sheet's) is
-// closed by that sheet, never by another. The result is kept only when it
+// closed by that sheet, never by another. A closed case that none of them
+// closed, and that no link gives to a sheet, was closed by a sheet no longer
+// among them (deleted, or its code taken off, where no link was kept)
+// before the person's next opening; a sheet without a link that finds a case
+// still open in TAPPENZ closed nothing. The result is kept only when it
 // agrees with what TAPPENZ holds: every case it leaves closed is closed,
 // every other one open, no case opens while the person has one open, every
 // case has its opening sheet, and the sheets of one workstation carry
@@ -33,6 +37,9 @@
 // program stores it (an earlier version, the table browser, another tool),
 // so that a later start works out those sheets only, and a folder with
 // nothing to work out costs a look at its schema and at an empty table.
+// The start trusts that bookkeeping only where it is exactly as the program
+// makes it (its statements in sqlite_master): otherwise it is made again and
+// the whole folder worked out.
 namespace lum::sheet {
 
 // The link table of a database attached under `schema` ("main", "xchg"),
@@ -71,6 +78,14 @@ struct ErkezettLapok {
 // open here, which it may have closed on its own workstation, it gets no
 // link. The same unit as above.
 ZarasLevezetes erkezettLapokKapcsolatai(QSqlDatabase db, const ErkezettLapok &lapok);
+
+// Before sheets are written into a file with lumdata.mdb's tables, inside
+// the writer's transaction: where the program's bookkeeping there is not as
+// the program makes it (its table dropped, or made again with other columns,
+// by another program or by hand), the triggers that write into it are
+// dropped, so that no write of a sheet fails on it; the next start makes it
+// again and works the whole folder out. Throws data::DbError.
+void zarasJelzokIrasElott(QSqlDatabase db);
 
 // Once per folder, and once per closing sheet stored later without a link:
 // works out what is still to be worked out (the whole folder when it was

@@ -4,6 +4,7 @@
 #include "data/sqlerror.h"
 #include "platform/datetext.h"
 #include "platform/dialogs.h"
+#include "sheet/closinglinks.h"
 #include "sheet/interventions.h"
 #include "sheet/sickpay.h"
 #include "sheet/tajcheck.h"
@@ -617,6 +618,9 @@ TarolasValasz Adatlap_Tarol(SheetRecord &rec, const SaveContext &ctx)
 
         {
             lum::data::Transaction tx(DbFile::Lumdata);
+            // The program's own bookkeeping, damaged meanwhile by another
+            // program, fails no save: it is left for the next start.
+            zarasJelzokIrasElott(lum::data::db(DbFile::Lumdata));
             paciensIr(rec, p);
             lapIr(rec, e, p.id);
             tappenzIr(rec, e);

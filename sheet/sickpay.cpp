@@ -144,10 +144,11 @@ ZaroLapEsete javitottZaroLapEsete(const QString &azonosito, const QString &taj)
         // Stored with a closing code and no link: which case its save closed
         // could not be worked out from the records.
         if (!semmitNemZart && k >= 3 && k <= 5) {
-            // Its link may only be waiting for a file another program
-            // holds: that is the cause the user is told, not that the
-            // records cannot tell.
-            if (!levezetve && lum::data::isInUse(nemLevezetheto))
+            // Its link may only be waiting for the work-out, which could not
+            // be done now (a file another program holds, one that may not be
+            // written, a full disk): that is the cause the user is told, not
+            // that the records cannot tell.
+            if (!levezetve)
                 throw nemLevezetheto;
             out.ketseges = true;
             return out;

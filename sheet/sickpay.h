@@ -37,7 +37,9 @@ std::optional<TappenzEset> esetAzonositoval(const QString &tazon);
 // with no closing code, works on the patient's open case begun on or before
 // its stored visit date, as a new closing does. A sheet stored with a
 // closing code that has no link is one the records cannot tell about:
-// `ketseges`, and no case is touched.
+// `ketseges`, and no case is touched; where its link is still to be worked
+// out and that cannot be done now (a file another program holds, one that
+// may not be written), the failure is thrown instead, its cause for the user.
 struct ZaroLapEsete {
     std::optional<TappenzEset> eset;
     bool ketseges = false;

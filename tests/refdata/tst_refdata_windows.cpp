@@ -290,7 +290,8 @@ private slots:
             sql(DbFile::Lumdata, "INSERT INTO Receptek (Venyazonosito, AAzonosito) VALUES ('R1', ?), ('R2', ?)",
                 {id, id});
         }
-        // each closed a case of another sheet; only the deleted one's closing goes
+        // each closed a case of another sheet: the deleted one's closing
+        // stays its own, so that no later closing sheet takes that case
         for (const char *id : {"AAA0000001", "AAA0000002"})
             lum::sheet::zarasKapcsolatIr(QString::fromLatin1(id), QStringLiteral("AAA0000009"));
         karbform w;
@@ -302,8 +303,10 @@ private slots:
         QCOMPARE(count(DbFile::Lumdata, "EUSZOLG"), 2);
         QCOMPARE(count(DbFile::Lumdata, "TAPPENZ"), 1);
         QCOMPARE(count(DbFile::Lumdata, "EU_ADATL"), 1);
-        QCOMPARE(lum::data::scalar(DbFile::Lumdata, "SELECT ZaroAzon FROM TappenzZaras").toString(),
-                 QStringLiteral("AAA0000002"));
+        QCOMPARE(lum::data::scalar(DbFile::Lumdata, "SELECT group_concat(ZaroAzon, ' ') FROM (SELECT ZaroAzon "
+                                                    "FROM TappenzZaras ORDER BY ZaroAzon)")
+                     .toString(),
+                 QStringLiteral("AAA0000001 AAA0000002"));
         QCOMPARE(lum::data::scalar(DbFile::Lumdata, "SELECT Azonosito FROM EUSZOLG LIMIT 1").toString(),
                  QStringLiteral("AAA0000002"));
         // The prescriptions written on the deleted sheet go, the other sheet's stay.

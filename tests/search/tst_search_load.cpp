@@ -213,6 +213,15 @@ QString kapcsolatok()
         .toString();
 }
 
+// The sheet deleted in the table browser, as its delete button deletes it.
+bool bongeszobenTorol(const QString &azon)
+{
+    const qint64 sorszam =
+        lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT rowid FROM BETEG WHERE Azonosito = ?"), {azon})
+            .toLongLong();
+    return lum::refdata::deleteBrowsedRow(*lum::refdata::browsedTable(10), sorszam).message.isEmpty();
+}
+
 // Case X opened by AB10000001 (first day 2026.11.02.) and closed by
 // AB10000002 (visit 2026.11.20., last day 2026.11.16.); case Y opened by
 // AB10000003 (visit 2026.11.25., first day `yKezdet`) and closed by
@@ -1081,31 +1090,164 @@ private slots:
         QCOMPARE(sor(DbFile::Lumdata, kapcsolatok).value("k").toString(), QStringLiteral("AB10000002>AB10000001"));
     }
 
-    // Where the older folder's records cannot tell (X is closed, but the sheet
-    // that closed it no longer bears a closing code, so Y would have been
-    // opened while X was open), the closing sheet gets no link: a closing
-    // typed into its correction is refused and nothing changes.
-    void olderFolderWhereTheRecordsCannotTell()
+    // An older folder (no links kept) whose first closing of the patient is
+    // gone: X closed by AB10000002, which was then deleted in the table
+    // browser or given code 0; Y opened by AB10000003 and closed by
+    // AB10000004, the only closing sheet after it. X was closed by a sheet no
+    // longer among them before Y was opened, so the order tells that
+    // AB10000004 closed Y: its correction is stored on Y, X unchanged.
+    void olderFolderFirstClosingGone_data()
     {
+        QTest::addColumn<bool>("torolve");
+        QTest::newRow("deleted in the table browser") << true;
+        QTest::newRow("given code 0") << false;
+    }
+    void olderFolderFirstClosingGone()
+    {
+        QFETCH(bool, torolve);
         QVERIFY(ketLezartEset(QStringLiteral("2026.11.25.")));
-        sql(DbFile::Lumdata, QStringLiteral("UPDATE BETEG SET K_kep = '0' WHERE Azonosito = 'AB10000002'"));
-        elozoVerzioMappaja();
-        QVERIFY(!lum::data::hasRow(DbFile::Lumdata, QStringLiteral("SELECT 1 FROM TappenzZaras")));
-        const QString elotte = sor(DbFile::Lumdata, esetekSql()).value("e").toString();
-        const QString lap = QStringLiteral("SELECT * FROM BETEG WHERE Azonosito = 'AB10000004'");
-        const QVariantMap lapElotte = sor(DbFile::Lumdata, lap);
+        jelzokNelkul();
+        sql(DbFile::Lumdata, QStringLiteral("DROP TABLE TappenzZaras"));
+        if (torolve) {
+            QVERIFY(bongeszobenTorol(QStringLiteral("AB10000002")));
+        } else {
+            sql(DbFile::Lumdata, QStringLiteral("UPDATE BETEG SET K_kep = '0' WHERE Azonosito = 'AB10000002'"));
+        }
+        QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba()); // the start
+        QCOMPARE(kapcsolatok(), QStringLiteral("AB10000004>AB10000003"));
 
         QVERIFY(betolt(QStringLiteral("AB10000004")));
+        check({"SSPanel63", "AB10000003", "Text39", "K", "MaskEdBox6", "2026.12.04."});
+        zarasJavit({"Text39", "H", "MaskEdBox6", "20261203"});
+        QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(),
+                 QStringLiteral("AB10000001:K:2026.11.16. AB10000003:H:2026.12.03."));
+    }
+
+    // X opened by AB10000001 and closed by AB10000002; Y opened by
+    // AB10000003, still open; AB10000004 (visit 11.10., before Y began),
+    // stored with code 0, is given code 4 by another program's correction,
+    // which closed nothing. In an older folder (no links) and in one of this
+    // version (the start works out the sheet noted): AB10000004 closed
+    // nothing, the older closing keeps X and its correction is stored on X,
+    // and a closing typed into AB10000004 changes no case.
+    void closingCodeGivenByAnotherProgram_data()
+    {
+        QTest::addColumn<bool>("regiMappa");
+        QTest::newRow("older folder") << true;
+        QTest::newRow("this version's folder") << false;
+    }
+    void closingCodeGivenByAnotherProgram()
+    {
+        QFETCH(bool, regiMappa);
+        QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba()); // a folder worked out
+        paciens(7, kTaj, QStringLiteral("Kovács János"));
+        QVERIFY(ujLapok({"AB10000001 1 2026.11.02. 2026.11.02.", "AB10000002 3 2026.11.20. 2026.11.16.",
+                         "AB10000003 1 2026.11.25. 2026.11.18.", "AB10000004 0 2026.11.10. 2026.11.10."}));
+        sql(DbFile::Lumdata, QStringLiteral("UPDATE BETEG SET K_kep = '4' WHERE Azonosito = 'AB10000004'"));
+        if (regiMappa)
+            elozoVerzioMappaja();
+        else
+            QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba()); // the next start
+        QCOMPARE(kapcsolatok(), QStringLiteral("AB10000002>AB10000001 AB10000004>-"));
+
+        QVERIFY(betolt(QStringLiteral("AB10000002")));
+        check({"SSPanel63", "AB10000001", "Text39", "K", "MaskEdBox6", "2026.11.16."});
+        zarasJavit({"MaskEdBox6", "20261115"});
+        const QString utana = QStringLiteral("AB10000001:K:2026.11.15. AB10000003:-:-");
+        QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(), utana);
+        QVERIFY(betolt(QStringLiteral("AB10000004")));
         check({"Text39", "", "MaskEdBox6", kE});
-        QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
-        settle();
-        QVERIFY(keretbeGepel({"Text39", "H", "Text45", "11111", "MaskEdBox6", "20261203"}));
-        m_script->clear();
-        QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
-        QCOMPARE(m_script->texts(), QStringList{lum::sheet::kKetsegesZaras});
-        QCOMPARE(lum::test::focusedName(), QStringLiteral("Text39"));
+        zarasJavit({"Text39", "K", "Text45", "11111", "MaskEdBox6", "20261109"});
+        QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(), utana);
+    }
+
+    // X opened by AB10000001 and closed by AB10000002, which is then deleted
+    // in the table browser; another program stores AB10000003, a closing
+    // sheet of the same patient, while no case is open. X stays the deleted
+    // sheet's closing: AB10000003 closed nothing, and a typo fix of its last
+    // day changes no case.
+    void deletedClosingKeepsItsCase()
+    {
+        QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba()); // a folder worked out
+        paciens(7, kTaj, QStringLiteral("Kovács János"));
+        QVERIFY(ujLapok({"AB10000001 1 2026.11.02. 2026.11.02.", "AB10000002 3 2026.11.20. 2026.11.16."}));
+        QVERIFY(bongeszobenTorol(QStringLiteral("AB10000002")));
+        lap(alapLap(QStringLiteral("AB10000003"), {{"K_kep", "3"}, {"F_datum", "2026.11.27."}}));
+        beavatkozas(QStringLiteral("AB10000003"));
+        QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba()); // the next start
+        QCOMPARE(kapcsolatok(), QStringLiteral("AB10000002>AB10000001 AB10000003>-"));
+
+        const QString elotte = sor(DbFile::Lumdata, esetekSql()).value("e").toString();
+        QCOMPARE(elotte, QStringLiteral("AB10000001:K:2026.11.16."));
+        QVERIFY(betolt(QStringLiteral("AB10000003")));
+        check({"Text39", "", "MaskEdBox6", kE});
+        zarasJavit({"Text39", "K", "Text45", "11111", "MaskEdBox6", "20261126"});
         QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(), elotte);
-        QCOMPARE(sor(DbFile::Lumdata, lap), lapElotte);
+    }
+
+    // The program's own bookkeeping damaged while it runs (the table of
+    // noted sheets dropped, or made again with other columns): the entry
+    // window's saves store their sheets, an ordinary one and a closing with
+    // its link, and the next start makes the bookkeeping again, so that a
+    // closing another program stores afterwards is worked out.
+    void damagedBookkeepingFailsNoSave_data()
+    {
+        QTest::addColumn<QString>("karosit");
+        QTest::newRow("made again with other columns")
+            << QStringLiteral("CREATE TABLE TappenzZarasFuggo (Azonosito TEXT)");
+        QTest::newRow("dropped") << QString();
+    }
+    void damagedBookkeepingFailsNoSave()
+    {
+        QFETCH(QString, karosit);
+        QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba()); // the start
+        paciens(7, kTaj, QStringLiteral("Kovács János"));
+        QVERIFY(ujLap(QStringLiteral("AB10000001"), QStringLiteral("1"), QStringLiteral("2026.11.02."),
+                      QStringLiteral("2026.11.02.")));
+        sql(DbFile::Lumdata, QStringLiteral("DROP TABLE TappenzZarasFuggo"));
+        if (!karosit.isEmpty())
+            sql(DbFile::Lumdata, karosit);
+        QVERIFY(ujLap(QStringLiteral("AB10000002"), QStringLiteral("0"), QStringLiteral("2026.11.05."),
+                      QStringLiteral("2026.11.05.")));
+        QVERIFY(ujLap(QStringLiteral("AB10000003"), QStringLiteral("3"), QStringLiteral("2026.11.20."),
+                      QStringLiteral("2026.11.16.")));
+        QCOMPARE(darab(DbFile::Lumdata, QStringLiteral("BETEG")), 3);
+        QCOMPARE(kapcsolatok(), QStringLiteral("AB10000003>AB10000001"));
+
+        QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba()); // the next start
+        lap(alapLap(QStringLiteral("AB10000004"), {{"K_kep", "3"}, {"F_datum", "2026.11.27."}}));
+        QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba());
+        QCOMPARE(kapcsolatok(), QStringLiteral("AB10000003>AB10000001 AB10000004>-"));
+    }
+
+    // A trigger of the bookkeeping replaced by one of the same name that
+    // notes nothing; another program then stores Z's opening and its
+    // closing. The next start sees the trigger is not the program's: it
+    // makes it again and works the folder out, and the closing's correction
+    // is stored on Z.
+    void triggerThatNotesNothing()
+    {
+        QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba()); // the start
+        QVERIFY(ketLezartEset(QStringLiteral("2026.11.18.")));
+        sql(DbFile::Lumdata, QStringLiteral("DROP TRIGGER TappenzZarasFuggo_uj_lap"));
+        sql(DbFile::Lumdata, QStringLiteral("CREATE TRIGGER \"TappenzZarasFuggo_uj_lap\" AFTER INSERT ON \"BETEG\" "
+                                            "BEGIN SELECT 1; END"));
+        sql(DbFile::Lumdata,
+            QStringLiteral("INSERT INTO TAPPENZ (TAZON, TTAJSZAM, Tnaploszam, Eletkor, Kkallkezd, Trl, Megszmod, "
+                           "Kkallveg, Zaroorvkod) VALUES ('AB10000005', ?, 503, 46, '2026.12.07.', '0', 'K', "
+                           "'2026.12.09.', '11111')"),
+            {kTaj});
+        lap(alapLap(QStringLiteral("AB10000005"), {{"K_kep", "1"}, {"F_datum", "2026.12.07."}}));
+        lap(alapLap(QStringLiteral("AB10000006"), {{"K_kep", "3"}, {"F_datum", "2026.12.10."}}));
+        beavatkozas(QStringLiteral("AB10000006"));
+        QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba()); // the next start
+        QVERIFY2(kapcsolatok().contains(QStringLiteral("AB10000006>AB10000005")), qPrintable(kapcsolatok()));
+
+        QVERIFY(betolt(QStringLiteral("AB10000006")));
+        check({"SSPanel63", "AB10000005", "MaskEdBox6", "2026.12.09."});
+        zarasJavit({"MaskEdBox6", "20261208"});
+        QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(),
+                 QStringLiteral("AB10000001:K:2026.11.16. AB10000003:K:2026.12.04. AB10000005:K:2026.12.08."));
     }
 
     // The month's exchange into another workstation carries which case each
@@ -1241,11 +1383,7 @@ private slots:
         paciens(7, kTaj, QStringLiteral("Kovács János"));
         QVERIFY(ujLapok({"AB10000001 1 2026.11.02. 2026.11.02.", "AB10000002 3 2026.11.20. 2026.11.16."}));
         if (torolve) {
-            const qint64 sor2 =
-                lum::data::scalar(DbFile::Lumdata,
-                                  QStringLiteral("SELECT rowid FROM BETEG WHERE Azonosito = 'AB10000002'"))
-                    .toLongLong();
-            QVERIFY(lum::refdata::deleteBrowsedRow(*lum::refdata::browsedTable(10), sor2).message.isEmpty());
+            QVERIFY(bongeszobenTorol(QStringLiteral("AB10000002")));
         } else {
             QVERIFY(betolt(QStringLiteral("AB10000002")));
             QVERIFY(kodGepel(QStringLiteral("0")));
@@ -1446,34 +1584,59 @@ private slots:
     }
 
     // An older closing sheet whose link is still to be worked out while
-    // another program writes the file: its typed closing is refused with the
-    // file in use, the cause, not with its case that cannot be told; once
-    // the other program has let go, the same correction is stored.
+    // another program writes the file: its load tells the file in use (a
+    // frame read empty is never shown, nor stored), and once the other
+    // program has let go the sheet loads with the case it closed, is stored
+    // unchanged, and its correction is stored.
     void pendingClosingWhileAnotherProgramWrites()
     {
         REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
         QVERIFY(ketLezartEset(QStringLiteral("2026.11.18.")));
         jelzokNelkul();
         sql(DbFile::Lumdata, QStringLiteral("DELETE FROM TappenzZaras WHERE ZaroAzon IN ('AB10000002', 'AB10000004')"));
+        const QString elotte = sor(DbFile::Lumdata, esetekSql()).value("e").toString();
         lum::test::shortenBusyWait(150);
         {
             lum::test::LockingProcess masik(m_folder->file(QStringLiteral("lumdata.mdb")),
                                             lum::test::LockingProcess::Reserved);
             QVERIFY(masik.isLocked());
-            QVERIFY(betolt(QStringLiteral("AB10000004")));
-            QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
-            settle();
-            QVERIFY(keretbeGepel({"MaskEdBox6", "20261203"}));
             m_script->clear();
-            QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
+            QVERIFY(!betolt(QStringLiteral("AB10000004")));
             const QString shown = m_script->texts().join(QLatin1Char('|'));
             QVERIFY2(shown.contains(lum::data::kInUseText), qPrintable(shown));
-            QVERIFY2(!shown.contains(lum::sheet::kKetsegesZaras), qPrintable(shown));
+            QCOMPARE(m_script->shown().size(), 1);
         }
         lum::data::waitForLocks(lum::data::handleOf(lum::data::db(DbFile::Lumdata)), lum::data::kBusyTimeoutMs);
+        QVERIFY(betolt(QStringLiteral("AB10000004")));
+        check({"SSPanel63", "AB10000003", "Text39", "K", "MaskEdBox6", "2026.12.04."});
+        tarolUzenetNelkul();
+        QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(), elotte);
         zarasJavit({"Text39", "H", "MaskEdBox6", "20261203"});
         QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(),
                  QStringLiteral("AB10000001:K:2026.11.16. AB10000003:H:2026.12.03."));
+    }
+
+    // The same sheet on a lumdata.mdb that may not be written: its link
+    // cannot be worked out, and a closing typed into it is refused with
+    // that cause, not with its case that cannot be told.
+    void pendingClosingOnAReadOnlyFile()
+    {
+        QVERIFY(ketLezartEset(QStringLiteral("2026.11.18.")));
+        jelzokNelkul();
+        sql(DbFile::Lumdata, QStringLiteral("DELETE FROM TappenzZaras WHERE ZaroAzon IN ('AB10000002', 'AB10000004')"));
+        const QString elotte = sor(DbFile::Lumdata, esetekSql()).value("e").toString();
+        sql(DbFile::Lumdata, QStringLiteral("PRAGMA query_only = 1"));
+        const auto irhato = qScopeGuard([] { sql(DbFile::Lumdata, QStringLiteral("PRAGMA query_only = 0")); });
+        QVERIFY(betolt(QStringLiteral("AB10000004")));
+        QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
+        settle();
+        QVERIFY(keretbeGepel({"Text39", "H", "Text45", "11111", "MaskEdBox6", "20261203"}));
+        m_script->clear();
+        QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
+        const QString shown = m_script->texts().join(QLatin1Char('|'));
+        QVERIFY2(shown.contains(lum::data::kReadOnlyText), qPrintable(shown));
+        QVERIFY2(!shown.contains(lum::sheet::kKetsegesZaras), qPrintable(shown));
+        QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(), elotte);
     }
 
     // A closing sheet stored while the patient had no open case closed

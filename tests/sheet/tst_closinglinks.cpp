@@ -129,9 +129,41 @@ private slots:
         QTest::newRow("identifiers against the stored order: cannot tell")
             << QStringList{"AB10000003:" + p + ":1", "AB10000002:" + p + ":3"}
             << QStringList{"AB10000003:" + p + "::K:0"} << QStringList{} << "";
-        QTest::newRow("a closed case no later sheet closed: cannot tell")
+        // A closed case that no sheet among them closed was closed by one
+        // that is gone (deleted, or its code taken off, where no link was
+        // kept), before the person's next opening; the rest fall in place.
+        QTest::newRow("a closed case no sheet among them closed")
             << QStringList{"AB10000001:" + p + ":3", "AB10000002:" + p + ":1"}
-            << QStringList{"AB10000002:" + p + "::K:0"} << QStringList{} << "";
+            << QStringList{"AB10000002:" + p + "::K:0"} << QStringList{} << "AB10000001>-";
+        QTest::newRow("the first closing gone, a second case closed by the next sheet")
+            << QStringList{"AB10000001:" + p + ":1", "AB10000003:" + p + ":1", "AB10000004:" + p + ":3"}
+            << QStringList{"AB10000001:" + p + "::K:0", "AB10000003:" + p + "::K:0"} << QStringList{}
+            << "AB10000004>AB10000003";
+        QTest::newRow("the first closing coded 0 now, a second case closed by the next sheet")
+            << QStringList{"AB10000001:" + p + ":1", "AB10000002:" + p + ":0", "AB10000003:" + p + ":1",
+                           "AB10000004:" + p + ":3"}
+            << QStringList{"AB10000001:" + p + "::K:0", "AB10000003:" + p + "::K:0"} << QStringList{}
+            << "AB10000004>AB10000003";
+        // A closing code given later by a correction that closed nothing: the
+        // case it finds open is open still, so it closed nothing, and the
+        // older closing keeps its case.
+        QTest::newRow("a closing that finds a case still open closed nothing")
+            << QStringList{"AB10000001:" + p + ":1", "AB10000002:" + p + ":3", "AB10000003:" + p + ":1",
+                           "AB10000004:" + p + ":4"}
+            << QStringList{"AB10000001:" + p + "::K:0", "AB10000003:" + p + "::" + ":0"} << QStringList{}
+            << "AB10000002>AB10000001 AB10000004>-";
+        QTest::newRow("and beside the older closing's kept link")
+            << QStringList{"AB10000001:" + p + ":1", "AB10000002:" + p + ":3", "AB10000003:" + p + ":1",
+                           "AB10000004:" + p + ":4"}
+            << QStringList{"AB10000001:" + p + "::K:0", "AB10000003:" + p + "::" + ":0"}
+            << QStringList{"AB10000002>AB10000001"} << "AB10000002>AB10000001 AB10000004>-";
+        // A case closed while a kept link gives it to a sheet stored after
+        // the next opening: the records contradict themselves.
+        QTest::newRow("a linked closing after the next opening: cannot tell")
+            << QStringList{"AB10000001:" + p + ":1", "AB10000002:" + p + ":1", "AB10000003:" + p + ":0",
+                           "AB10000004:" + p + ":3"}
+            << QStringList{"AB10000001:" + p + "::K:0", "AB10000002:" + p + "::K:0"}
+            << QStringList{"AB10000003>AB10000001"} << "AB10000003>AB10000001";
         QTest::newRow("a case without its opening sheet: cannot tell")
             << QStringList{"AB10000002:" + p + ":3"} << QStringList{"AB10000001:" + p + "::K:0"} << QStringList{} << "";
         QTest::newRow("a sheet without a TAJ: no link")
@@ -206,6 +238,91 @@ private slots:
         // Once: a sheet the records cannot tell about is not tried again.
         QCOMPARE(lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM TappenzZarasFuggo")).toInt(),
                  0);
+    }
+
+    // The start looks at what the file's bookkeeping is, not at its names:
+    // a trigger of the same name that notes nothing, or the table of noted
+    // sheets made again otherwise or dropped, is made again as the program
+    // makes it, and the whole folder worked out (what was stored meanwhile
+    // went unnoted). Closings another program stores afterwards are noted.
+    void damagedBookkeepingMadeAgain_data()
+    {
+        QTest::addColumn<QStringList>("karosit");
+        QTest::addColumn<bool>("jelzesNelkul"); // sheets can be stored meanwhile, unnoted
+        QTest::newRow("a trigger that notes nothing")
+            << QStringList{"DROP TRIGGER TappenzZarasFuggo_uj_lap",
+                           "CREATE TRIGGER \"TappenzZarasFuggo_uj_lap\" AFTER INSERT ON \"BETEG\" BEGIN SELECT 1; END"}
+            << true;
+        QTest::newRow("the update's trigger for another column")
+            << QStringList{"DROP TRIGGER TappenzZarasFuggo_zarokod",
+                           "CREATE TRIGGER \"TappenzZarasFuggo_zarokod\" AFTER UPDATE OF \"Naplo\" ON \"BETEG\" "
+                           "BEGIN SELECT 1; END"}
+            << true;
+        QTest::newRow("the pending table with other columns")
+            << QStringList{"DROP TABLE TappenzZarasFuggo", "CREATE TABLE TappenzZarasFuggo (Azonosito TEXT)"} << false;
+        QTest::newRow("the pending table dropped") << QStringList{"DROP TABLE TappenzZarasFuggo"} << false;
+    }
+    void damagedBookkeepingMadeAgain()
+    {
+        QFETCH(QStringList, karosit);
+        QFETCH(bool, jelzesNelkul);
+        const QString p = kTaj;
+        lapok({"AB10000001:" + p + ":1", "AB10000002:" + p + ":3"});
+        esetek({"AB10000001:" + p + "::K:0"});
+        QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba());
+        QCOMPARE(kapcsolatok(), QStringLiteral("AB10000002>AB10000001"));
+        for (const QString &u : karosit)
+            sql(DbFile::Lumdata, u);
+        QString vart = QStringLiteral("AB10000002>AB10000001");
+        if (jelzesNelkul) {
+            // another program: an opening and its closing, the latter given
+            // its code by a correction
+            lapok({"AB10000003:" + p + ":1", "AB10000004:" + p + ":0"});
+            esetek({"AB10000003:" + p + "::K:0"});
+            sql(DbFile::Lumdata, QStringLiteral("UPDATE BETEG SET K_kep = '3' WHERE Azonosito = 'AB10000004'"));
+            vart += QStringLiteral(" AB10000004>AB10000003");
+        }
+        QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba()); // the start
+        lapok({"AB10000005:" + p + ":1", "AB10000006:" + p + ":0"});
+        esetek({"AB10000005:" + p + "::K:0"});
+        sql(DbFile::Lumdata, QStringLiteral("UPDATE BETEG SET K_kep = '3' WHERE Azonosito = 'AB10000006'"));
+        QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba()); // the next start
+        QCOMPARE(kapcsolatok(), vart + QStringLiteral(" AB10000006>AB10000005"));
+        // made as a folder never worked out gets them
+        const QString tarolt = QStringLiteral("SELECT group_concat(type || ' ' || sql, '|') FROM (SELECT * FROM "
+                                              "sqlite_master WHERE name LIKE 'TappenzZarasFuggo%' ORDER BY name)");
+        const QString javitott = lum::data::scalar(DbFile::Lumdata, tarolt).toString();
+        lum::test::WorkFolder uj;
+        QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba());
+        QCOMPARE(javitott, lum::data::scalar(DbFile::Lumdata, tarolt).toString());
+    }
+
+    // A sheet written while the table of noted sheets is not as the program
+    // made it (dropped, made again with other columns) is stored: the
+    // triggers that would write into it are dropped first, and the next
+    // start makes them again.
+    void noWriteFailsOnDamagedBookkeeping()
+    {
+        QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba());
+        sql(DbFile::Lumdata, QStringLiteral("DROP TABLE TappenzZarasFuggo"));
+        sql(DbFile::Lumdata, QStringLiteral("CREATE TABLE TappenzZarasFuggo (Azonosito TEXT)"));
+        {
+            lum::data::Transaction t(DbFile::Lumdata);
+            lum::sheet::zarasJelzokIrasElott(lum::data::db(DbFile::Lumdata));
+            lapok({"AB10000001:" + kTaj + ":0"});
+            t.commit();
+        }
+        // nothing more is written where all is as the program makes it
+        QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba());
+        {
+            lum::test::StatementTrace nyom(lum::data::db(DbFile::Lumdata));
+            lum::sheet::zarasJelzokIrasElott(lum::data::db(DbFile::Lumdata));
+            nyom.stop();
+            QCOMPARE(nyom.statements().size(), 1);
+        }
+        lapok({"AB10000002:" + kTaj + ":3"});
+        QCOMPARE(lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT ZaroAzon FROM TappenzZarasFuggo")).toString(),
+                 QStringLiteral("AB10000002"));
     }
 };
 
