@@ -4,6 +4,7 @@
 #include "data/collation.h"
 #include "data/database.h"
 #include "data/lookups.h"
+#include "data/progress.h"
 #include "data/sqlerror.h"
 #include "exchange/conversionreasons.h"
 #include "exchange/dbfsource.h"
@@ -1238,6 +1239,97 @@ void carryOwnTables(const SourceDb &source, QSqlDatabase target)
     }
 }
 
+// How long the replacement waits for another program's transaction on
+// lumdata.mdb to end: a commit under way ends within it, a program that goes
+// on reading or writing holds the file. The template is deleted under the
+// same wait.
+constexpr int kReplacementLockWaitMs = 1000;
+
+// A database file's lock, taken on an SQLite connection of its own and held
+// while the object lives. Shared: no other program writes the file (one in
+// the middle of a write is waited for), so what is read of it is a whole
+// database. Exclusive: no other program (another workstation's, a backup,
+// the sqlite3 tool) is inside a transaction on the file, and none can begin
+// one, so none reads or writes a file that a rename or a deletion takes away
+// from under it. The wait is the data layer's (progress.h): on the thread of
+// the windows they stay painted while it lasts. A file still held when it
+// ends throws the lock's DbError (in use).
+class FileLock {
+public:
+    enum Kind { Shared, Exclusive };
+    FileLock(const QString &path, Kind kind, int waitMs)
+    {
+        int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK) {
+            data::waitForLocks(m_db, waitMs);
+            // A read inside the transaction takes the shared lock and holds
+            // it to the transaction's end (a journal another program's cut
+            // write left is rolled back first).
+            rc = sqlite3_exec(m_db,
+                              kind == Exclusive ? "BEGIN EXCLUSIVE"
+                                                : "BEGIN; SELECT count(*) FROM sqlite_master",
+                              nullptr, nullptr, nullptr);
+        }
+        if (rc != SQLITE_OK) {
+            const data::DbError e = data::sqliteError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+            close();
+            throw e;
+        }
+    }
+    ~FileLock() { close(); }
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+
+    // Copies the locked file into `to`, whole or not at all (as
+    // files::Replacement writes a file), while the lock holds. The bytes
+    // are read through the descriptor SQLite opened and locked, never one
+    // of our own: the system's record locks belong to the process, and the
+    // close of ANY descriptor of the file drops every one of them, so a copy
+    // read through a second descriptor would let another program write the
+    // file from the copy's end on, its rows then in neither file. (SQLite
+    // defers the closes of the descriptors it opened itself while the file
+    // is locked; it cannot defer ours.) The copy is the file byte for byte,
+    // as a second name of it would keep it. `what` names the copy in a
+    // failure: a read the disk refused ends it with 3043, a write with the
+    // system's error (a full disk with 61).
+    void copyTo(const QString &to, const QString &what) const
+    {
+        sqlite3_file *file = nullptr;
+        sqlite3_int64 size = 0;
+        int rc = sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file);
+        if (rc == SQLITE_OK)
+            rc = file && file->pMethods ? file->pMethods->xFileSize(file, &size) : SQLITE_IOERR;
+        files::Replacement copy(to, 0600);
+        constexpr sqlite3_int64 kPart = sqlite3_int64(1) << 20;
+        QByteArray part(int(std::min(size, kPart)), Qt::Uninitialized);
+        for (sqlite3_int64 at = 0; rc == SQLITE_OK && at < size && copy.result().ok(); at += kPart) {
+            const int n = int(std::min(size - at, kPart));
+            rc = file->pMethods->xRead(file, part.data(), n, at);
+            if (rc == SQLITE_OK)
+                copy.write(part.constData(), n);
+        }
+        if (rc != SQLITE_OK)
+            throw KonvError(kErrDiskError, QStringLiteral("%1: %2").arg(what, data::userReason(data::sqliteError(
+                                                                                   rc, QStringLiteral("copy")))));
+        if (const files::ReplaceResult kept = copy.commit(); !kept.ok())
+            throw fileOperationFailure(kept.error, what);
+    }
+
+private:
+    void close()
+    {
+        if (!m_db)
+            return;
+        // Nothing was written: the lock goes with the transaction.
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        data::forgetLockWait(m_db);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+
+    sqlite3 *m_db = nullptr;
+};
+
 // The copy of the template ld2.mdb that a 1.x run fills, beside it; the
 // template itself is only read, so it stays empty whatever becomes of a run.
 // The copy takes the place of lumdata.mdb as the run's last step; a run that
@@ -1261,24 +1353,21 @@ public:
 
     const QString &path() const { return m_path; }
 
-    // A fresh copy of the template, opened.
+    // A fresh copy of the template, opened. The template is read under its
+    // own lock, waited for as every file of the program is: another
+    // program's write (a large one already in the file) is never copied
+    // half done, and a template still held is told as in use (70).
     QSqlDatabase create()
     {
         remove();
         const QString ld2 = data::pathInWorkingFolder(data::fileName(DbFile::Ld2));
-        QFile in(ld2);
-        if (!in.open(QIODevice::ReadOnly))
-            throw KonvError(
-                kErrAccessDenied,
-                QStringLiteral("A(z) %1 nem olvasható: %2").arg(ld2, fileReadFailureReason(in.error(), ld2)));
-        const QByteArray bytes = in.readAll();
-        if (in.error() != QFile::NoError)
-            throw KonvError(
-                kErrDiskError,
-                QStringLiteral("A(z) %1 nem olvasható: %2").arg(ld2, fileReadFailureReason(in.error(), ld2)));
-        const files::ReplaceResult written = files::replaceFile(m_path, bytes, 0600);
-        if (!written.ok())
-            throw fileOperationFailure(written.error, QStringLiteral("A(z) %1 nem másolható").arg(ld2));
+        try {
+            FileLock(ld2, FileLock::Shared, data::kBusyTimeoutMs)
+                .copyTo(m_path, QStringLiteral("A(z) %1 nem másolható").arg(ld2));
+        } catch (const data::DbError &e) {
+            throw KonvError(konvNumber(e, kErrBadFormat),
+                            QStringLiteral("A(z) %1 nem olvasható: %2").arg(ld2, data::userReason(e)));
+        }
         m_open = true;
         return data::openPath(m_path, connectionName());
     }
@@ -1302,75 +1391,51 @@ private:
     bool m_placed = false;
 };
 
-// How long the replacement waits for another program's transaction on
-// lumdata.mdb to end: a commit under way ends within it, a program that goes
-// on reading or writing holds the file.
-constexpr int kReplacementLockWaitMs = 1000;
-
-// The exclusive lock of a database file, taken on a connection of its own
-// and held while the object lives: no other program (another workstation's,
-// a backup, the sqlite3 tool) is then inside a transaction on the file, and
-// none can begin one, so none reads or writes the file that a rename takes
-// away from under it. A file another program holds refuses it as in use.
-class ExclusiveLock {
-public:
-    explicit ExclusiveLock(const QString &path)
-    {
-        int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
-        if (rc == SQLITE_OK) {
-            sqlite3_busy_timeout(m_db, kReplacementLockWaitMs);
-            rc = sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-        }
-        if (rc != SQLITE_OK) {
-            const data::DbError e = data::sqliteError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
-            sqlite3_close(m_db);
-            throw fileFailure(e, kErrAccessDenied);
-        }
+// The dated copies of lumdata.mdb that a run killed on a file system
+// without second names left under their temporary names (the name of the
+// copy followed by the temporary mark of files::Replacement): the copy never
+// took its name, so lumdata.mdb is still the file it copied.
+void removeUnfinishedDatedCopies()
+{
+    static const QRegularExpression dated(QStringLiteral(R"(^lumdata_\d{8}_\d{6}(_\d+)?\.mdb)"));
+    const QDir folder(data::workingFolder());
+    for (const QString &name : folder.entryList({QStringLiteral("lumdata_*.mdb.*")}, QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch m = dated.match(name);
+        const QString path = folder.absoluteFilePath(name);
+        if (m.hasMatch() && path.startsWith(files::temporaryPrefix(folder.absoluteFilePath(m.captured(0)))))
+            QFile::remove(path);
     }
-    ~ExclusiveLock()
-    {
-        // Nothing was written: the lock goes with the transaction.
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(m_db);
-    }
-    ExclusiveLock(const ExclusiveLock &) = delete;
-    ExclusiveLock &operator=(const ExclusiveLock &) = delete;
-
-private:
-    sqlite3 *m_db = nullptr;
-};
+}
 
 // Puts the filled copy of the template in the place of lumdata.mdb in one
 // rename, so a complete lumdata.mdb exists at every moment, old or new; the
 // replaced file stays under a dated name (a second name of the same file,
-// made before the rename), and the template goes once the rename is done.
+// made before the rename, or on a file system without second names a copy
+// read under the lock), and the template goes once the rename is done.
 // The old file's exclusive lock is held from before the dated name is made
 // until after the rename: a file another program reads or writes is not
-// replaced (it would go on with the old file, and its writes would fail).
+// replaced (it would go on with the old file, and its writes would fail),
+// and nothing another program writes falls between the dated copy and the
+// new file.
 void replaceLumdata(const QString &filled, KonvResult &r)
 {
     const QString lumdata = data::pathInWorkingFolder(data::fileName(DbFile::Lumdata));
     const QString ld2 = data::pathInWorkingFolder(data::fileName(DbFile::Ld2));
     QString dated;
-    std::optional<ExclusiveLock> lock;
+    std::optional<FileLock> lock;
     if (QFileInfo::exists(lumdata)) {
-        lock.emplace(lumdata);
+        try {
+            lock.emplace(lumdata, FileLock::Exclusive, kReplacementLockWaitMs);
+        } catch (const data::DbError &e) {
+            throw fileFailure(e, kErrAccessDenied);
+        }
         const QDateTime when = clock::now();
         dated = data::pathInWorkingFolder(datedCopyName(when));
         for (int n = 2; QFileInfo::exists(dated); ++n)
             dated = data::pathInWorkingFolder(
                 datedCopyName(when).replace(QStringLiteral(".mdb"), QStringLiteral("_%1.mdb").arg(n)));
-        if (::link(QFile::encodeName(lumdata).constData(), QFile::encodeName(dated).constData()) != 0) {
-            // A file system without second names: a copy.
-            QFile in(lumdata);
-            const QByteArray bytes = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-            const files::ReplaceResult kept = in.error() == QFile::NoError
-                                                  ? files::replaceFile(dated, bytes, 0600)
-                                                  : files::ReplaceResult{EIO, files::Step::Open};
-            if (!kept.ok())
-                throw fileOperationFailure(kept.error,
-                                           QStringLiteral("A(z) %1 nem menthető el (%2)").arg(lumdata, dated));
-        }
+        if (::link(QFile::encodeName(lumdata).constData(), QFile::encodeName(dated).constData()) != 0)
+            lock->copyTo(dated, QStringLiteral("A(z) %1 nem menthető el (%2)").arg(lumdata, dated));
         QFile::setPermissions(filled, QFile::permissions(lumdata));
     }
     if (std::rename(QFile::encodeName(filled).constData(), QFile::encodeName(lumdata).constData()) != 0) {
@@ -1379,11 +1444,21 @@ void replaceLumdata(const QString &filled, KonvResult &r)
             QFile::remove(dated);
         throw fileOperationFailure(error, QStringLiteral("A(z) %1 nem cserélhető le").arg(lumdata));
     }
+    // A connection that the window's events opened during the lock's wait
+    // has the old file: it goes, and reopens on the new one at its next use.
+    data::closeAll();
     lock.reset(); // the new file is in place: the old one is only the dated copy now
-    if (!QFile::remove(ld2))
-        r.notTaken << QStringLiteral("A(z) %1 nem törölhető.").arg(ld2);
     if (!dated.isEmpty())
         r.datedCopy = dated;
+    // The template is deleted only where no other program is inside a
+    // transaction on it; one still held stays, and the run says so.
+    try {
+        const FileLock held(ld2, FileLock::Exclusive, kReplacementLockWaitMs);
+        if (!QFile::remove(ld2))
+            r.notTaken << QStringLiteral("A(z) %1 nem törölhető.").arg(ld2);
+    } catch (const data::DbError &e) {
+        r.notTaken << QStringLiteral("A(z) %1 nem törölhető: %2").arg(ld2, data::userReason(e));
+    }
 }
 
 } // namespace
@@ -1403,6 +1478,7 @@ KonvResult runVersion1Conversion(const QString &folder, const KonvFeedback &feed
     };
     FilledTemplate filled;
     try {
+        removeUnfinishedDatedCopies();
         {
             if (!QFileInfo(dir).isDir())
                 throw KonvError(kErrBadPath, QStringLiteral("A(z) %1 mappa nem létezik.").arg(dir));

@@ -1,7 +1,7 @@
 // Runs one conversion in a process of its own, for the tests that kill it
 // or fill its disk:
 //   konvertal_driver dos WORKFOLDER DOSFOLDER ROWS   (ROWS: ticked rows, e.g. 0125)
-//   konvertal_driver v1 WORKFOLDER FOLDER
+//   konvertal_driver v1 WORKFOLDER FOLDER [NOW]        (NOW: the clock, yyyyMMddHHmmss)
 //   konvertal_driver access WORKFOLDER READER   (the start's conversion of Access files; READER: the program
 //                                                that reads them)
 // Prints the closing message; exits 0 when the run finished, 1 when it failed.
@@ -9,10 +9,12 @@
 #include "exchange/accessconversion.h"
 #include "exchange/accessdb.h"
 #include "exchange/konvertal.h"
+#include "platform/clock.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 #include <algorithm>
+#include <optional>
 
 using namespace lum::exchange;
 
@@ -32,6 +34,9 @@ int main(int argc, char **argv)
         r = runDosConversion(args.at(3), ticked, {});
         m = dosRunMessage(r);
     } else if (args.at(1) == QLatin1String("v1")) {
+        std::optional<lum::clock::FixedClock> clock;
+        if (args.size() > 4)
+            clock.emplace(QDateTime::fromString(args.at(4), QStringLiteral("yyyyMMddHHmmss")));
         r = runVersion1Conversion(args.at(3), {});
         m = version1RunMessage(r);
     } else if (args.at(1) == QLatin1String("access")) {

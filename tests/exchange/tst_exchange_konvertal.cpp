@@ -19,7 +19,9 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+#include <optional>
 
 using namespace lum::exchange;
 using lum::data::DbFile;
@@ -111,6 +113,9 @@ private slots:
     void version1ConversionFailures();
     void version1ConversionRefusesADuplicateIdentifier();
     void version1ConversionLeavesAFileAnotherProgramReads();
+    void version1TemplateAnotherProgramHolds_data();
+    void version1TemplateAnotherProgramHolds();
+    void version1ConversionKeepsATemplateAnotherProgramReads();
     void version1SourceThatCannotBeRead_data();
     void version1SourceThatCannotBeRead();
     void version1ConversionKeepsTheExchangeFilesTakenIn();
@@ -1100,6 +1105,40 @@ void TestKonvertal::version1ConversionRefusesADuplicateIdentifier()
     QCOMPARE(lum::test::readFile(wf.file(QStringLiteral("lumdata.mdb"))), before);
 }
 
+namespace {
+
+// A working folder and a 1.x file in a folder of its own, with what the
+// working folder held before a run, for runs that another program's lock
+// stops.
+struct HeldFolder {
+    lum::test::WorkFolder wf;
+    QTemporaryDir old;
+    QString lumdata, ld2;
+    QByteArray lumdataBefore, ld2Before;
+    QStringList filesBefore;
+
+    HeldFolder()
+    {
+        makeVersion1File(old.filePath(QStringLiteral("lumdata.mdb")), QStringLiteral("ABC0000300"));
+        lum::data::closeAll();
+        lumdata = wf.file(QStringLiteral("lumdata.mdb"));
+        ld2 = wf.file(QStringLiteral("ld2.mdb"));
+        lumdataBefore = lum::test::readFile(lumdata);
+        ld2Before = lum::test::readFile(ld2);
+        filesBefore = QDir(wf.path()).entryList(QDir::Files | QDir::Hidden);
+    }
+    // lumdata.mdb and the template as they were, nothing beside them.
+    void verifyUnchanged() const
+    {
+        lum::data::closeAll();
+        QCOMPARE(lum::test::readFile(lumdata), lumdataBefore);
+        QCOMPARE(lum::test::readFile(ld2), ld2Before);
+        QCOMPARE(QDir(wf.path()).entryList(QDir::Files | QDir::Hidden), filesBefore);
+    }
+};
+
+} // namespace
+
 // Another program inside a read transaction on the working folder's
 // lumdata.mdb when the filled file would take its place: the run ends with
 // the failure message and the file in use, lumdata.mdb and the template stay
@@ -1108,33 +1147,90 @@ void TestKonvertal::version1ConversionRefusesADuplicateIdentifier()
 void TestKonvertal::version1ConversionLeavesAFileAnotherProgramReads()
 {
     REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
-    lum::test::WorkFolder wf;
-    QTemporaryDir old;
-    makeVersion1File(old.filePath(QStringLiteral("lumdata.mdb")), QStringLiteral("ABC0000300"));
-    lum::data::closeAll();
-    const QString lumdata = wf.file(QStringLiteral("lumdata.mdb"));
-    const QString ld2 = wf.file(QStringLiteral("ld2.mdb"));
-    const QByteArray lumdataBefore = lum::test::readFile(lumdata);
-    const QByteArray ld2Before = lum::test::readFile(ld2);
-    const QStringList filesBefore = QDir(wf.path()).entryList(QDir::Files | QDir::Hidden);
+    const HeldFolder f;
     {
-        lum::test::LockingProcess reader(lumdata, lum::test::LockingProcess::Read);
+        lum::test::LockingProcess reader(f.lumdata, lum::test::LockingProcess::Read);
         QVERIFY(reader.isLocked());
-        const KonvResult r = runVersion1Conversion(old.path(), {});
+        const KonvResult r = runVersion1Conversion(f.old.path(), {});
         QVERIFY(r.failed);
         QCOMPARE(r.number, kErrAccessDenied);
         const KonvMessage m = version1RunMessage(r);
         QCOMPARE(m.text, QStringLiteral("Hiba történt a konvertálás során: 70\n") + lum::data::kInUseText);
         QCOMPARE(m.style, 16);
-        lum::data::closeAll();
-        QCOMPARE(lum::test::readFile(lumdata), lumdataBefore);
-        QCOMPARE(lum::test::readFile(ld2), ld2Before);
-        QCOMPARE(QDir(wf.path()).entryList(QDir::Files | QDir::Hidden), filesBefore);
+        f.verifyUnchanged();
     }
-    const KonvResult again = runVersion1Conversion(old.path(), {});
+    const KonvResult again = runVersion1Conversion(f.old.path(), {});
     QVERIFY2(!again.failed, qPrintable(again.detail));
     QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Gepazon FROM Gepazonosito")).toString(),
              QStringLiteral("ABC"));
+}
+
+// The template held by another program, exclusively or in the middle of a
+// large write whose pages are already in the file: the run waits for it as
+// for every file (going on once the other program lets go during the wait)
+// and tells a template still held as in use, never copying it half written
+// nor deleting it under that program; lumdata.mdb and the template stay as
+// they were, nothing beside them.
+void TestKonvertal::version1TemplateAnotherProgramHolds_data()
+{
+    QTest::addColumn<int>("lock");
+    QTest::addColumn<bool>("letGo"); // during the run's wait
+    QTest::newRow("held exclusively") << int(lum::test::LockingProcess::Exclusive) << false;
+    QTest::newRow("held exclusively, let go") << int(lum::test::LockingProcess::Exclusive) << true;
+    QTest::newRow("in a large write") << int(lum::test::LockingProcess::Writing) << false;
+    QTest::newRow("in a large write that ends") << int(lum::test::LockingProcess::Writing) << true;
+}
+
+void TestKonvertal::version1TemplateAnotherProgramHolds()
+{
+    QFETCH(int, lock);
+    QFETCH(bool, letGo);
+    REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+    const HeldFolder f;
+    std::optional<lum::test::LockingProcess> other;
+    other.emplace(f.ld2, lum::test::LockingProcess::Lock(lock));
+    QVERIFY(other->isLocked());
+    if (lock == lum::test::LockingProcess::Writing)
+        QVERIFY(QFileInfo(f.ld2).size() > f.ld2Before.size()); // part of the write is in the file
+    // Events run only while the run waits for a lock: the other program
+    // lets go inside that wait.
+    if (letGo)
+        QTimer::singleShot(300, [&] { other->release(); });
+    const KonvResult r = runVersion1Conversion(f.old.path(), {});
+    if (letGo) {
+        QVERIFY2(!r.failed, qPrintable(r.detail));
+        QCOMPARE(version1RunMessage(r).text, QStringLiteral("Konvertálás sikeresen lezajlott!"));
+        QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Gepazon FROM Gepazonosito")).toString(),
+                 QStringLiteral("ABC"));
+        QVERIFY(!lum::data::hasTable(DbFile::Lumdata, QStringLiteral("lum_test_large")));
+        QVERIFY(!QFile::exists(f.ld2));
+        return;
+    }
+    QVERIFY(r.failed);
+    QCOMPARE(r.number, kErrAccessDenied);
+    QCOMPARE(version1RunMessage(r).text, QStringLiteral("Hiba történt a konvertálás során: 70\nA(z) %1 nem olvasható: %2")
+                                             .arg(f.ld2, lum::data::kInUseText));
+    other.reset(); // a write under way is rolled back as the other program ends
+    f.verifyUnchanged();
+}
+
+// Another program reading the template when the run would delete it: the
+// run is done (the template was read under its own lock beside that
+// program's read), and the template stays, the run saying so.
+void TestKonvertal::version1ConversionKeepsATemplateAnotherProgramReads()
+{
+    REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+    const HeldFolder f;
+    lum::test::LockingProcess reader(f.ld2, lum::test::LockingProcess::Read);
+    QVERIFY(reader.isLocked());
+    const KonvResult r = runVersion1Conversion(f.old.path(), {});
+    QVERIFY2(!r.failed, qPrintable(r.detail));
+    const KonvMessage m = version1RunMessage(r);
+    QCOMPARE(m.text, QStringLiteral("A konvertálás lezajlott, de nem minden adat került át:\nA(z) %1 nem törölhető: %2")
+                         .arg(f.ld2, lum::data::kInUseText));
+    QCOMPARE(m.style, 48);
+    QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Gepazon FROM Gepazonosito")).toString(), QStringLiteral("ABC"));
+    QCOMPARE(lum::test::readFile(f.ld2), f.ld2Before);
 }
 
 // A 1.x file another program holds, or one that is damaged, is told as such

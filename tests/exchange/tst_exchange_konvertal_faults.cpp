@@ -3,11 +3,14 @@
 #include "platform/fileerrors.h"
 #include "tests/support/files.h"
 #include "tests/support/killpoint.h"
+#include "tests/support/lockingprocess.h"
+#include "tests/support/peers.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -154,10 +157,12 @@ struct Conversion {
 // holds what it held before the run or what a whole run leaves, and a run
 // on it completes (when before, with the whole run's result). `check` adds
 // the conversion's own checks of a killed folder.
-void sweepKillPoints(Conversion &c, const std::function<void(const QString &dir, bool before)> &check)
+void sweepKillPoints(Conversion &c, const std::function<void(const QString &dir, bool before)> &check,
+                     bool noHardLinks = false)
 {
+    const auto at = [noHardLinks](qint64 n) { return lum::test::KillPoint{n, -1, noHardLinks}; };
     const QString whole = c.copy(QStringLiteral("whole"));
-    const ChildRun run = runUnderKillPoint(kDriver, c.arguments(whole));
+    const ChildRun run = runUnderKillPoint(kDriver, c.arguments(whole), at(0));
     QVERIFY2(run.exitCode == 0, qPrintable(run.output));
     QVERIFY(run.points > 0);
     const QString after = c.content(whole);
@@ -167,7 +172,7 @@ void sweepKillPoints(Conversion &c, const std::function<void(const QString &dir,
     for (const qint64 n : lum::test::killPointsToTry(run.points, kKillPointsPerRun)) {
         const QString where = QStringLiteral("kill point %1 of %2").arg(n).arg(run.points);
         const QString dir = c.copy(QStringLiteral("kill-%1").arg(n));
-        QVERIFY2(runUnderKillPoint(kDriver, c.arguments(dir), {n}).killed, qPrintable(where));
+        QVERIFY2(runUnderKillPoint(kDriver, c.arguments(dir), at(n)).killed, qPrintable(where));
         const QString state = c.content(dir);
         QVERIFY2(state == c.before || state == after, qPrintable(where + QLatin1Char('\n') + state));
         const bool before = state == c.before;
@@ -180,7 +185,7 @@ void sweepKillPoints(Conversion &c, const std::function<void(const QString &dir,
         // Run again wherever there is something to run: every folder but a
         // 1.x one whose run went as far as removing its template.
         if (before || QFile::exists(QDir(dir).filePath(QStringLiteral("ld2.mdb")))) {
-            const ChildRun again = runUnderKillPoint(kDriver, c.arguments(dir));
+            const ChildRun again = runUnderKillPoint(kDriver, c.arguments(dir), at(0));
             QVERIFY2(again.exitCode == 0, qPrintable(where + QLatin1Char('\n') + again.output));
             if (before)
                 QVERIFY2(c.content(dir) == after, qPrintable(where));
@@ -198,16 +203,18 @@ void sweepKillPoints(Conversion &c, const std::function<void(const QString &dir,
 // each fails with `message` followed by the full-disk text alone (in the
 // user's words, blaming no row), and leaves the folder as it was, and a run
 // with room then completes.
-void sweepFullDisks(Conversion &c, const QString &message, const std::function<void(const QString &dir)> &check)
+void sweepFullDisks(Conversion &c, const QString &message, const std::function<void(const QString &dir)> &check,
+                    bool noHardLinks = false)
 {
+    const auto disk = [noHardLinks](qint64 budget) { return lum::test::KillPoint{0, budget, noHardLinks}; };
     const QString measure = c.copy(QStringLiteral("measure"));
-    const qint64 needed = runUnderKillPoint(kDriver, c.arguments(measure)).bytes;
+    const qint64 needed = runUnderKillPoint(kDriver, c.arguments(measure), disk(-1)).bytes;
     QVERIFY(needed > 0);
     for (const qint64 budget :
          {qint64(0), qint64(1), needed / 10, needed / 3, needed / 2, needed * 9 / 10, needed - 1}) {
         const QString where = QStringLiteral("a disk that takes %1 bytes").arg(budget);
         const QString dir = c.copy(QStringLiteral("full-%1").arg(budget));
-        const ChildRun run = runUnderKillPoint(kDriver, c.arguments(dir), {0, budget});
+        const ChildRun run = runUnderKillPoint(kDriver, c.arguments(dir), disk(budget));
         QVERIFY2(run.exitCode == 1, qPrintable(where + QLatin1Char('\n') + run.output));
         QCOMPARE(run.output, message + lum::err::kDiskFullText + QLatin1Char('\n'));
         QVERIFY2(c.content(dir) == c.before, qPrintable(where));
@@ -218,7 +225,7 @@ void sweepFullDisks(Conversion &c, const QString &message, const std::function<v
             qWarning().noquote() << where;
             return;
         }
-        const ChildRun again = runUnderKillPoint(kDriver, c.arguments(dir));
+        const ChildRun again = runUnderKillPoint(kDriver, c.arguments(dir), disk(-1));
         QVERIFY2(again.exitCode == 0, qPrintable(where + QLatin1Char('\n') + again.output));
     }
 }
@@ -233,13 +240,45 @@ void setUpDos(Conversion &c)
     c.before = c.content(c.pristine.path());
 }
 
-// The 1.x run of the working folder's own file.
+// The 1.x run of the working folder's own file. Every run's clock is a
+// second after the last one's, so each keeps its dated copy under a name of
+// its own, as runs made one after the other do.
 void setUpVersion1(Conversion &c)
 {
     makeVersion1Fixture(c.pristine.path());
     c.tables = kVersion1Tables;
-    c.arguments = [](const QString &dir) { return QStringList{QStringLiteral("v1"), dir, dir}; };
+    c.arguments = [second = 0](const QString &dir) mutable {
+        const QDateTime now = QDateTime(QDate(2026, 12, 14), QTime(11, 30)).addSecs(++second);
+        return QStringList{QStringLiteral("v1"), dir, dir, now.toString(QStringLiteral("yyyyMMddHHmmss"))};
+    };
     c.before = c.content(c.pristine.path());
+}
+
+// The numbers in a table of a database file.
+QSet<int> numbersIn(const QString &file, const QString &table)
+{
+    QSet<int> numbers;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("numbers"));
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT * FROM \"%1\"").arg(table)))
+                while (q.next())
+                    numbers.insert(q.value(0).toInt());
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("numbers"));
+    return numbers;
+}
+
+// The data rows of a 1.x test: on a file system with second names of a file
+// (hard links) and on one without them.
+void fileSystems()
+{
+    QTest::addColumn<bool>("noHardLinks");
+    QTest::newRow("hard links") << false;
+    QTest::newRow("no hard links") << true;
 }
 
 // Runs the driver with its address space bounded; its closing message and
@@ -300,8 +339,12 @@ class TestKonvertalFaults : public QObject {
 private slots:
     void dosRunIsWholeOrNothingWhereverItIsKilled();
     void dosRunOnAFullDiskChangesNothing();
+    void version1RunIsWholeOrNothingWhereverItIsKilled_data();
     void version1RunIsWholeOrNothingWhereverItIsKilled();
+    void version1RunOnAFullDiskChangesNothing_data();
     void version1RunOnAFullDiskChangesNothing();
+    void version1RunKeepsEveryRowAWriterCommitted_data();
+    void version1RunKeepsEveryRowAWriterCommitted();
     void aHugeMemoFileConvertsInLittleMemory();
     void accessConversionOnAFullDiskSaysSo();
 };
@@ -322,8 +365,17 @@ void TestKonvertalFaults::dosRunOnAFullDiskChangesNothing()
     sweepFullDisks(c, QStringLiteral("Hiba történt a konvertálás során! -61\n"), [](const QString &) {});
 }
 
+// On a file system with second names of a file the replaced file is kept
+// under a second name; on one without them, under a copy, whose temporary
+// file a killed run leaves and the next run removes.
+void TestKonvertalFaults::version1RunIsWholeOrNothingWhereverItIsKilled_data()
+{
+    fileSystems();
+}
+
 void TestKonvertalFaults::version1RunIsWholeOrNothingWhereverItIsKilled()
 {
+    QFETCH(bool, noHardLinks);
     Conversion c;
     setUpVersion1(c);
     sweepKillPoints(c, [&c](const QString &dir, bool before) {
@@ -339,17 +391,78 @@ void TestKonvertalFaults::version1RunIsWholeOrNothingWhereverItIsKilled()
         QTemporaryDir check;
         QVERIFY(QFile::copy(QDir(dir).filePath(kept.first()), check.filePath(QStringLiteral("lumdata.mdb"))));
         QCOMPARE(c.content(check.path()), c.before);
-    });
+    }, noHardLinks);
+}
+
+// Without second names of a file the replaced file is kept by a copy, which
+// a full disk may refuse too.
+void TestKonvertalFaults::version1RunOnAFullDiskChangesNothing_data()
+{
+    fileSystems();
 }
 
 void TestKonvertalFaults::version1RunOnAFullDiskChangesNothing()
 {
+    QFETCH(bool, noHardLinks);
     Conversion c;
     setUpVersion1(c);
-    sweepFullDisks(c, QStringLiteral("Hiba történt a konvertálás során: 61\n"), [](const QString &dir) {
-        QVERIFY(templateEmpty(dir));
-        QVERIFY(QDir(dir).entryList({QStringLiteral("lumdata_*")}).isEmpty());
-    });
+    sweepFullDisks(
+        c, QStringLiteral("Hiba történt a konvertálás során: 61\n"),
+        [](const QString &dir) {
+            QVERIFY(templateEmpty(dir));
+            QVERIFY(QDir(dir).entryList({QStringLiteral("lumdata_*")}).isEmpty());
+        },
+        noHardLinks);
+}
+
+// Another program writes lumdata.mdb in a loop, storing a row at a time,
+// while the 1.x run replaces it, the rename slowed as on a loaded machine:
+// every row that program was told committed is in the new lumdata.mdb or in
+// the dated copy of the replaced one, on a file system without second names
+// of a file too (where the dated copy is a copy made under the lock), and
+// the program's writes after the rename are refused, never taken into a file
+// that no name holds any more.
+void TestKonvertalFaults::version1RunKeepsEveryRowAWriterCommitted_data()
+{
+    fileSystems();
+}
+
+void TestKonvertalFaults::version1RunKeepsEveryRowAWriterCommitted()
+{
+    QFETCH(bool, noHardLinks);
+    REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+    Conversion c;
+    setUpVersion1(c);
+    const QString dir = c.copy(QStringLiteral("writer"));
+    lum::data::setWorkingFolder(dir);
+    lum::data::exec(DbFile::Lumdata, QStringLiteral("CREATE TABLE other_rows (n INTEGER)"));
+    lum::data::closeAll();
+
+    lum::test::WritingProcess writer(QDir(dir).filePath(QStringLiteral("lumdata.mdb")), QStringLiteral("other_rows"));
+    QVERIFY(writer.waitForRows(3));
+    lum::test::KillPoint slowRename;
+    slowRename.noHardLinks = noHardLinks;
+    slowRename.pauseBeforeRenameTo = QStringLiteral("lumdata.mdb");
+    slowRename.pauseMs = 500;
+    const ChildRun run = runUnderKillPoint(kDriver, c.arguments(dir), slowRename);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    writer.stop(10000); // its first write after the rename is refused, and it stops
+    const QList<int> committed = writer.committed();
+    QVERIFY(committed.size() >= 3);
+
+    const QStringList kept = QDir(dir).entryList({QStringLiteral("lumdata_*.mdb")});
+    QCOMPARE(kept.size(), 1);
+    const QSet<int> stored = numbersIn(QDir(dir).filePath(QStringLiteral("lumdata.mdb")), QStringLiteral("other_rows"))
+                             + numbersIn(QDir(dir).filePath(kept.first()), QStringLiteral("other_rows"));
+    QStringList lost;
+    for (const int n : committed)
+        if (!stored.contains(n))
+            lost << QString::number(n);
+    QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("%1 of %2 committed rows lost: %3")
+                                            .arg(lost.size())
+                                            .arg(committed.size())
+                                            .arg(lost.join(QLatin1Char(' ')))));
+    QVERIFY2(leftovers(dir).isEmpty(), qPrintable(leftovers(dir).join(QLatin1Char(' '))));
 }
 
 // A memo file of hundreds of megabytes (mostly holes, quick to make) whose

@@ -2,7 +2,12 @@
 #include "dbffixture.h"
 #include "exchange/konvform.h"
 #include "platform/dialogs.h"
+#include "data/sqlerror.h"
 #include "platform/setupini.h"
+#include "tests/support/eventbeat.h"
+#include "tests/support/files.h"
+#include "tests/support/lockingprocess.h"
+#include "tests/support/peers.h"
 #include "tests/support/workfolder.h"
 
 #include <QCheckBox>
@@ -39,6 +44,7 @@ private slots:
     void nothingTickedOnlySaysSo();
     void dosRunShowsProgressAndEnds();
     void failedDosRunShowsNoDoneMarks();
+    void version1RunBesideAWriterKeepsTheWindowAlive();
 };
 
 void TestKonvForm::loadsWithTheDosLayout()
@@ -165,6 +171,38 @@ void TestKonvForm::failedDosRunShowsNoDoneMarks()
     QVERIFY(!w.Command2->isVisible());
     QVERIFY(!w.Command1->isEnabled());
     QCOMPARE(lum::data::scalar(lum::data::DbFile::Lummod, QStringLiteral("SELECT COUNT(*) FROM BEKULDO")).toInt(), 0);
+}
+
+// The 1.x run started from the window beside another program inside a write
+// transaction on lumdata.mdb for the whole run: the replacement waits its
+// second for the file's exclusive lock and tells the file in use, and the
+// window's events go on throughout, that wait included.
+void TestKonvForm::version1RunBesideAWriterKeepsTheWindowAlive()
+{
+    REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+    lum::test::WorkFolder wf;
+    // The working folder's own file is the 1.x file converted.
+    for (const char *sql :
+         {"INSERT INTO Gepazonosito (Gepazon) VALUES ('ABC')", "INSERT INTO EGYEBPAR (Amb_ert) VALUES ('N')"})
+        lum::data::exec(lum::data::DbFile::Lumdata, QString::fromUtf8(sql));
+    lum::data::closeAll();
+    const QByteArray before = lum::test::readFile(wf.file(QStringLiteral("lumdata.mdb")));
+    lum::test::LockingProcess writer(wf.file(QStringLiteral("lumdata.mdb")), lum::test::LockingProcess::Reserved);
+    QVERIFY(writer.isLocked());
+
+    KonvForm w;
+    w.show();
+    w.tipus->setText(QStringLiteral("2"));
+    w.Form_Activate();
+    w.Text1->setText(wf.path());
+    lum::ui::Script script;
+    lum::test::EventBeat beat;
+    QTest::mouseClick(w.Konv12Button, Qt::LeftButton);
+    beat.stop();
+    QCOMPARE(script.texts(), QStringList{QStringLiteral("Hiba történt a konvertálás során: 70\n") + lum::data::kInUseText});
+    QVERIFY2(beat.longestGapMs() < lum::test::kLongestQuietMs, qPrintable(QString::number(beat.longestGapMs())));
+    lum::data::closeAll();
+    QCOMPARE(lum::test::readFile(wf.file(QStringLiteral("lumdata.mdb"))), before);
 }
 
 QTEST_MAIN(TestKonvForm)

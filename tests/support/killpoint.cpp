@@ -34,6 +34,9 @@ ChildRun runUnderKillPoint(const QString &program, const QStringList &arguments,
         env << ("LUM_DISK_BUDGET=" + QByteArray::number(point.diskBudget));
     if (point.noHardLinks)
         env << QByteArray("LUM_KILLPOINT_NO_LINKS=1");
+    if (!point.pauseBeforeRenameTo.isEmpty() && point.pauseMs > 0)
+        env << ("LUM_KILLPOINT_PAUSE_RENAME_TO=" + QFile::encodeName(point.pauseBeforeRenameTo))
+            << ("LUM_KILLPOINT_PAUSE_MS=" + QByteArray::number(point.pauseMs));
     QList<char *> envp;
     for (QByteArray &e : env)
         envp << e.data();

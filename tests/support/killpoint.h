@@ -22,6 +22,8 @@ struct KillPoint {
     qint64 at = 0;          // 0: never killed
     qint64 diskBudget = -1; // bytes the disk takes; -1: no limit
     bool noHardLinks = false; // a file system without hard links: link() refused
+    QString pauseBeforeRenameTo = {}; // a rename onto a file of this name waits pauseMs first
+    int pauseMs = 0;
 };
 
 // Runs program with its arguments (no shell) and waits for it.

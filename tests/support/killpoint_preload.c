@@ -13,7 +13,12 @@
  *                            all, then writes part of a write and refuses the
  *                            rest with ENOSPC, as a full disk does;
  *   LUM_KILLPOINT_NO_LINKS=1 refuses every hard link with EPERM, as a file
- *                            system without second names of a file (FAT) does.
+ *                            system without second names of a file (FAT) does;
+ *   LUM_KILLPOINT_PAUSE_RENAME_TO=NAME and LUM_KILLPOINT_PAUSE_MS=MS
+ *                            sleep MS milliseconds before every rename onto a
+ *                            file named NAME (its last path component), as a
+ *                            loaded machine or a slow disk may: what another
+ *                            process can do just before a rename is then seen.
  *
  * Standard input, output and error, pipes and sockets are not counted. */
 #define _GNU_SOURCE
@@ -29,12 +34,15 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 
 static atomic_long calls;
 static atomic_llong bytes;
 static long killAt;
 static int noLinks;
+static const char *pauseRenameTo; /* NULL: no pause */
+static long pauseMs;
 static long long budget = -1; /* bytes the disk still takes; -1: no limit */
 static atomic_flag budgetLock = ATOMIC_FLAG_INIT;
 
@@ -46,6 +54,9 @@ __attribute__((constructor)) static void setUp(void)
     budget = b ? atoll(b) : -1;
     const char *l = getenv("LUM_KILLPOINT_NO_LINKS");
     noLinks = l && l[0] == '1';
+    pauseRenameTo = getenv("LUM_KILLPOINT_PAUSE_RENAME_TO");
+    const char *p = getenv("LUM_KILLPOINT_PAUSE_MS");
+    pauseMs = p ? atol(p) : 0;
 }
 
 #define REAL(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
@@ -55,6 +66,19 @@ static void point(void)
     const long n = atomic_fetch_add(&calls, 1) + 1;
     if (killAt > 0 && n == killAt)
         raise(SIGKILL);
+}
+
+/* The pause before a rename onto `to`, when it is the file asked for. */
+static void pauseBeforeRename(const char *to)
+{
+    if (!pauseRenameTo || pauseMs <= 0 || !to)
+        return;
+    const char *slash = strrchr(to, '/');
+    if (strcmp(slash ? slash + 1 : to, pauseRenameTo) != 0)
+        return;
+    struct timespec left = {pauseMs / 1000, (pauseMs % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR)
+        ;
 }
 
 static int regularFile(int fd)
@@ -212,18 +236,21 @@ int close(int fd)
 int rename(const char *from, const char *to)
 {
     point();
+    pauseBeforeRename(to);
     return REAL(rename)(from, to);
 }
 
 int renameat(int fromDir, const char *from, int toDir, const char *to)
 {
     point();
+    pauseBeforeRename(to);
     return REAL(renameat)(fromDir, from, toDir, to);
 }
 
 int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned int flags)
 {
     point();
+    pauseBeforeRename(to);
     return REAL(renameat2)(fromDir, from, toDir, to, flags);
 }
 

@@ -5,7 +5,9 @@
 // run as a child, inside a transaction until the object goes. Exclusive: no
 // other program reads or writes the file; Reserved: others read, none writes;
 // Read: others read and write, but none commits a write (a commit waits for
-// every reader to let go of the file). SQLite's
+// every reader to let go of the file); Writing: in the middle of a large
+// write, part of its pages already in the file (its cache spilled), so the
+// file's bytes are no whole database until it ends. SQLite's
 // locks are the system's per-process locks, so a second connection of the
 // test's own process would not stand for another program.
 // Header only: for tests that link Qt's Test module.
@@ -13,10 +15,14 @@
 #include "data/progress.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QList>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QString>
+#include <QTemporaryFile>
+#include <QThread>
 
 namespace lum::test {
 
@@ -39,7 +45,7 @@ public:
     // The sqlite3 tool, or "" when it is not installed.
     static QString tool() { return QStandardPaths::findExecutable(QStringLiteral("sqlite3")); }
 
-    enum Lock { Exclusive, Reserved, Read };
+    enum Lock { Exclusive, Reserved, Read, Writing };
 
     explicit LockingProcess(const QString &path, Lock lock = Exclusive)
     {
@@ -51,6 +57,12 @@ public:
         case Reserved: m_tool.write("BEGIN IMMEDIATE;\n"); break;
         // A read inside the transaction holds the read lock until its end.
         case Read: m_tool.write("BEGIN;\nSELECT count(*) FROM sqlite_master;\n"); break;
+        // A cache of a few pages spills the table's pages into the file.
+        case Writing:
+            m_tool.write("PRAGMA cache_size = 4;\nBEGIN;\nCREATE TABLE lum_test_large (x);\n"
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+                         " INSERT INTO lum_test_large SELECT randomblob(2000) FROM n;\n");
+            break;
         }
         m_tool.write("SELECT 'locked';\n");
         const QDeadlineTimer deadline(10000);
@@ -79,6 +91,68 @@ public:
 private:
     QProcess m_tool;
     bool m_locked = false;
+};
+
+// Another program that writes a database file in a loop, as another
+// workstation's program does: the standard sqlite3 tool run as a child,
+// inserting the numbers 1, 2, 3 ... into a table of the file (one that needs
+// no collation of ours), each in a transaction of its own, waiting for a lock
+// as long as 10 s, a moment apart (as a program storing sheets does). It stops at its first failure (a file renamed away under
+// it is refused as moved); committed() lists the numbers whose transaction
+// was committed.
+class WritingProcess {
+public:
+    WritingProcess(const QString &path, const QString &table, int rows = 20000)
+    {
+        QByteArray script = ".bail on\n.timeout 10000\n";
+        for (int i = 1; i <= rows; ++i)
+            script += "INSERT INTO \"" + table.toUtf8() + "\" VALUES (" + QByteArray::number(i) + ");\nSELECT 'ok "
+                      + QByteArray::number(i) + "';\n.shell sleep 0.01\n";
+        if (!m_script.open() || m_script.write(script) != script.size() || !m_script.flush() || !m_output.open())
+            return;
+        m_tool.setStandardInputFile(m_script.fileName());
+        m_tool.setStandardOutputFile(m_output.fileName());
+        // A line at a time, so that every commit is noted as it is made.
+        m_tool.start(QStandardPaths::findExecutable(QStringLiteral("stdbuf")),
+                     {QStringLiteral("-oL"), LockingProcess::tool(), path});
+        m_tool.waitForStarted(5000);
+    }
+    ~WritingProcess() { stop(); }
+    WritingProcess(const WritingProcess &) = delete;
+    WritingProcess &operator=(const WritingProcess &) = delete;
+
+    // Waits until the writer has committed at least `rows` rows; false when it
+    // has not within 10 s.
+    bool waitForRows(int rows)
+    {
+        const QDeadlineTimer deadline(10000);
+        while (committed().size() < rows && !deadline.hasExpired() && m_tool.state() == QProcess::Running)
+            QThread::msleep(5);
+        return committed().size() >= rows;
+    }
+    // Ends the writer (at once, when it still writes) and waits for it.
+    void stop(int graceMs = 0)
+    {
+        if (m_tool.state() != QProcess::NotRunning && !m_tool.waitForFinished(graceMs)) {
+            m_tool.kill();
+            m_tool.waitForFinished(5000);
+        }
+    }
+    QList<int> committed() const
+    {
+        QFile out(m_output.fileName());
+        QList<int> rows;
+        if (out.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : out.readAll().split('\n'))
+                if (line.startsWith("ok "))
+                    rows << line.mid(3).toInt();
+        return rows;
+    }
+
+private:
+    QTemporaryFile m_script;
+    QTemporaryFile m_output;
+    QProcess m_tool;
 };
 
 } // namespace lum::test
