@@ -282,7 +282,9 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("title");
-        QTest::addColumn<bool>("reportWritten"); // the complete report in the working folder
+        // The complete report in the working folder: a run that fails once its
+        // files are made leaves the earlier ones (here none) in both folders.
+        QTest::addColumn<bool>("reportWritten");
         const QString run = QStringLiteral("lumaren"), writer = QStringLiteral("Hiba mentés közben");
         QTest::newRow("no institution") << "noInstitution" << kNoInstitution << "Hiba" << false;
         // A refusal names the field that is wrong, as the institution window labels it.
@@ -310,13 +312,13 @@ private slots:
         QTest::newRow("quantity not a number") << "badQuantity"
                                                << "Hiba történt az adatkiírás során!13" << writer << false;
         QTest::newRow("archiver missing") << "noArchiver"
-                                          << "Hiba történt az adatkiírás során!53" << writer << true;
+                                          << "Hiba történt az adatkiírás során!53" << writer << false;
         QTest::newRow("archive fails its test") << "badArchive"
-                                                << "Hiba történt az adatkiírás során!75" << writer << true;
+                                                << "Hiba történt az adatkiírás során!75" << writer << false;
         // The report's archive is delivered last: a run that cannot deliver
         // its cover note leaves the earlier archive as it was, never its own.
         QTest::newRow("cover note cannot be delivered") << "noteInTheWay"
-                                                        << "Hiba történt az adatkiírás során!75" << writer << true;
+                                                        << "Hiba történt az adatkiírás során!75" << writer << false;
     }
     void failuresLeaveNoFlagAndNoHalfFile()
     {
@@ -490,7 +492,10 @@ private slots:
         QCOMPARE(requests[0].arguments,
                  (QStringList{QStringLiteral("a"), QStringLiteral("-2d"), QStringLiteral("-i"), QStringLiteral("-y"),
                               QStringLiteral("lum1201.arj.tmp"), QStringLiteral("lum1201.amb")}));
-        QCOMPARE(requests[0].workingDirectory, folder.path());
+        // A folder of its own in the working folder, which the run removes.
+        QCOMPARE(QFileInfo(requests[0].workingDirectory).absolutePath(), folder.path());
+        QVERIFY(QFileInfo(requests[0].workingDirectory).fileName().startsWith(QStringLiteral(".lumaren-pack-")));
+        QVERIFY(!QFileInfo::exists(requests[0].workingDirectory));
     }
 
     // A sheet may report 96 lines (16 records); the run above shows 97 fail.
@@ -533,15 +538,15 @@ private slots:
     void stagedFilesTakeTheirNamesTogether()
     {
         QTemporaryDir earlier;
-        QVERIFY(writeWholeFile(QDir(earlier.path()).filePath(QStringLiteral("KULDOTPF.txt")), "earlier\r\n") == 0);
+        QVERIFY(writeWholeFile(QDir(earlier.path()).filePath(QStringLiteral("KULDOTPF.txt")), "earlier\r\n").ok());
         lum::test::FullFolder folder(earlier.path(), 6000); // room for one page of a file
         QVERIFY2(folder.ok(), "a small file system is mounted for this test (run as root, as CI does)");
         const QString first = QDir(folder.path()).filePath(QStringLiteral("KULDOTPF.txt"));
         const QString second = QDir(folder.path()).filePath(QStringLiteral("KULDOTPK.txt"));
         {
-            StagedFiles files;
-            QCOMPARE(files.stage(first, QByteArray(3000, 'f')), 0);
-            QCOMPARE(files.stage(second, QByteArray(3000, 'k')), int(errnum::DiskFull));
+            lum::files::ReplacementSet files(folder.path());
+            QVERIFY(files.stage(first, QByteArray(3000, 'f')).ok());
+            QCOMPARE(fileResult(files.stage(second, QByteArray(3000, 'k')), second, 3000).number, int(errnum::DiskFull));
             QCOMPARE(files.failedPath(), second);
         }
         QCOMPARE(folder.files(), QStringList{QStringLiteral("KULDOTPF.txt")});
@@ -556,14 +561,14 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("lum1201.amb"));
-        QVERIFY(writeWholeFile(path, QByteArray("earlier report\r\n")) == 0);
+        QVERIFY(writeWholeFile(path, QByteArray("earlier report\r\n")).ok());
         const QByteArray big(300 * 1024, 'r');
         const pid_t child = ::fork();
         if (child == 0) {
             std::signal(SIGXFSZ, SIG_IGN);
             rlimit limit{64 * 1024, 64 * 1024};
             ::setrlimit(RLIMIT_FSIZE, &limit);
-            ::_exit(writeWholeFile(path, big));
+            ::_exit(writeWholeFile(path, big).number);
         }
         int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);
