@@ -29,6 +29,7 @@
 #include <QtTest>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -530,6 +531,79 @@ private slots:
         const QStringList left = out.files();
         QVERIFY2(!left.contains(QStringLiteral("lum1201.arj")) && !left.contains(QStringLiteral("lum1201.arj.tmp")),
                  qPrintable(left.join(u' ')));
+    }
+
+    // The archive meets an output folder too full for it that holds an
+    // earlier report's cover note and archive: the run fails as a full disk
+    // and the earlier pair stays together as it was (the new cover note,
+    // which would fit, never takes the earlier one's place); nothing of the
+    // run is left in either folder and no sheet is flagged.
+    void fullOutputFolderKeepsTheEarlierPair_data()
+    {
+        QTest::addColumn<bool>("correction");
+        QTest::newRow("regular report") << false;
+        QTest::newRow("correction report") << true;
+    }
+    void fullOutputFolderKeepsTheEarlierPair()
+    {
+        QFETCH(bool, correction);
+        const QString note = correction ? QStringLiteral("kuldo2.txt") : QStringLiteral("kuldo.txt");
+        const QString archive = QStringLiteral("lum1201.arj");
+        QTemporaryDir earlier;
+        QVERIFY(writeWholeFile(QDir(earlier.path()).filePath(note), "earlier cover note\r\n").ok());
+        QVERIFY(writeWholeFile(QDir(earlier.path()).filePath(archive), "earlier archive").ok());
+        // Room for the new cover note, not for an archive of two pages as well.
+        lum::test::FullFolder out(earlier.path(), 6000);
+        REQUIRE_PEER(out.ok(), "a small file system cannot be mounted here (needs root)");
+        CopiedFolder folder(m_folders->goldenMonth());
+        lum::process::StarterOverride archiver([](const lum::process::StartRequest &r) {
+            if (r.arguments.value(0) == u"a") {
+                QFile f(QDir(r.workingDirectory).filePath(r.arguments.value(4)));
+                return f.open(QIODevice::WriteOnly) && f.write(QByteArray(8000, 'a')) == 8000;
+            }
+            return r.arguments.value(0) == u"t";
+        });
+        lum::ui::Script script;
+        const QString month = QStringLiteral("2010.01");
+        const RunResult r = correction
+                                ? runCorrectionReport(month, month, QStringLiteral("2010.02"), out.path() + u'/', {})
+                                : runRegularReport(month, month, out.path() + u'/', {});
+        QCOMPARE(r.end, RunEnd::Failed);
+        QCOMPARE(r.number, int(errnum::DiskFull));
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("Hiba történt az adatkiírás során!")
+                                             + (correction ? QString() : QStringLiteral("61")) + u'\n'
+                                             + lum::err::kDiskFullText});
+        COMPARE_BYTES(readFile(QDir(out.path()).filePath(note)), QByteArray("earlier cover note\r\n"));
+        COMPARE_BYTES(readFile(QDir(out.path()).filePath(archive)), QByteArray("earlier archive"));
+        QCOMPARE(out.files(), (QStringList{QStringLiteral("1201.id"), QStringLiteral("id.txt"), note, archive}));
+        for (const QString &f : folderFiles(folder.path()))
+            QVERIFY2(!f.startsWith(QStringLiteral("lum1201.")) && !f.startsWith(QStringLiteral("kuldo"))
+                         && !f.startsWith(QStringLiteral(".lumaren-")),
+                     qPrintable(f));
+        for (const QString &id : kReported + QStringList{QStringLiteral("A010000005")})
+            QCOMPARE(flag(id, correction ? "Floppy2" : "Floppy"), 0);
+    }
+
+    // An output folder that may not be written: the write test refuses the
+    // run with its number and, on the line below, the cause in words.
+    void readOnlyOutputFolderToldInWords()
+    {
+        CopiedFolder folder(m_folders->goldenMonth());
+        QTemporaryDir out;
+        {
+            ReadOnlyFile readOnly(out.path());
+            REQUIRE_PEER(readOnly.ok(), "the folder cannot be made read-only here (root needs a bind mount)");
+            lum::ui::Script script;
+            const RunResult r =
+                runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), out.path() + u'/', {});
+            QCOMPARE(r.end, RunEnd::NotRun);
+            QCOMPARE(r.number, int(lum::err::PermissionDenied));
+            QCOMPARE(script.texts(), QStringList{QStringLiteral("Hiba történt! Leválogatás nem futtatható70\n")
+                                                 + (::geteuid() == 0 ? lum::err::kReadOnlyFileSystemText
+                                                                     : lum::err::kNoPermissionText)});
+        }
+        ::chmod(QFile::encodeName(out.path()).constData(), 0700);
+        QCOMPARE(folderFiles(out.path()), QStringList());
     }
 
     // Files that belong together, the second of which finds no room: it is
