@@ -180,9 +180,14 @@ int packArchive(const QString &folder, const QString &source, const QString &fil
     // name: a second name of the written file, or a copy where the file
     // system has none.
     const QString named = inFolder(packing, fileName);
-    if (::link(QFile::encodeName(source).constData(), QFile::encodeName(named).constData()) != 0
-        && !QFile::copy(source, named))
-        return lum::err::fromErrno(errno);
+    if (::link(QFile::encodeName(source).constData(), QFile::encodeName(named).constData()) != 0) {
+        QByteArray bytes;
+        if (const FileResult read = readWholeFile(source, bytes); !read.ok())
+            return read.number;
+        QFile copy(named);
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush())
+            return lum::err::errorNumberFor(copy.error(), named);
+    }
     const QString temporary = archiveName + QStringLiteral(".tmp");
     // -2d: DOS-compatible headers; -i: no progress indicator; -y: no questions.
     const int packed = lum::process::runAndWait(

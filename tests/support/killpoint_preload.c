@@ -13,7 +13,10 @@
  *                            all, then writes part of a write and refuses the
  *                            rest with ENOSPC, as a full disk does;
  *   LUM_KILLPOINT_NO_LINKS=1 refuses every hard link with EPERM, as a file
- *                            system without second names of a file (FAT) does.
+ *                            system without second names of a file (FAT) does;
+ *   LUM_KILLPOINT_NAMES=F    writes a line into F for each call that gives,
+ *                            takes or removes a name (rename, link, unlink):
+ *                            its number, the call and the path it names.
  *
  * Standard input, output and error, pipes and sockets are not counted. */
 #define _GNU_SOURCE
@@ -35,6 +38,7 @@ static atomic_long calls;
 static atomic_llong bytes;
 static long killAt;
 static int noLinks;
+static int namesFd = -1;
 static long long budget = -1; /* bytes the disk still takes; -1: no limit */
 static atomic_flag budgetLock = ATOMIC_FLAG_INIT;
 
@@ -46,6 +50,9 @@ __attribute__((constructor)) static void setUp(void)
     budget = b ? atoll(b) : -1;
     const char *l = getenv("LUM_KILLPOINT_NO_LINKS");
     noLinks = l && l[0] == '1';
+    const char *names = getenv("LUM_KILLPOINT_NAMES");
+    if (names)
+        namesFd = open(names, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
 }
 
 #define REAL(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
@@ -55,6 +62,18 @@ static void point(void)
     const long n = atomic_fetch_add(&calls, 1) + 1;
     if (killAt > 0 && n == killAt)
         raise(SIGKILL);
+}
+
+/* A kill point that names a file: noted before the call. */
+static void namePoint(const char *call, const char *path)
+{
+    if (namesFd >= 0) {
+        char line[4200];
+        const int length = snprintf(line, sizeof line, "%ld %s %s\n", (long)atomic_load(&calls) + 1, call, path);
+        if (length > 0)
+            REAL(write)(namesFd, line, (size_t)(length < (int)sizeof line ? length : (int)sizeof line - 1));
+    }
+    point();
 }
 
 static int regularFile(int fd)
@@ -204,32 +223,32 @@ int ftruncate64(int fd, off64_t length)
 
 int close(int fd)
 {
-    if (regularFile(fd))
+    if (fd != namesFd && regularFile(fd))
         point();
     return REAL(close)(fd);
 }
 
 int rename(const char *from, const char *to)
 {
-    point();
+    namePoint("rename", from);
     return REAL(rename)(from, to);
 }
 
 int renameat(int fromDir, const char *from, int toDir, const char *to)
 {
-    point();
+    namePoint("renameat", from);
     return REAL(renameat)(fromDir, from, toDir, to);
 }
 
 int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned int flags)
 {
-    point();
+    namePoint("renameat2", from);
     return REAL(renameat2)(fromDir, from, toDir, to, flags);
 }
 
 int link(const char *from, const char *to)
 {
-    point();
+    namePoint("link", to);
     if (noLinks) {
         errno = EPERM;
         return -1;
@@ -239,7 +258,7 @@ int link(const char *from, const char *to)
 
 int linkat(int fromDir, const char *from, int toDir, const char *to, int flags)
 {
-    point();
+    namePoint("linkat", to);
     if (noLinks) {
         errno = EPERM;
         return -1;
@@ -249,13 +268,13 @@ int linkat(int fromDir, const char *from, int toDir, const char *to, int flags)
 
 int unlink(const char *path)
 {
-    point();
+    namePoint("unlink", path);
     return REAL(unlink)(path);
 }
 
 int unlinkat(int dir, const char *path, int flags)
 {
-    point();
+    namePoint("unlinkat", path);
     return REAL(unlinkat)(dir, path, flags);
 }
 
