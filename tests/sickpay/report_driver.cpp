@@ -1,11 +1,9 @@
 // Runs one report in a process of its own, for the tests that kill it:
 //   report_driver weekly|regular|correction WORKFOLDER OUTFOLDER
-//   report_driver recover WORKFOLDER   (what the next run does first)
 // The date is fixed (2010.02.22) and the archiver is a stand-in whose archive
 // is made of the report's bytes. Exits 0 when the run delivered its report,
 // 1 when it did not (its messages on the standard output).
 #include "data/database.h"
-#include "fundreport/fundfiles.h"
 #include "fundreport/regular.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -21,16 +19,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 3)
+    if (args.size() < 4)
         return 2;
     lum::data::setWorkingFolder(args.at(2));
     const QString kind = args.at(1);
-    if (kind == u"recover") {
-        lum::fundreport::reportFileSet();
-        return 0;
-    }
-    if (args.size() < 4)
-        return 2;
     const QString out = args.at(3) + u'/';
     const lum::clock::FixedClock clock(QDateTime(QDate(2010, 2, 22), QTime(9, 0)));
     lum::ui::Script script;
