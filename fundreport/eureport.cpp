@@ -321,6 +321,9 @@ EuRunResult runEuReport(const QString &month, const std::optional<QString> &outp
         return result;
     };
 
+    // The files of a run killed between their names are made one run's first.
+    settleKilledRuns();
+
     // The fund code names the file: four digits, never a path.
     std::optional<Institution> institution;
     try {

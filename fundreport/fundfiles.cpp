@@ -123,6 +123,11 @@ lum::files::ReplacementSet reportFileSet()
     return lum::files::ReplacementSet(lum::data::workingFolder());
 }
 
+void settleKilledRuns()
+{
+    lum::files::recoverSets(lum::data::workingFolder());
+}
+
 FileResult replaceTogether(lum::files::ReplacementSet &set, const NamedBytes &files)
 {
     for (const auto &[path, bytes] : files)

@@ -86,6 +86,9 @@ FileResult readWholeFile(const QString &path, QByteArray &bytes);
 // its journal in the working folder: a run killed between the names is
 // settled by the next run's first set.
 lum::files::ReplacementSet reportFileSet();
+// Settles the sets of a run killed between their names (files::recoverSets
+// of the working folder): every report run does so first.
+void settleKilledRuns();
 // Writes the files (path and bytes) into the set in their order and gives
 // them their names together; the first failure (the set's failedPath).
 using NamedBytes = QList<std::pair<QString, QByteArray>>;

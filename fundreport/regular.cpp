@@ -43,6 +43,9 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
         return result;
     };
 
+    // The files of a run killed between their names are made one run's first.
+    settleKilledRuns();
+
     // 1. The institution's codes name the files and fill the header.
     std::optional<Institution> institution;
     try {

@@ -296,6 +296,8 @@ RunResult runReport(const RunInput &input, const QString &outputFolder, const QD
                  {Step::Begun, QStringLiteral("0"), QStringLiteral("1")}};
 
     const QString work = lum::data::workingFolder();
+    // The files of a run killed between their names are made one run's first.
+    lum::fundreport::settleKilledRuns();
     try {
         // Leval_tp holds this run's rows or, when anything fails, the last run's.
         QList<Case> begun, closed;
