@@ -168,7 +168,7 @@ void removeArchiverLeftovers(const QString &folder)
         QDir(dir.filePath(name)).removeRecursively();
 }
 
-int packArchive(const QString &folder, const QString &source, const QString &fileName, const QString &archiveName,
+int packArchive(const QString &folder, const QByteArray &report, const QString &fileName, const QString &archiveName,
                 QByteArray &archive)
 {
     // What an archiver killed in an earlier run left behind goes first.
@@ -182,17 +182,17 @@ int packArchive(const QString &folder, const QString &source, const QString &fil
         ~Gone() { QDir(path).removeRecursively(); }
     } gone{packing};
     // The report under its own name for the archiver, which stores that
-    // name: a second name of the written file, or a copy where the file
-    // system has none.
+    // name; a work copy only, which the folder takes with it (beside the
+    // window: a large report takes a noticeable moment).
     const QString named = inFolder(packing, fileName);
-    if (::link(QFile::encodeName(source).constData(), QFile::encodeName(named).constData()) != 0) {
-        QByteArray bytes;
-        if (const FileResult read = readWholeFile(source, bytes); !read.ok())
-            return read.number;
+    int written = 0;
+    lum::process::runBeside([&] {
         QFile copy(named);
-        if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush())
-            return lum::err::errorNumberFor(copy.error(), named);
-    }
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(report) != report.size() || !copy.flush())
+            written = lum::err::errorNumberFor(copy.error(), named);
+    });
+    if (written != 0)
+        return written;
     const QString temporary = archiveName + QStringLiteral(".tmp");
     // -2d: DOS-compatible headers; -i: no progress indicator; -y: no questions.
     const int packed = lum::process::runAndWait(

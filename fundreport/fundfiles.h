@@ -108,11 +108,10 @@ inline const QString kArchiver = QStringLiteral("/usr/bin/arj");
 // tested and then renamed over the target; the caller copies the archive to
 // the output folder. 0 or the error number (53 the archiver could not be
 // started, 61 it ran out of disk, 75 it failed or its archive failed the test).
-// The archive is made in a folder of its own inside folder, from a second
-// name of `source` (the report under a temporary name), so that the archive
-// is ready before the report takes its name; it is read into `archive` and
-// the folder goes.
-int packArchive(const QString &folder, const QString &source, const QString &fileName, const QString &archiveName,
+// The archive is made in a folder of its own inside folder, from a work
+// copy of the report's bytes, so that it is ready before the report takes
+// its name; it is read into `archive` and the folder goes.
+int packArchive(const QString &folder, const QByteArray &report, const QString &fileName, const QString &archiveName,
                 QByteArray &archive);
 // Removes the work files the archiver leaves in its folder when it is
 // killed ("ARJTEMP.$00", one more per killed run) and the packing folders of

@@ -6,8 +6,6 @@
 #include "platform/fileerrors.h"
 #include "platform/replaceset.h"
 
-#include <QFile>
-
 namespace lum::fundreport {
 
 std::optional<QString> resolveOutputFolder(const std::optional<QString> &chosen)
@@ -117,9 +115,9 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
         return fail(RunEnd::Failed, marked.number,
                     [&] { showWriterFailure(marked, feedback.parent, failureNumber); });
 
-    // 7. Packing and delivery: the report and its cover note in the working
-    // folder, the archive packed from the report before it has its name, and
-    // the cover note and the archive in the output folder take their names
+    // 7. Packing and delivery: the archive packed from the report's bytes,
+    // then the report, its cover note and the archive in the working folder
+    // and the cover note and the archive in the output folder take their names
     // together, the archive (the report itself) last; or none of them does,
     // and both folders keep the earlier report's files.
     if (feedback.packing)
@@ -128,22 +126,18 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
     const QString reportName = result.report.baseName + (correction ? QStringLiteral(".amk") : QStringLiteral(".amb"));
     const QString noteName = correction ? QStringLiteral("kuldo2.txt") : QStringLiteral("kuldo.txt");
     const QString archiveName = result.report.baseName + QStringLiteral(".arj");
-    const FileResult delivered = withRetry([&]() -> FileResult {
-        lum::files::ReplacementSet set = reportFileSet();
-        const QString reportPath = inFolder(work, reportName);
-        const QByteArray &report = result.report.reportFile;
-        FileResult r = fileResult(set.stage(reportPath, report), reportPath, report.size());
-        QByteArray archive;
-        if (r.ok())
-            r = {packArchive(work, QFile::decodeName(set.temporaryOf(reportPath)), reportName, archiveName, archive),
-                 0};
-        if (!r.ok())
-            return r;
-        return replaceTogether(set, {{inFolder(work, noteName), result.report.coverNote},
-                                     {inFolder(work, archiveName), archive},
-                                     {inFolder(*folder, noteName), result.report.coverNote},
-                                     {inFolder(*folder, archiveName), archive}});
-    });
+    // The archiver runs from the window's thread, which repaints while it waits.
+    QByteArray archive;
+    FileResult delivered{packArchive(work, result.report.reportFile, reportName, archiveName, archive), 0};
+    if (delivered.ok())
+        delivered = withRetry([&] {
+            lum::files::ReplacementSet set = reportFileSet();
+            return replaceTogether(set, {{inFolder(work, reportName), result.report.reportFile},
+                                         {inFolder(work, noteName), result.report.coverNote},
+                                         {inFolder(work, archiveName), archive},
+                                         {inFolder(*folder, noteName), result.report.coverNote},
+                                         {inFolder(*folder, archiveName), archive}});
+        });
     if (!delivered.ok()) {
         return fail(RunEnd::Failed, delivered.number, [&] {
             if (feedback.packed)

@@ -246,15 +246,6 @@ ReplaceResult ReplacementSet::stage(const QString &path, const QByteArray &bytes
     return result;
 }
 
-QByteArray ReplacementSet::temporaryOf(const QString &path) const
-{
-    const QString place = placeOf(path);
-    for (const auto &e : m_files)
-        if (e->place == place)
-            return e->file.temporary();
-    return {};
-}
-
 ReplaceResult ReplacementSet::failAt(size_t index, const ReplaceResult &result)
 {
     m_failedPath = m_files[index]->path;

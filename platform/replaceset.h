@@ -49,8 +49,6 @@ public:
     // Gives every file its name, or none. The result of the file that could
     // not (failedPath), or of the journal (failedPath the first file).
     ReplaceResult commit();
-    // The temporary file's name of a file of the set (empty when none).
-    QByteArray temporaryOf(const QString &path) const;
     // The path of the file whose step failed, as it was given.
     QString failedPath() const { return m_failedPath; }
 
