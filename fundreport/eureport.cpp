@@ -11,6 +11,7 @@
 #include "platform/fileerrors.h"
 #include "platform/process.h"
 #include "platform/replacefile.h"
+#include "platform/replaceset.h"
 #include "print/document.h"
 #include "print/textitem.h"
 #include "print/units.h"
@@ -137,14 +138,6 @@ bool sameFolder(const QString &a, const QString &b)
 {
     const QString first = QFileInfo(a).canonicalFilePath();
     return !first.isEmpty() && first == QFileInfo(b).canonicalFilePath();
-}
-
-// The streamed file in its place, whole: flushed and renamed beside the
-// window (a large file's flush takes a noticeable part of a second).
-bool committed(files::Replacement &replacement, const QString &path, qsizetype size)
-{
-    lum::process::runBeside([&] { replacement.commit(); });
-    return replacement.result().ok() && QFileInfo(path).size() == size;
 }
 
 // From this many sheets in the month its rows are read on a helper thread.
@@ -328,6 +321,9 @@ EuRunResult runEuReport(const QString &month, const std::optional<QString> &outp
         return result;
     };
 
+    // The files of a run killed between their names are made one run's first.
+    settleKilledRuns();
+
     // The fund code names the file: four digits, never a path.
     std::optional<Institution> institution;
     try {
@@ -351,10 +347,13 @@ EuRunResult runEuReport(const QString &month, const std::optional<QString> &outp
     const QString name = euFileName(*institution);
     const QString path = inFolder(work, name);
     const std::optional<QString> folder = resolveOutputFolder(outputFolder);
-    files::Replacement file(path);
-    std::optional<files::Replacement> copy;
-    if (folder && !sameFolder(work, *folder))
-        copy.emplace(inFolder(*folder, name));
+    // The copy in the output folder takes its name first (the likelier to
+    // fail: a removable medium, a folder of another machine), then the
+    // working folder's file; both or neither.
+    files::ReplacementSet streamed = reportFileSet();
+    const bool copied = folder && !sameFolder(work, *folder);
+    files::Replacement *copy = copied ? &streamed.add(inFolder(*folder, name)) : nullptr;
+    files::Replacement &file = streamed.add(path);
     const FileMade made = [&](QByteArrayView part) {
         file.write(part.data(), part.size());
         if (copy)
@@ -390,23 +389,26 @@ EuRunResult runEuReport(const QString &month, const std::optional<QString> &outp
     if (!folder)
         return fail(RunEnd::Failed, int(lum::err::DiskNotReady));
 
-    // Each file complete or not at all under its name: the copy in the
-    // output folder first (the likelier to fail: a removable medium, a
-    // folder of another machine), then the working folder's file. A copy
-    // that took its name goes again when the working folder's file fails.
+    // Both files take their names together or not at all: a failed run
+    // leaves the earlier report in both folders. Where the streamed files
+    // fail in any way, both are written again whole, which names the fault.
     const QByteArray &bytes = result.report.file;
     const QString delivered = inFolder(*folder, name);
-    int done = 0;
-    if (copy)
-        done =
-            committed(*copy, delivered, bytes.size()) ? 0 : withRetry([&] { return writeWholeFile(delivered, bytes); });
-    if (done != 0)
-        return fail(RunEnd::Failed, done);
-    done = committed(file, path, bytes.size()) ? 0 : withRetry([&] { return writeWholeFile(path, bytes); });
-    if (done != 0) {
-        if (copy)
-            QFile::remove(delivered);
-        return fail(RunEnd::Failed, done);
+    FileResult done;
+    lum::process::runBeside([&] { done = fileResult(streamed.commit(), streamed.failedPath(), bytes.size()); });
+    if (!done.ok())
+        done = withRetry([&]() -> FileResult {
+            files::ReplacementSet whole = reportFileSet();
+            NamedBytes files{{path, bytes}};
+            if (copied)
+                files.prepend({delivered, bytes});
+            return replaceTogether(whole, files);
+        });
+    if (!done.ok()) {
+        result.end = RunEnd::Failed;
+        result.number = done.number;
+        showWriterFailure(done, feedback.parent);
+        return result;
     }
     result.end = RunEnd::Delivered;
     return result;

@@ -89,8 +89,9 @@ struct EuRunResult {
 // The run: the institution's fund code, `Leval` emptied, the file built
 // while the month is read, written as it grows under temporary names in the
 // working and the output folder; then the counts stored and the units named,
-// and only then the copy and the file under the report's name. A failure
-// anywhere leaves nothing of the run under that name, in either folder; a
+// and only then the copy and the file take the report's name, together. A
+// failure anywhere leaves nothing of the run under that name and the earlier
+// report, in either folder; a
 // delivered run needs no database any more: the caller composes the cover
 // note from the result and previews it. One message on any failure ("Ebben
 // az időszakban nincs jelenthető E-lap!" when the month has no EU sheet).

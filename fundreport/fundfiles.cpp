@@ -17,7 +17,8 @@
 #include <QStorageInfo>
 #include <QStringList>
 #include <cerrno>
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace lum::fundreport {
@@ -69,123 +70,93 @@ QString inFolder(const QString &folder, const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
-int createEmptyFile(const QString &path)
+FileResult fileResult(const lum::files::ReplaceResult &result, const QString &path, qsizetype size)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return lum::err::errorNumberFor(file.error(), path);
-    file.close();
-    return 0;
-}
-
-namespace {
-
-// The number the report handlers test for a failed step of a file written
-// whole: as the ANSI writer numbers it, and a write that fails on a volume
-// without room left for its bytes is a full disk.
-int numberOf(const lum::files::ReplaceResult &result, const QString &path, qsizetype size)
-{
-    const int number = lum::text::writeFailureNumber(path, result);
+    int number = lum::text::writeFailureNumber(path, result);
     if (number == lum::err::DiskNotReady && result.step == lum::files::Step::Write) {
         const QStorageInfo volume(QFileInfo(path).absolutePath());
         if (volume.isValid() && volume.isReady() && volume.bytesAvailable() < size + 4096)
-            return errnum::DiskFull;
+            number = errnum::DiskFull;
     }
-    return number;
+    return {number, number == 0 ? 0 : result.error};
 }
 
-} // namespace
-
-struct StagedFiles::Staged {
-    Staged(const QString &p, qsizetype s) : path(p), size(s), file(p) {}
-    QString path;
-    qsizetype size;
-    lum::files::Replacement file;
-};
-
-StagedFiles::StagedFiles() = default;
-StagedFiles::~StagedFiles() = default;
-
-int StagedFiles::stage(const QString &path, const QByteArray &bytes)
+FileResult createEmptyFile(const QString &path)
 {
-    m_files.push_back(std::make_unique<Staged>(path, bytes.size()));
-    lum::files::Replacement &file = m_files.back()->file;
-    file.write(bytes.constData(), bytes.size());
-    const int number = numberOf(file.finish(), path, bytes.size());
-    if (number != 0)
-        m_failedPath = path;
-    return number;
-}
-
-int StagedFiles::place()
-{
-    for (size_t i = 0; i < m_files.size(); ++i) {
-        const Staged &f = *m_files[i];
-        const int number = numberOf(m_files[i]->file.commit(), f.path, f.size);
-        if (number == 0)
-            continue;
-        // Together or not at all: the files placed before it go again.
-        for (size_t j = 0; j < i; ++j)
-            QFile::remove(m_files[j]->path);
-        m_failedPath = f.path;
-        return number;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        if (!QFileInfo(path).absoluteDir().exists())
+            return {lum::err::PathNotFound, error};
+        return {lum::err::fromErrno(error, QFileInfo::exists(path)), error};
     }
-    return 0;
+    ::close(fd);
+    return {};
 }
 
-int writeWholeFile(const QString &path, const QByteArray &bytes)
+FileResult writeWholeFile(const QString &path, const QByteArray &bytes)
 {
-    StagedFiles file;
-    int result = file.stage(path, bytes);
-    if (result == 0)
-        result = file.place();
-    if (result != 0)
+    const FileResult result = fileResult(lum::files::replaceFile(path, bytes), path, bytes.size());
+    if (!result.ok())
         return result;
     // A file of another size under the final name is a failed write,
     // whatever the writer reported (a write cut short by a full disk or a
     // file-size limit): the earlier file, if any, is still there, whole.
     if (QFileInfo(path).size() != bytes.size())
-        return errnum::DiskFull;
-    return 0;
+        return {errnum::DiskFull, ENOSPC};
+    return {};
 }
 
-namespace {
-
-bool sameFile(const QString &from, const QString &to)
+FileResult readWholeFile(const QString &path, QByteArray &bytes)
 {
-    const QString source = QFileInfo(from).canonicalFilePath();
-    return !source.isEmpty() && source == QFileInfo(to).canonicalFilePath();
-}
-
-} // namespace
-
-int copyReplacing(const QString &from, const QString &to)
-{
-    if (sameFile(from, to))
-        return 0;
-    QFile in(from);
+    QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
-        return lum::err::errorNumberFor(in.error(), from);
-    const QByteArray bytes = in.readAll();
+        return {lum::err::errorNumberFor(in.error(), path), 0};
+    bytes = in.readAll();
     if (in.error() != QFileDevice::NoError)
-        return lum::err::errorNumberFor(in.error(), from);
-    return writeWholeFile(to, bytes);
+        return {lum::err::errorNumberFor(in.error(), path), 0};
+    return {};
 }
 
-int withRetry(const std::function<int()> &operation)
+lum::files::ReplacementSet reportFileSet()
+{
+    return lum::files::ReplacementSet(lum::data::workingFolder());
+}
+
+void settleKilledRuns()
+{
+    lum::files::recoverSets(lum::data::workingFolder());
+}
+
+FileResult replaceTogether(lum::files::ReplacementSet &set, const NamedBytes &files)
+{
+    for (const auto &[path, bytes] : files)
+        if (const FileResult r = fileResult(set.stage(path, bytes), path, bytes.size()); !r.ok())
+            return r;
+    return fileResult(set.commit(), set.failedPath());
+}
+
+FileResult withRetry(const std::function<FileResult()> &operation)
 {
     constexpr int kTries = 5;
-    int result = 0;
+    FileResult result;
     for (int attempt = 0; attempt < kTries; ++attempt) {
         // Beside the window: a large file's write and sync to the disk take a
         // noticeable part of a second, in which the window repaints.
         lum::process::runBeside([&] { result = operation(); });
-        if (result != lum::err::PermissionDenied)
+        if (result.number != lum::err::PermissionDenied)
             return result;
         QCoreApplication::processEvents();
     }
     return result;
 }
+
+namespace {
+
+// The folders in which the archiver packs, one per run, inside the working folder.
+const QString kPackingFolders = QStringLiteral(".lumaren-pack-*");
+
+} // namespace
 
 void removeArchiverLeftovers(const QString &folder)
 {
@@ -193,46 +164,54 @@ void removeArchiverLeftovers(const QString &folder)
     for (const QString &name :
          dir.entryList({QStringLiteral("ARJTEMP.$*")}, QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive))
         QFile::remove(dir.filePath(name));
+    for (const QString &name : dir.entryList({kPackingFolders}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        QDir(dir.filePath(name)).removeRecursively();
 }
 
-int packArchive(const QString &folder, const QString &fileName, const QString &archiveName)
+int packArchive(const QString &folder, const QByteArray &report, const QString &fileName, const QString &archiveName,
+                QByteArray &archive)
 {
-    const QString temporary = archiveName + QStringLiteral(".tmp");
-    const QString temporaryPath = inFolder(folder, temporary);
-    const QString archivePath = inFolder(folder, archiveName);
-    // What an archiver killed in an earlier run left behind goes first, and
-    // whatever a failed run made goes with it.
+    // What an archiver killed in an earlier run left behind goes first.
     removeArchiverLeftovers(folder);
-    QFile::remove(temporaryPath);
-    auto fail = [&](int number) {
-        QFile::remove(temporaryPath);
-        removeArchiverLeftovers(folder);
-        return number;
-    };
+    QByteArray made = QFile::encodeName(inFolder(folder, QStringLiteral(".lumaren-pack-XXXXXX")));
+    if (!::mkdtemp(made.data()))
+        return lum::err::fromErrno(errno);
+    const QString packing = QFile::decodeName(made);
+    struct Gone {
+        QString path;
+        ~Gone() { QDir(path).removeRecursively(); }
+    } gone{packing};
+    // The report under its own name for the archiver, which stores that
+    // name; a work copy only, which the folder takes with it (beside the
+    // window: a large report takes a noticeable moment).
+    const QString named = inFolder(packing, fileName);
+    int written = 0;
+    lum::process::runBeside([&] {
+        QFile copy(named);
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(report) != report.size() || !copy.flush())
+            written = lum::err::errorNumberFor(copy.error(), named);
+    });
+    if (written != 0)
+        return written;
+    const QString temporary = archiveName + QStringLiteral(".tmp");
     // -2d: DOS-compatible headers; -i: no progress indicator; -y: no questions.
     const int packed = lum::process::runAndWait(
         kArchiver,
         {QStringLiteral("a"), QStringLiteral("-2d"), QStringLiteral("-i"), QStringLiteral("-y"), temporary, fileName},
-        folder);
+        packing);
+    const QString temporaryPath = inFolder(packing, temporary);
     if (packed == lum::process::kNotStarted)
-        return fail(lum::err::FileNotFound);
+        return lum::err::FileNotFound;
     if (packed == 5)
-        return fail(errnum::DiskFull);
+        return errnum::DiskFull;
     if (packed != 0 || !QFileInfo::exists(temporaryPath))
-        return fail(lum::err::PathFileAccess);
+        return lum::err::PathFileAccess;
     const int tested = lum::process::runAndWait(
-        kArchiver, {QStringLiteral("t"), QStringLiteral("-i"), QStringLiteral("-y"), temporary}, folder);
+        kArchiver, {QStringLiteral("t"), QStringLiteral("-i"), QStringLiteral("-y"), temporary}, packing);
     if (tested != 0)
-        return fail(lum::err::PathFileAccess);
-    // arj makes the archive as the umask lets it; the packed report holds
-    // patient data, so it is the owner's only (a previous archive keeps its mode).
-    struct stat previous {};
-    const bool replaces = ::stat(QFile::encodeName(archivePath).constData(), &previous) == 0;
-    ::chmod(QFile::encodeName(temporaryPath).constData(), replaces ? previous.st_mode & 07777 : 0600);
-    // rename(2) replaces the previous archive in one step.
-    if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(archivePath).constData()) != 0)
-        return fail(lum::err::fromErrno(errno));
-    return 0;
+        return lum::err::PathFileAccess;
+    const FileResult read = readWholeFile(temporaryPath, archive);
+    return read.number;
 }
 
 namespace {
@@ -252,11 +231,11 @@ QString withLines(QString text, const QStringList &reasonLines)
     return text;
 }
 
-// A file error's cause as a line of its own below a message; none where the
-// number does not tell it.
-QStringList fileReasonLine(int number)
+// A file error's cause as a line of its own below a message; none where
+// nothing tells it.
+QStringList fileReasonLine(const FileResult &result)
 {
-    const QString reason = fileErrorReason(number);
+    const QString reason = fileErrorReason(result);
     return reason.isEmpty() ? QStringList() : QStringList{reason};
 }
 
@@ -276,16 +255,29 @@ void showWriterFailureText(int number, const QStringList &reasonLines, QWidget *
 
 } // namespace
 
-QString fileErrorReason(int number)
+QString fileErrorReason(int number, int error)
 {
+    const QString reason = number == 0 ? QString() : lum::err::reasonOf(error);
+    if (!reason.isEmpty())
+        return reason;
     return number == errnum::DiskFull ? lum::err::kDiskFullText : QString();
+}
+
+QString fileErrorReason(const FileResult &result)
+{
+    return fileErrorReason(result.number, result.error);
 }
 
 void showRunFailure(int number, QWidget *parent)
 {
-    const QStringList reason = number == lum::err::DiskNotReady ? QStringList() : fileReasonLine(number);
-    lum::ui::msgBox(withLines(runFailureText(number), reason), lum::ui::OkOnly | int(lum::ui::Critical), QString(),
-                    parent);
+    showRunFailure(FileResult{number, 0}, parent);
+}
+
+void showRunFailure(const FileResult &result, QWidget *parent)
+{
+    const QStringList reason = result.number == lum::err::DiskNotReady ? QStringList() : fileReasonLine(result);
+    lum::ui::msgBox(withLines(runFailureText(result.number), reason), lum::ui::OkOnly | int(lum::ui::Critical),
+                    QString(), parent);
 }
 
 int numberOf(const lum::data::DbError &error)
@@ -314,7 +306,12 @@ void showRunFailure(const lum::data::DbError &error, QWidget *parent)
 
 void showWriterFailure(int number, QWidget *parent, FailureNumber shown)
 {
-    showWriterFailureText(number, fileReasonLine(number), parent, shown);
+    showWriterFailure(FileResult{number, 0}, parent, shown);
+}
+
+void showWriterFailure(const FileResult &result, QWidget *parent, FailureNumber shown)
+{
+    showWriterFailureText(result.number, fileReasonLine(result), parent, shown);
 }
 
 void showWriterFailure(const lum::data::DbError &error, QWidget *parent, FailureNumber shown)

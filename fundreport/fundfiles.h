@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/replacefile.h"
+#include "platform/replaceset.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -57,46 +60,44 @@ inline const QString kFundCodeField = QStringLiteral("Az intézet KVF kódja");
 
 // A file of a folder: the folder and the name joined by exactly one "/".
 QString inFolder(const QString &folder, const QString &name);
-// Creates an empty file (an existing one is emptied). 0 or the error number.
-int createEmptyFile(const QString &path);
+
+// A file step's outcome: the error number the report handlers test (0 when
+// it was done) and the system's error (errno) of the failure where there is
+// one, which tells its cause in the user's words (fileErrorReason).
+struct FileResult {
+    int number = 0;
+    int error = 0;
+    bool ok() const { return number == 0; }
+};
+// The number of a failed step of a file written through a temporary file
+// (platform/replacefile.h) of size bytes, with its errno: as the ANSI writer
+// numbers it, and a write that fails on a volume without room left for its
+// bytes is a full disk.
+FileResult fileResult(const lum::files::ReplaceResult &result, const QString &path, qsizetype size = 0);
+// Creates an empty file (an existing one is emptied).
+FileResult createEmptyFile(const QString &path);
 // Writes a complete file under a temporary name and renames it only when
 // every byte is on the disk: a failed write leaves the previous file (or
-// none), never a part. 0 or the error number.
-int writeWholeFile(const QString &path, const QByteArray &bytes);
-// Copies a file over the target the same way; a copy onto itself is skipped.
-int copyReplacing(const QString &from, const QString &to);
-
-// Files that belong together (a report and its lists), each written whole
-// under a temporary name beside its own, and given their names only
-// together: until place() none of them stands under its name, and one that
-// cannot take its name takes back those placed before it. A file still
-// staged when the object goes is removed; a file placed keeps the mode of
-// the file it replaced (a new one is its owner's only).
-class StagedFiles {
-public:
-    StagedFiles();
-    ~StagedFiles();
-    StagedFiles(const StagedFiles &) = delete;
-    StagedFiles &operator=(const StagedFiles &) = delete;
-
-    // Writes the bytes under a temporary name beside path, flushed to the
-    // disk. 0 or the error number (61 for a full disk or a size limit).
-    int stage(const QString &path, const QByteArray &bytes);
-    // Gives every staged file its name, in the order staged. 0 or the error
-    // number of the file that could not take it (failedPath).
-    int place();
-    QString failedPath() const { return m_failedPath; }
-
-private:
-    struct Staged;
-    std::vector<std::unique_ptr<Staged>> m_files;
-    QString m_failedPath;
-};
+// none), never a part.
+FileResult writeWholeFile(const QString &path, const QByteArray &bytes);
+// Reads a file whole, for a copy of it.
+FileResult readWholeFile(const QString &path, QByteArray &bytes);
+// The set of files a report run replaces together (files::ReplacementSet),
+// its journal in the working folder: a run killed between the names is
+// settled by the next run's first set.
+lum::files::ReplacementSet reportFileSet();
+// Settles the sets of a run killed between their names (files::recoverSets
+// of the working folder): every report run does so first.
+void settleKilledRuns();
+// Writes the files (path and bytes) into the set in their order and gives
+// them their names together; the first failure (the set's failedPath).
+using NamedBytes = QList<std::pair<QString, QByteArray>>;
+FileResult replaceTogether(lum::files::ReplacementSet &set, const NamedBytes &files);
 // Repeats a file operation that was refused (error 70) a few times, letting
 // the window repaint in between; returns the last result. Each attempt runs
 // beside the window (process::runBeside): while a WaitingWhileRunning lives,
 // the window repaints during a large file's write and sync.
-int withRetry(const std::function<int()> &operation);
+FileResult withRetry(const std::function<FileResult()> &operation);
 
 // The archiver: Debian's ARJ, run in its DOS-compatible mode so that other
 // ARJ readers see the file dates as a DOS archiver stored them.
@@ -107,23 +108,29 @@ inline const QString kArchiver = QStringLiteral("/usr/bin/arj");
 // tested and then renamed over the target; the caller copies the archive to
 // the output folder. 0 or the error number (53 the archiver could not be
 // started, 61 it ran out of disk, 75 it failed or its archive failed the test).
-int packArchive(const QString &folder, const QString &fileName, const QString &archiveName);
+// The archive is made in a folder of its own inside folder, from a work
+// copy of the report's bytes, so that it is ready before the report takes
+// its name; it is read into `archive` and the folder goes.
+int packArchive(const QString &folder, const QByteArray &report, const QString &fileName, const QString &archiveName,
+                QByteArray &archive);
 // Removes the work files the archiver leaves in its folder when it is
-// killed ("ARJTEMP.$00", one more per killed run); packArchive does so
-// before it packs and after a failure.
+// killed ("ARJTEMP.$00", one more per killed run) and the packing folders of
+// killed runs; packArchive does so before it packs.
 void removeArchiverLeftovers(const QString &folder);
 
-// What a user reads of a file error's cause, where its number tells it: the
-// full-disk text for 61. Empty where the number alone cannot tell the cause
-// (70 is a file another program holds as much as a folder the user may not
-// write, 75 any other refusal): the number then stands alone.
-QString fileErrorReason(int number);
+// What a user reads of a file error's cause: the system's reason in words
+// where its errno tells it (no permission, a read-only file system, a full
+// disk: err::reasonOf), otherwise the full-disk text for 61. Empty where
+// neither tells the cause: the number then stands alone.
+QString fileErrorReason(int number, int error = 0);
+QString fileErrorReason(const FileResult &result);
 
 // The report window's rule for a failed write test or extraction:
 // "Nem található az elérési útvonal!" for a drive that is not ready (71),
 // otherwise "Hiba történt! Leválogatás nem futtatható" and the number, the
 // cause (fileErrorReason) on a line below when the number tells it.
 void showRunFailure(int number, QWidget *parent = nullptr);
+void showRunFailure(const FileResult &result, QWidget *parent = nullptr);
 // The number a run gives a database error: its own, or 75 when it has none.
 int numberOf(const lum::data::DbError &error);
 // The same messages for a database error, under numberOf, its cause in the
@@ -137,6 +144,7 @@ void showRunFailure(const lum::data::DbError &error, QWidget *parent = nullptr);
 // error's on a line below, as above.
 enum class FailureNumber { Shown, Hidden };
 void showWriterFailure(int number, QWidget *parent = nullptr, FailureNumber shown = FailureNumber::Shown);
+void showWriterFailure(const FileResult &result, QWidget *parent = nullptr, FailureNumber shown = FailureNumber::Shown);
 void showWriterFailure(const lum::data::DbError &error, QWidget *parent = nullptr,
                        FailureNumber shown = FailureNumber::Shown);
 // A report delivered whole whose flags could not be stored: the writer's

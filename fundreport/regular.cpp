@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/fileerrors.h"
+#include "platform/replaceset.h"
 
 namespace lum::fundreport {
 
@@ -40,6 +41,9 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
         return result;
     };
 
+    // The files of a run killed between their names are made one run's first.
+    settleKilledRuns();
+
     // 1. The institution's codes name the files and fill the header.
     std::optional<Institution> institution;
     try {
@@ -65,10 +69,11 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
 
     // 3. The write test, in the one output folder of the run.
     const std::optional<QString> folder = resolveOutputFolder(outputFolder);
-    const int tested = folder ? withRetry([&] { return createEmptyFile(inFolder(*folder, QStringLiteral("id.txt"))); })
-                              : int(lum::err::DiskNotReady);
-    if (tested != 0)
-        return fail(RunEnd::NotRun, tested, [&] { showRunFailure(tested, feedback.parent); });
+    const FileResult tested =
+        folder ? withRetry([&] { return createEmptyFile(inFolder(*folder, QStringLiteral("id.txt"))); })
+               : FileResult{lum::err::DiskNotReady, 0};
+    if (!tested.ok())
+        return fail(RunEnd::NotRun, tested.number, [&] { showRunFailure(tested, feedback.parent); });
 
     // 4. The extraction, inside the lock.
     try {
@@ -101,35 +106,40 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
         });
     }
 
-    // 6. The working folder's copies, each complete or not at all.
+    // 6. The marker in the output folder.
     if (feedback.delivering)
         feedback.delivering();
+    const FileResult marked = withRetry(
+        [&] { return createEmptyFile(inFolder(*folder, institution->Kvf_kod.toString() + QStringLiteral(".id"))); });
+    if (!marked.ok())
+        return fail(RunEnd::Failed, marked.number,
+                    [&] { showWriterFailure(marked, feedback.parent, failureNumber); });
+
+    // 7. Packing and delivery: the archive packed from the report's bytes,
+    // then the report, its cover note and the archive in the working folder
+    // and the cover note and the archive in the output folder take their names
+    // together, the archive (the report itself) last; or none of them does,
+    // and both folders keep the earlier report's files.
+    if (feedback.packing)
+        feedback.packing(kPackingText);
     const QString work = lum::data::workingFolder();
     const QString reportName = result.report.baseName + (correction ? QStringLiteral(".amk") : QStringLiteral(".amb"));
     const QString noteName = correction ? QStringLiteral("kuldo2.txt") : QStringLiteral("kuldo.txt");
-    int written = withRetry([&] { return writeWholeFile(inFolder(work, reportName), result.report.reportFile); });
-    if (written == 0)
-        written = withRetry([&] { return writeWholeFile(inFolder(work, noteName), result.report.coverNote); });
-    if (written == 0)
-        written = withRetry([&] {
-            return createEmptyFile(inFolder(*folder, institution->Kvf_kod.toString() + QStringLiteral(".id")));
-        });
-    if (written != 0)
-        return fail(RunEnd::Failed, written, [&] { showWriterFailure(written, feedback.parent, failureNumber); });
-
-    // 7. Packing and delivery. The archive, which is the report, goes into
-    // the output folder last: a run that fails before it leaves none there.
-    if (feedback.packing)
-        feedback.packing(kPackingText);
     const QString archiveName = result.report.baseName + QStringLiteral(".arj");
-    int delivered = packArchive(work, reportName, archiveName);
-    if (delivered == 0)
-        delivered = withRetry([&] { return copyReplacing(inFolder(work, noteName), inFolder(*folder, noteName)); });
-    if (delivered == 0)
-        delivered =
-            withRetry([&] { return copyReplacing(inFolder(work, archiveName), inFolder(*folder, archiveName)); });
-    if (delivered != 0) {
-        return fail(RunEnd::Failed, delivered, [&] {
+    // The archiver runs from the window's thread, which repaints while it waits.
+    QByteArray archive;
+    FileResult delivered{packArchive(work, result.report.reportFile, reportName, archiveName, archive), 0};
+    if (delivered.ok())
+        delivered = withRetry([&] {
+            lum::files::ReplacementSet set = reportFileSet();
+            return replaceTogether(set, {{inFolder(work, reportName), result.report.reportFile},
+                                         {inFolder(work, noteName), result.report.coverNote},
+                                         {inFolder(work, archiveName), archive},
+                                         {inFolder(*folder, noteName), result.report.coverNote},
+                                         {inFolder(*folder, archiveName), archive}});
+        });
+    if (!delivered.ok()) {
+        return fail(RunEnd::Failed, delivered.number, [&] {
             if (feedback.packed)
                 feedback.packed(QString(), false);
             showWriterFailure(delivered, feedback.parent, failureNumber);

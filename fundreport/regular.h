@@ -21,9 +21,11 @@ class QWidget;
 //   4. the extraction of the period's unreported sheets into `Leval_er`;
 //   5. the report file and the cover note built whole in memory (every field
 //      checked before a byte is written);
-//   6. both written into the working folder, each complete or not at all;
-//   7. the marker file, the copy of the cover note and the archive (packed
-//      and tested in the working folder, then copied, last) in the output folder;
+//   6. the marker file in the output folder;
+//   7. the archive packed from the report, then the report, the cover note and
+//      the archive in the working folder and the cover note and the archive
+//      (last) in the output folder, all taking their names together or none
+//      (a failure leaves the earlier report's files in both folders);
 //   8. the FLOPPY flags of exactly the sheets extracted, committed with the lock.
 //
 // Any failure stops the run with one message (a database error's cause on a

@@ -18,6 +18,26 @@ bool volumeIsFull(const QString &folder)
 
 } // namespace
 
+QString reasonOf(int e)
+{
+    switch (e) {
+    case EACCES:
+    case EPERM:
+        return kNoPermissionText;
+    case EROFS:
+        return kReadOnlyFileSystemText;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return kDiskFullText;
+    case ETXTBSY:
+    case EBUSY:
+        return kFileInUseText;
+    default:
+        return {};
+    }
+}
+
 int fromErrno(int e, bool pathExpectedToExist)
 {
     switch (e) {

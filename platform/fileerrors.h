@@ -23,6 +23,14 @@ enum Number : int {
 // rather than the number alone.
 inline const QString kDiskFullText = QStringLiteral("Megtelt a lemez, szabadítson fel helyet, majd próbálja újra!");
 
+// What a user reads of a file step the system refused, by its errno: no
+// permission, a read-only file system, a full disk (kDiskFullText), a file
+// another program holds; empty where the number tells the user as much.
+inline const QString kNoPermissionText = QStringLiteral("Nincs jogosultság a fájl vagy a mappa írásához!");
+inline const QString kReadOnlyFileSystemText = QStringLiteral("A lemez (fájlrendszer) csak olvasható, nem írható!");
+inline const QString kFileInUseText = QStringLiteral("A fájlt egy másik program használja, próbálja újra később!");
+QString reasonOf(int errnoValue);
+
 // From a C errno value (ENOENT, EACCES, ...).
 int fromErrno(int errnoValue, bool pathExpectedToExist = true);
 // From a Qt file error; the path tells a missing file from a missing folder,

@@ -56,6 +56,10 @@ public:
     ReplaceResult finish();
     ReplaceResult commit(); // finishes first if need be
     const ReplaceResult &result() const { return m_result; }
+    // The file's name (links followed) and the temporary file's, in the
+    // system's encoding; the temporary's empty when it could not be made.
+    const QByteArray &target() const { return m_target; }
+    const QByteArray &temporary() const { return m_temporary; }
 
 private:
     ReplaceResult fail(Step step);

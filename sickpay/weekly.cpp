@@ -6,6 +6,7 @@
 #include "fundreport/fundfiles.h"
 #include "platform/ansitext.h"
 #include "platform/datetext.h"
+#include "platform/replaceset.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -52,10 +53,10 @@ QString blanks(int n)
 
 // A file of the run that could not be written, by its name and number, with
 // its cause on a line below where the number tells it.
-QString writeFailureText(const QString &name, int number)
+QString writeFailureText(const QString &name, const lum::fundreport::FileResult &failure)
 {
-    const QString text = QStringLiteral("Hiba történt a(z) %1 írásakor! (%2)").arg(name).arg(number);
-    const QString cause = lum::fundreport::fileErrorReason(number);
+    const QString text = QStringLiteral("Hiba történt a(z) %1 írásakor! (%2)").arg(name).arg(failure.number);
+    const QString cause = lum::fundreport::fileErrorReason(failure);
     return cause.isEmpty() ? text : text + QStringLiteral("\r\n") + cause;
 }
 
@@ -295,6 +296,8 @@ RunResult runReport(const RunInput &input, const QString &outputFolder, const QD
                  {Step::Begun, QStringLiteral("0"), QStringLiteral("1")}};
 
     const QString work = lum::data::workingFolder();
+    // The files of a run killed between their names are made one run's first.
+    lum::fundreport::settleKilledRuns();
     try {
         // Leval_tp holds this run's rows or, when anything fails, the last run's.
         QList<Case> begun, closed;
@@ -345,18 +348,15 @@ RunResult runReport(const RunInput &input, const QString &outputFolder, const QD
             {result.reportFile, lum::text::crlfLines(lines)}};
 
         // The working folder's files take their names together or not at
-        // all: a run told as failed leaves none of its own there.
-        lum::fundreport::StagedFiles staged;
-        for (const auto &[name, bytes] : files) {
-            result.error = staged.stage(inFolder(work, name), bytes);
-            if (result.error != 0) {
-                result.message = writeFailureText(name, result.error);
-                return result;
-            }
-        }
-        result.error = staged.place();
-        if (result.error != 0) {
-            result.message = writeFailureText(QFileInfo(staged.failedPath()).fileName(), result.error);
+        // all: a run told as failed leaves the earlier ones there.
+        lum::files::ReplacementSet set = lum::fundreport::reportFileSet();
+        lum::fundreport::NamedBytes paths;
+        for (const auto &[name, bytes] : files)
+            paths.append({inFolder(work, name), bytes});
+        const lum::fundreport::FileResult placed = lum::fundreport::replaceTogether(set, paths);
+        if (!placed.ok()) {
+            result.error = placed.number;
+            result.message = writeFailureText(QFileInfo(set.failedPath()).fileName(), placed);
             return result;
         }
     } catch (const lum::text::FieldOverflow &e) {
@@ -376,18 +376,36 @@ RunResult runReport(const RunInput &input, const QString &outputFolder, const QD
         feedback.delivering();
     const QString out = outputFolder.trimmed().isEmpty() ? work : outputFolder;
     QStringList failures, causes;
-    const auto failed = [&](const QString &name, int number) {
-        failures << QStringLiteral("%1 (%2)").arg(name).arg(number);
-        const QString cause = lum::fundreport::fileErrorReason(number);
+    const auto failed = [&](const QString &name, const lum::fundreport::FileResult &failure) {
+        failures << QStringLiteral("%1 (%2)").arg(name).arg(failure.number);
+        const QString cause = lum::fundreport::fileErrorReason(failure);
         if (!cause.isEmpty() && !causes.contains(cause))
             causes << cause;
     };
     const QString marker = input.fundCode + QStringLiteral(".id");
-    if (const int n = lum::fundreport::createEmptyFile(inFolder(out, marker)))
-        failed(marker, n);
-    for (const QString &name : {result.reportFile, kBegunList, kClosedList})
-        if (const int n = lum::fundreport::copyReplacing(inFolder(work, name), inFolder(out, name)))
-            failed(name, n);
+    if (const auto made = lum::fundreport::createEmptyFile(inFolder(out, marker)); !made.ok())
+        failed(marker, made);
+    // The copies take their names together, as the files did: a delivery
+    // that fails leaves the earlier report's files in the output folder, and
+    // tells each of them as not copied.
+    const QString outFolder = QFileInfo(out).canonicalFilePath();
+    if (outFolder.isEmpty() || outFolder != QFileInfo(work).canonicalFilePath()) {
+        const QStringList names{result.reportFile, kBegunList, kClosedList};
+        lum::fundreport::FileResult copied;
+        lum::fundreport::NamedBytes copies;
+        for (const QString &name : names) {
+            QByteArray bytes;
+            if (copied.ok())
+                copied = lum::fundreport::readWholeFile(inFolder(work, name), bytes);
+            copies.append({inFolder(out, name), bytes});
+        }
+        lum::files::ReplacementSet set = lum::fundreport::reportFileSet();
+        if (copied.ok())
+            copied = lum::fundreport::replaceTogether(set, copies);
+        if (!copied.ok())
+            for (const QString &name : names)
+                failed(name, copied);
+    }
     if (!failures.isEmpty()) {
         result.end = RunEnd::Undelivered;
         result.message =

@@ -104,7 +104,7 @@ struct Feedback {
 enum class RunEnd {
     Done,        // files written and delivered
     Failed,      // a step failed before delivery: no file of the run in either folder
-    Undelivered, // the files stand in the working folder; the marker or a copy failed
+    Undelivered, // the files stand in the working folder; the marker or the copies failed
 };
 struct RunResult {
     RunEnd end = RunEnd::Failed;
@@ -118,9 +118,10 @@ struct RunResult {
 // lists and the report file whole in memory; writes them into the working
 // folder, where they take their names together or not at all; then the
 // marker into the output folder (the working folder when it is empty) and
-// the copies of the three files there. A run that ends Failed leaves no file
-// of its own in either folder; a file failure names its cause where the
-// number tells it (the full disk).
+// the copies of the three files there, which take their names together too.
+// A run that ends Failed leaves no file of its own and the earlier files in
+// either folder, an Undelivered one the earlier files in the output folder; a
+// file failure names its cause in words where the system's error tells it.
 RunResult runReport(const RunInput &input, const QString &outputFolder, const QDate &made,
                     const Feedback &feedback = {});
 

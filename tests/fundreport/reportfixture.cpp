@@ -249,26 +249,6 @@ QString CopiedFolder::file(const QString &name) const
     return QDir(m_dir.path()).absoluteFilePath(name);
 }
 
-ReadOnlyFile::ReadOnlyFile(const QString &path) : m_path(QFile::encodeName(path))
-{
-    if (::chmod(m_path.constData(), 0444) != 0)
-        return;
-    if (::geteuid() == 0) {
-        m_mounted = ::mount(m_path.constData(), m_path.constData(), nullptr, MS_BIND, nullptr) == 0;
-        if (m_mounted && ::mount(nullptr, m_path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
-            return;
-    }
-    m_ok = ::access(m_path.constData(), W_OK) != 0;
-}
-
-ReadOnlyFile::~ReadOnlyFile()
-{
-    lum::data::closeAll();
-    if (m_mounted)
-        ::umount2(m_path.constData(), MNT_DETACH);
-    ::chmod(m_path.constData(), 0600);
-}
-
 PreparedFolders::PreparedFolders()
 {
     {

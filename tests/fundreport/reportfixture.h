@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/files.h"
+#include "tests/support/mountedfile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -57,24 +58,7 @@ private:
     QString m_previous;
 };
 
-// A file the program may read but not write, as a file of mode 0444 is to a
-// user: the mode set, and for root, whom no mode stops (as CI runs the
-// tests), the file bind-mounted read-only over itself. Undone when the
-// object goes; ok() tells whether the file is read-only now. Open the
-// program's connection to it only after this is made (closeAll).
-class ReadOnlyFile {
-public:
-    explicit ReadOnlyFile(const QString &path);
-    ~ReadOnlyFile();
-    ReadOnlyFile(const ReadOnlyFile &) = delete;
-    ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
-    bool ok() const { return m_ok; }
-
-private:
-    QByteArray m_path;
-    bool m_mounted = false;
-    bool m_ok = false;
-};
+using lum::test::ReadOnlyFile;
 
 // Prepares a folder once: the schema only, or the schema with the golden month.
 class PreparedFolders {

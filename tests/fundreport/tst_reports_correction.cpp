@@ -282,9 +282,9 @@ private slots:
         QCOMPARE(script.last().title, title);
         for (const QString &id : kSelected)
             QVERIFY2(flag(id, "Floppy2") == 0, qPrintable(id));
-        const bool written = fault == u"noArchiver";
-        QCOMPARE(QFileInfo::exists(folder.file(QStringLiteral("lum1201.amk"))), written);
-        QCOMPARE(QFileInfo::exists(folder.file(QStringLiteral("kuldo2.txt"))), written);
+        // The report, its note and its archive take their names together: none of them is left.
+        for (const char *name : {"lum1201.amk", "kuldo2.txt", "lum1201.arj"})
+            QVERIFY2(!QFileInfo::exists(folder.file(QString::fromLatin1(name))), name);
         const QStringList left = folderFiles(out.path());
         QVERIFY2(!left.contains(QStringLiteral("lum1201.arj")) && !left.contains(QStringLiteral("kuldo2.txt")),
                  qPrintable(left.join(u' ')));

@@ -12,6 +12,7 @@
 #include "platform/ansitext.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/fileerrors.h"
 #include "print/document.h"
 #include "print/printer.h"
 #include "tests/support/peers.h"
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QtTest>
+#include <unistd.h>
 
 using lum::data::DbFile;
 using namespace lum::fundreport;
@@ -375,6 +377,47 @@ private slots:
         for (const QString &place : {folder.path(), out.path()})
             for (const QString &f : QDir(place).entryList(QDir::Files | QDir::Hidden))
                 QVERIFY2(!f.startsWith(QStringLiteral("LUM1201.INT.")), qPrintable(f));
+    }
+
+    // A run whose working folder's file cannot take its name (a read-only
+    // earlier file, a rename the system refuses) leaves the earlier report
+    // in both folders as it was, and says why in words below its number.
+    void earlierReportStaysInBothFolders_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("read-only earlier file") << true;
+        QTest::newRow("rename refused") << false;
+    }
+    void earlierReportStaysInBothFolders()
+    {
+        QFETCH(bool, readOnly);
+        CopiedFolder folder(m_month.path());
+        QTemporaryDir out;
+        const QString name = QStringLiteral("LUM1201.INT");
+        const QByteArray earlier = "earlier report of December\r\n";
+        for (const QString &path : {folder.file(name), out.filePath(name)})
+            QVERIFY(writeWholeFile(path, earlier).ok());
+        std::unique_ptr<lum::test::ReadOnlyFile> readOnlyFile;
+        std::unique_ptr<lum::test::PinnedFile> pinned;
+        QString reason;
+        if (readOnly) {
+            readOnlyFile = std::make_unique<lum::test::ReadOnlyFile>(folder.file(name));
+            REQUIRE_PEER(readOnlyFile->ok(), "the file cannot be made read-only here (root needs a bind mount)");
+            reason = ::geteuid() == 0 ? lum::err::kReadOnlyFileSystemText : lum::err::kNoPermissionText;
+        } else {
+            pinned = std::make_unique<lum::test::PinnedFile>(folder.file(name));
+            REQUIRE_PEER(pinned->ok(), "a file cannot be mounted over itself here (needs root)");
+            reason = lum::err::kFileInUseText;
+        }
+        lum::ui::Script script;
+        const EuRunResult r = runEuReport(QStringLiteral("2010.01"), out.path() + u'/', RunFeedback{});
+        QCOMPARE(r.end, RunEnd::Failed);
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("Hiba történt az adatkiírás során!70\n") + reason});
+        COMPARE_BYTES(readFile(out.filePath(name)), earlier);
+        COMPARE_BYTES(readFile(folder.file(name)), earlier);
+        QCOMPARE(folderFiles(out.path()), QStringList{name});
+        for (const QString &f : folderFiles(folder.path()))
+            QVERIFY2(!f.startsWith(name + u'.') && !f.startsWith(QStringLiteral(".lumaren-")), qPrintable(f));
     }
 
     // The demo folder: its corrected sheet of November goes into the

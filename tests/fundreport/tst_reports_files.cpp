@@ -29,6 +29,7 @@
 #include <QtTest>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -282,7 +283,9 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("title");
-        QTest::addColumn<bool>("reportWritten"); // the complete report in the working folder
+        // The complete report in the working folder: a run that fails once its
+        // files are made leaves the earlier ones (here none) in both folders.
+        QTest::addColumn<bool>("reportWritten");
         const QString run = QStringLiteral("lumaren"), writer = QStringLiteral("Hiba mentés közben");
         QTest::newRow("no institution") << "noInstitution" << kNoInstitution << "Hiba" << false;
         // A refusal names the field that is wrong, as the institution window labels it.
@@ -310,13 +313,13 @@ private slots:
         QTest::newRow("quantity not a number") << "badQuantity"
                                                << "Hiba történt az adatkiírás során!13" << writer << false;
         QTest::newRow("archiver missing") << "noArchiver"
-                                          << "Hiba történt az adatkiírás során!53" << writer << true;
+                                          << "Hiba történt az adatkiírás során!53" << writer << false;
         QTest::newRow("archive fails its test") << "badArchive"
-                                                << "Hiba történt az adatkiírás során!75" << writer << true;
+                                                << "Hiba történt az adatkiírás során!75" << writer << false;
         // The report's archive is delivered last: a run that cannot deliver
         // its cover note leaves the earlier archive as it was, never its own.
         QTest::newRow("cover note cannot be delivered") << "noteInTheWay"
-                                                        << "Hiba történt az adatkiírás során!75" << writer << true;
+                                                        << "Hiba történt az adatkiírás során!75" << writer << false;
     }
     void failuresLeaveNoFlagAndNoHalfFile()
     {
@@ -490,7 +493,10 @@ private slots:
         QCOMPARE(requests[0].arguments,
                  (QStringList{QStringLiteral("a"), QStringLiteral("-2d"), QStringLiteral("-i"), QStringLiteral("-y"),
                               QStringLiteral("lum1201.arj.tmp"), QStringLiteral("lum1201.amb")}));
-        QCOMPARE(requests[0].workingDirectory, folder.path());
+        // A folder of its own in the working folder, which the run removes.
+        QCOMPARE(QFileInfo(requests[0].workingDirectory).absolutePath(), folder.path());
+        QVERIFY(QFileInfo(requests[0].workingDirectory).fileName().startsWith(QStringLiteral(".lumaren-pack-")));
+        QVERIFY(!QFileInfo::exists(requests[0].workingDirectory));
     }
 
     // A sheet may report 96 lines (16 records); the run above shows 97 fail.
@@ -527,21 +533,94 @@ private slots:
                  qPrintable(left.join(u' ')));
     }
 
+    // The archive meets an output folder too full for it that holds an
+    // earlier report's cover note and archive: the run fails as a full disk
+    // and the earlier pair stays together as it was (the new cover note,
+    // which would fit, never takes the earlier one's place); nothing of the
+    // run is left in either folder and no sheet is flagged.
+    void fullOutputFolderKeepsTheEarlierPair_data()
+    {
+        QTest::addColumn<bool>("correction");
+        QTest::newRow("regular report") << false;
+        QTest::newRow("correction report") << true;
+    }
+    void fullOutputFolderKeepsTheEarlierPair()
+    {
+        QFETCH(bool, correction);
+        const QString note = correction ? QStringLiteral("kuldo2.txt") : QStringLiteral("kuldo.txt");
+        const QString archive = QStringLiteral("lum1201.arj");
+        QTemporaryDir earlier;
+        QVERIFY(writeWholeFile(QDir(earlier.path()).filePath(note), "earlier cover note\r\n").ok());
+        QVERIFY(writeWholeFile(QDir(earlier.path()).filePath(archive), "earlier archive").ok());
+        // Room for the new cover note, not for an archive of two pages as well.
+        lum::test::FullFolder out(earlier.path(), 6000);
+        REQUIRE_PEER(out.ok(), "a small file system cannot be mounted here (needs root)");
+        CopiedFolder folder(m_folders->goldenMonth());
+        lum::process::StarterOverride archiver([](const lum::process::StartRequest &r) {
+            if (r.arguments.value(0) == u"a") {
+                QFile f(QDir(r.workingDirectory).filePath(r.arguments.value(4)));
+                return f.open(QIODevice::WriteOnly) && f.write(QByteArray(8000, 'a')) == 8000;
+            }
+            return r.arguments.value(0) == u"t";
+        });
+        lum::ui::Script script;
+        const QString month = QStringLiteral("2010.01");
+        const RunResult r = correction
+                                ? runCorrectionReport(month, month, QStringLiteral("2010.02"), out.path() + u'/', {})
+                                : runRegularReport(month, month, out.path() + u'/', {});
+        QCOMPARE(r.end, RunEnd::Failed);
+        QCOMPARE(r.number, int(errnum::DiskFull));
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("Hiba történt az adatkiírás során!")
+                                             + (correction ? QString() : QStringLiteral("61")) + u'\n'
+                                             + lum::err::kDiskFullText});
+        COMPARE_BYTES(readFile(QDir(out.path()).filePath(note)), QByteArray("earlier cover note\r\n"));
+        COMPARE_BYTES(readFile(QDir(out.path()).filePath(archive)), QByteArray("earlier archive"));
+        QCOMPARE(out.files(), (QStringList{QStringLiteral("1201.id"), QStringLiteral("id.txt"), note, archive}));
+        for (const QString &f : folderFiles(folder.path()))
+            QVERIFY2(!f.startsWith(QStringLiteral("lum1201.")) && !f.startsWith(QStringLiteral("kuldo"))
+                         && !f.startsWith(QStringLiteral(".lumaren-")),
+                     qPrintable(f));
+        for (const QString &id : kReported + QStringList{QStringLiteral("A010000005")})
+            QCOMPARE(flag(id, correction ? "Floppy2" : "Floppy"), 0);
+    }
+
+    // An output folder that may not be written: the write test refuses the
+    // run with its number and, on the line below, the cause in words.
+    void readOnlyOutputFolderToldInWords()
+    {
+        CopiedFolder folder(m_folders->goldenMonth());
+        QTemporaryDir out;
+        {
+            ReadOnlyFile readOnly(out.path());
+            REQUIRE_PEER(readOnly.ok(), "the folder cannot be made read-only here (root needs a bind mount)");
+            lum::ui::Script script;
+            const RunResult r =
+                runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), out.path() + u'/', {});
+            QCOMPARE(r.end, RunEnd::NotRun);
+            QCOMPARE(r.number, int(lum::err::PermissionDenied));
+            QCOMPARE(script.texts(), QStringList{QStringLiteral("Hiba történt! Leválogatás nem futtatható70\n")
+                                                 + (::geteuid() == 0 ? lum::err::kReadOnlyFileSystemText
+                                                                     : lum::err::kNoPermissionText)});
+        }
+        ::chmod(QFile::encodeName(out.path()).constData(), 0700);
+        QCOMPARE(folderFiles(out.path()), QStringList());
+    }
+
     // Files that belong together, the second of which finds no room: it is
     // told as a full disk, and neither takes its name; the earlier first
     // file stays as it was, and no temporary file is left.
     void stagedFilesTakeTheirNamesTogether()
     {
         QTemporaryDir earlier;
-        QVERIFY(writeWholeFile(QDir(earlier.path()).filePath(QStringLiteral("KULDOTPF.txt")), "earlier\r\n") == 0);
+        QVERIFY(writeWholeFile(QDir(earlier.path()).filePath(QStringLiteral("KULDOTPF.txt")), "earlier\r\n").ok());
         lum::test::FullFolder folder(earlier.path(), 6000); // room for one page of a file
         QVERIFY2(folder.ok(), "a small file system is mounted for this test (run as root, as CI does)");
         const QString first = QDir(folder.path()).filePath(QStringLiteral("KULDOTPF.txt"));
         const QString second = QDir(folder.path()).filePath(QStringLiteral("KULDOTPK.txt"));
         {
-            StagedFiles files;
-            QCOMPARE(files.stage(first, QByteArray(3000, 'f')), 0);
-            QCOMPARE(files.stage(second, QByteArray(3000, 'k')), int(errnum::DiskFull));
+            lum::files::ReplacementSet files(folder.path());
+            QVERIFY(files.stage(first, QByteArray(3000, 'f')).ok());
+            QCOMPARE(fileResult(files.stage(second, QByteArray(3000, 'k')), second, 3000).number, int(errnum::DiskFull));
             QCOMPARE(files.failedPath(), second);
         }
         QCOMPARE(folder.files(), QStringList{QStringLiteral("KULDOTPF.txt")});
@@ -556,14 +635,14 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("lum1201.amb"));
-        QVERIFY(writeWholeFile(path, QByteArray("earlier report\r\n")) == 0);
+        QVERIFY(writeWholeFile(path, QByteArray("earlier report\r\n")).ok());
         const QByteArray big(300 * 1024, 'r');
         const pid_t child = ::fork();
         if (child == 0) {
             std::signal(SIGXFSZ, SIG_IGN);
             rlimit limit{64 * 1024, 64 * 1024};
             ::setrlimit(RLIMIT_FSIZE, &limit);
-            ::_exit(writeWholeFile(path, big));
+            ::_exit(writeWholeFile(path, big).number);
         }
         int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);

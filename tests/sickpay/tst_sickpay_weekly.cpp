@@ -17,6 +17,7 @@
 #include "tests/support/files.h"
 #include "tests/support/fullfolder.h"
 #include "tests/support/lockingprocess.h"
+#include "tests/support/mountedfile.h"
 #include "tests/support/peers.h"
 #include "tests/support/workfolder.h"
 
@@ -28,6 +29,7 @@
 #include <functional>
 #include <optional>
 #include <sqlite3.h>
+#include <unistd.h>
 
 using lum::data::DbFile;
 using namespace lum::sickpay;
@@ -642,6 +644,66 @@ private slots:
         for (const QString &name : kWeeklyFiles)
             COMPARE_BYTES(readFile(m_folder->file(name)), golden(QStringLiteral("weekly/") + name));
         QCOMPARE(out.files(), QStringList{QStringLiteral("1201.id")});
+    }
+
+    // A file of the run that cannot take its name (the second of the set,
+    // whose rename the system refuses; a read-only earlier list) in the
+    // working or the output folder: every earlier file of that folder stays
+    // byte for byte, and the other folder holds one run's files; the
+    // message says why in words below the file and its number.
+    void earlierFilesStayWhenANameIsRefused_data()
+    {
+        QTest::addColumn<bool>("inOutput");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("second rename refused in the working folder") << false << "KULDOTPK.txt" << false;
+        QTest::newRow("second rename refused in the output folder") << true << "KULDOTPK.txt" << false;
+        QTest::newRow("read-only list in the working folder") << false << "KULDOTPF.txt" << true;
+        QTest::newRow("read-only report file in the output folder") << true << "k0121001.007" << true;
+    }
+    void earlierFilesStayWhenANameIsRefused()
+    {
+        QFETCH(bool, inOutput);
+        QFETCH(QString, file);
+        QFETCH(bool, readOnly);
+        QTemporaryDir out;
+        const QStringList names{QStringLiteral("KULDOTPF.txt"), QStringLiteral("KULDOTPK.txt"),
+                                QStringLiteral("k0121001.007")};
+        const auto earlier = [](const QString &name) { return ("earlier " + name + "\r\n").toLatin1(); };
+        for (const QString &folder : {m_folder->path(), out.path()})
+            for (const QString &name : names)
+                QVERIFY(lum::fundreport::writeWholeFile(QDir(folder).filePath(name), earlier(name)).ok());
+        const QString held = QDir(inOutput ? out.path() : m_folder->path()).filePath(file);
+        std::unique_ptr<lum::test::ReadOnlyFile> readOnlyFile;
+        std::unique_ptr<lum::test::PinnedFile> pinned;
+        QString reason = lum::err::kFileInUseText;
+        if (readOnly) {
+            readOnlyFile = std::make_unique<lum::test::ReadOnlyFile>(held);
+            REQUIRE_PEER(readOnlyFile->ok(), "the file cannot be made read-only here (root needs a bind mount)");
+            reason = ::geteuid() == 0 ? lum::err::kReadOnlyFileSystemText : lum::err::kNoPermissionText;
+        } else {
+            pinned = std::make_unique<lum::test::PinnedFile>(held);
+            REQUIRE_PEER(pinned->ok(), "a file cannot be mounted over itself here (needs root)");
+        }
+        const RunResult r = runReport(checked(kWeekly), out.path() + u'/', kMade);
+        if (inOutput) {
+            QCOMPARE(int(r.end), int(RunEnd::Undelivered));
+            QCOMPARE(r.message,
+                     QStringLiteral("A jelentés elkészült a munkakönyvtárban, de a kimeneti mappába nem került át:\r\n"
+                                    "k0121001.007 (70)\r\nKULDOTPF.txt (70)\r\nKULDOTPK.txt (70)\r\n")
+                         + reason);
+        } else {
+            QCOMPARE(int(r.end), int(RunEnd::Failed));
+            QCOMPARE(r.message, QStringLiteral("Hiba történt a(z) %1 írásakor! (70)\r\n").arg(file) + reason);
+        }
+        for (const QString &name : names) {
+            COMPARE_BYTES(readFile(QDir(out.path()).filePath(name)), earlier(name));
+            COMPARE_BYTES(readFile(m_folder->file(name)),
+                          inOutput ? golden(QStringLiteral("weekly/") + name) : earlier(name));
+        }
+        for (const QString &folder : {m_folder->path(), out.path()})
+            for (const QString &f : filesOf(folder))
+                QVERIFY2(!f.contains(QStringLiteral(".lumaren-")), qPrintable(f));
     }
 
     // No output folder: the working folder takes the marker; an existing

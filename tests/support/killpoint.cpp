@@ -21,6 +21,7 @@ ChildRun runUnderKillPoint(const QString &program, const QStringList &arguments,
     QTemporaryDir dir;
     const QByteArray outPath = QFile::encodeName(dir.filePath(QStringLiteral("out")));
     const QByteArray reportPath = QFile::encodeName(dir.filePath(QStringLiteral("points")));
+    const QByteArray namesPath = QFile::encodeName(dir.filePath(QStringLiteral("names")));
 
     QList<QByteArray> env;
     for (char **e = environ; *e; ++e) {
@@ -29,7 +30,7 @@ ChildRun runUnderKillPoint(const QString &program, const QStringList &arguments,
             env << entry;
     }
     env << QByteArray("LD_PRELOAD=" LUMAREN_KILLPOINT_LIBRARY) << ("LUM_KILLPOINT_REPORT=" + reportPath)
-        << ("LUM_KILLPOINT_AT=" + QByteArray::number(point.at));
+        << ("LUM_KILLPOINT_AT=" + QByteArray::number(point.at)) << ("LUM_KILLPOINT_NAMES=" + namesPath);
     if (point.diskBudget >= 0)
         env << ("LUM_DISK_BUDGET=" + QByteArray::number(point.diskBudget));
     if (point.noHardLinks)
@@ -66,6 +67,9 @@ ChildRun runUnderKillPoint(const QString &program, const QStringList &arguments,
     QFile out(QFile::decodeName(outPath));
     if (out.open(QIODevice::ReadOnly))
         result.output = QString::fromUtf8(out.readAll());
+    QFile names(QFile::decodeName(namesPath));
+    if (names.open(QIODevice::ReadOnly))
+        result.names = QString::fromUtf8(names.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QFile report(QFile::decodeName(reportPath));
     if (report.open(QIODevice::ReadOnly)) {
         const QList<QByteArray> figures = report.readAll().simplified().split(' ');

@@ -16,6 +16,8 @@ struct ChildRun {
     qint64 points = -1;  // the calls it made that change files (when it ended by itself)
     qint64 bytes = -1;   // the bytes it wrote to files (when it ended by itself)
     QString output;      // what it wrote on its standard output
+    // The calls that named a file, in order: "N call path" (N its point).
+    QStringList names;
 };
 
 struct KillPoint {

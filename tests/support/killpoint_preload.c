@@ -19,6 +19,9 @@
  *                            file named NAME (its last path component), as a
  *                            loaded machine or a slow disk may: what another
  *                            process can do just before a rename is then seen.
+ *   LUM_KILLPOINT_NAMES=F    writes a line into F for each call that gives,
+ *                            takes or removes a name (rename, link, unlink):
+ *                            its number, the call and the path it names.
  *
  * Standard input, output and error, pipes and sockets are not counted. */
 #define _GNU_SOURCE
@@ -43,6 +46,7 @@ static long killAt;
 static int noLinks;
 static const char *pauseRenameTo; /* NULL: no pause */
 static long pauseMs;
+static int namesFd = -1;
 static long long budget = -1; /* bytes the disk still takes; -1: no limit */
 static atomic_flag budgetLock = ATOMIC_FLAG_INIT;
 
@@ -57,6 +61,9 @@ __attribute__((constructor)) static void setUp(void)
     pauseRenameTo = getenv("LUM_KILLPOINT_PAUSE_RENAME_TO");
     const char *p = getenv("LUM_KILLPOINT_PAUSE_MS");
     pauseMs = p ? atol(p) : 0;
+    const char *names = getenv("LUM_KILLPOINT_NAMES");
+    if (names)
+        namesFd = open(names, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
 }
 
 #define REAL(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
@@ -79,6 +86,18 @@ static void pauseBeforeRename(const char *to)
     struct timespec left = {pauseMs / 1000, (pauseMs % 1000) * 1000000L};
     while (nanosleep(&left, &left) != 0 && errno == EINTR)
         ;
+}
+
+/* A kill point that names a file: noted before the call. */
+static void namePoint(const char *call, const char *path)
+{
+    if (namesFd >= 0) {
+        char line[4200];
+        const int length = snprintf(line, sizeof line, "%ld %s %s\n", (long)atomic_load(&calls) + 1, call, path);
+        if (length > 0)
+            REAL(write)(namesFd, line, (size_t)(length < (int)sizeof line ? length : (int)sizeof line - 1));
+    }
+    point();
 }
 
 static int regularFile(int fd)
@@ -228,35 +247,35 @@ int ftruncate64(int fd, off64_t length)
 
 int close(int fd)
 {
-    if (regularFile(fd))
+    if (fd != namesFd && regularFile(fd))
         point();
     return REAL(close)(fd);
 }
 
 int rename(const char *from, const char *to)
 {
-    point();
+    namePoint("rename", from);
     pauseBeforeRename(to);
     return REAL(rename)(from, to);
 }
 
 int renameat(int fromDir, const char *from, int toDir, const char *to)
 {
-    point();
+    namePoint("renameat", from);
     pauseBeforeRename(to);
     return REAL(renameat)(fromDir, from, toDir, to);
 }
 
 int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned int flags)
 {
-    point();
+    namePoint("renameat2", from);
     pauseBeforeRename(to);
     return REAL(renameat2)(fromDir, from, toDir, to, flags);
 }
 
 int link(const char *from, const char *to)
 {
-    point();
+    namePoint("link", to);
     if (noLinks) {
         errno = EPERM;
         return -1;
@@ -266,7 +285,7 @@ int link(const char *from, const char *to)
 
 int linkat(int fromDir, const char *from, int toDir, const char *to, int flags)
 {
-    point();
+    namePoint("linkat", to);
     if (noLinks) {
         errno = EPERM;
         return -1;
@@ -276,13 +295,13 @@ int linkat(int fromDir, const char *from, int toDir, const char *to, int flags)
 
 int unlink(const char *path)
 {
-    point();
+    namePoint("unlink", path);
     return REAL(unlink)(path);
 }
 
 int unlinkat(int dir, const char *path, int flags)
 {
-    point();
+    namePoint("unlinkat", path);
     return REAL(unlinkat)(dir, path, flags);
 }
 

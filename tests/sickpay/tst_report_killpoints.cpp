@@ -1,0 +1,199 @@
+// The reports killed at each point between the names of their files (a power
+// cut while the files take their names), each in a process of its own: the
+// next run first finds every folder holding the files of one run, the
+// earlier run's or the killed run's, never some of each, and then delivers.
+#include "../fundreport/reportfixture.h"
+
+#include "data/database.h"
+#include "platform/replaceset.h"
+#include "tests/support/killpoint.h"
+#include "tests/support/workfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using lum::data::DbFile;
+using lum::test::ChildRun;
+using lum::test::runUnderKillPoint;
+
+namespace {
+
+const QString kDriver = QStringLiteral(REPORT_DRIVER);
+
+// The bytes of the files of a set in a folder, by name.
+QList<QByteArray> contentOf(const QString &folder, const QStringList &names)
+{
+    QList<QByteArray> bytes;
+    for (const QString &name : names)
+        bytes << lum::test::readFile(QDir(folder).filePath(name));
+    return bytes;
+}
+
+QByteArray earlierBytes(const QString &name)
+{
+    return "earlier " + name.toLatin1() + "\r\n";
+}
+
+QList<QByteArray> earlierOf(const QStringList &names)
+{
+    QList<QByteArray> bytes;
+    for (const QString &name : names)
+        bytes << earlierBytes(name);
+    return bytes;
+}
+
+// What only a run under way has: temporary files, kept earlier files,
+// journals, packing folders.
+QStringList leftovers(const QString &folder)
+{
+    QStringList left;
+    for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (name.contains(QStringLiteral(".lumaren-")))
+            left << name;
+    return left;
+}
+
+// The points of a run that give, keep or remove a name, from the first
+// earlier file kept or new file named by a set to the last journal removed.
+QList<qint64> pointsBetweenNames(const QStringList &names)
+{
+    static const QRegularExpression line(QStringLiteral("^(\\d+) (\\w+) (.*)$"));
+    QList<qint64> points;
+    qint64 last = 0;
+    for (const QString &l : names) {
+        const QRegularExpressionMatch m = line.match(l);
+        if (!m.hasMatch())
+            continue;
+        const qint64 n = m.captured(1).toLongLong();
+        const QString call = m.captured(2), path = m.captured(3);
+        if (points.isEmpty()
+            && !path.contains(QStringLiteral(".lumaren-old-"))
+            && !(call == u"rename" && path.contains(QStringLiteral(".lumaren-tmp-"))))
+            continue;
+        points << n;
+        if (call == u"unlink" && path.contains(QStringLiteral("/.lumaren-set-")))
+            last = n;
+    }
+    while (!points.isEmpty() && points.last() > last)
+        points.removeLast();
+    return points;
+}
+
+} // namespace
+
+class TestReportKillPoints : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_prepared;
+
+    // A working folder with the data and an output folder, both holding an
+    // earlier run's files of the set.
+    std::pair<QString, QString> folders(const QString &root, const QStringList &workNames, const QStringList &outNames)
+    {
+        const QString work = root + QStringLiteral("/work"), out = root + QStringLiteral("/out");
+        QDir().mkpath(work);
+        QDir().mkpath(out);
+        for (const QString &name : QDir(m_prepared.path()).entryList(QDir::Files))
+            QFile::copy(QDir(m_prepared.path()).filePath(name), QDir(work).filePath(name));
+        for (const auto &[folder, names] : {std::pair{work, workNames}, std::pair{out, outNames}})
+            for (const QString &name : names) {
+                QFile f(QDir(folder).filePath(name));
+                if (f.open(QIODevice::WriteOnly))
+                    f.write(earlierBytes(name));
+            }
+        return {work, out};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        lum::test::WorkFolder folder;
+        lum::test::reports::insertGoldenMonth();
+        lum::data::exec(DbFile::Lummod, QStringLiteral("INSERT INTO ORVOSOK (ORVKOD, NEV) VALUES ('12345', 'Dr. Kovács Éva')"));
+        lum::data::closeAll();
+        for (const QString &name : QDir(folder.path()).entryList(QDir::Files))
+            QVERIFY(QFile::copy(folder.file(name), QDir(m_prepared.path()).filePath(name)));
+    }
+
+    void killBetweenNames_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("workNames");
+        QTest::addColumn<QStringList>("outNames");
+        QTest::addColumn<bool>("noHardLinks");
+        const QStringList weekly{QStringLiteral("KULDOTPF.txt"), QStringLiteral("KULDOTPK.txt"),
+                                 QStringLiteral("k0121001.007")};
+        const QStringList regularWork{QStringLiteral("lum1201.amb"), QStringLiteral("kuldo.txt"),
+                                      QStringLiteral("lum1201.arj")};
+        const QStringList regularOut{QStringLiteral("kuldo.txt"), QStringLiteral("lum1201.arj")};
+        QTest::newRow("weekly sick-pay report") << "weekly" << weekly << weekly << false;
+        QTest::newRow("regular report") << "regular" << regularWork << regularOut << false;
+        QTest::newRow("correction report")
+            << "correction"
+            << QStringList{QStringLiteral("lum1201.amk"), QStringLiteral("kuldo2.txt"), QStringLiteral("lum1201.arj")}
+            << QStringList{QStringLiteral("kuldo2.txt"), QStringLiteral("lum1201.arj")} << false;
+        // The earlier files are then kept by renaming them aside.
+        QTest::newRow("regular report without hard links") << "regular" << regularWork << regularOut << true;
+    }
+    void killBetweenNames()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, workNames);
+        QFETCH(QStringList, outNames);
+        QFETCH(bool, noHardLinks);
+        // In memory where there is such a file system: a kill stops the
+        // process, never the system, and the runs' many flushes stay quick.
+        QTemporaryDir root(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/lumaren-kill-XXXXXX")
+                                                                      : QDir::tempPath() + QStringLiteral("/lumaren-kill-XXXXXX"));
+        const lum::test::KillPoint whole{0, -1, noHardLinks};
+        const auto [work, out] = folders(root.filePath(QStringLiteral("whole")), workNames, outNames);
+        const ChildRun run = runUnderKillPoint(kDriver, {kind, work, out}, whole);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        const QList<QByteArray> newWork = contentOf(work, workNames), newOut = contentOf(out, outNames);
+        QVERIFY(newWork != earlierOf(workNames));
+        QVERIFY(newOut != earlierOf(outNames));
+        const QList<qint64> points = pointsBetweenNames(run.names);
+        QVERIFY2(points.size() >= workNames.size() + outNames.size(), qPrintable(run.names.join(u'\n')));
+
+        int earlierKept = 0, newNamed = 0;
+        for (const qint64 n : points) {
+            const QString where = QStringLiteral("kill point %1 of %2").arg(n).arg(run.points);
+            const auto [w, o] = folders(root.filePath(QStringLiteral("kill-%1").arg(n)), workNames, outNames);
+            QVERIFY2(runUnderKillPoint(kDriver, {kind, w, o}, {n, -1, noHardLinks}).killed, qPrintable(where));
+            // What the next run does first.
+            lum::files::recoverSets(w);
+            // One run's files in each folder; the output folder's are the
+            // new ones only where the working folder's are.
+            const QList<QByteArray> atWork = contentOf(w, workNames), atOut = contentOf(o, outNames);
+            const bool workNew = atWork == newWork, outNew = atOut == newOut;
+            QVERIFY2(workNew || atWork == earlierOf(workNames), qPrintable(where));
+            QVERIFY2(outNew || atOut == earlierOf(outNames), qPrintable(where));
+            QVERIFY2(workNew || !outNew, qPrintable(where));
+            if (kind != u"weekly") // one set: both folders, or neither
+                QVERIFY2(workNew == outNew, qPrintable(where));
+            (outNew ? newNamed : earlierKept) += 1;
+            // Only what a run killed before its names leaves: its temporary
+            // files and packing folder, which the next run's writes remove.
+            for (const QString &folder : {w, o})
+                for (const QString &left : leftovers(folder))
+                    QVERIFY2(left.startsWith(QStringLiteral(".lumaren-pack-")) || left.contains(QStringLiteral(".lumaren-tmp-")),
+                             qPrintable(where + u' ' + left));
+            // The next run delivers its files whole.
+            const ChildRun again = runUnderKillPoint(kDriver, {kind, w, o}, whole);
+            QVERIFY2(again.exitCode == 0, qPrintable(where + u'\n' + again.output));
+            QVERIFY2(contentOf(w, workNames) == newWork && contentOf(o, outNames) == newOut, qPrintable(where));
+            for (const QString &folder : {w, o})
+                QVERIFY2(leftovers(folder).isEmpty(), qPrintable(where + u' ' + leftovers(folder).join(u' ')));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        // The kills met both sides of the names.
+        QVERIFY(earlierKept > 0);
+        QVERIFY(newNamed > 0);
+    }
+};
+
+QTEST_MAIN(TestReportKillPoints)
+#include "tst_report_killpoints.moc"
