@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "exchange/accessconversion.h"
+#include "fundreport/fundfiles.h"
 #include "sheet/closinglinks.h"
 
 namespace lum::app {
@@ -8,7 +9,12 @@ namespace lum::app {
 lum::shell::StartUpSteps startUpSteps()
 {
     lum::shell::StartUpSteps steps;
-    steps.beforeWindow = [] { lum::exchange::convertWorkingFolderAtStart(); };
+    steps.beforeWindow = [] {
+        // Report files a run killed between their names (a power cut) are
+        // settled first, so the folders hold one run's files from the start.
+        lum::fundreport::settleKilledRuns();
+        lum::exchange::convertWorkingFolderAtStart();
+    };
     // On a large folder of an earlier version the work-out takes seconds.
     steps.onScreen = [] { lum::sheet::zarasKapcsolatokElokesziteseProba(); };
     steps.onScreenText = QStringLiteral("A lezáró adatlapok és a táppénzes esetek kapcsolatainak előkészítése...");

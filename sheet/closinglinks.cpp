@@ -923,10 +923,9 @@ bool zarasKapcsolatokElokesziteseProba(lum::data::DbError *hiba)
         const QSqlDatabase db = lum::data::db(DbFile::Lumdata);
         // Never a wait for another program here, not even for the look at
         // the schema: what is to be done is done the next time the file is
-        // free.
-        sqlite3 *handle = lum::data::handleOf(db);
-        lum::data::waitForLocks(handle, 0);
-        const auto vissza = qScopeGuard([handle] { lum::data::waitForLocks(handle, lum::data::kBusyTimeoutMs); });
+        // free. The connection's own wait (shortened by a run around this
+        // step) is left as it was.
+        const lum::data::NoLockWaits nemVar;
         if (const std::optional<Kor> kor = teendo(db))
             elokeszites(db, *kor);
         return true;

@@ -4,8 +4,8 @@
 // earlier run's or the killed run's, never some of each, and then delivers.
 #include "../fundreport/reportfixture.h"
 
+#include "app/startup.h"
 #include "data/database.h"
-#include "platform/replaceset.h"
 #include "tests/support/killpoint.h"
 #include "tests/support/workfolder.h"
 
@@ -162,8 +162,10 @@ private slots:
             const QString where = QStringLiteral("kill point %1 of %2").arg(n).arg(run.points);
             const auto [w, o] = folders(root.filePath(QStringLiteral("kill-%1").arg(n)), workNames, outNames);
             QVERIFY2(runUnderKillPoint(kDriver, {kind, w, o}, {n, -1, noHardLinks}).killed, qPrintable(where));
-            // What the next run does first.
-            lum::files::recoverSets(w);
+            // What the next start of the program does first (every report
+            // run does the same before its files).
+            lum::data::setWorkingFolder(w);
+            lum::app::startUpSteps().beforeWindow();
             // One run's files in each folder; the output folder's are the
             // new ones only where the working folder's are.
             const QList<QByteArray> atWork = contentOf(w, workNames), atOut = contentOf(o, outNames);
