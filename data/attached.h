@@ -72,10 +72,5 @@ QStringList leftOnConnections();
 void detachLeftBehind(sqlite3 *handle) noexcept;
 // Forgets a connection about to be closed.
 void forgetAttached(sqlite3 *handle) noexcept;
-// Whether a pump (progress.h) lives on the connection, letting events through
-// now or not.
-bool hasPump(sqlite3 *handle);
-// The name of the program's connection to a file of the working folder.
-QString connectionName(DbFile file);
 
 } // namespace lum::data

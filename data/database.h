@@ -39,6 +39,8 @@ inline constexpr DbFile kSuppliedFiles[] = {
 };
 
 QString fileName(DbFile file);
+// The name of the program's connection to a file of the working folder.
+QString connectionName(DbFile file);
 
 // A database error, with the original's error number where one applies
 // (53 for a missing file, 70 for a file another program holds locked) and

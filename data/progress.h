@@ -85,6 +85,8 @@ private:
 // connection until it returns.
 bool isPumping(const QSqlDatabase &database);
 bool isPumping(sqlite3 *handle);
+// Whether a pump lives on the connection, letting events through now or not.
+bool hasPump(sqlite3 *handle);
 
 // Runs work that needs the connection once no statement of it is letting
 // events through: at once when none is; otherwise it waits until the pump's

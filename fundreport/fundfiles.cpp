@@ -107,6 +107,9 @@ FileResult writeWholeFile(const QString &path, const QByteArray &bytes)
     return {};
 }
 
+namespace {
+
+// Reads a file whole (the archive the archiver made).
 FileResult readWholeFile(const QString &path, QByteArray &bytes)
 {
     QFile in(path);
@@ -117,6 +120,8 @@ FileResult readWholeFile(const QString &path, QByteArray &bytes)
         return {lum::err::errorNumberFor(in.error(), path), 0};
     return {};
 }
+
+} // namespace
 
 lum::files::ReplacementSet reportFileSet()
 {

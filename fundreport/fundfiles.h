@@ -80,8 +80,6 @@ FileResult createEmptyFile(const QString &path);
 // every byte is on the disk: a failed write leaves the previous file (or
 // none), never a part.
 FileResult writeWholeFile(const QString &path, const QByteArray &bytes);
-// Reads a file whole, for a copy of it.
-FileResult readWholeFile(const QString &path, QByteArray &bytes);
 // The set of files a report run replaces together (files::ReplacementSet),
 // its journal in the working folder: a run killed between the names is
 // settled by the next run's first set.

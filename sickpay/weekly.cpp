@@ -298,6 +298,9 @@ RunResult runReport(const RunInput &input, const QString &outputFolder, const QD
     const QString work = lum::data::workingFolder();
     // The files of a run killed between their names are made one run's first.
     lum::fundreport::settleKilledRuns();
+    // The run's files by name, as written into the working folder and then
+    // copied into the output folder.
+    QList<std::pair<QString, QByteArray>> files;
     try {
         // Leval_tp holds this run's rows or, when anything fails, the last run's.
         QList<Case> begun, closed;
@@ -342,7 +345,7 @@ RunResult runReport(const RunInput &input, const QString &outputFolder, const QD
             lines << recordLine(row);
             progress(QStringLiteral("Lemezre írás: "), ++done, result.rows);
         }
-        const QList<std::pair<QString, QByteArray>> files{
+        files = {
             {kBegunList, lum::text::crlfLines(listLines(Step::Begun, input, made, begun))},
             {kClosedList, lum::text::crlfLines(listLines(Step::Closed, input, made, closed))},
             {result.reportFile, lum::text::crlfLines(lines)}};
@@ -391,17 +394,13 @@ RunResult runReport(const RunInput &input, const QString &outputFolder, const QD
     const QString outFolder = QFileInfo(out).canonicalFilePath();
     if (outFolder.isEmpty() || outFolder != QFileInfo(work).canonicalFilePath()) {
         const QStringList names{result.reportFile, kBegunList, kClosedList};
-        lum::fundreport::FileResult copied;
         lum::fundreport::NamedBytes copies;
-        for (const QString &name : names) {
-            QByteArray bytes;
-            if (copied.ok())
-                copied = lum::fundreport::readWholeFile(inFolder(work, name), bytes);
-            copies.append({inFolder(out, name), bytes});
-        }
+        for (const QString &name : names)
+            for (const auto &[made, bytes] : files)
+                if (made == name)
+                    copies.append({inFolder(out, name), bytes});
         lum::files::ReplacementSet set = lum::fundreport::reportFileSet();
-        if (copied.ok())
-            copied = lum::fundreport::replaceTogether(set, copies);
+        const lum::fundreport::FileResult copied = lum::fundreport::replaceTogether(set, copies);
         if (!copied.ok())
             for (const QString &name : names)
                 failed(name, copied);
