@@ -11,8 +11,9 @@ lum::shell::StartUpSteps startUpSteps()
     lum::shell::StartUpSteps steps;
     steps.beforeWindow = [] {
         // Report files a run killed between their names (a power cut) are
-        // settled first, so the folders hold one run's files from the start.
-        lum::fundreport::settleKilledRuns();
+        // settled first, so the folders hold one run's files from the start;
+        // the user learns which wait for a medium taken out.
+        lum::fundreport::tellWaitingSets(lum::fundreport::settleKilledRuns());
         lum::exchange::convertWorkingFolderAtStart();
     };
     // On a large folder of an earlier version the work-out takes seconds.

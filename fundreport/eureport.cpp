@@ -396,7 +396,8 @@ EuRunResult runEuReport(const QString &month, const std::optional<QString> &outp
     const QString delivered = inFolder(*folder, name);
     FileResult done;
     lum::process::runBeside([&] { done = fileResult(streamed.commit(), streamed.failedPath(), bytes.size()); });
-    if (!done.ok())
+    if (!done.ok()) {
+        const QStringList keptAt = streamed.keptPaths();
         done = withRetry([&]() -> FileResult {
             files::ReplacementSet whole = reportFileSet();
             NamedBytes files{{path, bytes}};
@@ -404,6 +405,9 @@ EuRunResult runEuReport(const QString &month, const std::optional<QString> &outp
                 files.prepend({delivered, bytes});
             return replaceTogether(whole, files);
         });
+        if (done.keptAt.isEmpty())
+            done.keptAt = keptAt;
+    }
     if (!done.ok()) {
         result.end = RunEnd::Failed;
         result.number = done.number;

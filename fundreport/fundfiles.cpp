@@ -128,9 +128,33 @@ lum::files::ReplacementSet reportFileSet()
     return lum::files::ReplacementSet(lum::data::workingFolder());
 }
 
-void settleKilledRuns()
+QList<lum::files::WaitingSet> settleKilledRuns()
 {
-    lum::files::recoverSets(lum::data::workingFolder());
+    return lum::files::recoverSets(lum::data::workingFolder());
+}
+
+void tellWaitingSets(const QList<lum::files::WaitingSet> &waiting)
+{
+    QStringList folders, journals;
+    for (const lum::files::WaitingSet &w : waiting) {
+        if (w.folder.isEmpty())
+            journals << QDir::toNativeSeparators(w.journal);
+        else
+            folders << QDir::toNativeSeparators(w.folder) + QStringLiteral(": ") + w.files.join(QStringLiteral(", "));
+    }
+    QStringList parts;
+    if (!folders.isEmpty())
+        parts << QStringLiteral("Egy megszakadt jelentéskészítés fájljai arra a lemezre várnak, amelyre a jelentés "
+                                "készült:\n")
+                     + folders.join(u'\n')
+                     + QStringLiteral("\nA mappa most nem érhető el, vagy másik lemez van a helyén. Helyezze be azt a "
+                                      "lemezt, majd indítsa újra a programot!");
+    if (!journals.isEmpty())
+        parts << QStringLiteral("Egy megszakadt jelentéskészítés naplója nem olvasható:\n") + journals.join(u'\n')
+                     + QStringLiteral("\nA munkakönyvtár és a kimeneti mappa jelentésfájljai két futásból is "
+                                      "származhatnak: készítse el újra a jelentést, majd törölje a naplót!");
+    if (!parts.isEmpty())
+        lum::ui::msgBox(parts.join(QStringLiteral("\n\n")), lum::ui::OkOnly | int(lum::ui::Exclamation));
 }
 
 FileResult replaceTogether(lum::files::ReplacementSet &set, const NamedBytes &files)
@@ -138,21 +162,28 @@ FileResult replaceTogether(lum::files::ReplacementSet &set, const NamedBytes &fi
     for (const auto &[path, bytes] : files)
         if (const FileResult r = fileResult(set.stage(path, bytes), path, bytes.size()); !r.ok())
             return r;
-    return fileResult(set.commit(), set.failedPath());
+    FileResult result = fileResult(set.commit(), set.failedPath());
+    result.keptAt = set.keptPaths();
+    return result;
 }
 
 FileResult withRetry(const std::function<FileResult()> &operation)
 {
     constexpr int kTries = 5;
     FileResult result;
+    QStringList keptAt; // earlier files an attempt left aside stay named
     for (int attempt = 0; attempt < kTries; ++attempt) {
         // Beside the window: a large file's write and sync to the disk take a
         // noticeable part of a second, in which the window repaints.
         lum::process::runBeside([&] { result = operation(); });
+        if (keptAt.isEmpty())
+            keptAt = result.keptAt;
         if (result.number != lum::err::PermissionDenied)
-            return result;
+            break;
         QCoreApplication::processEvents();
     }
+    if (!result.ok() && result.keptAt.isEmpty())
+        result.keptAt = keptAt;
     return result;
 }
 
@@ -270,7 +301,17 @@ QString fileErrorReason(int number, int error)
 
 QString fileErrorReason(const FileResult &result)
 {
-    return fileErrorReason(result.number, result.error);
+    QString reason = fileErrorReason(result.number, result.error);
+    if (!result.keptAt.isEmpty()) {
+        QStringList kept;
+        for (const QString &path : result.keptAt)
+            kept << QDir::toNativeSeparators(path);
+        reason += (reason.isEmpty() ? QString() : QStringLiteral("\n"))
+                  + (kept.size() == 1 ? QStringLiteral("Az előző fájl megmaradt, de más néven: ")
+                                      : QStringLiteral("Az előző fájlok megmaradtak, de más néven: "))
+                  + kept.join(QStringLiteral(", "));
+    }
+    return reason;
 }
 
 void showRunFailure(int number, QWidget *parent)

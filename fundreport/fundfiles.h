@@ -67,6 +67,9 @@ QString inFolder(const QString &folder, const QString &name);
 struct FileResult {
     int number = 0;
     int error = 0;
+    // Where the earlier files stay that a failed set could not put back
+    // under their names (files::ReplacementSet::keptPaths); empty when none.
+    QStringList keptAt = {};
     bool ok() const { return number == 0; }
 };
 // The number of a failed step of a file written through a temporary file
@@ -85,8 +88,13 @@ FileResult writeWholeFile(const QString &path, const QByteArray &bytes);
 // settled by the next run's first set.
 lum::files::ReplacementSet reportFileSet();
 // Settles the sets of a run killed between their names (files::recoverSets
-// of the working folder): every report run does so first.
-void settleKilledRuns();
+// of the working folder): every report run does so first. The sets kept for
+// a later start (a medium taken out, a journal that cannot be read).
+QList<lum::files::WaitingSet> settleKilledRuns();
+// Tells the user in one message which report files wait for which folder
+// (the medium they were written to) and which journal cannot be read;
+// nothing when none does. The start does so once.
+void tellWaitingSets(const QList<lum::files::WaitingSet> &waiting);
 // Writes the files (path and bytes) into the set in their order and gives
 // them their names together; the first failure (the set's failedPath).
 using NamedBytes = QList<std::pair<QString, QByteArray>>;
@@ -119,7 +127,8 @@ void removeArchiverLeftovers(const QString &folder);
 // What a user reads of a file error's cause: the system's reason in words
 // where its errno tells it (no permission, a read-only file system, a full
 // disk: err::reasonOf), otherwise the full-disk text for 61. Empty where
-// neither tells the cause: the number then stands alone.
+// neither tells the cause: the number then stands alone. For a result with
+// earlier files kept aside, a line naming where they are follows.
 QString fileErrorReason(int number, int error = 0);
 QString fileErrorReason(const FileResult &result);
 

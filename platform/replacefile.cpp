@@ -145,6 +145,8 @@ bool Replacement::write(const char *bytes, qsizetype size)
         done += n;
     }
     m_written += size;
+    if (m_sum)
+        m_sum->addData(QByteArrayView(bytes, size));
     // The disk starts on what has come so far, so that the flush at the end
     // waits for little more than the last part.
     constexpr qint64 kFlushEvery = qint64(1) << 20;
@@ -153,6 +155,17 @@ bool Replacement::write(const char *bytes, qsizetype size)
         m_flushedTo = m_written;
     }
     return true;
+}
+
+void Replacement::sumAsWritten()
+{
+    if (!m_sum)
+        m_sum = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
+}
+
+QByteArray Replacement::sum() const
+{
+    return m_sum ? m_sum->result() : QByteArray();
 }
 
 ReplaceResult Replacement::finish()

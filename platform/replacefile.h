@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QString>
+#include <memory>
 
 #include <sys/types.h>
 
@@ -60,6 +62,12 @@ public:
     // system's encoding; the temporary's empty when it could not be made.
     const QByteArray &target() const { return m_target; }
     const QByteArray &temporary() const { return m_temporary; }
+    // Asked before the first write: the bytes are summed (SHA-256) as they
+    // come, so that the file can later be told by what it holds.
+    void sumAsWritten();
+    // The sum of the bytes written (empty unless asked) and their count.
+    QByteArray sum() const;
+    qint64 written() const { return m_written; }
 
 private:
     ReplaceResult fail(Step step);
@@ -69,6 +77,7 @@ private:
     int m_fd = -1;
     qint64 m_flushedTo = 0; // bytes the disk was told to write
     qint64 m_written = 0;
+    std::unique_ptr<QCryptographicHash> m_sum;
     bool m_committed = false;
     ReplaceResult m_result;
 };

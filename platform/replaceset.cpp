@@ -1,11 +1,15 @@
 #include "platform/replaceset.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSet>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,27 +19,41 @@ namespace lum::files {
 namespace {
 
 constexpr char kJournalPrefix[] = ".lumaren-set-";
+constexpr char kTemporaryInfix[] = ".lumaren-tmp-";
 constexpr char kKeptInfix[] = ".lumaren-old-";
-constexpr char kJournalHeader[] = "lumaren-set 1";
+constexpr char kNamesNote[] = ".names"; // beside the journal: names are being given
+constexpr char kDoneNote[] = ".done";   // beside the journal: the names are settled
+constexpr char kJournalHeader[] = "lumaren-set 2";
 constexpr char kJournalEnd[] = "end";
+constexpr int kSuffixChars = 6; // what mkstemp puts in place of "XXXXXX"
+constexpr int kIdChars = 16;
 
 // One file of a set as its journal lists it.
 struct Named {
-    QByteArray temporary, target, kept; // kept: empty when there was no earlier file
-    dev_t device = 0;                   // the new file: the temporary's identity, which its name keeps
-    ino_t inode = 0;
+    int folder = 0;    // the set's folder it is in
+    QByteArray name;   // its name there
+    QByteArray suffix; // the six characters of its temporary name, which its kept name shares
+    qint64 newSize = 0;
+    QByteArray newSum;
+    bool hadEarlier = false;
+    qint64 earlierSize = 0;
+    QByteArray earlierSum;
+    // The names made of the above in the folder.
+    QByteArray target, temporary, kept;
+};
+
+// A set as its journal lists it: its id, its folders (the first the
+// journal's own) and its files.
+struct Journal {
+    QByteArray id;
+    QList<QByteArray> folders;
+    std::vector<Named> files;
 };
 
 bool exists(const QByteArray &path)
 {
     struct stat st {};
     return ::lstat(path.constData(), &st) == 0;
-}
-
-bool isNew(const Named &n)
-{
-    struct stat st {};
-    return ::stat(n.target.constData(), &st) == 0 && st.st_dev == n.device && st.st_ino == n.inode;
 }
 
 bool sameFile(const QByteArray &a, const QByteArray &b)
@@ -45,10 +63,51 @@ bool sameFile(const QByteArray &a, const QByteArray &b)
            && x.st_ino == y.st_ino;
 }
 
+// The SHA-256 sum of a file's bytes; empty when it cannot be read.
+QByteArray sumOf(const QByteArray &path)
+{
+    QFile file(QFile::decodeName(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash sum(QCryptographicHash::Sha256);
+    if (!sum.addData(&file))
+        return {};
+    return sum.result();
+}
+
+// Whether the file holds these bytes: its size, then its sum.
+bool holds(const QByteArray &path, qint64 size, const QByteArray &sum)
+{
+    struct stat st {};
+    return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == size && sumOf(path) == sum;
+}
+
+bool holdsNew(const Named &n)
+{
+    return holds(n.target, n.newSize, n.newSum);
+}
+
+bool holdsEarlier(const Named &n)
+{
+    return n.hadEarlier && holds(n.target, n.earlierSize, n.earlierSum);
+}
+
 QByteArray folderOf(const QByteArray &path)
 {
     const qsizetype slash = path.lastIndexOf('/');
     return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+QByteArray inFolder(const QByteArray &folder, const QByteArray &name)
+{
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+// The folder's path with every link followed; as given when it has none.
+QByteArray canonicalFolder(const QByteArray &folder)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(folder.constData(), resolved) ? QByteArray(resolved) : folder;
 }
 
 // Makes the names given or taken in a folder last across a power cut.
@@ -61,40 +120,68 @@ void syncFolder(const QByteArray &folder)
     }
 }
 
-void syncFolders(const std::vector<Named> &files, const QByteArray &journalFolder)
+void syncFolders(const Journal &journal)
 {
-    QSet<QByteArray> folders{journalFolder};
-    for (const Named &n : files)
-        folders.insert(folderOf(n.target));
-    for (const QByteArray &f : folders)
+    for (const QByteArray &f : journal.folders)
         syncFolder(f);
+}
+
+// A set's paths: its journal and the notes and markers named after it.
+struct SetPaths {
+    QByteArray journal, namesNote, doneNote;
+    QList<QByteArray> markers; // by folder; the journal's folder has none
+};
+
+SetPaths pathsOf(const QByteArray &journalPath, const Journal &journal)
+{
+    SetPaths p{journalPath, journalPath + kNamesNote, journalPath + kDoneNote, {}};
+    const QByteArray markerName = journalPath.mid(journalPath.lastIndexOf('/') + 1) + '.' + journal.id;
+    for (qsizetype i = 0; i < journal.folders.size(); ++i)
+        p.markers << (i == 0 ? QByteArray() : inFolder(journal.folders[i], markerName));
+    return p;
+}
+
+void makeNames(Journal &journal)
+{
+    for (Named &n : journal.files) {
+        n.target = inFolder(journal.folders[n.folder], n.name);
+        n.temporary = n.target + kTemporaryInfix + n.suffix;
+        n.kept = n.hadEarlier ? n.target + kKeptInfix + n.suffix : QByteArray();
+    }
 }
 
 // Puts the earlier files back and takes the new ones away, whatever part of
 // the names was given: each earlier file kept goes back under its name unless
 // the name holds a file of another program by now; a new file with no earlier
-// one goes; the temporary files go.
-void putBack(const std::vector<Named> &files)
+// one goes; the temporary files go. A kept name goes only when the file under
+// the name is the earlier one (a second name of it, or its very bytes); an
+// earlier file that could not go back stays under its kept name; those
+// names are returned.
+QStringList putBack(const Journal &journal)
 {
-    for (const Named &n : files) {
+    QStringList stay;
+    for (const Named &n : journal.files) {
         if (!n.kept.isEmpty() && exists(n.kept)) {
-            if (!exists(n.target) || isNew(n) || sameFile(n.target, n.kept))
+            if (!exists(n.target) || holdsNew(n) || sameFile(n.target, n.kept) || holdsEarlier(n))
                 ::rename(n.kept.constData(), n.target.constData());
             // Two names of one file: the rename leaves both.
-            if (exists(n.kept))
+            if (exists(n.kept) && (sameFile(n.target, n.kept) || holdsEarlier(n)))
                 ::unlink(n.kept.constData());
-        } else if (n.kept.isEmpty() && isNew(n)) {
+            if (exists(n.kept))
+                stay << QFile::decodeName(n.kept);
+        } else if (!n.hadEarlier && holdsNew(n)) {
             ::unlink(n.target.constData());
         }
         if (exists(n.temporary))
             ::unlink(n.temporary.constData());
     }
+    return stay;
 }
 
 // Every new file has its name: only the earlier files kept are left to go.
-void letGo(const std::vector<Named> &files)
+void letGo(const Journal &journal)
 {
-    for (const Named &n : files) {
+    for (const Named &n : journal.files) {
         if (!n.kept.isEmpty() && exists(n.kept))
             ::unlink(n.kept.constData());
         if (exists(n.temporary))
@@ -102,47 +189,139 @@ void letGo(const std::vector<Named> &files)
     }
 }
 
-QByteArray journalText(const std::vector<Named> &files)
+// The names are settled (or were never given): the note says so, then the
+// set's temporary files, its markers and its journal go, the note last.
+void finish(const Journal &journal, const SetPaths &paths)
+{
+    if (::rename(paths.namesNote.constData(), paths.doneNote.constData()) != 0) {
+        const int fd = ::open(paths.doneNote.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    syncFolder(journal.folders[0]);
+    for (const Named &n : journal.files)
+        if (exists(n.temporary))
+            ::unlink(n.temporary.constData());
+    for (const QByteArray &marker : paths.markers)
+        if (!marker.isEmpty())
+            ::unlink(marker.constData());
+    syncFolders(journal);
+    ::unlink(paths.journal.constData());
+    syncFolder(journal.folders[0]);
+    ::unlink(paths.doneNote.constData());
+    syncFolder(journal.folders[0]);
+}
+
+QByteArray sizeField(bool present, qint64 size)
+{
+    return present ? QByteArray::number(size) : QByteArray();
+}
+
+QByteArray journalText(const Journal &journal)
 {
     QByteArray text = QByteArray(kJournalHeader) + '\n';
-    for (const Named &n : files)
-        for (const QByteArray &field :
-             {n.temporary, n.target, n.kept, QByteArray::number(qulonglong(n.device)), QByteArray::number(qulonglong(n.inode))})
-            text += field + '\0';
+    QList<QByteArray> fields{journal.id, QByteArray::number(journal.folders.size())};
+    fields += journal.folders;
+    for (const Named &n : journal.files)
+        fields << QByteArray::number(n.folder) << n.name << n.suffix << QByteArray::number(n.newSize)
+               << n.newSum.toHex() << sizeField(n.hadEarlier, n.earlierSize) << n.earlierSum.toHex();
+    for (const QByteArray &field : fields)
+        text += field + '\0';
     return text + kJournalEnd + '\n';
 }
 
-// The files of a journal; nothing when it is not whole (a run killed while it
-// wrote it had changed nothing yet).
-std::optional<std::vector<Named>> readJournal(const QByteArray &text)
+bool isHex(const QByteArray &text, qsizetype length)
+{
+    if (text.size() != length)
+        return false;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+
+bool isSuffix(const QByteArray &text)
+{
+    if (text.size() != kSuffixChars)
+        return false;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            return false;
+    return true;
+}
+
+// A name in a folder, never a path: no slash, not "." or "..".
+bool isPlainName(const QByteArray &name)
+{
+    return !name.isEmpty() && !name.contains('/') && name != "." && name != "..";
+}
+
+bool isFolderPath(const QByteArray &path)
+{
+    return path.startsWith('/') && QFile::encodeName(QDir::cleanPath(QFile::decodeName(path))) == path;
+}
+
+std::optional<qint64> sizeOf(const QByteArray &field)
+{
+    bool ok = false;
+    const qint64 size = field.toLongLong(&ok);
+    return ok && size >= 0 ? std::optional(size) : std::nullopt;
+}
+
+// The set a journal lists; nothing when it is not whole or names anything
+// but plain names in its own folders.
+std::optional<Journal> readJournal(const QByteArray &text)
 {
     const QByteArray header = QByteArray(kJournalHeader) + '\n';
     const QByteArray end = QByteArray(kJournalEnd) + '\n';
-    if (!text.startsWith(header) || !text.endsWith(end))
+    if (!text.startsWith(header) || !text.endsWith(end) || text.size() < header.size() + end.size())
         return std::nullopt;
     const QByteArray body = text.mid(header.size(), text.size() - header.size() - end.size());
     QList<QByteArray> fields = body.split('\0');
-    if (fields.isEmpty() || !fields.takeLast().isEmpty() || fields.size() % 5 != 0)
+    if (fields.size() < 3 || !fields.takeLast().isEmpty())
         return std::nullopt;
-    std::vector<Named> files;
-    for (qsizetype i = 0; i < fields.size(); i += 5) {
-        Named n{fields[i], fields[i + 1], fields[i + 2], dev_t(fields[i + 3].toULongLong()),
-                ino_t(fields[i + 4].toULongLong())};
-        if (n.temporary.isEmpty() || n.target.isEmpty())
+    Journal journal;
+    journal.id = fields.takeFirst();
+    bool ok = false;
+    const int folders = fields.takeFirst().toInt(&ok);
+    if (!isHex(journal.id, kIdChars) || !ok || folders < 1 || fields.size() < folders)
+        return std::nullopt;
+    journal.folders = fields.mid(0, folders);
+    fields.remove(0, folders);
+    for (const QByteArray &f : journal.folders)
+        if (!isFolderPath(f))
             return std::nullopt;
-        files.push_back(n);
+    constexpr int kFields = 7;
+    if (fields.isEmpty() || fields.size() % kFields != 0)
+        return std::nullopt;
+    for (qsizetype i = 0; i < fields.size(); i += kFields) {
+        Named n;
+        n.folder = fields[i].toInt(&ok);
+        n.name = fields[i + 1];
+        n.suffix = fields[i + 2];
+        const std::optional<qint64> newSize = sizeOf(fields[i + 3]);
+        n.newSum = QByteArray::fromHex(fields[i + 4]);
+        n.hadEarlier = !fields[i + 5].isEmpty();
+        const std::optional<qint64> earlierSize = n.hadEarlier ? sizeOf(fields[i + 5]) : std::optional<qint64>(0);
+        n.earlierSum = QByteArray::fromHex(fields[i + 6]);
+        if (!ok || n.folder < 0 || n.folder >= folders || !isPlainName(n.name) || !isSuffix(n.suffix) || !newSize
+            || !earlierSize || !isHex(fields[i + 4], 64) || (n.hadEarlier ? !isHex(fields[i + 6], 64) : !fields[i + 6].isEmpty()))
+            return std::nullopt;
+        n.newSize = *newSize;
+        n.earlierSize = *earlierSize;
+        journal.files.push_back(n);
     }
-    return files;
+    return journal;
 }
 
 // Writes the journal flushed to the disk; its path, or empty with errno set.
-QByteArray writeJournal(const QByteArray &folder, const std::vector<Named> &files)
+QByteArray writeJournal(const Journal &journal)
 {
-    QByteArray path = folder + '/' + kJournalPrefix + "XXXXXX";
+    QByteArray path = inFolder(journal.folders[0], QByteArray(kJournalPrefix) + "XXXXXX");
     const int fd = ::mkostemp(path.data(), O_CLOEXEC);
     if (fd < 0)
         return {};
-    const QByteArray text = journalText(files);
+    const QByteArray text = journalText(journal);
     int error = 0;
     qsizetype done = 0;
     while (error == 0 && done < text.size()) {
@@ -163,34 +342,129 @@ QByteArray writeJournal(const QByteArray &folder, const std::vector<Named> &file
         errno = error;
         return {};
     }
-    syncFolder(folder);
+    syncFolder(journal.folders[0]);
     return path;
 }
 
-// Settles one journal; false when a folder of its files is not there.
-bool settle(const QByteArray &journal)
+// Makes an empty file that did not exist, flushed with its folder; false
+// with errno set when it cannot.
+bool makeMark(const QByteArray &path)
 {
-    QFile file(QFile::decodeName(journal));
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
         return false;
-    const std::optional<std::vector<Named>> files = readJournal(file.readAll());
-    file.close();
-    if (files) {
-        for (const Named &n : *files)
-            if (!QFileInfo(QFile::decodeName(folderOf(n.target))).isDir())
-                return false;
-        bool whole = true;
-        for (const Named &n : *files)
-            whole = whole && isNew(n);
-        if (whole)
-            letGo(*files);
-        else
-            putBack(*files);
-        syncFolders(*files, folderOf(journal));
-    }
-    ::unlink(journal.constData());
-    syncFolder(folderOf(journal));
+    ::close(fd);
+    syncFolder(folderOf(path));
     return true;
+}
+
+// Whether the folder holds one of the set's own names: a temporary or kept
+// name of its files, which no other folder has.
+bool hasOwnNames(const Journal &journal, int folder)
+{
+    for (const Named &n : journal.files)
+        if (n.folder == folder && (exists(n.temporary) || (!n.kept.isEmpty() && exists(n.kept))))
+            return true;
+    return false;
+}
+
+// Whether a file of the set in the folder holds the new or the earlier bytes.
+bool holdsItsBytes(const Journal &journal, int folder)
+{
+    for (const Named &n : journal.files)
+        if (n.folder == folder && (holdsNew(n) || holdsEarlier(n)))
+            return true;
+    return false;
+}
+
+bool hadEarlierIn(const Journal &journal, int folder)
+{
+    for (const Named &n : journal.files)
+        if (n.folder == folder && n.hadEarlier)
+            return true;
+    return false;
+}
+
+QList<WaitingSet> waitingFor(const QByteArray &journalPath, const Journal &journal, const QList<int> &folders)
+{
+    QList<WaitingSet> waiting;
+    for (const int f : folders) {
+        WaitingSet w{QFile::decodeName(journalPath), QFile::decodeName(journal.folders[f]), {}};
+        for (const Named &n : journal.files)
+            if (n.folder == f)
+                w.files << QFile::decodeName(n.name);
+        waiting << w;
+    }
+    return waiting;
+}
+
+// Settles one journal; the folders it waits for, or the journal itself when
+// it cannot be read and is kept.
+QList<WaitingSet> settle(const QByteArray &journalPath, const QByteArray &journalFolder)
+{
+    const QList<WaitingSet> unreadable{{QFile::decodeName(journalPath), QString(), {}}};
+    QFile file(QFile::decodeName(journalPath));
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadable;
+    const QByteArray text = file.readAll();
+    file.close();
+    std::optional<Journal> journal = readJournal(text);
+    if (!journal) {
+        // A journal of ours cut short (a power cut while it was written)
+        // with no names given after it: nothing but its temporary files was
+        // made, and they go at the next write of their files. Any other is
+        // kept: the folders may hold two runs' files.
+        const QByteArray header = QByteArray(kJournalHeader) + '\n';
+        const bool ours = text.startsWith(header) || header.startsWith(text);
+        if (!ours || exists(journalPath + kNamesNote))
+            return unreadable;
+        ::unlink(journalPath.constData());
+        ::unlink((journalPath + kDoneNote).constData());
+        syncFolder(journalFolder);
+        return {};
+    }
+    journal->folders[0] = journalFolder;
+    makeNames(*journal);
+    const SetPaths paths = pathsOf(journalPath, *journal);
+
+    QList<int> absent;
+    if (exists(paths.doneNote)) {
+        // The names are settled; only the set's markers and notes are left
+        // to go. A folder whose marker went already shows the set's files;
+        // one that shows nothing of the set is waited for where it should
+        // show the earlier files at least.
+        for (int i = 1; i < journal->folders.size(); ++i)
+            if (!exists(paths.markers[i]) && !hasOwnNames(*journal, i) && !holdsItsBytes(*journal, i)
+                && hadEarlierIn(*journal, i))
+                absent << i;
+    } else if (exists(paths.namesNote)) {
+        // Names may have been given: every folder must be the one the set
+        // wrote to, as its marker shows.
+        for (int i = 1; i < journal->folders.size(); ++i)
+            if (!exists(paths.markers[i]))
+                absent << i;
+    } else {
+        // No name given yet: the set's temporary files are in each of its
+        // folders, which may have their marker already.
+        for (int i = 1; i < journal->folders.size(); ++i)
+            if (!exists(paths.markers[i]) && !hasOwnNames(*journal, i))
+                absent << i;
+    }
+    if (!absent.isEmpty())
+        return waitingFor(journalPath, *journal, absent);
+
+    if (exists(paths.namesNote)) {
+        bool whole = true;
+        for (const Named &n : journal->files)
+            whole = whole && holdsNew(n);
+        if (whole)
+            letGo(*journal);
+        else
+            putBack(*journal);
+        syncFolders(*journal);
+    }
+    finish(*journal, paths);
+    return {};
 }
 
 // A key of a file's place: two paths of one file in one folder are one file.
@@ -201,25 +475,36 @@ QString placeOf(const QString &path)
     return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
 }
 
+QByteArray newId()
+{
+    return QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(kIdChars, '0');
+}
+
 } // namespace
 
 struct ReplacementSet::Entry {
-    Entry(const QString &p, mode_t mode) : path(p), place(placeOf(p)), file(p, mode) {}
+    Entry(const QString &p, mode_t mode) : path(p), place(placeOf(p)), file(p, mode) { file.sumAsWritten(); }
     QString path, place;
     Replacement file;
 };
 
-void recoverSets(const QString &journalFolder)
+QList<WaitingSet> recoverSets(const QString &journalFolder)
 {
     const QDir folder(journalFolder);
-    const QStringList journals = folder.entryList({QLatin1String(kJournalPrefix) + QStringLiteral("??????")},
-                                                  QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QString &name : journals)
-        settle(QFile::encodeName(folder.absoluteFilePath(name)));
+    const QByteArray at = canonicalFolder(QFile::encodeName(folder.absolutePath()));
+    const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::System;
+    QList<WaitingSet> waiting;
+    for (const QString &name : folder.entryList({QLatin1String(kJournalPrefix) + QStringLiteral("??????")}, files, QDir::Name))
+        waiting += settle(inFolder(at, QFile::encodeName(name)), at);
+    // A note whose journal went (a kill just before the note's turn).
+    for (const QString &name : folder.entryList({QLatin1String(kJournalPrefix) + QStringLiteral("??????") + QLatin1String(kDoneNote)}, files))
+        if (!folder.exists(name.chopped(int(qstrlen(kDoneNote)))))
+            ::unlink(inFolder(at, QFile::encodeName(name)).constData());
+    return waiting;
 }
 
 ReplacementSet::ReplacementSet(const QString &journalFolder)
-    : m_journalFolder(QFile::encodeName(QFileInfo(journalFolder).absoluteFilePath()))
+    : m_journalFolder(canonicalFolder(QFile::encodeName(QFileInfo(journalFolder).absoluteFilePath())))
 {
     recoverSets(journalFolder);
 }
@@ -262,39 +547,68 @@ ReplaceResult ReplacementSet::commit()
         if (!r.ok())
             return failAt(i, r);
     }
-    std::vector<Named> named;
+    if (m_files.empty())
+        return {};
+    Journal journal;
+    journal.id = newId();
+    journal.folders << m_journalFolder;
+    std::vector<size_t> firstIn{0}; // the first file of each folder, for a failure of its marker
     for (size_t i = 0; i < m_files.size(); ++i) {
         const Replacement &f = m_files[i]->file;
+        const QByteArray folder = canonicalFolder(folderOf(f.target()));
         Named n;
-        n.temporary = f.temporary();
-        n.target = f.target();
+        n.folder = int(journal.folders.indexOf(folder));
+        if (n.folder < 0) {
+            n.folder = int(journal.folders.size());
+            journal.folders << folder;
+            firstIn.push_back(i);
+        }
+        n.name = f.target().mid(f.target().lastIndexOf('/') + 1);
+        n.suffix = f.temporary().right(kSuffixChars);
+        n.newSize = f.written();
+        n.newSum = f.sum();
         struct stat st {};
-        if (::stat(n.temporary.constData(), &st) != 0)
-            return failAt(i, {errno, Step::Write});
-        n.device = st.st_dev;
-        n.inode = st.st_ino;
-        if (exists(n.target))
-            n.kept = n.target + kKeptInfix + n.temporary.right(6);
-        named.push_back(n);
+        const QByteArray target = inFolder(folder, n.name);
+        if (::lstat(target.constData(), &st) == 0) {
+            n.hadEarlier = true;
+            n.earlierSize = st.st_size;
+            n.earlierSum = sumOf(target);
+            if (n.earlierSum.isEmpty())
+                return failAt(i, {errno ? errno : EIO, Step::Open});
+        }
+        journal.files.push_back(n);
     }
-    if (named.empty())
-        return {};
-    const QByteArray journal = writeJournal(m_journalFolder, named);
-    if (journal.isEmpty())
+    makeNames(journal);
+    const QByteArray journalPath = writeJournal(journal);
+    if (journalPath.isEmpty())
         return failAt(0, {errno ? errno : EIO, Step::Write});
+    const SetPaths paths = pathsOf(journalPath, journal);
+
+    // Each other folder is marked as the set's before any name is given
+    // there, so that a settle knows it from another medium at its path.
+    for (qsizetype f = 1; f < journal.folders.size(); ++f)
+        if (!makeMark(paths.markers[f])) {
+            const int error = errno;
+            finish(journal, paths);
+            return failAt(firstIn[f], {error, Step::Open});
+        }
+    if (!makeMark(paths.namesNote)) {
+        const int error = errno;
+        finish(journal, paths);
+        return failAt(0, {error, Step::Write});
+    }
 
     const auto fail = [&](size_t index, const ReplaceResult &result) {
-        putBack(named);
-        syncFolders(named, m_journalFolder);
-        ::unlink(journal.constData());
-        syncFolder(m_journalFolder);
+        m_keptPaths = putBack(journal);
+        syncFolders(journal);
+        finish(journal, paths);
         return failAt(index, result);
     };
     // The earlier files are kept under a second name; where the file system
     // has none, the earlier file itself takes the kept name until the new
     // one has its name.
-    for (size_t i = 0; i < named.size(); ++i) {
-        const Named &n = named[i];
+    for (size_t i = 0; i < journal.files.size(); ++i) {
+        const Named &n = journal.files[i];
         if (n.kept.isEmpty())
             continue;
         if (::link(n.target.constData(), n.kept.constData()) != 0
@@ -307,10 +621,9 @@ ReplaceResult ReplacementSet::commit()
             return fail(i, r);
     }
     m_committed = true;
-    letGo(named);
-    syncFolders(named, m_journalFolder);
-    ::unlink(journal.constData());
-    syncFolder(m_journalFolder);
+    letGo(journal);
+    syncFolders(journal);
+    finish(journal, paths);
     return {};
 }
 

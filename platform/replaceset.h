@@ -3,7 +3,9 @@
 #include "platform/replacefile.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -15,20 +17,34 @@
 //
 // Each file is written whole under its temporary name first (Replacement of
 // replacefile.h). Only when every one is on the disk does commit() write a
-// journal into the journal folder, flushed, that lists each file's
-// temporary name, its name, the name that keeps the earlier file (a second
-// name of it, a hard link, or the earlier file renamed where the file system
-// has no second names) and which file is the new one. Then the earlier files
-// are kept under those names and the new ones take their names, one after
-// the other. When every file has its name the kept earlier files go and the
-// journal last. A file that cannot take its name puts back every earlier file
-// and removes the new ones: the folders hold what they held.
+// journal into the journal folder, flushed, that lists the set's folders and
+// each file's folder, name and the six characters of its temporary name
+// (which name the file's forms: `<name>.lumaren-tmp-XXXXXX` and the earlier
+// file kept as `<name>.lumaren-old-XXXXXX`), with the size and SHA-256 sum of
+// the new file and of the earlier one. A file is told by what it holds,
+// never by its device or inode number, which a FAT or exFAT medium gives
+// anew at every mount. Then every other folder of the set gets a marker of
+// the set (`.lumaren-set-XXXXXX.<id>`, the id written in the journal), and
+// the journal folder a note that names are being given
+// (`.lumaren-set-XXXXXX.names`). The earlier files are kept (a second name,
+// a hard link, or the earlier file renamed aside where the file system has
+// no second names) and the new ones take their names, one after the other.
+// When every file has its name the kept earlier files go; then the note,
+// the markers and the journal last. A file that cannot take its name puts
+// back every earlier file and removes the new ones: the folders hold what
+// they held. An earlier file that cannot go back under its name (the name
+// refused twice where there are no second names) stays under its kept name,
+// which keptPaths() gives.
 //
 // A run killed between the names (a power cut) leaves its journal; the next
 // set with the same journal folder settles it before it begins (or
 // recoverSets): every new file that has its name stays when all of them do,
 // otherwise the earlier files are put back as a failed run does. Either way
-// the folders then hold the files of one run.
+// the folders then hold the files of one run. A journal acts only on the
+// forms of its files' names, and in a folder other than its own only where
+// the set's marker shows that the folder is the one it wrote to: a
+// removable medium taken out (its mount folder empty) or another medium at
+// that path makes the journal wait for a later start.
 namespace lum::files {
 
 class ReplacementSet {
@@ -51,6 +67,9 @@ public:
     ReplaceResult commit();
     // The path of the file whose step failed, as it was given.
     QString failedPath() const { return m_failedPath; }
+    // After a failed commit: where the earlier files stay that could not go
+    // back under their names; empty when every one did.
+    QStringList keptPaths() const { return m_keptPaths; }
 
     struct Entry;
 
@@ -60,12 +79,22 @@ private:
     QByteArray m_journalFolder;
     std::vector<std::unique_ptr<Entry>> m_files;
     QString m_failedPath;
+    QStringList m_keptPaths;
     bool m_committed = false;
 };
 
+// A journal that recoverSets kept for a later start.
+struct WaitingSet {
+    QString journal;   // the journal's path
+    QString folder;    // the folder of the set that is not there now; empty: the journal cannot be read
+    QStringList files; // the names of the set's files in that folder
+};
+
 // Settles every journal that a killed set left in the folder (see above).
-// A journal whose files lie in a folder that is not there now (a removable
-// medium taken out) is kept for a later run.
-void recoverSets(const QString &journalFolder);
+// Returns the journals kept: a folder of the set that is not there now (a
+// removable medium taken out, another one in its place), one entry for each
+// such folder; a journal that cannot be read where names may have been
+// given, which is never dropped.
+QList<WaitingSet> recoverSets(const QString &journalFolder);
 
 } // namespace lum::files

@@ -21,6 +21,7 @@ packages=(
   cups cups-client cups-bsd printer-driver-cups-pdf
   tinyproxy openssl        # the proxy and the test certificate of the live-update tests
   python3-dbf   # an independent dBASE writer for the conversion tests' fixtures
+  dosfstools exfatprogs exfat-fuse fusefat   # FAT and exFAT media mounted through FUSE for the report sets' tests
   clang-14 libclang-rt-14-dev   # the fuzz entry points: libFuzzer and the sanitizers' run-time
 )
 

@@ -6,6 +6,8 @@
 
 #include "app/startup.h"
 #include "data/database.h"
+#include "platform/dialogs.h"
+#include "platform/fileerrors.h"
 #include "tests/support/killpoint.h"
 #include "tests/support/workfolder.h"
 
@@ -22,6 +24,9 @@ using lum::test::runUnderKillPoint;
 namespace {
 
 const QString kDriver = QStringLiteral(REPORT_DRIVER);
+// The regular report's files in the working and the output folder.
+const QStringList kRegularWork{QStringLiteral("lum1201.amb"), QStringLiteral("kuldo.txt"), QStringLiteral("lum1201.arj")};
+const QStringList kRegularOut{QStringLiteral("kuldo.txt"), QStringLiteral("lum1201.arj")};
 
 // The bytes of the files of a set in a folder, by name.
 QList<QByteArray> contentOf(const QString &folder, const QStringList &names)
@@ -125,9 +130,7 @@ private slots:
         QTest::addColumn<bool>("noHardLinks");
         const QStringList weekly{QStringLiteral("KULDOTPF.txt"), QStringLiteral("KULDOTPK.txt"),
                                  QStringLiteral("k0121001.007")};
-        const QStringList regularWork{QStringLiteral("lum1201.amb"), QStringLiteral("kuldo.txt"),
-                                      QStringLiteral("lum1201.arj")};
-        const QStringList regularOut{QStringLiteral("kuldo.txt"), QStringLiteral("lum1201.arj")};
+        const QStringList &regularWork = kRegularWork, &regularOut = kRegularOut;
         QTest::newRow("weekly sick-pay report") << "weekly" << weekly << weekly << false;
         QTest::newRow("regular report") << "regular" << regularWork << regularOut << false;
         QTest::newRow("correction report")
@@ -194,6 +197,109 @@ private slots:
         // The kills met both sides of the names.
         QVERIFY(earlierKept > 0);
         QVERIFY(newNamed > 0);
+    }
+
+    // A regular report killed between its names, its output folder then
+    // not in its place at the next start (a medium taken out, the mount
+    // folder left empty): the start says once which files wait for which
+    // folder and touches nothing; with the folder back the next start
+    // settles the set, silently.
+    void startTellsWhichFilesWaitForTheirMedium()
+    {
+        QTemporaryDir root;
+        const QStringList &workNames = kRegularWork, &outNames = kRegularOut;
+        const auto [work, out] = folders(root.filePath(QStringLiteral("whole")), workNames, outNames);
+        const ChildRun run = runUnderKillPoint(kDriver, {QStringLiteral("regular"), work, out});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        const QList<QByteArray> newWork = contentOf(work, workNames);
+        const QList<qint64> points = pointsBetweenNames(run.names);
+        QVERIFY(points.size() > 4);
+        const auto [w, o] = folders(root.filePath(QStringLiteral("killed")), workNames, outNames);
+        QVERIFY(runUnderKillPoint(kDriver, {QStringLiteral("regular"), w, o}, {points[points.size() / 2]}).killed);
+
+        const QString away = o + QStringLiteral("-away");
+        QVERIFY(QDir().rename(o, away));
+        QVERIFY(QDir().mkpath(o));
+        const QList<QByteArray> atWork = contentOf(w, workNames);
+        lum::data::setWorkingFolder(w);
+        {
+            lum::ui::Script script;
+            lum::app::startUpSteps().beforeWindow();
+            QCOMPARE(script.shown().size(), 1);
+            QCOMPARE(script.last().text,
+                     QStringLiteral("Egy megszakadt jelentéskészítés fájljai arra a lemezre várnak, amelyre a jelentés "
+                                    "készült:\n")
+                         + QFileInfo(o).canonicalFilePath()
+                         + QStringLiteral(": kuldo.txt, lum1201.arj\nA mappa most nem érhető el, vagy másik lemez van "
+                                          "a helyén. Helyezze be azt a lemezt, majd indítsa újra a programot!"));
+            QCOMPARE(contentOf(w, workNames), atWork);
+            QVERIFY(QDir(o).isEmpty());
+        }
+        QVERIFY(QDir(o).removeRecursively());
+        QVERIFY(QDir().rename(away, o));
+        {
+            lum::ui::Script script;
+            lum::app::startUpSteps().beforeWindow();
+            QVERIFY2(script.shown().isEmpty(), qPrintable(script.texts().join(u'|')));
+        }
+        const bool workNew = contentOf(w, workNames) == newWork;
+        QVERIFY(workNew || contentOf(w, workNames) == earlierOf(workNames));
+        QVERIFY(workNew || contentOf(o, outNames) == earlierOf(outNames));
+        for (const QString &folder : {w, o})
+            QVERIFY2(leftovers(folder).isEmpty(), qPrintable(leftovers(folder).join(u' ')));
+    }
+
+    // A journal the program cannot read is kept, and the start says so
+    // with where it is.
+    void startTellsOfAJournalItCannotRead()
+    {
+        QTemporaryDir root;
+        const auto [w, o] = folders(root.filePath(QStringLiteral("damaged")), kRegularWork, kRegularOut);
+        const QString journal = QDir(w).filePath(QStringLiteral(".lumaren-set-AbC123"));
+        QFile file(journal);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("another program's journal\n") > 0);
+        file.close();
+        lum::data::setWorkingFolder(w);
+        lum::ui::Script script;
+        lum::app::startUpSteps().beforeWindow();
+        QCOMPARE(script.texts(),
+                 QStringList{QStringLiteral("Egy megszakadt jelentéskészítés naplója nem olvasható:\n")
+                             + QFileInfo(journal).canonicalFilePath()
+                             + QStringLiteral("\nA munkakönyvtár és a kimeneti mappa jelentésfájljai két futásból is "
+                                              "származhatnak: készítse el újra a jelentést, majd törölje a naplót!")});
+        QVERIFY(QFile::exists(journal));
+        QCOMPARE(contentOf(w, kRegularWork), earlierOf(kRegularWork));
+    }
+
+    // Without hard links, the archive's name refused and its way back too:
+    // the earlier archives stay under their kept names in both folders, and
+    // the report's message names them on its last line.
+    void refusedArchiveNameKeepsTheEarlierArchive()
+    {
+        QTemporaryDir root;
+        const QStringList &workNames = kRegularWork, &outNames = kRegularOut;
+        const auto [w, o] = folders(root.filePath(QStringLiteral("refused")), workNames, outNames);
+        lum::test::KillPoint refused;
+        refused.noHardLinks = true;
+        refused.refuseRenameTo = QStringLiteral("lum1201.arj");
+        const ChildRun run = runUnderKillPoint(kDriver, {QStringLiteral("regular"), w, o}, refused);
+        QCOMPARE(run.exitCode, 1);
+        QStringList kept;
+        for (const QString &folder : {w, o}) {
+            QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("lum1201.arj"))));
+            QCOMPARE(lum::test::readFile(QDir(folder).filePath(QStringLiteral("kuldo.txt"))),
+                     earlierBytes(QStringLiteral("kuldo.txt")));
+            const QStringList left = leftovers(folder);
+            QCOMPARE(left.size(), 1);
+            QVERIFY2(left[0].startsWith(QStringLiteral("lum1201.arj.lumaren-old-")), qPrintable(left[0]));
+            QCOMPARE(lum::test::readFile(QDir(folder).filePath(left[0])), earlierBytes(QStringLiteral("lum1201.arj")));
+            kept << QFileInfo(QDir(folder).filePath(left[0])).canonicalFilePath();
+        }
+        QVERIFY2(run.output.contains(QStringLiteral("Hiba történt az adatkiírás során!70\n")
+                                     + lum::err::kNoPermissionText
+                                     + QStringLiteral("\nAz előző fájlok megmaradtak, de más néven: ")
+                                     + kept.join(QStringLiteral(", ")) + u'\n'),
+                 qPrintable(run.output));
     }
 };
 

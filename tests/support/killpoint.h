@@ -26,6 +26,7 @@ struct KillPoint {
     bool noHardLinks = false; // a file system without hard links: link() refused
     QString pauseBeforeRenameTo = {}; // a rename onto a file of this name waits pauseMs first
     int pauseMs = 0;
+    QString refuseRenameTo = {}; // every rename onto a file of this name refused (EACCES)
 };
 
 // Runs program with its arguments (no shell) and waits for it.

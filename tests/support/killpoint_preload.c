@@ -19,6 +19,10 @@
  *                            file named NAME (its last path component), as a
  *                            loaded machine or a slow disk may: what another
  *                            process can do just before a rename is then seen.
+ *   LUM_KILLPOINT_REFUSE_RENAME_TO=NAME
+ *                            refuses every rename onto a file named NAME (its
+ *                            last path component) with EACCES, as a medium
+ *                            that refuses a name does.
  *   LUM_KILLPOINT_NAMES=F    writes a line into F for each call that gives,
  *                            takes or removes a name (rename, link, unlink):
  *                            its number, the call and the path it names.
@@ -45,6 +49,7 @@ static atomic_llong bytes;
 static long killAt;
 static int noLinks;
 static const char *pauseRenameTo; /* NULL: no pause */
+static const char *refuseRenameTo; /* NULL: none refused */
 static long pauseMs;
 static int namesFd = -1;
 static long long budget = -1; /* bytes the disk still takes; -1: no limit */
@@ -59,6 +64,7 @@ __attribute__((constructor)) static void setUp(void)
     const char *l = getenv("LUM_KILLPOINT_NO_LINKS");
     noLinks = l && l[0] == '1';
     pauseRenameTo = getenv("LUM_KILLPOINT_PAUSE_RENAME_TO");
+    refuseRenameTo = getenv("LUM_KILLPOINT_REFUSE_RENAME_TO");
     const char *p = getenv("LUM_KILLPOINT_PAUSE_MS");
     pauseMs = p ? atol(p) : 0;
     const char *names = getenv("LUM_KILLPOINT_NAMES");
@@ -73,6 +79,15 @@ static void point(void)
     const long n = atomic_fetch_add(&calls, 1) + 1;
     if (killAt > 0 && n == killAt)
         raise(SIGKILL);
+}
+
+/* Whether the last component of `path` is `name`. */
+static int named(const char *path, const char *name)
+{
+    if (!path || !name)
+        return 0;
+    const char *slash = strrchr(path, '/');
+    return strcmp(slash ? slash + 1 : path, name) == 0;
 }
 
 /* The pause before a rename onto `to`, when it is the file asked for. */
@@ -256,6 +271,10 @@ int rename(const char *from, const char *to)
 {
     namePoint("rename", from);
     pauseBeforeRename(to);
+    if (named(to, refuseRenameTo)) {
+        errno = EACCES;
+        return -1;
+    }
     return REAL(rename)(from, to);
 }
 
@@ -263,6 +282,10 @@ int renameat(int fromDir, const char *from, int toDir, const char *to)
 {
     namePoint("renameat", from);
     pauseBeforeRename(to);
+    if (named(to, refuseRenameTo)) {
+        errno = EACCES;
+        return -1;
+    }
     return REAL(renameat)(fromDir, from, toDir, to);
 }
 
@@ -270,6 +293,10 @@ int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned
 {
     namePoint("renameat2", from);
     pauseBeforeRename(to);
+    if (named(to, refuseRenameTo)) {
+        errno = EACCES;
+        return -1;
+    }
     return REAL(renameat2)(fromDir, from, toDir, to, flags);
 }
 

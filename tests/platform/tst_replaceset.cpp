@@ -1,0 +1,394 @@
+// Files replaced together, killed at each point of their commit with the
+// output folder on a removable medium (FAT or exFAT through FUSE: no hard
+// links, files numbered anew at every mount) that is taken out before the
+// next start and put in again; journals damaged or made by hand; names
+// refused where there are no hard links. Each run is a process of the set
+// driver.
+#include "platform/replaceset.h"
+#include "tests/support/killpoint.h"
+#include "tests/support/peers.h"
+#include "tests/support/removablemedium.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using lum::files::recoverSets;
+using lum::files::WaitingSet;
+using lum::test::ChildRun;
+using lum::test::RemovableMedium;
+using lum::test::runUnderKillPoint;
+
+namespace {
+
+const QString kDriver = QStringLiteral(SET_DRIVER);
+const QStringList kNames{QStringLiteral("a.txt"), QStringLiteral("b.txt")};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size(), qPrintable(path));
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Every name of a folder with its bytes: what a settle that waits must leave.
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString &name : entries(folder))
+        files.insert(name, readAll(QDir(folder).filePath(name)));
+    return files;
+}
+
+QList<QByteArray> contentOf(const QString &folder)
+{
+    QList<QByteArray> bytes;
+    for (const QString &name : kNames)
+        bytes << readAll(QDir(folder).filePath(name));
+    return bytes;
+}
+
+QList<QByteArray> earlierOf(const QString &folder)
+{
+    QList<QByteArray> bytes;
+    for (const QString &name : kNames)
+        bytes << "earlier " + name.toLatin1() + " in " + QFile::encodeName(QDir(folder).dirName());
+    return bytes;
+}
+
+// Empties the folder and puts the earlier run's files in it.
+void prepare(const QString &folder)
+{
+    for (const QString &name : entries(folder))
+        QVERIFY(QFile::remove(QDir(folder).filePath(name)));
+    const QList<QByteArray> earlier = earlierOf(folder);
+    for (int i = 0; i < kNames.size(); ++i)
+        writeFile(QDir(folder).filePath(kNames[i]), earlier[i]);
+}
+
+QStringList leftovers(const QString &folder)
+{
+    QStringList left;
+    for (const QString &name : entries(folder))
+        if (name.contains(QStringLiteral(".lumaren-")))
+            left << name;
+    return left;
+}
+
+QStringList journals(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".lumaren-set-??????")}, QDir::Files | QDir::Hidden);
+}
+
+// The inode numbers of the folder's files, looked up in name order or the reverse.
+QMap<QString, qulonglong> inodes(const QString &folder, bool reverse)
+{
+    QStringList names = entries(folder);
+    if (reverse)
+        std::reverse(names.begin(), names.end());
+    QMap<QString, qulonglong> numbers;
+    for (const QString &name : names) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(QDir(folder).filePath(name)).constData(), &st) == 0)
+            numbers.insert(name, st.st_ino);
+    }
+    return numbers;
+}
+
+// The first point of the commit and the first that gives a name, from the
+// names the run noted.
+std::pair<qint64, qint64> commitPoints(const QStringList &names)
+{
+    static const QRegularExpression line(QStringLiteral("^(\\d+) (\\w+) (.*)$"));
+    qint64 commit = -1, firstName = -1;
+    for (const QString &l : names) {
+        const QRegularExpressionMatch m = line.match(l);
+        if (!m.hasMatch())
+            continue;
+        if (commit < 0 && m.captured(3).endsWith(QStringLiteral("/.commit")))
+            commit = m.captured(1).toLongLong() + 1;
+        else if (commit >= 0 && firstName < 0 && m.captured(2) != u"unlink")
+            firstName = m.captured(1).toLongLong();
+    }
+    return {commit, firstName};
+}
+
+// A working and an output folder on the ordinary disk, with the earlier files.
+struct PlainFolders {
+    QTemporaryDir root;
+    QString work = root.filePath(QStringLiteral("work")), out = root.filePath(QStringLiteral("out"));
+    PlainFolders()
+    {
+        QDir().mkpath(work);
+        QDir().mkpath(out);
+        prepare(work);
+        prepare(out);
+    }
+};
+
+// Kills a run at its last rename of a new file onto its name: the working
+// folder then holds the new files, the output folder one new and one
+// earlier file. Returns the journal left.
+QString killBetweenTheNames(const PlainFolders &f)
+{
+    const ChildRun whole = runUnderKillPoint(kDriver, {f.work, f.out, QStringLiteral("probe")});
+    qint64 last = -1;
+    for (const QString &line : whole.names)
+        if (line.contains(QStringLiteral(" rename ")) && line.contains(QStringLiteral(".lumaren-tmp-")))
+            last = line.section(u' ', 0, 0).toLongLong();
+    prepare(f.work);
+    prepare(f.out);
+    if (last < 0 || !runUnderKillPoint(kDriver, {f.work, f.out, QStringLiteral("new")}, {last}).killed)
+        return {};
+    const QStringList left = journals(f.work);
+    return left.size() == 1 ? QDir(f.work).filePath(left[0]) : QString();
+}
+
+} // namespace
+
+class TestReplaceSet : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Killed at every point of its commit, the medium taken out at once (a
+    // power cut); the next start finds the mount folder empty, then another
+    // medium there: the journal waits, nothing is touched. With the medium
+    // put in again (its files numbered anew) the set is settled: each folder
+    // holds one run's files, both the same run's, and nothing of the set
+    // is left.
+    void killedWithTheOutputOnARemovableMedium_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("exFAT") << int(RemovableMedium::ExFat);
+        QTest::newRow("FAT") << int(RemovableMedium::Fat);
+    }
+    void killedWithTheOutputOnARemovableMedium()
+    {
+        QFETCH(int, kind);
+        const auto k = RemovableMedium::Kind(kind);
+        REQUIRE_PEER(RemovableMedium::available(k), "FUSE and the FAT/exFAT tools (scripts/install-deps.sh) are needed");
+        QTemporaryDir root;
+        const QString work = root.filePath(QStringLiteral("work"));
+        QVERIFY(QDir().mkpath(work));
+        const QString out = root.filePath(QStringLiteral("medium"));
+        // Another medium, with files of the same names, for the same mount folder.
+        RemovableMedium other(k, root.filePath(QStringLiteral("other.img")), out);
+        REQUIRE_PEER(other.ok(), "the medium cannot be mounted through FUSE here (needs root and /dev/fuse)");
+        for (const QString &name : kNames)
+            writeFile(QDir(out).filePath(name), "another medium's " + name.toLatin1());
+        const QMap<QString, QByteArray> otherFiles = snapshot(out);
+        QVERIFY(other.unmount());
+        RemovableMedium medium(k, root.filePath(QStringLiteral("medium.img")), out);
+        QVERIFY(medium.ok());
+
+        prepare(work);
+        prepare(out);
+        const ChildRun whole = runUnderKillPoint(kDriver, {work, out, QStringLiteral("new")});
+        QVERIFY2(whole.exitCode == 0, qPrintable(whole.output));
+        const QList<QByteArray> newWork = contentOf(work), newOut = contentOf(out);
+        QVERIFY(newWork != earlierOf(work) && newOut != earlierOf(out));
+        const auto [first, firstName] = commitPoints(whole.names);
+        QVERIFY2(first > 0 && firstName > first, qPrintable(whole.names.join(u'\n')));
+
+        int waited = 0, renumbered = 0, earlierKept = 0, newNamed = 0;
+        for (qint64 n = first; n <= whole.points; ++n) {
+            const QString where = QStringLiteral("kill point %1 of %2").arg(n).arg(whole.points);
+            prepare(work);
+            prepare(out);
+            QVERIFY2(runUnderKillPoint(kDriver, {work, out, QStringLiteral("new")}, {n}).killed, qPrintable(where));
+            const QMap<QString, qulonglong> numbers = inodes(out, false);
+            // A journal the kill left written (it is written in one call).
+            bool journalLeft = false;
+            for (const QString &j : journals(work))
+                journalLeft = journalLeft || !readAll(QDir(work).filePath(j)).isEmpty();
+            QVERIFY(medium.unmount());
+
+            // The mount folder empty, then another medium in it.
+            // Without a journal written, nothing waits: a journal left empty
+            // (killed before its bytes) and the note of one gone may go.
+            const auto workFiles = [&] {
+                QMap<QString, QByteArray> files = snapshot(work);
+                if (!journalLeft)
+                    files.removeIf([](const auto &f) { return f.key().startsWith(u".lumaren-set-"); });
+                return files;
+            };
+            const QMap<QString, QByteArray> atWork = workFiles();
+            for (const bool another : {false, true}) {
+                if (another)
+                    QVERIFY(other.mount());
+                const QList<WaitingSet> waiting = recoverSets(work);
+                QVERIFY2(workFiles() == atWork, qPrintable(where));
+                if (journalLeft) {
+                    QVERIFY2(waiting.size() == 1, qPrintable(where));
+                    QCOMPARE(waiting[0].folder, QFileInfo(out).canonicalFilePath());
+                    QCOMPARE(waiting[0].files, kNames);
+                    waited += 1;
+                }
+                if (another) {
+                    QVERIFY2(snapshot(out) == otherFiles, qPrintable(where));
+                    QVERIFY(other.unmount());
+                } else {
+                    QVERIFY2(entries(out).isEmpty(), qPrintable(where));
+                }
+            }
+
+            // The medium put in again: its files looked up in another order
+            // get other numbers than before.
+            QVERIFY(medium.mount());
+            const QMap<QString, qulonglong> again = inodes(out, true);
+            if (numbers.size() >= 2 && again != numbers)
+                renumbered += 1;
+            QVERIFY2(recoverSets(work).isEmpty(), qPrintable(where));
+
+            const QList<QByteArray> w = contentOf(work), o = contentOf(out);
+            const bool workNew = w == newWork, outNew = o == newOut;
+            QVERIFY2(workNew || w == earlierOf(work), qPrintable(where));
+            QVERIFY2(outNew || o == earlierOf(out), qPrintable(where));
+            QVERIFY2(workNew == outNew, qPrintable(where));
+            (outNew ? newNamed : earlierKept) += 1;
+            // Before its first name the set leaves at most its temporary
+            // files, which the next write of their files removes.
+            for (const QString &folder : {work, out})
+                for (const QString &left : leftovers(folder))
+                    QVERIFY2(n < firstName && left.contains(QStringLiteral(".lumaren-tmp-")),
+                             qPrintable(where + u' ' + left));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QVERIFY(waited > 0);
+        QVERIFY(renumbered > 0);
+        QVERIFY(earlierKept > 0);
+        QVERIFY(newNamed > 0);
+    }
+
+    // A journal that cannot be read, left between the names, is never
+    // dropped: it is kept and told, and the folders stay as they are.
+    void unreadableJournalIsKept_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("cut short") << "cut";
+        QTest::newRow("another header") << "header";
+    }
+    void unreadableJournalIsKept()
+    {
+        QFETCH(QString, damage);
+        PlainFolders f;
+        const QString journal = killBetweenTheNames(f);
+        QVERIFY(!journal.isEmpty());
+        QByteArray text = readAll(journal);
+        text = damage == u"cut" ? text.left(text.size() / 2) : "lumaren-set 0" + text.mid(text.indexOf('\n'));
+        writeFile(journal, text);
+        const QMap<QString, QByteArray> work = snapshot(f.work), out = snapshot(f.out);
+        for (int run = 0; run < 2; ++run) {
+            const QList<WaitingSet> waiting = recoverSets(f.work);
+            QCOMPARE(waiting.size(), 1);
+            QCOMPARE(waiting[0].journal, journal);
+            QVERIFY(waiting[0].folder.isEmpty());
+            QCOMPARE(snapshot(f.work), work);
+            QCOMPARE(snapshot(f.out), out);
+        }
+    }
+
+    // A journal made by hand that names files elsewhere touches nothing
+    // outside the folders of its set: it waits for a folder that is not the
+    // set's, and one of another form is kept.
+    void journalNamingFilesElsewhereTouchesNothingThere_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("another folder for the output folder") << "folder";
+        QTest::newRow("a name that leaves the folder") << "name";
+        QTest::newRow("the earlier form, with paths") << "paths";
+    }
+    void journalNamingFilesElsewhereTouchesNothingThere()
+    {
+        QFETCH(QString, form);
+        PlainFolders f;
+        const QString elsewhere = f.root.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        QString journal;
+        if (form == u"paths") {
+            // As the earlier release wrote its journals: each file's temporary
+            // name, name, kept name, device and inode.
+            journal = QDir(f.work).filePath(QStringLiteral(".lumaren-set-AbC123"));
+            QByteArray text = "lumaren-set 1\n";
+            for (const QString &name : kNames) {
+                const QByteArray target = QFile::encodeName(QDir(elsewhere).filePath(name));
+                text += target + ".lumaren-tmp-AbC123" + '\0' + target + '\0' + target + ".lumaren-old-AbC123" + '\0'
+                        + "1" + '\0' + "1" + '\0';
+                writeFile(QFile::decodeName(target), "outside " + name.toLatin1());
+                writeFile(QFile::decodeName(target) + QStringLiteral(".lumaren-old-AbC123"), "outside kept");
+                writeFile(QFile::decodeName(target) + QStringLiteral(".lumaren-tmp-AbC123"), "outside temporary");
+            }
+            writeFile(journal, text + "end\n");
+        } else {
+            journal = killBetweenTheNames(f);
+            QVERIFY(!journal.isEmpty());
+            // The output folder's files, new, earlier and temporary, under
+            // the same names elsewhere too (not the set's marker).
+            for (const QString &name : entries(f.out))
+                if (!name.startsWith(QStringLiteral(".lumaren-set-")))
+                    QVERIFY(QFile::copy(QDir(f.out).filePath(name), QDir(elsewhere).filePath(name)));
+            QByteArray text = readAll(journal);
+            if (form == u"folder")
+                text.replace(QFile::encodeName(QFileInfo(f.out).canonicalFilePath()) + '\0',
+                             QFile::encodeName(QFileInfo(elsewhere).canonicalFilePath()) + '\0');
+            else
+                text.replace(QByteArrayLiteral("\0b.txt\0"), QByteArrayLiteral("\0../elsewhere/b.txt\0"));
+            writeFile(journal, text);
+        }
+        const QMap<QString, QByteArray> outside = snapshot(elsewhere), work = snapshot(f.work);
+        const QList<WaitingSet> waiting = recoverSets(f.work);
+        QCOMPARE(snapshot(elsewhere), outside);
+        QCOMPARE(snapshot(f.work), work);
+        QVERIFY(QFile::exists(journal));
+        QCOMPARE(waiting.size(), 1);
+        QCOMPARE(waiting[0].folder, form == u"folder" ? QFileInfo(elsewhere).canonicalFilePath() : QString());
+    }
+
+    // Without hard links the earlier files are renamed aside; when a new
+    // file's name is refused and so is the way back, the earlier file stays
+    // under its kept name, which the failure gives; the other earlier files
+    // are back under their names and no new file has one.
+    void refusedNamesKeepTheEarlierFile()
+    {
+        PlainFolders f;
+        lum::test::KillPoint refused;
+        refused.noHardLinks = true;
+        refused.refuseRenameTo = QStringLiteral("a.txt");
+        const ChildRun run = runUnderKillPoint(kDriver, {f.work, f.out, QStringLiteral("new")}, refused);
+        QCOMPARE(run.exitCode, 1);
+        const QStringList lines = run.output.split(u'\n');
+        QCOMPARE(lines.value(1), QDir(f.work).filePath(QStringLiteral("a.txt")));
+        QStringList kept;
+        for (const QString &folder : {f.work, f.out}) {
+            const QList<QByteArray> earlier = earlierOf(folder);
+            QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("b.txt"))), earlier[1]);
+            QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("a.txt"))));
+            const QStringList left = leftovers(folder);
+            QCOMPARE(left.size(), 1);
+            QVERIFY(left[0].startsWith(QStringLiteral("a.txt.lumaren-old-")));
+            QCOMPARE(readAll(QDir(folder).filePath(left[0])), earlier[0]);
+            kept << QFileInfo(QDir(folder).filePath(left[0])).canonicalFilePath();
+        }
+        // The failure names where they are.
+        QCOMPARE(lines.mid(2, 2), kept);
+    }
+};
+
+QTEST_MAIN(TestReplaceSet)
+#include "tst_replaceset.moc"
