@@ -150,4 +150,20 @@ void fillProvider(const FillOptions &o)
     std::printf("filled %d sheets, %d patients in %.1f s\n", sheets, patients, t.elapsed() / 1000.0);
 }
 
+void makePreviousReleaseFolder(const QString &path, int sheets)
+{
+    createWorkingFolder(path);
+    FillOptions data;
+    data.sheets = sheets;
+    data.patients = sheets / 5;
+    fillProvider(data);
+    lum::data::Transaction t(DbFile::Lumdata);
+    run(QStringLiteral("UPDATE BETEG SET K_kep = '1' WHERE rowid % 20 = 1"));
+    run(QStringLiteral("UPDATE BETEG SET K_kep = '3', Szem_szam = (SELECT p.Szem_szam FROM BETEG p WHERE "
+                       "p.rowid = BETEG.rowid - 1) WHERE rowid % 20 = 2"));
+    run(QStringLiteral("INSERT INTO TAPPENZ (TAZON, TTAJSZAM, Megszmod, Trl, Kkallkezd) SELECT Azonosito, "
+                       "Szem_szam, 'K', '0', F_datum FROM BETEG WHERE rowid % 20 = 1"));
+    t.commit();
+}
+
 } // namespace lum::bench

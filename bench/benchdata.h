@@ -39,4 +39,10 @@ struct FillOptions {
 // the institution, the units' defaults and the code tables the sheets use.
 void fillProvider(const FillOptions &options);
 
+// Makes path a working folder as the previous release leaves it: the
+// provider's data of `sheets` sheets and a fifth as many patients, every
+// twentieth sheet opening a sick-pay case and the next one (the same
+// patient's) closing it; no link worked out.
+void makePreviousReleaseFolder(const QString &path, int sheets);
+
 } // namespace lum::bench

@@ -52,24 +52,10 @@ double ms(F &&f)
 }
 
 
-// A folder as the previous release leaves it: every twentieth sheet opens a
-// case, the next one (the same patient's) closes it; no link worked out.
+// A folder as the previous release leaves it, analysed.
 void makeFolder(const QString &path, int sheets)
 {
-    lum::bench::createWorkingFolder(path);
-    lum::bench::FillOptions data;
-    data.sheets = sheets;
-    data.patients = sheets / 5;
-    lum::bench::fillProvider(data);
-    {
-        lum::data::Transaction t(DbFile::Lumdata);
-        run(QStringLiteral("UPDATE BETEG SET K_kep = '1' WHERE rowid % 20 = 1"));
-        run(QStringLiteral("UPDATE BETEG SET K_kep = '3', Szem_szam = (SELECT p.Szem_szam FROM BETEG p WHERE "
-                           "p.rowid = BETEG.rowid - 1) WHERE rowid % 20 = 2"));
-        run(QStringLiteral("INSERT INTO TAPPENZ (TAZON, TTAJSZAM, Megszmod, Trl, Kkallkezd) SELECT Azonosito, "
-                           "Szem_szam, 'K', '0', F_datum FROM BETEG WHERE rowid % 20 = 1"));
-        t.commit();
-    }
+    lum::bench::makePreviousReleaseFolder(path, sheets);
     run(QStringLiteral("ANALYZE"));
 }
 

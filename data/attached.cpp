@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QUrl>
 #include <sqlite3.h>
+#include <vector>
 
 namespace lum::data {
 namespace {
@@ -46,14 +47,80 @@ QString uriOf(const QString &path, Attached::Access access)
            + (access == Attached::Access::ReadOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw"));
 }
 
-// Detaches now; false when the connection cannot let go of the file now.
+// The number of the file attached under the schema name among the
+// connection's databases; -1 when none is.
+int databaseIndex(sqlite3 *handle, const QString &schema)
+{
+    const QByteArray name = schema.toUtf8();
+    for (int i = 0;; ++i) {
+        const char *at = sqlite3_db_name(handle, i);
+        if (!at)
+            return -1;
+        if (qstricmp(at, name.constData()) == 0)
+            return i;
+    }
+}
+
+// Whether the statement reads or writes database number `index` of its
+// connection: its program begins a transaction on that file. A statement
+// whose program cannot be looked at is taken as one that does.
+bool usesDatabase(sqlite3 *handle, sqlite3_stmt *statement, int index)
+{
+    const char *sql = sqlite3_sql(statement);
+    sqlite3_stmt *program = nullptr;
+    if (!sql || sqlite3_prepare_v2(handle, QByteArray("EXPLAIN ").append(sql).constData(), -1, &program, nullptr)
+                    != SQLITE_OK
+        || !program) {
+        sqlite3_finalize(program);
+        return true;
+    }
+    bool uses = false;
+    while (!uses && sqlite3_step(program) == SQLITE_ROW)
+        uses = qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(program, 1)), "Transaction") == 0
+               && sqlite3_column_int(program, 2) == index;
+    sqlite3_finalize(program);
+    return uses;
+}
+
+// Lets go of the statements still under way on the file attached under the
+// schema name (a query read part-way, a cached statement left unfinished):
+// the run that attached the file is over, and such a statement kept the
+// file's lock, so the file could not be detached and went on with every later
+// transaction of the connection. Nothing could read on from it anyway: a
+// statement of a detached file cannot step again. Statements of the
+// connection's other files are left as they are.
+void letGoOfStatements(sqlite3 *handle, const QString &schema)
+{
+    const int index = databaseIndex(handle, schema);
+    if (index < 0)
+        return;
+    const auto usesFile = [handle, index](sqlite3_stmt *s) { return usesDatabase(handle, s, index); };
+    finishCachedStatements(handle, usesFile);
+    // Listed first: a statement looked at is prepared on the same connection.
+    std::vector<sqlite3_stmt *> underWay;
+    for (sqlite3_stmt *s = sqlite3_next_stmt(handle, nullptr); s; s = sqlite3_next_stmt(handle, s))
+        if (sqlite3_stmt_busy(s))
+            underWay.push_back(s);
+    for (sqlite3_stmt *s : underWay)
+        if (usesFile(s))
+            sqlite3_reset(s);
+}
+
+// Detaches now, letting go of the statements still under way on the file;
+// false when the connection cannot let go of the file now (a statement of it
+// letting events through, its transaction open, a statement of another file
+// under way that keeps the connection's read transaction).
 bool detachNow(sqlite3 *handle, const QString &schema) noexcept
 {
     if (!isAttached(handle, schema))
         return true;
     if (isPumping(handle))
         return false; // SQLite forbids a statement inside one of the connection's
-    return sqlite3_exec(handle, detachStatement(schema).constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    const QByteArray detach = detachStatement(schema);
+    if (sqlite3_exec(handle, detach.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    letGoOfStatements(handle, schema);
+    return sqlite3_exec(handle, detach.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // Files attached to a connection for one run, and what a run may leave on a
 // connection.
@@ -33,10 +35,13 @@ public:
     Attached(const QSqlDatabase &database, const QString &schema, const QString &path, Access access);
     // Detaches the file once no other Attached of the schema on the
     // connection lives (they nest: an inner one of a run that holds the
-    // file already changes nothing). A file the connection cannot let go of
-    // now (a statement of it still under way, its transaction still open, a
-    // statement of it letting events through) goes at the connection's next
-    // Attached or transaction, or once it stops letting events through.
+    // file already changes nothing). The statements of the file still under
+    // way (a query read part-way, a cached one left unfinished) are let go
+    // of first: the run is over. A file the connection cannot let go of now
+    // (its transaction still open, a statement of it letting events through,
+    // a statement of another file under way that keeps the connection's read
+    // transaction) goes at the connection's next Attached or transaction, or
+    // once it stops letting events through.
     ~Attached();
     Attached(const Attached &) = delete;
     Attached &operator=(const Attached &) = delete;
@@ -67,10 +72,14 @@ bool connectionIsClean(DbFile file);
 QStringList leftOnConnections();
 
 // Detaches the files whose Attached has gone but that the connection could
-// not let go of then. Called by the data layer where a connection is free of
-// its statements: before a transaction begins, after one ends.
+// not let go of then, letting go of their statements still under way. Called
+// by the data layer where a connection is free of its statements: before a
+// transaction begins, after one ends.
 void detachLeftBehind(sqlite3 *handle) noexcept;
 // Forgets a connection about to be closed.
 void forgetAttached(sqlite3 *handle) noexcept;
+// Finishes the statements of the connection's statement cache (prepared(),
+// database.h) that are under way and that `which` picks.
+void finishCachedStatements(sqlite3 *handle, const std::function<bool(sqlite3_stmt *)> &which);
 
 } // namespace lum::data

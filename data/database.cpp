@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlResult>
 #include <QThread>
 #include <QUrl>
 #include <algorithm>
@@ -419,6 +420,19 @@ QSqlQuery &prepared(QSqlDatabase database, const QString &sql)
 QSqlQuery &prepared(DbFile file, const QString &sql)
 {
     return prepared(db(file), sql);
+}
+
+void finishCachedStatements(sqlite3 *handle, const std::function<bool(sqlite3_stmt *)> &which)
+{
+    for (auto &[name, perConnection] : statementCache())
+        for (const std::shared_ptr<QSqlQuery> &query : perConnection) {
+            const QVariant statement = query->result() ? query->result()->handle() : QVariant();
+            if (!statement.isValid() || qstrcmp(statement.typeName(), "sqlite3_stmt*") != 0)
+                continue;
+            sqlite3_stmt *s = *static_cast<sqlite3_stmt *const *>(statement.constData());
+            if (s && sqlite3_db_handle(s) == handle && sqlite3_stmt_busy(s) && which(s))
+                query->finish();
+        }
 }
 
 void exec(QSqlQuery &query)

@@ -11,6 +11,7 @@
 #include "exchange/owntables.h"
 #include "platform/clock.h"
 #include "platform/fileerrors.h"
+#include "platform/process.h"
 #include "platform/replacefile.h"
 #include "refdata/workstation.h"
 #include "sheet/closinglinks.h"
@@ -143,10 +144,12 @@ public:
     ~RunTransaction() { rollback(); }
     RunTransaction(const RunTransaction &) = delete;
     RunTransaction &operator=(const RunTransaction &) = delete;
-    void commit()
+    // Beside: through the connection's pump (data::execBeside), for a
+    // commit that writes a whole new file to the disk.
+    void commit(bool beside = false)
     {
         try {
-            statement(QStringLiteral("COMMIT"));
+            statement(QStringLiteral("COMMIT"), beside);
         } catch (const KonvError &) {
             rollback();
             throw;
@@ -155,10 +158,13 @@ public:
     }
 
 private:
-    void statement(const QString &sql)
+    void statement(const QString &sql, bool beside = false)
     {
         try {
-            data::exec(m_db, sql);
+            if (beside)
+                data::execBeside(m_db, sql);
+            else
+                data::exec(m_db, sql);
         } catch (const data::DbError &e) {
             throw fileFailure(e);
         }
@@ -1244,6 +1250,8 @@ void carryOwnTables(const SourceDb &source, QSqlDatabase target)
 // on reading or writing holds the file. The template is deleted under the
 // same wait.
 constexpr int kReplacementLockWaitMs = 1000;
+// How often the window's events run while a file is copied beside it.
+constexpr int kBesideSliceMs = 10;
 
 // A database file's lock, taken on an SQLite connection of its own and held
 // while the object lives. Shared: no other program writes the file (one in
@@ -1434,8 +1442,13 @@ void replaceLumdata(const QString &filled, KonvResult &r)
         for (int n = 2; QFileInfo::exists(dated); ++n)
             dated = data::pathInWorkingFolder(
                 datedCopyName(when).replace(QStringLiteral(".mdb"), QStringLiteral("_%1.mdb").arg(n)));
-        if (::link(QFile::encodeName(lumdata).constData(), QFile::encodeName(dated).constData()) != 0)
-            lock->copyTo(dated, QStringLiteral("A(z) %1 nem menthető el (%2)").arg(lumdata, dated));
+        if (::link(QFile::encodeName(lumdata).constData(), QFile::encodeName(dated).constData()) != 0) {
+            // The whole file read and written to the disk: beside the
+            // window, whose events go on (the lock is the process's, whichever
+            // thread reads through its descriptor).
+            const QString what = QStringLiteral("A(z) %1 nem menthető el (%2)").arg(lumdata, dated);
+            process::runBeside([&] { lock->copyTo(dated, what); }, data::runEventsWithoutInput, kBesideSliceMs);
+        }
         QFile::setPermissions(filled, QFile::permissions(lumdata));
     }
     if (std::rename(QFile::encodeName(filled).constData(), QFile::encodeName(lumdata).constData()) != 0) {
@@ -1524,9 +1537,13 @@ KonvResult runVersion1Conversion(const QString &folder, const KonvFeedback &feed
                 done(s.row);
             }
             carryOwnTables(*source, ld2);
+            // From here on no row is counted: the window's events go on from
+            // inside the statements, and the commit, which writes the whole
+            // new file to the disk, runs beside the window.
+            data::ProgressPump pump(ld2);
             // The closing links the source could not carry, worked out with the rows.
-            lum::sheet::zarasKapcsolatokLevezetese(ld2);
-            tx.commit();
+            lum::sheet::zarasKapcsolatokLevezetese(ld2, &pump);
+            tx.commit(true);
         }
         // Every connection goes before the file is replaced; each reopens
         // on its next use, on the new file.

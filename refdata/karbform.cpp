@@ -318,6 +318,11 @@ bool karbform::tableRead()
     return false;
 }
 
+bool karbform::readForStep()
+{
+    return tableRead() || Data1->isRead();
+}
+
 void karbform::showRows(bool narrowed)
 {
     if (!Data1->isRead()) {
@@ -423,7 +428,7 @@ void karbform::setNavigationLocked(bool locked)
 
 void karbform::Command2_Click()
 {
-    if (!tableRead())
+    if (!readForStep())
         return;
     if (Data1->rowCount() == 0)
         return;
@@ -433,7 +438,7 @@ void karbform::Command2_Click()
 
 void karbform::Command1_Click()
 {
-    if (!tableRead())
+    if (!readForStep())
         return;
     const int count = Data1->rowCount();
     if (count == 0)
@@ -444,7 +449,7 @@ void karbform::Command1_Click()
 
 void karbform::Command3_Click()
 {
-    if (!tableRead())
+    if (!readForStep())
         return;
     if (Data1->rowCount() == 0)
         return;
@@ -459,7 +464,7 @@ void karbform::Command3_Click()
 
 void karbform::Command4_Click()
 {
-    if (!tableRead())
+    if (!readForStep())
         return;
     const int count = Data1->rowCount();
     if (count == 0)

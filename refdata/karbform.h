@@ -196,9 +196,13 @@ private:
     void setupPatientKeys();
     void setupDrugKeys();
     // Whether the list is read: a table whose opening or last reading failed
-    // (a file another program holds) is read now, at the user's next step,
-    // sort, narrowing or modify, which that reading stands for (false).
+    // (a file another program holds) is read now, at the user's next sort,
+    // narrowing or modify, which that reading stands for (false).
     bool tableRead();
+    // The same for a step (first, last, previous, next row), which goes
+    // where it says once the list is read: one press of "Ugrás a végére"
+    // reads the list and goes to its end.
+    bool readForStep();
     void showRows(bool narrowed);
     // The position counter: the current row counted from 1, "0" without one;
     // no counts for a list that was not read.

@@ -888,9 +888,9 @@ QString zarasTablaDdl(const QString &schema)
         .arg(schema);
 }
 
-ZarasLevezetes zarasKapcsolatokLevezetese(QSqlDatabase db)
+ZarasLevezetes zarasKapcsolatokLevezetese(QSqlDatabase db, lum::data::ProgressPump *pump)
 {
-    return egysegben(db, [&] { return levezetes(db, Kor::Mind); });
+    return egysegben(db, [&] { return levezetes(db, Kor::Mind, {}, pump); });
 }
 
 ZarasLevezetes zarasKapcsolatokLevezetese()

@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace lum::data {
+class ProgressPump;
+}
+
 // Which sick-pay case a closing sheet (codes 3 to 5) closed, for the sheets
 // that reach a folder without that link: every sheet of a folder stored
 // before the links were kept, every one an earlier version stores or imports
@@ -58,8 +62,10 @@ struct ZarasLevezetes {
 // data::DbError.
 ZarasLevezetes zarasKapcsolatokLevezetese();
 // The same on another connection to a file with lumdata.mdb's tables (a
-// conversion's new file before it takes lumdata.mdb's place).
-ZarasLevezetes zarasKapcsolatokLevezetese(QSqlDatabase db);
+// conversion's new file before it takes lumdata.mdb's place); with the
+// run's pump on that connection the window's events go on between the
+// work-out's statements too, and its long single steps run beside.
+ZarasLevezetes zarasKapcsolatokLevezetese(QSqlDatabase db, lum::data::ProgressPump *pump = nullptr);
 
 // The sheets an import has just appended to lumdata.mdb, with the cases
 // that came with them.

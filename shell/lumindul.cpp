@@ -322,6 +322,9 @@ void lumindul::startOnScreenStep(int triesLeft)
     const std::function<void()> step = std::exchange(m_onScreenStep, [] {});
     const auto over = qScopeGuard([this] { m_onScreenStep = nullptr; });
     if (!m_ended) {
+        // The activation that fills the date and time waits for the step:
+        // they are shown while it works, not empty fields.
+        showDateAndTime(lum::clock::now());
         // A close of the main window given meanwhile is carried out once the
         // step is over (the run's rule).
         const LongRun run;
@@ -334,6 +337,12 @@ void lumindul::startOnScreenStep(int triesLeft)
     QCoreApplication::processEvents();
     if (std::exchange(m_activationWaits, false) && !m_ended && isEnabled() && isActiveWindow())
         runActivation();
+}
+
+void lumindul::showDateAndTime(const QDateTime &now)
+{
+    MaskEdBox5->setMaskText(lum::dates::toText(now.date()));
+    MaskEdBox6->setMaskText(lum::dates::timeText(now.time()));
 }
 
 void lumindul::reportActivationFailure(const QString &text)
@@ -414,8 +423,7 @@ void lumindul::runActivation()
     }
 
     // 4. Date and time shown.
-    MaskEdBox5->setMaskText(lum::dates::toText(now.date()));
-    MaskEdBox6->setMaskText(lum::dates::timeText(now.time()));
+    showDateAndTime(now);
 
     // 5. Single instance.
     if (m_anotherInstance) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QAction;
+class QDateTime;
 class QLabel;
 class QListWidget;
 class QToolBar;
@@ -108,6 +109,8 @@ private:
     void askWorkstation();
     void listFirstStartWarnings();
     void startOnScreenStep(int triesLeft);
+    // The date and time fields: the clock's now.
+    void showDateAndTime(const QDateTime &now);
 
     QHash<QString, QAction *> m_items;
     QToolBar *m_toolbar = nullptr;

@@ -437,7 +437,8 @@ private slots:
     // The sheet search window and the table browser opened while another
     // program holds lumdata.mdb: the lock is told once, and no count stands
     // for the list that was not read (never 0); once the file is free the
-    // user's next search or step reads the list.
+    // user's next search or step reads the list, and the browser's step to
+    // the end goes there with the same press.
     void listOpenedUnderALockIsReadAfter_data()
     {
         QTest::addColumn<QString>("item");
@@ -450,6 +451,9 @@ private slots:
         QFETCH(QString, item);
         QFETCH(QString, count);
         REQUIRE_PEER(!LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        if (item != u"admod") // a list whose end is not its first row
+            sql(DbFile::Lumdata, QStringLiteral("INSERT INTO Paciensek (ID, TAJ, Neve) VALUES (2, '111111110', "
+                                                "'Nagy Éva'), (3, '222222220', 'Kis Ádám')"));
         lum::ui::Script script;
         {
             LockingProcess other(m_program->folder().file(QStringLiteral("lumdata.mdb")));
@@ -480,6 +484,11 @@ private slots:
         QVERIFY(rows > 0);
         QCOMPARE(grid->model()->rowCount(), rows);
         QCOMPARE(m_window->findChild<QLabel *>(count)->text().trimmed(), QString::number(rows));
+        if (item != u"admod") {
+            // One press does what it says: the list read, the cursor on its last row.
+            QCOMPARE(grid->currentIndex().row(), rows - 1);
+            QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("Label10"))->text().trimmed(), QString::number(rows));
+        }
     }
 
     // A code typed key by key while its file is held by another program:

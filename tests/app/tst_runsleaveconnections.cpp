@@ -30,6 +30,7 @@
 #include "shell/openform.h"
 #include "sickpay/weekly.h"
 #include "statistics/lists.h"
+#include "statistics/selection.h"
 #include "statistics/statisztform.h"
 #include "tests/app/samplelists.h"
 #include "tests/fundreport/reportfixture.h"
@@ -185,6 +186,44 @@ private slots:
         }
         QVERIFY2(leftByList.isEmpty(), qPrintable(leftByList));
         QVERIFY2(leftText().isEmpty(), qPrintable(leftText()));
+    }
+
+    // A run that ends with a statement of a file it attached still under
+    // way (a query read part-way, or one kept in the statement cache and
+    // left unfinished): the file goes with the run all the same, and the
+    // regular report after it is delivered and flagged, its own writes to
+    // that file not refused as another program's.
+    void reportAfterARunLeftAStatementUnderWay_data()
+    {
+        QTest::addColumn<bool>("cached");
+        QTest::newRow("a query read part-way") << false;
+        QTest::newRow("a cached statement") << true;
+    }
+    void reportAfterARunLeftAStatementUnderWay()
+    {
+        QFETCH(bool, cached);
+        const QString sql = QStringLiteral("SELECT name FROM st_seged.sqlite_master");
+        std::optional<QSqlQuery> reading;
+        {
+            const st::SelectionFiles files; // as a list holds the scratch file
+            if (cached) {
+                QSqlQuery &query = lum::data::prepared(st::selectionDb(), sql);
+                lum::data::exec(query);
+                QVERIFY(query.next());
+            } else {
+                reading = lum::data::exec(st::selectionDb(), sql);
+                QVERIFY(reading->next());
+            }
+        }
+        const QString leftByRun = leftText();
+
+        lum::ui::Script script;
+        QVERIFY(sheetsOfMonth("Floppy = 0 AND Jav = '0'") > 0);
+        const fr::RunResult r = fr::runRegularReport(kMonth, kMonth, out(), {});
+        QVERIFY2(r.end == fr::RunEnd::Delivered, qPrintable(script.texts().join(u'|')));
+        QCOMPARE(sheetsOfMonth("Floppy = 0 AND Jav = '0'"), 0);
+        QVERIFY(QFile::exists(out() + r.report.baseName + QStringLiteral(".arj")));
+        QVERIFY2(leftByRun.isEmpty(), qPrintable(leftByRun));
     }
 
     // The same through the windows as the user drives them from the main

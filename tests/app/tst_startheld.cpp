@@ -11,7 +11,9 @@
 #include "app/windows.h"
 #include "data/database.h"
 #include "data/sqlerror.h"
+#include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/maskededit.h"
 #include "shell/lumindul.h"
 #include "tests/support/lockingprocess.h"
 #include "tests/support/peers.h"
@@ -199,10 +201,10 @@ private slots:
 
     // A folder as the previous release leaves it, its closing sheets never
     // linked: the start's work-out runs with the main window on the screen,
-    // the window's events going on; the activation's checks (a new
-    // installation: the institution question) run after it. A close of the
-    // main window given through the window system during the work-out ends
-    // the program once it is over, no check run.
+    // the window's events going on, its date and time shown; the
+    // activation's checks (a new installation: the institution question) run
+    // after it. A close of the main window given through the window system
+    // during the work-out ends the program once it is over, no check run.
     void theLinksAreWorkedOutWithTheMainWindowOnTheScreen_data()
     {
         QTest::addColumn<bool>("close");
@@ -221,13 +223,17 @@ private slots:
                                                                                 : lum::ui::firstAnswer(shown.style);
                                    },
                                    {}});
+        const lum::clock::FixedClock clock(QDateTime(QDate(2026, 12, 10), QTime(9, 30, 15)));
         lum::shell::StartUpSteps steps = lum::app::startUpSteps();
         bool onScreenAtTheWorkOut = false;
+        QStringList dateAndTimeShown;
         bool workedOut = false;
         int boxesBeforeItsEnd = -1;
         steps.onScreen = [&, workOut = steps.onScreen] {
             lumindul *main = shownMainWindow();
             onScreenAtTheWorkOut = main != nullptr;
+            if (main)
+                dateAndTimeShown = QStringList{main->MaskEdBox5->displayText(), main->MaskEdBox6->displayText()};
             if (close && main)
                 lum::test::queueWindowSystemClose(main);
             // What the work-out's pumps let through: the close waits.
@@ -245,6 +251,8 @@ private slots:
             3 * lum::data::kBusyTimeoutMs, steps);
         QCOMPARE(code, 0); // 99: the close was dropped, or the checks never ran
         QVERIFY(onScreenAtTheWorkOut);
+        // What the main window shows meanwhile: the date and time, not empty fields.
+        QCOMPARE(dateAndTimeShown, QStringList({QStringLiteral("2026.12.10."), QStringLiteral("09:30:15")}));
         QVERIFY(workedOut);
         QCOMPARE(boxesBeforeItsEnd, 0);
         if (close)

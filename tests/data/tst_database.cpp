@@ -276,9 +276,9 @@ private slots:
     // A file attached for a run goes with the run, however it ends; nested
     // scopes of a name share the file; a missing file is 53 and attaches
     // nothing. One the connection cannot let go of at that moment (a
-    // statement still reads it) goes before the connection's next
-    // transaction begins: that transaction's write lock then takes only its
-    // own file, and the attached file's own connection writes at once.
+    // statement of another file still reads) goes before the connection's
+    // next transaction begins: that transaction's write lock then takes only
+    // its own file, and the attached file's own connection writes at once.
     void attachedFileGoesWithItsRun()
     {
         lum::test::WorkFolder folder;
@@ -311,14 +311,37 @@ private slots:
         QVERIFY(!QFile::exists(folder.file(QStringLiteral("Biztell.mdb"))));
         QVERIFY(connectionIsClean(DbFile::Lumdata));
 
+        // Statements of the file still under way when the run ends, a query
+        // read part-way and a cached one left unfinished: let go of, and the
+        // file goes with the run; what they would read on is no more.
         std::optional<QSqlQuery> reading;
+        const QString cachedSql = QStringLiteral("SELECT name FROM kodok.sqlite_master ORDER BY name");
         {
             const Attached run(main, schema, DbFile::Lummod);
             reading = exec(main, QStringLiteral("SELECT name FROM kodok.sqlite_master"));
             QVERIFY(reading->next());
+            QSqlQuery &cached = prepared(main, cachedSql);
+            exec(cached);
+            QVERIFY(cached.next());
         }
-        QCOMPARE(leftOn(main), QStringList({QStringLiteral("a statement under way: SELECT name FROM kodok.sqlite_master"),
+        QVERIFY2(leftOn(main).isEmpty(), qPrintable(leftOn(main).join(u'|')));
+        QVERIFY(!reading->next());
+        QVERIFY(!prepared(main, cachedSql).isActive());
+        reading.reset();
+
+        // A statement of another file under way keeps the connection's read
+        // transaction, the attached file's with it: the statement is not the
+        // run's to end, and the file goes before the connection's next
+        // transaction begins.
+        {
+            const Attached run(main, schema, DbFile::Lummod);
+            reading = exec(main, QStringLiteral("SELECT name FROM main.sqlite_master"));
+            QVERIFY(reading->next());
+            QVERIFY(hasRow(DbFile::Lumdata, QStringLiteral("SELECT 1 FROM kodok.sqlite_master")));
+        }
+        QCOMPARE(leftOn(main), QStringList({QStringLiteral("a statement under way: SELECT name FROM main.sqlite_master"),
                                             attached.first()}));
+        QVERIFY(reading->next()); // it reads on
         reading.reset();
         {
             Transaction lock(main);
