@@ -150,4 +150,16 @@ void fillProvider(const FillOptions &o)
     std::printf("filled %d sheets, %d patients in %.1f s\n", sheets, patients, t.elapsed() / 1000.0);
 }
 
+void createBackupYear(const QString &path, int sheets)
+{
+    createWorkingFolder(path);
+    FillOptions year;
+    year.sheets = sheets;
+    year.patients = sheets / 5;
+    year.linesPerSheet = 2;
+    year.varied = true;
+    fillProvider(year);
+    data::exec(data::DbFile::Lumdata, QStringLiteral("ANALYZE"));
+}
+
 } // namespace lum::bench

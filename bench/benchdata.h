@@ -39,4 +39,9 @@ struct FillOptions {
 // the institution, the units' defaults and the code tables the sheets use.
 void fillProvider(const FillOptions &options);
 
+// Makes path the working folder with a year of sheets to back up (two lines
+// each, a fifth as many patients, spread over 2026) and the planner's
+// statistics: the daily backup's data.
+void createBackupYear(const QString &path, int sheets);
+
 } // namespace lum::bench
