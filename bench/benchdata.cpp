@@ -166,4 +166,16 @@ void makePreviousReleaseFolder(const QString &path, int sheets)
     t.commit();
 }
 
+void createBackupYear(const QString &path, int sheets)
+{
+    createWorkingFolder(path);
+    FillOptions year;
+    year.sheets = sheets;
+    year.patients = sheets / 5;
+    year.linesPerSheet = 2;
+    year.varied = true;
+    fillProvider(year);
+    data::exec(data::DbFile::Lumdata, QStringLiteral("ANALYZE"));
+}
+
 } // namespace lum::bench

@@ -45,4 +45,9 @@ void fillProvider(const FillOptions &options);
 // patient's) closing it; no link worked out.
 void makePreviousReleaseFolder(const QString &path, int sheets);
 
+// Makes path the working folder with a year of sheets to back up (two lines
+// each, a fifth as many patients, spread over 2026) and the planner's
+// statistics: the daily backup's data.
+void createBackupYear(const QString &path, int sheets);
+
 } // namespace lum::bench

@@ -202,14 +202,7 @@ int main(int argc, char **argv)
     lum::data::closeAll();
 
     // --- the daily backup of a year of 1,000,000 sheets ---
-    lum::bench::createWorkingFolder(c.path());
-    lum::bench::FillOptions big;
-    big.sheets = backedUp;
-    big.patients = backedUp / 5;
-    big.linesPerSheet = 2;
-    big.varied = true;
-    lum::bench::fillProvider(big);
-    lum::data::exec(DbFile::Lumdata, QStringLiteral("ANALYZE"));
+    lum::bench::createBackupYear(c.path(), backedUp);
     const QString proposed = ex::dailyBackupPath(c.path(), QDate(2026, 12, 14));
     t.restart();
     const ex::ExportCounts year = ex::fillExchangeDatabase(kYearFrom, kYearTo);

@@ -14,7 +14,7 @@ sizes=${*:-"100000 1000000"}
 results=bench-results
 
 cmake --build "$build" -j4 --target lumaren_hu print_bench sheet_bench collation_bench grid_bench report_bench \
-    stats_bench search_bench exchange_bench sheet_memory_bench
+    stats_bench search_bench exchange_bench backup_reader_bench sheet_memory_bench
 
 run() {
     name=$1
@@ -41,7 +41,8 @@ for sheets in $sizes; do
     run stats_bench "$sheets" 5
     run exchange_bench 30000 "$sheets"
 done
-# Neither depends on the size of the data set.
+# None depends on the size of the data set.
 out=$results
 run print_bench 20000
 run sheet_memory_bench 2000
+run backup_reader_bench 300000 3

@@ -272,6 +272,13 @@ DbError sqliteError(int resultCode, const QString &text, const QString &statemen
         error.engineCode = resultCode;
         return error;
     }
+    // A run's statement stopped because its lock stayed refused once the
+    // run's one wait was spent (progress.h): the same lock.
+    if ((resultCode & 0xff) == SQLITE_INTERRUPT && stoppedForLock()) {
+        DbError error(message, lum::err::PermissionDenied, kInUseText);
+        error.engineCode = SQLITE_BUSY;
+        return error;
+    }
     // SQLite says SQLITE_FULL both for a full disk and for a write cut short
     // by a file-size limit.
     const int number = (resultCode & 0xff) == SQLITE_FULL ? int(lum::err::DiskFull) : 0;

@@ -99,7 +99,9 @@ void asPumping(sqlite3 *handle, const std::function<void()> &events)
 struct LockWait {
     sqlite3 *handle = nullptr;
     std::atomic<int> timeoutMs = kBusyTimeoutMs;
-    QElapsedTimer since; // from the statement's first try
+    QElapsedTimer since;               // from the wait's first try
+    QElapsedTimer lastRetry;           // when the handler last let SQLite try again
+    std::atomic<bool> refused = false; // a run's write statement was refused the lock for good
 };
 
 std::mutex &lockWaitsMutex()
@@ -137,11 +139,48 @@ std::function<void(bool)> &lockWaitSign()
 bool g_signShown = false;
 QElapsedTimer g_lastWaitEvents; // when a wait last let events through
 int g_noLockWaits = 0;          // NoLockWaits alive
-// OneLockWait: how many are alive, and the time the waits have taken since
-// the outermost began (nanoseconds; waits beside the window's thread too).
+// OneLockWait: how many are alive; whether the run's one wait has been
+// spent on a hold that lasted (a wait of any of its threads gave up); whether
+// a statement of the run has been stopped for a lock refused after that.
 std::atomic<int> g_oneLockWait = 0;
-std::atomic<qint64> g_runWaitedNs = 0;
+std::atomic<bool> g_runWaitSpent = false;
+std::atomic<bool> g_runStoppedForLock = false;
+// Connections marked refused (LockWait::refused): while there are none, a
+// progress call looks nothing up.
+std::atomic<int> g_refusedConnections = 0;
 constexpr int kSignOffAfterMs = 60;
+
+// Inside one step of a statement SQLite goes on counting its calls of the
+// busy handler: a call that comes later than this after the handler let
+// SQLite try again is a new wait (the lock was taken in between, and the
+// statement went on until it met a lock again). SQLite tries again at once.
+constexpr qint64 kNewWaitAfterMs = 50;
+
+void markRefused(LockWait &wait)
+{
+    if (!wait.refused.exchange(true))
+        g_refusedConnections.fetch_add(1);
+}
+
+void unmarkRefused(LockWait &wait)
+{
+    if (wait.refused.exchange(false))
+        g_refusedConnections.fetch_sub(1);
+}
+
+// A run's wait that gives up: the run's one wait is spent (unless the
+// connection was told not to wait at all), and a connection inside a write
+// transaction is marked. SQLite goes on with a statement whose cache spill
+// was refused (it keeps the pages in memory) and does not call the handler
+// again within that step: the connection's progress handler stops it
+// (stopsForRefusedLock).
+void runWaitGivesUp(LockWait &wait)
+{
+    if (wait.timeoutMs.load(std::memory_order_relaxed) > 0)
+        g_runWaitSpent.store(true);
+    if (g_runWaitSpent.load() && sqlite3_txn_state(wait.handle, nullptr) == SQLITE_TXN_WRITE)
+        markRefused(wait);
+}
 
 void lockWaitOver()
 {
@@ -185,36 +224,34 @@ bool onWindowThread()
 int onBusy(void *arg, int count)
 {
     auto *wait = static_cast<LockWait *>(arg);
-    if (count == 0)
-        wait->since.start();
-    // Inside a run (OneLockWait) what every wait took so far counts too: the
-    // time spent in this call is added to it when the call returns.
-    const bool oneForTheRun = g_oneLockWait.load(std::memory_order_relaxed) > 0;
-    QElapsedTimer call;
-    call.start();
-    const auto counted = qScopeGuard([&] {
-        if (oneForTheRun)
-            g_runWaitedNs.fetch_add(call.nsecsElapsed(), std::memory_order_relaxed);
-    });
-    const auto left = [wait, oneForTheRun, &call] {
-        const int timeoutMs = wait->timeoutMs.load(std::memory_order_relaxed);
-        qint64 ms = timeoutMs - wait->since.elapsed();
-        if (oneForTheRun)
-            ms = std::min<qint64>(
-                ms, timeoutMs - (g_runWaitedNs.load(std::memory_order_relaxed) + call.nsecsElapsed()) / 1000000);
-        return ms;
-    };
     const bool windows = onWindowThread();
     if (windows && g_noLockWaits > 0)
         return 0;
-    if (left() <= 0) {
+    // Inside a run (OneLockWait) each wait has the time-out from its own
+    // first try: a wait that ends with the lock taken leaves the run's wait
+    // whole, and waits of the run's threads at the same moment run side by
+    // side. The first that gives up spends the run's wait: from then on no
+    // statement waits.
+    const bool inRun = g_oneLockWait.load(std::memory_order_relaxed) > 0;
+    if (count == 0 || (inRun && wait->lastRetry.isValid() && wait->lastRetry.elapsed() > kNewWaitAfterMs))
+        wait->since.start();
+    const auto left = [wait] { return wait->timeoutMs.load(std::memory_order_relaxed) - wait->since.elapsed(); };
+    const auto giveUp = [&] {
+        if (inRun)
+            runWaitGivesUp(*wait);
         if (windows)
             lockWaitOver();
         return 0;
-    }
+    };
+    if ((inRun && g_runWaitSpent.load()) || left() <= 0)
+        return giveUp();
+    const auto retry = [wait] {
+        wait->lastRetry.start();
+        return 1;
+    };
     if (!windows) {
         sqlite3_sleep(int(std::min<qint64>(sleepOf(kPlainSleepsMs, count), left())));
-        return 1;
+        return retry();
     }
     if (const qint64 waited = wait->since.elapsed(); waited >= kEventsAfterMs) {
         showWaiting(waited);
@@ -233,7 +270,64 @@ int onBusy(void *arg, int count)
     }
     if (const qint64 still = left(); still > 0)
         sqlite3_sleep(int(std::min<qint64>(sleepOf(kWindowSleepsMs, count), still)));
-    return 1;
+    return retry();
+}
+
+// Whether the statement running on the connection stops now: its run's
+// wait was spent while it was refused a lock inside its write transaction.
+// The mark goes once the connection's write transaction has ended.
+bool stopsForRefusedLock(sqlite3 *handle)
+{
+    if (g_refusedConnections.load(std::memory_order_relaxed) == 0)
+        return false;
+    LockWait *wait = nullptr;
+    {
+        const std::lock_guard guard(lockWaitsMutex());
+        const auto it = lockWaits().find(handle);
+        if (it == lockWaits().end() || !it->second->refused.load())
+            return false;
+        wait = it->second.get();
+    }
+    // Called from inside a statement of the connection: the connection
+    // stays open while it runs.
+    if (sqlite3_txn_state(handle, nullptr) != SQLITE_TXN_WRITE) {
+        unmarkRefused(*wait);
+        return false;
+    }
+    g_runStoppedForLock.store(true);
+    return true;
+}
+
+// The progress handler of a connection without a pump.
+int onPlainProgress(void *handle)
+{
+    return stopsForRefusedLock(static_cast<sqlite3 *>(handle)) ? 1 : 0;
+}
+
+// A connection with a wait of ours and no pump has the plain progress
+// handler; any other none.
+void installPlainProgress(sqlite3 *handle, bool waits)
+{
+    if (waits)
+        sqlite3_progress_handler(handle, ProgressPump::kInstructionsPerCall, &onPlainProgress, handle);
+    else
+        sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+}
+
+bool hasLockWait(sqlite3 *handle)
+{
+    const std::lock_guard guard(lockWaitsMutex());
+    return lockWaits().count(handle) != 0;
+}
+
+// Forgets what the last run left: its spent wait, its marks, its stop.
+void newRunWait()
+{
+    g_runWaitSpent.store(false);
+    g_runStoppedForLock.store(false);
+    const std::lock_guard guard(lockWaitsMutex());
+    for (auto &[handle, wait] : lockWaits())
+        unmarkRefused(*wait);
 }
 
 } // namespace
@@ -300,7 +394,7 @@ ProgressPump::~ProgressPump()
     if (outer)
         outer->install();
     else
-        sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
+        installPlainProgress(m_handle, hasLockWait(m_handle));
 }
 
 void ProgressPump::install()
@@ -334,6 +428,9 @@ int ProgressPump::onProgress(void *pump)
 {
     auto *self = static_cast<ProgressPump *>(pump);
     self->m_callbacks.fetch_add(1, std::memory_order_relaxed);
+    // On whichever thread the statement runs.
+    if (stopsForRefusedLock(self->m_handle))
+        return 1;
     // From the helper thread of beside(): the waiting thread pumps.
     if (self->m_beside.load(std::memory_order_relaxed))
         return 0;
@@ -422,6 +519,9 @@ void waitForLocks(sqlite3 *handle, int timeoutMs)
     }
     wait->timeoutMs.store(timeoutMs, std::memory_order_relaxed);
     sqlite3_busy_handler(handle, &onBusy, wait);
+    // Pumps live on the thread of the windows only.
+    if (!onWindowThread() || !hasPump(handle))
+        installPlainProgress(handle, true);
 }
 
 void forgetLockWait(sqlite3 *handle)
@@ -429,8 +529,13 @@ void forgetLockWait(sqlite3 *handle)
     if (!handle)
         return;
     sqlite3_busy_handler(handle, nullptr, nullptr);
+    if (!onWindowThread() || !hasPump(handle))
+        installPlainProgress(handle, false);
     const std::lock_guard guard(lockWaitsMutex());
-    lockWaits().erase(handle);
+    if (const auto it = lockWaits().find(handle); it != lockWaits().end()) {
+        unmarkRefused(*it->second);
+        lockWaits().erase(it);
+    }
 }
 
 void setLockWaitSign(std::function<void(bool waiting)> sign)
@@ -442,12 +547,18 @@ void setLockWaitSign(std::function<void(bool waiting)> sign)
 OneLockWait::OneLockWait()
 {
     if (g_oneLockWait.fetch_add(1) == 0)
-        g_runWaitedNs.store(0);
+        newRunWait();
 }
 
 OneLockWait::~OneLockWait()
 {
-    g_oneLockWait.fetch_sub(1);
+    if (g_oneLockWait.fetch_sub(1) == 1)
+        newRunWait();
+}
+
+bool stoppedForLock()
+{
+    return g_runStoppedForLock.load();
 }
 
 NoLockWaits::NoLockWaits()

@@ -126,7 +126,9 @@ std::vector<std::unique_ptr<ProgressPump>> pumpsOn(std::initializer_list<DbFile>
 // pumping (isPumping), so nothing those events lead to starts a statement on
 // it. On any other thread (a helper's statement, one run beside) it only
 // sleeps. Every connection the program opens on a file of its own waits so;
-// setting it again only changes the time (a time of 0 waits not at all).
+// setting it again only changes the time (a time of 0 waits not at all). A
+// connection without a pump gets a progress handler of its own too, which
+// stops a run's statement whose lock stayed refused (OneLockWait).
 void waitForLocks(sqlite3 *handle, int timeoutMs = kBusyTimeoutMs);
 // Forgets the connection's wait, before the connection is closed.
 void forgetLockWait(sqlite3 *handle);
@@ -153,19 +155,21 @@ public:
     NoLockWaits &operator=(const NoLockWaits &) = delete;
 };
 
-// One wait for each thing the user does. While one lives, the waits for
-// another program's lock of every statement of the program's connections (on
-// the thread of the windows and beside it) draw on one time-out in all, the
-// time they have waited so far, instead of each statement's own: a run of
-// many statements (an export, an import, a report) waits at most one busy
-// time-out of its connection, however many of its statements meet the lock,
-// and then fails with the lock (70) at the next statement that needs it. A
-// lock let go within the time-out is waited out, the run going on. What a
-// large write transaction meets in the middle (its pages spilt to the file
-// need the lock a reader denies) then costs no further wait: SQLite keeps
-// the pages in memory, and the commit takes the lock at once or fails with
-// it. Nested ones share the outermost's time. Every long run of a window
-// holds one (shell::LongRun).
+// One wait for each thing the user does. While one lives, the statements of
+// the program's connections (on the thread of the windows and beside it)
+// wait for another program's lock as one run: each wait has the busy
+// time-out of its connection from its own first try, so a hold that ends is
+// waited out however many of them the run meets (a wait that ends with the
+// lock taken gives its time back), and waits of the run's threads at the
+// same moment count once. A hold that lasts the time-out spends the run's
+// one wait: that wait fails with the lock (70), and from then on every
+// statement that needs a lock fails at once. A write statement SQLite would
+// let go on in memory (a cache spill the other program's read refuses: SQLite
+// keeps the pages and goes on, the commit failing at the end) stops there
+// instead, at the connection's next progress call, and fails as the file in
+// use (stoppedForLock); its transaction is taken back as for any failure, so
+// every file stays as it was. Nested ones share the outermost's wait. Every
+// long run of a window holds one (shell::LongRun).
 class OneLockWait {
 public:
     OneLockWait();
@@ -173,6 +177,11 @@ public:
     OneLockWait(const OneLockWait &) = delete;
     OneLockWait &operator=(const OneLockWait &) = delete;
 };
+// Whether the run under way has stopped a statement because a lock stayed
+// refused once its one wait was spent. SQLite reports such a statement as
+// interrupted; the data layer tells it as the file in use (70, sqlerror.h).
+// False again once the outermost OneLockWait has gone.
+bool stoppedForLock();
 
 // The events a window lets through while it runs: repaints, timers and the
 // window system's own, but no keystroke or click (an input handled inside a

@@ -32,8 +32,9 @@ namespace lum::shell {
 // end, its closing box and the preview of its result included.
 //
 // A run is one thing the user does: its statements wait for another
-// program's lock one busy time-out in all (data::OneLockWait), not each
-// statement its own, so a run that meets a held file tells it after one wait.
+// program's lock as one run (data::OneLockWait): every hold that ends within
+// the busy time-out is waited out, and one that lasts stops the run where it
+// is, told after that one wait, every file as it was.
 class LongRun {
 public:
     LongRun();

@@ -7,6 +7,7 @@
 #include "data/pagedmodel.h"
 #include "data/progress.h"
 #include "data/sqlerror.h"
+#include "tests/data/progressfixture.h"
 #include "tests/support/eventbeat.h"
 #include "tests/support/lockingprocess.h"
 #include "tests/support/peers.h"
@@ -25,16 +26,11 @@
 using lum::data::DbFile;
 using lum::data::ProgressPump;
 using lum::test::LockingProcess;
+using lum::test::longCount;
+using lum::test::SignsShown;
+using lum::test::tableOfThree;
 
 namespace {
-
-// A statement that works a while before its one row: counts a few hundred
-// thousand generated numbers.
-void longCount()
-{
-    lum::data::exec(DbFile::Lumseged, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                                                     "WHERE i < 200000) SELECT COUNT(*) FROM n"));
-}
 
 // Counts the statements that start on a connection while a flag is set.
 class StatementsStarted {
@@ -68,26 +64,6 @@ void sleepFunction(sqlite3_context *context, int, sqlite3_value **)
     QThread::msleep(300);
     sqlite3_result_int(context, 1);
 }
-
-// A table of the working file, w (n) with 1, 2 and 3, and the connection.
-QSqlDatabase tableOfThree()
-{
-    QSqlDatabase seged = lum::data::db(DbFile::Lumseged);
-    lum::data::exec(seged, QStringLiteral("CREATE TABLE w (n INTEGER)"));
-    lum::data::exec(seged, QStringLiteral("INSERT INTO w VALUES (1), (2), (3)"));
-    return seged;
-}
-
-// Records the sign of a lock wait while it lives.
-class SignsShown {
-public:
-    SignsShown()
-    {
-        lum::data::setLockWaitSign([this](bool waiting) { shown << waiting; });
-    }
-    ~SignsShown() { lum::data::setLockWaitSign({}); }
-    QList<bool> shown;
-};
 
 } // namespace
 

@@ -3,11 +3,15 @@
 // daily backup's copy while another connection writes, no copy onto itself
 // and two backups of one day.
 #include "data/database.h"
+#include "data/progress.h"
+#include "data/sqlerror.h"
 #include "exchange/exchangedb.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "sheet/newsheet.h"
 #include "tests/exchange/accessreader.h"
+#include "tests/support/files.h"
+#include "tests/support/lockingprocess.h"
 #include "tests/support/peers.h"
 #include "tests/support/workfolder.h"
 
@@ -19,10 +23,12 @@
 #include <QtTest>
 #include <csignal>
 #include <memory>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 using lum::data::DbFile;
+using lum::data::ProgressPump;
 using namespace lum::exchange;
 
 namespace {
@@ -654,6 +660,74 @@ private slots:
         }
         lum::data::closePath(QStringLiteral("test:backup"));
         QVERIFY(!QFile::exists(folder.path + QStringLiteral("/.osszedata.mdb.part")));
+    }
+
+    // The daily backup's export beside another program that reads
+    // osszedata.mdb for the whole run (the small cache the file asks for
+    // makes the export's pages spill at once): the reader refuses the lock
+    // the spill needs, and once the run's one wait is over the export stops
+    // there and tells the file in use, both files as they were, its cache
+    // no larger than the same export's without the reader.
+    void exportBesideAReaderOfTheExchangeFileStopsAfterOneWait()
+    {
+        REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        lum::test::WorkFolder a;
+        setWorkstation(QStringLiteral("AAA"), QStringLiteral("AAA0003000"), 1);
+        addPatient(1, kKnown, QStringLiteral("Ismert Ilona"));
+        run(QStringLiteral("INSERT INTO BETEG (Azonosito, PaciensID, Szem_szam, F_datum, NOTE) "
+                           "SELECT printf('AAA%07d', i), 1, ?, '2026.12.14.', hex(randomblob(600)) FROM "
+                           "(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                           "SELECT i FROM n)"),
+            {kKnown});
+        const QString exchangeFile = a.file(kExchangeFileName);
+        {
+            QSqlDatabase x = lum::data::openPath(exchangeFile, QStringLiteral("test:small-cache"));
+            lum::data::exec(x, QStringLiteral("PRAGMA default_cache_size = 8"));
+        }
+        lum::data::closePath(QStringLiteral("test:small-cache"));
+        QSqlDatabase d = lum::data::db(DbFile::Lumdata);
+        lum::data::exec(d, QStringLiteral("PRAGMA cache_size = 8"));
+        lum::data::waitForLocks(lum::data::handleOf(d), 400);
+
+        // The export as the window runs it, the connection's cache measured
+        // at every call of its pump.
+        const auto exportMeasured = [&](qint64 &peak) {
+            peak = 0;
+            const lum::data::OneLockWait run;
+            ProgressPump pump(
+                d,
+                [&] {
+                    int used = 0, highest = 0;
+                    sqlite3_db_status(lum::data::handleOf(d), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+                    peak = std::max<qint64>(peak, used);
+                },
+                0);
+            fillExchangeDatabase(QStringLiteral("2026.12.14."), QStringLiteral("2026.12.14."));
+        };
+        qint64 alone = 0;
+        exportMeasured(alone);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM BETEG")), qint64(3000));
+        const QByteArray exchangeBefore = lum::test::readFile(exchangeFile);
+        const QByteArray dataBefore = lum::test::readFile(a.file(QStringLiteral("lumdata.mdb")));
+
+        qint64 besideReader = 0;
+        {
+            lum::test::LockingProcess reader(exchangeFile, lum::test::LockingProcess::Read);
+            QVERIFY(reader.isLocked());
+            try {
+                exportMeasured(besideReader);
+                QFAIL("the export was stored past the reader");
+            } catch (const lum::data::DbError &e) {
+                QCOMPARE(e.number, 70);
+                QCOMPARE(lum::data::userReason(e), lum::data::kInUseText);
+            }
+        }
+        QVERIFY2(besideReader <= alone * 3 / 2,
+                 qPrintable(QStringLiteral("%1 bytes, %2 without the reader").arg(besideReader).arg(alone)));
+        d = QSqlDatabase();
+        lum::data::closeAll();
+        QCOMPARE(lum::test::readFile(exchangeFile), exchangeBefore);
+        QCOMPARE(lum::test::readFile(a.file(QStringLiteral("lumdata.mdb"))), dataBefore);
     }
 
     void noCopyOntoItself()

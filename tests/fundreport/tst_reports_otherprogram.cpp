@@ -2,6 +2,7 @@
 // workstation's, the sqlite3 tool) works on lumdata.mdb: a run holds the
 // sheets from before its first file until its flags are stored, so the flags
 // land on exactly the sheets, in exactly the state, that its files hold.
+#include "otherprogram.h"
 #include "reportfixture.h"
 
 #include "data/database.h"
@@ -14,66 +15,15 @@
 #include "tests/support/lockingprocess.h"
 #include "tests/support/peers.h"
 
-#include <QDeadlineTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using lum::data::DbFile;
 using namespace lum::fundreport;
 using namespace lum::test::reports;
+using lum::test::reports::OtherProgram;
 
 namespace {
-
-const QString kExtension = QStringLiteral(LUMAREN_HU_EXTENSION);
-
-// Another program working on a database file: the sqlite3 tool with the
-// program's collation loaded (the sheets' indexes need it), given statements
-// while it runs; it prints each answer as soon as it has it.
-class OtherProgram {
-public:
-    explicit OtherProgram(const QString &file)
-    {
-        m_tool.start(lum::test::LockingProcess::tool(),
-                     {QStringLiteral("-cmd"), QStringLiteral(".load '%1'").arg(kExtension), file});
-        m_tool.waitForStarted(5000);
-    }
-    ~OtherProgram() { finish(); }
-    OtherProgram(const OtherProgram &) = delete;
-    OtherProgram &operator=(const OtherProgram &) = delete;
-
-    void send(const QString &statements) { m_tool.write(statements.toUtf8()); }
-    // Waits until the tool has printed the text.
-    bool waitFor(const QByteArray &text)
-    {
-        const QDeadlineTimer deadline(60000);
-        while (!m_out.contains(text) && !deadline.hasExpired()) {
-            if (!m_tool.waitForReadyRead(100) && m_tool.state() == QProcess::NotRunning)
-                break;
-            m_out += m_tool.readAllStandardOutput();
-        }
-        return m_out.contains(text);
-    }
-    QByteArray errors()
-    {
-        m_errors += m_tool.readAllStandardError();
-        return m_errors;
-    }
-    // The tool ends at the end of its input; a transaction still open goes with it.
-    void finish()
-    {
-        if (m_tool.state() == QProcess::NotRunning)
-            return;
-        m_tool.closeWriteChannel();
-        if (!m_tool.waitForFinished(60000))
-            m_tool.kill();
-        m_tool.waitForFinished(5000);
-    }
-
-private:
-    QProcess m_tool;
-    QByteArray m_out, m_errors;
-};
 
 // What a run of each report takes and leaves.
 struct Kind {
@@ -161,7 +111,7 @@ private slots:
     void initTestCase()
     {
         m_folders = std::make_unique<PreparedFolders>();
-        QVERIFY2(QFileInfo::exists(kExtension), qPrintable(kExtension));
+        QVERIFY2(QFileInfo::exists(kHuExtension), qPrintable(kHuExtension));
     }
     void init() { m_clock = std::make_unique<lum::clock::FixedClock>(QDateTime(QDate(2010, 2, 15), QTime(9, 0))); }
     void cleanup() { m_clock.reset(); }
