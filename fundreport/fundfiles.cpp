@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/sqlerror.h"
+#include "fundreport/runrecord.h"
 #include "platform/ansitext.h"
 #include "platform/dialogs.h"
 #include "platform/fileerrors.h"
@@ -130,7 +131,9 @@ lum::files::ReplacementSet reportFileSet()
 
 void settleKilledRuns()
 {
-    lum::files::recoverSets(lum::data::workingFolder());
+    const QString work = lum::data::workingFolder();
+    lum::files::recoverSets(work);
+    removeKilledRunFiles(work);
 }
 
 FileResult replaceTogether(lum::files::ReplacementSet &set, const NamedBytes &files)

@@ -85,7 +85,9 @@ FileResult writeWholeFile(const QString &path, const QByteArray &bytes);
 // settled by the next run's first set.
 lum::files::ReplacementSet reportFileSet();
 // Settles the sets of a run killed between their names (files::recoverSets
-// of the working folder): every report run does so first.
+// of the working folder), then removes what runs killed before their names
+// left under temporary names in either folder (removeKilledRunFiles of
+// fundreport/runrecord.h): every report run does so first.
 void settleKilledRuns();
 // Writes the files (path and bytes) into the set in their order and gives
 // them their names together; the first failure (the set's failedPath).
