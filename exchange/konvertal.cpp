@@ -1106,11 +1106,14 @@ QString notTakenText(const QStringList &lines)
     return text;
 }
 
+// A template kept (another program held it) is no row left out: every row
+// went over, and the line below names only the file that stayed.
 KonvMessage finishedMessage(const KonvResult &r)
 {
+    const QString kept = r.templateKept.isEmpty() ? QString() : QLatin1Char('\n') + r.templateKept;
     if (r.notTaken.isEmpty())
-        return {QStringLiteral("Konvertálás sikeresen lezajlott!"), 64, QString()};
-    return {notTakenText(r.notTaken), 48, QStringLiteral("Figyelmeztetés")};
+        return {QStringLiteral("Konvertálás sikeresen lezajlott!") + kept, 64, QString()};
+    return {notTakenText(r.notTaken) + kept, 48, QStringLiteral("Figyelmeztetés")};
 }
 
 } // namespace
@@ -1468,9 +1471,11 @@ void replaceLumdata(const QString &filled, KonvResult &r)
     try {
         const FileLock held(ld2, FileLock::Exclusive, kReplacementLockWaitMs);
         if (!QFile::remove(ld2))
-            r.notTaken << QStringLiteral("A(z) %1 nem törölhető.").arg(ld2);
+            r.templateKept = QStringLiteral("A(z) %1 sablon megmaradt, nem törölhető.").arg(ld2);
     } catch (const data::DbError &e) {
-        r.notTaken << QStringLiteral("A(z) %1 nem törölhető: %2").arg(ld2, data::userReason(e));
+        r.templateKept = data::isInUse(e)
+                             ? QStringLiteral("A(z) %1 sablon megmaradt, mert egy másik program használja.").arg(ld2)
+                             : QStringLiteral("A(z) %1 sablon megmaradt, nem törölhető: %2").arg(ld2, data::userReason(e));
     }
 }
 

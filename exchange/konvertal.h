@@ -72,6 +72,7 @@ struct KonvResult {
     QStringList notTaken;               // rows and values that were not taken, one line each
     std::array<bool, kKonvRows> done{}; // rows whose done mark stays shown
     QString datedCopy;                  // 1.x run: the copy of the replaced lumdata.mdb
+    QString templateKept;               // 1.x run: the template that could not be deleted, and why; empty when it went
 };
 
 // The message a finished DOS run shows, with its box style and title.

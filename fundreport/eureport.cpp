@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "data/readahead.h"
 #include "fundreport/period.h"
+#include "fundreport/runrecord.h"
 #include "fundreport/sqliterows.h"
 #include "platform/ansitext.h"
 #include "platform/datetext.h"
@@ -350,8 +351,10 @@ EuRunResult runEuReport(const QString &month, const std::optional<QString> &outp
     // The copy in the output folder takes its name first (the likelier to
     // fail: a removable medium, a folder of another machine), then the
     // working folder's file; both or neither.
-    files::ReplacementSet streamed = reportFileSet();
     const bool copied = folder && !sameFolder(work, *folder);
+    // The files the run writes, for the next start should it be killed.
+    const RunRecord record(RunKind::Eu, copied ? QStringList{inFolder(*folder, name), path} : QStringList{path});
+    files::ReplacementSet streamed = reportFileSet();
     files::Replacement *copy = copied ? &streamed.add(inFolder(*folder, name)) : nullptr;
     files::Replacement &file = streamed.add(path);
     const FileMade made = [&](QByteArrayView part) {

@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/sqlerror.h"
+#include "fundreport/runrecord.h"
 #include "platform/ansitext.h"
 #include "platform/dialogs.h"
 #include "platform/fileerrors.h"
@@ -130,7 +131,10 @@ lum::files::ReplacementSet reportFileSet()
 
 QList<lum::files::WaitingSet> settleKilledRuns()
 {
-    return lum::files::recoverSets(lum::data::workingFolder());
+    const QString work = lum::data::workingFolder();
+    QList<lum::files::WaitingSet> waiting = lum::files::recoverSets(work);
+    removeKilledRunFiles(work);
+    return waiting;
 }
 
 void tellWaitingSets(const QList<lum::files::WaitingSet> &waiting)

@@ -88,7 +88,9 @@ FileResult writeWholeFile(const QString &path, const QByteArray &bytes);
 // settled by the next run's first set.
 lum::files::ReplacementSet reportFileSet();
 // Settles the sets of a run killed between their names (files::recoverSets
-// of the working folder): every report run does so first. The sets kept for
+// of the working folder), then removes what runs killed before their names
+// left under temporary names in either folder (removeKilledRunFiles of
+// fundreport/runrecord.h): every report run does so first. The sets kept for
 // a later start (a medium taken out, a journal that cannot be read).
 QList<lum::files::WaitingSet> settleKilledRuns();
 // Tells the user in one message which report files wait for which folder

@@ -1,6 +1,7 @@
 #include "fundreport/regular.h"
 
 #include "data/database.h"
+#include "fundreport/runrecord.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/fileerrors.h"
@@ -129,6 +130,17 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
     // The archiver runs from the window's thread, which repaints while it waits.
     QByteArray archive;
     FileResult delivered{packArchive(work, result.report.reportFile, reportName, archiveName, archive), 0};
+    // What the run writes and delivers, for the next start should it be
+    // killed before the flags are stored; it goes when the run is over.
+    std::optional<RunRecord> record;
+    if (delivered.ok()) {
+        const Delivery delivery{*folder, {inFolder(work, archiveName), inFolder(*folder, archiveName)}, archive, kind,
+                                result.extraction.sheetRows};
+        record.emplace(correction ? RunKind::Correction : RunKind::Regular,
+                       QStringList{inFolder(work, reportName), inFolder(work, noteName), inFolder(work, archiveName),
+                                   inFolder(*folder, noteName), inFolder(*folder, archiveName)},
+                       &delivery);
+    }
     if (delivered.ok())
         delivered = withRetry([&] {
             lum::files::ReplacementSet set = reportFileSet();

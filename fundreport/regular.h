@@ -22,11 +22,14 @@ class QWidget;
 //   5. the report file and the cover note built whole in memory (every field
 //      checked before a byte is written);
 //   6. the marker file in the output folder;
-//   7. the archive packed from the report, then the report, the cover note and
+//   7. the archive packed from the report, the run's record written (what it
+//      delivers and flags, for the next start should the run be killed:
+//      fundreport/runrecord.h), then the report, the cover note and
 //      the archive in the working folder and the cover note and the archive
 //      (last) in the output folder, all taking their names together or none
 //      (a failure leaves the earlier report's files in both folders);
-//   8. the FLOPPY flags of exactly the sheets extracted, committed with the lock.
+//   8. the FLOPPY flags of exactly the sheets extracted, committed with the
+//      lock; then the record goes.
 //
 // Any failure stops the run with one message (a database error's cause on a
 // line of its own), the lock let go before it; no flag is set before the

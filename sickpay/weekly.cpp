@@ -4,6 +4,7 @@
 #include "data/lookups.h"
 #include "data/sqlerror.h"
 #include "fundreport/fundfiles.h"
+#include "fundreport/runrecord.h"
 #include "platform/ansitext.h"
 #include "platform/datetext.h"
 #include "platform/replaceset.h"
@@ -298,6 +299,14 @@ RunResult runReport(const RunInput &input, const QString &outputFolder, const QD
     const QString work = lum::data::workingFolder();
     // The files of a run killed between their names are made one run's first.
     lum::fundreport::settleKilledRuns();
+    const QString out = outputFolder.trimmed().isEmpty() ? work : outputFolder;
+    // The files the run writes in both folders, for the next start should it
+    // be killed.
+    QStringList written;
+    for (const QString &folder : {work, out})
+        for (const QString &name : {reportFileName(input), kBegunList, kClosedList})
+            written << inFolder(folder, name);
+    const lum::fundreport::RunRecord record(lum::fundreport::RunKind::Weekly, written);
     // The run's files by name, as written into the working folder and then
     // copied into the output folder.
     QList<std::pair<QString, QByteArray>> files;
@@ -377,7 +386,6 @@ RunResult runReport(const RunInput &input, const QString &outputFolder, const QD
     // cause where its number tells it.
     if (feedback.delivering)
         feedback.delivering();
-    const QString out = outputFolder.trimmed().isEmpty() ? work : outputFolder;
     QStringList failures, causes;
     const auto failed = [&](const QString &name, const lum::fundreport::FileResult &failure) {
         failures << QStringLiteral("%1 (%2)").arg(name).arg(failure.number);

@@ -1216,7 +1216,8 @@ void TestKonvertal::version1TemplateAnotherProgramHolds()
 
 // Another program reading the template when the run would delete it: the
 // run is done (the template was read under its own lock beside that
-// program's read), and the template stays, the run saying so.
+// program's read), and the template stays, the run saying so: as every row
+// went over, it is told as a run that succeeded, never as one that left rows out.
 void TestKonvertal::version1ConversionKeepsATemplateAnotherProgramReads()
 {
     REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
@@ -1226,9 +1227,11 @@ void TestKonvertal::version1ConversionKeepsATemplateAnotherProgramReads()
     const KonvResult r = runVersion1Conversion(f.old.path(), {});
     QVERIFY2(!r.failed, qPrintable(r.detail));
     const KonvMessage m = version1RunMessage(r);
-    QCOMPARE(m.text, QStringLiteral("A konvertálás lezajlott, de nem minden adat került át:\nA(z) %1 nem törölhető: %2")
-                         .arg(f.ld2, lum::data::kInUseText));
-    QCOMPARE(m.style, 48);
+    QCOMPARE(m.text, QStringLiteral("Konvertálás sikeresen lezajlott!\nA(z) %1 sablon megmaradt, mert egy másik "
+                                    "program használja.")
+                         .arg(f.ld2));
+    QCOMPARE(m.style, 64);
+    QVERIFY(r.notTaken.isEmpty());
     QCOMPARE(one(DbFile::Lumdata, QStringLiteral("SELECT Gepazon FROM Gepazonosito")).toString(), QStringLiteral("ABC"));
     QCOMPARE(lum::test::readFile(f.ld2), f.ld2Before);
 }

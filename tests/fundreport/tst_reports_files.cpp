@@ -12,6 +12,7 @@
 #include "fundreport/fundfiles.h"
 #include "fundreport/period.h"
 #include "fundreport/regular.h"
+#include "fundreport/runrecord.h"
 #include "platform/ansitext.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -725,6 +726,56 @@ private slots:
         const QStringList left = folderFiles(folder.path());
         QVERIFY2(!left.join(u' ').contains(QStringLiteral("ARJTEMP")), qPrintable(left.join(u' ')));
         QVERIFY(!left.contains(QStringLiteral("lum1201.arj.tmp")));
+    }
+
+    // What a killed run's record lets the next settle remove: the temporary
+    // files of the report files it names, in each folder that is there; not
+    // a file of another name or form, nor a temporary file a set's journal
+    // still names. A record whose folder is not there waits for it.
+    void killedRunsTemporariesGoAndNothingElse()
+    {
+        QTemporaryDir work, out;
+        lum::data::setWorkingFolder(work.path());
+        const QString medium = out.filePath(QStringLiteral("medium"));
+        const QString record = work.filePath(QStringLiteral(".lumaren-run-regular"));
+        {
+            const RunRecord run(RunKind::Regular,
+                                {work.filePath(QStringLiteral("lum1201.amb")), out.filePath(QStringLiteral("lum1201.arj")),
+                                 out.filePath(QStringLiteral("jegyzet.txt")), medium + QStringLiteral("/kuldo.txt")});
+            QVERIFY(QFile::copy(record, record + QStringLiteral(".saved"))); // as a kill leaves it
+        }
+        QVERIFY(!QFile::exists(record)); // a run over takes its record with it
+        QVERIFY(QFile::rename(record + QStringLiteral(".saved"), record));
+        const auto touch = [](const QString &path) {
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+        };
+        const QStringList gone{work.filePath(QStringLiteral("lum1201.amb.lumaren-tmp-a1B2c3")),
+                               out.filePath(QStringLiteral("lum1201.arj.lumaren-tmp-Zz9Yy8"))};
+        const QStringList kept{work.filePath(QStringLiteral("lum1201.amb.lumaren-tmp-Jn0001")), // a journal names it
+                               out.filePath(QStringLiteral("lum1201.arj.lumaren-tmp-abc12")),  // not the form
+                               out.filePath(QStringLiteral("lum1201.arj.lumaren-old-abc123")),
+                               out.filePath(QStringLiteral("jegyzet.txt.lumaren-tmp-abc123")), // no report's name
+                               out.filePath(QStringLiteral("lum1201.arj")), work.filePath(QStringLiteral("lum1201.amb"))};
+        for (const QString &path : gone + kept)
+            QVERIFY(touch(path));
+        QFile journal(work.filePath(QStringLiteral(".lumaren-set-Qw3rty")));
+        QVERIFY(journal.open(QIODevice::WriteOnly));
+        journal.write("lumaren-set 1\n" + QFile::encodeName(kept.first()) + '\0');
+        journal.close();
+
+        removeKilledRunFiles(work.path());
+        for (const QString &path : gone)
+            QVERIFY2(!QFile::exists(path), qPrintable(path));
+        for (const QString &path : kept)
+            QVERIFY2(QFile::exists(path), qPrintable(path));
+        QVERIFY(QFile::exists(record)); // the medium's folder is not there yet
+
+        QVERIFY(QDir().mkpath(medium));
+        QVERIFY(touch(medium + QStringLiteral("/kuldo.txt.lumaren-tmp-m3D1um")));
+        removeKilledRunFiles(work.path());
+        QVERIFY(!QFile::exists(medium + QStringLiteral("/kuldo.txt.lumaren-tmp-m3D1um")));
+        QVERIFY(!QFile::exists(record));
     }
 
     // The flag reset: by month range and option, in one statement.

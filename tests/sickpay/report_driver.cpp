@@ -1,9 +1,10 @@
 // Runs one report in a process of its own, for the tests that kill it:
-//   report_driver weekly|regular|correction WORKFOLDER OUTFOLDER
+//   report_driver weekly|regular|correction|eu WORKFOLDER OUTFOLDER
 // The date is fixed (2010.02.22) and the archiver is a stand-in whose archive
 // is made of the report's bytes. Exits 0 when the run delivered its report,
 // 1 when it did not (its messages on the standard output).
 #include "data/database.h"
+#include "fundreport/eureport.h"
 #include "fundreport/regular.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -44,6 +45,9 @@ int main(int argc, char **argv)
         const lum::sickpay::RunResult r = lum::sickpay::runReport(*checked.input, out, QDate(2010, 2, 22));
         delivered = r.end == lum::sickpay::RunEnd::Done;
         QTextStream(stdout) << r.message << '\n';
+    } else if (kind == u"eu") {
+        const lum::fundreport::EuRunResult r = lum::fundreport::runEuReport(QStringLiteral("2010.01"), out, {});
+        delivered = r.end == lum::fundreport::RunEnd::Delivered;
     } else {
         const QString month = QStringLiteral("2010.01");
         const lum::fundreport::RunResult r =

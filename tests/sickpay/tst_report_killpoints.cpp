@@ -2,9 +2,13 @@
 // cut while the files take their names), each in a process of its own: the
 // next run first finds every folder holding the files of one run, the
 // earlier run's or the killed run's, never some of each, and then delivers.
+// Killed while they write their files, before the names, or after the names
+// and before the sheets' flags: the next start leaves no temporary file in
+// either folder, and tells a report delivered without its flags, once.
 #include "../fundreport/reportfixture.h"
 
 #include "app/startup.h"
+#include "fundreport/runrecord.h"
 #include "data/database.h"
 #include "platform/dialogs.h"
 #include "platform/fileerrors.h"
@@ -51,7 +55,7 @@ QList<QByteArray> earlierOf(const QStringList &names)
 }
 
 // What only a run under way has: temporary files, kept earlier files,
-// journals, packing folders.
+// journals, records of runs, packing folders.
 QStringList leftovers(const QString &folder)
 {
     QStringList left;
@@ -59,6 +63,33 @@ QStringList leftovers(const QString &folder)
         if (name.contains(QStringLiteral(".lumaren-")))
             left << name;
     return left;
+}
+
+// What the next start may leave of a killed run: only the archiver's packing
+// folder in the working folder, which the next report's packing removes.
+QStringList leftAfterStart(const QString &folder)
+{
+    QStringList left = leftovers(folder);
+    left.removeIf([](const QString &name) { return name.startsWith(QStringLiteral(".lumaren-pack-")); });
+    return left;
+}
+
+// The next start of the program, as far as it concerns the report files:
+// what it tells.
+QStringList startIn(const QString &work)
+{
+    lum::data::setWorkingFolder(work);
+    lum::ui::Script script;
+    lum::app::startUpSteps().beforeWindow();
+    return script.texts();
+}
+
+// The sheets of the working folder that carry the report's flag.
+int flaggedSheets(const QString &kind)
+{
+    const QString column = kind == u"correction" ? QStringLiteral("Floppy2") : QStringLiteral("Floppy");
+    return lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM BETEG WHERE %1 = 1").arg(column))
+        .toInt();
 }
 
 // The points of a run that give, keep or remove a name, from the first
@@ -84,6 +115,26 @@ QList<qint64> pointsBetweenNames(const QStringList &names)
     }
     while (!points.isEmpty() && points.last() > last)
         points.removeLast();
+    return points;
+}
+
+// The points of a run outside its names: each write, flush or close of a
+// file under its temporary name (before a set's journal is written), and
+// each call from the last journal removed to the run's end (the sheets'
+// flags stored, the record of the run removed).
+QList<qint64> pointsOutsideNames(const ChildRun &run)
+{
+    const QList<qint64> between = pointsBetweenNames(run.names);
+    static const QRegularExpression line(QStringLiteral("^(\\d+) (\\w+) (.*)$"));
+    QList<qint64> points;
+    for (const QString &l : run.writes) {
+        const QRegularExpressionMatch m = line.match(l);
+        const qint64 n = m.captured(1).toLongLong();
+        if (m.hasMatch() && m.captured(3).contains(QStringLiteral(".lumaren-tmp-")) && !between.contains(n))
+            points << n;
+    }
+    for (qint64 n = between.isEmpty() ? run.points + 1 : between.last() + 1; n <= run.points; ++n)
+        points << n;
     return points;
 }
 
@@ -117,6 +168,12 @@ private slots:
         lum::test::WorkFolder folder;
         lum::test::reports::insertGoldenMonth();
         lum::data::exec(DbFile::Lummod, QStringLiteral("INSERT INTO ORVOSOK (ORVKOD, NEV) VALUES ('12345', 'Dr. Kovács Éva')"));
+        // One of the month's sheets with its EU sheet, for the EU report.
+        lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE BETEG SET EU_LAP = '1' WHERE Azonosito = 'A010000001'"));
+        lum::data::exec(DbFile::Lumdata,
+                        QStringLiteral("INSERT INTO EU_ADATL (EU_AZON, NYOMT_JELL, MUNK_AZON, ELLAT_AZON, BIZT_SZAM, "
+                                       "BIZT_ORSZ, NYOMT_TOL) VALUES ('A010000001', 'E112', '123456789', '17', "
+                                       "'AT123456', 'AT', '2010.01.01.')"));
         lum::data::closeAll();
         for (const QString &name : QDir(folder.path()).entryList(QDir::Files))
             QVERIFY(QFile::copy(folder.file(name), QDir(m_prepared.path()).filePath(name)));
@@ -167,8 +224,7 @@ private slots:
             QVERIFY2(runUnderKillPoint(kDriver, {kind, w, o}, {n, -1, noHardLinks}).killed, qPrintable(where));
             // What the next start of the program does first (every report
             // run does the same before its files).
-            lum::data::setWorkingFolder(w);
-            lum::app::startUpSteps().beforeWindow();
+            const QStringList told = startIn(w);
             // One run's files in each folder; the output folder's are the
             // new ones only where the working folder's are.
             const QList<QByteArray> atWork = contentOf(w, workNames), atOut = contentOf(o, outNames);
@@ -179,12 +235,12 @@ private slots:
             if (kind != u"weekly") // one set: both folders, or neither
                 QVERIFY2(workNew == outNew, qPrintable(where));
             (outNew ? newNamed : earlierKept) += 1;
-            // Only what a run killed before its names leaves: its temporary
-            // files and packing folder, which the next run's writes remove.
+            // A packed report delivered is one whose sheets were not flagged
+            // yet: the start says so.
+            QVERIFY2(told.size() == (outNew && kind != u"weekly" ? 1 : 0), qPrintable(where + u' ' + told.join(u'|')));
+            // Nothing of the killed run but the archiver's packing folder.
             for (const QString &folder : {w, o})
-                for (const QString &left : leftovers(folder))
-                    QVERIFY2(left.startsWith(QStringLiteral(".lumaren-pack-")) || left.contains(QStringLiteral(".lumaren-tmp-")),
-                             qPrintable(where + u' ' + left));
+                QVERIFY2(leftAfterStart(folder).isEmpty(), qPrintable(where + u' ' + leftAfterStart(folder).join(u' ')));
             // The next run delivers its files whole.
             const ChildRun again = runUnderKillPoint(kDriver, {kind, w, o}, whole);
             QVERIFY2(again.exitCode == 0, qPrintable(where + u'\n' + again.output));
@@ -300,6 +356,83 @@ private slots:
                                      + QStringLiteral("\nAz előző fájlok megmaradtak, de más néven: ")
                                      + kept.join(QStringLiteral(", ")) + u'\n'),
                  qPrintable(run.output));
+    }
+
+    void killOutsideNames_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("workNames");
+        QTest::addColumn<QStringList>("outNames");
+        const QStringList weekly{QStringLiteral("KULDOTPF.txt"), QStringLiteral("KULDOTPK.txt"),
+                                 QStringLiteral("k0121001.007")};
+        const QStringList eu{QStringLiteral("LUM1201.INT")};
+        QTest::newRow("weekly sick-pay report") << "weekly" << weekly << weekly;
+        QTest::newRow("regular report")
+            << "regular"
+            << QStringList{QStringLiteral("lum1201.amb"), QStringLiteral("kuldo.txt"), QStringLiteral("lum1201.arj")}
+            << QStringList{QStringLiteral("kuldo.txt"), QStringLiteral("lum1201.arj")};
+        QTest::newRow("correction report")
+            << "correction"
+            << QStringList{QStringLiteral("lum1201.amk"), QStringLiteral("kuldo2.txt"), QStringLiteral("lum1201.arj")}
+            << QStringList{QStringLiteral("kuldo2.txt"), QStringLiteral("lum1201.arj")};
+        QTest::newRow("EU report") << "eu" << eu << eu;
+    }
+    void killOutsideNames()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, workNames);
+        QFETCH(QStringList, outNames);
+        QTemporaryDir root(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/lumaren-kill-XXXXXX")
+                                                                      : QDir::tempPath() + QStringLiteral("/lumaren-kill-XXXXXX"));
+        const auto [work, out] = folders(root.filePath(QStringLiteral("whole")), workNames, outNames);
+        lum::data::setWorkingFolder(work);
+        const int flaggedBefore = flaggedSheets(kind); // sheets of earlier reports
+        lum::data::closeAll();
+        const ChildRun run = runUnderKillPoint(kDriver, {kind, work, out});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        const QList<QByteArray> newWork = contentOf(work, workNames), newOut = contentOf(out, outNames);
+        const QList<qint64> points = pointsOutsideNames(run);
+        QVERIFY2(!points.isEmpty(), qPrintable(run.writes.join(u'\n')));
+        const bool packed = kind == u"regular" || kind == u"correction";
+
+        int temporariesLeft = 0, toldUnflagged = 0, flaggedSilently = 0;
+        for (const qint64 n : points) {
+            const QString where = QStringLiteral("kill point %1 of %2").arg(n).arg(run.points);
+            const auto [w, o] = folders(root.filePath(QStringLiteral("kill-%1").arg(n)), workNames, outNames);
+            QVERIFY2(runUnderKillPoint(kDriver, {kind, w, o}, {n}).killed, qPrintable(where));
+            for (const QString &folder : {w, o})
+                for (const QString &left : leftovers(folder))
+                    temporariesLeft += left.contains(QStringLiteral(".lumaren-tmp-")) ? 1 : 0;
+            const QStringList told = startIn(w);
+            // Each folder holds one run's files and nothing of the killed
+            // run under a temporary name, the output medium above all.
+            const QList<QByteArray> atWork = contentOf(w, workNames), atOut = contentOf(o, outNames);
+            QVERIFY2(atWork == newWork || atWork == earlierOf(workNames), qPrintable(where));
+            QVERIFY2(atOut == newOut || atOut == earlierOf(outNames), qPrintable(where));
+            for (const QString &folder : {w, o})
+                QVERIFY2(leftAfterStart(folder).isEmpty(), qPrintable(where + u' ' + leftAfterStart(folder).join(u' ')));
+            // A packed report in place whose sheets were not flagged is told,
+            // naming its archive and the output folder; flagged, nothing is.
+            const bool unflagged = packed && atOut == newOut && flaggedSheets(kind) == flaggedBefore;
+            if (unflagged)
+                QVERIFY2(told == QStringList{lum::fundreport::kDeliveredUnflaggedAtStart.arg(QStringLiteral("lum1201.arj"),
+                                                                                           o + u'/')},
+                         qPrintable(where + u' ' + told.join(u'|')));
+            else
+                QVERIFY2(told.isEmpty(), qPrintable(where + u' ' + told.join(u'|')));
+            (unflagged ? toldUnflagged : flaggedSilently) += packed && atOut == newOut ? 1 : 0;
+            // Told once.
+            QVERIFY2(startIn(w).isEmpty(), qPrintable(where));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        // The kills met temporary files, and for the packed reports both
+        // sides of the flags.
+        QVERIFY(temporariesLeft > 0);
+        if (packed) {
+            QVERIFY(toldUnflagged > 0);
+            QVERIFY(flaggedSilently > 0);
+        }
     }
 };
 

@@ -22,6 +22,7 @@ ChildRun runUnderKillPoint(const QString &program, const QStringList &arguments,
     const QByteArray outPath = QFile::encodeName(dir.filePath(QStringLiteral("out")));
     const QByteArray reportPath = QFile::encodeName(dir.filePath(QStringLiteral("points")));
     const QByteArray namesPath = QFile::encodeName(dir.filePath(QStringLiteral("names")));
+    const QByteArray writesPath = QFile::encodeName(dir.filePath(QStringLiteral("writes")));
 
     QList<QByteArray> env;
     for (char **e = environ; *e; ++e) {
@@ -30,7 +31,8 @@ ChildRun runUnderKillPoint(const QString &program, const QStringList &arguments,
             env << entry;
     }
     env << QByteArray("LD_PRELOAD=" LUMAREN_KILLPOINT_LIBRARY) << ("LUM_KILLPOINT_REPORT=" + reportPath)
-        << ("LUM_KILLPOINT_AT=" + QByteArray::number(point.at)) << ("LUM_KILLPOINT_NAMES=" + namesPath);
+        << ("LUM_KILLPOINT_AT=" + QByteArray::number(point.at)) << ("LUM_KILLPOINT_NAMES=" + namesPath)
+        << ("LUM_KILLPOINT_WRITES=" + writesPath);
     if (point.diskBudget >= 0)
         env << ("LUM_DISK_BUDGET=" + QByteArray::number(point.diskBudget));
     if (point.noHardLinks)
@@ -72,6 +74,9 @@ ChildRun runUnderKillPoint(const QString &program, const QStringList &arguments,
     QFile names(QFile::decodeName(namesPath));
     if (names.open(QIODevice::ReadOnly))
         result.names = QString::fromUtf8(names.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QFile writes(QFile::decodeName(writesPath));
+    if (writes.open(QIODevice::ReadOnly))
+        result.writes = QString::fromUtf8(writes.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QFile report(QFile::decodeName(reportPath));
     if (report.open(QIODevice::ReadOnly)) {
         const QList<QByteArray> figures = report.readAll().simplified().split(' ');

@@ -18,6 +18,8 @@ struct ChildRun {
     QString output;      // what it wrote on its standard output
     // The calls that named a file, in order: "N call path" (N its point).
     QStringList names;
+    // The calls that wrote, flushed or closed a file, the same way.
+    QStringList writes;
 };
 
 struct KillPoint {

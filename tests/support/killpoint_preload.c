@@ -26,6 +26,9 @@
  *   LUM_KILLPOINT_NAMES=F    writes a line into F for each call that gives,
  *                            takes or removes a name (rename, link, unlink):
  *                            its number, the call and the path it names.
+ *   LUM_KILLPOINT_WRITES=F   writes a line into F for each call that writes,
+ *                            flushes, cuts or closes a file: its number, the
+ *                            call and the file's path.
  *
  * Standard input, output and error, pipes and sockets are not counted. */
 #define _GNU_SOURCE
@@ -52,6 +55,7 @@ static const char *pauseRenameTo; /* NULL: no pause */
 static const char *refuseRenameTo; /* NULL: none refused */
 static long pauseMs;
 static int namesFd = -1;
+static int writesFd = -1;
 static long long budget = -1; /* bytes the disk still takes; -1: no limit */
 static atomic_flag budgetLock = ATOMIC_FLAG_INIT;
 
@@ -70,6 +74,9 @@ __attribute__((constructor)) static void setUp(void)
     const char *names = getenv("LUM_KILLPOINT_NAMES");
     if (names)
         namesFd = open(names, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const char *writes = getenv("LUM_KILLPOINT_WRITES");
+    if (writes)
+        writesFd = open(writes, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
 }
 
 #define REAL(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
@@ -118,7 +125,23 @@ static void namePoint(const char *call, const char *path)
 static int regularFile(int fd)
 {
     struct stat st;
-    return fd > 2 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    return fd > 2 && fd != namesFd && fd != writesFd && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+/* A kill point that writes to, flushes or closes a file: noted before the call. */
+static void filePoint(const char *call, int fd)
+{
+    if (writesFd >= 0) {
+        char link[64], path[4096];
+        snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        const ssize_t n = readlink(link, path, sizeof path - 1);
+        path[n > 0 ? n : 0] = '\0';
+        char line[4200];
+        const int length = snprintf(line, sizeof line, "%ld %s %s\n", (long)atomic_load(&calls) + 1, call, path);
+        if (length > 0)
+            REAL(write)(writesFd, line, (size_t)(length < (int)sizeof line ? length : (int)sizeof line - 1));
+    }
+    point();
 }
 
 /* How many of `wanted` bytes the disk takes; 0 with errno ENOSPC when none. */
@@ -141,7 +164,7 @@ ssize_t write(int fd, const void *buf, size_t count)
 {
     if (!regularFile(fd))
         return REAL(write)(fd, buf, count);
-    point();
+    filePoint("write", fd);
     const size_t n = room(count);
     if (n == 0 && count > 0)
         return -1;
@@ -152,7 +175,7 @@ ssize_t pwrite(int fd, const void *buf, size_t count, off_t offset)
 {
     if (!regularFile(fd))
         return REAL(pwrite)(fd, buf, count, offset);
-    point();
+    filePoint("pwrite", fd);
     const size_t n = room(count);
     if (n == 0 && count > 0)
         return -1;
@@ -163,7 +186,7 @@ ssize_t pwrite64(int fd, const void *buf, size_t count, off64_t offset)
 {
     if (!regularFile(fd))
         return REAL(pwrite64)(fd, buf, count, offset);
-    point();
+    filePoint("pwrite64", fd);
     const size_t n = room(count);
     if (n == 0 && count > 0)
         return -1;
@@ -174,7 +197,7 @@ ssize_t writev(int fd, const struct iovec *iov, int iovcnt)
 {
     if (!regularFile(fd))
         return REAL(writev)(fd, iov, iovcnt);
-    point();
+    filePoint("writev", fd);
     size_t total = 0;
     for (int i = 0; i < iovcnt; ++i)
         total += iov[i].iov_len;
@@ -203,7 +226,7 @@ ssize_t sendfile(int out, int in, off_t *offset, size_t count)
 {
     if (!regularFile(out))
         return REAL(sendfile)(out, in, offset, count);
-    point();
+    filePoint("sendfile", out);
     const size_t n = room(count);
     if (n == 0 && count > 0)
         return -1;
@@ -214,7 +237,7 @@ ssize_t sendfile64(int out, int in, off64_t *offset, size_t count)
 {
     if (!regularFile(out))
         return REAL(sendfile64)(out, in, offset, count);
-    point();
+    filePoint("sendfile64", out);
     const size_t n = room(count);
     if (n == 0 && count > 0)
         return -1;
@@ -225,7 +248,7 @@ ssize_t copy_file_range(int in, off64_t *inOffset, int out, off64_t *outOffset, 
 {
     if (!regularFile(out))
         return REAL(copy_file_range)(in, inOffset, out, outOffset, count, flags);
-    point();
+    filePoint("copy_file_range", out);
     const size_t n = room(count);
     if (n == 0 && count > 0)
         return -1;
@@ -235,35 +258,35 @@ ssize_t copy_file_range(int in, off64_t *inOffset, int out, off64_t *outOffset, 
 int fsync(int fd)
 {
     if (regularFile(fd))
-        point();
+        filePoint("fsync", fd);
     return REAL(fsync)(fd);
 }
 
 int fdatasync(int fd)
 {
     if (regularFile(fd))
-        point();
+        filePoint("fdatasync", fd);
     return REAL(fdatasync)(fd);
 }
 
 int ftruncate(int fd, off_t length)
 {
     if (regularFile(fd))
-        point();
+        filePoint("ftruncate", fd);
     return REAL(ftruncate)(fd, length);
 }
 
 int ftruncate64(int fd, off64_t length)
 {
     if (regularFile(fd))
-        point();
+        filePoint("ftruncate64", fd);
     return REAL(ftruncate64)(fd, length);
 }
 
 int close(int fd)
 {
-    if (fd != namesFd && regularFile(fd))
-        point();
+    if (regularFile(fd))
+        filePoint("close", fd);
     return REAL(close)(fd);
 }
 

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "fundreport/extraction.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// What a report run in progress leaves in the working folder for the next
+// start, should it be killed (a power cut): the record of the run. It is
+// written, flushed, before the first of the run's files is written and goes
+// when the run is over, whatever its outcome, so a record found by a later
+// run or start is that of a run that was killed.
+//
+// It names the report files the run writes in both folders: a run killed
+// before its files took their names leaves them under their temporary names
+// (`<name>.lumaren-tmp-…`), on the output medium too, and the next start or
+// report run removes exactly those, after the sets killed between their names
+// are settled (a temporary file a waiting set still names is left to it).
+//
+// A regular or correction report also records what it delivers (its archive's
+// size and checksum, where the archive goes) and the sheets it flags; its
+// record stays until the flags are stored. When the next start finds that the
+// archive in place is that run's and the sheets were not flagged, it tells the
+// user once that the report was delivered without its flags (a report that
+// must not be sent, but made again).
+namespace lum::fundreport {
+
+// The kinds of run; one record of each at most (a working folder has one
+// copy of the program, whose report runs go one after the other).
+enum class RunKind { Regular, Correction, Eu, Weekly };
+
+// What a packed report delivers and the sheets it flags.
+struct Delivery {
+    QString outputFolder;   // as the run was given it
+    QStringList archives;   // the archive's paths, the working folder's and the output folder's
+    QByteArray archive;     // its bytes
+    ReportKind kind = ReportKind::Regular;
+    QList<qint64> sheetRows;
+};
+
+// The record of one run, written at construction (nothing when it cannot
+// be: the run is no worse off than without it) and removed when it goes.
+class RunRecord {
+public:
+    RunRecord(RunKind kind, const QStringList &paths, const Delivery *delivery = nullptr);
+    ~RunRecord();
+    RunRecord(const RunRecord &) = delete;
+    RunRecord &operator=(const RunRecord &) = delete;
+
+private:
+    QString m_path;
+};
+
+// Removes the temporary files of the report files that the records of killed
+// runs name, in every folder that is there now, but those a set's journal
+// still names; a record goes once its folders were all there. A delivery's
+// record stays for tellUnflaggedDeliveries. Call after files::recoverSets.
+void removeKilledRunFiles(const QString &workingFolder);
+
+// The start's word on a report delivered whose flags were not stored (its
+// run killed in between): once, for each record of such a delivery whose
+// archive is in place; a record waits while a set's journal is left. Reads
+// the sheets' flags (after the start's conversion).
+inline const QString kDeliveredUnflaggedAtStart = QStringLiteral(
+    "A legutóbbi leválogatás megszakadt, miután a jelentés (%1) a kimeneti mappában (%2) elkészült, de mielőtt a "
+    "benne szereplő lapok jelentett jelzése mentésre került.\nEzt a jelentést ne küldje el, hanem futtassa újra a "
+    "leválogatást: az újra elkészíti a jelentést és megjelöli a lapokat.");
+void tellUnflaggedDeliveries(const QString &workingFolder, QWidget *parent = nullptr);
+
+} // namespace lum::fundreport
