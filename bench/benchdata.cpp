@@ -161,8 +161,10 @@ void makePreviousReleaseFolder(const QString &path, int sheets)
     run(QStringLiteral("UPDATE BETEG SET K_kep = '1' WHERE rowid % 20 = 1"));
     run(QStringLiteral("UPDATE BETEG SET K_kep = '3', Szem_szam = (SELECT p.Szem_szam FROM BETEG p WHERE "
                        "p.rowid = BETEG.rowid - 1) WHERE rowid % 20 = 2"));
-    run(QStringLiteral("INSERT INTO TAPPENZ (TAZON, TTAJSZAM, Megszmod, Trl, Kkallkezd) SELECT Azonosito, "
-                       "Szem_szam, 'K', '0', F_datum FROM BETEG WHERE rowid % 20 = 1"));
+    // Each case's last day is its closing sheet's visit.
+    run(QStringLiteral("INSERT INTO TAPPENZ (TAZON, TTAJSZAM, Megszmod, Kkallveg, Trl, Kkallkezd) SELECT "
+                       "Azonosito, Szem_szam, 'K', (SELECT z.F_datum FROM BETEG z WHERE z.rowid = BETEG.rowid + 1), "
+                       "'0', F_datum FROM BETEG WHERE rowid % 20 = 1"));
     t.commit();
 }
 

@@ -97,6 +97,12 @@ QString besideGrid(int index, bool *visible)
     return QString();
 }
 
+std::function<void(qint64 rowId)> &beforeSheetDelete()
+{
+    static std::function<void(qint64)> step;
+    return step;
+}
+
 Outcome deleteBrowsedRow(const BrowsedTable &table, qint64 rowId)
 {
     const QString name = QLatin1Char('"') + table.recordSource + QLatin1Char('"');
@@ -112,6 +118,10 @@ Outcome deleteBrowsedRow(const BrowsedTable &table, qint64 rowId)
             // A sheet's lines, sick-pay case and EU row go with it.
             const QVariant id = data::scalar(table.file, QStringLiteral(R"(SELECT "Azonosito" FROM "BETEG" WHERE rowid = ?)"), {rowId});
             if (!id.isNull()) {
+                // A closing sheet whose link is still to be worked out gets
+                // it now, while the sheet is there to tell it.
+                if (const auto &elotte = beforeSheetDelete())
+                    elotte(rowId);
                 data::exec(table.file, QStringLiteral(R"(DELETE FROM "EUSZOLG" WHERE "Azonosito" = ?)"), {id});
                 data::exec(table.file, QStringLiteral(R"(DELETE FROM "TAPPENZ" WHERE "TAZON" = ?)"), {id});
                 data::exec(table.file, QStringLiteral(R"(DELETE FROM "EU_ADATL" WHERE "EU_AZON" = ?)"), {id});

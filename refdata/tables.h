@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 // The nineteen tables of the table browser: where each lives, what the grid
 // is called while it shows it, and what New and Modify do for it.
@@ -48,9 +49,15 @@ QString besideGrid(int index, bool *visible);
 // BETEG row whose SZEM_SZAM is the patient's TAJ) is refused with the
 // patient message; a sheet goes together with its intervention lines, its
 // sick-pay case, its EU row and its prescriptions, in one transaction; its
-// link to the case it closed stays (the case stays that sheet's closing). The
-// outcome is the refusal or the database's error.
+// link to the case it closed stays (the case stays that sheet's closing),
+// and a closing sheet whose link is still to be worked out gets it first
+// (`beforeSheetDelete`). The outcome is the refusal or the database's error.
 Outcome deleteBrowsedRow(const BrowsedTable &table, qint64 rowId);
+// What runs inside the delete's transaction before a sheet (its BETEG row)
+// goes, throwing data::DbError to refuse the delete: the sheet's entry
+// window registers the work-out of a closing sheet's link
+// (sheet/closinglinks.h). Nothing while none is registered.
+std::function<void(qint64 rowId)> &beforeSheetDelete();
 inline const QString kPaciensNemTorolheto =
     QStringLiteral("Ez a Páciens nem törölhető, mert kapcsolódik hozzá ambuláns adatlap!");
 

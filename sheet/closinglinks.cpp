@@ -4,6 +4,7 @@
 #include "data/lookups.h"
 #include "data/progress.h"
 #include "sheet/sickpay.h"
+#include "sheet/tajcheck.h"
 
 #include <QHash>
 #include <QList>
@@ -29,6 +30,13 @@ const QString kFuggo = QStringLiteral("TappenzZarasFuggo");
 const QString kUjLap = QStringLiteral("TappenzZarasFuggo_uj_lap");
 const QString kZaroKod = QStringLiteral("TappenzZarasFuggo_zarokod");
 const QString kKapcsolat = QStringLiteral("TappenzZarasFuggo_kapcsolat");
+// The rules the folder's links were last worked out by, one row. A folder
+// worked out before the mark was kept has none: its rules left without a
+// link the closings of a person whose earlier closing sheet was gone when
+// the next case was opened, and linked a closing to a case it found open
+// however long after the case's end it was stored.
+const QString kVerzio = QStringLiteral("TappenzZarasVerzio");
+constexpr int kSzabalyok = 2;
 
 QString textOf(const QVariant &v)
 {
@@ -93,11 +101,21 @@ const QList<Jelzo> &jelzok()
     return lista;
 }
 
+// The table of the rules' mark.
+const Jelzo &verzioTabla()
+{
+    static const Jelzo tabla{QStringLiteral("table"), kVerzio,
+                             QStringLiteral("CREATE TABLE \"%1\" (\"Verzio\" INTEGER NOT NULL)").arg(kVerzio)};
+    return tabla;
+}
+
 // How the file's bookkeeping stands beside the program's.
 struct JelzokAllapota {
-    bool mindRendben = true; // each object is there, as the program makes it
+    bool jelzokRendben = true; // the pending table and its triggers, each as the program makes it
+    bool verzioRendben = true; // the table of the rules' mark, as the program makes it
     // The objects of those names the file holds: type and name as stored.
     QList<std::pair<QString, QString>> meglevok;
+    bool mindRendben() const { return jelzokRendben && verzioRendben; }
 };
 
 JelzokAllapota jelzokAllapota(QSqlDatabase db)
@@ -105,22 +123,26 @@ JelzokAllapota jelzokAllapota(QSqlDatabase db)
     QHash<QString, std::pair<QString, QString>> tarolt; // name (letter case aside): type, sql
     JelzokAllapota out;
     {
-        QStringList nevek;
+        QVariantList nevek;
         for (const Jelzo &j : jelzok())
             nevek << j.nev;
+        nevek << verzioTabla().nev;
         QSqlQuery q = lum::data::exec(
-            db, QStringLiteral("SELECT name, type, sql FROM main.sqlite_master WHERE name IN (?, ?, ?, ?) COLLATE NOCASE"),
-            {nevek[0], nevek[1], nevek[2], nevek[3]});
+            db,
+            QStringLiteral("SELECT name, type, sql FROM main.sqlite_master WHERE name IN (?, ?, ?, ?, ?) COLLATE NOCASE"),
+            nevek);
         while (q.next()) {
             tarolt.insert(textOf(q.value(0)).toLower(), {textOf(q.value(1)), textOf(q.value(2))});
             out.meglevok.append(std::make_pair(textOf(q.value(1)), textOf(q.value(0))));
         }
     }
-    for (const Jelzo &j : jelzok()) {
+    const auto rendben = [&](const Jelzo &j) {
         const auto it = tarolt.constFind(j.nev.toLower());
-        if (it == tarolt.constEnd() || it->first != j.tipus || it->second != j.sql)
-            out.mindRendben = false;
-    }
+        return it != tarolt.constEnd() && it->first == j.tipus && it->second == j.sql;
+    };
+    for (const Jelzo &j : jelzok())
+        out.jelzokRendben = out.jelzokRendben && rendben(j);
+    out.verzioRendben = rendben(verzioTabla());
     return out;
 }
 
@@ -152,6 +174,22 @@ QString azonKulcs(const QString &azon)
     return lum::lookup::identifierKey(azon.trimmed());
 }
 
+// How many days after a case's last day the visit of the sheet that
+// closed it usually is: the next working day, past a long weekend.
+constexpr qint64 kZarasUtanNapok = 4;
+
+// A closing sheet's visit that follows the case's end as closings do: on its
+// last day, or within the days after it. Either date unreadable: no.
+bool zarasNapjaIllik(const QString &esetVege, const QString &lapNapja)
+{
+    const QDate veg = naptariDatum(esetVege.trimmed());
+    const QDate nap = naptariDatum(lapNapja.trimmed());
+    if (!veg.isValid() || !nap.isValid())
+        return false;
+    const qint64 utana = veg.daysTo(nap);
+    return utana >= 0 && utana <= kZarasUtanNapok;
+}
+
 // Which sheets a run works out.
 enum class Kor {
     Mind,      // every closing-coded sheet without a link: a folder never worked out
@@ -165,6 +203,7 @@ struct Eset {
     QString tajKulcs, gyerekKulcs;
     bool lezart = false;
     bool ervenyes = false; // Trl "0"
+    QString veg;           // its last day as stored (Kkallveg)
     int nyitoLap = -1;     // the sheet that opened it, once read
     QStringList zarok;     // the sheets a kept link says closed it
     // A case deleted while open never was the open case of a closing sheet
@@ -178,6 +217,7 @@ struct Lap {
     QString azon;
     QString tajKulcs;
     bool zaro = false;     // code 3 to 5 as stored
+    QString nap;           // the visit date as stored (F_datum)
     bool kapcsolt = false; // a link is kept
     QString kapcsoltEset;  // its case (TAZON), null: closed nothing
     bool idegen = false;   // closed a case its file did not carry
@@ -285,8 +325,8 @@ private:
     // Every case of the folder, in TAPPENZ's order.
     void esetekBeolvasasa()
     {
-        QSqlQuery q = lum::data::exec(m_db, QStringLiteral("SELECT rowid, TAZON, TTAJSZAM, Gyertaj, Megszmod, Trl "
-                                                           "FROM main.TAPPENZ ORDER BY rowid"));
+        QSqlQuery q = lum::data::exec(m_db, QStringLiteral("SELECT rowid, TAZON, TTAJSZAM, Gyertaj, Megszmod, Trl, "
+                                                           "Kkallveg FROM main.TAPPENZ ORDER BY rowid"));
         while (q.next()) {
             elo();
             esetFelvetel(q, QString());
@@ -299,7 +339,7 @@ private:
     {
         QSqlQuery &q = lum::data::prepared(
             m_db,
-            QStringLiteral("SELECT rowid, TAZON, TTAJSZAM, Gyertaj, Megszmod, Trl FROM main.TAPPENZ WHERE rowid IN "
+            QStringLiteral("SELECT rowid, TAZON, TTAJSZAM, Gyertaj, Megszmod, Trl, Kkallveg FROM main.TAPPENZ WHERE rowid IN "
                            "(SELECT rowid FROM main.TAPPENZ WHERE TTAJSZAM = ? UNION SELECT rowid FROM "
                            "main.TAPPENZ WHERE Gyertaj = ?) ORDER BY rowid"));
         q.addBindValue(m.peldany.value(kulcs));
@@ -310,7 +350,7 @@ private:
         q.finish();
     }
 
-    // A case row read as (rowid, TAZON, TTAJSZAM, Gyertaj, Megszmod, Trl),
+    // A case row read as (rowid, TAZON, TTAJSZAM, Gyertaj, Megszmod, Trl, Kkallveg),
     // listed under the persons it names (under `csakKulcs` only, when given:
     // that person's cases are read in order now). Once.
     void esetFelvetel(const QSqlQuery &q, const QString &csakKulcs)
@@ -337,6 +377,7 @@ private:
         e.gyerekKulcs = tajok[1];
         e.lezart = !textOf(q.value(4)).trimmed().isEmpty();
         e.ervenyes = textOf(q.value(5)) == QStringLiteral("0");
+        e.veg = textOf(q.value(6));
         if (erkezett() && e.rowid <= m_erkezett.utolsoEset) {
             // A case stored here before is none of the arriving sheets' (a
             // closed one was closed here); an open one may be one they
@@ -369,7 +410,8 @@ private:
         }
         QSqlQuery q = lum::data::exec(
             m_db,
-            QStringLiteral("SELECT b.rowid, b.Azonosito, b.Szem_szam, b.K_kep FROM main.BETEG b WHERE %1 AND %2 AND "
+            QStringLiteral("SELECT b.rowid, b.Azonosito, b.Szem_szam, b.K_kep, b.F_datum FROM main.BETEG b WHERE %1 AND "
+                           "%2 AND "
                            "NOT EXISTS (SELECT 1 FROM main.TappenzZaras z WHERE z.ZaroAzon = TRIM(b.Azonosito))")
                 .arg(melyek, zaroKod(QStringLiteral("b.K_kep"))),
             values);
@@ -411,7 +453,8 @@ private:
     void mindenLapBeolvasasa()
     {
         const QString oszlopok =
-            QStringLiteral("SELECT b.rowid, b.Azonosito, b.Szem_szam, b.K_kep, z.ZaroAzon IS NOT NULL, z.TAZON ");
+            QStringLiteral("SELECT b.rowid, b.Azonosito, b.Szem_szam, b.K_kep, b.F_datum, z.ZaroAzon IS NOT NULL, "
+                           "z.TAZON ");
         const QString kapcsolata = QStringLiteral("LEFT JOIN main.TappenzZaras z ON z.ZaroAzon = TRIM(b.Azonosito) ");
         const QString lekerdezesek[] = {
             oszlopok + QStringLiteral("FROM main.BETEG b ") + kapcsolata
@@ -423,12 +466,12 @@ private:
             QSqlQuery q = lum::data::exec(m_db, lekerdezesek[melyik]);
             while (q.next()) {
                 elo();
-                const int i = lapFelvetel(q, q.value(4).toBool(), textOf(q.value(5)));
+                const int i = lapFelvetel(q, q.value(5).toBool(), textOf(q.value(6)));
                 const Lap &l = m.lapok[size_t(i)];
                 if (melyik == 0 && l.zaro && !l.kapcsolt)
                     celFelvetel(i, textOf(q.value(2)));
                 if (melyik == 2) {
-                    const QString eset = lum::lookup::identifierKey(textOf(q.value(6)));
+                    const QString eset = lum::lookup::identifierKey(textOf(q.value(7)));
                     if (!m.nyitoLapja.contains(eset))
                         m.nyitoLapja.insert(eset, i);
                 }
@@ -436,7 +479,7 @@ private:
         }
     }
 
-    // A sheet row read as (rowid, Azonosito, Szem_szam, K_kep); once.
+    // A sheet row read as (rowid, Azonosito, Szem_szam, K_kep, F_datum); once.
     int lapFelvetel(const QSqlQuery &q, bool kapcsolt, const QString &kapcsoltEset)
     {
         const qint64 rowid = q.value(0).toLongLong();
@@ -448,6 +491,7 @@ private:
         l.tajKulcs = tajKulcs(textOf(q.value(2)));
         const int k = keresokepessegKod(textOf(q.value(3)));
         l.zaro = k >= 3 && k <= 5;
+        l.nap = textOf(q.value(4));
         l.kapcsolt = kapcsolt;
         l.kapcsoltEset = kapcsoltEset;
         l.idegen = !m.idegen.isEmpty() && m.idegen.contains(azonKulcs(l.azon));
@@ -474,8 +518,8 @@ private:
     void szemelyekBeolvasasa()
     {
         const QString lapOszlopok =
-            QStringLiteral("SELECT b.rowid, b.Azonosito, b.Szem_szam, b.K_kep, z.ZaroAzon IS NOT NULL, z.TAZON "
-                           "FROM main.BETEG b LEFT JOIN main.TappenzZaras z ON z.ZaroAzon = TRIM(b.Azonosito) ");
+            QStringLiteral("SELECT b.rowid, b.Azonosito, b.Szem_szam, b.K_kep, b.F_datum, z.ZaroAzon IS NOT NULL, "
+                           "z.TAZON FROM main.BETEG b LEFT JOIN main.TappenzZaras z ON z.ZaroAzon = TRIM(b.Azonosito) ");
         // The arriving sheets tell their own history: only theirs are replayed.
         const QString csakErkezett = erkezett() ? QStringLiteral(" AND b.rowid > ?") : QString();
         QSqlQuery &lapjai =
@@ -500,7 +544,7 @@ private:
                     lapjai.addBindValue(m_erkezett.utolsoLap);
                 lum::data::exec(lapjai);
                 while (lapjai.next())
-                    lapFelvetel(lapjai, lapjai.value(4).toBool(), textOf(lapjai.value(5)));
+                    lapFelvetel(lapjai, lapjai.value(5).toBool(), textOf(lapjai.value(6)));
                 lapjai.finish();
             }
             for (const int e : m.esetKulcs.value(kulcs)) {
@@ -526,7 +570,7 @@ private:
                 nyitoLap.addBindValue(eset.tazon);
                 lum::data::exec(nyitoLap);
                 if (nyitoLap.next()) {
-                    const int l = lapFelvetel(nyitoLap, nyitoLap.value(4).toBool(), textOf(nyitoLap.value(5)));
+                    const int l = lapFelvetel(nyitoLap, nyitoLap.value(5).toBool(), textOf(nyitoLap.value(6)));
                     eset.nyitoLap = l;
                     const QString lapTaj = textOf(nyitoLap.value(2));
                     m.csoportok.egyesit(kulcs, m.lapok[size_t(l)].tajKulcs);
@@ -577,7 +621,7 @@ private:
             elo();
             if (!it->celja)
                 continue;
-            std::vector<std::pair<int, QString>> eredmeny;
+            std::vector<std::pair<int, std::optional<QString>>> eredmeny;
             const bool eldontheto = csoportJatszasa(*it, eredmeny);
             for (const auto &[lap, eset] : eredmeny) {
                 const Lap &l = m.lapok[size_t(lap)];
@@ -586,9 +630,9 @@ private:
                 // An arriving sheet that closed none of the cases that came
                 // with it may have closed, on its own workstation, a case
                 // that is open here: which one cannot be told.
-                const bool talanItteni = eset.isNull() && m.korabbiNyitott.contains(l.tajKulcs);
-                if (eldontheto && !talanItteni) {
-                    m.irando.emplace_back(l.azon.trimmed(), eset);
+                const bool talanItteni = eset && eset->isNull() && m.korabbiNyitott.contains(l.tajKulcs);
+                if (eldontheto && eset && !talanItteni) {
+                    m.irando.emplace_back(l.azon.trimmed(), *eset);
                     ++m_eredmeny.kapcsolt;
                 } else {
                     ++m_eredmeny.eldonthetetlen;
@@ -630,9 +674,10 @@ private:
     }
 
     // The saves of one group replayed in the order their sheets were stored.
-    // `eredmeny` gets what each sheet without a link closed; false when the
-    // records cannot tell.
-    bool csoportJatszasa(const Csoport &cs, std::vector<std::pair<int, QString>> &eredmeny)
+    // `eredmeny` gets what each sheet without a link closed (a case, a null
+    // text: nothing, none: the records cannot tell about that sheet); false
+    // when they cannot tell about the group.
+    bool csoportJatszasa(const Csoport &cs, std::vector<std::pair<int, std::optional<QString>>> &eredmeny)
     {
         enum Fajta { Nyitas, Zaras };
         struct Lepes {
@@ -747,7 +792,21 @@ private:
             const int e = nyitottja(lap.tajKulcs);
             if (e >= 0 && m.esetek[size_t(e)].lezart) {
                 allapot[e] = Lezart;
-                eredmeny.emplace_back(s.index, m.esetek[size_t(e)].tazon);
+                if (zarasNapjaIllik(m.esetek[size_t(e)].veg, lap.nap)) {
+                    eredmeny.emplace_back(s.index, m.esetek[size_t(e)].tazon);
+                    continue;
+                }
+                // Stored days after the case's end (or before it): this
+                // sheet closed it, typed late, or a sheet no longer among
+                // them (deleted, or its code taken off, where no link was
+                // kept) closed it first, and this one closed nothing. No
+                // record tells which: the case is closed either way, and
+                // this sheet gets no link. Where it would have found another
+                // closed case instead, the rest cannot be told either.
+                const int masik = nyitottja(lap.tajKulcs);
+                if (masik >= 0 && m.esetek[size_t(masik)].lezart)
+                    return false;
+                eredmeny.emplace_back(s.index, std::nullopt);
             } else {
                 eredmeny.emplace_back(s.index, QString());
             }
@@ -832,12 +891,17 @@ ZarasLevezetes levezetes(QSqlDatabase db, Kor kor, const ErkezettLapok &erkezett
     if (kor == Kor::Mind) {
         // The whole folder worked out: from now on the file notes what is to
         // be, by the program's own table and triggers, whatever stood under
-        // their names before (another program's, or one changed by hand).
+        // their names before (another program's, or one changed by hand),
+        // and keeps by which rules it was worked out.
         const JelzokAllapota allapot = jelzokAllapota(db);
-        if (!allapot.mindRendben)
+        if (!allapot.mindRendben())
             jelzokEldobasa(db, allapot, false);
         for (const Jelzo &j : jelzok())
             lum::data::exec(db, j.letrehoz());
+        lum::data::exec(db, verzioTabla().letrehoz());
+        lum::data::exec(db, QStringLiteral("DELETE FROM main.\"%1\"").arg(kVerzio));
+        lum::data::exec(db, QStringLiteral("INSERT INTO main.\"%1\" (\"Verzio\") VALUES (?)").arg(kVerzio),
+                        {kSzabalyok});
     } else {
         lum::data::exec(db, jelzok().first().letrehoz());
     }
@@ -848,7 +912,10 @@ ZarasLevezetes levezetes(QSqlDatabase db, Kor kor, const ErkezettLapok &erkezett
 // was never worked out, or when its bookkeeping is not as the program makes
 // it (its link table, the table of sheets noted since or a trigger that
 // notes them missing, or made otherwise: what it noted meanwhile cannot be
-// trusted), the sheets noted since, or nothing.
+// trusted), or when its mark does not say that these rules (or a later
+// version's) worked it out: every closing sheet left without a link is
+// worked out again, what is linked stays. Else the sheets noted since, or
+// nothing.
 std::optional<Kor> teendo(QSqlDatabase db)
 {
     {
@@ -857,10 +924,17 @@ std::optional<Kor> teendo(QSqlDatabase db)
         if (!q.next())
             return Kor::Mind;
     }
-    if (!jelzokAllapota(db).mindRendben)
+    if (!jelzokAllapota(db).mindRendben())
         return Kor::Mind;
-    QSqlQuery q = lum::data::exec(db, QStringLiteral("SELECT 1 FROM main.\"%1\" LIMIT 1").arg(kFuggo));
-    if (q.next())
+    QSqlQuery q = lum::data::exec(
+        db,
+        QStringLiteral("SELECT COUNT(*) = 1 AND typeof(MIN(\"Verzio\")) = 'integer' AND MIN(\"Verzio\") >= ?, "
+                       "EXISTS (SELECT 1 FROM main.\"%1\") FROM main.\"%2\"")
+            .arg(kFuggo, kVerzio),
+        {kSzabalyok});
+    if (!q.next() || !q.value(0).toBool())
+        return Kor::Mind;
+    if (q.value(1).toBool())
         return Kor::Fuggok;
     return std::nullopt;
 }
@@ -906,7 +980,7 @@ ZarasLevezetes erkezettLapokKapcsolatai(QSqlDatabase db, const ErkezettLapok &la
 void zarasJelzokIrasElott(QSqlDatabase db)
 {
     const JelzokAllapota allapot = jelzokAllapota(db);
-    if (!allapot.mindRendben)
+    if (!allapot.jelzokRendben)
         jelzokEldobasa(db, allapot, true);
 }
 
@@ -915,6 +989,22 @@ void zarasKapcsolatokElokeszitese()
     const QSqlDatabase db = lum::data::db(DbFile::Lumdata);
     if (const std::optional<Kor> kor = teendo(db))
         elokeszites(db, *kor);
+}
+
+void zarasTorlesElott(qint64 lapSor)
+{
+    const QSqlDatabase db = lum::data::db(DbFile::Lumdata);
+    QString nincsKapcsolata;
+    if (lum::data::hasTable(DbFile::Lumdata, kTabla))
+        nincsKapcsolata = QStringLiteral(
+            " AND NOT EXISTS (SELECT 1 FROM main.TappenzZaras z WHERE z.ZaroAzon = TRIM(b.Azonosito))");
+    if (!lum::data::hasRow(DbFile::Lumdata,
+                           QStringLiteral("SELECT 1 FROM main.BETEG b WHERE b.rowid = ? AND %1%2")
+                               .arg(zaroKod(QStringLiteral("b.K_kep")), nincsKapcsolata),
+                           {lapSor}))
+        return;
+    if (const std::optional<Kor> kor = teendo(db))
+        egysegben(db, [&] { return levezetes(db, *kor); });
 }
 
 bool zarasKapcsolatokElokesziteseProba(lum::data::DbError *hiba)

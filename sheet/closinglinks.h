@@ -27,7 +27,12 @@ class ProgressPump;
 // closed, and that no link gives to a sheet, was closed by a sheet no longer
 // among them (deleted, or its code taken off, where no link was kept)
 // before the person's next opening; a sheet without a link that finds a case
-// still open in TAPPENZ closed nothing. The result is kept only when it
+// still open in TAPPENZ closed nothing. One that finds a case TAPPENZ holds
+// closed closed it where its visit follows the case's last day as closings
+// do (that day or within a few days after it); stored later or earlier than
+// that, it may as well be a sheet that closed nothing after a sheet no
+// longer among them had closed the case: it gets no link, and the case
+// stays closed. The result is kept only when it
 // agrees with what TAPPENZ holds: every case it leaves closed is closed,
 // every other one open, no case opens while the person has one open, every
 // case has its opening sheet, and the sheets of one workstation carry
@@ -43,7 +48,10 @@ class ProgressPump;
 // nothing to work out costs a look at its schema and at an empty table.
 // The start trusts that bookkeeping only where it is exactly as the program
 // makes it (its statements in sqlite_master): otherwise it is made again and
-// the whole folder worked out.
+// the whole folder worked out. The bookkeeping keeps a mark of the rules
+// that worked the folder out: a folder that earlier rules worked out (no
+// mark, or a lower one) has its sheets without a link worked out again by
+// these rules once; the links kept stay as they are.
 namespace lum::sheet {
 
 // The link table of a database attached under `schema` ("main", "xchg"),
@@ -103,5 +111,13 @@ void zarasKapcsolatokElokeszitese();
 // be done now (it is tried again at the next start, load or export); false
 // then, with the reason in `hiba` when it is given.
 bool zarasKapcsolatokElokesziteseProba(lum::data::DbError *hiba = nullptr);
+
+// Before a sheet of lumdata.mdb (its BETEG row) is deleted, inside the
+// delete's transaction: a closing-coded sheet without a link (noted since
+// the last work-out, or of a folder still to be worked out) gets it first,
+// with whatever else is to be worked out, so that the case it closed stays
+// its closing once it is gone, as a worked-out sheet's does. Nothing for any
+// other sheet. Throws data::DbError.
+void zarasTorlesElott(qint64 lapSor);
 
 } // namespace lum::sheet

@@ -2,6 +2,8 @@
 
 #include "platform/clock.h"
 #include "platform/screen.h"
+#include "refdata/tables.h"
+#include "sheet/closinglinks.h"
 #include "sheet/lumad.h"
 #include "sheet/lumad_widgets.h"
 #include "sheet/newsheet.h"
@@ -61,6 +63,9 @@ void registerWindows()
 {
     lum::shell::registerOperation(QStringLiteral("Uj"), [] { openNewSheet(); });
     lumad::setNewSheetHandler([] { lum::shell::runOperation(QStringLiteral("Uj")); });
+    // The table browser's delete of a closing sheet keeps the case it
+    // closed also where its link was still to be worked out.
+    lum::refdata::beforeSheetDelete() = &zarasTorlesElott;
 }
 
 } // namespace lum::sheet

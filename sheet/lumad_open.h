@@ -22,7 +22,8 @@ lumad *openNewSheet();
 lumad *openSheet(const SheetRecord &record);
 
 // Registers the entry window's operations with the main window (the new
-// sheet "Uj"). Called once at start-up.
+// sheet "Uj"), and the work-out of a closing sheet's link before the table
+// browser deletes it. Called once at start-up.
 void registerWindows();
 
 } // namespace lum::sheet

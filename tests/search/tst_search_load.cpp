@@ -99,6 +99,23 @@ void jelzokNelkul()
     for (const char *t : {"TappenzZarasFuggo_uj_lap", "TappenzZarasFuggo_zarokod", "TappenzZarasFuggo_kapcsolat"})
         sql(DbFile::Lumdata, QStringLiteral("DROP TRIGGER IF EXISTS \"%1\"").arg(QLatin1String(t)));
     sql(DbFile::Lumdata, QStringLiteral("DROP TABLE IF EXISTS TappenzZarasFuggo"));
+    sql(DbFile::Lumdata, QStringLiteral("DROP TABLE IF EXISTS TappenzZarasVerzio"));
+}
+
+// A case of the patient of kTaj as the save writes it: opened by `tazon`
+// with its log number on `kezdet`, and closed with `megszmod` by the doctor
+// `zaroorv` on its last day `veg` (Null: still open).
+void esetSor(const QString &tazon, int naplo, const QString &kezdet, const QVariant &megszmod = {},
+             const QVariant &veg = {}, const QVariant &zaroorv = {})
+{
+    const QVariant thetveg = veg.isNull() ? QVariant() : QVariant(lum::sheet::hetKulcs(veg.toString()));
+    sql(DbFile::Lumdata,
+        QStringLiteral("INSERT INTO TAPPENZ (TAZON, TTAJSZAM, Tszuldat, Tirszam, Tcity, Tutca, Tdiag, Tszakrend, "
+                       "Tnaploszam, Eletkor, Kkallkezd, Kezdorvkod, ELOZONAPLO, Jav, Trl, Felvmod, Tapjell, Tbetnev, "
+                       "Gyertaj, Megszmod, Kkallveg, Zaroorvkod, Thetveg) VALUES (?, ?, '1975.05.06.', '1112', "
+                       "'Régi város', 'Kő utca 3.', 'J0190', '0100', ?, 51, ?, '12345', 0, '0', '0', '1', '2', "
+                       "'Kovács Éva', '', ?, ?, ?, ?)"),
+        {tazon, kTaj, naplo, kezdet, megszmod, veg, zaroorv, thetveg});
 }
 
 // Case A opened by AB10000001 on 2026.11.01. and closed by AB10000002 on
@@ -108,21 +125,12 @@ void zartEsNyitottEset()
 {
     jelzokNelkul();
     sql(DbFile::Lumdata, QStringLiteral("DROP TABLE IF EXISTS TappenzZaras"));
-    const QString eset = QStringLiteral("INSERT INTO TAPPENZ (TAZON, TTAJSZAM, Tszuldat, Tirszam, Tcity, Tutca, "
-                                        "Tdiag, Tszakrend, Tnaploszam, Eletkor, Kkallkezd, Kezdorvkod, ELOZONAPLO, "
-                                        "Jav, Trl, Felvmod, Tapjell, Tbetnev, Gyertaj, Megszmod, Kkallveg, "
-                                        "Zaroorvkod, Thetveg) VALUES (?, ?, '1975.05.06.', '1112', 'Régi város', "
-                                        "'Kő utca 3.', 'J0190', '0100', ?, 51, ?, '12345', 0, '0', '0', '1', '2', "
-                                        "'Kovács Éva', '', ?, ?, ?, ?)");
     lap(alapLap(QStringLiteral("AB10000001"), {{"K_kep", "1"}, {"F_datum", "2026.11.01."}}));
     lap(alapLap(QStringLiteral("AB10000002"), {{"K_kep", "3"}, {"F_datum", "2026.11.10."}}));
     lap(alapLap(QStringLiteral("AB10000003"), {{"K_kep", "1"}, {"F_datum", "2026.12.01."}}));
-    sql(DbFile::Lumdata, eset,
-        {QStringLiteral("AB10000001"), kTaj, 501, QStringLiteral("2026.11.01."), QStringLiteral("3"),
-         QStringLiteral("2026.11.09."), QStringLiteral("54321"), QStringLiteral("2645")});
-    sql(DbFile::Lumdata, eset,
-        {QStringLiteral("AB10000003"), kTaj, 502, QStringLiteral("2026.12.01."), QVariant(), QVariant(), QVariant(),
-         QVariant()});
+    esetSor(QStringLiteral("AB10000001"), 501, QStringLiteral("2026.11.01."), QStringLiteral("3"),
+            QStringLiteral("2026.11.09."), QStringLiteral("54321"));
+    esetSor(QStringLiteral("AB10000003"), 502, QStringLiteral("2026.12.01."));
 }
 
 // A new sheet of the patient stored by the save as the entry window stores
@@ -173,12 +181,15 @@ bool ujLapok(const QStringList &lapok)
     return true;
 }
 
+bool bongeszobenTorol(const QString &azon);
+
 // An exchange file of workstation CD2 (its counter at 41, the patient of
 // kTaj its patient 7) with the sheets stored there by the save (as ujLapok),
-// exported for the period from `tol` to the end of November and copied into
-// `mappa`; from an older workstation, the file carries no links.
+// those of `toroltek` then deleted in the table browser, exported for the
+// period from `tol` to the end of November and copied into `mappa`; from an
+// older workstation, the file carries no links.
 QString masikGepFajla(const QTemporaryDir &mappa, const QStringList &lapok, bool regiGep,
-                      const QString &tol = QStringLiteral("2026.11.01."))
+                      const QString &tol = QStringLiteral("2026.11.01."), const QStringList &toroltek = {})
 {
     const QString fajl = QDir(mappa.path()).filePath(lum::exchange::kExchangeFileName);
     {
@@ -190,6 +201,9 @@ QString masikGepFajla(const QTemporaryDir &mappa, const QStringList &lapok, bool
         paciens(7, kTaj, QStringLiteral("Kovács János"));
         if (!ujLapok(lapok))
             return QString();
+        for (const QString &azon : toroltek)
+            if (!bongeszobenTorol(azon))
+                return QString();
         lum::exchange::fillExchangeDatabase(tol, QStringLiteral("2026.11.30."));
         if (!lum::exchange::copyExchangeFile(mappa.path()).ok())
             return QString();
@@ -352,6 +366,21 @@ private:
         QVERIFY(keretbeGepel(parok));
         tarolUzenetNelkul();
     }
+    // The loaded closing sheet shows no case; a closing typed into its frame
+    // ("field", "keys" ...) is refused at the save, the records not telling
+    // which case the sheet closed, and no case changes.
+    void zarasElutasitva(const QStringList &parok)
+    {
+        const QString elotte = sor(DbFile::Lumdata, esetekSql()).value("e").toString();
+        check({"Text39", "", "MaskEdBox6", kE});
+        QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
+        settle();
+        QVERIFY(keretbeGepel(parok));
+        m_script->clear();
+        QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
+        QCOMPARE(m_script->texts(), QStringList{lum::sheet::kKetsegesZaras});
+        QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(), elotte);
+    }
     // Ctrl-W, which must store without a word.
     void tarolUzenetNelkul()
     {
@@ -394,7 +423,13 @@ private:
     }
 
 private slots:
-    void initTestCase() { m_folder = std::make_unique<lum::test::WorkFolder>(); }
+    void initTestCase()
+    {
+        m_folder = std::make_unique<lum::test::WorkFolder>();
+        // The entry window's part in the table browser's delete of a sheet,
+        // as the program's start registers it.
+        lum::sheet::registerWindows();
+    }
     void cleanupTestCase() { m_folder.reset(); }
 
     void init()
@@ -1093,9 +1128,11 @@ private slots:
     // An older folder (no links kept) whose first closing of the patient is
     // gone: X closed by AB10000002, which was then deleted in the table
     // browser or given code 0; Y opened by AB10000003 and closed by
-    // AB10000004, the only closing sheet after it. X was closed by a sheet no
-    // longer among them before Y was opened, so the order tells that
-    // AB10000004 closed Y: its correction is stored on Y, X unchanged.
+    // AB10000004, the only closing sheet after it. Given code 0, X was closed
+    // by a sheet no longer among them before Y was opened, so the order
+    // tells that AB10000004 closed Y; the table browser works the deleted
+    // sheet's link out before it goes, and keeps it. Either way the
+    // correction of AB10000004 is stored on Y, X unchanged.
     void olderFolderFirstClosingGone_data()
     {
         QTest::addColumn<bool>("torolve");
@@ -1114,13 +1151,186 @@ private slots:
             sql(DbFile::Lumdata, QStringLiteral("UPDATE BETEG SET K_kep = '0' WHERE Azonosito = 'AB10000002'"));
         }
         QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba()); // the start
-        QCOMPARE(kapcsolatok(), QStringLiteral("AB10000004>AB10000003"));
+        QCOMPARE(kapcsolatok(), torolve ? QStringLiteral("AB10000002>AB10000001 AB10000004>AB10000003")
+                                        : QStringLiteral("AB10000004>AB10000003"));
 
         QVERIFY(betolt(QStringLiteral("AB10000004")));
         check({"SSPanel63", "AB10000003", "Text39", "K", "MaskEdBox6", "2026.12.04."});
         zarasJavit({"Text39", "H", "MaskEdBox6", "20261203"});
         QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(),
                  QStringLiteral("AB10000001:K:2026.11.16. AB10000003:H:2026.12.03."));
+    }
+
+    // X (AB10000042) opened on 2026.11.02. and closed by AB10000043 on its
+    // last day 2026.11.06.; AB10000043 then deleted by an earlier version
+    // whose delete kept no link: a folder without links, or one the previous
+    // version worked out, whose delete took the sheet's link along. Another
+    // program then stores AB10000050, a closing sheet of the same patient,
+    // while no case of hers is open: it closed nothing. Stored weeks after
+    // X's end, the records cannot tell it from X's own closing typed late:
+    // it gets no link and a closing typed into it is refused, X unchanged.
+    // Stored the next day, as closings are, it is taken for X's closing and
+    // corrects X, as before.
+    void closingAfterAGoneClosing_data()
+    {
+        QTest::addColumn<bool>("kapcsolatTabla");
+        QTest::addColumn<QString>("nap");
+        QTest::addColumn<bool>("kapcsolt");
+        QTest::newRow("a folder without links, weeks later") << false << QStringLiteral("2026.11.23.") << false;
+        QTest::newRow("the link gone with the sheet, weeks later") << true << QStringLiteral("2026.11.23.") << false;
+        QTest::newRow("a folder without links, the next day") << false << QStringLiteral("2026.11.07.") << true;
+        QTest::newRow("the link gone with the sheet, the next day") << true << QStringLiteral("2026.11.07.") << true;
+    }
+    void closingAfterAGoneClosing()
+    {
+        QFETCH(bool, kapcsolatTabla);
+        QFETCH(QString, nap);
+        QFETCH(bool, kapcsolt);
+        jelzokNelkul();
+        sql(DbFile::Lumdata, QStringLiteral("DROP TABLE IF EXISTS TappenzZaras"));
+        if (kapcsolatTabla)
+            elozoVerzioKonyvelese();
+        paciens(7, kTaj, QStringLiteral("Kovács Éva"));
+        lap(alapLap(QStringLiteral("AB10000042"), {{"K_kep", "1"}, {"F_datum", "2026.11.02."}}));
+        beavatkozas(QStringLiteral("AB10000042"));
+        esetSor(QStringLiteral("AB10000042"), 501, QStringLiteral("2026.11.02."), QStringLiteral("K"),
+                QStringLiteral("2026.11.06."), QStringLiteral("54321"));
+        lap(alapLap(QStringLiteral("AB10000050"), {{"K_kep", "3"}, {"F_datum", nap}}));
+        beavatkozas(QStringLiteral("AB10000050"));
+        QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba()); // the start
+        const QString elotte = sor(DbFile::Lumdata, esetekSql()).value("e").toString();
+        QCOMPARE(elotte, QStringLiteral("AB10000042:K:2026.11.06."));
+
+        QVERIFY(betolt(QStringLiteral("AB10000050")));
+        if (kapcsolt) {
+            QCOMPARE(kapcsolatok(), QStringLiteral("AB10000050>AB10000042"));
+            check({"SSPanel63", "AB10000042", "Text39", "K", "MaskEdBox6", "2026.11.06."});
+            zarasJavit({"MaskEdBox6", "20261105"});
+            QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(),
+                     QStringLiteral("AB10000042:K:2026.11.05."));
+            return;
+        }
+        QCOMPARE(kapcsolatok(), QString());
+        zarasElutasitva({"Text39", "K", "Text45", "11111", "MaskEdBox6", "20261122"});
+    }
+
+    // The same through an exchange file that carries no links (from an
+    // older workstation): there X was opened on 2026.11.02. and closed by
+    // CD20000043 (last day 2026.11.08.), which was deleted before the
+    // export, and CD20000050 (visit 2026.11.20.) was stored while no case
+    // was open. Here the copy of CD20000050 gets no link, a closing typed
+    // into it is refused, and X's copy keeps its end.
+    void importedClosingAfterAGoneClosing()
+    {
+        QTemporaryDir atvitel;
+        const QString fajl =
+            masikGepFajla(atvitel,
+                          {QStringLiteral("CD20000042 1 2026.11.02. 2026.11.02."),
+                           QStringLiteral("CD20000043 3 2026.11.09. 2026.11.08."),
+                           QStringLiteral("CD20000050 3 2026.11.20. 2026.11.19.")},
+                          true, QStringLiteral("2026.11.01."), {QStringLiteral("CD20000043")});
+        QVERIFY(!fajl.isEmpty());
+        paciens(7, kTaj, QStringLiteral("Kovács János"));
+        const lum::exchange::ImportResult r = lum::exchange::importExchangeFile(fajl);
+        QVERIFY2(r.done(), qPrintable(r.message));
+        QCOMPARE(r.firstId, QStringLiteral("AB10000042"));
+        QCOMPARE(r.lastId, QStringLiteral("AB10000043"));
+        QCOMPARE(kapcsolatok(), QString());
+        QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(), QStringLiteral("AB10000042:K:2026.11.08."));
+
+        QVERIFY(betolt(QStringLiteral("AB10000043")));
+        zarasElutasitva({"Text39", "K", "Text45", "11111", "MaskEdBox6", "20261119"});
+    }
+
+    // Another program stores S (AB10000002), a closing sheet of the patient,
+    // while X is open, and closes X (last day 2026.11.16.); the table browser
+    // deletes S before any start has worked its link out: in a folder this
+    // version worked out (S noted by its bookkeeping), or in an older one it
+    // never did (the start met the file held). The delete works S's link out
+    // first, so X stays S's closing: T (AB10000003), a closing sheet another
+    // program stores afterwards while no case is open, closed nothing, and a
+    // closing typed into it changes no case.
+    void notedClosingDeletedInTheTableBrowser_data()
+    {
+        QTest::addColumn<bool>("regiMappa");
+        QTest::newRow("noted in a folder worked out") << false;
+        QTest::newRow("in a folder never worked out") << true;
+    }
+    void notedClosingDeletedInTheTableBrowser()
+    {
+        QFETCH(bool, regiMappa);
+        if (regiMappa) {
+            jelzokNelkul();
+            sql(DbFile::Lumdata, QStringLiteral("DROP TABLE IF EXISTS TappenzZaras"));
+        } else {
+            QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba()); // a folder worked out
+        }
+        paciens(7, kTaj, QStringLiteral("Kovács Éva"));
+        lap(alapLap(QStringLiteral("AB10000001"), {{"K_kep", "1"}, {"F_datum", "2026.11.02."}}));
+        esetSor(QStringLiteral("AB10000001"), 501, QStringLiteral("2026.11.02."), QStringLiteral("K"),
+                QStringLiteral("2026.11.16."), QStringLiteral("54321"));
+        lap(alapLap(QStringLiteral("AB10000002"), {{"K_kep", "3"}, {"F_datum", "2026.11.17."}}));
+        if (!regiMappa)
+            QCOMPARE(lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT ZaroAzon FROM TappenzZarasFuggo"))
+                         .toString(),
+                     QStringLiteral("AB10000002"));
+        QVERIFY(bongeszobenTorol(QStringLiteral("AB10000002")));
+        lap(alapLap(QStringLiteral("AB10000003"), {{"K_kep", "3"}, {"F_datum", "2026.11.18."}}));
+        beavatkozas(QStringLiteral("AB10000003"));
+        QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba()); // the start
+        QCOMPARE(kapcsolatok(), QStringLiteral("AB10000002>AB10000001 AB10000003>-"));
+
+        const QString elotte = sor(DbFile::Lumdata, esetekSql()).value("e").toString();
+        QCOMPARE(elotte, QStringLiteral("AB10000001:K:2026.11.16."));
+        QVERIFY(betolt(QStringLiteral("AB10000003")));
+        check({"Text39", "", "MaskEdBox6", kE});
+        zarasJavit({"Text39", "K", "Text45", "11111", "MaskEdBox6", "20261117"});
+        QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(), elotte);
+    }
+
+    // A folder an older version kept no links in: X closed by AB10000002,
+    // which that version deleted or gave code 0; Y opened by AB10000003 and
+    // closed by AB10000004. The previous version worked the folder out and
+    // could not place AB10000004 (X still open when Y was opened, by its
+    // rules), so left it without a link. This version works that sheet out
+    // once by its own rules, at the start or, the start having met the file
+    // held, at the sheet's load: AB10000004 closed Y, and its correction is
+    // stored on Y, X unchanged.
+    void previousVersionsUnplacedClosing_data()
+    {
+        QTest::addColumn<bool>("torolve");
+        QTest::addColumn<bool>("indulas");
+        QTest::newRow("deleted, the start") << true << true;
+        QTest::newRow("deleted, the load") << true << false;
+        QTest::newRow("given code 0, the start") << false << true;
+        QTest::newRow("given code 0, the load") << false << false;
+    }
+    void previousVersionsUnplacedClosing()
+    {
+        QFETCH(bool, torolve);
+        QFETCH(bool, indulas);
+        QVERIFY(ketLezartEset(QStringLiteral("2026.11.25.")));
+        jelzokNelkul();
+        sql(DbFile::Lumdata, QStringLiteral("DROP TABLE TappenzZaras"));
+        if (torolve) {
+            for (const char *u : {"DELETE FROM EUSZOLG WHERE Azonosito = 'AB10000002'",
+                                  "DELETE FROM BETEG WHERE Azonosito = 'AB10000002'"})
+                sql(DbFile::Lumdata, QLatin1String(u));
+        } else {
+            sql(DbFile::Lumdata, QStringLiteral("UPDATE BETEG SET K_kep = '0' WHERE Azonosito = 'AB10000002'"));
+        }
+        elozoVerzioKonyvelese();
+        if (indulas) {
+            QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba()); // the start
+            QCOMPARE(kapcsolatok(), QStringLiteral("AB10000004>AB10000003"));
+        }
+
+        QVERIFY(betolt(QStringLiteral("AB10000004")));
+        check({"SSPanel63", "AB10000003", "Text39", "K", "MaskEdBox6", "2026.12.04."});
+        zarasJavit({"Text39", "H", "MaskEdBox6", "20261203"});
+        QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(),
+                 QStringLiteral("AB10000001:K:2026.11.16. AB10000003:H:2026.12.03."));
+        QCOMPARE(kapcsolatok(), QStringLiteral("AB10000004>AB10000003"));
     }
 
     // X opened by AB10000001 and closed by AB10000002; Y opened by
@@ -1427,17 +1637,9 @@ private slots:
 
         QVERIFY(ujLap(QStringLiteral("AB10000050"), QStringLiteral("1"), QStringLiteral("2026.11.20."),
                       QStringLiteral("2026.11.01.")));
-        const QString elotte = sor(DbFile::Lumdata, esetekSql()).value("e").toString();
-        QCOMPARE(elotte, QStringLiteral("AB10000050:-:-"));
+        QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(), QStringLiteral("AB10000050:-:-"));
         QVERIFY(betolt(QStringLiteral("AB10000042")));
-        check({"Text39", "", "MaskEdBox6", kE});
-        QTest::mouseClick(w().tappenz_command, Qt::LeftButton);
-        settle();
-        QVERIFY(keretbeGepel({"Text39", "K", "Text45", "11111", "MaskEdBox6", "20261105"}));
-        m_script->clear();
-        QVERIFY(lum::test::pressKey(Qt::Key_W, Qt::ControlModifier));
-        QCOMPARE(m_script->texts(), QStringList{lum::sheet::kKetsegesZaras});
-        QCOMPARE(sor(DbFile::Lumdata, esetekSql()).value("e").toString(), elotte);
+        zarasElutasitva({"Text39", "K", "Text45", "11111", "MaskEdBox6", "20261105"});
     }
 
     // From an older workstation, a case's opening sheet and the closing sheet
@@ -1562,8 +1764,9 @@ private slots:
                 .arg(kLapok));
         sql(DbFile::Lumdata,
             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 2 FROM n WHERE i + 2 < %1) "
-                           "INSERT INTO TAPPENZ (TAZON, TTAJSZAM, Megszmod, Trl, Kkallkezd) SELECT 'CD0' || "
-                           "printf('%07d', i + 1), printf('9%08d', i / 4), 'K', '0', '2026.10.01.' FROM n")
+                           "INSERT INTO TAPPENZ (TAZON, TTAJSZAM, Megszmod, Kkallveg, Trl, Kkallkezd) SELECT 'CD0' "
+                           "|| printf('%07d', i + 1), printf('9%08d', i / 4), 'K', '2026.10.01.', '0', '2026.10.01.' "
+                           "FROM n")
                 .arg(kLapok));
         QVERIFY(betolt(QStringLiteral("AB10000001"))); // the window made, no closing sheet loaded
         {

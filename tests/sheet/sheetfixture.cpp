@@ -94,6 +94,31 @@ lum::sheet::SheetRecord teljesLap()
     return r;
 }
 
+void elozoVerzioKonyvelese()
+{
+    const QString felvesz = QStringLiteral(
+        "INSERT OR REPLACE INTO \"TappenzZarasFuggo\" (\"ZaroAzon\", \"Azonosito\") VALUES (TRIM(NEW.\"Azonosito\"), "
+        "NEW.\"Azonosito\")");
+    for (const QString &u :
+         {QStringLiteral("CREATE TABLE IF NOT EXISTS main.\"TappenzZaras\" (\"ZaroAzon\" TEXT(10) COLLATE HU PRIMARY "
+                         "KEY, \"TAZON\" TEXT(10) COLLATE HU)"),
+          QStringLiteral("CREATE INDEX IF NOT EXISTS main.\"TappenzZaras_TAZON\" ON \"TappenzZaras\" (\"TAZON\")"),
+          QStringLiteral("CREATE TABLE IF NOT EXISTS main.\"TappenzZarasFuggo\" (\"ZaroAzon\" TEXT(10) COLLATE HU "
+                         "PRIMARY KEY, \"Azonosito\" TEXT(10) COLLATE HU)"),
+          QStringLiteral("CREATE TRIGGER IF NOT EXISTS main.\"TappenzZarasFuggo_uj_lap\" AFTER INSERT ON \"BETEG\" "
+                         "WHEN TRIM(NEW.\"K_kep\") IN ('3', '4', '5') BEGIN %1; END")
+              .arg(felvesz),
+          QStringLiteral("CREATE TRIGGER IF NOT EXISTS main.\"TappenzZarasFuggo_zarokod\" AFTER UPDATE OF \"K_kep\", "
+                         "\"Azonosito\" ON \"BETEG\" WHEN TRIM(NEW.\"K_kep\") IN ('3', '4', '5') AND (OLD.\"K_kep\" "
+                         "IS NULL OR NOT TRIM(OLD.\"K_kep\") IN ('3', '4', '5') OR NEW.\"Azonosito\" IS NOT "
+                         "OLD.\"Azonosito\") BEGIN %1; END")
+              .arg(felvesz),
+          QStringLiteral("CREATE TRIGGER IF NOT EXISTS main.\"TappenzZarasFuggo_kapcsolat\" AFTER INSERT ON "
+                         "\"TappenzZaras\" BEGIN DELETE FROM \"TappenzZarasFuggo\" WHERE \"ZaroAzon\" = "
+                         "NEW.\"ZaroAzon\"; END")})
+        sql(DbFile::Lumdata, u);
+}
+
 void beavatkozas(const QString &azonosito, const QString &kod)
 {
     sql(DbFile::Lumdata,

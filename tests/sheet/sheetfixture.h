@@ -32,5 +32,11 @@ void paciens();
 // sheets of his, lapA listed first by date (2026.12.01. and 2026.12.02.,
 // unit 0100, doctor 12345), lapA with the intervention line 23456.
 void betegKetLappal(const QString &lapA, const QString &lapB);
+// The closing links' bookkeeping in lumdata.mdb as the previous version
+// made it when it worked the folder out, statement by statement: the link
+// table and its index, the table of closing sheets noted since and the
+// three triggers that note them, and no mark of the rules it worked by.
+// The links it worked out are the caller's to write.
+void elozoVerzioKonyvelese();
 
 } // namespace lum::test::sheet

@@ -20,30 +20,39 @@ namespace {
 const QString kSzulo = QStringLiteral("111111110");
 
 // Rows given as texts of values separated by ':' (an empty value is Null),
-// inserted in their order.
-void sorok(const QString &insert, const QStringList &sorok)
+// inserted in their order; values left off at the end are Null too.
+void sorok(const QString &insert, int ertekek, const QStringList &sorok)
 {
     for (const QString &s : sorok) {
         QVariantList values;
         for (const QString &v : s.split(QLatin1Char(':')))
             values << (v.isEmpty() ? QVariant() : QVariant(v));
+        while (values.size() < ertekek)
+            values << QVariant();
         sql(DbFile::Lumdata, insert, values);
     }
 }
 
-// Sheets as "identifier:TAJ:code" in stored order.
+// Sheets as "identifier:TAJ:code[:visit date]" in stored order, visited on
+// 2026.11.20. unless given.
 void lapok(const QStringList &s)
 {
-    sorok(QStringLiteral("INSERT INTO BETEG (Azonosito, Szem_szam, K_kep, F_datum) VALUES (?, ?, ?, '2026.11.20.')"),
-          s);
+    sorok(QStringLiteral("INSERT INTO BETEG (Azonosito, Szem_szam, K_kep, F_datum) VALUES (?, ?, ?, "
+                         "COALESCE(?, '2026.11.20.'))"),
+          4, s);
 }
 
-// Cases as "TAZON:TTAJSZAM:Gyertaj:end mode:Trl" in stored order.
+// Cases as "TAZON:TTAJSZAM:Gyertaj:end mode:Trl[:last day]" in stored order,
+// begun on 2026.11.01.; a closed one's last day is 2026.11.19. (the day
+// before the sheets' visit) unless given ("-": none).
 void esetek(const QStringList &s)
 {
-    sorok(QStringLiteral("INSERT INTO TAPPENZ (TAZON, TTAJSZAM, Gyertaj, Megszmod, Trl, Kkallkezd) "
-                         "VALUES (?, ?, ?, ?, ?, '2026.11.01.')"),
-          s);
+    sorok(QStringLiteral("INSERT INTO TAPPENZ (TAZON, TTAJSZAM, Gyertaj, Megszmod, Trl, Kkallveg, Kkallkezd) "
+                         "VALUES (?, ?, ?, ?, ?, ?, '2026.11.01.')"),
+          6, s);
+    sql(DbFile::Lumdata, QStringLiteral("UPDATE TAPPENZ SET Kkallveg = CASE Kkallveg WHEN '-' THEN NULL ELSE "
+                                        "'2026.11.19.' END WHERE Megszmod IS NOT NULL AND (Kkallveg IS NULL OR "
+                                        "Kkallveg = '-')"));
 }
 
 // Links kept before the run, "sheet>case" ("-": closed nothing).
@@ -168,6 +177,40 @@ private slots:
             << QStringList{"AB10000002:" + p + ":3"} << QStringList{"AB10000001:" + p + "::K:0"} << QStringList{} << "";
         QTest::newRow("a sheet without a TAJ: no link")
             << QStringList{"AB10000001: :3"} << QStringList{} << QStringList{} << "";
+        // A closing sheet without a link that finds a case TAPPENZ holds
+        // closed (last day 2026.11.19.) closed it where its visit follows the
+        // case's end as closings do; visited weeks later (or before the
+        // end), it may as well have closed nothing after a sheet no longer
+        // among them closed the case: no link.
+        const struct {
+            const char *nev, *nap;
+            bool kapcsolt;
+        } napok[] = {{"a closing visited on the case's last day", "2026.11.19.", true},
+                     {"four days after it", "2026.11.23.", true},
+                     {"five days after it: cannot tell", "2026.11.24.", false},
+                     {"weeks after it: cannot tell", "2026.12.07.", false},
+                     {"before the case's end: cannot tell", "2026.11.18.", false}};
+        for (const auto &n : napok)
+            QTest::newRow(n.nev) << QStringList{"AB10000001:" + p + ":1", "AB10000002:" + p + ":3:" + n.nap}
+                                 << QStringList{"AB10000001:" + p + "::K:0"} << QStringList{}
+                                 << (n.kapcsolt ? "AB10000002>AB10000001" : "");
+        QTest::newRow("a closed case without a last day: cannot tell")
+            << QStringList{"AB10000001:" + p + ":1", "AB10000002:" + p + ":3"}
+            << QStringList{"AB10000001:" + p + "::K:0:-"} << QStringList{} << "";
+        // The case is closed either way: the next case's closing is told.
+        QTest::newRow("a closing that cannot tell, then the next case's")
+            << QStringList{"AB10000001:" + p + ":1", "AB10000002:" + p + ":3:2026.12.07.", "AB10000003:" + p + ":1",
+                           "AB10000004:" + p + ":3:2026.12.20."}
+            << QStringList{"AB10000001:" + p + "::K:0", "AB10000003:" + p + "::K:0:2026.12.19."} << QStringList{}
+            << "AB10000004>AB10000003";
+        // Had a sheet no longer among them closed the parent's own case, the
+        // sheet would have closed the child's case instead: nothing after it
+        // can be told.
+        QTest::newRow("a closing that cannot tell beside another closed case")
+            << QStringList{"AB10000001:" + kSzulo + ":1", "AB10000002:" + p + ":1",
+                           "AB10000003:" + kSzulo + ":3:2026.12.07.", "AB10000004:" + kSzulo + ":3"}
+            << QStringList{"AB10000001:" + kSzulo + "::K:0", "AB10000002:" + kSzulo + ":" + p + ":K:0"}
+            << QStringList{} << "";
     }
     void workedOut()
     {
@@ -202,6 +245,77 @@ private slots:
             lum::sheet::erkezettLapokKapcsolatai(lum::data::db(DbFile::Lumdata), erkezett);
         QCOMPARE(r.kapcsolt, 2);
         QCOMPARE(kapcsolatok(), QStringLiteral("AB10000002>AB10000001 AB10000004>AB10000003 AB10000005>-"));
+    }
+
+    // X closed by AB10000002, then deleted by an earlier version whose
+    // delete took its link along; AB10000003, a closing sheet stored later
+    // by another program without a link, is noted and worked out at the next
+    // start: it closed X only where its visit follows X's end (2026.11.19.)
+    // as closings do.
+    void laterClosingAfterAGoneLinkedOne_data()
+    {
+        QTest::addColumn<QString>("nap");
+        QTest::addColumn<QString>("vart");
+        QTest::newRow("weeks later: cannot tell") << "2026.12.07." << "";
+        QTest::newRow("the next day") << "2026.11.20." << "AB10000003>AB10000001";
+    }
+    void laterClosingAfterAGoneLinkedOne()
+    {
+        QFETCH(QString, nap);
+        QFETCH(QString, vart);
+        lapok({"AB10000001:" + kTaj + ":1", "AB10000002:" + kTaj + ":3"});
+        esetek({"AB10000001:" + kTaj + "::K:0"});
+        QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba());
+        QCOMPARE(kapcsolatok(), QStringLiteral("AB10000002>AB10000001"));
+        sql(DbFile::Lumdata, QStringLiteral("DELETE FROM BETEG WHERE Azonosito = 'AB10000002'"));
+        sql(DbFile::Lumdata, QStringLiteral("DELETE FROM TappenzZaras WHERE ZaroAzon = 'AB10000002'"));
+        lapok({"AB10000003:" + kTaj + ":3:" + nap});
+        QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba());
+        QCOMPARE(kapcsolatok(), vart);
+    }
+
+    // A folder the previous version worked out, before the program kept a
+    // mark of the rules it works by: the closing sheets it left without a
+    // link (AB10000004, whose person's first closing sheet is gone) are
+    // worked out by these rules once, the links it kept stay (AB10000050,
+    // stored weeks after its case's end), and the next start has nothing to
+    // do. A mark of these rules, or of a later version's, is left alone.
+    void earlierRulesWorkedOutOnce_data()
+    {
+        QTest::addColumn<QStringList>("jel");
+        QTest::addColumn<bool>("ujra");
+        const QString tabla = QStringLiteral("CREATE TABLE \"TappenzZarasVerzio\" (\"Verzio\" INTEGER NOT NULL)");
+        const QString sor = QStringLiteral("INSERT INTO TappenzZarasVerzio VALUES (%1)");
+        QTest::newRow("no mark") << QStringList{} << true;
+        QTest::newRow("the mark of earlier rules") << QStringList{tabla, sor.arg(1)} << true;
+        QTest::newRow("the mark's table without its row") << QStringList{tabla} << true;
+        QTest::newRow("a mark that is no number") << QStringList{tabla, sor.arg(QStringLiteral("'2x'"))} << true;
+        QTest::newRow("the mark of these rules") << QStringList{tabla, sor.arg(2)} << false;
+        QTest::newRow("the mark of a later version") << QStringList{tabla, sor.arg(3)} << false;
+    }
+    void earlierRulesWorkedOutOnce()
+    {
+        QFETCH(QStringList, jel);
+        QFETCH(bool, ujra);
+        lapok({"AB10000001:" + kTaj + ":1", "AB10000003:" + kTaj + ":1", "AB10000004:" + kTaj + ":3",
+               "AB10000011:" + kSzulo + ":1", "AB10000050:" + kSzulo + ":3:2026.12.07."});
+        esetek({"AB10000001:" + kTaj + "::K:0", "AB10000003:" + kTaj + "::K:0", "AB10000011:" + kSzulo + "::K:0"});
+        elozoVerzioKonyvelese();
+        sql(DbFile::Lumdata, QStringLiteral("INSERT INTO TappenzZaras VALUES ('AB10000050', 'AB10000011')"));
+        for (const QString &u : jel)
+            sql(DbFile::Lumdata, u);
+        const QString elotte = kapcsolatok();
+        const QString jelzes = QStringLiteral("SELECT group_concat(Verzio) FROM TappenzZarasVerzio");
+        const QString jelUtana = ujra ? QStringLiteral("2") : lum::data::scalar(DbFile::Lumdata, jelzes).toString();
+
+        QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba()); // the start
+        QCOMPARE(kapcsolatok(), ujra ? QStringLiteral("AB10000004>AB10000003 AB10000050>AB10000011") : elotte);
+        QCOMPARE(lum::data::scalar(DbFile::Lumdata, jelzes).toString(), jelUtana);
+        lum::test::StatementTrace nyom(lum::data::db(DbFile::Lumdata));
+        QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba()); // the next start
+        nyom.stop();
+        for (const QString &u : nyom.statements())
+            QVERIFY2(!u.contains(QStringLiteral("BETEG"), Qt::CaseInsensitive), qPrintable(u));
     }
 
     // Worked out once, the folder notes the closing sheets stored later
@@ -261,6 +375,9 @@ private slots:
         QTest::newRow("the pending table with other columns")
             << QStringList{"DROP TABLE TappenzZarasFuggo", "CREATE TABLE TappenzZarasFuggo (Azonosito TEXT)"} << false;
         QTest::newRow("the pending table dropped") << QStringList{"DROP TABLE TappenzZarasFuggo"} << false;
+        QTest::newRow("the rules' mark with other columns")
+            << QStringList{"DROP TABLE TappenzZarasVerzio", "CREATE TABLE TappenzZarasVerzio (Verzio TEXT, Nap TEXT)"}
+            << false;
     }
     void damagedBookkeepingMadeAgain()
     {
@@ -290,7 +407,7 @@ private slots:
         QCOMPARE(kapcsolatok(), vart + QStringLiteral(" AB10000006>AB10000005"));
         // made as a folder never worked out gets them
         const QString tarolt = QStringLiteral("SELECT group_concat(type || ' ' || sql, '|') FROM (SELECT * FROM "
-                                              "sqlite_master WHERE name LIKE 'TappenzZarasFuggo%' ORDER BY name)");
+                                              "sqlite_master WHERE name LIKE 'TappenzZaras%' ORDER BY name)");
         const QString javitott = lum::data::scalar(DbFile::Lumdata, tarolt).toString();
         lum::test::WorkFolder uj;
         QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba());
