@@ -150,10 +150,15 @@ bool removeTemporaries(const QString &path, const QList<QByteArray> &journals)
          folder.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::System)) {
         if (!randomPart.match(name.mid(prefix.size())).hasMatch())
             continue;
+        // A journal names a temporary file whole, or by its file's name and
+        // the six characters of its temporary name in fields of their own; a
+        // file that might be named is left to the set's settle.
         const QByteArray encoded = QFile::encodeName(name);
+        const QByteArray target = QFile::encodeName(info.fileName());
+        const QByteArray random = encoded.right(6);
         bool named = false;
         for (const QByteArray &journal : journals)
-            named = named || journal.contains(encoded);
+            named = named || journal.contains(encoded) || (journal.contains(target) && journal.contains(random));
         const QByteArray full = QFile::encodeName(folder.filePath(name));
         struct stat st {};
         if (!named && ::lstat(full.constData(), &st) == 0 && S_ISREG(st.st_mode))
