@@ -73,11 +73,7 @@ frmPrint::frmPrint(QWidget *parent) : QDialog(parent)
     picCopies = copies.label(QStringLiteral("picCopies"), QString(), {120, 240, 2055, 855});
     txtCopies = copies.edit(QStringLiteral("txtCopies"), {2880, 240, 975, 315});
     txtCopies->setText(QStringLiteral("1"));
-    // Hungarian like the rest of the window; the word needs more room than
-    // the place under the copies field gives, so it starts further left,
-    // clear of the picture.
-    chkCollate =
-        copies.check(QStringLiteral("chkCollate"), QStringLiteral("Szétválogatás"), {2280, 840, 1600, 255});
+    chkCollate = copies.check(QStringLiteral("chkCollate"), QStringLiteral("Collate"), {2880, 840, 1000, 255});
     chkCollate->setChecked(true);
     connect(chkCollate, &QCheckBox::toggled, this, [this](bool on) {
         m_collate = on;
@@ -229,7 +225,8 @@ void frmPrint::cmdPrintClick()
     } else {
         // The range is typed again from the value at fault: an empty end, else its start.
         QLineEdit *field = wholeNumber(txtStart->text()) != 0 && wholeNumber(txtEnd->text()) == 0 ? txtEnd : txtStart;
-        lum::ui::refuseAt(field, kInvalidRangeText, lum::ui::OkOnly, kInvalidRangeTitle);
+        lum::ui::refuseAt(field, QStringLiteral("Please enter a valid page range."), lum::ui::OkOnly,
+                          QStringLiteral("Range Error"));
         m_printDoc = false;
     }
 }

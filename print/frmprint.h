@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QHash>
-#include <QString>
 
 class QCheckBox;
 class QComboBox;
@@ -13,10 +12,6 @@ class QPushButton;
 class QRadioButton;
 
 namespace lum::print {
-
-// The refusal of a page range that is no range (a page 0, a start past the end).
-inline const QString kInvalidRangeText = QStringLiteral("Hibás az oldaltartomány, kérem javítsa!");
-inline const QString kInvalidRangeTitle = QStringLiteral("Hiba");
 
 // The print dialog: printer, pages, copies and collation. It prints nothing;
 // the preview reads the choices after the modal showing.

@@ -1452,7 +1452,7 @@ QList<Refusal> refusals()
                    QStringLiteral("frmPrint"),
                    {},
                    {QStringLiteral("#txtStart"), QStringLiteral("=0"), QStringLiteral("!cmdPrint")},
-                   QStringLiteral("Hibás az oldaltartomány, kérem javítsa!"),
+                   QStringLiteral("Please enter a valid page range."),
                    QStringLiteral("txtStart"),
                    QStringLiteral("2"),
                    QStringLiteral("2")};
@@ -1460,7 +1460,7 @@ QList<Refusal> refusals()
                    QStringLiteral("frmPrint"),
                    {},
                    {QStringLiteral("#txtEnd"), QStringLiteral("<Backspace>"), QStringLiteral("!cmdPrint")},
-                   QStringLiteral("Hibás az oldaltartomány, kérem javítsa!"),
+                   QStringLiteral("Please enter a valid page range."),
                    QStringLiteral("txtEnd"),
                    QStringLiteral("4"),
                    QStringLiteral("4")};
