@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <optional>
 
 #include <sys/stat.h>
@@ -20,8 +19,9 @@ namespace {
 
 constexpr char kHeader[] = "lumaren-run 1";
 constexpr char kEnd[] = "end";
-// The names of the sets' journals (files::ReplacementSet) in the working folder.
-const QString kJournals = QStringLiteral(".lumaren-set-*");
+// The names of the sets' journals (files::ReplacementSet) in the working
+// folder, as their settle finds them (not the notes beside them).
+const QString kJournals = QStringLiteral(".lumaren-set-??????");
 
 QString recordName(RunKind kind)
 {
@@ -174,7 +174,8 @@ bool deliveredInPlace(const Parsed &p)
         QFile f(path);
         if (f.size() != p.size || !f.open(QIODevice::ReadOnly))
             continue;
-        if (QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex() == p.checksum)
+        QCryptographicHash sum(QCryptographicHash::Sha256);
+        if (sum.addData(&f) && sum.result().toHex() == p.checksum)
             return true;
     }
     return false;
@@ -187,18 +188,17 @@ bool flagsStored(const Parsed &p)
 {
     if (p.sheetRows.isEmpty())
         return true;
+    QByteArray rows = "[";
+    for (const qint64 row : p.sheetRows)
+        rows += QByteArray::number(row) + ',';
+    rows.back() = ']';
     try {
-        QSqlQuery &q = lum::data::prepared(lum::data::DbFile::Lumdata,
-                                           QStringLiteral("SELECT 1 FROM BETEG WHERE rowid = ? AND %1 = 1")
-                                               .arg(flagColumn(p.kind)));
-        for (const qint64 row : p.sheetRows) {
-            q.bindValue(0, row);
-            lum::data::exec(q);
-            const bool flagged = q.next();
-            q.finish();
-            if (flagged)
-                return true;
-        }
+        // One look for a month's sheets, the rows bound as one array.
+        return lum::data::hasRow(lum::data::DbFile::Lumdata,
+                                 QStringLiteral("SELECT 1 FROM BETEG WHERE rowid IN (SELECT value FROM json_each(?)) "
+                                                "AND %1 = 1")
+                                     .arg(flagColumn(p.kind)),
+                                 {QString::fromLatin1(rows)});
     } catch (const lum::data::DbError &) {
     }
     return false;
@@ -246,11 +246,13 @@ void tellUnflaggedDeliveries(const QString &workingFolder, QWidget *parent)
     // The files in place are not settled yet: the set decides later.
     if (!journalsLeft(work).isEmpty())
         return;
+    bool handled = false; // a delivery's record was told and put down to its files
     for (const RunKind kind : {RunKind::Regular, RunKind::Correction}) {
         const QString record = work.absoluteFilePath(recordName(kind));
         const std::optional<Parsed> p = readRecord(record);
         if (!p || !p->delivery)
             continue;
+        handled = true;
         if (deliveredInPlace(*p) && !flagsStored(*p))
             lum::ui::msgBox(kDeliveredUnflaggedAtStart.arg(QFileInfo(p->archives.value(p->archives.size() - 1)).fileName(),
                                                            QDir::toNativeSeparators(p->outputFolder)),
@@ -259,7 +261,9 @@ void tellUnflaggedDeliveries(const QString &workingFolder, QWidget *parent)
         if (!files::replaceFile(record, recordText(p->files, nullptr)).ok())
             QFile::remove(record);
     }
-    removeKilledRunFiles(workingFolder);
+    // The settle before cleaned up after every other record.
+    if (handled)
+        removeKilledRunFiles(workingFolder);
 }
 
 } // namespace lum::fundreport
