@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -233,6 +234,15 @@ private slots:
         QVERIFY(stuck.stillStopped());
         QVERIFY(folders.contains(stuck.folder()));
         QVERIFY(folders.contains(QStringLiteral("/")));
+
+        // A program that asked it ends as it would otherwise: the thread
+        // still held by the mount holds neither it nor its exit.
+        QProcess asker;
+        asker.start(QStringLiteral(MOUNTS_ASKER), {stuck.folder()});
+        QVERIFY(asker.waitForFinished(60000));
+        QVERIFY(stuck.stillStopped());
+        QCOMPARE(asker.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(asker.exitCode(), 1);
 
         // Once it answers again it is asked again.
         stuck.resume();
