@@ -120,8 +120,8 @@ void answer(const std::shared_ptr<Ask> &ask, std::size_t index, const QString &p
     }
 }
 
-// A volume that answers at all answers within this; only after it does the
-// wait run the program's events, so a window asking healthy volumes is built
+// A volume in order answers well within this; only after it does the wait
+// run the program's events, so a window asking healthy volumes is built
 // without anything else running in between.
 constexpr int kQuietWaitMs = 50;
 
