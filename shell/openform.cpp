@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "platform/fileerrors.h"
 #include "platform/formbuilder.h"
+#include "platform/mounts.h"
 #include "platform/numbers.h"
 #include "platform/screen.h"
 #include "shell/childwindows.h"
@@ -64,8 +65,9 @@ QString currentFolderOfDrive(const QString &driveRoot)
 
 int folderError(const QString &folder)
 {
-    const QStorageInfo info(folder);
-    if (info.isValid() && !info.isReady())
+    // A drive that does not answer is a drive with no disk in it.
+    const lum::mounts::Volume volume = lum::mounts::askVolume(folder);
+    if (!volume.answered || (volume.valid && !volume.ready))
         return lum::err::DeviceUnavailable;
     const QByteArray native = QFile::encodeName(folder);
     DIR *d = ::opendir(native.constData());
@@ -80,14 +82,14 @@ DrivePanels drivePanels(const QString &folder)
     DrivePanels p;
     if (folder.trimmed().isEmpty() || !QFileInfo(folder).isAbsolute())
         return p;
-    const QStorageInfo info(folder);
-    if (!info.isValid() || !info.isReady())
+    const lum::mounts::Volume info = lum::mounts::askVolume(folder);
+    if (!info.answered || !info.valid || !info.ready)
         return p;
     // Grouped as every number the program shows ("264 212 084"), whatever the machine's locale.
     auto kb = [](qint64 bytes) { return lum::text::groupedDigits(std::llround(double(bytes) / 1024.0)); };
-    p.drive = QStringLiteral("Meghajtó: ") + info.rootPath() + QStringLiteral(" - ");
-    p.total = QStringLiteral("Teljes lemezterület: ") + kb(info.bytesTotal()) + QStringLiteral(" kb \r\n");
-    p.free = QStringLiteral("Szabad lemezterület: ") + kb(info.bytesAvailable()) + QStringLiteral(" kb \r\n");
+    p.drive = QStringLiteral("Meghajtó: ") + info.rootPath + QStringLiteral(" - ");
+    p.total = QStringLiteral("Teljes lemezterület: ") + kb(info.bytesTotal) + QStringLiteral(" kb \r\n");
+    p.free = QStringLiteral("Szabad lemezterület: ") + kb(info.bytesAvailable) + QStringLiteral(" kb \r\n");
     p.valid = true;
     return p;
 }
@@ -170,10 +172,9 @@ openform::openform(QWidget *parent) : QWidget(parent, Qt::Window)
     setFont(lum::ui::formFont(QStringLiteral("Arial"), 8));
     lum::ui::FormBuilder b(this);
     Drive1 = b.combo(QStringLiteral("Drive1"), {60, 210, 5625, 315});
-    QStringList roots;
-    for (const QStorageInfo &v : QStorageInfo::mountedVolumes())
-        if (v.isValid())
-            roots << v.rootPath();
+    // Read from the mount table; a mount that does not answer is listed as a
+    // drive with no disk in it and never holds the window.
+    QStringList roots = lum::mounts::volumeFolders(lum::mounts::mountTable());
     roots.removeDuplicates();
     roots.sort();
     Drive1->addItems(roots);

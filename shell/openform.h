@@ -29,11 +29,12 @@ QString driveOf(const QString &path);
 // The folder a drive opens in: the working folder when it lies on that
 // drive, otherwise the drive's root.
 QString currentFolderOfDrive(const QString &driveRoot);
-// 0, or the error number of opening the folder (53, 68, 70, 75, 76 ...).
+// 0, or the error number of opening the folder (53, 68, 70, 75, 76 ...); 68
+// for a folder whose volume does not answer within lum::mounts::kAnswerLimitMs.
 int folderError(const QString &folder);
 
 // The captions of the caller's drive panels for a chosen folder; empty when
-// the folder's file system cannot be read.
+// the folder's file system cannot be read or does not answer in time.
 struct DrivePanels {
     QString drive, total, free;
     bool valid = false;

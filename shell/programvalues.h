@@ -24,7 +24,8 @@ void setKimenetiUtvonal(const QString &folder);
 // The folder the report windows start from (the diskette drive of old): the
 // mount point of the first mounted removable medium, followed by "/"; the
 // empty text when there is none, and the caller shows kNincsFloppy where it
-// would show the diskette.
+// would show the diskette. A medium that does not answer within
+// lum::mounts::kAnswerLimitMs is passed over, and no other mount is asked.
 QString defaultOutputFolder();
 inline const QString kNincsFloppy = QStringLiteral("Nincs floppy!");
 

@@ -60,6 +60,8 @@ public:
     // Formatted and mounted when made.
     bool ok() const { return m_ok; }
     QString folder() const { return m_folder; }
+    // The process serving a FAT medium while it is mounted; 0 otherwise.
+    qint64 serverPid() const { return m_daemon ? m_daemon->processId() : 0; }
 
     bool mount()
     {

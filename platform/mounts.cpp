@@ -1,0 +1,272 @@
+#include "platform/mounts.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QSet>
+#include <QStorageInfo>
+#include <QThread>
+#include <QTimer>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace lum::mounts {
+namespace {
+
+// The table writes a blank, a tab, a line break and a backslash in a path as
+// a backslash and three octal digits.
+QByteArray unescaped(const QByteArray &field)
+{
+    QByteArray out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const char c = field.at(i);
+        if (c == '\\' && i + 3 < field.size()) {
+            const QByteArray digits = field.mid(i + 1, 3);
+            bool ok = false;
+            const int value = digits.toInt(&ok, 8);
+            if (ok && digits.size() == 3 && value < 256) {
+                out.append(char(value));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(c);
+    }
+    return out;
+}
+
+bool isUnder(const QString &folder, QLatin1StringView parent)
+{
+    return folder.startsWith(parent) && (folder.size() == parent.size() || folder.at(parent.size()) == u'/');
+}
+
+bool readsOne(const QString &path)
+{
+    QFile flag(path);
+    return flag.open(QIODevice::ReadOnly) && flag.readAll().trimmed() == "1";
+}
+
+// The removable flag sits on a disk; a partition's folder holds a
+// "partition" file and lies inside its disk's.
+bool isRemovableBlockDevice(QString sysFolder)
+{
+    if (sysFolder.isEmpty())
+        return false;
+    if (QFileInfo::exists(sysFolder + QStringLiteral("/partition")))
+        sysFolder = QFileInfo(sysFolder).absolutePath();
+    return readsOne(sysFolder + QStringLiteral("/removable"));
+}
+
+// ---- asking volumes off the window's thread ----
+
+// The answers of one ask, shared with its helper threads, which may outlive
+// the ask.
+struct Ask {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::vector<Volume> answers;
+    int left = 0;
+    QEventLoop *waiter = nullptr; // set while the asker runs events
+};
+
+// The paths whose ask is under way. Never freed: a helper thread still held
+// by a mount may end after everything else at the program's exit.
+struct Outstanding {
+    std::mutex mutex;
+    QSet<QString> paths;
+};
+Outstanding &outstanding()
+{
+    static auto *o = new Outstanding;
+    return *o;
+}
+
+Volume look(const QString &path)
+{
+    const QStorageInfo info(path);
+    Volume v;
+    v.answered = true;
+    v.valid = info.isValid();
+    v.ready = info.isReady();
+    v.rootPath = info.rootPath();
+    v.bytesTotal = info.bytesTotal();
+    v.bytesAvailable = info.bytesAvailable();
+    return v;
+}
+
+void answer(const std::shared_ptr<Ask> &ask, std::size_t index, const QString &path)
+{
+    const Volume v = look(path);
+    {
+        // Off the list first: a new ask of it may start a second thread, but
+        // never finds it still under way once it has answered.
+        std::lock_guard lock(outstanding().mutex);
+        outstanding().paths.remove(path);
+    }
+    std::lock_guard lock(ask->mutex);
+    ask->answers[index] = v;
+    if (--ask->left == 0) {
+        if (ask->waiter)
+            QMetaObject::invokeMethod(ask->waiter, &QEventLoop::quit, Qt::QueuedConnection);
+        ask->done.notify_all();
+    }
+}
+
+// A volume in order answers well within this; only after it does the wait
+// run the program's events, so a window asking healthy volumes is built
+// without anything else running in between.
+constexpr int kQuietWaitMs = 50;
+
+} // namespace
+
+QList<Mount> parseMountInfo(const QByteArray &text)
+{
+    // "36 35 98:0 /mnt1 /mnt2 rw,noatime master:1 - ext3 /dev/root rw": the
+    // optional fields end at the lone "-", after which come the kind and the source.
+    QList<Mount> mounts;
+    for (const QByteArray &line : text.split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        const qsizetype dash = f.indexOf("-", 6);
+        if (f.size() < 7 || dash < 0 || dash + 2 >= f.size())
+            continue;
+        Mount m;
+        m.device = f.at(2);
+        m.folder = QFile::decodeName(unescaped(f.at(4)));
+        m.kind = f.at(dash + 1);
+        m.source = unescaped(f.at(dash + 2));
+        if (!m.folder.startsWith(u'/'))
+            continue;
+        mounts << m;
+    }
+    return mounts;
+}
+
+QList<Mount> mountTable()
+{
+    QFile file(QStringLiteral("/proc/self/mountinfo"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return parseMountInfo(file.readAll());
+}
+
+bool isUserVolume(const Mount &mount)
+{
+    for (const char *system : {"/dev", "/proc", "/sys", "/var/run", "/var/lock"})
+        if (isUnder(mount.folder, QLatin1StringView(system)))
+            return false;
+    return mount.kind != "rootfs";
+}
+
+bool isRemovableMedium(const Mount &mount, const QString &sys)
+{
+    if (mount.folder.startsWith(QStringLiteral("/media/")) || mount.folder.startsWith(QStringLiteral("/run/media/")))
+        return true;
+    if (!mount.source.startsWith("/dev/"))
+        return false;
+    const QString name = QFileInfo(QString::fromLocal8Bit(mount.source)).fileName();
+    QString folder = QFileInfo(sys + QStringLiteral("/class/block/") + name).canonicalFilePath();
+    // A source named otherwise than its device ("/dev/mapper/...", a link):
+    // the device by its numbers.
+    if (folder.isEmpty() && !mount.device.isEmpty() && !mount.device.startsWith("0:"))
+        folder = QFileInfo(sys + QStringLiteral("/dev/block/") + QString::fromLatin1(mount.device)).canonicalFilePath();
+    return isRemovableBlockDevice(folder);
+}
+
+QList<Volume> askVolumes(const QStringList &paths, int limitMs)
+{
+    auto ask = std::make_shared<Ask>();
+    ask->answers.resize(std::size_t(paths.size()));
+    {
+        std::lock_guard lock(ask->mutex);
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            if (paths.indexOf(paths.at(i)) < i)
+                continue; // the same path twice: one ask, one answer
+            {
+                std::lock_guard o(outstanding().mutex);
+                if (outstanding().paths.contains(paths.at(i)))
+                    continue; // still held by the mount since an earlier ask
+                outstanding().paths.insert(paths.at(i));
+            }
+            try {
+                std::thread(answer, ask, std::size_t(i), paths.at(i)).detach();
+                ++ask->left;
+            } catch (const std::system_error &) {
+                std::lock_guard o(outstanding().mutex);
+                outstanding().paths.remove(paths.at(i));
+            }
+        }
+    }
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    std::unique_lock lock(ask->mutex);
+    const auto quietEnd = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(kQuietWaitMs));
+    ask->done.wait_until(lock, quietEnd, [&] { return ask->left == 0; });
+    const bool onMainThread = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (ask->left > 0 && onMainThread) {
+        const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (rest.count() > 0) {
+            QEventLoop loop;
+            QTimer limit;
+            limit.setSingleShot(true);
+            QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+            limit.start(int(rest.count()));
+            ask->waiter = &loop;
+            lock.unlock();
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+            lock.lock();
+            ask->waiter = nullptr;
+        }
+    } else if (ask->left > 0) {
+        ask->done.wait_until(lock, deadline, [&] { return ask->left == 0; });
+    }
+    QList<Volume> answers(ask->answers.begin(), ask->answers.end());
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        answers[i] = answers.at(paths.indexOf(paths.at(i)));
+    return answers;
+}
+
+Volume askVolume(const QString &path, int limitMs)
+{
+    return askVolumes({path}, limitMs).value(0);
+}
+
+QString firstRemovableMedium(const QList<Mount> &table, const QString &sys)
+{
+    QStringList media;
+    for (const Mount &m : table)
+        if (m.folder != u"/" && isUserVolume(m) && isRemovableMedium(m, sys))
+            media << m.folder;
+    const QList<Volume> answers = askVolumes(media);
+    for (qsizetype i = 0; i < media.size(); ++i) {
+        const Volume &v = answers.at(i);
+        if (v.answered && v.valid && v.ready && v.bytesTotal > 0)
+            return media.at(i);
+    }
+    return {};
+}
+
+QStringList volumeFolders(const QList<Mount> &table)
+{
+    QStringList folders;
+    for (const Mount &m : table)
+        if (isUserVolume(m))
+            folders << m.folder;
+    const QList<Volume> answers = askVolumes(folders);
+    QStringList listed;
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        const Volume &v = answers.at(i);
+        if (!v.answered || (v.valid && (v.bytesTotal > 0 || folders.at(i) == u"/")))
+            listed << folders.at(i);
+    }
+    return listed;
+}
+
+} // namespace lum::mounts

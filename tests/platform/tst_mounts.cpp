@@ -1,0 +1,286 @@
+// The mount table and the volumes asked with a time limit.
+#include "platform/mounts.h"
+#include "tests/support/peers.h"
+#include "tests/support/stuckmount.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using namespace lum::mounts;
+
+namespace {
+
+// A device folder as the system's: block devices under devices/, named in
+// class/block/ and numbered in dev/block/ by links.
+class FakeSys {
+public:
+    FakeSys() { m_root = m_dir.path(); }
+    QString root() const { return m_root; }
+
+    void disk(const QString &name, const QString &number, bool removable)
+    {
+        const QString folder = m_root + QStringLiteral("/devices/") + name;
+        QDir().mkpath(folder);
+        write(folder + QStringLiteral("/removable"), removable ? "1\n" : "0\n");
+        link(folder, name, number);
+    }
+    void partition(const QString &disk, const QString &name, const QString &number)
+    {
+        const QString folder = m_root + QStringLiteral("/devices/") + disk + u'/' + name;
+        QDir().mkpath(folder);
+        write(folder + QStringLiteral("/partition"), "1\n");
+        link(folder, name, number);
+    }
+
+private:
+    void link(const QString &folder, const QString &name, const QString &number)
+    {
+        QDir().mkpath(m_root + QStringLiteral("/class/block"));
+        QDir().mkpath(m_root + QStringLiteral("/dev/block"));
+        QFile::link(folder, m_root + QStringLiteral("/class/block/") + name);
+        QFile::link(folder, m_root + QStringLiteral("/dev/block/") + number);
+    }
+    static void write(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QTemporaryDir m_dir;
+    QString m_root;
+};
+
+const char *const kNeeds = "root, FUSE and fusefat (scripts/install-deps.sh) are needed";
+
+Mount mount(const QString &folder, const QByteArray &source, const QByteArray &kind = "vfat",
+            const QByteArray &device = "8:17")
+{
+    return {folder, source, kind, device};
+}
+
+} // namespace
+
+class TestMounts : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        m_canStop = ::geteuid() == 0 && lum::test::RemovableMedium::available(lum::test::RemovableMedium::Fat)
+                    && lum::test::ownMountNamespace();
+    }
+
+    void tableLines_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<QByteArray>("device");
+        QTest::newRow("no optional fields") << QByteArray("22 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw")
+                                            << QStringLiteral("/") << QByteArray("/dev/sda1") << QByteArray("ext4")
+                                            << QByteArray("8:1");
+        QTest::newRow("optional fields")
+            << QByteArray("36 35 8:17 / /media/usb rw,nosuid shared:7 master:1 - vfat /dev/sdb1 rw,fmask=0022")
+            << QStringLiteral("/media/usb") << QByteArray("/dev/sdb1") << QByteArray("vfat") << QByteArray("8:17");
+        QTest::newRow("blanks and a backslash written as octal")
+            << QByteArray("40 22 0:45 / /mnt/k\\303\\251t\\040sz\\303\\263\\134x rw - fuse.fusefat my\\040image rw")
+            << QStringLiteral("/mnt/két szó\\x") << QByteArray("my image") << QByteArray("fuse.fusefat")
+            << QByteArray("0:45");
+    }
+    void tableLines()
+    {
+        QFETCH(QByteArray, line);
+        const QList<Mount> mounts = parseMountInfo(line + "\nnot a line of the table\n\n" + line);
+        QCOMPARE(mounts.size(), 2);
+        QFETCH(QString, folder);
+        QFETCH(QByteArray, source);
+        QFETCH(QByteArray, kind);
+        QFETCH(QByteArray, device);
+        QCOMPARE(mounts.at(0).folder, folder);
+        QCOMPARE(mounts.at(0).source, source);
+        QCOMPARE(mounts.at(0).kind, kind);
+        QCOMPARE(mounts.at(0).device, device);
+    }
+
+    // This process's own table names its root and, as the system reads it,
+    // every mount folder the system lists.
+    void ownTable()
+    {
+        const QList<Mount> table = mountTable();
+        QVERIFY(std::any_of(table.begin(), table.end(), [](const Mount &m) { return m.folder == u"/"; }));
+        QFile mounts(QStringLiteral("/proc/self/mounts"));
+        QVERIFY(mounts.open(QIODevice::ReadOnly));
+        QCOMPARE(table.size(), mounts.readAll().count('\n'));
+    }
+
+    void userVolumes_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<bool>("user");
+        QTest::newRow("root") << QStringLiteral("/") << QByteArray("ext4") << true;
+        QTest::newRow("start-up root") << QStringLiteral("/") << QByteArray("rootfs") << false;
+        QTest::newRow("medium") << QStringLiteral("/media/usb") << QByteArray("vfat") << true;
+        QTest::newRow("run") << QStringLiteral("/run") << QByteArray("tmpfs") << true;
+        QTest::newRow("devices") << QStringLiteral("/dev") << QByteArray("devtmpfs") << false;
+        QTest::newRow("under /dev") << QStringLiteral("/dev/shm") << QByteArray("tmpfs") << false;
+        QTest::newRow("under /proc") << QStringLiteral("/proc/sys/fs/binfmt_misc") << QByteArray("binfmt_misc") << false;
+        QTest::newRow("under /sys") << QStringLiteral("/sys/fs/cgroup") << QByteArray("cgroup2") << false;
+        QTest::newRow("/var/run") << QStringLiteral("/var/run") << QByteArray("tmpfs") << false;
+        QTest::newRow("/var/lock/x") << QStringLiteral("/var/lock/x") << QByteArray("tmpfs") << false;
+        QTest::newRow("only a name alike") << QStringLiteral("/devices") << QByteArray("ext4") << true;
+        QTest::newRow("/system") << QStringLiteral("/system") << QByteArray("ext4") << true;
+    }
+    void userVolumes()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QByteArray, kind);
+        QFETCH(bool, user);
+        QCOMPARE(isUserVolume(mount(folder, "/dev/sda1", kind)), user);
+    }
+
+    void removableMedia_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<QByteArray>("device");
+        QTest::addColumn<bool>("removable");
+        QTest::newRow("partition of a removable disk") << QStringLiteral("/mnt/usb") << QByteArray("/dev/sdb1")
+                                                       << QByteArray("vfat") << QByteArray("8:17") << true;
+        QTest::newRow("a removable disk whole") << QStringLiteral("/mnt/usb") << QByteArray("/dev/sdb")
+                                                << QByteArray("vfat") << QByteArray("8:16") << true;
+        QTest::newRow("a fixed disk") << QStringLiteral("/mnt/data") << QByteArray("/dev/sda1") << QByteArray("ext4")
+                                      << QByteArray("8:1") << false;
+        QTest::newRow("under /media, whatever its source")
+            << QStringLiteral("/media/anna/KULDO") << QByteArray("/dev/sda1") << QByteArray("ext4") << QByteArray("8:1") << true;
+        QTest::newRow("under /run/media") << QStringLiteral("/run/media/anna/KULDO") << QByteArray("fusefat")
+                                          << QByteArray("fuse.fusefat") << QByteArray("0:45") << true;
+        QTest::newRow("/media itself") << QStringLiteral("/media") << QByteArray("tmpfs") << QByteArray("tmpfs")
+                                       << QByteArray("0:30") << false;
+        QTest::newRow("FUSE of an image") << QStringLiteral("/mnt/img") << QByteArray("fusefat")
+                                          << QByteArray("fuse.fusefat") << QByteArray("0:45") << false;
+        QTest::newRow("FUSE of a removable device") << QStringLiteral("/mnt/exfat") << QByteArray("/dev/sdb1")
+                                                    << QByteArray("fuseblk") << QByteArray("8:17") << true;
+        QTest::newRow("FUSE of a loop device") << QStringLiteral("/mnt/exfat") << QByteArray("/dev/loop0")
+                                               << QByteArray("fuseblk") << QByteArray("7:0") << false;
+        QTest::newRow("named otherwise, by its numbers") << QStringLiteral("/mnt/secret") << QByteArray("/dev/mapper/usb")
+                                                         << QByteArray("ext4") << QByteArray("8:17") << true;
+        QTest::newRow("a device the system does not know") << QStringLiteral("/mnt/x") << QByteArray("/dev/nincs")
+                                                           << QByteArray("ext4") << QByteArray("0:51") << false;
+        QTest::newRow("a network share") << QStringLiteral("/mnt/share") << QByteArray("//server/share")
+                                         << QByteArray("cifs") << QByteArray("0:60") << false;
+    }
+    void removableMedia()
+    {
+        FakeSys sys;
+        sys.disk(QStringLiteral("sda"), QStringLiteral("8:0"), false);
+        sys.partition(QStringLiteral("sda"), QStringLiteral("sda1"), QStringLiteral("8:1"));
+        sys.disk(QStringLiteral("sdb"), QStringLiteral("8:16"), true);
+        sys.partition(QStringLiteral("sdb"), QStringLiteral("sdb1"), QStringLiteral("8:17"));
+        sys.disk(QStringLiteral("loop0"), QStringLiteral("7:0"), false);
+        QFETCH(QString, folder);
+        QFETCH(QByteArray, source);
+        QFETCH(QByteArray, kind);
+        QFETCH(QByteArray, device);
+        QFETCH(bool, removable);
+        QCOMPARE(isRemovableMedium(mount(folder, source, kind, device), sys.root()), removable);
+    }
+
+    void volumesThatAnswer()
+    {
+        QTemporaryDir dir;
+        const QList<Volume> answers = askVolumes({dir.path(), QStringLiteral("/nincs/ilyen"), dir.path()});
+        QCOMPARE(answers.size(), 3);
+        QVERIFY(answers.at(0).answered && answers.at(0).valid && answers.at(0).ready);
+        QVERIFY(answers.at(0).bytesTotal > 0);
+        QCOMPARE(answers.at(0).rootPath, QStorageInfo(dir.path()).rootPath());
+        QVERIFY(answers.at(1).answered && !answers.at(1).valid); // a folder that is not there
+        QVERIFY(answers.at(2).answered && answers.at(2).valid); // the same path twice: one answer for both
+        QVERIFY(askVolumes({}).isEmpty());
+    }
+
+    // A mount that does not answer is passed over once the limit is up; the
+    // wait runs the program's events, and an ask of it still under way is
+    // not made again.
+    void aMountThatDoesNotAnswer()
+    {
+        REQUIRE_PEER(m_canStop, kNeeds);
+        QTemporaryDir dir;
+        lum::test::StuckMount stuck(dir.path());
+        QVERIFY(stuck.ok());
+        QVERIFY(stuck.stop());
+
+        bool eventsRan = false;
+        QTimer::singleShot(0, this, [&] { eventsRan = true; });
+        const QList<Volume> answers = askVolumes({stuck.folder(), dir.path()});
+        QVERIFY(stuck.stillStopped());
+        QVERIFY(eventsRan);
+        QVERIFY(!answers.at(0).answered);
+        QVERIFY(answers.at(1).answered && answers.at(1).valid);
+
+        // The first ask is still held by the mount: no second one joins it.
+        QVERIFY(!askVolume(stuck.folder(), 60000).answered);
+        QVERIFY(stuck.stillStopped());
+
+        // Listed as a drive with no disk in it, beside the ones that answer.
+        const QStringList folders = volumeFolders(mountTable());
+        QVERIFY(stuck.stillStopped());
+        QVERIFY(folders.contains(stuck.folder()));
+        QVERIFY(folders.contains(QStringLiteral("/")));
+
+        // A program that asked it ends as it would otherwise: the thread
+        // still held by the mount holds neither it nor its exit.
+        QProcess asker;
+        asker.start(QStringLiteral(MOUNTS_ASKER), {stuck.folder()});
+        QVERIFY(asker.waitForFinished(60000));
+        QVERIFY(stuck.stillStopped());
+        QCOMPARE(asker.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(asker.exitCode(), 1);
+
+        // Once it answers again it is asked again.
+        stuck.resume();
+        QTRY_VERIFY_WITH_TIMEOUT(askVolume(stuck.folder()).answered, 30000);
+        QVERIFY(askVolume(stuck.folder()).valid);
+    }
+
+    // The first removable medium that answers is the one taken; one that
+    // does not answer is passed over as one that is not there.
+    void firstMediumThatAnswers()
+    {
+        REQUIRE_PEER(m_canStop, kNeeds);
+        QTemporaryDir dir;
+        lum::test::StuckMount stuck(dir.path());
+        QVERIFY(stuck.ok());
+        const QString other = dir.path() + QStringLiteral("/other");
+        QVERIFY(QDir().mkpath(other));
+        FakeSys sys;
+        sys.disk(QStringLiteral("sdy"), QStringLiteral("8:32"), true);
+        sys.disk(QStringLiteral("sdz"), QStringLiteral("8:48"), true);
+        sys.disk(QStringLiteral("sda"), QStringLiteral("8:0"), false);
+        const QList<Mount> table = {mount(QStringLiteral("/"), "/dev/sda", "ext4", "8:0"),
+                                    mount(dir.path(), "/dev/sda", "ext4", "8:0"),
+                                    mount(stuck.folder(), "/dev/sdz", "vfat", "8:48"),
+                                    mount(other, "/dev/sdy", "vfat", "8:32")};
+        QCOMPARE(firstRemovableMedium(table, sys.root()), stuck.folder());
+        QVERIFY(stuck.stop());
+        bool eventsRan = false;
+        QTimer::singleShot(0, this, [&] { eventsRan = true; });
+        QCOMPARE(firstRemovableMedium(table, sys.root()), other);
+        QVERIFY(stuck.stillStopped());
+        QVERIFY(eventsRan);
+        QCOMPARE(firstRemovableMedium(table.mid(0, 3), sys.root()), QString());
+    }
+
+private:
+    bool m_canStop = false;
+};
+
+QTEST_MAIN(TestMounts)
+#include "tst_mounts.moc"
