@@ -46,10 +46,17 @@ endfunction()
 
 # A Qt Test program run by CTest on the offscreen platform. A program with a
 # skipped case (and no failure) counts as skipped, not passed (cmake/RunQtTest.sh).
+# TIMEOUT (seconds) ends a program that hangs: it lies far above what the
+# program takes on a machine whose cores are all busy with other work (the
+# suite runs with as many tests at once as there are cores), so that only a
+# hang reaches it. A program of many child runs or large files gives a larger one.
 function(lumaren_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "lumaren_test(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 900)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} lumaren_testsupport Qt6::Test)
@@ -58,7 +65,7 @@ function(lumaren_test name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LUMAREN_SOURCE_DIR=${PROJECT_SOURCE_DIR};LC_ALL=C.UTF-8"
     SKIP_RETURN_CODE 77
-    TIMEOUT 300)
+    TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # Writes what the layer check needs to know about the build: every target of

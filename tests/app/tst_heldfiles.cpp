@@ -35,7 +35,6 @@
 #include "tests/support/recordingprinter.h"
 #include "tests/support/userkeys.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -421,11 +420,10 @@ private slots:
             QVERIFY(!lum::data::inTransaction(lum::data::db(DbFile::Lumdata)));
         }
         {
-            QElapsedTimer took;
-            took.start();
+            // The tool waits for no lock: it takes the write lock only if
+            // the step left none behind.
             LockingProcess writer(m_program->folder().file(QStringLiteral("lumdata.mdb")), LockingProcess::Reserved);
             QVERIFY(writer.isLocked());
-            QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
         }
         lum::ui::Script script;
         QVERIFY2(loadSheet(), qPrintable(script.texts().join(u'|')));

@@ -19,9 +19,11 @@
 #include "tests/support/peers.h"
 #include "tests/support/programswitch.h"
 #include "tests/support/queuedclose.h"
+#include "tests/support/waitlimit.h"
 #include "tests/support/workfolder.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
@@ -85,10 +87,11 @@ private slots:
     }
     void cleanup() { lum::ui::setDialogHandler({}); }
 
-    // One wait, one box, the main window on the screen within a second; a
-    // return from another program with the file still held takes no wait and
-    // no box; once the file is free, a return runs every check (a new
-    // installation: the institution question).
+    // One wait, one box, the main window on the screen before the wait is
+    // over; a return from another program with the file still held takes no
+    // wait and no box; once the file is free, a return runs every check (a
+    // new installation: the institution question). The lock is held
+    // throughout, so a wait lasts the whole busy time-out.
     void startWaitsOnceWithTheMainWindowOnTheScreen()
     {
         REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
@@ -118,8 +121,8 @@ private slots:
             returnHeldMs = took.elapsed();
             boxesAfterReturnHeld = int(m_boxes.size());
             // The other program lets go; the next return runs the checks.
-            other.release();
-            QTest::qWait(500);
+            if (!other.releaseAndWait())
+                return QApplication::exit(97);
             returnedFree = lum::test::useAnotherProgram() && lum::test::clickInto(main);
             QApplication::exit(0);
         };
@@ -133,19 +136,20 @@ private slots:
                     QTimer::singleShot(100, returns);
                 }
             },
-            4 * lum::data::kBusyTimeoutMs);
+            lum::test::kWaitLimitMs);
         QCOMPARE(code, 0);
 
-        QVERIFY2(mainShownAt >= 0 && mainShownAt < 1000, qPrintable(QString::number(mainShownAt)));
+        QVERIFY2(mainShownAt >= 0 && mainShownAt < lum::data::kBusyTimeoutMs, qPrintable(QString::number(mainShownAt)));
         QVERIFY(!m_boxes.isEmpty());
         QCOMPARE(m_boxes.first().text, QStringLiteral("Az egyéb paraméterek nem olvashatók! ") + lum::data::kInUseText);
         // After one busy time-out, not two.
         QVERIFY2(m_boxes.first().atMs >= lum::data::kBusyTimeoutMs
-                     && m_boxes.first().atMs < lum::data::kBusyTimeoutMs + 2000,
+                     && m_boxes.first().atMs < 2 * lum::data::kBusyTimeoutMs,
                  qPrintable(QString::number(m_boxes.first().atMs)));
 
         QCOMPARE(boxesAfterReturnHeld, 1);
-        QVERIFY2(returnHeldMs >= 0 && returnHeldMs < 1000, qPrintable(QString::number(returnHeldMs)));
+        QVERIFY2(returnHeldMs >= 0 && returnHeldMs < lum::data::kBusyTimeoutMs,
+                 qPrintable(QString::number(returnHeldMs)));
 
         QVERIFY(returnedFree);
         QCOMPARE(m_boxes.size(), 2);
@@ -183,13 +187,14 @@ private slots:
             [&] {
                 if (!main)
                     main = shownMainWindow();
-                // A second into the wait: the close box.
-                if (main && closedAt < 0 && m_sinceStart.elapsed() >= 1000) {
+                // Once the wait shows (its cursor): the close box.
+                const QCursor *cursor = QGuiApplication::overrideCursor();
+                if (main && closedAt < 0 && cursor && cursor->shape() == Qt::WaitCursor) {
                     closedAt = m_sinceStart.elapsed();
                     lum::test::queueWindowSystemClose(main);
                 }
             },
-            3 * lum::data::kBusyTimeoutMs);
+            lum::test::kWaitLimitMs);
 
         QVERIFY(closedAt >= 0);
         QCOMPARE(m_boxes.size(), 1);
@@ -248,7 +253,7 @@ private slots:
                 if (!close && m_boxes.size() == 1)
                     QApplication::exit(0);
             },
-            3 * lum::data::kBusyTimeoutMs, steps);
+            lum::test::kWaitLimitMs, steps);
         QCOMPARE(code, 0); // 99: the close was dropped, or the checks never ran
         QVERIFY(onScreenAtTheWorkOut);
         // What the main window shows meanwhile: the date and time, not empty fields.

@@ -10,6 +10,7 @@
 #include "tests/support/files.h"
 #include "tests/support/lockingprocess.h"
 #include "tests/support/peers.h"
+#include "tests/support/waitlimit.h"
 #include "tests/support/workfolder.h"
 
 #include <QElapsedTimer>
@@ -125,7 +126,7 @@ private slots:
             }));
             threads.back()->start();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(threads[0]->isFinished() && threads[1]->isFinished(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(threads[0]->isFinished() && threads[1]->isFinished(), lum::test::kWaitLimitMs);
         QCOMPARE(results[0].load(), SQLITE_OK);
         QCOMPARE(results[1].load(), SQLITE_OK);
         QCOMPARE(lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT SUM(n) FROM w")).toInt(), 6 + 10 + 11);

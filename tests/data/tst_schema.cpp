@@ -487,11 +487,11 @@ private slots:
                 }
             }
             // One busy time-out in the opening, one in each statement that
-            // met the lock: never one per missing index.
+            // met the lock: never one per missing index (each a whole
+            // time-out more, the lock being held throughout).
             const qint64 waits = lock == lum::test::LockingProcess::Reserved ? 1 : 2;
-            QVERIFY2(took.elapsed() < waits * kBusyTimeoutMs + 2000, qPrintable(QString::number(took.elapsed())));
-            QVERIFY2(beat.longestGapMs() <= lum::test::kLongestQuietMs,
-                     qPrintable(QString::number(beat.longestGapMs())));
+            QVERIFY2(took.elapsed() < (waits + 1) * kBusyTimeoutMs, qPrintable(QString::number(took.elapsed())));
+            QVERIFY2(beat.tookEvents(), qPrintable(beat.seen()));
         }
         QCOMPARE(count(DbFile::Lumdata, has), 0); // the same connection tries no more
         closeAll();

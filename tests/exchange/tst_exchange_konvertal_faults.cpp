@@ -5,6 +5,7 @@
 #include "tests/support/killpoint.h"
 #include "tests/support/lockingprocess.h"
 #include "tests/support/peers.h"
+#include "tests/support/waitlimit.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
@@ -295,10 +296,10 @@ ChildRun runWithinMemory(const QStringList &arguments, qint64 bytes)
     });
     p.start();
     ChildRun run;
-    if (!p.waitForFinished(120000)) {
+    if (!p.waitForFinished(lum::test::kWaitLimitMs)) {
         p.kill();
         p.waitForFinished();
-        run.output = QStringLiteral("no end in two minutes");
+        run.output = QStringLiteral("no end within the wait limit");
         return run;
     }
     run.killed = p.exitStatus() != QProcess::NormalExit;

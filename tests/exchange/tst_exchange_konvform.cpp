@@ -200,7 +200,7 @@ void TestKonvForm::version1RunBesideAWriterKeepsTheWindowAlive()
     QTest::mouseClick(w.Konv12Button, Qt::LeftButton);
     beat.stop();
     QCOMPARE(script.texts(), QStringList{QStringLiteral("Hiba történt a konvertálás során: 70\n") + lum::data::kInUseText});
-    QVERIFY2(beat.longestGapMs() < lum::test::kLongestQuietMs, qPrintable(QString::number(beat.longestGapMs())));
+    QVERIFY2(beat.tookEvents(), qPrintable(beat.seen()));
     lum::data::closeAll();
     QCOMPARE(lum::test::readFile(wf.file(QStringLiteral("lumdata.mdb"))), before);
 }

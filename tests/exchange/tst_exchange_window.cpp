@@ -15,6 +15,7 @@
 #include "shell/childwindows.h"
 #include "shell/openings.h"
 #include "tests/support/lockingprocess.h"
+#include "tests/support/lockwaits.h"
 #include "tests/support/peers.h"
 #include "tests/support/userkeys.h"
 #include "tests/support/workfolder.h"
@@ -60,27 +61,11 @@ void manySheets(const QString &gepazon, int count, const QString &day)
     run(QStringLiteral("UPDATE AZONOSIT SET End_azon = ? || printf('%07d', ?)"), {gepazon, count});
 }
 
-// Counts the waits for another program's lock the user sees (each lasting
-// more than a moment shows the wait sign once).
-class WaitCount {
-public:
-    WaitCount()
-    {
-        lum::data::setLockWaitSign([this](bool waiting) {
-            if (waiting)
-                ++m_waits;
-        });
-    }
-    ~WaitCount() { lum::data::setLockWaitSign({}); }
-    int waits() const { return m_waits; }
-
-private:
-    int m_waits = 0;
-};
-
 // What the window's run told with another program reading `file` from
-// before it, let go `releaseAfterMs` into the run (-1: 12 s into it, past
-// what one wait may take).
+// before it, let go `releaseAfterMs` into the run's first wait (-1: held
+// until the run ends). The wait is seen before the time is counted, so the
+// reader never lets go before the run meets it, however slow the run's way
+// there.
 struct RunBesideAReader {
     bool locked = false;
     int waits = 0;
@@ -98,8 +83,10 @@ RunBesideAReader runBesideAReader(OsszeMasolasForm &w, const QString &file, int 
     release.setSingleShot(true);
     QObject::connect(&release, &QTimer::timeout, [&other] { other.release(); });
     lum::ui::Script boxes;
-    const WaitCount count;
-    release.start(releaseAfterMs < 0 ? 12000 : releaseAfterMs);
+    const lum::test::LockWaitsSeen count([&] {
+        if (releaseAfterMs >= 0)
+            release.start(releaseAfterMs);
+    });
     w.Indit->click();
     out.waits = count.waits();
     out.texts = boxes.texts();

@@ -20,6 +20,7 @@
 #include "platform/process.h"
 #include "tests/support/fullfolder.h"
 #include "tests/support/peers.h"
+#include "tests/support/waitlimit.h"
 #include "tests/support/workfolder.h"
 
 #include <QDir>
@@ -711,7 +712,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(
                 !QDir(folder.path()).entryList({QStringLiteral("ARJTEMP.$*")}, QDir::Files).isEmpty()
                     || arj.state() == QProcess::NotRunning,
-                10000);
+                lum::test::kWaitLimitMs);
             ::kill(pid_t(arj.processId()), SIGKILL);
             arj.waitForFinished();
         }

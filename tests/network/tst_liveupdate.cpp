@@ -14,6 +14,7 @@
 #include "shell/childwindows.h"
 #include "tests/support/files.h"
 #include "tests/support/peers.h"
+#include "tests/support/waitlimit.h"
 #include "tests/support/workfolder.h"
 
 #include <QCheckBox>
@@ -42,7 +43,7 @@ using namespace lum::network;
 
 namespace {
 
-constexpr int kPeerTimeoutMs = 10000;
+constexpr int kPeerTimeoutMs = lum::test::kWaitLimitMs;
 
 // The environment variables through which a proxy may be named to Qt.
 const char *const kProxyVariables[] = {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY",
@@ -880,7 +881,8 @@ private slots:
             QElapsedTimer t;
             t.start();
             runSearch(w);
-            QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+            // Ended by its own limit, not by the one a read has without it.
+            QVERIFY2(t.elapsed() < TransferLimits().versionFileMs, qPrintable(QString::number(t.elapsed())));
             QVERIFY(script.shown().isEmpty());
             QVERIFY(w.wprog->text().isEmpty());
         }

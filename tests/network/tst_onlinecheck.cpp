@@ -25,9 +25,9 @@
 #include "tests/support/files.h"
 #include "tests/support/peers.h"
 #include "tests/support/userkeys.h"
+#include "tests/support/waitlimit.h"
 #include "tests/support/workfolder.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -206,7 +206,7 @@ private:
     }
     // Runs the check from the entry window's button and waits for its end
     // while the event loop goes on.
-    void check(const QString &taj, int waitMs = 10000)
+    void check(const QString &taj, int waitMs = lum::test::kWaitLimitMs)
     {
         lumad::setText(w().Text15, taj);
         w().Command1_Click();
@@ -682,7 +682,7 @@ private slots:
         auto *button = w().findChild<QPushButton *>(QStringLiteral("Command1"));
         QVERIFY(button);
         QCOMPARE(button->text(), QStringLiteral("X"));
-        QTRY_VERIFY_WITH_TIMEOUT(!w().onlineCheckRunning(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w().onlineCheckRunning(), lum::test::kWaitLimitMs);
         QCOMPARE(button->text(), QStringLiteral("?"));
         QCOMPARE(lumad::text(w().tranzkod), QStringLiteral("TR-1"));
         for (const QString &message : std::as_const(logged)) {
@@ -849,7 +849,7 @@ private slots:
         QCOMPARE(lumad::text(w().Text15), kTajLate);
         QCOMPARE(m_script->texts(), QStringList{kQuestion});
         QVERIFY(w().onlineCheckRunning());
-        QTRY_VERIFY_WITH_TIMEOUT(!w().onlineCheckRunning(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w().onlineCheckRunning(), lum::test::kWaitLimitMs);
         QCOMPARE(lumad::text(w().Text15), kTajLate);
         QCOMPARE(lumad::text(w().tranzkod), QStringLiteral("TR-7"));
         QCOMPARE(lumad::text(w().jogviszony), QStringLiteral("N"));
@@ -879,7 +879,7 @@ private slots:
         QCOMPARE(m_script->texts(), QStringList{kCheckPending});
         QCOMPARE(m_script->last().icon(), int(lum::ui::Exclamation));
         QCOMPARE(lum::data::scalar(DbFile::Lumdata, QStringLiteral("SELECT COUNT(*) FROM BETEG")).toInt(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!w().onlineCheckRunning(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w().onlineCheckRunning(), lum::test::kWaitLimitMs);
         QCOMPARE(lumad::text(w().tranzkod), QStringLiteral("TR-7"));
         storeAsNewPatient();
         const QList<QVariantMap> rows = logRows();
@@ -896,7 +896,7 @@ private slots:
         open();
         sheetOf(kTajMissing);
         checkFromTheTajField();
-        QTRY_VERIFY_WITH_TIMEOUT(!w().onlineCheckRunning(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w().onlineCheckRunning(), lum::test::kWaitLimitMs);
         QCOMPARE(lumad::text(w().tranzkod), QStringLiteral("TR-2"));
         QVERIFY(lum::test::pressKey(Qt::Key_Up));
         QVERIFY(lum::test::typeKeys(kTajValid));
@@ -1059,7 +1059,7 @@ private slots:
         QSignalSpy done(&form, &lum::network::UserForm1::trialFinished);
         form.CommandButton1->click();
         QVERIFY(!form.CommandButton1->isEnabled());
-        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, lum::test::kWaitLimitMs);
         QCOMPARE(form.trkod->text(), QStringLiteral("TR-2"));
         QCOMPARE(form.jogviszony->text(), QStringLiteral("N"));
         QCOMPARE(form.hibakod->text(), QStringLiteral("12"));
@@ -1227,19 +1227,17 @@ private slots:
             << "a(z) Login művelet SOAPAction értéke sortörést tartalmaz, ezért a kérés nem küldhető el" << none;
     }
     // A service that sets cookies without end, in interim answers and in
-    // redirects and answers: the check reads its answer as usual, in far less
-    // than one request's time-out, and no request carries more than the
-    // bound of cookies, the login's session cookie among them.
+    // redirects and answers: the check reads its answer as usual (a check
+    // that went on reading would end at the request's time-out, told as no
+    // connection), and no request carries more than the bound of cookies,
+    // the login's session cookie among them.
     void cookiesWithoutEndAreBounded()
     {
-        writeSettings(m_descriptions.address(QStringLiteral("cookie-flood")), kPassword, QStringLiteral("10"));
+        writeSettings(m_descriptions.address(QStringLiteral("cookie-flood")), kPassword, QStringLiteral("60"));
         m_descriptions.clearRequests();
         open();
-        QElapsedTimer clock;
-        clock.start();
         checkFromTheTajField(kTajMissing);
-        QTRY_VERIFY_WITH_TIMEOUT(!w().onlineCheckRunning(), 40000);
-        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(!w().onlineCheckRunning(), lum::test::kWaitLimitMs);
         QCOMPARE(m_script->texts(), QStringList{kQuestion});
         QCOMPARE(postedOperations(QStringLiteral("cookie-flood")),
                  (QStringList{QStringLiteral("Login"), QStringLiteral("getTajInfo")}));

@@ -14,6 +14,7 @@
 #include "shell/openings.h"
 #include "shell/programvalues.h"
 #include "tests/support/lockingprocess.h"
+#include "tests/support/lockwaits.h"
 #include "tests/support/peers.h"
 #include "tests/support/programswitch.h"
 #include "tests/support/textfit.h"
@@ -691,10 +692,9 @@ private slots:
         {
             lum::test::LockingProcess other(folder.file(QStringLiteral("lumdata.mdb")));
             QVERIFY(other.isLocked());
-            QElapsedTimer took;
-            took.start();
+            const lum::test::LockWaitsSeen seen;
             w.runActivation();
-            QVERIFY2(took.elapsed() < lum::data::kBusyTimeoutMs + 2000, qPrintable(QString::number(took.elapsed())));
+            QCOMPARE(seen.waits(), 1);
             QCOMPARE(script.texts(),
                      QStringList{QStringLiteral("Az egyéb paraméterek nem olvashatók! ") + lum::data::kInUseText});
             QCOMPARE(w.warningList()->count(), 0);
@@ -735,8 +735,9 @@ private slots:
             QVERIFY(activation() >= lum::data::kBusyTimeoutMs);
             QCOMPARE(script.texts(), QStringList{told});
             for (int again = 0; again < 2; ++again) {
+                // A wait would last the whole time-out: the lock is held throughout.
                 const qint64 ms = activation();
-                QVERIFY2(ms < 1000, qPrintable(QString::number(ms)));
+                QVERIFY2(ms < lum::data::kBusyTimeoutMs, qPrintable(QString::number(ms)));
             }
             QCOMPARE(script.texts(), QStringList{told});
         }

@@ -1,21 +1,27 @@
 #pragma once
 
-// A timer of the window thread that fires every few milliseconds and notes
-// the longest stretch it could not fire: how long the window's events
-// waited. Measures from its start until stop(), or until now while it runs.
+// A timer of the window thread that fires every few milliseconds while the
+// window's events run: a test shows with it that a run let the window take
+// events (tookEvents), never how long they waited. How long a window stood
+// still is a benchmark's figure (bench/paintprobe.h): on a machine busy with
+// other work any bound on it fails now and then. The longest stretch the
+// timer could not fire is kept only to be printed with a failure.
 // Header only: for tests that link Qt's Test module.
 #include <QElapsedTimer>
 #include <QObject>
+#include <QString>
 #include <QTimer>
 #include <algorithm>
 
 namespace lum::test {
 
-// The longest stretch a test lets the window's events wait. The program lets
-// them run every 10 ms while it waits; the bound leaves room for a test
-// machine loaded by the rest of the suite, and still fails by far a wait that
-// stops the window (seconds).
-constexpr qint64 kLongestQuietMs = 250;
+// How many firings show that the window took events during a run. A run that
+// held the window's thread throughout lets the timer fire once at most, as
+// it ends (a late timer fires once, not once for each firing it missed); a
+// run that lets events through lets it fire at every chance it gives them
+// past the interval, tens of times in a run of a second even on a loaded
+// machine. A count, not a time.
+constexpr int kAliveBeats = 3;
 
 class EventBeat {
 public:
@@ -39,9 +45,18 @@ public:
         note();
         m_timer.stop();
     }
+    // Whether the window took events during the run (see kAliveBeats).
+    bool tookEvents() const { return m_fired >= kAliveBeats; }
+    int fired() const { return m_fired; }
     // While it still runs, the stretch since its last firing counts too.
     qint64 longestGapMs() const { return m_timer.isActive() ? std::max(m_longest, m_last.elapsed()) : m_longest; }
-    int fired() const { return m_fired; }
+    // What it saw, for a failure's message.
+    QString seen() const
+    {
+        return QStringLiteral("the window took events %1 times, the longest stretch without them %2 ms")
+            .arg(m_fired)
+            .arg(longestGapMs());
+    }
 
 private:
     void note() { m_longest = std::max(m_longest, m_last.restart()); }

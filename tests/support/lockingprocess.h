@@ -13,6 +13,7 @@
 // Header only: for tests that link Qt's Test module.
 #include "data/database.h"
 #include "data/progress.h"
+#include "tests/support/waitlimit.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -50,8 +51,11 @@ public:
     explicit LockingProcess(const QString &path, Lock lock = Exclusive)
     {
         m_tool.start(tool(), {path});
-        if (!m_tool.waitForStarted(5000))
+        if (!m_tool.waitForStarted(kWaitLimitMs))
             return;
+        // The tool waits for no lock: a lock it is refused ends it before
+        // it answers, so isLocked() is true only when it holds the lock.
+        m_tool.write(".bail on\n");
         switch (lock) {
         case Exclusive: m_tool.write("BEGIN EXCLUSIVE;\n"); break;
         case Reserved: m_tool.write("BEGIN IMMEDIATE;\n"); break;
@@ -65,18 +69,19 @@ public:
             break;
         }
         m_tool.write("SELECT 'locked';\n");
-        const QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired() && !m_tool.readAllStandardOutput().contains("locked"))
+        const QDeadlineTimer deadline(kWaitLimitMs);
+        while (!deadline.hasExpired() && m_tool.state() == QProcess::Running
+               && !m_tool.readAllStandardOutput().contains("locked"))
             m_tool.waitForReadyRead(100);
-        m_locked = !deadline.hasExpired();
+        m_locked = !deadline.hasExpired() && m_tool.state() == QProcess::Running;
     }
     ~LockingProcess()
     {
         // The tool ends at the end of its input, its transaction and lock with it.
         m_tool.closeWriteChannel();
-        if (!m_tool.waitForFinished(5000)) {
+        if (!m_tool.waitForFinished(kWaitLimitMs)) {
             m_tool.kill();
-            m_tool.waitForFinished(5000);
+            m_tool.waitForFinished(kWaitLimitMs);
         }
     }
     LockingProcess(const LockingProcess &) = delete;
@@ -87,6 +92,13 @@ public:
     // Lets go of the file now: the tool ends at the end of its input, soon
     // after this returns (it is waited for when the object goes).
     void release() { m_tool.closeWriteChannel(); }
+    // Lets go of the file and returns once the tool has ended: the file is
+    // free then. False when it did not end within the wait limit.
+    bool releaseAndWait()
+    {
+        release();
+        return m_tool.state() == QProcess::NotRunning || m_tool.waitForFinished(kWaitLimitMs);
+    }
 
 private:
     QProcess m_tool;
@@ -115,17 +127,17 @@ public:
         // A line at a time, so that every commit is noted as it is made.
         m_tool.start(QStandardPaths::findExecutable(QStringLiteral("stdbuf")),
                      {QStringLiteral("-oL"), LockingProcess::tool(), path});
-        m_tool.waitForStarted(5000);
+        m_tool.waitForStarted(kWaitLimitMs);
     }
     ~WritingProcess() { stop(); }
     WritingProcess(const WritingProcess &) = delete;
     WritingProcess &operator=(const WritingProcess &) = delete;
 
     // Waits until the writer has committed at least `rows` rows; false when it
-    // has not within 10 s.
+    // has stopped before, or has not within the wait limit.
     bool waitForRows(int rows)
     {
-        const QDeadlineTimer deadline(10000);
+        const QDeadlineTimer deadline(kWaitLimitMs);
         while (committed().size() < rows && !deadline.hasExpired() && m_tool.state() == QProcess::Running)
             QThread::msleep(5);
         return committed().size() >= rows;
@@ -135,7 +147,7 @@ public:
     {
         if (m_tool.state() != QProcess::NotRunning && !m_tool.waitForFinished(graceMs)) {
             m_tool.kill();
-            m_tool.waitForFinished(5000);
+            m_tool.waitForFinished(kWaitLimitMs);
         }
     }
     QList<int> committed() const
