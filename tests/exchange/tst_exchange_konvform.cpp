@@ -7,6 +7,7 @@
 #include "tests/support/eventbeat.h"
 #include "tests/support/files.h"
 #include "tests/support/lockingprocess.h"
+#include "tests/support/lockwaits.h"
 #include "tests/support/peers.h"
 #include "tests/support/workfolder.h"
 
@@ -197,10 +198,16 @@ void TestKonvForm::version1RunBesideAWriterKeepsTheWindowAlive()
     w.Text1->setText(wf.path());
     lum::ui::Script script;
     lum::test::EventBeat beat;
-    QTest::mouseClick(w.Konv12Button, Qt::LeftButton);
-    beat.stop();
+    int firedBeforeTheWait = -1;
+    {
+        const lum::test::LockWaitsSeen wait([&] { firedBeforeTheWait = beat.fired(); });
+        QTest::mouseClick(w.Konv12Button, Qt::LeftButton);
+        beat.stop();
+        QCOMPARE(wait.waits(), 1);
+    }
     QCOMPARE(script.texts(), QStringList{QStringLiteral("Hiba történt a konvertálás során: 70\n") + lum::data::kInUseText});
-    QVERIFY2(beat.tookEvents(), qPrintable(beat.seen()));
+    // The window took events from the wait's start on, not only around it.
+    QVERIFY2(beat.fired() - firedBeforeTheWait >= lum::test::kAliveBeats, qPrintable(beat.seen()));
     lum::data::closeAll();
     QCOMPARE(lum::test::readFile(wf.file(QStringLiteral("lumdata.mdb"))), before);
 }
