@@ -626,14 +626,15 @@ QByteArray newId()
     return QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(kIdChars, '0');
 }
 
-// A later set (its journal not written yet) takes over from the journals
-// that wait in its journal folder, before any of its names: a part of one
-// in a folder that is there and where the later set gives one of the part's
-// names is settled alone and left to the later set (the journal never acts
-// on that folder again, so it can never undo the later set's files), and a
-// part in a folder that is not there whose every name the later set gives is
-// waited for without a word. A journal with every part taken over ends.
-ReplaceResult takeOver(const Journal &later, const NameRule &names)
+// A later set takes over from the journals that wait in its journal
+// folder. Before any of its names (its journal not written yet), a part of
+// one in a folder that is there and where the later set gives one of the
+// part's names is settled alone and left to the later set: the journal
+// never acts on that folder again, so it can never undo the later set's
+// files. A journal with every part taken over ends. Once every one of its
+// names is given (madeAgain), a part in a folder that is not there whose
+// every name the later set gave is waited for without a word.
+ReplaceResult takeOver(const Journal &later, const NameRule &names, bool madeAgain = false)
 {
     const QByteArray &at = later.folders[0];
     const auto givesIn = [&](const QByteArray &folder, const QByteArray &name) {
@@ -656,14 +657,15 @@ ReplaceResult takeOver(const Journal &later, const NameRule &names)
                     everyName = everyName && givesIn({}, n.name);
                 }
             const bool there = f == 0 || exists(paths.markers[f]);
-            if (there && oneName) {
+            if (madeAgain) {
+                if (!there && everyName && !exists(paths.again[f]) && !makeMark(paths.again[f]))
+                    return {errno ? errno : EIO, Step::Open};
+            } else if (there && oneName) {
                 settlePart(*journal, paths, f);
                 if (!makeMark(paths.taken[f]))
                     return {errno ? errno : EIO, Step::Open};
                 if (f > 0)
                     ::unlink(paths.markers[f].constData());
-            } else if (!there && everyName && !exists(paths.again[f]) && !makeMark(paths.again[f])) {
-                return {errno ? errno : EIO, Step::Open};
             }
         }
         const std::optional<Journal> left = journalOf(journalBytes(path), path, at);
@@ -905,6 +907,7 @@ ReplaceResult ReplacementSet::commit()
     // journal to settle them once it is back.
     if (!gone())
         finish(journal, paths, [&] { return !gone(); });
+    takeOver(journal, m_names, true);
     return {};
 }
 

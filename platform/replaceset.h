@@ -56,10 +56,11 @@
 // A later set never has its files undone by a journal that waits: before
 // any of its names, it settles the part of every waiting journal of its
 // journal folder that is in a folder where it gives one of that part's names
-// (the part's files alone, then never acted on again: `<journal>.taken-<n>`),
-// and a part that waits for a folder not there whose every name it gives is
-// waited for without a word (`<journal>.again-<n>`), settled when its medium
-// is back. Markers of journals that are gone go from its folders.
+// (the part's files alone, then never acted on again: `<journal>.taken-<n>`).
+// Once it has given its names, a part that waits for a folder not there whose
+// every name it gave is waited for without a word (`<journal>.again-<n>`),
+// settled when its medium is back. Markers of journals that are gone go from
+// its folders.
 namespace lum::files {
 
 // Whether a set of the journal folder gives a file this name; a journal

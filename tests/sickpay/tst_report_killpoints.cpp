@@ -424,7 +424,7 @@ private slots:
         const QList<qint64> between = pointsBetweenNames(run.names);
         QVERIFY(journal > 0 && !between.isEmpty() && between.last() > journal);
 
-        int failed = 0, delivered = 0;
+        int failed = 0, delivered = 0, namedKept = 0;
         for (qint64 n = journal; n <= between.last(); ++n) {
             const QString where = QStringLiteral("pulled out at point %1 of %2").arg(n).arg(run.points);
             const QString w = folders(root.filePath(QStringLiteral("pull-%1").arg(n)), kRegularWork, {}).first;
@@ -441,6 +441,12 @@ private slots:
                                                 + lum::err::kMediumRemovedText),
                          qPrintable(where + u'\n' + pulled.output));
             (pulled.exitCode == 0 ? delivered : failed) += 1;
+            // Where the earlier files wait meanwhile, once they were kept aside.
+            namedKept += pulled.output.contains(QStringLiteral("\nAz előző fájlok megmaradtak, de más néven: ")) &&
+                                 pulled.output.contains(QFileInfo(medium).canonicalFilePath()
+                                                        + QStringLiteral("/kuldo.txt.lumaren-old-"))
+                             ? 1
+                             : 0;
 
             const QStringList told = startIn(w);
             QVERIFY2(told.isEmpty(), qPrintable(where + u' ' + told.join(u'|')));
@@ -454,6 +460,7 @@ private slots:
                 return;
         }
         QVERIFY(failed > 0);
+        QVERIFY(namedKept > 0);
         QVERIFY(delivered > 0);
     }
 
