@@ -124,27 +124,39 @@ FileResult readWholeFile(const QString &path, QByteArray &bytes)
 
 } // namespace
 
+bool isReportFileName(const QString &name)
+{
+    static const QRegularExpression names(QStringLiteral(
+        "^(lum[^/]{4}\\.(amb|amk|arj)|kuldo2?\\.txt|LUM[^/]{4}\\.INT|KULDOTP[FK]\\.txt|k[01][^/]{6}\\.[0-9]{3})$"));
+    return names.match(name).hasMatch();
+}
+
 lum::files::ReplacementSet reportFileSet()
 {
-    return lum::files::ReplacementSet(lum::data::workingFolder());
+    return lum::files::ReplacementSet(lum::data::workingFolder(), isReportFileName);
 }
 
 QList<lum::files::WaitingSet> settleKilledRuns()
 {
     const QString work = lum::data::workingFolder();
-    QList<lum::files::WaitingSet> waiting = lum::files::recoverSets(work);
+    QList<lum::files::WaitingSet> waiting = lum::files::recoverSets(work, isReportFileName);
     removeKilledRunFiles(work);
     return waiting;
 }
 
 void tellWaitingSets(const QList<lum::files::WaitingSet> &waiting)
 {
-    QStringList folders, journals;
+    QStringList folders, journals, foreign;
     for (const lum::files::WaitingSet &w : waiting) {
-        if (w.folder.isEmpty())
+        QStringList files;
+        for (const QString &file : w.files)
+            files << QDir::toNativeSeparators(file);
+        if (!w.folder.isEmpty())
+            folders << QDir::toNativeSeparators(w.folder) + QStringLiteral(": ") + files.join(QStringLiteral(", "));
+        else if (files.isEmpty())
             journals << QDir::toNativeSeparators(w.journal);
         else
-            folders << QDir::toNativeSeparators(w.folder) + QStringLiteral(": ") + w.files.join(QStringLiteral(", "));
+            foreign << QDir::toNativeSeparators(w.journal) + QStringLiteral(": ") + files.join(QStringLiteral(", "));
     }
     QStringList parts;
     if (!folders.isEmpty())
@@ -152,7 +164,15 @@ void tellWaitingSets(const QList<lum::files::WaitingSet> &waiting)
                                 "készült:\n")
                      + folders.join(u'\n')
                      + QStringLiteral("\nA mappa most nem érhető el, vagy másik lemez van a helyén. Helyezze be azt a "
-                                      "lemezt, majd indítsa újra a programot!");
+                                      "lemezt, majd indítsa újra a programot! Ha az a lemez elveszett vagy "
+                                      "újraformázták, készítse el újra a jelentést: ez az üzenet akkor többé nem "
+                                      "jelenik meg.");
+    if (!foreign.isEmpty())
+        parts << QStringLiteral("Egy megszakadt jelentéskészítés naplója olyan fájlokat is megnevez, amelyeket "
+                                "egyetlen jelentés sem ír:\n")
+                     + foreign.join(u'\n')
+                     + QStringLiteral("\nA program a naplót nem hajtotta végre, a fájlokhoz nem nyúlt. Ellenőrizze a "
+                                      "fájlokat, majd törölje a naplót!");
     if (!journals.isEmpty())
         parts << QStringLiteral("Egy megszakadt jelentéskészítés naplója nem olvasható:\n") + journals.join(u'\n')
                      + QStringLiteral("\nA munkakönyvtár és a kimeneti mappa jelentésfájljai két futásból is "

@@ -83,6 +83,12 @@ FileResult createEmptyFile(const QString &path);
 // every byte is on the disk: a failed write leaves the previous file (or
 // none), never a part.
 FileResult writeWholeFile(const QString &path, const QByteArray &bytes);
+// Whether a report run gives a file this name: the regular and correction
+// reports, their cover notes and archives, the EU report and the weekly
+// sick-pay lists and report, whatever the four characters of the fund code.
+// A set's journal that names any other file (a database, setup.ini) is
+// never acted on.
+bool isReportFileName(const QString &name);
 // The set of files a report run replaces together (files::ReplacementSet),
 // its journal in the working folder: a run killed between the names is
 // settled by the next run's first set.
@@ -94,8 +100,9 @@ lum::files::ReplacementSet reportFileSet();
 // a later start (a medium taken out, a journal that cannot be read).
 QList<lum::files::WaitingSet> settleKilledRuns();
 // Tells the user in one message which report files wait for which folder
-// (the medium they were written to) and which journal cannot be read;
-// nothing when none does. The start does so once.
+// (the medium they were written to, and to make the report again should it
+// be lost), which journal cannot be read and which names files no report
+// gives; nothing when none does. The start does so once.
 void tellWaitingSets(const QList<lum::files::WaitingSet> &waiting);
 // Writes the files (path and bytes) into the set in their order and gives
 // them their names together; the first failure (the set's failedPath).

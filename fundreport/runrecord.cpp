@@ -1,8 +1,10 @@
 #include "fundreport/runrecord.h"
 
 #include "data/database.h"
+#include "fundreport/fundfiles.h"
 #include "platform/dialogs.h"
 #include "platform/replacefile.h"
+#include "platform/replaceset.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -19,9 +21,6 @@ namespace {
 
 constexpr char kHeader[] = "lumaren-run 1";
 constexpr char kEnd[] = "end";
-// The names of the sets' journals (files::ReplacementSet) in the working
-// folder, as their settle finds them (not the notes beside them).
-const QString kJournals = QStringLiteral(".lumaren-set-??????");
 
 QString recordName(RunKind kind)
 {
@@ -44,9 +43,7 @@ constexpr RunKind kKinds[] = {RunKind::Regular, RunKind::Correction, RunKind::Eu
 // one that does (not written by a run) has that name passed over.
 bool isReportName(const QString &name)
 {
-    static const QRegularExpression names(QStringLiteral(
-        "^(lum[0-9]{4}\\.(amb|amk|arj)|kuldo2?\\.txt|LUM[0-9]{4}\\.INT|KULDOTP[FK]\\.txt|k[01][^/]{6}\\.[0-9]{3})$"));
-    return names.match(name).hasMatch();
+    return isReportFileName(name);
 }
 
 QString flagColumn(ReportKind kind)
@@ -127,13 +124,7 @@ std::optional<Parsed> readRecord(const QString &path)
 // The bytes of every journal a set left in the folder (still to be settled).
 QList<QByteArray> journalsLeft(const QDir &folder)
 {
-    QList<QByteArray> texts;
-    for (const QString &name : folder.entryList({kJournals}, QDir::Files | QDir::Hidden | QDir::System)) {
-        QFile f(folder.filePath(name));
-        if (f.open(QIODevice::ReadOnly))
-            texts << f.readAll();
-    }
-    return texts;
+    return files::journalTexts(folder.path());
 }
 
 // Removes the temporary files of the file that no journal names; false when

@@ -33,6 +33,9 @@ QString reasonOf(int e)
     case ETXTBSY:
     case EBUSY:
         return kFileInUseText;
+    case ENODEV:
+    case ENOMEDIUM:
+        return kMediumRemovedText;
     default:
         return {};
     }

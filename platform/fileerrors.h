@@ -25,10 +25,13 @@ inline const QString kDiskFullText = QStringLiteral("Megtelt a lemez, szabadíts
 
 // What a user reads of a file step the system refused, by its errno: no
 // permission, a read-only file system, a full disk (kDiskFullText), a file
-// another program holds; empty where the number tells the user as much.
+// another program holds, a medium taken out; empty where the number tells
+// the user as much.
 inline const QString kNoPermissionText = QStringLiteral("Nincs jogosultság a fájl vagy a mappa írásához!");
 inline const QString kReadOnlyFileSystemText = QStringLiteral("A lemez (fájlrendszer) csak olvasható, nem írható!");
 inline const QString kFileInUseText = QStringLiteral("A fájlt egy másik program használja, próbálja újra később!");
+// A medium taken out (or a folder otherwise gone) while its files were written.
+inline const QString kMediumRemovedText = QStringLiteral("Az adathordozót eltávolították, vagy nem érhető el!");
 QString reasonOf(int errnoValue);
 
 // From a C errno value (ENOENT, EACCES, ...).

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <cerrno>
@@ -18,11 +19,21 @@
 namespace lum::files {
 namespace {
 
-constexpr char kJournalPrefix[] = ".lumaren-set-";
+// The journals this release writes; the release before it dropped any
+// journal of the earlier name that it could not read.
+constexpr char kJournalPrefix[] = ".lumaren-journal-";
+constexpr char kEarlierJournalPrefix[] = ".lumaren-set-"; // still read
 constexpr char kTemporaryInfix[] = ".lumaren-tmp-";
 constexpr char kKeptInfix[] = ".lumaren-old-";
 constexpr char kNamesNote[] = ".names"; // beside the journal: names are being given
 constexpr char kDoneNote[] = ".done";   // beside the journal: the names are settled
+// Beside the journal, followed by a folder's number in it: a later set has
+// settled the journal's files in that folder and named its own there (the
+// journal never acts on them again), or has given every one of their names
+// again elsewhere while that folder was not there (the part waits without a
+// word).
+constexpr char kTakenNote[] = ".taken-";
+constexpr char kAgainNote[] = ".again-";
 constexpr char kJournalHeader[] = "lumaren-set 2";
 constexpr char kJournalEnd[] = "end";
 constexpr int kSuffixChars = 6; // what mkstemp puts in place of "XXXXXX"
@@ -130,14 +141,18 @@ void syncFolders(const Journal &journal)
 struct SetPaths {
     QByteArray journal, namesNote, doneNote;
     QList<QByteArray> markers; // by folder; the journal's folder has none
+    QList<QByteArray> taken, again; // the notes of a later set, by folder
 };
 
 SetPaths pathsOf(const QByteArray &journalPath, const Journal &journal)
 {
-    SetPaths p{journalPath, journalPath + kNamesNote, journalPath + kDoneNote, {}};
+    SetPaths p{journalPath, journalPath + kNamesNote, journalPath + kDoneNote, {}, {}, {}};
     const QByteArray markerName = journalPath.mid(journalPath.lastIndexOf('/') + 1) + '.' + journal.id;
-    for (qsizetype i = 0; i < journal.folders.size(); ++i)
+    for (qsizetype i = 0; i < journal.folders.size(); ++i) {
         p.markers << (i == 0 ? QByteArray() : inFolder(journal.folders[i], markerName));
+        p.taken << journalPath + kTakenNote + QByteArray::number(i);
+        p.again << journalPath + kAgainNote + QByteArray::number(i);
+    }
     return p;
 }
 
@@ -156,11 +171,13 @@ void makeNames(Journal &journal)
 // one goes; the temporary files go. A kept name goes only when the file under
 // the name is the earlier one (a second name of it, or its very bytes); an
 // earlier file that could not go back stays under its kept name; those
-// names are returned.
-QStringList putBack(const Journal &journal)
+// names are returned. Only the files of one folder, where folder is given.
+QStringList putBack(const Journal &journal, int folder = -1)
 {
     QStringList stay;
     for (const Named &n : journal.files) {
+        if (folder >= 0 && n.folder != folder)
+            continue;
         if (!n.kept.isEmpty() && exists(n.kept)) {
             if (!exists(n.target) || holdsNew(n) || sameFile(n.target, n.kept) || holdsEarlier(n))
                 ::rename(n.kept.constData(), n.target.constData());
@@ -178,10 +195,13 @@ QStringList putBack(const Journal &journal)
     return stay;
 }
 
-// Every new file has its name: only the earlier files kept are left to go.
-void letGo(const Journal &journal)
+// Every new file has its name: only the earlier files kept are left to go
+// (of one folder, where folder is given).
+void letGo(const Journal &journal, int folder = -1)
 {
     for (const Named &n : journal.files) {
+        if (folder >= 0 && n.folder != folder)
+            continue;
         if (!n.kept.isEmpty() && exists(n.kept))
             ::unlink(n.kept.constData());
         if (exists(n.temporary))
@@ -190,8 +210,10 @@ void letGo(const Journal &journal)
 }
 
 // The names are settled (or were never given): the note says so, then the
-// set's temporary files, its markers and its journal go, the note last.
-void finish(const Journal &journal, const SetPaths &paths)
+// set's temporary files, its markers and its journal go, the note last. A
+// folder gone meanwhile (there() false: a medium pulled out) keeps its
+// marker, and the journal stays to remove it once the folder is back.
+void finish(const Journal &journal, const SetPaths &paths, const std::function<bool()> &there = {})
 {
     if (::rename(paths.namesNote.constData(), paths.doneNote.constData()) != 0) {
         const int fd = ::open(paths.doneNote.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
@@ -206,8 +228,14 @@ void finish(const Journal &journal, const SetPaths &paths)
         if (!marker.isEmpty())
             ::unlink(marker.constData());
     syncFolders(journal);
+    if (there && !there())
+        return;
     ::unlink(paths.journal.constData());
     syncFolder(journal.folders[0]);
+    for (const QList<QByteArray> &notes : {paths.taken, paths.again})
+        for (const QByteArray &note : notes)
+            if (exists(note))
+                ::unlink(note.constData());
     ::unlink(paths.doneNote.constData());
     syncFolder(journal.folders[0]);
 }
@@ -346,13 +374,20 @@ QByteArray writeJournal(const Journal &journal)
     return path;
 }
 
-// Makes an empty file that did not exist, flushed with its folder; false
-// with errno set when it cannot.
-bool makeMark(const QByteArray &path)
+// Makes a file that did not exist, holding the bytes (none: empty), its
+// name flushed with its folder; false with errno set when it cannot.
+bool makeMark(const QByteArray &path, const QByteArray &bytes = {})
 {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
+    if (!bytes.isEmpty() && ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size()) {
+        const int error = errno ? errno : ENOSPC;
+        ::close(fd);
+        ::unlink(path.constData());
+        errno = error;
+        return false;
+    }
     ::close(fd);
     syncFolder(folderOf(path));
     return true;
@@ -368,11 +403,28 @@ bool hasOwnNames(const Journal &journal, int folder)
     return false;
 }
 
+// Whether every file of the set in the folder holds its new bytes.
+bool holdsAllNew(const Journal &journal, int folder)
+{
+    for (const Named &n : journal.files)
+        if (n.folder == folder && !holdsNew(n))
+            return false;
+    return true;
+}
+
 // Whether a file of the set in the folder holds the new or the earlier bytes.
 bool holdsItsBytes(const Journal &journal, int folder)
 {
     for (const Named &n : journal.files)
         if (n.folder == folder && (holdsNew(n) || holdsEarlier(n)))
+            return true;
+    return false;
+}
+
+bool hasFilesIn(const Journal &journal, int folder)
+{
+    for (const Named &n : journal.files)
+        if (n.folder == folder)
             return true;
     return false;
 }
@@ -385,10 +437,13 @@ bool hadEarlierIn(const Journal &journal, int folder)
     return false;
 }
 
-QList<WaitingSet> waitingFor(const QByteArray &journalPath, const Journal &journal, const QList<int> &folders)
+QList<WaitingSet> waitingFor(const QByteArray &journalPath, const Journal &journal, const SetPaths &paths,
+                             const QList<int> &folders)
 {
     QList<WaitingSet> waiting;
     for (const int f : folders) {
+        if (exists(paths.again[f]))
+            continue; // made again by a later set: settled when back, never told
         WaitingSet w{QFile::decodeName(journalPath), QFile::decodeName(journal.folders[f]), {}};
         for (const Named &n : journal.files)
             if (n.folder == f)
@@ -398,9 +453,61 @@ QList<WaitingSet> waitingFor(const QByteArray &journalPath, const Journal &journ
     return waiting;
 }
 
+// The journal's bytes; empty when it cannot be read.
+QByteArray journalBytes(const QByteArray &journalPath)
+{
+    QFile file(QFile::decodeName(journalPath));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A journal of the folder as its settle sees it: its names made, its files
+// in folders a later set has taken over left out. Nothing when it cannot
+// be read.
+std::optional<Journal> journalOf(const QByteArray &text, const QByteArray &journalPath, const QByteArray &journalFolder)
+{
+    std::optional<Journal> journal = readJournal(text);
+    if (!journal)
+        return std::nullopt;
+    journal->folders[0] = journalFolder;
+    makeNames(*journal);
+    const SetPaths paths = pathsOf(journalPath, *journal);
+    std::erase_if(journal->files, [&](const Named &n) { return exists(paths.taken[n.folder]); });
+    return journal;
+}
+
+// The paths of the journal's files whose names no set of its folder gives.
+QStringList refusedNames(const Journal &journal, const NameRule &names)
+{
+    QStringList refused;
+    if (names)
+        for (const Named &n : journal.files)
+            if (!names(QFile::decodeName(n.name)))
+                refused << QFile::decodeName(n.target);
+    return refused;
+}
+
+// Settles the journal's files in one folder alone, the way a whole set's
+// are: the new files stay where each of them has its name (or the names
+// are settled already), otherwise the earlier files are put back.
+void settlePart(const Journal &journal, const SetPaths &paths, int folder)
+{
+    if (!exists(paths.doneNote) && exists(paths.namesNote)) {
+        bool whole = true;
+        for (const Named &n : journal.files)
+            whole = whole && (n.folder != folder || holdsNew(n));
+        if (!whole) {
+            putBack(journal, folder);
+            syncFolder(journal.folders[folder]);
+            return;
+        }
+    }
+    letGo(journal, folder);
+    syncFolder(journal.folders[folder]);
+}
+
 // Settles one journal; the folders it waits for, or the journal itself when
-// it cannot be read and is kept.
-QList<WaitingSet> settle(const QByteArray &journalPath, const QByteArray &journalFolder)
+// it cannot be read or names what no set of its folder gives, and is kept.
+QList<WaitingSet> settle(const QByteArray &journalPath, const QByteArray &journalFolder, const NameRule &names)
 {
     const QList<WaitingSet> unreadable{{QFile::decodeName(journalPath), QString(), {}}};
     QFile file(QFile::decodeName(journalPath));
@@ -408,7 +515,7 @@ QList<WaitingSet> settle(const QByteArray &journalPath, const QByteArray &journa
         return unreadable;
     const QByteArray text = file.readAll();
     file.close();
-    std::optional<Journal> journal = readJournal(text);
+    std::optional<Journal> journal = journalOf(text, journalPath, journalFolder);
     if (!journal) {
         // A journal of ours cut short (a power cut while it was written)
         // with no names given after it: nothing but its temporary files was
@@ -423,8 +530,10 @@ QList<WaitingSet> settle(const QByteArray &journalPath, const QByteArray &journa
         syncFolder(journalFolder);
         return {};
     }
-    journal->folders[0] = journalFolder;
-    makeNames(*journal);
+    // A journal that names files no set gives (a program's database, a
+    // file of another program) was not written by a set: it touches nothing.
+    if (const QStringList refused = refusedNames(*journal, names); !refused.isEmpty())
+        return {{QFile::decodeName(journalPath), QString(), refused}};
     const SetPaths paths = pathsOf(journalPath, *journal);
 
     QList<int> absent;
@@ -432,26 +541,31 @@ QList<WaitingSet> settle(const QByteArray &journalPath, const QByteArray &journa
         // The names are settled; only the set's markers and notes are left
         // to go. A folder whose marker went already shows the set's files;
         // one that shows nothing of the set is waited for where it should
-        // show the earlier files at least.
-        for (int i = 1; i < journal->folders.size(); ++i)
-            if (!exists(paths.markers[i]) && !hasOwnNames(*journal, i) && !holdsItsBytes(*journal, i)
-                && hadEarlierIn(*journal, i))
+        // show the earlier files at least. Where a later set gave the same
+        // names again, only the set's new files, every one, show its folder.
+        for (int i = 1; i < journal->folders.size(); ++i) {
+            if (!hasFilesIn(*journal, i) || exists(paths.markers[i]))
+                continue;
+            if (exists(paths.again[i]) ? !holdsAllNew(*journal, i)
+                                       : !hasOwnNames(*journal, i) && !holdsItsBytes(*journal, i)
+                                             && hadEarlierIn(*journal, i))
                 absent << i;
+        }
     } else if (exists(paths.namesNote)) {
         // Names may have been given: every folder must be the one the set
         // wrote to, as its marker shows.
         for (int i = 1; i < journal->folders.size(); ++i)
-            if (!exists(paths.markers[i]))
+            if (hasFilesIn(*journal, i) && !exists(paths.markers[i]))
                 absent << i;
     } else {
         // No name given yet: the set's temporary files are in each of its
         // folders, which may have their marker already.
         for (int i = 1; i < journal->folders.size(); ++i)
-            if (!exists(paths.markers[i]) && !hasOwnNames(*journal, i))
+            if (hasFilesIn(*journal, i) && !exists(paths.markers[i]) && !hasOwnNames(*journal, i))
                 absent << i;
     }
     if (!absent.isEmpty())
-        return waitingFor(journalPath, *journal, absent);
+        return waitingFor(journalPath, *journal, paths, absent);
 
     if (exists(paths.namesNote)) {
         bool whole = true;
@@ -467,6 +581,38 @@ QList<WaitingSet> settle(const QByteArray &journalPath, const QByteArray &journa
     return {};
 }
 
+// The journals of the folder, by name; those of the earlier name first.
+QStringList journalsIn(const QDir &folder)
+{
+    const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::System;
+    QStringList names;
+    for (const char *prefix : {kEarlierJournalPrefix, kJournalPrefix})
+        names += folder.entryList({QLatin1String(prefix) + QStringLiteral("??????")}, files, QDir::Name);
+    return names;
+}
+
+// Removes the notes beside a journal that is gone: a kill just before the
+// last note's turn, or a journal deleted by hand (one that could not be
+// read, once the report was made again).
+void removeNotesLeft(const QDir &folder, const QByteArray &at)
+{
+    static const QRegularExpression note(QStringLiteral("^(\\.lumaren-(?:set|journal)-[^/]{6})(?:%1|%2|(?:%3|%4)[0-9]+)$")
+                                             .arg(QRegularExpression::escape(QLatin1String(kNamesNote)),
+                                                  QRegularExpression::escape(QLatin1String(kDoneNote)),
+                                                  QRegularExpression::escape(QLatin1String(kTakenNote)),
+                                                  QRegularExpression::escape(QLatin1String(kAgainNote))));
+    bool removed = false;
+    for (const QString &name : folder.entryList({QStringLiteral(".lumaren-*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = note.match(name);
+        if (m.hasMatch() && !folder.exists(m.captured(1))) {
+            ::unlink(inFolder(at, QFile::encodeName(name)).constData());
+            removed = true;
+        }
+    }
+    if (removed)
+        syncFolder(at);
+}
+
 // A key of a file's place: two paths of one file in one folder are one file.
 QString placeOf(const QString &path)
 {
@@ -480,6 +626,87 @@ QByteArray newId()
     return QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(kIdChars, '0');
 }
 
+// A later set takes over from the journals that wait in its journal
+// folder. Before any of its names (its journal not written yet), a part of
+// one in a folder that is there and where the later set gives one of the
+// part's names is settled alone and left to the later set: the journal
+// never acts on that folder again, so it can never undo the later set's
+// files. A journal with every part taken over ends. Once every one of its
+// names is given (madeAgain), a part in a folder that is not there whose
+// every name the later set gave is waited for without a word.
+ReplaceResult takeOver(const Journal &later, const NameRule &names, bool madeAgain = false)
+{
+    const QByteArray &at = later.folders[0];
+    const auto givesIn = [&](const QByteArray &folder, const QByteArray &name) {
+        for (const Named &n : later.files)
+            if (n.name == name && (folder.isEmpty() || later.folders[n.folder] == folder))
+                return true;
+        return false;
+    };
+    for (const QString &name : journalsIn(QDir(QFile::decodeName(at)))) {
+        const QByteArray path = inFolder(at, QFile::encodeName(name));
+        const std::optional<Journal> journal = journalOf(journalBytes(path), path, at);
+        if (!journal || !refusedNames(*journal, names).isEmpty())
+            continue; // never acted on
+        const SetPaths paths = pathsOf(path, *journal);
+        for (int f = 0; f < journal->folders.size(); ++f) {
+            bool oneName = false, everyName = hasFilesIn(*journal, f);
+            for (const Named &n : journal->files)
+                if (n.folder == f) {
+                    oneName = oneName || givesIn(journal->folders[f], n.name);
+                    everyName = everyName && givesIn({}, n.name);
+                }
+            const bool there = f == 0 || exists(paths.markers[f]);
+            if (madeAgain) {
+                if (!there && everyName && !exists(paths.again[f]) && !makeMark(paths.again[f]))
+                    return {errno ? errno : EIO, Step::Open};
+            } else if (there && oneName) {
+                settlePart(*journal, paths, f);
+                if (!makeMark(paths.taken[f]))
+                    return {errno ? errno : EIO, Step::Open};
+                if (f > 0)
+                    ::unlink(paths.markers[f].constData());
+            }
+        }
+        const std::optional<Journal> left = journalOf(journalBytes(path), path, at);
+        if (left && left->files.empty())
+            finish(*left, pathsOf(path, *left));
+    }
+    return {};
+}
+
+// Removes from a folder of a set the markers of sets of its journal folder
+// whose journal will never act on the folder: gone (deleted by hand, or by
+// the release before, which dropped one it could not read), unreadable, or
+// naming files no set gives. A marker of another journal folder's set stays.
+void removeMarkersLeft(const QByteArray &folder, const QByteArray &journalFolder, const NameRule &names)
+{
+    static const QRegularExpression marker(QStringLiteral("^(\\.lumaren-(?:set|journal)-[^/]{6})\\.([0-9a-f]{%1})$").arg(kIdChars));
+    const QDir dir(QFile::decodeName(folder));
+    for (const QString &name : dir.entryList({QStringLiteral(".lumaren-*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = marker.match(name);
+        if (!m.hasMatch())
+            continue;
+        const QByteArray path = inFolder(folder, QFile::encodeName(name));
+        const QByteArray owner = journalBytes(path);
+        if (!owner.isEmpty() && owner != journalFolder)
+            continue;
+        const QByteArray journalPath = inFolder(journalFolder, QFile::encodeName(m.captured(1)));
+        const std::optional<Journal> journal = journalOf(journalBytes(journalPath), journalPath, journalFolder);
+        if (journal && journal->id == m.captured(2).toLatin1() && refusedNames(*journal, names).isEmpty())
+            continue;
+        ::unlink(path.constData());
+    }
+}
+
+// Whether the folder is still the one it was (a medium pulled out leaves
+// its mount folder, or nothing, or a file system that refuses every call).
+bool stillThere(const QByteArray &folder, const struct stat &was)
+{
+    struct stat st {};
+    return ::stat(folder.constData(), &st) == 0 && st.st_dev == was.st_dev && st.st_ino == was.st_ino;
+}
+
 } // namespace
 
 struct ReplacementSet::Entry {
@@ -488,25 +715,43 @@ struct ReplacementSet::Entry {
     Replacement file;
 };
 
-QList<WaitingSet> recoverSets(const QString &journalFolder)
+QList<WaitingSet> recoverSets(const QString &journalFolder, const NameRule &names)
 {
     const QDir folder(journalFolder);
     const QByteArray at = canonicalFolder(QFile::encodeName(folder.absolutePath()));
-    const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::System;
     QList<WaitingSet> waiting;
-    for (const QString &name : folder.entryList({QLatin1String(kJournalPrefix) + QStringLiteral("??????")}, files, QDir::Name))
-        waiting += settle(inFolder(at, QFile::encodeName(name)), at);
-    // A note whose journal went (a kill just before the note's turn).
-    for (const QString &name : folder.entryList({QLatin1String(kJournalPrefix) + QStringLiteral("??????") + QLatin1String(kDoneNote)}, files))
-        if (!folder.exists(name.chopped(int(qstrlen(kDoneNote)))))
-            ::unlink(inFolder(at, QFile::encodeName(name)).constData());
+    for (const QString &name : journalsIn(folder))
+        waiting += settle(inFolder(at, QFile::encodeName(name)), at, names);
+    removeNotesLeft(folder, at);
     return waiting;
 }
 
-ReplacementSet::ReplacementSet(const QString &journalFolder)
-    : m_journalFolder(canonicalFolder(QFile::encodeName(QFileInfo(journalFolder).absoluteFilePath())))
+QList<QByteArray> journalTexts(const QString &journalFolder)
 {
-    recoverSets(journalFolder);
+    const QDir folder(journalFolder);
+    const QByteArray at = canonicalFolder(QFile::encodeName(folder.absolutePath()));
+    QList<QByteArray> texts;
+    for (const QString &name : journalsIn(folder)) {
+        const QByteArray path = inFolder(at, QFile::encodeName(name));
+        const QByteArray text = journalBytes(path);
+        const std::optional<Journal> journal = journalOf(text, path, at);
+        bool told = !journal;
+        if (journal) {
+            const SetPaths paths = pathsOf(path, *journal);
+            for (const Named &n : journal->files)
+                told = told || !exists(paths.again[n.folder]);
+        }
+        if (told)
+            texts << text;
+    }
+    return texts;
+}
+
+ReplacementSet::ReplacementSet(const QString &journalFolder, NameRule names)
+    : m_journalFolder(canonicalFolder(QFile::encodeName(QFileInfo(journalFolder).absoluteFilePath()))),
+      m_names(std::move(names))
+{
+    recoverSets(journalFolder, m_names);
 }
 
 ReplacementSet::~ReplacementSet() = default;
@@ -579,26 +824,60 @@ ReplaceResult ReplacementSet::commit()
         journal.files.push_back(n);
     }
     makeNames(journal);
+    // No journal left waiting may undo these files once they have their names.
+    if (const ReplaceResult taken = takeOver(journal, m_names); !taken.ok())
+        return failAt(0, taken);
+    std::vector<struct stat> places(size_t(journal.folders.size()));
+    for (qsizetype f = 0; f < journal.folders.size(); ++f) {
+        if (f > 0)
+            removeMarkersLeft(journal.folders[f], journal.folders[0], m_names);
+        if (::stat(journal.folders[f].constData(), &places[size_t(f)]) != 0)
+            return failAt(firstIn[size_t(f)], {errno, Step::Open});
+    }
+    const auto gone = [&] {
+        for (qsizetype f = 0; f < journal.folders.size(); ++f)
+            if (!stillThere(journal.folders[f], places[size_t(f)]))
+                return true;
+        return false;
+    };
     const QByteArray journalPath = writeJournal(journal);
     if (journalPath.isEmpty())
         return failAt(0, {errno ? errno : EIO, Step::Write});
     const SetPaths paths = pathsOf(journalPath, journal);
 
+    // A folder gone while the set is under way (a medium pulled out): the
+    // journal stays as a kill leaves it, to be settled once the folder is
+    // back; the earlier files wait under their kept names meanwhile.
+    std::vector<bool> keptMade(journal.files.size());
+    const auto waitForFolder = [&](size_t index) {
+        for (size_t i = 0; i < journal.files.size(); ++i) {
+            const Named &n = journal.files[i];
+            if (keptMade[i] && (exists(n.kept) || !stillThere(journal.folders[n.folder], places[size_t(n.folder)])))
+                m_keptPaths << QFile::decodeName(n.kept);
+        }
+        return failAt(index, {ENODEV, Step::Rename});
+    };
     // Each other folder is marked as the set's before any name is given
     // there, so that a settle knows it from another medium at its path.
     for (qsizetype f = 1; f < journal.folders.size(); ++f)
-        if (!makeMark(paths.markers[f])) {
+        if (!stillThere(journal.folders[f], places[size_t(f)]) || !makeMark(paths.markers[f], journal.folders[0])) {
             const int error = errno;
+            if (gone())
+                return waitForFolder(firstIn[size_t(f)]);
             finish(journal, paths);
             return failAt(firstIn[f], {error, Step::Open});
         }
     if (!makeMark(paths.namesNote)) {
         const int error = errno;
+        if (gone())
+            return waitForFolder(0);
         finish(journal, paths);
         return failAt(0, {error, Step::Write});
     }
 
     const auto fail = [&](size_t index, const ReplaceResult &result) {
+        if (gone())
+            return waitForFolder(index);
         m_keptPaths = putBack(journal);
         syncFolders(journal);
         finish(journal, paths);
@@ -614,6 +893,7 @@ ReplaceResult ReplacementSet::commit()
         if (::link(n.target.constData(), n.kept.constData()) != 0
             && ::rename(n.target.constData(), n.kept.constData()) != 0)
             return fail(i, {errno, Step::Rename});
+        keptMade[i] = true;
     }
     for (size_t i = 0; i < m_files.size(); ++i) {
         const ReplaceResult r = m_files[i]->file.commit();
@@ -623,7 +903,11 @@ ReplaceResult ReplacementSet::commit()
     m_committed = true;
     letGo(journal);
     syncFolders(journal);
-    finish(journal, paths);
+    // Every name given; a folder gone before its kept files went leaves the
+    // journal to settle them once it is back.
+    if (!gone())
+        finish(journal, paths, [&] { return !gone(); });
+    takeOver(journal, m_names, true);
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,34 +24,53 @@
 // file kept as `<name>.lumaren-old-XXXXXX`), with the size and SHA-256 sum of
 // the new file and of the earlier one. A file is told by what it holds,
 // never by its device or inode number, which a FAT or exFAT medium gives
-// anew at every mount. Then every other folder of the set gets a marker of
-// the set (`.lumaren-set-XXXXXX.<id>`, the id written in the journal), and
-// the journal folder a note that names are being given
-// (`.lumaren-set-XXXXXX.names`). The earlier files are kept (a second name,
-// a hard link, or the earlier file renamed aside where the file system has
-// no second names) and the new ones take their names, one after the other.
-// When every file has its name the kept earlier files go; then the note,
-// the markers and the journal last. A file that cannot take its name puts
-// back every earlier file and removes the new ones: the folders hold what
-// they held. An earlier file that cannot go back under its name (the name
-// refused twice where there are no second names) stays under its kept name,
-// which keptPaths() gives.
+// anew at every mount. The journal is named `.lumaren-journal-XXXXXX`, which
+// the release before the one that wrote `.lumaren-set-XXXXXX` journals does
+// not take for its own (it drops such a journal it cannot read); journals
+// under the earlier name are read as well. Then every other folder of the
+// set gets a marker of the set (`<journal>.<id>`, the id written in the
+// journal, the journal folder's path in it), and the journal folder a note
+// that names are being given (`<journal>.names`). The earlier files are kept
+// (a second name, a hard link, or the earlier file renamed aside where the
+// file system has no second names) and the new ones take their names, one
+// after the other. When every file has its name the kept earlier files go;
+// then the note, the markers and the journal last. A file that cannot take
+// its name puts back every earlier file and removes the new ones: the
+// folders hold what they held. An earlier file that cannot go back under its
+// name (the name refused twice where there are no second names) stays under
+// its kept name, which keptPaths() gives. A folder that goes away while the
+// names are given (a medium pulled out) leaves the journal as a kill does,
+// and the failure says so (ENODEV).
 //
 // A run killed between the names (a power cut) leaves its journal; the next
 // set with the same journal folder settles it before it begins (or
 // recoverSets): every new file that has its name stays when all of them do,
 // otherwise the earlier files are put back as a failed run does. Either way
 // the folders then hold the files of one run. A journal acts only on the
-// forms of its files' names, and in a folder other than its own only where
-// the set's marker shows that the folder is the one it wrote to: a
-// removable medium taken out (its mount folder empty) or another medium at
-// that path makes the journal wait for a later start.
+// forms of its files' names, only on names the sets of its folder give (its
+// NameRule), and in a folder other than its own only where the set's marker
+// shows that the folder is the one it wrote to: a removable medium taken out
+// (its mount folder empty) or another medium at that path makes the journal
+// wait for a later start.
+//
+// A later set never has its files undone by a journal that waits: before
+// any of its names, it settles the part of every waiting journal of its
+// journal folder that is in a folder where it gives one of that part's names
+// (the part's files alone, then never acted on again: `<journal>.taken-<n>`).
+// Once it has given its names, a part that waits for a folder not there whose
+// every name it gave is waited for without a word (`<journal>.again-<n>`),
+// settled when its medium is back. Markers of journals that are gone go from
+// its folders.
 namespace lum::files {
+
+// Whether a set of the journal folder gives a file this name; a journal
+// that names any other file is never acted on. Empty: every plain name.
+using NameRule = std::function<bool(const QString &name)>;
 
 class ReplacementSet {
 public:
     // Settles a journal left in journalFolder first (recoverSets).
-    explicit ReplacementSet(const QString &journalFolder);
+    explicit ReplacementSet(const QString &journalFolder, NameRule names = {});
     ~ReplacementSet(); // a set not committed removes its temporary files
     ReplacementSet(const ReplacementSet &) = delete;
     ReplacementSet &operator=(const ReplacementSet &) = delete;
@@ -68,7 +88,8 @@ public:
     // The path of the file whose step failed, as it was given.
     QString failedPath() const { return m_failedPath; }
     // After a failed commit: where the earlier files stay that could not go
-    // back under their names; empty when every one did.
+    // back under their names, or that wait under their kept names for a
+    // folder that went away; empty when every one is back.
     QStringList keptPaths() const { return m_keptPaths; }
 
     struct Entry;
@@ -77,6 +98,7 @@ private:
     ReplaceResult failAt(size_t index, const ReplaceResult &result);
 
     QByteArray m_journalFolder;
+    NameRule m_names;
     std::vector<std::unique_ptr<Entry>> m_files;
     QString m_failedPath;
     QStringList m_keptPaths;
@@ -86,15 +108,24 @@ private:
 // A journal that recoverSets kept for a later start.
 struct WaitingSet {
     QString journal;   // the journal's path
-    QString folder;    // the folder of the set that is not there now; empty: the journal cannot be read
-    QStringList files; // the names of the set's files in that folder
+    QString folder;    // the folder of the set that is not there now; empty: the journal is not acted on
+    // The names of the set's files in that folder; for a journal not acted
+    // on, the paths of the files it names that no set of its folder gives
+    // (empty: the journal cannot be read).
+    QStringList files;
 };
 
 // Settles every journal that a killed set left in the folder (see above).
 // Returns the journals kept: a folder of the set that is not there now (a
 // removable medium taken out, another one in its place), one entry for each
-// such folder; a journal that cannot be read where names may have been
-// given, which is never dropped.
-QList<WaitingSet> recoverSets(const QString &journalFolder);
+// such folder (but one a later set gave every name of again); a journal
+// that cannot be read where names may have been given, or that names a file
+// the rule refuses, which is never dropped nor acted on.
+QList<WaitingSet> recoverSets(const QString &journalFolder, const NameRule &names = {});
+
+// The bytes of every journal left in the folder that is still to be settled
+// or told: one that waits only for folders a later set gave every name of
+// again is not. For a clean-up that must leave alone what a journal names.
+QList<QByteArray> journalTexts(const QString &journalFolder);
 
 } // namespace lum::files

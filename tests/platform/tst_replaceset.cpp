@@ -90,9 +90,33 @@ QStringList leftovers(const QString &folder)
     return left;
 }
 
+// A set's journals, of this name and the earlier one, and the notes and
+// markers named after them.
+bool isOfASet(const QString &name)
+{
+    return name.startsWith(QStringLiteral(".lumaren-journal-")) || name.startsWith(QStringLiteral(".lumaren-set-"));
+}
+
 QStringList journals(const QString &folder)
 {
-    return QDir(folder).entryList({QStringLiteral(".lumaren-set-??????")}, QDir::Files | QDir::Hidden);
+    return QDir(folder).entryList({QStringLiteral(".lumaren-journal-??????"), QStringLiteral(".lumaren-set-??????")},
+                                  QDir::Files | QDir::Hidden);
+}
+
+QStringList ofASet(const QString &folder)
+{
+    QStringList names = entries(folder);
+    names.removeIf([](const QString &name) { return !isOfASet(name); });
+    return names;
+}
+
+// What the set driver's run gives the files of a folder.
+QList<QByteArray> newOf(const QString &folder, const QString &run)
+{
+    QList<QByteArray> bytes;
+    for (const QString &name : kNames)
+        bytes << (run + u' ' + QDir(folder).dirName() + u' ' + name + u'\n').toUtf8().repeated(50);
+    return bytes;
 }
 
 // The inode numbers of the folder's files, looked up in name order or the reverse.
@@ -224,7 +248,7 @@ private slots:
             const auto workFiles = [&] {
                 QMap<QString, QByteArray> files = snapshot(work);
                 if (!journalLeft)
-                    files.removeIf([](const auto &f) { return f.key().startsWith(u".lumaren-set-"); });
+                    files.removeIf([](const auto &f) { return isOfASet(f.key()); });
                 return files;
             };
             const QMap<QString, QByteArray> atWork = workFiles();
@@ -341,7 +365,7 @@ private slots:
             // The output folder's files, new, earlier and temporary, under
             // the same names elsewhere too (not the set's marker).
             for (const QString &name : entries(f.out))
-                if (!name.startsWith(QStringLiteral(".lumaren-set-")))
+                if (!isOfASet(name))
                     QVERIFY(QFile::copy(QDir(f.out).filePath(name), QDir(elsewhere).filePath(name)));
             QByteArray text = readAll(journal);
             if (form == u"folder")
@@ -358,6 +382,51 @@ private slots:
         QVERIFY(QFile::exists(journal));
         QCOMPARE(waiting.size(), 1);
         QCOMPARE(waiting[0].folder, form == u"folder" ? QFileInfo(elsewhere).canonicalFilePath() : QString());
+    }
+
+    // A journal that could not be read, deleted by hand once the files were
+    // made again as the start's message says: nothing of its set stays,
+    // neither the note beside it in the working folder nor its marker in
+    // the output folder, which the later set's files share.
+    void nothingOfASetStaysOnceItsJournalIsGone()
+    {
+        PlainFolders f;
+        const QString journal = killBetweenTheNames(f);
+        QVERIFY(!journal.isEmpty());
+        QVERIFY(!ofASet(f.out).isEmpty());
+        writeFile(journal, "damaged");
+        QCOMPARE(recoverSets(f.work).size(), 1);
+        const ChildRun again = runUnderKillPoint(kDriver, {f.work, f.out, QStringLiteral("again")});
+        QVERIFY2(again.exitCode == 0, qPrintable(again.output));
+        QCOMPARE(contentOf(f.out), newOf(f.out, QStringLiteral("again")));
+        QCOMPARE(ofASet(f.out), QStringList());
+        QVERIFY(QFile::remove(journal));
+        QVERIFY(recoverSets(f.work).isEmpty());
+        QCOMPARE(ofASet(f.work), QStringList());
+    }
+
+    // A journal is named so that the release before the one that named
+    // them `.lumaren-set-…` (which drops such a journal it cannot read) does
+    // not take it for its own; a journal of that name, which this release
+    // wrote before, is still settled, its note and marker with it.
+    void journalOfTheEarlierNameIsStillSettled()
+    {
+        PlainFolders f;
+        const QString journal = killBetweenTheNames(f);
+        QVERIFY(!journal.isEmpty());
+        const QString name = QFileInfo(journal).fileName();
+        QVERIFY2(!name.startsWith(QStringLiteral(".lumaren-set-")), qPrintable(name));
+        const QString earlierName = QStringLiteral(".lumaren-set-") + name.right(6);
+        for (const QString &folder : {f.work, f.out})
+            for (const QString &n : entries(folder))
+                if (n.startsWith(name))
+                    QVERIFY(QDir(folder).rename(n, earlierName + n.mid(name.size())));
+        QVERIFY(recoverSets(f.work).isEmpty());
+        const bool isNew = contentOf(f.work) == newOf(f.work, QStringLiteral("new"));
+        QVERIFY(isNew || contentOf(f.work) == earlierOf(f.work));
+        QCOMPARE(contentOf(f.out), isNew ? newOf(f.out, QStringLiteral("new")) : earlierOf(f.out));
+        QCOMPARE(leftovers(f.work), QStringList());
+        QCOMPARE(leftovers(f.out), QStringList());
     }
 
     // Without hard links the earlier files are renamed aside; when a new

@@ -1,7 +1,8 @@
 // Runs one report in a process of its own, for the tests that kill it:
-//   report_driver weekly|regular|correction|eu WORKFOLDER OUTFOLDER
+//   report_driver weekly|regular|correction|eu WORKFOLDER OUTFOLDER [TAG]
 // The date is fixed (2010.02.22) and the archiver is a stand-in whose archive
-// is made of the report's bytes. Exits 0 when the run delivered its report,
+// is made of the report's bytes (and TAG: two runs of the same report then
+// differ in their archives alone, as a real archiver's dates make them). Exits 0 when the run delivered its report,
 // 1 when it did not (its messages on the standard output).
 #include "data/database.h"
 #include "fundreport/eureport.h"
@@ -25,15 +26,16 @@ int main(int argc, char **argv)
     lum::data::setWorkingFolder(args.at(2));
     const QString kind = args.at(1);
     const QString out = args.at(3) + u'/';
+    const QByteArray tag = args.value(4).toUtf8();
     const lum::clock::FixedClock clock(QDateTime(QDate(2010, 2, 22), QTime(9, 0)));
     lum::ui::Script script;
-    const lum::process::StarterOverride archiver([](const lum::process::StartRequest &r) {
+    const lum::process::StarterOverride archiver([tag](const lum::process::StartRequest &r) {
         if (r.arguments.value(0) != u"a")
             return r.arguments.value(0) == u"t";
         QFile report(QDir(r.workingDirectory).filePath(r.arguments.value(5)));
         QFile archive(QDir(r.workingDirectory).filePath(r.arguments.value(4)));
         return report.open(QIODevice::ReadOnly) && archive.open(QIODevice::WriteOnly)
-               && archive.write("ARJ " + report.readAll()) > 0;
+               && archive.write("ARJ " + tag + report.readAll()) > 0;
     });
     bool delivered = false;
     if (kind == u"weekly") {

@@ -13,8 +13,11 @@
 #include "platform/dialogs.h"
 #include "platform/fileerrors.h"
 #include "tests/support/killpoint.h"
+#include "tests/support/peers.h"
+#include "tests/support/removablemedium.h"
 #include "tests/support/workfolder.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -23,6 +26,7 @@
 
 using lum::data::DbFile;
 using lum::test::ChildRun;
+using lum::test::RemovableMedium;
 using lum::test::runUnderKillPoint;
 
 namespace {
@@ -31,6 +35,8 @@ const QString kDriver = QStringLiteral(REPORT_DRIVER);
 // The regular report's files in the working and the output folder.
 const QStringList kRegularWork{QStringLiteral("lum1201.amb"), QStringLiteral("kuldo.txt"), QStringLiteral("lum1201.arj")};
 const QStringList kRegularOut{QStringLiteral("kuldo.txt"), QStringLiteral("lum1201.arj")};
+// The start's first words on files that wait for their medium.
+const QString kWaitingText = QStringLiteral("Egy megszakadt jelentéskészítés fájljai arra a lemezre várnak");
 
 // The bytes of the files of a set in a folder, by name.
 QList<QByteArray> contentOf(const QString &folder, const QStringList &names)
@@ -63,6 +69,23 @@ QStringList leftovers(const QString &folder)
         if (name.contains(QStringLiteral(".lumaren-")))
             left << name;
     return left;
+}
+
+// A folder's report files, made by an earlier run.
+void putEarlier(const QString &folder, const QStringList &names)
+{
+    for (const QString &name : names) {
+        QFile f(QDir(folder).filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(earlierBytes(name)) > 0);
+    }
+}
+
+// A set's journal (the earlier release's name too), not the notes and
+// markers named after it.
+bool isJournal(const QString &path)
+{
+    static const QRegularExpression journal(QStringLiteral("/\\.lumaren-(journal|set)-[^/.]{6}$"));
+    return journal.match(path).hasMatch();
 }
 
 // What the next start may leave of a killed run: only the archiver's packing
@@ -110,7 +133,8 @@ QList<qint64> pointsBetweenNames(const QStringList &names)
             && !(call == u"rename" && path.contains(QStringLiteral(".lumaren-tmp-"))))
             continue;
         points << n;
-        if (call == u"unlink" && path.contains(QStringLiteral("/.lumaren-set-")))
+        if (call == u"unlink"
+            && (path.contains(QStringLiteral("/.lumaren-journal-")) || path.contains(QStringLiteral("/.lumaren-set-"))))
             last = n;
     }
     while (!points.isEmpty() && points.last() > last)
@@ -287,7 +311,9 @@ private slots:
                                     "készült:\n")
                          + QFileInfo(o).canonicalFilePath()
                          + QStringLiteral(": kuldo.txt, lum1201.arj\nA mappa most nem érhető el, vagy másik lemez van "
-                                          "a helyén. Helyezze be azt a lemezt, majd indítsa újra a programot!"));
+                                          "a helyén. Helyezze be azt a lemezt, majd indítsa újra a programot! Ha az a "
+                                          "lemez elveszett vagy újraformázták, készítse el újra a jelentést: ez az "
+                                          "üzenet akkor többé nem jelenik meg."));
             QCOMPARE(contentOf(w, workNames), atWork);
             QVERIFY(QDir(o).isEmpty());
         }
@@ -303,6 +329,228 @@ private slots:
         QVERIFY(workNew || contentOf(o, outNames) == earlierOf(outNames));
         for (const QString &folder : {w, o})
             QVERIFY2(leftovers(folder).isEmpty(), qPrintable(leftovers(folder).join(u' ')));
+    }
+
+    // The regular report cut at each point between its names (a stick,
+    // without hard links); the next start, its medium taken out (the mount
+    // folder left empty), says the files wait; the report is made again
+    // onto another medium in its place, and the next start says nothing;
+    // the first medium is back and the program starts: the working folder
+    // keeps the later run's files byte for byte, the other medium too, the
+    // first medium holds one run's files, and nothing of either run is left.
+    void reportMadeAgainWhileACutRunWaits()
+    {
+        QTemporaryDir root(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/lumaren-kill-XXXXXX")
+                                                                      : QDir::tempPath() + QStringLiteral("/lumaren-kill-XXXXXX"));
+        const lum::test::KillPoint whole{0, -1, true};
+        const auto [work, out] = folders(root.filePath(QStringLiteral("whole")), kRegularWork, kRegularOut);
+        const ChildRun run = runUnderKillPoint(kDriver, {QStringLiteral("regular"), work, out}, whole);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        const QList<QByteArray> cutOut = contentOf(out, kRegularOut);
+        // The later run's archive differs, as a real archiver's dates make it.
+        const QString later = QStringLiteral("later");
+        const auto [laterWork, laterOut] = folders(root.filePath(QStringLiteral("later")), kRegularWork, kRegularOut);
+        QCOMPARE(runUnderKillPoint(kDriver, {QStringLiteral("regular"), laterWork, laterOut, later}, whole).exitCode, 0);
+        const QList<QByteArray> laterAtWork = contentOf(laterWork, kRegularWork),
+                                laterAtOut = contentOf(laterOut, kRegularOut);
+        QVERIFY(laterAtOut != cutOut);
+
+        int waited = 0;
+        for (const qint64 n : pointsBetweenNames(run.names)) {
+            const QString where = QStringLiteral("kill point %1 of %2").arg(n).arg(run.points);
+            const auto [w, o] = folders(root.filePath(QStringLiteral("kill-%1").arg(n)), kRegularWork, kRegularOut);
+            QVERIFY2(runUnderKillPoint(kDriver, {QStringLiteral("regular"), w, o}, {n, -1, true}).killed, qPrintable(where));
+            const QString first = o + QStringLiteral("-first"), other = o + QStringLiteral("-other");
+            QVERIFY(QDir().rename(o, first) && QDir().mkpath(o));
+            const QStringList toldOut = startIn(w);
+            // The files wait for their medium; once no journal is left, the
+            // report in the working folder is told as delivered unflagged.
+            const QString unflagged =
+                lum::fundreport::kDeliveredUnflaggedAtStart.arg(QStringLiteral("lum1201.arj"), o + u'/');
+            QVERIFY2(toldOut.size() <= 1
+                         && (toldOut.isEmpty() || toldOut[0].startsWith(kWaitingText) || toldOut[0] == unflagged),
+                     qPrintable(where + u' ' + toldOut.join(u'|')));
+            waited += toldOut.value(0).startsWith(kWaitingText) ? 1 : 0;
+
+            const ChildRun again = runUnderKillPoint(kDriver, {QStringLiteral("regular"), w, o, later}, whole);
+            QVERIFY2(again.exitCode == 0, qPrintable(where + u'\n' + again.output));
+            QVERIFY2(startIn(w).isEmpty(), qPrintable(where + u' ' + startIn(w).join(u'|')));
+
+            QVERIFY(QDir().rename(o, other) && QDir().rename(first, o));
+            const QStringList toldBack = startIn(w);
+            QVERIFY2(toldBack.isEmpty(), qPrintable(where + u' ' + toldBack.join(u'|')));
+            QVERIFY2(contentOf(w, kRegularWork) == laterAtWork, qPrintable(where));
+            QVERIFY2(contentOf(other, kRegularOut) == laterAtOut, qPrintable(where));
+            const QList<QByteArray> atFirst = contentOf(o, kRegularOut);
+            QVERIFY2(atFirst == cutOut || atFirst == earlierOf(kRegularOut), qPrintable(where));
+            for (const QString &folder : {w, o, other})
+                QVERIFY2(leftAfterStart(folder).isEmpty(), qPrintable(where + u' ' + folder + u' ' + leftovers(folder).join(u' ')));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QVERIFY(waited > 0);
+    }
+
+    // The regular report's output medium (FAT, through FUSE) pulled out at
+    // each point between its names (unmounted lazily), then put in again
+    // and the program started: the medium holds one run's report under its
+    // names, the working folder the same run's, nothing of the run is left,
+    // and a run that failed said that the medium was removed.
+    void mediumPulledOutWhileTheNamesAreGiven()
+    {
+        REQUIRE_PEER(RemovableMedium::available(RemovableMedium::Fat),
+                     "FUSE and the FAT tools (scripts/install-deps.sh) are needed");
+        QTemporaryDir root;
+        const QString medium = root.filePath(QStringLiteral("medium"));
+        RemovableMedium stick(RemovableMedium::Fat, root.filePath(QStringLiteral("medium.img")), medium);
+        REQUIRE_PEER(stick.ok(), "the medium cannot be mounted through FUSE here (needs root and /dev/fuse)");
+        const auto onlyEarlier = [&] {
+            for (const QString &name : QDir(medium).entryList(QDir::Files | QDir::Hidden | QDir::System))
+                QVERIFY(QFile::remove(QDir(medium).filePath(name)));
+            putEarlier(medium, kRegularOut);
+        };
+        onlyEarlier();
+        const QString work = folders(root.filePath(QStringLiteral("whole")), kRegularWork, {}).first;
+        const ChildRun run = runUnderKillPoint(kDriver, {QStringLiteral("regular"), work, medium});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        const QList<QByteArray> newWork = contentOf(work, kRegularWork), newOut = contentOf(medium, kRegularOut);
+
+        // From the set's journal, written once every file is whole under its
+        // temporary name, to its end.
+        qint64 journal = 0;
+        for (const QString &line : run.writes)
+            if (journal == 0 && isJournal(line))
+                journal = line.section(u' ', 0, 0).toLongLong();
+        const QList<qint64> between = pointsBetweenNames(run.names);
+        QVERIFY(journal > 0 && !between.isEmpty() && between.last() > journal);
+
+        int failed = 0, delivered = 0, namedKept = 0;
+        for (qint64 n = journal; n <= between.last(); ++n) {
+            const QString where = QStringLiteral("pulled out at point %1 of %2").arg(n).arg(run.points);
+            const QString w = folders(root.filePath(QStringLiteral("pull-%1").arg(n)), kRegularWork, {}).first;
+            onlyEarlier();
+            lum::test::KillPoint pull;
+            pull.detachAt = n;
+            pull.detachFolder = medium;
+            const ChildRun pulled = runUnderKillPoint(kDriver, {QStringLiteral("regular"), w, medium}, pull);
+            QVERIFY2(!pulled.killed && pulled.exitCode >= 0, qPrintable(where));
+            QVERIFY2(stick.pulledOut(), qPrintable(where + QStringLiteral(" out")));
+            QVERIFY2(stick.mount(), qPrintable(where + QStringLiteral(" in")));
+            if (pulled.exitCode != 0)
+                QVERIFY2(pulled.output.contains(QStringLiteral("Hiba történt az adatkiírás során!68\n")
+                                                + lum::err::kMediumRemovedText),
+                         qPrintable(where + u'\n' + pulled.output));
+            (pulled.exitCode == 0 ? delivered : failed) += 1;
+            // Where the earlier files wait meanwhile, once they were kept aside.
+            namedKept += pulled.output.contains(QStringLiteral("\nAz előző fájlok megmaradtak, de más néven: ")) &&
+                                 pulled.output.contains(QFileInfo(medium).canonicalFilePath()
+                                                        + QStringLiteral("/kuldo.txt.lumaren-old-"))
+                             ? 1
+                             : 0;
+
+            const QStringList told = startIn(w);
+            QVERIFY2(told.isEmpty(), qPrintable(where + u' ' + told.join(u'|')));
+            const bool isNew = contentOf(medium, kRegularOut) == newOut;
+            QVERIFY2(isNew || contentOf(medium, kRegularOut) == earlierOf(kRegularOut), qPrintable(where));
+            QVERIFY2(contentOf(w, kRegularWork) == (isNew ? newWork : earlierOf(kRegularWork)), qPrintable(where));
+            QVERIFY2(isNew == (pulled.exitCode == 0), qPrintable(where));
+            for (const QString &folder : {w, medium})
+                QVERIFY2(leftAfterStart(folder).isEmpty(), qPrintable(where + u' ' + leftAfterStart(folder).join(u' ')));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QVERIFY(failed > 0);
+        QVERIFY(namedKept > 0);
+        QVERIFY(delivered > 0);
+    }
+
+    // A journal that names a file no report gives (a database of the
+    // program, a file of a folder outside the reports' carrying the set's
+    // marker), with that file's size and sum as a new file without an
+    // earlier one: the start touches nothing, keeps the journal and says so.
+    void journalNamingFilesNoReportGivesTouchesNothing_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("the sheets' database") << "lumdata.mdb";
+        QTest::newRow("the reports' working database") << "lumseged.mdb";
+        QTest::newRow("the settings") << "setup.ini";
+        QTest::newRow("a file outside the reports' folders") << "outside";
+    }
+    void journalNamingFilesNoReportGivesTouchesNothing()
+    {
+        QFETCH(QString, file);
+        QTemporaryDir root;
+        const auto [work, out] = folders(root.filePath(QStringLiteral("whole")), kRegularWork, kRegularOut);
+        const ChildRun run = runUnderKillPoint(kDriver, {QStringLiteral("regular"), work, out});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        const QList<qint64> points = pointsBetweenNames(run.names);
+        const auto [w, o] = folders(root.filePath(QStringLiteral("crafted")), kRegularWork, kRegularOut);
+        QVERIFY(runUnderKillPoint(kDriver, {QStringLiteral("regular"), w, o}, {points[points.size() / 2]}).killed);
+        QStringList left = QDir(w).entryList(QDir::Files | QDir::Hidden);
+        left.removeIf([&](const QString &name) { return !isJournal(QDir(w).filePath(name)); });
+        QCOMPARE(left.size(), 1);
+        const QString journal = QDir(w).filePath(left[0]);
+
+        // The target: a file of the working folder, or one of a folder
+        // outside both that carries a copy of the output folder's marker.
+        QString folder = w;
+        if (file == u"outside") {
+            folder = root.filePath(QStringLiteral("documents"));
+            QVERIFY(QDir().mkpath(folder));
+            for (const QString &name : QDir(o).entryList({left[0] + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
+                QVERIFY(QFile::copy(QDir(o).filePath(name), QDir(folder).filePath(name)));
+            file = QStringLiteral("levelek.doc");
+            QFile letters(QDir(folder).filePath(file));
+            QVERIFY(letters.open(QIODevice::WriteOnly) && letters.write("a letter\r\n") > 0);
+        } else if (!QFileInfo::exists(QDir(w).filePath(file))) {
+            QFile settings(QDir(w).filePath(file));
+            QVERIFY(settings.open(QIODevice::WriteOnly) && settings.write("[Beallitasok]\r\n") > 0);
+        }
+        const QString target = QDir(folder).filePath(file);
+        const QByteArray bytes = lum::test::readFile(target);
+        // The journal's entry of the cover note in the output folder (or
+        // the working folder) names the target instead, as a new file.
+        QFile j(journal);
+        QVERIFY(j.open(QIODevice::ReadOnly));
+        const QByteArray text = j.readAll();
+        j.close();
+        const qsizetype header = text.indexOf('\n') + 1;
+        QList<QByteArray> fields = text.mid(header, text.size() - header - 4).split('\0');
+        const int folderCount = fields[1].toInt();
+        const int entry = 2 + folderCount;
+        bool named = false;
+        for (int i = entry; i + 7 <= fields.size(); i += 7) {
+            const bool inOut = fields[i].toInt() == (folder == w ? 0 : 1);
+            if (named || !inOut || fields[i + 1] != "kuldo.txt")
+                continue;
+            if (folder != w)
+                fields[2 + 1] = QFile::encodeName(QFileInfo(folder).canonicalFilePath());
+            fields[i + 1] = QFile::encodeName(file);
+            fields[i + 3] = QByteArray::number(bytes.size());
+            fields[i + 4] = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+            fields[i + 5].clear();
+            fields[i + 6].clear();
+            named = true;
+        }
+        QVERIFY(named);
+        QVERIFY(j.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        j.write(text.left(header) + fields.join('\0') + "end\n");
+        j.close();
+
+        const QList<QByteArray> atWork = contentOf(w, kRegularWork), atOut = contentOf(o, kRegularOut);
+        for (int start = 0; start < 2; ++start) {
+            const QStringList told = startIn(w);
+            QCOMPARE(lum::test::readFile(target), bytes);
+            QVERIFY(QFile::exists(journal));
+            QCOMPARE(contentOf(w, kRegularWork), atWork);
+            QCOMPARE(contentOf(o, kRegularOut), atOut);
+            QCOMPARE(told.size(), 1);
+            QVERIFY2(told[0].startsWith(QStringLiteral("Egy megszakadt jelentéskészítés naplója olyan fájlokat is "
+                                                       "megnevez, amelyeket egyetlen jelentés sem ír:\n")
+                                        + QFileInfo(journal).canonicalFilePath() + QStringLiteral(": ")
+                                        + QFileInfo(target).canonicalFilePath()),
+                     qPrintable(told[0]));
+        }
     }
 
     // A journal the program cannot read is kept, and the start says so

@@ -40,6 +40,9 @@ ChildRun runUnderKillPoint(const QString &program, const QStringList &arguments,
     if (!point.pauseBeforeRenameTo.isEmpty() && point.pauseMs > 0)
         env << ("LUM_KILLPOINT_PAUSE_RENAME_TO=" + QFile::encodeName(point.pauseBeforeRenameTo))
             << ("LUM_KILLPOINT_PAUSE_MS=" + QByteArray::number(point.pauseMs));
+    if (point.detachAt > 0)
+        env << ("LUM_KILLPOINT_DETACH_AT=" + QByteArray::number(point.detachAt))
+            << ("LUM_KILLPOINT_DETACH=" + QFile::encodeName(point.detachFolder));
     if (!point.refuseRenameTo.isEmpty())
         env << ("LUM_KILLPOINT_REFUSE_RENAME_TO=" + QFile::encodeName(point.refuseRenameTo));
     QList<char *> envp;

@@ -29,6 +29,10 @@ struct KillPoint {
     QString pauseBeforeRenameTo = {}; // a rename onto a file of this name waits pauseMs first
     int pauseMs = 0;
     QString refuseRenameTo = {}; // every rename onto a file of this name refused (EACCES)
+    // At this call the file system mounted at detachFolder is unmounted
+    // lazily, as a medium pulled out, and the run goes on; 0: never.
+    qint64 detachAt = 0;
+    QString detachFolder = {};
 };
 
 // Runs program with its arguments (no shell) and waits for it.

@@ -23,6 +23,12 @@
  *                            refuses every rename onto a file named NAME (its
  *                            last path component) with EACCES, as a medium
  *                            that refuses a name does.
+ *   LUM_KILLPOINT_DETACH_AT=N and LUM_KILLPOINT_DETACH=FOLDER
+ *                            at the N-th call, before it, unmounts the file
+ *                            system mounted at FOLDER lazily (umount -l, as
+ *                            root), as a medium pulled out does, and goes on:
+ *                            every later call under FOLDER finds its mount
+ *                            folder, empty, or nothing.
  *   LUM_KILLPOINT_NAMES=F    writes a line into F for each call that gives,
  *                            takes or removes a name (rename, link, unlink):
  *                            its number, the call and the path it names.
@@ -40,6 +46,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mount.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -50,6 +57,8 @@
 static atomic_long calls;
 static atomic_llong bytes;
 static long killAt;
+static long detachAt;
+static const char *detachFolder;
 static int noLinks;
 static const char *pauseRenameTo; /* NULL: no pause */
 static const char *refuseRenameTo; /* NULL: none refused */
@@ -63,6 +72,9 @@ __attribute__((constructor)) static void setUp(void)
 {
     const char *at = getenv("LUM_KILLPOINT_AT");
     killAt = at ? atol(at) : 0;
+    const char *d = getenv("LUM_KILLPOINT_DETACH_AT");
+    detachAt = d ? atol(d) : 0;
+    detachFolder = getenv("LUM_KILLPOINT_DETACH");
     const char *b = getenv("LUM_DISK_BUDGET");
     budget = b ? atoll(b) : -1;
     const char *l = getenv("LUM_KILLPOINT_NO_LINKS");
@@ -86,6 +98,8 @@ static void point(void)
     const long n = atomic_fetch_add(&calls, 1) + 1;
     if (killAt > 0 && n == killAt)
         raise(SIGKILL);
+    if (detachAt > 0 && n == detachAt && detachFolder)
+        umount2(detachFolder, MNT_DETACH);
 }
 
 /* Whether the last component of `path` is `name`. */

@@ -108,6 +108,23 @@ public:
         return true;
     }
 
+    // After the medium was pulled out (unmounted lazily, by the run under
+    // test): waits until its file system is let go and its image written,
+    // so that it can be put in again. FAT only (its daemon runs in the
+    // foreground).
+    bool pulledOut()
+    {
+        if (!m_mounted)
+            return true;
+        if (isMounted() && ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH) != 0)
+            return false;
+        if (m_daemon && !m_daemon->waitForFinished(60000))
+            return false;
+        m_daemon.reset();
+        m_mounted = false;
+        return true;
+    }
+
     bool isMounted() const
     {
         QFile mounts(QStringLiteral("/proc/self/mounts"));
