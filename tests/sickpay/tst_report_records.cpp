@@ -11,6 +11,7 @@
 #include "data/database.h"
 #include "fundreport/runrecord.h"
 #include "platform/dialogs.h"
+#include "platform/fileerrors.h"
 #include "tests/support/killpoint.h"
 #include "tests/support/peers.h"
 #include "tests/support/removablemedium.h"
@@ -290,6 +291,26 @@ private slots:
         QVERIFY2(told.isEmpty(), qPrintable(told.join(u'|')));
         QVERIFY2(leftovers(out).isEmpty(), qPrintable(leftovers(out).join(u' ')));
         QVERIFY2(leftovers(w, true).isEmpty(), qPrintable(leftovers(w, true).join(u' ')));
+    }
+
+    // A FAT medium with no room left, its file system refusing the report's
+    // write as if for a permission: the failure says the disk is full, and
+    // nothing of the run is left on it.
+    void fullMediumIsToldAsAFullDisk()
+    {
+        const QString out = m_medium->folder();
+        QVERIFY(refill(out, {QStringLiteral("kuldo.txt"), QStringLiteral("lum1201.arj")}));
+        {
+            QFile filler(QDir(out).filePath(QStringLiteral("filler")));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(1 << 16, 'f');
+            while (filler.write(block) == block.size()) {}
+        }
+        const ChildRun run = runUnderKillPoint(kDriver, {QStringLiteral("regular"), workFolder(QStringLiteral("full")), out});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.output.trimmed(), QStringLiteral("Hiba történt az adatkiírás során!61\n") + lum::err::kDiskFullText);
+        QVERIFY2(leftovers(out).isEmpty(), qPrintable(leftovers(out).join(u' ')));
+        QVERIFY(QFile::remove(QDir(out).filePath(QStringLiteral("filler"))));
     }
 };
 
