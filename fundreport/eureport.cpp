@@ -357,6 +357,8 @@ EuRunResult runEuReport(const QString &month, const std::optional<QString> &outp
     files::ReplacementSet streamed = reportFileSet();
     files::Replacement *copy = copied ? &streamed.add(inFolder(*folder, name)) : nullptr;
     files::Replacement &file = streamed.add(path);
+    if (copy)
+        copy->sumLike(file); // the same bytes, summed once
     const FileMade made = [&](QByteArrayView part) {
         file.write(part.data(), part.size());
         if (copy)

@@ -76,8 +76,11 @@ FileResult fileResult(const lum::files::ReplaceResult &result, const QString &pa
     int number = lum::text::writeFailureNumber(path, result);
     if (number == lum::err::DiskNotReady && result.step == lum::files::Step::Write) {
         const QStorageInfo volume(QFileInfo(path).absolutePath());
+        // A medium without room whose file system says otherwise (a FAT
+        // medium through FUSE refuses the write as a permission): the cause
+        // is the full disk.
         if (volume.isValid() && volume.isReady() && volume.bytesAvailable() < size + 4096)
-            number = errnum::DiskFull;
+            return {errnum::DiskFull, ENOSPC};
     }
     return {number, number == 0 ? 0 : result.error};
 }

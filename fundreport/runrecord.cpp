@@ -5,14 +5,17 @@
 #include "platform/dialogs.h"
 #include "platform/replacefile.h"
 #include "platform/replaceset.h"
+#include "platform/sha256.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <cerrno>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +24,18 @@ namespace {
 
 constexpr char kHeader[] = "lumaren-run 1";
 constexpr char kEnd[] = "end";
+// The run's mark in each folder of its files other than the working folder
+// (the output medium), followed by the record's id: made before the run
+// writes there, so that a folder without it is not the one the run wrote to
+// (a medium taken out leaves its mount folder empty; another one may be in
+// its place). It holds the working folder's path.
+constexpr char kMarkPrefix[] = ".lumaren-run.";
+constexpr int kIdChars = 16;
+// A record whose run is over and whose marks are being removed.
+constexpr char kEndedSuffix[] = ".ended";
+// A record still waiting for its folder when a run of its kind begins: kept
+// aside under this name and the record's id, for the clean-up.
+constexpr char kAsideInfix[] = ".waiting-";
 
 QString recordName(RunKind kind)
 {
@@ -39,8 +54,10 @@ QString recordName(RunKind kind)
 
 constexpr RunKind kKinds[] = {RunKind::Regular, RunKind::Correction, RunKind::Eu, RunKind::Weekly};
 
-// The names the reports give their files: a record names no other file, and
-// one that does (not written by a run) has that name passed over.
+// The names the reports give their files (the institution's code in them
+// is any four characters the institution window takes): a record names no
+// other file, and one that does (not written by a run) has that name passed
+// over.
 bool isReportName(const QString &name)
 {
     return isReportFileName(name);
@@ -53,7 +70,9 @@ QString flagColumn(ReportKind kind)
 
 struct Parsed {
     QStringList files;
+    QByteArray id; // the id of the run's marks; empty for a record without marks
     bool delivery = false;
+    QByteArray deliveryLines; // as written, for a record written again
     QString outputFolder;
     QStringList archives;
     qint64 size = -1;
@@ -67,23 +86,34 @@ QByteArray line(const char *key, const QString &value)
     return QByteArray(key) + ' ' + value.toUtf8().toPercentEncoding() + '\n';
 }
 
-QByteArray recordText(const QStringList &paths, const Delivery *delivery)
+QByteArray deliveryText(const Delivery *delivery)
+{
+    if (!delivery)
+        return {};
+    QByteArray text = line("output", delivery->outputFolder);
+    for (const QString &path : delivery->archives)
+        text += line("archive", QFileInfo(path).absoluteFilePath());
+    text += "size " + QByteArray::number(delivery->archive.size()) + '\n';
+    text += "sha256 " + files::Sha256::hash(delivery->archive).toHex() + '\n';
+    text += QByteArray("flags ") + (delivery->kind == ReportKind::Regular ? "regular" : "correction");
+    for (const qint64 row : delivery->sheetRows)
+        text += ' ' + QByteArray::number(row);
+    return text + '\n';
+}
+
+QByteArray recordText(const QStringList &paths, const QByteArray &id, const QByteArray &delivery)
 {
     QByteArray text = QByteArray(kHeader) + '\n';
     for (const QString &path : paths)
         text += line("file", QFileInfo(path).absoluteFilePath());
-    if (delivery) {
-        text += line("output", delivery->outputFolder);
-        for (const QString &path : delivery->archives)
-            text += line("archive", QFileInfo(path).absoluteFilePath());
-        text += "size " + QByteArray::number(delivery->archive.size()) + '\n';
-        text += "sha256 " + QCryptographicHash::hash(delivery->archive, QCryptographicHash::Sha256).toHex() + '\n';
-        text += QByteArray("flags ") + (delivery->kind == ReportKind::Regular ? "regular" : "correction");
-        for (const qint64 row : delivery->sheetRows)
-            text += ' ' + QByteArray::number(row);
-        text += '\n';
-    }
-    return text + kEnd + '\n';
+    if (!id.isEmpty())
+        text += "mark " + id + '\n';
+    return text + delivery + kEnd + '\n';
+}
+
+bool isId(const QByteArray &text)
+{
+    return text.size() == kIdChars && QByteArray::fromHex(text).toHex() == text;
 }
 
 // A record as written whole; nothing for one that is not.
@@ -102,6 +132,10 @@ std::optional<Parsed> readRecord(const QString &path)
         const QString text = QString::fromUtf8(QByteArray::fromPercentEncoding(value));
         if (key == "file") {
             p.files << text;
+        } else if (key == "mark") {
+            if (!isId(value))
+                return std::nullopt;
+            p.id = value;
         } else if (key == "output") {
             p.delivery = true;
             p.outputFolder = text;
@@ -117,6 +151,8 @@ std::optional<Parsed> readRecord(const QString &path)
             for (const QByteArray &w : words.mid(1))
                 p.sheetRows << w.toLongLong();
         }
+        if (key == "output" || key == "archive" || key == "size" || key == "sha256" || key == "flags")
+            p.deliveryLines += l + '\n';
     }
     return p;
 }
@@ -158,17 +194,178 @@ bool removeTemporaries(const QString &path, const QList<QByteArray> &journals)
     return true;
 }
 
+// A folder's path with its links followed; as given when it is not there.
+QString canonicalFolder(const QString &folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QFileInfo(folder).absoluteFilePath() : canonical;
+}
+
+QString markPath(const QString &folder, const QByteArray &id)
+{
+    return QDir(folder).filePath(QLatin1String(kMarkPrefix) + QLatin1String(id));
+}
+
+// The folders of the files other than the working folder, in their order.
+QStringList markedFolders(const QStringList &paths, const QString &workingFolder)
+{
+    const QString work = canonicalFolder(workingFolder);
+    QStringList folders;
+    for (const QString &path : paths) {
+        const QString folder = QFileInfo(path).absolutePath();
+        if (canonicalFolder(folder) != work && !folders.contains(folder))
+            folders << folder;
+    }
+    return folders;
+}
+
+void removeMarks(const QStringList &marks)
+{
+    for (const QString &mark : marks)
+        ::unlink(QFile::encodeName(mark).constData());
+}
+
+void syncFolder(const QString &folder)
+{
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+QByteArray newId()
+{
+    return QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(kIdChars, '0');
+}
+
+QString asideFilter(RunKind kind)
+{
+    return recordName(kind) + QLatin1String(kAsideInfix) + QString(kIdChars, u'?');
+}
+
+// The ids of the records in the working folder whose runs may have files
+// under temporary names: their marks stay.
+QByteArrayList recordIds(const QDir &work)
+{
+    QStringList names;
+    for (const RunKind kind : kKinds)
+        names << recordName(kind) << asideFilter(kind);
+    QByteArrayList ids;
+    for (const QString &name : work.entryList(names, QDir::Files | QDir::Hidden | QDir::System))
+        if (const std::optional<Parsed> p = readRecord(work.filePath(name)); p && !p->id.isEmpty())
+            ids << p->id;
+    return ids;
+}
+
+// Removes the marks of this working folder's runs that no record names any
+// more (their record went while the folder was not there), and empty ones
+// (a run killed as it wrote its mark, before its record had its name).
+void removeStrayMarks(const QString &folder, const QByteArray &owner, const QByteArrayList &ids)
+{
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({QLatin1String(kMarkPrefix) + QString(kIdChars, u'?')},
+                                             QDir::Files | QDir::Hidden | QDir::System)) {
+        if (ids.contains(name.right(kIdChars).toLatin1()))
+            continue;
+        QFile mark(dir.filePath(name));
+        if (mark.open(QIODevice::ReadOnly) && (mark.size() == 0 || mark.read(owner.size() + 1) == owner))
+            ::unlink(QFile::encodeName(mark.fileName()).constData());
+    }
+}
+
+// Makes the run's mark in the folder, flushed with it; false when it cannot.
+bool makeMark(const QString &path, const QByteArray &owner)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, owner.constData(), size_t(owner.size())) == owner.size();
+    ::close(fd);
+    if (!written) {
+        ::unlink(name.constData());
+        return false;
+    }
+    syncFolder(QFileInfo(path).absolutePath());
+    return true;
+}
+
+// A record whose run gave none of its files a temporary name any more (it
+// ended, or was killed before the record had its name): only its marks are
+// left to go, where their folders are; then the record.
+void removeEndedRecord(const QString &path, const QString &workingFolder)
+{
+    // A record written again at a clean-up (killed before its name) has the
+    // id of the record it was to replace, which still waits for its marks.
+    if (const std::optional<Parsed> p = readRecord(path);
+        p && !p->id.isEmpty() && !recordIds(QDir(workingFolder)).contains(p->id)) {
+        QStringList marks;
+        for (const QString &folder : markedFolders(p->files, workingFolder))
+            marks << markPath(folder, p->id);
+        removeMarks(marks);
+    }
+    QFile::remove(path);
+}
+
+// The clean-up after one killed run's record: its files' temporary names
+// go in every folder that is the one the run wrote to (the working folder,
+// and a folder showing the run's mark); the record keeps the files of the
+// folders that are not, and goes when none is left (a delivery's record
+// stays for tellUnflaggedDeliveries, unless it was set aside).
+void cleanUpAfter(const QString &path, const QString &workingFolder, const QList<QByteArray> &journals, bool setAside)
+{
+    const std::optional<Parsed> p = readRecord(path);
+    if (!p) {
+        QFile::remove(path);
+        return;
+    }
+    const bool delivery = p->delivery && !setAside;
+    if (p->id.isEmpty()) {
+        // An earlier version's record, without marks: by whether its folders are there.
+        bool allThere = true;
+        for (const QString &file : p->files)
+            if (isReportName(QFileInfo(file).fileName()))
+                allThere = removeTemporaries(file, journals) && allThere;
+        if (allThere && !delivery)
+            QFile::remove(path);
+        return;
+    }
+    const QString work = canonicalFolder(workingFolder);
+    QStringList waiting, marks;
+    for (const QString &file : p->files) {
+        const QString folder = QFileInfo(file).absolutePath();
+        const bool marked = canonicalFolder(folder) != work;
+        const QString mark = markPath(folder, p->id);
+        if (marked && !QFileInfo::exists(mark)) {
+            waiting << file;
+            continue;
+        }
+        if (isReportName(QFileInfo(file).fileName()))
+            removeTemporaries(file, journals);
+        if (marked && !marks.contains(mark))
+            marks << mark;
+    }
+    if (waiting.size() == p->files.size())
+        return;
+    // The marks of the folders done go once the record no longer names them.
+    if (waiting.isEmpty() && !delivery) {
+        if (!QFile::remove(path))
+            return;
+    } else if (!files::replaceFile(path, recordText(waiting, waiting.isEmpty() ? QByteArray() : p->id,
+                                                    delivery ? p->deliveryLines : QByteArray()))
+                    .ok()) {
+        return;
+    }
+    removeMarks(marks);
+}
+
 // Whether the archive at one of its paths is the delivery's.
 bool deliveredInPlace(const Parsed &p)
 {
-    for (const QString &path : p.archives) {
-        QFile f(path);
-        if (f.size() != p.size || !f.open(QIODevice::ReadOnly))
-            continue;
-        QCryptographicHash sum(QCryptographicHash::Sha256);
-        if (sum.addData(&f) && sum.result().toHex() == p.checksum)
+    for (const QString &path : p.archives)
+        if (QFileInfo(path).size() == p.size && files::Sha256::ofFile(path).value_or(QByteArray()).toHex() == p.checksum)
             return true;
-    }
     return false;
 }
 
@@ -198,36 +395,87 @@ bool flagsStored(const Parsed &p)
 } // namespace
 
 RunRecord::RunRecord(RunKind kind, const QStringList &paths, const Delivery *delivery)
-    : m_path(QDir(lum::data::workingFolder()).absoluteFilePath(recordName(kind)))
 {
-    if (!files::replaceFile(m_path, recordText(paths, delivery)).ok())
-        m_path.clear();
+    const QString workingFolder = lum::data::workingFolder();
+    const QDir work(workingFolder);
+    const QString path = work.absoluteFilePath(recordName(kind));
+    // A record of this kind still waiting for its folder (the medium of a
+    // run killed before is out) is kept aside for a later start.
+    if (const std::optional<Parsed> left = readRecord(path); left && !left->files.isEmpty())
+        QFile::rename(path, path + QLatin1String(kAsideInfix) + QLatin1String(newId()));
+    const QStringList folders = markedFolders(paths, workingFolder);
+    const QByteArray id = folders.isEmpty() ? QByteArray() : newId();
+    {
+        files::Replacement record(path);
+        const QByteArray text = recordText(paths, id, deliveryText(delivery));
+        record.write(text.constData(), text.size());
+        if (!record.finish().ok())
+            return;
+        // The record is whole on the disk before the first mark, and the
+        // marks before the record has its name and the run writes into their
+        // folders: a run killed before leaves the record whole under its
+        // temporary name, naming the marks to remove; a record under its
+        // name waits for the folders without its mark.
+        const QByteArray owner = QFile::encodeName(canonicalFolder(workingFolder)) + '\n';
+        const QByteArrayList ids = recordIds(work);
+        bool marked = true;
+        for (const QString &folder : folders) {
+            removeStrayMarks(folder, owner, ids);
+            const QString mark = markPath(folder, id);
+            if (!makeMark(mark, owner)) {
+                marked = false;
+                break;
+            }
+            m_marks << mark;
+        }
+        if (marked && record.commit().ok()) {
+            m_path = path;
+            return;
+        }
+        removeMarks(m_marks);
+        m_marks.clear();
+    }
+    // A folder that takes no mark (not there, full, read-only), which the
+    // run will not write either: the record then goes by whether its folders
+    // are there.
+    if (files::replaceFile(path, recordText(paths, {}, deliveryText(delivery))).ok())
+        m_path = path;
 }
 
 RunRecord::~RunRecord()
 {
-    if (!m_path.isEmpty())
+    if (m_path.isEmpty())
+        return;
+    // Put down as ended before its marks go: a run killed in between leaves
+    // its marks to the next clean-up, never a record waiting for a mark gone.
+    const QString ended = m_path + QLatin1String(kEndedSuffix);
+    if (m_marks.isEmpty() || !QFile::rename(m_path, ended)) {
         QFile::remove(m_path);
+        removeMarks(m_marks);
+        return;
+    }
+    removeMarks(m_marks);
+    QFile::remove(ended);
 }
 
 void removeKilledRunFiles(const QString &workingFolder)
 {
     const QDir work(workingFolder);
     const QList<QByteArray> journals = journalsLeft(work);
+    const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::System;
     for (const RunKind kind : kKinds) {
         const QString record = work.absoluteFilePath(recordName(kind));
-        // A record killed while it was written.
-        removeTemporaries(record, {});
-        if (!QFileInfo::exists(record))
-            continue;
-        const std::optional<Parsed> p = readRecord(record);
-        bool allThere = true;
-        if (p)
-            for (const QString &path : p->files)
-                if (isReportName(QFileInfo(path).fileName()))
-                    allThere = removeTemporaries(path, journals) && allThere;
-        if (!p || (allThere && !p->delivery))
-            QFile::remove(record);
+        // A record ended, or killed while it was written or before it had
+        // its name.
+        if (QFileInfo::exists(record + QLatin1String(kEndedSuffix)))
+            removeEndedRecord(record + QLatin1String(kEndedSuffix), workingFolder);
+        const QString temporaries = QFileInfo(files::temporaryPrefix(record)).fileName() + QStringLiteral("??????");
+        for (const QString &name : work.entryList({temporaries}, files))
+            removeEndedRecord(work.absoluteFilePath(name), workingFolder);
+        for (const QString &name : work.entryList({asideFilter(kind)}, files))
+            cleanUpAfter(work.absoluteFilePath(name), workingFolder, journals, true);
+        if (QFileInfo::exists(record))
+            cleanUpAfter(record, workingFolder, journals, false);
     }
 }
 
@@ -249,7 +497,7 @@ void tellUnflaggedDeliveries(const QString &workingFolder, QWidget *parent)
                                                            QDir::toNativeSeparators(p->outputFolder)),
                             lum::ui::OkOnly | int(lum::ui::Exclamation), QStringLiteral("Figyelmeztetés"), parent);
         // Told once: what is left of the record is its files' clean-up.
-        if (!files::replaceFile(record, recordText(p->files, nullptr)).ok())
+        if (!files::replaceFile(record, recordText(p->files, p->id, {})).ok())
             QFile::remove(record);
     }
     // The settle before cleaned up after every other record.

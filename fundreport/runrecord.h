@@ -20,6 +20,12 @@ class QWidget;
 // (`<name>.lumaren-tmp-…`), on the output medium too, and the next start or
 // report run removes exactly those, after the sets killed between their names
 // are settled (a temporary file a waiting set still names is left to it).
+// Every folder of the run other than the working folder gets the run's mark
+// (`.lumaren-run.<id>`, the id in the record) before the run writes there:
+// a folder without it (a removable medium taken out leaves its mount folder
+// empty; another medium may be in its place) is not the one the run wrote
+// to, and the record waits for it as a set's journal does, however many
+// starts and runs go by; the mark goes with the record's last file there.
 //
 // A regular or correction report also records what it delivers (its archive's
 // size and checksum, where the archive goes) and the sheets it flags; its
@@ -53,12 +59,14 @@ public:
 
 private:
     QString m_path;
+    QStringList m_marks; // the marks made in the run's other folders
 };
 
 // Removes the temporary files of the report files that the records of killed
-// runs name, in every folder that is there now, but those a set's journal
-// still names; a record goes once its folders were all there. A delivery's
-// record stays for tellUnflaggedDeliveries. Call after files::recoverSets.
+// runs name, in every folder that is the one the run wrote to (its mark shows
+// it), but those a set's journal still names; a record goes once its folders
+// were all there. A delivery's record stays for tellUnflaggedDeliveries.
+// Call after files::recoverSets.
 void removeKilledRunFiles(const QString &workingFolder);
 
 // The start's word on a report delivered whose flags were not stored (its

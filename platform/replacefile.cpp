@@ -159,12 +159,20 @@ bool Replacement::write(const char *bytes, qsizetype size)
 
 void Replacement::sumAsWritten()
 {
-    if (!m_sum)
-        m_sum = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
+    if (!m_sum && !m_sumOf)
+        m_sum = std::make_unique<Sha256>();
+}
+
+void Replacement::sumLike(const Replacement &original)
+{
+    m_sum.reset();
+    m_sumOf = &original;
 }
 
 QByteArray Replacement::sum() const
 {
+    if (m_sumOf)
+        return m_sumOf->written() == m_written ? m_sumOf->sum() : QByteArray();
     return m_sum ? m_sum->result() : QByteArray();
 }
 
@@ -182,7 +190,7 @@ ReplaceResult Replacement::finish()
     return m_result;
 }
 
-ReplaceResult Replacement::commit()
+ReplaceResult Replacement::commit(FolderFlush flush)
 {
     if (m_committed || !finish().ok())
         return m_result;
@@ -190,7 +198,8 @@ ReplaceResult Replacement::commit()
     if (::rename(m_temporary.constData(), m_target.constData()) != 0)
         return fail(Step::Rename);
     m_committed = true;
-    syncFolder(QFile::decodeName(m_target));
+    if (flush == FolderFlush::Now)
+        syncFolder(QFile::decodeName(m_target));
     return m_result;
 }
 

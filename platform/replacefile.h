@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/sha256.h"
+
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QString>
 #include <memory>
 
@@ -56,7 +57,10 @@ public:
 
     bool write(const char *bytes, qsizetype size); // false once a step failed
     ReplaceResult finish();
-    ReplaceResult commit(); // finishes first if need be
+    // Finishes first if need be. The folder is flushed after the rename,
+    // unless its caller flushes it once for several files given their names.
+    enum class FolderFlush { Now, Later };
+    ReplaceResult commit(FolderFlush flush = FolderFlush::Now);
     const ReplaceResult &result() const { return m_result; }
     // The file's name (links followed) and the temporary file's, in the
     // system's encoding; the temporary's empty when it could not be made.
@@ -65,6 +69,10 @@ public:
     // Asked before the first write: the bytes are summed (SHA-256) as they
     // come, so that the file can later be told by what it holds.
     void sumAsWritten();
+    // Asked before the first write, for a copy written beside another file
+    // with the very same bytes (each part given to both): its sum is the
+    // other file's, which are summed once.
+    void sumLike(const Replacement &original);
     // The sum of the bytes written (empty unless asked) and their count.
     QByteArray sum() const;
     qint64 written() const { return m_written; }
@@ -77,7 +85,8 @@ private:
     int m_fd = -1;
     qint64 m_flushedTo = 0; // bytes the disk was told to write
     qint64 m_written = 0;
-    std::unique_ptr<QCryptographicHash> m_sum;
+    std::unique_ptr<Sha256> m_sum;
+    const Replacement *m_sumOf = nullptr;
     bool m_committed = false;
     ReplaceResult m_result;
 };

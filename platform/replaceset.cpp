@@ -1,6 +1,7 @@
 #include "platform/replaceset.h"
 
-#include <QCryptographicHash>
+#include "platform/sha256.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -77,13 +78,7 @@ bool sameFile(const QByteArray &a, const QByteArray &b)
 // The SHA-256 sum of a file's bytes; empty when it cannot be read.
 QByteArray sumOf(const QByteArray &path)
 {
-    QFile file(QFile::decodeName(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash sum(QCryptographicHash::Sha256);
-    if (!sum.addData(&file))
-        return {};
-    return sum.result();
+    return Sha256::ofFile(QFile::decodeName(path)).value_or(QByteArray());
 }
 
 // Whether the file holds these bytes: its size, then its sum.
@@ -131,10 +126,17 @@ void syncFolder(const QByteArray &folder)
     }
 }
 
+// The set's folders whose names changed: each folder of its files and of
+// its markers; the journal's own only where it holds files of the set.
 void syncFolders(const Journal &journal)
 {
-    for (const QByteArray &f : journal.folders)
-        syncFolder(f);
+    for (qsizetype i = 0; i < journal.folders.size(); ++i) {
+        bool changed = i > 0;
+        for (const Named &n : journal.files)
+            changed = changed || n.folder == i;
+        if (changed)
+            syncFolder(journal.folders[i]);
+    }
 }
 
 // A set's paths: its journal and the notes and markers named after it.
@@ -220,7 +222,10 @@ void finish(const Journal &journal, const SetPaths &paths, const std::function<b
         if (fd >= 0)
             ::close(fd);
     }
-    syncFolder(journal.folders[0]);
+    // Before a marker goes; a set without markers flushes the note with
+    // its temporary files' removal below.
+    if (journal.folders.size() > 1)
+        syncFolder(journal.folders[0]);
     for (const Named &n : journal.files)
         if (exists(n.temporary))
             ::unlink(n.temporary.constData());
@@ -237,7 +242,6 @@ void finish(const Journal &journal, const SetPaths &paths, const std::function<b
             if (exists(note))
                 ::unlink(note.constData());
     ::unlink(paths.doneNote.constData());
-    syncFolder(journal.folders[0]);
 }
 
 QByteArray sizeField(bool present, qint64 size)
@@ -895,8 +899,10 @@ ReplaceResult ReplacementSet::commit()
             return fail(i, {errno, Step::Rename});
         keptMade[i] = true;
     }
+    // Their folders are flushed once all have their names (the settle tells
+    // each file by its bytes, whatever order the names reached the disk in).
     for (size_t i = 0; i < m_files.size(); ++i) {
-        const ReplaceResult r = m_files[i]->file.commit();
+        const ReplaceResult r = m_files[i]->file.commit(Replacement::FolderFlush::Later);
         if (!r.ok())
             return fail(i, r);
     }

@@ -10,6 +10,7 @@ packages=(
   qt6-base-private-dev                  # the tests queue a close as the window system hands it to Qt
   libsqlite3-dev sqlite3
   libsodium-dev
+  libssl-dev                            # SHA-256 of the report files with the processor's own instructions
   libzstd-dev                           # the print engine keeps long documents' texts compressed
   zlib1g-dev                            # the HTTP client expands gzip answers as it reads them
   mdbtools-dev                          # reading Access files (libmdb)

@@ -199,6 +199,17 @@ void insertGoldenMonth()
     insertLine(QStringLiteral("A010000008"), QStringLiteral("11010"), 1, s("A"));
 }
 
+void insertDriverMonth()
+{
+    insertGoldenMonth();
+    lum::data::exec(DbFile::Lummod, QStringLiteral("INSERT INTO ORVOSOK (ORVKOD, NEV) VALUES ('12345', 'Dr. Kovács Éva')"));
+    lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE BETEG SET EU_LAP = '1' WHERE Azonosito = 'A010000001'"));
+    lum::data::exec(DbFile::Lumdata,
+                    QStringLiteral("INSERT INTO EU_ADATL (EU_AZON, NYOMT_JELL, MUNK_AZON, ELLAT_AZON, BIZT_SZAM, "
+                                   "BIZT_ORSZ, NYOMT_TOL) VALUES ('A010000001', 'E112', '123456789', '17', "
+                                   "'AT123456', 'AT', '2010.01.01.')"));
+}
+
 int flag(const QString &id, const char *column)
 {
     return lum::data::scalar(DbFile::Lumdata,

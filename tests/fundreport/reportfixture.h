@@ -29,6 +29,10 @@ void insertSheet(const QString &id, const QVariantMap &columns);
 void insertLine(const QString &id, const QString &code, const QVariant &quantity, const QVariant &kind);
 // The sheets of the golden report of 2010.01 (see the test).
 void insertGoldenMonth();
+// The golden month with what every report of the report driver needs as
+// well (tests/sickpay/report_driver.cpp): the weekly report's doctor, and
+// one of the month's sheets with its EU sheet.
+void insertDriverMonth();
 
 int flag(const QString &id, const char *column);
 // A stand-in for the archiver whose archive its test accepts, for tests

@@ -1,0 +1,318 @@
+// The record of a report run, its output on a removable medium: a run killed
+// while it writes its files (before they take their names) leaves them under
+// temporary names on the medium, and a start without the medium (its mount
+// folder empty, or another medium in its place) must neither take the run's
+// record for done nor touch the other medium; once the medium is back the
+// next start removes the run's temporary files and marks from it, whatever
+// the institution's code in the files' names.
+#include "../fundreport/reportfixture.h"
+
+#include "app/startup.h"
+#include "data/database.h"
+#include "fundreport/runrecord.h"
+#include "platform/dialogs.h"
+#include "platform/fileerrors.h"
+#include "tests/support/killpoint.h"
+#include "tests/support/peers.h"
+#include "tests/support/removablemedium.h"
+#include "tests/support/workfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using lum::data::DbFile;
+using lum::test::ChildRun;
+using lum::test::RemovableMedium;
+using lum::test::runUnderKillPoint;
+
+namespace {
+
+const QString kDriver = QStringLiteral(REPORT_DRIVER);
+
+// What only a run under way has: temporary files, kept earlier files,
+// journals, records of runs and their marks.
+QStringList leftovers(const QString &folder, bool packingFolders = false)
+{
+    QStringList left;
+    for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (name.contains(QStringLiteral(".lumaren-"))
+            && (packingFolders || !name.startsWith(QStringLiteral(".lumaren-pack-"))))
+            left << name;
+    return left;
+}
+
+QStringList allFiles(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The next start of the program, as far as it concerns the report files:
+// what it tells.
+QStringList startIn(const QString &work)
+{
+    lum::data::setWorkingFolder(work);
+    lum::ui::Script script;
+    lum::app::startUpSteps().beforeWindow();
+    lum::data::closeAll();
+    return script.texts();
+}
+
+// The points of a run outside its sets' names (before a set's journal is
+// written or after it is removed) that write, flush, close or name a file of
+// the run's own: its record, its marks, its files under their temporary
+// names.
+QList<qint64> pointsOutsideSets(const ChildRun &run)
+{
+    static const QRegularExpression line(QStringLiteral("^(\\d+) (\\w+) (.*)$"));
+    static const QRegularExpression journal(QStringLiteral("/\\.lumaren-set-[A-Za-z0-9]{6}$"));
+    QList<std::pair<qint64, QString>> calls;
+    for (const QString &l : run.writes + run.names)
+        if (const QRegularExpressionMatch m = line.match(l); m.hasMatch())
+            calls.append({m.captured(1).toLongLong(), m.captured(2) + u' ' + m.captured(3)});
+    std::sort(calls.begin(), calls.end());
+    QList<qint64> points;
+    bool inSet = false;
+    for (const auto &[n, call] : calls) {
+        if (journal.match(call).hasMatch()) {
+            inSet = !call.startsWith(QStringLiteral("unlink "));
+            continue;
+        }
+        if (!inSet && call.contains(QStringLiteral(".lumaren-")) && (points.isEmpty() || points.last() != n))
+            points << n;
+    }
+    return points;
+}
+
+// Empties the folder and writes an earlier run's files into it.
+bool refill(const QString &folder, const QStringList &names)
+{
+    for (const QString &name : allFiles(folder))
+        if (!QFile::remove(QDir(folder).filePath(name)))
+            return false;
+    for (const QString &name : names) {
+        QFile f(QDir(folder).filePath(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write("earlier " + name.toLatin1() + "\r\n") <= 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class TestReportRecords : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_prepared, m_root;
+    std::unique_ptr<RemovableMedium> m_medium, m_other;
+
+    QString workFolder(const QString &name)
+    {
+        const QString work = m_root.filePath(name);
+        QDir(work).removeRecursively();
+        QDir().mkpath(work);
+        for (const QString &file : QDir(m_prepared.path()).entryList(QDir::Files))
+            QFile::copy(QDir(m_prepared.path()).filePath(file), QDir(work).filePath(file));
+        return work;
+    }
+
+    // The medium taken out, another put in its place or the mount folder
+    // left empty; a start; the medium back in place; a start. What the
+    // starts told, which must be nothing.
+    QStringList startsWithoutAndWithTheMedium(const QString &work, bool anotherMedium)
+    {
+        QStringList told;
+        if (!m_medium->unmount() || (anotherMedium && !m_other->mount()))
+            return {QStringLiteral("the media could not be changed")};
+        if (!allFiles(m_medium->folder()).isEmpty())
+            return {QStringLiteral("something was written in place of the medium")};
+        told += startIn(work);
+        if (!allFiles(m_medium->folder()).isEmpty())
+            told << QStringLiteral("the start wrote in place of the medium: ") + allFiles(m_medium->folder()).join(u' ');
+        if ((anotherMedium && !m_other->unmount()) || !m_medium->mount())
+            return {QStringLiteral("the media could not be changed back")};
+        return told + startIn(work);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        REQUIRE_PEER(RemovableMedium::available(RemovableMedium::Fat),
+                     "FUSE with fusefat and dosfstools is installed by scripts/install-deps.sh");
+        m_medium = std::make_unique<RemovableMedium>(RemovableMedium::Fat, m_root.filePath(QStringLiteral("stick.img")),
+                                                     m_root.filePath(QStringLiteral("media/stick")));
+        QVERIFY(m_medium->ok());
+        // Another medium, at the same mount folder while the first is out.
+        QVERIFY(m_medium->unmount());
+        m_other = std::make_unique<RemovableMedium>(RemovableMedium::Fat, m_root.filePath(QStringLiteral("other.img")),
+                                                    m_medium->folder());
+        QVERIFY(m_other->ok());
+        QVERIFY(m_other->unmount());
+        QVERIFY(m_medium->mount());
+
+        lum::test::WorkFolder folder;
+        lum::test::reports::insertDriverMonth();
+        lum::data::closeAll();
+        for (const QString &name : QDir(folder.path()).entryList(QDir::Files))
+            QVERIFY(QFile::copy(folder.file(name), QDir(m_prepared.path()).filePath(name)));
+    }
+
+    void cleanupTestCase()
+    {
+        m_other.reset();
+        m_medium.reset();
+    }
+
+    // Killed at every point outside the names of its sets, the medium out at
+    // the next start: back in, the start after leaves nothing of the run on
+    // it, nor in the working folder, and never wrote on the other medium.
+    void killedRunWaitsForItsMedium_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("outNames");
+        QTest::addColumn<bool>("anotherMedium");
+        const QStringList regular{QStringLiteral("kuldo.txt"), QStringLiteral("lum1201.arj")};
+        const QStringList weekly{QStringLiteral("KULDOTPF.txt"), QStringLiteral("KULDOTPK.txt"),
+                                 QStringLiteral("k0121001.007")};
+        QTest::newRow("regular report, mount folder empty") << "regular" << regular << false;
+        QTest::newRow("regular report, another medium") << "regular" << regular << true;
+        QTest::newRow("EU report, another medium") << "eu" << QStringList{QStringLiteral("LUM1201.INT")} << true;
+        QTest::newRow("weekly sick-pay report, mount folder empty") << "weekly" << weekly << false;
+    }
+    void killedRunWaitsForItsMedium()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, outNames);
+        QFETCH(bool, anotherMedium);
+        const QString out = m_medium->folder();
+        QVERIFY(refill(out, outNames));
+        const ChildRun run = runUnderKillPoint(kDriver, {kind, workFolder(QStringLiteral("whole")), out});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        QVERIFY2(leftovers(out).isEmpty(), qPrintable(leftovers(out).join(u' ')));
+        const QList<qint64> points = pointsOutsideSets(run);
+        QVERIFY2(points.size() > 3, qPrintable(run.writes.join(u'\n')));
+
+        int temporariesOnMedium = 0;
+        for (const qint64 n : points) {
+            const QString where = QStringLiteral("kill point %1 of %2").arg(n).arg(run.points);
+            const QString w = workFolder(QStringLiteral("kill-%1").arg(n));
+            QVERIFY2(refill(out, outNames), qPrintable(where));
+            QVERIFY2(runUnderKillPoint(kDriver, {kind, w, out}, {n}).killed, qPrintable(where));
+            for (const QString &left : leftovers(out))
+                temporariesOnMedium += left.contains(QStringLiteral(".lumaren-tmp-")) ? 1 : 0;
+            // Nothing told but, after the names, a packed report delivered
+            // without its flags.
+            const QStringList told = startsWithoutAndWithTheMedium(w, anotherMedium);
+            const QStringList unflagged{lum::fundreport::kDeliveredUnflaggedAtStart.arg(QStringLiteral("lum1201.arj"),
+                                                                                       out + u'/')};
+            QVERIFY2(told.isEmpty() || (kind == u"regular" && told == unflagged),
+                     qPrintable(where + u' ' + told.join(u'|')));
+            QVERIFY2(leftovers(w).isEmpty(), qPrintable(where + u' ' + leftovers(w).join(u' ')));
+            // Nothing of the run on the medium; but the run's mark where it
+            // was killed just after making it or as it ended (no file of it
+            // had a temporary name then), which the next run there removes.
+            const QStringList left = leftovers(out);
+            QVERIFY2(left.isEmpty() || (left.size() == 1 && left[0].startsWith(QStringLiteral(".lumaren-run."))),
+                     qPrintable(where + u' ' + left.join(u' ')));
+            if (!left.isEmpty()) {
+                // (The EU report, which a month's flags never leave without data.)
+                QVERIFY2(runUnderKillPoint(kDriver, {QStringLiteral("eu"), w, out}).exitCode == 0, qPrintable(where));
+                QVERIFY2(leftovers(out).isEmpty(), qPrintable(where + u' ' + leftovers(out).join(u' ')));
+            }
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QVERIFY(temporariesOnMedium > 0);
+        if (anotherMedium) {
+            QVERIFY(m_medium->unmount() && m_other->mount());
+            const QStringList onOther = allFiles(m_other->folder());
+            QVERIFY(m_other->unmount() && m_medium->mount());
+            QVERIFY2(onOther.isEmpty(), qPrintable(onOther.join(u' ')));
+        }
+    }
+
+    // The institution window takes any four characters as the code that
+    // names the report files: a run killed with its files under temporary
+    // names (a child process that ends without its record's end) is
+    // cleaned up after just the same, on the medium too.
+    void killedRunOfACodeWithALetter_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("workNames");
+        QTest::addColumn<QStringList>("outNames");
+        QTest::newRow("regular report")
+            << int(lum::fundreport::RunKind::Regular)
+            << QStringList{QStringLiteral("lum12A1.amb"), QStringLiteral("kuldo.txt"), QStringLiteral("lum12A1.arj")}
+            << QStringList{QStringLiteral("kuldo.txt"), QStringLiteral("lum12A1.arj")};
+        QTest::newRow("correction report")
+            << int(lum::fundreport::RunKind::Correction)
+            << QStringList{QStringLiteral("lumX-_7.amk"), QStringLiteral("kuldo2.txt"), QStringLiteral("lumX-_7.arj")}
+            << QStringList{QStringLiteral("kuldo2.txt"), QStringLiteral("lumX-_7.arj")};
+        QTest::newRow("EU report") << int(lum::fundreport::RunKind::Eu) << QStringList{QStringLiteral("LUMAB12.INT")}
+                                   << QStringList{QStringLiteral("LUMAB12.INT")};
+    }
+    void killedRunOfACodeWithALetter()
+    {
+        QFETCH(int, kind);
+        QFETCH(QStringList, workNames);
+        QFETCH(QStringList, outNames);
+        const QString w = workFolder(QStringLiteral("letter"));
+        const QString out = m_medium->folder();
+        QVERIFY(refill(out, {}));
+        QStringList paths, temporaries;
+        for (const auto &[folder, names] : {std::pair{w, workNames}, std::pair{out, outNames}})
+            for (const QString &name : names) {
+                paths << QDir(folder).filePath(name);
+                temporaries << QDir(folder).filePath(name + QStringLiteral(".lumaren-tmp-Ab12Cd"));
+            }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            lum::data::setWorkingFolder(w);
+            new lum::fundreport::RunRecord(lum::fundreport::RunKind(kind), paths); // never ended: the run is killed
+            for (const QString &path : temporaries) {
+                QFile f(path);
+                if (!f.open(QIODevice::WriteOnly) || f.write("part of a report") <= 0)
+                    ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        for (const QString &path : temporaries)
+            QVERIFY2(QFile::exists(path), qPrintable(path));
+
+        const QStringList told = startsWithoutAndWithTheMedium(w, false);
+        QVERIFY2(told.isEmpty(), qPrintable(told.join(u'|')));
+        QVERIFY2(leftovers(out).isEmpty(), qPrintable(leftovers(out).join(u' ')));
+        QVERIFY2(leftovers(w, true).isEmpty(), qPrintable(leftovers(w, true).join(u' ')));
+    }
+
+    // A FAT medium with no room left, its file system refusing the report's
+    // write as if for a permission: the failure says the disk is full, and
+    // nothing of the run is left on it.
+    void fullMediumIsToldAsAFullDisk()
+    {
+        const QString out = m_medium->folder();
+        QVERIFY(refill(out, {QStringLiteral("kuldo.txt"), QStringLiteral("lum1201.arj")}));
+        {
+            QFile filler(QDir(out).filePath(QStringLiteral("filler")));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(1 << 16, 'f');
+            while (filler.write(block) == block.size()) {}
+        }
+        const ChildRun run = runUnderKillPoint(kDriver, {QStringLiteral("regular"), workFolder(QStringLiteral("full")), out});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.output.trimmed(), QStringLiteral("Hiba történt az adatkiírás során!61\n") + lum::err::kDiskFullText);
+        QVERIFY2(leftovers(out).isEmpty(), qPrintable(leftovers(out).join(u' ')));
+        QVERIFY(QFile::remove(QDir(out).filePath(QStringLiteral("filler"))));
+    }
+};
+
+QTEST_MAIN(TestReportRecords)
+#include "tst_report_records.moc"
