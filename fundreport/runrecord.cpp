@@ -7,9 +7,11 @@
 #include "platform/replaceset.h"
 #include "platform/sha256.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <cerrno>
@@ -36,6 +38,10 @@ constexpr char kEndedSuffix[] = ".ended";
 // A record still waiting for its folder when a run of its kind begins: kept
 // aside under this name and the record's id, for the clean-up.
 constexpr char kAsideInfix[] = ".waiting-";
+// The marks of a run whose medium was out when they were to go (the run
+// ended, or was killed around the making of its marks): kept under this name
+// and the record's id until the medium is back.
+constexpr char kMarksInfix[] = ".marks-";
 
 QString recordName(RunKind kind)
 {
@@ -73,6 +79,12 @@ struct Parsed {
     QByteArray id; // the id of the run's marks; empty for a record without marks
     bool delivery = false;
     QByteArray deliveryLines; // as written, for a record written again
+    // How the run found its files in its other folders: path -> "size mtime"
+    // ("-1 0" for a file that was not there), and those lines as written.
+    QHash<QString, QByteArray> seen;
+    QByteArray seenLines;
+    // Of a record of marks only: what is known of its marks (MarksState).
+    QByteArray marks;
     QString outputFolder;
     QStringList archives;
     qint64 size = -1;
@@ -81,9 +93,30 @@ struct Parsed {
     QList<qint64> sheetRows;
 };
 
+QByteArray stateOf(const QFileInfo &info)
+{
+    return info.exists() ? QByteArray::number(info.size()) + ' ' + QByteArray::number(info.lastModified().toMSecsSinceEpoch())
+                         : QByteArrayLiteral("-1 0");
+}
+
 QByteArray line(const char *key, const QString &value)
 {
     return QByteArray(key) + ' ' + value.toUtf8().toPercentEncoding() + '\n';
+}
+
+// How the files were in the folders the run marks before it wrote there: a
+// folder found later without the run's mark but with its files as they were
+// is the medium the run never marked, not another one at its path.
+QByteArray seenText(const QStringList &paths, const QStringList &folders)
+{
+    QByteArray text;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (!folders.contains(info.absolutePath()))
+            continue;
+        text += "seen " + info.absoluteFilePath().toUtf8().toPercentEncoding() + ' ' + stateOf(info) + '\n';
+    }
+    return text;
 }
 
 QByteArray deliveryText(const Delivery *delivery)
@@ -145,6 +178,12 @@ std::optional<Parsed> readRecord(const QString &path)
             p.size = value.toLongLong();
         } else if (key == "sha256") {
             p.checksum = value;
+        } else if (key == "marks") {
+            p.marks = value;
+        } else if (key == "seen") {
+            const qsizetype at = value.indexOf(' ');
+            p.seen.insert(QString::fromUtf8(QByteArray::fromPercentEncoding(value.left(at))), value.mid(at + 1));
+            p.seenLines += l + '\n';
         } else if (key == "flags") {
             const QList<QByteArray> words = value.split(' ');
             p.kind = words.value(0) == "correction" ? ReportKind::Correction : ReportKind::Regular;
@@ -225,6 +264,26 @@ void removeMarks(const QStringList &marks)
         ::unlink(QFile::encodeName(mark).constData());
 }
 
+// Whether the folder looks like the mount folder of a medium taken out: not
+// there, or empty. A mark that was to go from such a folder may still be on
+// the medium.
+bool looksTakenOut(const QString &folder)
+{
+    const QDir dir(folder);
+    return !dir.exists() || dir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// Removes the marks; those whose folder looks like a medium taken out are
+// returned, to wait for it.
+QStringList removeMarksOrWait(const QStringList &marks)
+{
+    QStringList waiting;
+    for (const QString &mark : marks)
+        if (::unlink(QFile::encodeName(mark).constData()) != 0 && looksTakenOut(QFileInfo(mark).absolutePath()))
+            waiting << mark;
+    return waiting;
+}
+
 void syncFolder(const QString &folder)
 {
     const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -244,13 +303,18 @@ QString asideFilter(RunKind kind)
     return recordName(kind) + QLatin1String(kAsideInfix) + QString(kIdChars, u'?');
 }
 
+QString marksFilter(RunKind kind)
+{
+    return recordName(kind) + QLatin1String(kMarksInfix) + QString(kIdChars, u'?');
+}
+
 // The ids of the records in the working folder whose runs may have files
 // under temporary names: their marks stay.
 QByteArrayList recordIds(const QDir &work)
 {
     QStringList names;
     for (const RunKind kind : kKinds)
-        names << recordName(kind) << asideFilter(kind);
+        names << recordName(kind) << asideFilter(kind) << marksFilter(kind);
     QByteArrayList ids;
     for (const QString &name : work.entryList(names, QDir::Files | QDir::Hidden | QDir::System))
         if (const std::optional<Parsed> p = readRecord(work.filePath(name)); p && !p->id.isEmpty())
@@ -291,10 +355,72 @@ bool makeMark(const QString &path, const QByteArray &owner)
     return true;
 }
 
+// Keeps a record of the marks that wait for their medium, so the clean-up
+// removes them once the medium is back (markedOnly): the files it names are
+// those of the marks' folders, none of them under a temporary name (the run
+// gave none there, or it ended). Nothing is kept when it cannot be written.
+// What is known of the marks of a record of marks only: made and perhaps
+// removed since (the run ended), made and still there (a medium pulled out
+// during the run), or perhaps never made (killed around their making).
+constexpr char kMarksEnding[] = "ending", kMarksMade[] = "made", kMarksMaybe[] = "maybe";
+
+void keepMarksFor(RunKind kind, const QString &workingFolder, const QByteArray &id, const QStringList &files,
+                  const char *state, const QByteArray &seenLines, const QStringList &waitingMarks)
+{
+    QStringList waiting;
+    for (const QString &file : files)
+        if (waitingMarks.contains(markPath(QFileInfo(file).absolutePath(), id)))
+            waiting << file;
+    if (!waiting.isEmpty())
+        files::replaceFile(QDir(workingFolder).filePath(recordName(kind) + QLatin1String(kMarksInfix) + QLatin1String(id)),
+                           recordText(waiting, id, "marks " + QByteArray(state) + '\n' + seenLines));
+}
+
+// The clean-up after a record of marks only: a mark goes where it is. A
+// folder without it that looks like a medium taken out keeps the record
+// waiting, silently. One with files lets the record go where the mark was
+// made (the run ended and may have removed it; a medium pulled out during
+// the run may have lost it: the medium back without it cannot be told from
+// another one) or was never made (the files there as the run found them),
+// and keeps it waiting otherwise (another medium in its place).
+void removeWaitingMarks(const QString &path)
+{
+    const std::optional<Parsed> p = readRecord(path);
+    if (!p || p->id.isEmpty()) {
+        QFile::remove(path);
+        return;
+    }
+    QStringList waiting;
+    for (const QString &file : p->files) {
+        const QString folder = QFileInfo(file).absolutePath();
+        const QByteArray mark = QFile::encodeName(markPath(folder, p->id));
+        if (::unlink(mark.constData()) == 0 || errno != ENOENT)
+            continue;
+        if (looksTakenOut(folder)) {
+            waiting << file;
+            continue;
+        }
+        bool gone = p->marks != kMarksMaybe;
+        if (!gone) {
+            gone = true;
+            for (const QString &other : p->files)
+                if (QFileInfo(other).absolutePath() == folder)
+                    gone = gone && p->seen.contains(other) && p->seen.value(other) == stateOf(QFileInfo(other));
+        }
+        if (!gone)
+            waiting << file;
+    }
+    if (waiting.isEmpty())
+        QFile::remove(path);
+    else if (waiting.size() != p->files.size())
+        files::replaceFile(path, recordText(waiting, p->id, {}));
+}
+
 // A record whose run gave none of its files a temporary name any more (it
 // ended, or was killed before the record had its name): only its marks are
-// left to go, where their folders are; then the record.
-void removeEndedRecord(const QString &path, const QString &workingFolder)
+// left to go, where their folders are, a mark whose medium is out waiting
+// for it aside; then the record.
+void removeEndedRecord(RunKind kind, const QString &path, const QString &workingFolder, bool ended)
 {
     // A record written again at a clean-up (killed before its name) has the
     // id of the record it was to replace, which still waits for its marks.
@@ -303,7 +429,8 @@ void removeEndedRecord(const QString &path, const QString &workingFolder)
         QStringList marks;
         for (const QString &folder : markedFolders(p->files, workingFolder))
             marks << markPath(folder, p->id);
-        removeMarks(marks);
+        keepMarksFor(kind, workingFolder, p->id, p->files, ended ? kMarksEnding : kMarksMaybe, p->seenLines,
+                     removeMarksOrWait(marks));
     }
     QFile::remove(path);
 }
@@ -394,7 +521,7 @@ bool flagsStored(const Parsed &p)
 
 } // namespace
 
-RunRecord::RunRecord(RunKind kind, const QStringList &paths, const Delivery *delivery)
+RunRecord::RunRecord(RunKind kind, const QStringList &paths, const Delivery *delivery) : m_kind(kind), m_files(paths)
 {
     const QString workingFolder = lum::data::workingFolder();
     const QDir work(workingFolder);
@@ -407,7 +534,8 @@ RunRecord::RunRecord(RunKind kind, const QStringList &paths, const Delivery *del
     const QByteArray id = folders.isEmpty() ? QByteArray() : newId();
     {
         files::Replacement record(path);
-        const QByteArray text = recordText(paths, id, deliveryText(delivery));
+        m_seen = seenText(paths, folders);
+        const QByteArray text = recordText(paths, id, m_seen + deliveryText(delivery));
         record.write(text.constData(), text.size());
         if (!record.finish().ok())
             return;
@@ -430,6 +558,7 @@ RunRecord::RunRecord(RunKind kind, const QStringList &paths, const Delivery *del
         }
         if (marked && record.commit().ok()) {
             m_path = path;
+            m_id = id;
             return;
         }
         removeMarks(m_marks);
@@ -454,7 +583,9 @@ RunRecord::~RunRecord()
         removeMarks(m_marks);
         return;
     }
-    removeMarks(m_marks);
+    // A medium pulled out during the run keeps its mark: the record of it
+    // waits aside for the medium, as a killed run's does.
+    keepMarksFor(m_kind, lum::data::workingFolder(), m_id, m_files, kMarksMade, m_seen, removeMarksOrWait(m_marks));
     QFile::remove(ended);
 }
 
@@ -468,12 +599,14 @@ void removeKilledRunFiles(const QString &workingFolder)
         // A record ended, or killed while it was written or before it had
         // its name.
         if (QFileInfo::exists(record + QLatin1String(kEndedSuffix)))
-            removeEndedRecord(record + QLatin1String(kEndedSuffix), workingFolder);
+            removeEndedRecord(kind, record + QLatin1String(kEndedSuffix), workingFolder, true);
         const QString temporaries = QFileInfo(files::temporaryPrefix(record)).fileName() + QStringLiteral("??????");
         for (const QString &name : work.entryList({temporaries}, files))
-            removeEndedRecord(work.absoluteFilePath(name), workingFolder);
+            removeEndedRecord(kind, work.absoluteFilePath(name), workingFolder, false);
         for (const QString &name : work.entryList({asideFilter(kind)}, files))
             cleanUpAfter(work.absoluteFilePath(name), workingFolder, journals, true);
+        for (const QString &name : work.entryList({marksFilter(kind)}, files))
+            removeWaitingMarks(work.absoluteFilePath(name));
         if (QFileInfo::exists(record))
             cleanUpAfter(record, workingFolder, journals, false);
     }

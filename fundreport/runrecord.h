@@ -60,6 +60,10 @@ public:
 private:
     QString m_path;
     QStringList m_marks; // the marks made in the run's other folders
+    RunKind m_kind;
+    QByteArray m_id;     // the marks' id
+    QStringList m_files; // the run's files, as the record names them
+    QByteArray m_seen;   // how the run found them in its other folders
 };
 
 // Removes the temporary files of the report files that the records of killed

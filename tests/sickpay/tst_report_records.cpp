@@ -71,7 +71,7 @@ QStringList startIn(const QString &work)
 QList<qint64> pointsOutsideSets(const ChildRun &run)
 {
     static const QRegularExpression line(QStringLiteral("^(\\d+) (\\w+) (.*)$"));
-    static const QRegularExpression journal(QStringLiteral("/\\.lumaren-set-[A-Za-z0-9]{6}$"));
+    static const QRegularExpression journal(QStringLiteral("/\\.lumaren-(set|journal)-[A-Za-z0-9]{6}$"));
     QList<std::pair<qint64, QString>> calls;
     for (const QString &l : run.writes + run.names)
         if (const QRegularExpressionMatch m = line.match(l); m.hasMatch())
