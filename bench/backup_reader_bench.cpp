@@ -165,8 +165,9 @@ int main(int argc, char **argv)
     }
     std::printf("daily backup of a year of %d sheets, %d runs each, load %s\n", sheets, runs,
                 qPrintable(lum::bench::load()));
-    std::printf("  nothing held:                           %s ms, peak %s MB (%s)\n", qPrintable(lum::bench::spread(alone.ms)),
-                qPrintable(lum::bench::spread(alone.megabytes, 1)), qPrintable(outcomes(alone.outcomes)));
+    std::printf("  nothing held:                           %s ms, peak %s MB (%s)\n",
+                qPrintable(lum::bench::spread(alone.ms)), qPrintable(lum::bench::spread(alone.megabytes, 1)),
+                qPrintable(outcomes(alone.outcomes)));
     const auto besideReader = [&](const char *title, const Figures &f) {
         std::printf("  %s %s ms, peak %s MB (%s)\n", title, qPrintable(lum::bench::spread(f.ms)),
                     qPrintable(lum::bench::spread(f.megabytes, 1)), qPrintable(outcomes(f.outcomes)));

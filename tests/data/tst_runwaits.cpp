@@ -158,8 +158,7 @@ private slots:
         QTest::addColumn<bool>("beside");
         QTest::newRow("another program writing") << int(LockingProcess::Reserved) << false;
         QTest::newRow("another program holding the file") << int(LockingProcess::Exclusive) << false;
-        QTest::newRow("another program writing, the unit beside the window") << int(LockingProcess::Reserved)
-                                                                               << true;
+        QTest::newRow("another program writing, the unit beside the window") << int(LockingProcess::Reserved) << true;
     }
     void lastingHoldWithSlowLockCallsIsToldAfterOneWait()
     {

@@ -26,9 +26,9 @@ public:
         if (!m_vfs || m_vfs->iVersion < 3 || !m_vfs->xSetSystemCall || !m_vfs->xGetSystemCall)
             return;
         s_fcntl = reinterpret_cast<Fcntl>(m_vfs->xGetSystemCall(m_vfs, "fcntl"));
-        m_set = s_fcntl
-                && m_vfs->xSetSystemCall(m_vfs, "fcntl", reinterpret_cast<sqlite3_syscall_ptr>(&slowFcntl))
-                       == SQLITE_OK;
+        m_set =
+            s_fcntl
+            && m_vfs->xSetSystemCall(m_vfs, "fcntl", reinterpret_cast<sqlite3_syscall_ptr>(&slowFcntl)) == SQLITE_OK;
     }
     ~SlowLockCalls()
     {
