@@ -5,7 +5,9 @@
 // program runs it: one wait for the run, the connection pumping) and the
 // time until the run ends, the backup delivered without the reader, told as
 // the file in use beside it: one busy time-out and what the run did before
-// its export met the reader.
+// its export met the reader. Beside the reader twice: with osszedata.mdb
+// holding the previous backup (a year, as it does after the first day) and
+// with it empty (the first backup of a folder).
 // Run by hand: backup_reader_bench [sheets] [runs].
 #include "bench/benchdata.h"
 #include "bench/runfigures.h"
@@ -92,6 +94,15 @@ struct Figures {
     QList<int> outcomes;
 };
 
+// The exchange file of the folder replaced by another (a copy of its empty
+// or its filled state).
+bool replaceExchangeFile(const QString &folder, const QString &with)
+{
+    const QString target = QDir(folder).filePath(ex::kExchangeFileName);
+    QFile::remove(target);
+    return QFile::copy(with, target);
+}
+
 void runChild(const QString &folder, bool reader, Figures &into)
 {
     QProcess child;
@@ -131,25 +142,40 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     lum::bench::createBackupYear(dir.path(), sheets);
     lum::data::closeAll();
+    const QString exchangeFile = QDir(dir.path()).filePath(ex::kExchangeFileName);
+    QTemporaryDir keep;
+    const QString empty = keep.filePath(QStringLiteral("empty.mdb"));
+    const QString filled = keep.filePath(QStringLiteral("filled.mdb"));
+    QFile::copy(exchangeFile, empty);
 
     // A first run warms the page cache and fills osszedata.mdb, as a
     // working folder's earlier backups have.
-    Figures alone, reader;
+    Figures alone, reader, readerOfEmpty;
     runChild(dir.path(), false, alone);
     alone = {};
+    QFile::copy(exchangeFile, filled);
     for (int i = 0; i < runs; ++i) {
         runChild(dir.path(), false, alone);
         runChild(dir.path(), true, reader);
+        if (!replaceExchangeFile(dir.path(), empty))
+            std::printf("  the empty exchange file could not be put in place\n");
+        runChild(dir.path(), true, readerOfEmpty);
+        if (!replaceExchangeFile(dir.path(), filled))
+            std::printf("  the filled exchange file could not be put back\n");
     }
     std::printf("daily backup of a year of %d sheets, %d runs each, load %s\n", sheets, runs,
                 qPrintable(lum::bench::load()));
-    std::printf("  nothing held:          %s ms, peak %s MB (%s)\n", qPrintable(lum::bench::spread(alone.ms)),
-                qPrintable(lum::bench::spread(alone.megabytes, 1)), qPrintable(outcomes(alone.outcomes)));
-    std::printf("  beside a reader:       %s ms, peak %s MB (%s)\n", qPrintable(lum::bench::spread(reader.ms)),
-                qPrintable(lum::bench::spread(reader.megabytes, 1)), qPrintable(outcomes(reader.outcomes)));
-    std::printf("  peak beside the reader / nothing held: %.2f\n",
-                lum::bench::median(reader.megabytes) / lum::bench::median(alone.megabytes));
-    std::printf("  told after one busy time-out (%d ms) plus %.0f ms of work before it\n", lum::data::kBusyTimeoutMs,
-                lum::bench::median(reader.ms) - lum::data::kBusyTimeoutMs);
+    std::printf("  nothing held:                           %s ms, peak %s MB (%s)\n",
+                qPrintable(lum::bench::spread(alone.ms)), qPrintable(lum::bench::spread(alone.megabytes, 1)),
+                qPrintable(outcomes(alone.outcomes)));
+    const auto besideReader = [&](const char *title, const Figures &f) {
+        std::printf("  %s %s ms, peak %s MB (%s)\n", title, qPrintable(lum::bench::spread(f.ms)),
+                    qPrintable(lum::bench::spread(f.megabytes, 1)), qPrintable(outcomes(f.outcomes)));
+        std::printf("    peak / nothing held: %.2f; told after one busy time-out (%d ms) plus %.0f ms of work\n",
+                    lum::bench::median(f.megabytes) / lum::bench::median(alone.megabytes), lum::data::kBusyTimeoutMs,
+                    lum::bench::median(f.ms) - lum::data::kBusyTimeoutMs);
+    };
+    besideReader("beside a reader of the previous backup:", reader);
+    besideReader("beside a reader of an empty file:      ", readerOfEmpty);
     return 0;
 }

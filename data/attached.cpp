@@ -82,20 +82,24 @@ bool usesDatabase(sqlite3 *handle, sqlite3_stmt *statement, int index)
     return uses;
 }
 
-// Lets go of the statements still under way on the file attached under the
-// schema name (a query read part-way, a cached statement left unfinished):
-// the run that attached the file is over, and such a statement kept the
-// file's lock, so the file could not be detached and went on with every later
-// transaction of the connection. Nothing could read on from it anyway: a
-// statement of a detached file cannot step again. Statements of the
-// connection's other files are left as they are.
+// Lets go of the statements still under way that keep the file attached
+// under the schema name: the run that attached the file is over, and such a
+// statement kept the file's lock, so the file could not be detached and went
+// on with every later transaction of the connection. Every statement of the
+// connection's cache left unfinished (the data layer's own, whichever file
+// it reads: one of the main file left after its first row keeps the
+// connection's read transaction on every file, the attached one's too),
+// and the file's own statements under way (a query read part-way): nothing
+// could read on from a detached file anyway, as a statement of it cannot
+// step again. A query of another file that a caller reads on (not the
+// cache's) is left as it is: reset, it would begin again from its first row.
 void letGoOfStatements(sqlite3 *handle, const QString &schema)
 {
     const int index = databaseIndex(handle, schema);
     if (index < 0)
         return;
     const auto usesFile = [handle, index](sqlite3_stmt *s) { return usesDatabase(handle, s, index); };
-    finishCachedStatements(handle, usesFile);
+    finishCachedStatements(handle, [](sqlite3_stmt *) { return true; });
     // Listed first: a statement looked at is prepared on the same connection.
     std::vector<sqlite3_stmt *> underWay;
     for (sqlite3_stmt *s = sqlite3_next_stmt(handle, nullptr); s; s = sqlite3_next_stmt(handle, s))
@@ -198,6 +202,26 @@ Attached::~Attached()
     }
     qWarning("lumaren: %s stays attached until its connection lets go of it: %s", qPrintable(m_schema),
              sqlite3_errmsg(m_handle));
+}
+
+void takeWriteLocks(const QSqlDatabase &database)
+{
+    sqlite3 *h = handleOf(database);
+    if (!h)
+        throw DbError(QStringLiteral("not an SQLite connection"));
+    const QString flush = QStringLiteral("(the pages written sent to their files)");
+    refuseWhilePumping(h, flush);
+    // SQLite counts the busy handler's calls from a statement's start on,
+    // and a flush is no statement: a preparation begins the count anew, so
+    // the flush's wait is one of its own.
+    sqlite3_stmt *nothing = nullptr;
+    sqlite3_prepare_v2(h, "SELECT 1", -1, &nothing, nullptr);
+    sqlite3_finalize(nothing);
+    // On the calling thread, a few pages and a journal's sync: a wait there
+    // keeps the windows alive and shows its sign as a statement's does.
+    const int rc = sqlite3_db_cacheflush(h);
+    if (rc != SQLITE_OK)
+        throw sqliteError(rc, QString::fromUtf8(sqlite3_errstr(rc)), flush);
 }
 
 void detachLeftBehind(sqlite3 *handle) noexcept

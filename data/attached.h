@@ -35,13 +35,16 @@ public:
     Attached(const QSqlDatabase &database, const QString &schema, const QString &path, Access access);
     // Detaches the file once no other Attached of the schema on the
     // connection lives (they nest: an inner one of a run that holds the
-    // file already changes nothing). The statements of the file still under
-    // way (a query read part-way, a cached one left unfinished) are let go
-    // of first: the run is over. A file the connection cannot let go of now
-    // (its transaction still open, a statement of it letting events through,
-    // a statement of another file under way that keeps the connection's read
-    // transaction) goes at the connection's next Attached or transaction, or
-    // once it stops letting events through.
+    // file already changes nothing). The statements that keep the file are
+    // let go of first, the run being over: the file's own under way (a query
+    // read part-way) and every one of the connection's cache left unfinished,
+    // whichever file it reads (a cached query of the main file left after its
+    // first row holds the connection's read transaction, the attached
+    // file's too). A file the connection cannot let go of now (its
+    // transaction still open, a statement of it letting events through, a
+    // caller's own query of another file under way that keeps the
+    // connection's read transaction) goes at the connection's next Attached
+    // or transaction, or once it stops letting events through.
     ~Attached();
     Attached(const Attached &) = delete;
     Attached &operator=(const Attached &) = delete;
@@ -57,6 +60,20 @@ private:
     QString m_schema;
     bool m_attachedHere = false;
 };
+
+// Sends what the connection's write transaction has written so far to its
+// files now, which takes the write lock of each file written (the lock that
+// shuts out every other program's read). SQLite takes that lock only when a
+// transaction's pages first go to the file (a cache that spills, the
+// commit), so a long write beside another program's read of the file meets
+// the read only then, after seconds of work kept in memory. Called right
+// after a unit's first small write to a file that the run alone writes (the
+// exchange file), the read is met at once, waited for as every statement
+// waits (one run's one wait), and a hold that lasts fails here (70) with
+// nothing else done; from then on no other program reads the file until the
+// unit ends. (The file's header page, which the transaction keeps in hand,
+// is not sent: a write to the header alone takes no lock here.)
+void takeWriteLocks(const QSqlDatabase &database);
 
 // What is left on a connection: an open transaction, a statement not run to
 // its end nor reset (its text), a pump, a file attached (its schema name); one

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <sqlite3.h>
 #include <unordered_map>
+#include <utility>
 
 namespace lum::data {
 
@@ -95,12 +96,44 @@ void asPumping(sqlite3 *handle, const std::function<void()> &events)
     events();
 }
 
+// SQLite's calls of the progress handlers on this thread: the instructions
+// the statements running here have gone through.
+thread_local qint64 t_progressCalls = 0;
+// Statements run beside the thread of the windows while it waited for no
+// lock (NoLockWaits) wait for none either.
+thread_local bool t_besideWithoutWaits = false;
+
+// How far a connection has got, as far as its busy handler can see: the
+// instructions run on the thread (its statement's, while it steps), the
+// transaction each of its files is in, and the pages it has written to them.
+// While SQLite tries one lock again none of these moves; each moves only once
+// a lock the statement needed was taken and the statement went on: its
+// instructions ran, a file's read or write transaction began, or the pages
+// that needed a file's exclusive lock were written.
+struct Headway {
+    qint64 instructions = 0;
+    quint64 transactions = 0;
+    int pagesWritten = 0;
+    bool operator==(const Headway &) const = default;
+};
+
+Headway headwayOf(sqlite3 *handle)
+{
+    Headway h;
+    h.instructions = t_progressCalls;
+    for (int i = 0; const char *schema = sqlite3_db_name(handle, i); ++i)
+        h.transactions = h.transactions * 3 + sqlite3_txn_state(handle, schema);
+    int highest = 0;
+    sqlite3_db_status(handle, SQLITE_DBSTATUS_CACHE_WRITE, &h.pagesWritten, &highest, 0);
+    return h;
+}
+
 // One connection's wait for another program's lock.
 struct LockWait {
     sqlite3 *handle = nullptr;
     std::atomic<int> timeoutMs = kBusyTimeoutMs;
     QElapsedTimer since;               // from the wait's first try
-    QElapsedTimer lastRetry;           // when the handler last let SQLite try again
+    Headway atRetry;                   // how far the connection had got when SQLite last tried again
     std::atomic<bool> refused = false; // a run's write statement was refused the lock for good
 };
 
@@ -149,12 +182,6 @@ std::atomic<bool> g_runStoppedForLock = false;
 // progress call looks nothing up.
 std::atomic<int> g_refusedConnections = 0;
 constexpr int kSignOffAfterMs = 60;
-
-// Inside one step of a statement SQLite goes on counting its calls of the
-// busy handler: a call that comes later than this after the handler let
-// SQLite try again is a new wait (the lock was taken in between, and the
-// statement went on until it met a lock again). SQLite tries again at once.
-constexpr qint64 kNewWaitAfterMs = 50;
 
 void markRefused(LockWait &wait)
 {
@@ -225,15 +252,19 @@ int onBusy(void *arg, int count)
 {
     auto *wait = static_cast<LockWait *>(arg);
     const bool windows = onWindowThread();
-    if (windows && g_noLockWaits > 0)
+    if (windows ? g_noLockWaits > 0 : t_besideWithoutWaits)
         return 0;
     // Inside a run (OneLockWait) each wait has the time-out from its own
     // first try: a wait that ends with the lock taken leaves the run's wait
     // whole, and waits of the run's threads at the same moment run side by
     // side. The first that gives up spends the run's wait: from then on no
-    // statement waits.
+    // statement waits. SQLite counts the calls of one step on, past a lock
+    // taken: a call after the statement got further than at the last try
+    // (headwayOf) is a new wait. However long a try takes (each lock call a
+    // round trip to a file server), a wait that never gets the lock ends
+    // its time-out after its first try.
     const bool inRun = g_oneLockWait.load(std::memory_order_relaxed) > 0;
-    if (count == 0 || (inRun && wait->lastRetry.isValid() && wait->lastRetry.elapsed() > kNewWaitAfterMs))
+    if (count == 0 || (inRun && headwayOf(wait->handle) != wait->atRetry))
         wait->since.start();
     const auto left = [wait] { return wait->timeoutMs.load(std::memory_order_relaxed) - wait->since.elapsed(); };
     const auto giveUp = [&] {
@@ -246,7 +277,7 @@ int onBusy(void *arg, int count)
     if ((inRun && g_runWaitSpent.load()) || left() <= 0)
         return giveUp();
     const auto retry = [wait] {
-        wait->lastRetry.start();
+        wait->atRetry = headwayOf(wait->handle);
         return 1;
     };
     if (!windows) {
@@ -301,6 +332,7 @@ bool stopsForRefusedLock(sqlite3 *handle)
 // The progress handler of a connection without a pump.
 int onPlainProgress(void *handle)
 {
+    ++t_progressCalls;
     return stopsForRefusedLock(static_cast<sqlite3 *>(handle)) ? 1 : 0;
 }
 
@@ -419,15 +451,24 @@ void ProgressPump::beside(const std::function<void()> &work)
 {
     m_beside.store(true);
     const auto back = qScopeGuard([this] { m_beside.store(false); });
+    // The work is the window thread's statement: it waits for another
+    // program's lock as a statement of that thread would.
+    const bool withoutWaits = g_noLockWaits > 0;
     // Short slices: the pump's function decides how often events run.
     process::runBeside(
-        work, [this] { pumpIfDue(); }, 5);
+        [&work, withoutWaits] {
+            const bool before = std::exchange(t_besideWithoutWaits, withoutWaits);
+            const auto restore = qScopeGuard([before] { t_besideWithoutWaits = before; });
+            work();
+        },
+        [this] { pumpIfDue(); }, 5);
 }
 
 int ProgressPump::onProgress(void *pump)
 {
     auto *self = static_cast<ProgressPump *>(pump);
     self->m_callbacks.fetch_add(1, std::memory_order_relaxed);
+    ++t_progressCalls;
     // On whichever thread the statement runs.
     if (stopsForRefusedLock(self->m_handle))
         return 1;

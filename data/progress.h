@@ -141,12 +141,15 @@ void setLockWaitSign(std::function<void(bool waiting)> sign);
 inline constexpr int kLockWaitSignAfterMs = 150;
 
 // While one lives, no statement on the thread of the windows waits for
-// another program's lock: a file held locked fails at once (70), as with a
-// time of 0, on every connection, those opened meanwhile included. For the
-// steps of the start before the main window is on the screen, which have no
-// window to keep alive nor to tell the wait in: what they cannot do then is
-// done when the file is free (the main window's activation waits, and tells
-// the lock). Helpers' threads wait as before.
+// another program's lock, nor one that thread runs beside itself
+// (ProgressPump::beside): a file held locked fails at once (70), as with a
+// time of 0, on every connection, those opened meanwhile included, and the
+// run's one wait is not spent on it. For the steps of the start before the
+// main window is on the screen, which have no window to keep alive nor to
+// tell the wait in, and for work that can as well be done later (the closing
+// sheets' links before an export): what they cannot do then is done when
+// the file is free (the main window's activation waits, and tells the lock).
+// Helpers' own connections wait as before.
 class NoLockWaits {
 public:
     NoLockWaits();
@@ -161,7 +164,10 @@ public:
 // time-out of its connection from its own first try, so a hold that ends is
 // waited out however many of them the run meets (a wait that ends with the
 // lock taken gives its time back), and waits of the run's threads at the
-// same moment count once. A hold that lasts the time-out spends the run's
+// same moment count once. A wait is over when the statement gets further
+// (the lock taken), never because a try of the lock took long: one that
+// never gets the lock ends the time-out after its first try, however slow
+// each lock call is. A hold that lasts the time-out spends the run's
 // one wait: that wait fails with the lock (70), and from then on every
 // statement that needs a lock fails at once. A write statement SQLite would
 // let go on in memory (a cache spill the other program's read refuses: SQLite

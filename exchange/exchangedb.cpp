@@ -232,6 +232,12 @@ ExportCounts fillExchangeDatabase(const QString &from, const QString &to, const 
         for (const QString &table : exchangeTables()) {
             next();
             data::exec(d, QStringLiteral("DELETE FROM %1").arg(qualified(QStringLiteral("xchg"), table)));
+            // The exchange file's write lock with its first table emptied (the
+            // counters' one row): another program reading the file (its
+            // previous backup) is met here, with nothing of the export in
+            // memory, not once the export's pages spill.
+            if (step == 1)
+                data::takeWriteLocks(d);
         }
         next();
         copyRows(d, QStringLiteral("AZONOSIT"));

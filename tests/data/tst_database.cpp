@@ -329,6 +329,24 @@ private slots:
         QVERIFY(!prepared(main, cachedSql).isActive());
         reading.reset();
 
+        // Cached queries of the main file left after their first row, one
+        // from before the run and one of the run, hold the connection's read
+        // transaction on every file, the attached one's too: the run's end
+        // lets go of them (they are the data layer's own), and the file goes.
+        QSqlQuery &before = prepared(main, QStringLiteral("SELECT name FROM main.sqlite_master ORDER BY name"));
+        exec(before);
+        QVERIFY(before.next());
+        {
+            const Attached run(main, schema, DbFile::Lummod);
+            QVERIFY(hasRow(DbFile::Lumdata, QStringLiteral("SELECT 1 FROM kodok.sqlite_master")));
+            QSqlQuery &during =
+                prepared(main, QStringLiteral("SELECT name FROM main.sqlite_master ORDER BY name DESC"));
+            exec(during);
+            QVERIFY(during.next());
+        }
+        QVERIFY2(leftOn(main).isEmpty(), qPrintable(leftOn(main).join(u'|')));
+        QVERIFY(!before.isActive());
+
         // A statement of another file under way keeps the connection's read
         // transaction, the attached file's with it: the statement is not the
         // run's to end, and the file goes before the connection's next

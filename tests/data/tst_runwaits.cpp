@@ -2,7 +2,9 @@
 // locks: holds that end are each waited out, waits of the run's threads at
 // the same moment count once, a run inside a run shares the outer one's, and
 // a write that outgrows its cache beside another program's read stops where
-// the run's one wait ends, told as the file in use.
+// the run's one wait ends, told as the file in use; none of it depends on
+// how long each lock call takes.
+#include "data/attached.h"
 #include "data/database.h"
 #include "data/progress.h"
 #include "data/sqlerror.h"
@@ -10,6 +12,7 @@
 #include "tests/support/files.h"
 #include "tests/support/lockingprocess.h"
 #include "tests/support/peers.h"
+#include "tests/support/slowlockcalls.h"
 #include "tests/support/waitlimit.h"
 #include "tests/support/workfolder.h"
 
@@ -99,6 +102,92 @@ private slots:
         }
         QCOMPARE(lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT group_concat(n) FROM w")).toString(),
                  QStringLiteral("1,2,3,4,5,6"));
+    }
+
+    // One statement that meets two holds one after the other, each ending
+    // within the busy time-out and both together lasting longer: it writes
+    // the working file (another program writes it for 3 s) and reads an
+    // attached file (another program holds it for 6 s). Once the first
+    // lock is taken the second wait is a new one, also where every lock
+    // call of the program takes 60 ms longer (a working folder on a network
+    // share), and the row is stored.
+    void oneStatementWaitsOutEachOfItsHolds_data()
+    {
+        QTest::addColumn<int>("lockCallMs");
+        QTest::newRow("lock calls at full speed") << 0;
+        QTest::newRow("every lock call 60 ms slower") << 60;
+    }
+    void oneStatementWaitsOutEachOfItsHolds()
+    {
+        QFETCH(int, lockCallMs);
+        REQUIRE_PEER(!LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        QSqlDatabase seged = tableOfThree();
+        const lum::data::Attached codes(seged, QStringLiteral("kodok"), DbFile::Lummod);
+        LockingProcess writer(m_folder->file(QStringLiteral("lumseged.mdb")), LockingProcess::Reserved);
+        LockingProcess holder(m_folder->file(QStringLiteral("lummod.mdb")));
+        QVERIFY(writer.isLocked() && holder.isLocked());
+        std::optional<lum::test::SlowLockCalls> slow;
+        if (lockCallMs > 0) {
+            slow.emplace(lockCallMs);
+            QVERIFY(slow->isSet());
+        }
+        writer.releaseAfter(3);
+        holder.releaseAfter(6);
+        {
+            const lum::data::OneLockWait run;
+            try {
+                lum::data::exec(seged,
+                                QStringLiteral("INSERT INTO main.w SELECT 100 + COUNT(*) FROM kodok.sqlite_master"));
+            } catch (const lum::data::DbError &e) {
+                QFAIL(qPrintable(e.message));
+            }
+        }
+        slow.reset();
+        QVERIFY(lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT MAX(n) FROM w")).toInt() > 100);
+    }
+
+    // A write unit of a run meeting a hold that lasts, every lock call of the
+    // program 60 ms slower (a working folder on a network share, each lock
+    // call a round trip): the slow tries of the lock never count as the lock
+    // taken, so the unit is told as the file in use after its one wait while
+    // the other program still holds the file (it lets go only a minute
+    // later, and a unit that waited for it would store its row), on the
+    // window's thread and beside it.
+    void lastingHoldWithSlowLockCallsIsToldAfterOneWait_data()
+    {
+        QTest::addColumn<int>("lock");
+        QTest::addColumn<bool>("beside");
+        QTest::newRow("another program writing") << int(LockingProcess::Reserved) << false;
+        QTest::newRow("another program holding the file") << int(LockingProcess::Exclusive) << false;
+        QTest::newRow("another program writing, the unit beside the window") << int(LockingProcess::Reserved) << true;
+    }
+    void lastingHoldWithSlowLockCallsIsToldAfterOneWait()
+    {
+        QFETCH(int, lock);
+        QFETCH(bool, beside);
+        REQUIRE_PEER(!LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        QSqlDatabase seged = tableOfThree();
+        LockingProcess other(m_folder->file(QStringLiteral("lumseged.mdb")), LockingProcess::Lock(lock));
+        QVERIFY(other.isLocked());
+        other.releaseAfter(60);
+        lum::test::SlowLockCalls slow(60);
+        QVERIFY(slow.isSet());
+        {
+            const lum::data::OneLockWait run;
+            try {
+                std::optional<ProgressPump> pump;
+                if (beside)
+                    pump.emplace(seged);
+                lum::data::Transaction tx(seged, lum::data::Transaction::Lock::Deferred);
+                lum::data::execBeside(seged, QStringLiteral("INSERT INTO w VALUES (4)"));
+                tx.commit();
+                QFAIL("the unit waited for the other program and stored its row");
+            } catch (const lum::data::DbError &e) {
+                QCOMPARE(e.number, 70);
+                QCOMPARE(lum::data::userReason(e), lum::data::kInUseText);
+            }
+        }
+        QVERIFY(slow.calls() > 0);
     }
 
     // One hold met by two helper threads of one run at the same moment, each

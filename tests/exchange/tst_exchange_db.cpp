@@ -8,6 +8,7 @@
 #include "exchange/exchangedb.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "sheet/closinglinks.h"
 #include "sheet/newsheet.h"
 #include "tests/exchange/accessreader.h"
 #include "tests/support/files.h"
@@ -17,11 +18,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -168,6 +171,21 @@ private:
     rlimit m_previous{};
     void (*m_handler)(int) = nullptr;
 };
+
+// Runs an export beside another program that reads the exchange file from
+// before it to its end: it must be told as the file in use, never stored.
+void exportToldInUseBesideAReader(const QString &exchangeFile, const std::function<void()> &exportRun)
+{
+    lum::test::LockingProcess reader(exchangeFile, lum::test::LockingProcess::Read);
+    QVERIFY(reader.isLocked());
+    try {
+        exportRun();
+        QFAIL("the export was stored past the reader");
+    } catch (const lum::data::DbError &e) {
+        QCOMPARE(e.number, 70);
+        QCOMPARE(lum::data::userReason(e), lum::data::kInUseText);
+    }
+}
 
 } // namespace
 
@@ -711,23 +729,105 @@ private slots:
         const QByteArray dataBefore = lum::test::readFile(a.file(QStringLiteral("lumdata.mdb")));
 
         qint64 besideReader = 0;
-        {
-            lum::test::LockingProcess reader(exchangeFile, lum::test::LockingProcess::Read);
-            QVERIFY(reader.isLocked());
-            try {
-                exportMeasured(besideReader);
-                QFAIL("the export was stored past the reader");
-            } catch (const lum::data::DbError &e) {
-                QCOMPARE(e.number, 70);
-                QCOMPARE(lum::data::userReason(e), lum::data::kInUseText);
-            }
-        }
+        exportToldInUseBesideAReader(exchangeFile, [&] { exportMeasured(besideReader); });
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(besideReader <= alone * 3 / 2,
                  qPrintable(QStringLiteral("%1 bytes, %2 without the reader").arg(besideReader).arg(alone)));
         d = QSqlDatabase();
         lum::data::closeAll();
         QCOMPARE(lum::test::readFile(exchangeFile), exchangeBefore);
         QCOMPARE(lum::test::readFile(a.file(QStringLiteral("lumdata.mdb"))), dataBefore);
+    }
+
+    // The daily backup's export into an exchange file that holds the
+    // previous backup, beside another program that reads that file for the
+    // whole run: the export takes the file's write lock with its first
+    // write, the counters' table emptied, so it meets the reader at once,
+    // waits once and is told as the file in use in its first step, before
+    // any sheet is copied, every file as it was.
+    void exportIntoAFilledExchangeFileBesideItsReaderWaitsBeforeWriting()
+    {
+        REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        lum::test::WorkFolder a;
+        const QString day = QStringLiteral("2026.12.14.");
+        setWorkstation(QStringLiteral("AAA"), QStringLiteral("AAA0000300"), 1);
+        addPatient(1, kKnown, QStringLiteral("Ismert Ilona"));
+        run(QStringLiteral("INSERT INTO BETEG (Azonosito, PaciensID, Szem_szam, F_datum, NOTE) "
+                           "SELECT printf('AAA%07d', i), 1, ?, ?, hex(randomblob(600)) FROM "
+                           "(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                           "SELECT i FROM n)"),
+            {kKnown, day});
+        QCOMPARE(fillExchangeDatabase(day, day).sheets, 300); // the previous backup
+        const QString exchangeFile = a.file(kExchangeFileName);
+        const QByteArray exchangeBefore = lum::test::readFile(exchangeFile);
+        const QByteArray dataBefore = lum::test::readFile(a.file(QStringLiteral("lumdata.mdb")));
+
+        QList<bool> waits;
+        lum::data::setLockWaitSign([&](bool waiting) { waits << waiting; });
+        const auto noSign = qScopeGuard([] { lum::data::setLockWaitSign({}); });
+        int stepsBegun = 0;
+        exportToldInUseBesideAReader(exchangeFile, [&] {
+            const lum::data::OneLockWait run;
+            fillExchangeDatabase(day, day, [&](int step, int, const QString &) { stepsBegun = step; });
+        });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(stepsBegun, 1);
+        QCOMPARE(waits, (QList<bool>{true, false}));
+        lum::data::closeAll();
+        QCOMPARE(lum::test::readFile(exchangeFile), exchangeBefore);
+        QCOMPARE(lum::test::readFile(a.file(QStringLiteral("lumdata.mdb"))), dataBefore);
+    }
+
+    // The daily backup in a folder whose closing sheets' links an earlier
+    // version never worked out, beside another program that reads
+    // lumdata.mdb, run as the window runs it (one wait for the run, the
+    // connection pumping): the work-out would write lumdata.mdb, so it waits
+    // for the file to be free (the next start, export or load), and the
+    // backup goes on without it. The exchange file carries the sheets and
+    // only the links known (none for the closing sheet still to be worked
+    // out, which the importing workstation works out itself), lumdata.mdb
+    // stays as it was, and once the reader has gone the link is worked out.
+    void backupBesideAReaderOfTheSheetsLeavesTheClosingLinksForLater()
+    {
+        REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        lum::test::WorkFolder a;
+        setWorkstation(QStringLiteral("AAA"), QStringLiteral("AAA0000302"), 1);
+        addPatient(1, kKnown, QStringLiteral("Ismert Ilona"));
+        run(QStringLiteral("INSERT INTO BETEG (Azonosito, PaciensID, Szem_szam, K_kep, F_datum) VALUES "
+                           "('AAA0000001', 1, ?, '1', '2026.12.10.'), ('AAA0000002', 1, ?, '3', '2026.12.14.')"),
+            {kKnown, kKnown});
+        run(QStringLiteral("INSERT INTO TAPPENZ (TAZON, TTAJSZAM, Megszmod, Trl, Kkallkezd, Kkallveg) "
+                           "VALUES ('AAA0000001', ?, 'K', '0', '2026.12.10.', '2026.12.13.')"),
+            {kKnown});
+        // Enough sheets that the export's statements go on for a while.
+        run(QStringLiteral("INSERT INTO BETEG (Azonosito, PaciensID, Szem_szam, F_datum) "
+                           "SELECT printf('AAA%07d', i), 1, ?, '2026.12.20.' FROM "
+                           "(WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 302) "
+                           "SELECT i FROM n)"),
+            {kKnown});
+        run(QStringLiteral("DROP TABLE IF EXISTS TappenzZaras"));
+        const QString sheetsFile = a.file(QStringLiteral("lumdata.mdb"));
+        const QByteArray dataBefore = lum::test::readFile(sheetsFile);
+        {
+            lum::test::LockingProcess reader(sheetsFile, lum::test::LockingProcess::Read);
+            QVERIFY(reader.isLocked());
+            const lum::data::OneLockWait run;
+            const auto pumps = lum::data::pumpsOn({DbFile::Lumdata}, lum::data::runEventsWithoutInput);
+            try {
+                QCOMPARE(fillExchangeDatabase(QStringLiteral("2026.12.01."), QStringLiteral("2026.12.31.")).sheets,
+                         302);
+            } catch (const lum::data::DbError &e) {
+                QFAIL(qPrintable(e.message));
+            }
+        }
+        QCOMPARE(lum::test::readFile(sheetsFile), dataBefore);
+        QCOMPARE(column(DbFile::Osszedata, QStringLiteral("SELECT COUNT(*) FROM BETEG")), QStringList{"302"});
+        QCOMPARE(column(DbFile::Osszedata, QStringLiteral("SELECT COUNT(*) FROM TappenzZaras")), QStringList{"0"});
+        QVERIFY(lum::sheet::zarasKapcsolatokElokesziteseProba());
+        QCOMPARE(column(DbFile::Lumdata, QStringLiteral("SELECT ZaroAzon || '>' || TAZON FROM TappenzZaras")),
+                 QStringList{"AAA0000002>AAA0000001"});
     }
 
     void noCopyOntoItself()

@@ -77,9 +77,11 @@ public:
     }
     ~LockingProcess()
     {
-        // The tool ends at the end of its input, its transaction and lock with it.
+        // The tool ends at the end of its input, its transaction and lock
+        // with it; one still sleeping before it lets go (releaseAfter) is
+        // ended at once, which lets go of its locks as well.
         m_tool.closeWriteChannel();
-        if (!m_tool.waitForFinished(kWaitLimitMs)) {
+        if (m_sleeping || !m_tool.waitForFinished(kWaitLimitMs)) {
             m_tool.kill();
             m_tool.waitForFinished(kWaitLimitMs);
         }
@@ -99,10 +101,24 @@ public:
         release();
         return m_tool.state() == QProcess::NotRunning || m_tool.waitForFinished(kWaitLimitMs);
     }
+    // Lets go of the file `seconds` from now by itself, whatever this
+    // process does meanwhile (its thread may be inside a wait that runs no
+    // events): the tool sleeps, then ends at the end of its input.
+    // Not for a Writing hold, whose end by a kill would leave its journal.
+    void releaseAfter(double seconds)
+    {
+        m_tool.write(".shell sleep " + QByteArray::number(seconds) + "\n");
+        // Written and closed now: the events that would write it later may
+        // not run.
+        m_tool.waitForBytesWritten(5000);
+        m_tool.closeWriteChannel();
+        m_sleeping = true;
+    }
 
 private:
     QProcess m_tool;
     bool m_locked = false;
+    bool m_sleeping = false;
 };
 
 // Another program that writes a database file in a loop, as another
