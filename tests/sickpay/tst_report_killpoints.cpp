@@ -190,14 +190,8 @@ private slots:
     void initTestCase()
     {
         lum::test::WorkFolder folder;
-        lum::test::reports::insertGoldenMonth();
-        lum::data::exec(DbFile::Lummod, QStringLiteral("INSERT INTO ORVOSOK (ORVKOD, NEV) VALUES ('12345', 'Dr. Kovács Éva')"));
-        // One of the month's sheets with its EU sheet, for the EU report.
-        lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE BETEG SET EU_LAP = '1' WHERE Azonosito = 'A010000001'"));
-        lum::data::exec(DbFile::Lumdata,
-                        QStringLiteral("INSERT INTO EU_ADATL (EU_AZON, NYOMT_JELL, MUNK_AZON, ELLAT_AZON, BIZT_SZAM, "
-                                       "BIZT_ORSZ, NYOMT_TOL) VALUES ('A010000001', 'E112', '123456789', '17', "
-                                       "'AT123456', 'AT', '2010.01.01.')"));
+        // The month with one of its sheets with an EU sheet, for the EU report.
+        lum::test::reports::insertDriverMonth();
         lum::data::closeAll();
         for (const QString &name : QDir(folder.path()).entryList(QDir::Files))
             QVERIFY(QFile::copy(folder.file(name), QDir(m_prepared.path()).filePath(name)));
