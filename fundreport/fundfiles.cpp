@@ -323,7 +323,21 @@ QString fileErrorReason(int number, int error)
     const QString reason = number == 0 ? QString() : lum::err::reasonOf(error);
     if (!reason.isEmpty())
         return reason;
-    return number == errnum::DiskFull ? lum::err::kDiskFullText : QString();
+    // A failure is never told by its number alone.
+    switch (number) {
+    case errnum::DiskFull:
+        return lum::err::kDiskFullText;
+    case lum::err::FileNotFound:
+        return lum::err::kFileNotFoundText;
+    case lum::err::PathFileAccess:
+        return lum::err::kPathFileAccessText;
+    case lum::err::PermissionDenied:
+        return lum::err::kNoPermissionText;
+    case lum::err::DeviceUnavailable:
+        return lum::err::kMediumRemovedText;
+    default:
+        return {};
+    }
 }
 
 QString fileErrorReason(const FileResult &result)

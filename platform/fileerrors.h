@@ -32,6 +32,10 @@ inline const QString kReadOnlyFileSystemText = QStringLiteral("A lemez (fájlren
 inline const QString kFileInUseText = QStringLiteral("A fájlt egy másik program használja, próbálja újra később!");
 // A medium taken out (or a folder otherwise gone) while its files were written.
 inline const QString kMediumRemovedText = QStringLiteral("Az adathordozót eltávolították, vagy nem érhető el!");
+// What a user reads of a file not found (53) or a file or folder that could
+// not be used (75) where the system told nothing more.
+inline const QString kFileNotFoundText = QStringLiteral("A fájl nem található, vagy közben eltávolították!");
+inline const QString kPathFileAccessText = QStringLiteral("A fájl vagy a mappa nem érhető el!");
 QString reasonOf(int errnoValue);
 
 // From a C errno value (ENOENT, EACCES, ...).

@@ -255,7 +255,10 @@ private slots:
         QTest::newRow("corrected record too long") << "longErAzon" << writeError << "Hiba mentés közben";
         QTest::newRow("log number not a number") << "badEnaplo" << writeError << "Hiba mentés közben";
         QTest::newRow("no interventions") << "noLines" << kNoRows << "Hiba";
-        QTest::newRow("archiver missing") << "noArchiver" << writeError << "Hiba mentés közben";
+        // A failure of the files themselves gives its cause on the line below.
+        QTest::newRow("archiver missing") << "noArchiver"
+                                          << writeError + QStringLiteral("\nA fájl nem található, vagy közben eltávolították!")
+                                          << "Hiba mentés közben";
     }
     void failuresLeaveNoFlagAndNoFile()
     {

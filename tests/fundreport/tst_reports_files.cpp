@@ -315,13 +315,16 @@ private slots:
         QTest::newRow("quantity not a number") << "badQuantity"
                                                << "Hiba történt az adatkiírás során!13" << writer << false;
         QTest::newRow("archiver missing") << "noArchiver"
-                                          << "Hiba történt az adatkiírás során!53" << writer << false;
+                                          << "Hiba történt az adatkiírás során!53\nA fájl nem található, vagy közben eltávolították!"
+                                          << writer << false;
         QTest::newRow("archive fails its test") << "badArchive"
-                                                << "Hiba történt az adatkiírás során!75" << writer << false;
+                                                << "Hiba történt az adatkiírás során!75\nA fájl vagy a mappa nem érhető el!"
+                                                << writer << false;
         // The report's archive is delivered last: a run that cannot deliver
         // its cover note leaves the earlier archive as it was, never its own.
         QTest::newRow("cover note cannot be delivered") << "noteInTheWay"
-                                                        << "Hiba történt az adatkiírás során!75" << writer << false;
+                                                        << "Hiba történt az adatkiírás során!75\nA fájl vagy a mappa nem érhető el!"
+                                                        << writer << false;
     }
     void failuresLeaveNoFlagAndNoHalfFile()
     {
