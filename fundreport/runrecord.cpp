@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <cerrno>
 #include <optional>
@@ -284,18 +283,10 @@ QStringList removeMarksOrWait(const QStringList &marks)
     return waiting;
 }
 
-void syncFolder(const QString &folder)
-{
-    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-}
-
 QByteArray newId()
 {
-    return QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(kIdChars, '0');
+    static_assert(kIdChars == 16, "a run's id is a random id");
+    return files::randomId();
 }
 
 QString asideFilter(RunKind kind)
@@ -341,18 +332,7 @@ void removeStrayMarks(const QString &folder, const QByteArray &owner, const QByt
 // Makes the run's mark in the folder, flushed with it; false when it cannot.
 bool makeMark(const QString &path, const QByteArray &owner)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, owner.constData(), size_t(owner.size())) == owner.size();
-    ::close(fd);
-    if (!written) {
-        ::unlink(name.constData());
-        return false;
-    }
-    syncFolder(QFileInfo(path).absolutePath());
-    return true;
+    return files::makeNewFile(QFile::encodeName(path), owner);
 }
 
 // Keeps a record of the marks that wait for their medium, so the clean-up

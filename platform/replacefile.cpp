@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <utility>
@@ -29,14 +30,9 @@ void removeLeftovers(const QString &target)
 
 // Makes the rename itself last across a power cut; a folder that cannot be
 // flushed does not make the write fail (the file's own bytes already are).
-void syncFolder(const QString &target)
+void syncFolderOf(const QString &target)
 {
-    const int dir = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(),
-                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    syncFolder(QFile::encodeName(QFileInfo(target).absolutePath()));
 }
 
 // The process's file-creation mask, read without changing it (umask() can
@@ -199,7 +195,7 @@ ReplaceResult Replacement::commit(FolderFlush flush)
         return fail(Step::Rename);
     m_committed = true;
     if (flush == FolderFlush::Now)
-        syncFolder(QFile::decodeName(m_target));
+        syncFolderOf(QFile::decodeName(m_target));
     return m_result;
 }
 
@@ -208,6 +204,38 @@ ReplaceResult replaceFile(const QString &path, const QByteArray &bytes, mode_t n
     Replacement replacement(path, newMode);
     replacement.write(bytes.constData(), bytes.size());
     return replacement.commit();
+}
+
+void syncFolder(const QByteArray &folder)
+{
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+bool makeNewFile(const QByteArray &path, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    if (!bytes.isEmpty() && ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size()) {
+        const int error = errno ? errno : ENOSPC;
+        ::close(fd);
+        ::unlink(path.constData());
+        errno = error;
+        return false;
+    }
+    ::close(fd);
+    const qsizetype slash = path.lastIndexOf('/');
+    syncFolder(slash <= 0 ? QByteArray(slash == 0 ? "/" : ".") : path.left(slash));
+    return true;
+}
+
+QByteArray randomId()
+{
+    return QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, '0');
 }
 
 } // namespace lum::files

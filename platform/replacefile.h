@@ -94,4 +94,13 @@ private:
 // The start of the temporary files' names of the file (for the clean-up).
 QString temporaryPrefix(const QString &path);
 
+// Makes the names given or taken in the folder last across a power cut; a
+// folder that cannot be flushed is passed over.
+void syncFolder(const QByteArray &folder);
+// Makes a file that did not exist, holding the bytes (none: empty), owner
+// only, its name flushed with its folder; false with errno set when it cannot.
+bool makeNewFile(const QByteArray &path, const QByteArray &bytes = {});
+// A random id of sixteen hexadecimal digits, for names no other run takes.
+QByteArray randomId();
+
 } // namespace lum::files

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -116,15 +115,6 @@ QByteArray canonicalFolder(const QByteArray &folder)
     return ::realpath(folder.constData(), resolved) ? QByteArray(resolved) : folder;
 }
 
-// Makes the names given or taken in a folder last across a power cut.
-void syncFolder(const QByteArray &folder)
-{
-    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-}
 
 // The set's folders whose names changed: each folder of its files and of
 // its markers; the journal's own only where it holds files of the set.
@@ -378,23 +368,10 @@ QByteArray writeJournal(const Journal &journal)
     return path;
 }
 
-// Makes a file that did not exist, holding the bytes (none: empty), its
-// name flushed with its folder; false with errno set when it cannot.
+// A set's note or marker: a file that did not exist (see makeNewFile).
 bool makeMark(const QByteArray &path, const QByteArray &bytes = {})
 {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    if (!bytes.isEmpty() && ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size()) {
-        const int error = errno ? errno : ENOSPC;
-        ::close(fd);
-        ::unlink(path.constData());
-        errno = error;
-        return false;
-    }
-    ::close(fd);
-    syncFolder(folderOf(path));
-    return true;
+    return makeNewFile(path, bytes);
 }
 
 // Whether the folder holds one of the set's own names: a temporary or kept
@@ -627,7 +604,8 @@ QString placeOf(const QString &path)
 
 QByteArray newId()
 {
-    return QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(kIdChars, '0');
+    static_assert(kIdChars == 16, "a set's id is a random id");
+    return randomId();
 }
 
 // A later set takes over from the journals that wait in its journal
