@@ -59,11 +59,15 @@ function(lumaren_test name)
     set(ARG_TIMEOUT 900)
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} lumaren_testsupport Qt6::Test)
+  # lumaren_testmounts: the program's own mount namespace and its reaper.
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} lumaren_testsupport lumaren_testmounts Qt6::Test)
   target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   add_test(NAME ${name} COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/RunQtTest.sh $<TARGET_FILE:${name}>)
+  # Qt Test ends a test function after 300 s by itself: never before CTest's
+  # limit, so that the limit a program is given is the one that holds.
+  math(EXPR functionTimeoutMs "${ARG_TIMEOUT} * 1000")
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LUMAREN_SOURCE_DIR=${PROJECT_SOURCE_DIR};LC_ALL=C.UTF-8"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LUMAREN_SOURCE_DIR=${PROJECT_SOURCE_DIR};LC_ALL=C.UTF-8;QTEST_FUNCTION_TIMEOUT=${functionTimeoutMs}"
     SKIP_RETURN_CODE 77
     TIMEOUT ${ARG_TIMEOUT})
 endfunction()

@@ -171,6 +171,7 @@ std::function<void(bool)> &lockWaitSign()
 }
 bool g_signShown = false;
 QElapsedTimer g_lastWaitEvents; // when a wait last let events through
+int g_waitLettingEvents = 0;    // waits letting events through now
 int g_noLockWaits = 0;          // NoLockWaits alive
 // OneLockWait: how many are alive; whether the run's one wait has been
 // spent on a hold that lasted (a wait of any of its threads gave up); whether
@@ -219,12 +220,13 @@ void lockWaitOver()
 }
 
 // The sign goes once no wait has let events through for a while: SQLite
-// does not call the handler back when it has the lock.
+// does not call the handler back when it has the lock. Never from inside a
+// wait's own events: that wait goes on, however long an event took.
 void signOffWhenOver()
 {
     if (!g_signShown)
         return;
-    if (g_lastWaitEvents.elapsed() >= kSignOffAfterMs)
+    if (g_waitLettingEvents == 0 && g_lastWaitEvents.elapsed() >= kSignOffAfterMs)
         lockWaitOver();
     else
         QTimer::singleShot(kSignOffAfterMs, QCoreApplication::instance(), signOffWhenOver);
@@ -286,6 +288,7 @@ int onBusy(void *arg, int count)
     }
     if (const qint64 waited = wait->since.elapsed(); waited >= kEventsAfterMs) {
         showWaiting(waited);
+        ++g_waitLettingEvents;
         try {
             // A pump of the connection runs its own function (the window's
             // bar keeps its pace); none lets the window's events through.
@@ -295,9 +298,11 @@ int onBusy(void *arg, int count)
                 asPumping(wait->handle, runEventsWithoutInput);
         } catch (...) {
             // Nothing may pass through SQLite's own frames.
+            --g_waitLettingEvents;
             lockWaitOver();
             return 0;
         }
+        --g_waitLettingEvents;
     }
     if (const qint64 still = left(); still > 0)
         sqlite3_sleep(int(std::min<qint64>(sleepOf(kWindowSleepsMs, count), still)));

@@ -380,6 +380,37 @@ private slots:
         QCOMPARE(signs.shown, (QList<bool>{true, false}));
     }
 
+    // One wait shows its sign once however late the window's thread runs
+    // (a loaded machine): an event that holds that thread inside the wait,
+    // longer than the sign outlasts the wait's last events, does not take
+    // the sign down while the wait goes on.
+    void slowEventInsideTheWaitKeepsOneSign()
+    {
+        REQUIRE_PEER(!LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        tableOfThree();
+        lum::test::shortenBusyWait(1500);
+        QList<bool> shown;
+        // From the sign on, every pass of the window's events takes a while.
+        QTimer slow;
+        connect(&slow, &QTimer::timeout, [] { QThread::msleep(100); });
+        lum::data::setLockWaitSign([&](bool waiting) {
+            shown << waiting;
+            if (waiting && shown.size() == 1)
+                slow.start(1);
+        });
+        const auto restore = qScopeGuard([] { lum::data::setLockWaitSign({}); });
+        LockingProcess other(m_folder->file(QStringLiteral("lumseged.mdb")));
+        QVERIFY(other.isLocked());
+        try {
+            lum::data::scalar(DbFile::Lumseged, QStringLiteral("SELECT COUNT(*) FROM w"));
+            QFAIL("a locked file was read");
+        } catch (const lum::data::DbError &e) {
+            QCOMPARE(e.number, 70);
+        }
+        slow.stop();
+        QCOMPARE(shown, (QList<bool>{true, false}));
+    }
+
     // Under one wait for the run, the statements of every connection, on the
     // window's thread and beside it, wait one time-out in all: the first
     // that meets a held file waits and fails, the others fail at once,

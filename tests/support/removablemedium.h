@@ -9,7 +9,11 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <linux/loop.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 // A removable medium as the fund's reports go on: an image file formatted
 // FAT or exFAT, mounted at a folder through FUSE (no kernel driver needed;
@@ -17,7 +21,9 @@
 // number their files anew at every mount, in the order they are looked up.
 // The medium is taken out and put in again with unmount() and mount(); the
 // folder then stays, empty, as a fixed mount point does. Unmounted (and its
-// loop device freed) when the object goes.
+// loop device freed) when the object goes. Made in a test program, it is
+// in the program's own mount namespace (mountnamespace.h): no other program
+// sees it, and if the test is killed its server goes with it.
 namespace lum::test {
 
 class RemovableMedium {
@@ -45,12 +51,24 @@ public:
             m_device = QString::fromLocal8Bit(losetup.readAllStandardOutput()).trimmed();
             if (m_device.isEmpty())
                 return;
+            // The device goes by itself once nobody has it open: this
+            // object holds it while it lives, its FUSE server while mounted;
+            // a test killed with it mounted leaves no device behind.
+            m_deviceFd = ::open(QFile::encodeName(m_device).constData(), O_RDWR | O_CLOEXEC);
+            loop_info64 info{};
+            if (m_deviceFd < 0 || ::ioctl(m_deviceFd, LOOP_GET_STATUS64, &info) != 0)
+                return;
+            info.lo_flags |= LO_FLAGS_AUTOCLEAR;
+            if (::ioctl(m_deviceFd, LOOP_SET_STATUS64, &info) != 0)
+                return;
         }
         m_ok = mount();
     }
     ~RemovableMedium()
     {
         unmount();
+        if (m_deviceFd >= 0)
+            ::close(m_deviceFd);
         if (!m_device.isEmpty())
             run(QStringLiteral("losetup"), {QStringLiteral("-d"), m_device});
     }
@@ -162,6 +180,7 @@ private:
 
     Kind m_kind;
     QString m_image, m_folder, m_device;
+    int m_deviceFd = -1;
     std::unique_ptr<QProcess> m_daemon;
     bool m_mounted = false;
     bool m_ok = false;

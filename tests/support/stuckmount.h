@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/mountnamespace.h"
 #include "tests/support/removablemedium.h"
 
 #include <QDeadlineTimer>
@@ -19,12 +20,16 @@
 // on. Needs root and FUSE (RemovableMedium::available(Fat)).
 namespace lum::test {
 
-// Moves the test process into a mount namespace of its own, whose mounts
+// Whether the test process is in a mount namespace of its own, whose mounts
 // no other program on the machine sees, so that only the test meets a mount
-// it stops. Call first, from the main thread, before any mount is made: the
-// threads and processes it starts from then on share it.
+// it stops. A test program has made one at its start (mountnamespace.h);
+// another process is moved into one: call first, from the main thread,
+// before any mount is made: the threads and processes it starts from then
+// on share it.
 inline bool ownMountNamespace()
 {
+    if (madeOwnMountNamespace())
+        return true;
     return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
