@@ -306,7 +306,7 @@ private slots:
                          + QFileInfo(o).canonicalFilePath()
                          + QStringLiteral(": kuldo.txt, lum1201.arj\nA mappa most nem érhető el, vagy másik lemez van "
                                           "a helyén. Helyezze be azt a lemezt, majd indítsa újra a programot! Ha az a "
-                                          "lemez elveszett vagy újraformázták, készítse el újra a jelentést: ez az "
+                                          "lemez elveszett, vagy újraformázták, készítse el újra a jelentést: ez az "
                                           "üzenet akkor többé nem jelenik meg."));
             QCOMPARE(contentOf(w, workNames), atWork);
             QVERIFY(QDir(o).isEmpty());
