@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -75,6 +76,41 @@ private slots:
         QVERIFY(QFileInfo::exists(QDir(out.path()).filePath(QStringLiteral("1201.id"))));
         if (auto *m = lum::shell::nemform::instance())
             m->close();
+    }
+
+    // A run whose files cannot reach the output folder, clicked through the
+    // window: its message box shows every line of the message whole (the
+    // files, their number once, the cause), inside the box above its button.
+    void undeliveredRunShowsItsWholeMessage()
+    {
+        lum::test::WorkFolder folder;
+        lum::data::closeAll();
+        lum::data::loadSampleData(folder.path());
+        QTemporaryDir parent;
+        lum::clock::FixedClock clock(QDateTime(QDate(2026, 11, 16), QTime(9, 0)));
+        Levform_tappenz w;
+        w.show();
+        w.Label1->setText(QStringLiteral("0"));
+        lum::shell::setKimenetiUtvonal(QDir(parent.path()).filePath(QStringLiteral("kihuzott/pendrive/")));
+        w.Text1->setText(QStringLiteral("120101001"));
+        w.Text2->setText(QStringLiteral("51234"));
+        w.Text5->setText(QStringLiteral("46"));
+        QTest::mouseClick(w.Command1, Qt::LeftButton);
+        lum::shell::nemform *box = lum::shell::nemform::instance();
+        QVERIFY(box);
+        const QString text = box->SSPanel1->text();
+        QVERIFY2(text.startsWith(QStringLiteral("A jelentés elkészült a munkakönyvtárban")), qPrintable(text));
+        const QStringList lines = text.split(QStringLiteral("\r\n"));
+        QCOMPARE(text.count(QRegularExpression(QStringLiteral("\\([0-9]+\\)"))), 1);
+        const QRect place = box->SSPanel1->contentsRect();
+        const QFontMetrics metrics(box->SSPanel1->font());
+        for (const QString &line : lines)
+            QVERIFY2(metrics.horizontalAdvance(line) <= place.width(), qPrintable(line));
+        QVERIFY(int(lines.size()) * metrics.lineSpacing() <= place.height());
+        QVERIFY(box->rect().contains(box->SSPanel1->geometry()));
+        QVERIFY(box->SSCommand1->y() >= box->SSPanel1->geometry().bottom());
+        QVERIFY(box->rect().contains(box->SSCommand1->geometry()));
+        box->close();
     }
 
     // A refused value, typed and run with Enter as a user does: after the
