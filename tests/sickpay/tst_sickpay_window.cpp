@@ -26,6 +26,30 @@
 
 using namespace lum::sickpay;
 
+namespace {
+
+// The sample data's working folder on a day of its week 46.
+struct SampleWeek {
+    SampleWeek()
+    {
+        lum::data::closeAll();
+        lum::data::loadSampleData(folder.path());
+    }
+    lum::test::WorkFolder folder;
+    lum::clock::FixedClock clock{QDateTime(QDate(2026, 11, 16), QTime(9, 0))};
+};
+
+// The weekly report's mode and its unit, doctor and week typed in.
+void typeWeeklyRun(Levform_tappenz &w, const QString &week)
+{
+    w.Label1->setText(QStringLiteral("0"));
+    w.Text1->setText(QStringLiteral("120101001"));
+    w.Text2->setText(QStringLiteral("51234"));
+    w.Text5->setText(week);
+}
+
+} // namespace
+
 class TestSickpayWindow : public QObject {
     Q_OBJECT
 private slots:
@@ -44,20 +68,14 @@ private slots:
 
     void runFromTheWindow()
     {
-        lum::test::WorkFolder folder;
-        lum::data::closeAll();
-        lum::data::loadSampleData(folder.path());
+        const SampleWeek sample;
         QTemporaryDir out;
-        lum::clock::FixedClock clock(QDateTime(QDate(2026, 11, 16), QTime(9, 0)));
         Levform_tappenz w;
         QCOMPARE(w.Text4->text(), QStringLiteral("2026"));
-        w.Label1->setText(QStringLiteral("0"));
         lum::shell::setKimenetiUtvonal(out.path() + QLatin1Char('/'));
 
         // A one-digit week is refused and nothing is fixed.
-        w.Text1->setText(QStringLiteral("120101001"));
-        w.Text2->setText(QStringLiteral("51234"));
-        w.Text5->setText(QStringLiteral("6"));
+        typeWeeklyRun(w, QStringLiteral("6"));
         w.Command1->click();
         QCOMPARE(lum::shell::nemform::instance()->SSPanel1->text(), kBadWeek);
         QVERIFY(w.Text1->isEnabledTo(&w));
@@ -83,18 +101,12 @@ private slots:
     // files, their number once, the cause), inside the box above its button.
     void undeliveredRunShowsItsWholeMessage()
     {
-        lum::test::WorkFolder folder;
-        lum::data::closeAll();
-        lum::data::loadSampleData(folder.path());
+        const SampleWeek sample;
         QTemporaryDir parent;
-        lum::clock::FixedClock clock(QDateTime(QDate(2026, 11, 16), QTime(9, 0)));
         Levform_tappenz w;
         w.show();
-        w.Label1->setText(QStringLiteral("0"));
         lum::shell::setKimenetiUtvonal(QDir(parent.path()).filePath(QStringLiteral("kihuzott/pendrive/")));
-        w.Text1->setText(QStringLiteral("120101001"));
-        w.Text2->setText(QStringLiteral("51234"));
-        w.Text5->setText(QStringLiteral("46"));
+        typeWeeklyRun(w, QStringLiteral("46"));
         QTest::mouseClick(w.Command1, Qt::LeftButton);
         lum::shell::nemform *box = lum::shell::nemform::instance();
         QVERIFY(box);
