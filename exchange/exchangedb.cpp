@@ -382,6 +382,11 @@ CopyResult copyDatabaseFile(const QString &sourcePath, const QString &targetPath
     sqlite3_close(dst);
     data::forgetLockWait(src);
     sqlite3_close(src);
+    // The copy's own file is new: a file in use is the source.
+    if (const int code = rc & 0xff; (code == SQLITE_BUSY || code == SQLITE_LOCKED) && heldDatabase({sourcePath}) == sourcePath) {
+        r.inUse = true;
+        r.reason = inUseTextFor(sourcePath);
+    }
     if (r.error != 0) {
         QFile::remove(part);
         return r;
@@ -393,6 +398,49 @@ CopyResult copyDatabaseFile(const QString &sourcePath, const QString &targetPath
         QFile::remove(part);
     }
     return r;
+}
+
+QString heldDatabase(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        if (!QFileInfo(path).isFile())
+            continue;
+        // The write lock's last step waits for every reader to let go, so
+        // any lock another program holds refuses it; no file is made.
+        sqlite3 *probe = nullptr;
+        int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &probe, SQLITE_OPEN_READWRITE, nullptr);
+        const char *take = "BEGIN EXCLUSIVE";
+        if (rc != SQLITE_OK) {
+            // A file this program may only read: held where it cannot be read.
+            sqlite3_close(probe);
+            probe = nullptr;
+            rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &probe, SQLITE_OPEN_READONLY, nullptr);
+            take = "BEGIN; SELECT COUNT(*) FROM sqlite_schema";
+        }
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(probe, 0);
+            rc = sqlite3_exec(probe, take, nullptr, nullptr, nullptr);
+            sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(probe);
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+            return path;
+    }
+    return {};
+}
+
+QString inUseTextFor(const QString &path)
+{
+    return QStringLiteral("A(z) %1 adatbázist egy másik program használja, próbálja újra később!")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+QString reasonNamingHeld(const DbError &error, const QStringList &paths)
+{
+    if (data::isInUse(error))
+        if (const QString held = heldDatabase(paths); !held.isEmpty())
+            return inUseTextFor(held);
+    return data::userReason(error);
 }
 
 CopyResult copyExchangeFile(const QString &folder, const CopyProgress &progress)
@@ -910,11 +958,29 @@ QString stageAccessFile(const QString &accessFile, const QString &staged)
 ImportResult importDatabaseFile(const QString &databaseFile, const QString &shownFile, const Progress &progress)
 {
     QSqlDatabase d = data::db(DbFile::Lumdata);
+    const QString sheetsFile = data::pathInWorkingFolder(data::fileName(DbFile::Lumdata));
+    // A file another program holds is named, whichever it is: this
+    // workstation's sheets, which the import writes, or the file it reads.
+    const auto heldMessage = [&](const DbError &e, const QString &failure) -> std::optional<ImportResult> {
+        if (!data::isInUse(e))
+            return std::nullopt;
+        const QString held = heldDatabase({sheetsFile, databaseFile});
+        if (held.isEmpty())
+            return std::nullopt;
+        const bool source = held == databaseFile;
+        return refused(source ? ImportResult::End::Unreadable : ImportResult::End::Failed,
+                       (source ? QStringLiteral("A(z) %1 állomány nem olvasható!").arg(shownFile) : failure)
+                           + QStringLiteral("\r\n") + inUseTextFor(source ? shownFile : held));
+    };
+    const QString importFailed = QStringLiteral("Hiba történt az összemásolás során, az adatok nem változtak!");
     std::optional<data::Attached> source;
     try {
         source.emplace(d, QStringLiteral("src"), databaseFile, data::Attached::Access::ReadOnly);
         count(d, QStringLiteral("SELECT COUNT(*) FROM src.sqlite_master"));
     } catch (const DbError &e) {
+        source.reset();
+        if (const std::optional<ImportResult> held = heldMessage(e, importFailed))
+            return *held;
         return refused(ImportResult::End::Unreadable,
                        QStringLiteral("A(z) %1 állomány nem olvasható!\r\n%2").arg(shownFile, data::userReason(e)));
     }
@@ -977,14 +1043,14 @@ ImportResult importDatabaseFile(const QString &databaseFile, const QString &show
             Importer(d, progress, r).run(gepazon, next.szamlalo, exportId, sourceAzon);
             t.commit();
         } catch (const DbError &e) {
-            ImportResult failed =
-                refused(ImportResult::End::Failed,
-                        QStringLiteral("Hiba történt az összemásolás során, az adatok nem változtak!\r\n")
-                            + data::userReason(e));
-            return failed;
+            if (const std::optional<ImportResult> held = heldMessage(e, importFailed))
+                return *held;
+            return refused(ImportResult::End::Failed, importFailed + QStringLiteral("\r\n") + data::userReason(e));
         }
         return r;
     } catch (const DbError &e) {
+        if (const std::optional<ImportResult> held = heldMessage(e, importFailed))
+            return *held;
         return refused(ImportResult::End::Unreadable,
                        QStringLiteral("A(z) %1 állomány nem olvasható!\r\n%2").arg(shownFile, data::userReason(e)));
     }

@@ -10,6 +10,10 @@
 // workstation, or the daily backup), and the import of another workstation's
 // export under this workstation's sheet identifiers. No widgets: the exchange
 // window calls these and shows their messages.
+namespace lum::data {
+class DbError;
+}
+
 namespace lum::exchange {
 
 inline const QString kExchangeFileName = QStringLiteral("osszedata.mdb");
@@ -30,6 +34,19 @@ struct ExportCounts {
     int patients = 0;
     QString exportId;
 };
+
+// Of the database files, the first that another program holds locked now,
+// found by taking its write lock for a moment through a connection of its
+// own that waits for nothing; empty when none is held (or the hold ended).
+// A run refused as in use names the file this way: the database engine
+// tells that a file is held, not which.
+QString heldDatabase(const QStringList &paths);
+// The in-use text for a file another program holds, naming the file.
+QString inUseTextFor(const QString &path);
+// What a user reads of an export's or import's database failure: the in-use
+// text naming the held one of paths where another program holds one of
+// them, otherwise data::userReason.
+QString reasonNamingHeld(const lum::data::DbError &error, const QStringList &paths);
 
 // Empties the exchange tables of the working folder's osszedata.mdb and fills
 // them again (steps 1 to 16): the counters and the workstation, the sheets
@@ -52,6 +69,7 @@ struct CopyResult {
     QString reason;        // the system's or SQLite's text
     QString target;        // the file written
     bool sameFile = false; // the target is the source itself: nothing was copied
+    bool inUse = false;    // another program held the source: reason names it (inUseTextFor)
     bool ok() const { return error == 0; }
 };
 // The copy goes in steps of a few megabytes; progress (when given) is told

@@ -203,8 +203,12 @@ void OsszeMasolasForm::exportTo(bool backup)
             showProgress(value, maximum, label);
         });
     } catch (const data::DbError &e) {
-        ui::msgBox(QStringLiteral("Hiba történt a leválogatás során!\r\n") + data::userReason(e), ui::Critical,
-                   QString(), this);
+        // The export reads the sheets and writes the exchange file: a file
+        // another program holds is named.
+        const QString reason = reasonNamingHeld(
+            e, {data::pathInWorkingFolder(data::fileName(data::DbFile::Lumdata)),
+                data::pathInWorkingFolder(kExchangeFileName)});
+        ui::msgBox(QStringLiteral("Hiba történt a leválogatás során!\r\n") + reason, ui::Critical, QString(), this);
         return;
     }
     showProgress(kExportSteps, kExportSteps, QString::number(kExportSteps));
@@ -222,13 +226,21 @@ void OsszeMasolasForm::exportTo(bool backup)
             utvonal->setText(folder);
         }
     }
-    if (error == 0)
-        error =
-            copyExchangeFile(folder, [this](int pagesDone, int pages) { showCopyProgress(pagesDone, pages); }).error;
+    CopyResult copied;
+    if (error == 0) {
+        copied = copyExchangeFile(folder, [this](int pagesDone, int pages) { showCopyProgress(pagesDone, pages); });
+        error = copied.error;
+    }
     pumps.clear();
     if (error != 0) {
         // A failed backup leaves no empty dated folder behind.
         discardBackupFolder(prepared);
+        // The exchange file held by another program is no fault of the
+        // chosen folder: it is named, and no other folder is asked for.
+        if (copied.inUse) {
+            ui::msgBox(QStringLiteral("Hiba: %1\r\n").arg(error) + copied.reason, ui::OkOnly, QString(), this);
+            return;
+        }
         ui::msgBox(QStringLiteral("Hiba: %1").arg(error), ui::OkOnly, QString(), this);
         if (error == err::PermissionDenied)
             ui::msgBox(kAccessDenied.arg(error), ui::Critical, QString(), this);

@@ -18,6 +18,7 @@
 #include <QStorageInfo>
 #include <QStringList>
 #include <cerrno>
+#include <utility>
 #include <fcntl.h>
 #include <unistd.h>
 #include <sys/stat.h>
@@ -167,7 +168,7 @@ void tellWaitingSets(const QList<lum::files::WaitingSet> &waiting)
                                 "készült:\n")
                      + folders.join(u'\n')
                      + QStringLiteral("\nA mappa most nem érhető el, vagy másik lemez van a helyén. Helyezze be azt a "
-                                      "lemezt, majd indítsa újra a programot! Ha az a lemez elveszett vagy "
+                                      "lemezt, majd indítsa újra a programot! Ha az a lemez elveszett, vagy "
                                       "újraformázták, készítse el újra a jelentést: ez az üzenet akkor többé nem "
                                       "jelenik meg.");
     if (!foreign.isEmpty())
@@ -231,14 +232,57 @@ void removeArchiverLeftovers(const QString &folder)
         QDir(dir.filePath(name)).removeRecursively();
 }
 
-int packArchive(const QString &folder, const QByteArray &report, const QString &fileName, const QString &archiveName,
-                QByteArray &archive)
+namespace {
+
+QString &archiverProgram()
+{
+    static QString program = kArchiver;
+    return program;
+}
+
+// The most the archiver's words take of a message: its last lines, each cut
+// to what a message box shows on one line.
+constexpr int kArchiverLines = 3;
+constexpr int kArchiverLineLength = 100;
+
+} // namespace
+
+ArchiverStandIn::ArchiverStandIn(const QString &program) : m_previous(std::exchange(archiverProgram(), program)) {}
+
+ArchiverStandIn::~ArchiverStandIn()
+{
+    archiverProgram() = m_previous;
+}
+
+QStringList archiverWords(const QByteArray &output)
+{
+    static const QRegularExpression lineEnds(QStringLiteral("[\\r\\n]+"));
+    static const QRegularExpression controls(QStringLiteral("[\\x00-\\x1f\\x7f]"));
+    // Its banner and its count of files say nothing of a failure.
+    static const QRegularExpression noise(
+        QStringLiteral("^(ARJ(32)? v.*Copyright.*|[0-9]+ file\\(s\\)|[-=]+)$"));
+    QStringList words;
+    for (QString line : QString::fromLocal8Bit(output).split(lineEnds, Qt::SkipEmptyParts)) {
+        line = line.replace(controls, QStringLiteral(" ")).simplified();
+        if (line.isEmpty() || noise.match(line).hasMatch())
+            continue;
+        if (line.size() > kArchiverLineLength)
+            line = line.left(kArchiverLineLength - 1) + QChar(0x2026);
+        words << line;
+    }
+    return words.mid(std::max<qsizetype>(0, words.size() - kArchiverLines));
+}
+
+FileResult packArchive(const QString &folder, const QByteArray &report, const QString &fileName,
+                       const QString &archiveName, QByteArray &archive)
 {
     // What an archiver killed in an earlier run left behind goes first.
     removeArchiverLeftovers(folder);
     QByteArray made = QFile::encodeName(inFolder(folder, QStringLiteral(".lumaren-pack-XXXXXX")));
-    if (!::mkdtemp(made.data()))
-        return lum::err::fromErrno(errno);
+    if (!::mkdtemp(made.data())) {
+        const int error = errno;
+        return {lum::err::fromErrno(error), error};
+    }
     const QString packing = QFile::decodeName(made);
     struct Gone {
         QString path;
@@ -255,26 +299,26 @@ int packArchive(const QString &folder, const QByteArray &report, const QString &
             written = lum::err::errorNumberFor(copy.error(), named);
     });
     if (written != 0)
-        return written;
+        return {written, 0};
+    const QString program = archiverProgram();
     const QString temporary = archiveName + QStringLiteral(".tmp");
+    QByteArray output;
     // -2d: DOS-compatible headers; -i: no progress indicator; -y: no questions.
     const int packed = lum::process::runAndWait(
-        kArchiver,
-        {QStringLiteral("a"), QStringLiteral("-2d"), QStringLiteral("-i"), QStringLiteral("-y"), temporary, fileName},
-        packing);
+        program, {QStringLiteral("a"), QStringLiteral("-2d"), QStringLiteral("-i"), QStringLiteral("-y"), temporary, fileName},
+        packing, 120000, &output);
     const QString temporaryPath = inFolder(packing, temporary);
     if (packed == lum::process::kNotStarted)
-        return lum::err::FileNotFound;
+        return {lum::err::FileNotFound, 0};
     if (packed == 5)
-        return errnum::DiskFull;
+        return {errnum::DiskFull, ENOSPC};
     if (packed != 0 || !QFileInfo::exists(temporaryPath))
-        return lum::err::PathFileAccess;
+        return {lum::err::PathFileAccess, 0, {}, archiverWords(output)};
     const int tested = lum::process::runAndWait(
-        kArchiver, {QStringLiteral("t"), QStringLiteral("-i"), QStringLiteral("-y"), temporary}, packing);
+        program, {QStringLiteral("t"), QStringLiteral("-i"), QStringLiteral("-y"), temporary}, packing, 120000, &output);
     if (tested != 0)
-        return lum::err::PathFileAccess;
-    const FileResult read = readWholeFile(temporaryPath, archive);
-    return read.number;
+        return {lum::err::PathFileAccess, 0, {}, archiverWords(output)};
+    return readWholeFile(temporaryPath, archive);
 }
 
 namespace {
@@ -342,7 +386,10 @@ QString fileErrorReason(int number, int error)
 
 QString fileErrorReason(const FileResult &result)
 {
-    QString reason = fileErrorReason(result.number, result.error);
+    // The archiver's own words tell more than the number's general text.
+    QString reason = result.said.isEmpty()
+                         ? fileErrorReason(result.number, result.error)
+                         : QStringLiteral("A tömörítő program (ARJ) üzenete:\n") + result.said.join(u'\n');
     if (!result.keptAt.isEmpty()) {
         QStringList kept;
         for (const QString &path : result.keptAt)

@@ -70,6 +70,9 @@ struct FileResult {
     // Where the earlier files stay that a failed set could not put back
     // under their names (files::ReplacementSet::keptPaths); empty when none.
     QStringList keptAt = {};
+    // What a program the step ran said of its failure (the archiver's last
+    // lines of its own words); empty when it said nothing or none ran.
+    QStringList said = {};
     bool ok() const { return number == 0; }
 };
 // The number of a failed step of a file written through a temporary file
@@ -117,17 +120,35 @@ FileResult withRetry(const std::function<FileResult()> &operation);
 // The archiver: Debian's ARJ, run in its DOS-compatible mode so that other
 // ARJ readers see the file dates as a DOS archiver stored them.
 inline const QString kArchiver = QStringLiteral("/usr/bin/arj");
+// While the object lives the runs start program (an absolute path) as the
+// archiver instead of kArchiver: a test's stand-in that fails in its own words.
+class ArchiverStandIn {
+public:
+    explicit ArchiverStandIn(const QString &program);
+    ~ArchiverStandIn();
+    ArchiverStandIn(const ArchiverStandIn &) = delete;
+    ArchiverStandIn &operator=(const ArchiverStandIn &) = delete;
+
+private:
+    QString m_previous;
+};
 // Packs fileName of folder into archiveName of the same folder: the archiver
 // runs there and gets nothing but these two checked names, so no path typed
 // by the user ever reaches it. It packs into a temporary archive, which is
 // tested and then renamed over the target; the caller copies the archive to
-// the output folder. 0 or the error number (53 the archiver could not be
-// started, 61 it ran out of disk, 75 it failed or its archive failed the test).
+// the output folder. The result's number is 0 or the error number (53 the
+// archiver could not be started, 61 it ran out of disk, 75 it failed or its
+// archive failed the test); where it failed, what it said (its last lines,
+// archiverWords) comes with it.
 // The archive is made in a folder of its own inside folder, from a work
 // copy of the report's bytes, so that it is ready before the report takes
 // its name; it is read into `archive` and the folder goes.
-int packArchive(const QString &folder, const QByteArray &report, const QString &fileName, const QString &archiveName,
-                QByteArray &archive);
+FileResult packArchive(const QString &folder, const QByteArray &report, const QString &fileName,
+                       const QString &archiveName, QByteArray &archive);
+// The archiver's words of a failure, from all it wrote: its last few lines
+// that say something (not its banner, progress or blank lines), each trimmed
+// and cut to a length a message box shows on one line.
+QStringList archiverWords(const QByteArray &output);
 // Removes the work files the archiver leaves in its folder when it is
 // killed ("ARJTEMP.$00", one more per killed run) and the packing folders of
 // killed runs; packArchive does so before it packs.

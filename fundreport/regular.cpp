@@ -129,7 +129,7 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
     const QString archiveName = result.report.baseName + QStringLiteral(".arj");
     // The archiver runs from the window's thread, which repaints while it waits.
     QByteArray archive;
-    FileResult delivered{packArchive(work, result.report.reportFile, reportName, archiveName, archive), 0};
+    FileResult delivered = packArchive(work, result.report.reportFile, reportName, archiveName, archive);
     // What the run writes and delivers, for the next start should it be
     // killed before the flags are stored; it goes when the run is over.
     std::optional<RunRecord> record;

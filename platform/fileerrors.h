@@ -31,7 +31,7 @@ inline const QString kNoPermissionText = QStringLiteral("Nincs jogosultság a f�
 inline const QString kReadOnlyFileSystemText = QStringLiteral("A lemez (fájlrendszer) csak olvasható, nem írható!");
 inline const QString kFileInUseText = QStringLiteral("A fájlt egy másik program használja, próbálja újra később!");
 // A medium taken out (or a folder otherwise gone) while its files were written.
-inline const QString kMediumRemovedText = QStringLiteral("Az adathordozót eltávolították, vagy nem érhető el!");
+inline const QString kMediumRemovedText = QStringLiteral("A lemezt eltávolították, vagy nem érhető el!");
 // What a user reads of a file not found (53) or a file or folder that could
 // not be used (75) where the system told nothing more.
 inline const QString kFileNotFoundText = QStringLiteral("A fájl nem található, vagy közben eltávolították!");

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <algorithm>
 #include <chrono>
 #include <future>
@@ -24,11 +25,14 @@ std::function<void()> &waitingFunction()
 }
 
 // Waits for the process's end, at most timeoutMs, in slices when a waiting
-// function is set.
+// function is set. The waiting function runs the window's events, among
+// them the process's own end: a process that ended there is not waited for
+// again (its wait would say no, as for a process long gone), it has ended.
 bool waitForEnd(QProcess &process, int timeoutMs)
 {
     return waitInSlices(
-        process, timeoutMs, [&process](int ms) { return process.waitForFinished(ms); }, waitingFunction());
+               process, timeoutMs, [&process](int ms) { return process.waitForFinished(ms); }, waitingFunction())
+           || process.state() == QProcess::NotRunning;
 }
 } // namespace
 
@@ -78,6 +82,14 @@ bool startDetached(const QString &absoluteProgram, const QStringList &arguments,
 int runAndWait(const QString &absoluteProgram, const QStringList &arguments, const QString &workingDirectory,
                int timeoutMs)
 {
+    return runAndWait(absoluteProgram, arguments, workingDirectory, timeoutMs, nullptr);
+}
+
+int runAndWait(const QString &absoluteProgram, const QStringList &arguments, const QString &workingDirectory,
+               int timeoutMs, QByteArray *output)
+{
+    if (output)
+        output->clear();
     if (current())
         return current()({absoluteProgram, arguments, workingDirectory}) ? 0 : kNotStarted;
     if (!QFileInfo(absoluteProgram).isAbsolute())
@@ -87,7 +99,13 @@ int runAndWait(const QString &absoluteProgram, const QStringList &arguments, con
     process.setArguments(arguments);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
+    if (!output)
+        process.setStandardOutputFile(QProcess::nullDevice());
+    // Whatever way it ends, what it wrote is kept.
+    const auto kept = qScopeGuard([&] {
+        if (output)
+            *output = process.readAllStandardOutput();
+    });
     if (!workingDirectory.isEmpty())
         process.setWorkingDirectory(workingDirectory);
     process.start();

@@ -23,6 +23,11 @@ inline constexpr int kNotStarted = -1;
 inline constexpr int kCrashed = -2;
 int runAndWait(const QString &absoluteProgram, const QStringList &arguments,
                const QString &workingDirectory = QString(), int timeoutMs = 120000);
+// The same, keeping what the program wrote (its output and its error output
+// as one) in output, for a message that tells why it failed. Under a
+// StarterOverride output stays empty.
+int runAndWait(const QString &absoluteProgram, const QStringList &arguments, const QString &workingDirectory,
+               int timeoutMs, QByteArray *output);
 
 // A slice of a wait after which a window's waiting function runs: short
 // enough that a window waiting for a program repaints several times within

@@ -220,8 +220,20 @@ bool makeNewFile(const QByteArray &path, const QByteArray &bytes)
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    if (!bytes.isEmpty() && ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size()) {
-        const int error = errno ? errno : ENOSPC;
+    // A disk that fills part way takes the first bytes and says nothing
+    // (a short write): only the next write tells why, and errno still holds
+    // whatever an earlier call left in it.
+    int error = 0;
+    for (qsizetype done = 0; error == 0 && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            error = n == 0 ? ENOSPC : errno;
+        else
+            done += n;
+    }
+    if (error != 0) {
         ::close(fd);
         ::unlink(path.constData());
         errno = error;

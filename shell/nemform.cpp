@@ -10,14 +10,26 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QStyle>
+#include <algorithm>
 
 namespace lum::shell {
 namespace {
 QPointer<nemform> g_instance;
+
+// The design, in twips: the window, its text panel and the OK button under it.
+constexpr int kWidth = 6000, kHeight = 1800;
+constexpr int kPanelLeft = 840, kPanelTop = 120, kPanelWidth = 5040, kPanelHeight = 900;
+constexpr int kButtonGap = 120, kButtonWidth = 1200, kButtonHeight = 420;
+// The most of the screen's width a long text makes the window.
+constexpr double kMostOfScreen = 0.9;
 } // namespace
 
 nemform::nemform(QWidget *parent) : QWidget(parent, Qt::Window)
@@ -56,6 +68,44 @@ nemform::~nemform()
 nemform *nemform::instance()
 {
     return g_instance.data();
+}
+
+void nemform::fitToText()
+{
+    using lum::screen::twipsToPixelsX;
+    using lum::screen::twipsToPixelsY;
+    const int left = twipsToPixelsX(kPanelLeft), top = twipsToPixelsY(kPanelTop);
+    const int right = twipsToPixelsX(kWidth - kPanelLeft - kPanelWidth);
+    const int bottom = twipsToPixelsY(kHeight - kPanelTop - kPanelHeight - kButtonGap - kButtonHeight);
+    // The frame, and the indent a framed label keeps on its sides.
+    const QFontMetrics metrics(SSPanel1->font());
+    const int chrome = SSPanel1->frameWidth() * 2 + SSPanel1->margin() * 2 + metrics.horizontalAdvance(u'x') + 2;
+    int widest = 0;
+    for (const QString &line : SSPanel1->text().split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int most = screen ? int(screen->availableGeometry().width() * kMostOfScreen) - left - right : widest + chrome;
+    const int panelWidth = std::max(twipsToPixelsX(kPanelWidth), std::min(widest + chrome, most));
+    const int panelHeight = std::max(twipsToPixelsY(kPanelHeight), SSPanel1->heightForWidth(panelWidth));
+    const int buttonTop = top + panelHeight + twipsToPixelsY(kButtonGap);
+    const QSize size(left + panelWidth + right, buttonTop + twipsToPixelsY(kButtonHeight) + bottom);
+    SSPanel1->setGeometry(left, top, panelWidth, panelHeight);
+    SSCommand1->move((size.width() - SSCommand1->width()) / 2, buttonTop);
+    Picture1->setGeometry(QRect(QPoint(0, 0), size));
+    if (size != this->size()) {
+        setFixedSize(size);
+        if (isVisible())
+            lum::screen::centre(this);
+    }
+}
+
+bool nemform::event(QEvent *event)
+{
+    // A caller writing the panel's text (the report window's closing words)
+    // asks for a new layout: the window takes the text's size.
+    if (event->type() == QEvent::LayoutRequest)
+        fitToText();
+    return QWidget::event(event);
 }
 
 bool nemform::eventFilter(QObject *watched, QEvent *event)
@@ -114,6 +164,7 @@ void Uzenet_Mutat(const QString &text, QWidget *caller, QWidget *field)
     w->raise();
     w->activateWindow();
     w->SSPanel1->setText(text);
+    w->fitToText();
     w->setCaller(caller, field);
     if (caller)
         caller->setEnabled(false);

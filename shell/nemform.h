@@ -8,9 +8,12 @@ class QPushButton;
 
 namespace lum::shell {
 
-// The message window: one line of text and an OK button, shown modeless while
-// the window that asked for it waits disabled. One instance, loaded on demand
-// and unloaded when it closes.
+// The message window: a text and an OK button, shown modeless while the
+// window that asked for it waits disabled. One instance, loaded on demand
+// and unloaded when it closes. Its design size holds a line or two; a longer
+// text (a run's failure with its cause and the files kept) makes it as wide
+// as its longest line, up to most of the screen, and as tall as the text
+// wrapped to that width, whoever writes the text.
 class nemform : public QWidget {
     Q_OBJECT
 public:
@@ -29,7 +32,12 @@ public:
     QWidget *caller() const { return m_caller; }
     void setCaller(QWidget *caller, QWidget *field = nullptr);
 
+    // Sizes the window to its panel's text (the design size at least) and
+    // centres it again; a text written into the panel does so by itself.
+    void fitToText();
+
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;

@@ -386,9 +386,14 @@ RunResult runReport(const RunInput &input, const QString &outputFolder, const QD
     // cause where its number tells it.
     if (feedback.delivering)
         feedback.delivering();
-    QStringList failures, causes;
+    // The files that failed with one number are told on one line, the
+    // number once after them.
+    QList<std::pair<int, QStringList>> failures;
+    QStringList causes;
     const auto failed = [&](const QString &name, const lum::fundreport::FileResult &failure) {
-        failures << QStringLiteral("%1 (%2)").arg(name).arg(failure.number);
+        if (failures.isEmpty() || failures.last().first != failure.number)
+            failures.append(std::pair<int, QStringList>(failure.number, QStringList()));
+        failures.last().second << name;
         const QString cause = lum::fundreport::fileErrorReason(failure);
         if (!cause.isEmpty() && !causes.contains(cause))
             causes << cause;
@@ -414,10 +419,13 @@ RunResult runReport(const RunInput &input, const QString &outputFolder, const QD
                 failed(name, copied);
     }
     if (!failures.isEmpty()) {
+        QStringList lines;
+        for (const auto &[number, names] : failures)
+            lines << QStringLiteral("%1 (%2)").arg(names.join(QStringLiteral(", "))).arg(number);
         result.end = RunEnd::Undelivered;
         result.message =
             QStringLiteral("A jelentés elkészült a munkakönyvtárban, de a kimeneti mappába nem került át:\r\n")
-            + (failures + causes).join(QStringLiteral("\r\n"));
+            + (lines + causes).join(QStringLiteral("\r\n"));
         return result;
     }
     result.end = RunEnd::Done;

@@ -390,6 +390,97 @@ private slots:
         QCOMPARE(text(QStringLiteral("SELECT End_azon FROM AZONOSIT")), localEndAzon);
     }
 
+    // An import beside another program that holds this workstation's
+    // lumdata.mdb (however it holds it) or the file imported: the message
+    // names the file held and says that it is in use, nothing is stored,
+    // and once the file is free the same import goes through.
+    void importBesideAHolderNamesTheFileHeld_data()
+    {
+        QTest::addColumn<bool>("sheetsHeld"); // lumdata.mdb, else the file imported
+        QTest::addColumn<int>("lock");
+        using Lock = lum::test::LockingProcess;
+        QTest::newRow("lumdata.mdb held whole") << true << int(Lock::Exclusive);
+        QTest::newRow("lumdata.mdb being written") << true << int(Lock::Reserved);
+        QTest::newRow("lumdata.mdb being read") << true << int(Lock::Read);
+        QTest::newRow("imported file held whole") << false << int(Lock::Exclusive);
+    }
+    void importBesideAHolderNamesTheFileHeld()
+    {
+        QFETCH(bool, sheetsHeld);
+        QFETCH(int, lock);
+        REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        QTemporaryDir out;
+        const QString file = QFileInfo(exportFromA(out, kKnown)).absoluteFilePath();
+        const auto b = workstationB(kKnown);
+        lum::test::shortenBusyWait(200);
+        const QString sheets = b->file(QStringLiteral("lumdata.mdb"));
+        const QString held = sheetsHeld ? sheets : file;
+        const QString inUse =
+            QStringLiteral("A(z) %1 adatbázist egy másik program használja, próbálja újra később!").arg(held);
+        {
+            lum::test::LockingProcess holder(held, lum::test::LockingProcess::Lock(lock));
+            QVERIFY(holder.isLocked());
+            const ImportResult r = importExchangeFile(file);
+            QVERIFY(!r.done());
+            QCOMPARE(r.message,
+                     (sheetsHeld ? QStringLiteral("Hiba történt az összemásolás során, az adatok nem változtak!")
+                                 : QStringLiteral("A(z) %1 állomány nem olvasható!").arg(file))
+                         + QStringLiteral("\r\n") + inUse);
+            QCOMPARE(inUseTextFor(held), inUse);
+        }
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM BETEG")), 0);
+        QCOMPARE(text(QStringLiteral("SELECT End_azon FROM AZONOSIT")), QStringLiteral("BBB0000041"));
+        const ImportResult again = importExchangeFile(file);
+        QVERIFY2(again.done(), qPrintable(again.message));
+        QCOMPARE(again.sheets, 3);
+    }
+
+    // The export and the daily backup beside another program that holds
+    // one of their files: the reason names the file held, the sheets read or
+    // the exchange file written; the copy of an exchange file another program
+    // holds says so, naming it, rather than blame the folder chosen.
+    void exportBesideAHolderNamesTheFileHeld_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::newRow("lumdata.mdb") << "lumdata.mdb";
+        QTest::newRow("osszedata.mdb") << "osszedata.mdb";
+    }
+    void exportBesideAHolderNamesTheFileHeld()
+    {
+        QFETCH(QString, held);
+        REQUIRE_PEER(!lum::test::LockingProcess::tool().isEmpty(), "the sqlite3 tool is not installed");
+        lum::test::WorkFolder a;
+        exportOneSheet();
+        lum::test::shortenBusyWait(200);
+        const QStringList files{a.file(QStringLiteral("lumdata.mdb")), a.file(kExchangeFileName)};
+        const QString path = a.file(held);
+        const QString inUse =
+            QStringLiteral("A(z) %1 adatbázist egy másik program használja, próbálja újra később!").arg(path);
+        QTemporaryDir target;
+        {
+            lum::test::LockingProcess holder(path, lum::test::LockingProcess::Exclusive);
+            QVERIFY(holder.isLocked());
+            try {
+                fillExchangeDatabase(QStringLiteral("2026.12.14."), QStringLiteral("2026.12.14."));
+                QFAIL("the export was stored past the holder");
+            } catch (const lum::data::DbError &e) {
+                QCOMPARE(reasonNamingHeld(e, files), inUse);
+            }
+            if (held == kExchangeFileName) {
+                const CopyResult copy = copyExchangeFile(target.path());
+                QCOMPARE(copy.error, 70);
+                QVERIFY(copy.inUse);
+                QCOMPARE(copy.reason, inUse);
+            }
+        }
+        // Free again: the same reason is told only while a file is held.
+        QCOMPARE(heldDatabase(files), QString());
+        QCOMPARE(fillExchangeDatabase(QStringLiteral("2026.12.14."), QStringLiteral("2026.12.14.")).sheets, 1);
+        const CopyResult copy = copyExchangeFile(target.path());
+        QVERIFY(copy.ok());
+        QVERIFY(!copy.inUse);
+    }
+
     void aMissingSourceIsReportedAndNothingWritten()
     {
         lum::test::WorkFolder b;

@@ -363,7 +363,10 @@ private slots:
         if (done) {
             QVERIFY(r.texts.at(0).startsWith(QStringLiteral("Az összemásolás elkészült")));
         } else {
-            QCOMPARE(r.texts.at(0), QStringLiteral("Hiba történt a leválogatás során!\r\n") + lum::data::kInUseText);
+            // The file held is named.
+            QCOMPARE(r.texts.at(0), QStringLiteral("Hiba történt a leválogatás során!\r\nA(z) %1 adatbázist egy másik "
+                                                   "program használja, próbálja újra később!")
+                                        .arg(folder.file(QStringLiteral("osszedata.mdb"))));
             QCOMPARE(r.firstIcon, int(lum::ui::Critical));
         }
     }
@@ -404,8 +407,10 @@ private slots:
             QCOMPARE(r.texts.at(0), QStringLiteral("Összemásolás kész!"));
             QCOMPARE(sheets, 4000);
         } else {
-            QCOMPARE(r.texts.at(0), QStringLiteral("Hiba történt az összemásolás során, az adatok nem változtak!\r\n")
-                                        + lum::data::kInUseText);
+            QCOMPARE(r.texts.at(0), QStringLiteral("Hiba történt az összemásolás során, az adatok nem változtak!\r\n"
+                                                   "A(z) %1 adatbázist egy másik program használja, próbálja újra "
+                                                   "később!")
+                                        .arg(b.file(QStringLiteral("lumdata.mdb"))));
             QCOMPARE(r.firstIcon, int(lum::ui::Critical));
             QCOMPARE(sheets, 0);
         }

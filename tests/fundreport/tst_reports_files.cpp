@@ -320,6 +320,15 @@ private slots:
         QTest::newRow("archive fails its test") << "badArchive"
                                                 << "Hiba történt az adatkiírás során!75\nA fájl vagy a mappa nem érhető el!"
                                                 << writer << false;
+        // An archiver that fails: its own words on the lines below the number.
+        const QString says = QStringLiteral("Hiba történt az adatkiírás során!75\nA tömörítő program (ARJ) üzenete:\n");
+        QTest::newRow("archiver fails in its words")
+            << "archiverSays"
+            << says + "Adding lum1201.amb\nError (2): No such file or directory\nCan't rename ARJTEMP.$00 to lum1201.arj.tmp"
+            << writer << false;
+        QTest::newRow("archive's test fails in its words")
+            << "testSays" << says + "Processing archive: lum1201.arj.tmp\nTesting lum1201.amb CRC error!" << writer
+            << false;
         // The report's archive is delivered last: a run that cannot deliver
         // its cover note leaves the earlier archive as it was, never its own.
         QTest::newRow("cover note cannot be delivered") << "noteInTheWay"
@@ -336,6 +345,27 @@ private slots:
         QTemporaryDir out;
         std::optional<QString> output = out.path() + u'/';
         std::unique_ptr<lum::process::StarterOverride> starter;
+        QTemporaryDir standInFolder;
+        std::unique_ptr<ArchiverStandIn> standIn;
+        const auto archiverSaying = [&](const QByteArray &script) {
+            const QString path = standInFolder.filePath(QStringLiteral("arj"));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("#!/bin/sh\n" + script) > 0);
+            f.close();
+            QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            standIn = std::make_unique<ArchiverStandIn>(path);
+        };
+        const QByteArray banner = "echo 'ARJ32 v 3.10, Copyright (c) 1998-2004, ARJ Software Russia.'\necho\n";
+        if (fault == u"archiverSays")
+            archiverSaying(banner + "echo \"Creating archive  : $5\"\necho \"Adding    $6  \"\necho\n"
+                                    "echo 'Error (2): No such file or directory'\necho\n"
+                                    "echo \"Can't rename ARJTEMP.\\$00 to $5\"\nexit 2\n");
+        else if (fault == u"testSays")
+            archiverSaying("if [ \"$1\" = a ]; then cp \"$6\" \"$5\"; exit 0; fi\n" + banner
+                           + "echo \"Processing archive: $4\"\nprintf 'Testing lum1201.amb\\t\\tCRC error!\\r\\n'\n"
+                             "echo '     1 file(s)'\nexit 3\n");
+        if (QTest::currentTestFailed())
+            return;
         if (fault == u"noInstitution")
             lum::data::exec(DbFile::Lumdata, QStringLiteral("DELETE FROM intezet"));
         else if (fault == u"badFundCode")
@@ -408,6 +438,32 @@ private slots:
         QVERIFY2(!left.contains(QStringLiteral("kuldo.txt")) && !left.contains(QStringLiteral("lum1201.arj.tmp")),
                  qPrintable(left.join(u' ')));
         QCOMPARE(readFile(out.filePath(QStringLiteral("lum1201.arj"))), QByteArray("earlier archive"));
+    }
+
+    // What of the archiver's output a message shows: its last lines that
+    // say something, trimmed, each cut to a line's length.
+    void archiverWordsAreItsLastMeaningfulLines_data()
+    {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("nothing") << QByteArray() << QStringList();
+        QTest::newRow("the banner alone")
+            << QByteArray("ARJ32 v 3.10, Copyright (c) 1998-2004, ARJ Software Russia.\n\n") << QStringList();
+        QTest::newRow("last three lines, blank lines and the count left out")
+            << QByteArray("ARJ32 v 3.10, Copyright (c) 1998-2004, ARJ Software Russia.\r\n\r\nCreating archive  : "
+                          "x.tmp\r\nAdding    lum1201.amb      12.0%\r  50.0%\r\n\nError (28): No space left\n"
+                          "     1 file(s)\n")
+            << QStringList{QStringLiteral("Adding lum1201.amb 12.0%"), QStringLiteral("50.0%"),
+                           QStringLiteral("Error (28): No space left")};
+        QTest::newRow("a long line cut, control characters blanked")
+            << (QByteArray("Can't\x07 open ") + QByteArray(200, 'a'))
+            << QStringList{QStringLiteral("Can't open ") + QString(88, u'a') + QChar(0x2026)};
+    }
+    void archiverWordsAreItsLastMeaningfulLines()
+    {
+        QFETCH(QByteArray, output);
+        QFETCH(QStringList, words);
+        QCOMPARE(archiverWords(output), words);
     }
 
     // A lumdata.mdb the program may only read (a file of mode 0444, a

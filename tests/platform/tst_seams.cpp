@@ -10,8 +10,13 @@
 #include "platform/screen.h"
 #include "platform/singleinstance.h"
 #include "tests/support/userkeys.h"
+#include "tests/support/waitlimit.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -198,6 +203,58 @@ private slots:
             lum::process::runAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 0.3")}),
             0);
         QCOMPARE(calls, before); // none once the object is gone
+    }
+
+    // A program that ends while the window's events run (the waiting
+    // function, in which the window takes in the program's end) has ended
+    // with its own status: never taken for one that did not end in time and
+    // killed, as the archiver was under load. What it wrote is kept.
+    void aProgramEndingDuringTheWindowsEventsKeepsItsStatus()
+    {
+        QTemporaryDir dir;
+        const QString go = dir.filePath(QStringLiteral("go")), pid = dir.filePath(QStringLiteral("pid"));
+        bool endTakenIn = false;
+        {
+            const lum::process::WaitingWhileRunning waiting([&] {
+                if (endTakenIn)
+                    return;
+                // The program ends only now, once told to, and the window's
+                // events take its end in before the next slice of the wait.
+                if (QFile told(go); !told.open(QIODevice::WriteOnly))
+                    return;
+                QDeadlineTimer limit(lum::test::kWaitLimitMs);
+                QString proc;
+                while (!limit.hasExpired()) {
+                    QCoreApplication::processEvents();
+                    if (proc.isEmpty()) {
+                        QFile f(pid);
+                        if (f.open(QIODevice::ReadOnly))
+                            proc = QStringLiteral("/proc/") + QString::fromLatin1(f.readAll().trimmed());
+                    } else if (!QFileInfo::exists(proc)) {
+                        break;
+                    }
+                    QThread::msleep(5);
+                }
+                for (int i = 0; i < 3; ++i)
+                    QCoreApplication::processEvents();
+                endTakenIn = true;
+            });
+            QByteArray output;
+            const QString script = QStringLiteral("echo $$ > pid.tmp && mv pid.tmp pid; "
+                                                  "while [ ! -e go ]; do sleep 0.01; done; "
+                                                  "echo \"Can't open lum1201.arj.tmp\"; exit 6");
+            QCOMPARE(lum::process::runAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, dir.path(),
+                                              lum::test::kWaitLimitMs, &output),
+                     6);
+            QVERIFY(endTakenIn);
+            QCOMPARE(output, QByteArray("Can't open lum1201.arj.tmp\n"));
+        }
+        // Without a window the output is kept the same way.
+        QByteArray output;
+        QCOMPARE(lum::process::runAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo a; echo b >&2")},
+                                          QString(), lum::test::kWaitLimitMs, &output),
+                 0);
+        QCOMPARE(output, QByteArray("a\nb\n"));
     }
 
     // Work run beside the window (a large file written and synced) lets it

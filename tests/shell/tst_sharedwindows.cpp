@@ -2,6 +2,7 @@
 #include "data/database.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/fileerrors.h"
 #include "platform/screen.h"
 #include "shell/childwindows.h"
 #include "shell/frmabout.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStorageInfo>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -154,6 +156,76 @@ private slots:
         QCOMPARE(picker->windowHandle()->transientParent(), lev->windowHandle());
         picker->close();
         setMainWindow(nullptr);
+    }
+
+    // The message window takes the size of its text: a run's failure with its
+    // cause and the files kept aside shows every line whole, inside the
+    // window and above the OK button, also when the caller writes the text
+    // into the panel while the window is shown; a short text keeps the
+    // design size; a line longer than the screen wraps within it.
+    void messageWindowShowsEveryLineOfItsText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("written"); // into the panel of a window shown, else through Uzenet_Mutat
+        const QString weekly =
+            QStringLiteral("A jelentés elkészült a munkakönyvtárban, de a kimeneti mappába nem került át:\r\n"
+                           "1201.id, k0121001.007, KULDOTPF.txt, KULDOTPK.txt (68)\r\n")
+            + lum::err::kMediumRemovedText
+            + QStringLiteral("\r\nAz előző fájlok megmaradtak, de más néven: /media/pendrive/k0121001.007.lumaren-old-"
+                             "Ab12Cd, /media/pendrive/KULDOTPF.txt.lumaren-old-Ab12Cd, /media/pendrive/KULDOTPK.txt."
+                             "lumaren-old-Ab12Cd");
+        QTest::newRow("short") << QStringLiteral("Leválogatás kész") << false;
+        QTest::newRow("weekly report not delivered") << weekly << false;
+        QTest::newRow("written into the panel") << weekly << true;
+        QTest::newRow("closing words of two lines") << QStringLiteral(
+            "Adatbázis tömörítése kész, a jelentés elkészült!\r\nKérem várjon, amíg a felbukkanó ablak automatikusan "
+            "bezáródik!") << true;
+        QTest::newRow("a line longer than the screen") << QString(40, u' ').replace(u' ', QStringLiteral("szöveg "))
+                                                       << false;
+    }
+    void messageWindowShowsEveryLineOfItsText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, written);
+        QWidget caller;
+        caller.show();
+        Uzenet_Mutat(written ? QStringLiteral("Adatbázis tömörítése...") : text, &caller);
+        nemform *w = nemform::instance();
+        QVERIFY(w);
+        if (written) {
+            w->SSPanel1->setText(text);
+            QCoreApplication::processEvents();
+        }
+        const QLabel *panel = w->SSPanel1;
+        const QRect place = panel->contentsRect();
+        const QFontMetrics metrics(panel->font());
+        int lines = 0;
+        for (const QString &line : text.split(QStringLiteral("\r\n"))) {
+            const int width = metrics.horizontalAdvance(line);
+            if (width <= place.width())
+                ++lines;
+            else // wrapped at the panel's width
+                lines += metrics.boundingRect(QRect(0, 0, place.width(), 100000), Qt::TextWordWrap, line).height()
+                         / metrics.lineSpacing();
+        }
+        QVERIFY2(lines * metrics.lineSpacing() <= place.height(),
+                 qPrintable(QStringLiteral("%1 lines of %2 px in %3 px").arg(lines).arg(metrics.lineSpacing()).arg(
+                     place.height())));
+        QVERIFY(w->rect().contains(panel->geometry()));
+        QVERIFY(w->rect().contains(w->SSCommand1->geometry()));
+        QVERIFY(w->SSCommand1->y() >= panel->geometry().bottom());
+        const QRect screen = w->screen()->availableGeometry();
+        QVERIFY2(w->width() <= screen.width(), qPrintable(QString::number(w->width())));
+        const QSize design(lum::screen::twipsToPixelsX(6000), lum::screen::twipsToPixelsY(1800));
+        if (text.size() < 20) {
+            QCOMPARE(w->size(), design);
+        } else {
+            QVERIFY(w->width() >= design.width() && w->height() >= design.height());
+            // Grown, it is centred on the screen again.
+            QVERIFY(qAbs(w->frameGeometry().center().x() - w->screen()->geometry().center().x()) <= 1);
+        }
+        w->close();
+        QCoreApplication::processEvents();
     }
 
     // The shared windows show their captions whole in the places they give them.

@@ -197,6 +197,39 @@ private slots:
             QVERIFY(QFile::copy(folder.file(name), QDir(m_prepared.path()).filePath(name)));
     }
 
+    // The disk of both folders fills within the last bytes a run writes
+    // (its marks and notes while the names are given, every file whole by
+    // then): the run says that the disk is full, never that a folder or the
+    // path is wrong. A write the disk cuts short tells no cause itself; the
+    // next one does.
+    void diskFillingWhileTheNamesAreGivenIsToldAsAFullDisk_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("weekly sick-pay report") << "weekly";
+        QTest::newRow("regular report") << "regular";
+        QTest::newRow("EU report") << "eu";
+    }
+    void diskFillingWhileTheNamesAreGivenIsToldAsAFullDisk()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir root;
+        const auto [work, out] = folders(root.filePath(QStringLiteral("whole")), {}, {});
+        const ChildRun whole = runUnderKillPoint(kDriver, {kind, work, out});
+        QVERIFY2(whole.exitCode == 0 && whole.bytes > 0, qPrintable(whole.output));
+        for (const qint64 left : {1, 5, 20, 40}) {
+            const QString where = QStringLiteral("%1 bytes short").arg(left);
+            const auto [w, o] = folders(root.filePath(QStringLiteral("short-%1").arg(left)), {}, {});
+            lum::test::KillPoint full;
+            full.diskBudget = whole.bytes - left;
+            const ChildRun run = runUnderKillPoint(kDriver, {kind, w, o}, full);
+            QVERIFY2(run.exitCode == 1, qPrintable(where + u'\n' + run.output));
+            QVERIFY2(run.output.contains(lum::err::kDiskFullText), qPrintable(where + u'\n' + run.output));
+            for (const QString &folderFault :
+                 {QStringLiteral("(76)"), QStringLiteral("!76"), QStringLiteral("A megadott útvonal hibás!")})
+                QVERIFY2(!run.output.contains(folderFault), qPrintable(where + u'\n' + run.output));
+        }
+    }
+
     void killBetweenNames_data()
     {
         QTest::addColumn<QString>("kind");
@@ -306,7 +339,7 @@ private slots:
                          + QFileInfo(o).canonicalFilePath()
                          + QStringLiteral(": kuldo.txt, lum1201.arj\nA mappa most nem érhető el, vagy másik lemez van "
                                           "a helyén. Helyezze be azt a lemezt, majd indítsa újra a programot! Ha az a "
-                                          "lemez elveszett vagy újraformázták, készítse el újra a jelentést: ez az "
+                                          "lemez elveszett, vagy újraformázták, készítse el újra a jelentést: ez az "
                                           "üzenet akkor többé nem jelenik meg."));
             QCOMPARE(contentOf(w, workNames), atWork);
             QVERIFY(QDir(o).isEmpty());

@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QtTest>
 #include <functional>
 #include <optional>
@@ -600,7 +601,8 @@ private slots:
     }
 
     // A marker or copy that fails is told, and the run does not end as done;
-    // the files stay in the working folder.
+    // the files stay in the working folder. The files that failed alike are
+    // told on one line, their number once.
     void failedDelivery()
     {
         QTemporaryDir parent;
@@ -609,6 +611,10 @@ private slots:
         QCOMPARE(int(r.end), int(RunEnd::Undelivered));
         for (const char *name : {"1201.id", "k0121001.007", "KULDOTPF.txt", "KULDOTPK.txt"})
             QVERIFY2(r.message.contains(QString::fromLatin1(name)), name);
+        const QStringList lines = r.message.split(QStringLiteral("\r\n"));
+        QVERIFY2(lines.value(1).startsWith(QStringLiteral("1201.id, k0121001.007, KULDOTPF.txt, KULDOTPK.txt (")),
+                 qPrintable(r.message));
+        QCOMPARE(r.message.count(QRegularExpression(QStringLiteral("\\([0-9]+\\)"))), 1);
         QVERIFY(QFileInfo::exists(m_folder->file(QStringLiteral("k0121001.007"))));
     }
 
@@ -639,7 +645,7 @@ private slots:
         QCOMPARE(int(r.end), int(RunEnd::Undelivered));
         QCOMPARE(r.message,
                  QStringLiteral("A jelentés elkészült a munkakönyvtárban, de a kimeneti mappába nem került át:\r\n"
-                                "k0121001.007 (61)\r\nKULDOTPF.txt (61)\r\nKULDOTPK.txt (61)\r\n")
+                                "k0121001.007, KULDOTPF.txt, KULDOTPK.txt (61)\r\n")
                      + lum::err::kDiskFullText);
         for (const QString &name : kWeeklyFiles)
             COMPARE_BYTES(readFile(m_folder->file(name)), golden(QStringLiteral("weekly/") + name));
@@ -690,7 +696,7 @@ private slots:
             QCOMPARE(int(r.end), int(RunEnd::Undelivered));
             QCOMPARE(r.message,
                      QStringLiteral("A jelentés elkészült a munkakönyvtárban, de a kimeneti mappába nem került át:\r\n"
-                                    "k0121001.007 (70)\r\nKULDOTPF.txt (70)\r\nKULDOTPK.txt (70)\r\n")
+                                    "k0121001.007, KULDOTPF.txt, KULDOTPK.txt (70)\r\n")
                          + reason);
         } else {
             QCOMPARE(int(r.end), int(RunEnd::Failed));

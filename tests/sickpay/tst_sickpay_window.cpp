@@ -20,10 +20,35 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace lum::sickpay;
+
+namespace {
+
+// The sample data's working folder on a day of its week 46.
+struct SampleWeek {
+    SampleWeek()
+    {
+        lum::data::closeAll();
+        lum::data::loadSampleData(folder.path());
+    }
+    lum::test::WorkFolder folder;
+    lum::clock::FixedClock clock{QDateTime(QDate(2026, 11, 16), QTime(9, 0))};
+};
+
+// The weekly report's mode and its unit, doctor and week typed in.
+void typeWeeklyRun(Levform_tappenz &w, const QString &week)
+{
+    w.Label1->setText(QStringLiteral("0"));
+    w.Text1->setText(QStringLiteral("120101001"));
+    w.Text2->setText(QStringLiteral("51234"));
+    w.Text5->setText(week);
+}
+
+} // namespace
 
 class TestSickpayWindow : public QObject {
     Q_OBJECT
@@ -43,20 +68,14 @@ private slots:
 
     void runFromTheWindow()
     {
-        lum::test::WorkFolder folder;
-        lum::data::closeAll();
-        lum::data::loadSampleData(folder.path());
+        const SampleWeek sample;
         QTemporaryDir out;
-        lum::clock::FixedClock clock(QDateTime(QDate(2026, 11, 16), QTime(9, 0)));
         Levform_tappenz w;
         QCOMPARE(w.Text4->text(), QStringLiteral("2026"));
-        w.Label1->setText(QStringLiteral("0"));
         lum::shell::setKimenetiUtvonal(out.path() + QLatin1Char('/'));
 
         // A one-digit week is refused and nothing is fixed.
-        w.Text1->setText(QStringLiteral("120101001"));
-        w.Text2->setText(QStringLiteral("51234"));
-        w.Text5->setText(QStringLiteral("6"));
+        typeWeeklyRun(w, QStringLiteral("6"));
         w.Command1->click();
         QCOMPARE(lum::shell::nemform::instance()->SSPanel1->text(), kBadWeek);
         QVERIFY(w.Text1->isEnabledTo(&w));
@@ -75,6 +94,35 @@ private slots:
         QVERIFY(QFileInfo::exists(QDir(out.path()).filePath(QStringLiteral("1201.id"))));
         if (auto *m = lum::shell::nemform::instance())
             m->close();
+    }
+
+    // A run whose files cannot reach the output folder, clicked through the
+    // window: its message box shows every line of the message whole (the
+    // files, their number once, the cause), inside the box above its button.
+    void undeliveredRunShowsItsWholeMessage()
+    {
+        const SampleWeek sample;
+        QTemporaryDir parent;
+        Levform_tappenz w;
+        w.show();
+        lum::shell::setKimenetiUtvonal(QDir(parent.path()).filePath(QStringLiteral("kihuzott/pendrive/")));
+        typeWeeklyRun(w, QStringLiteral("46"));
+        QTest::mouseClick(w.Command1, Qt::LeftButton);
+        lum::shell::nemform *box = lum::shell::nemform::instance();
+        QVERIFY(box);
+        const QString text = box->SSPanel1->text();
+        QVERIFY2(text.startsWith(QStringLiteral("A jelentés elkészült a munkakönyvtárban")), qPrintable(text));
+        const QStringList lines = text.split(QStringLiteral("\r\n"));
+        QCOMPARE(text.count(QRegularExpression(QStringLiteral("\\([0-9]+\\)"))), 1);
+        const QRect place = box->SSPanel1->contentsRect();
+        const QFontMetrics metrics(box->SSPanel1->font());
+        for (const QString &line : lines)
+            QVERIFY2(metrics.horizontalAdvance(line) <= place.width(), qPrintable(line));
+        QVERIFY(int(lines.size()) * metrics.lineSpacing() <= place.height());
+        QVERIFY(box->rect().contains(box->SSPanel1->geometry()));
+        QVERIFY(box->SSCommand1->y() >= box->SSPanel1->geometry().bottom());
+        QVERIFY(box->rect().contains(box->SSCommand1->geometry()));
+        box->close();
     }
 
     // A refused value, typed and run with Enter as a user does: after the
