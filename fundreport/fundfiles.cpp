@@ -198,6 +198,9 @@ void tellWaitingSets(const QList<lum::files::WaitingSet> &waiting)
         else
             foreign << QDir::toNativeSeparators(w.journal) + QStringLiteral(": ") + files.join(QStringLiteral(", "));
     }
+    // Cut after cut with the medium out, each run's journal waits for the
+    // same files of the same folder: one line says it.
+    folders.removeDuplicates();
     QStringList parts;
     if (!folders.isEmpty())
         parts << QStringLiteral("Egy megszakadt jelentéskészítés fájljai arra a lemezre várnak, amelyre a jelentés "

@@ -14,6 +14,7 @@
 #include "tests/support/eventbeat.h"
 #include "tests/support/stuckmount.h"
 #include "tests/support/waitlimit.h"
+#include "fundreport/fundfiles.h"
 #include "fundreport/runrecord.h"
 #include "data/database.h"
 #include "platform/dialogs.h"
@@ -340,6 +341,19 @@ private slots:
         QVERIFY(workNew || contentOf(o, outNames) == earlierOf(outNames));
         for (const QString &folder : {w, o})
             QVERIFY2(leftovers(folder).isEmpty(), qPrintable(leftovers(folder).join(u' ')));
+    }
+
+    // Two cut runs waiting for the same files of the same folder (a stick
+    // that does not come back) are told in one line.
+    void waitingFilesOfTwoCutRunsAreToldOnce()
+    {
+        const QString folder = QStringLiteral("/media/stick");
+        const QStringList files{QStringLiteral("kuldo.txt"), QStringLiteral("lum1201.arj")};
+        lum::ui::Script script;
+        lum::fundreport::tellWaitingSets({{QStringLiteral("/work/.lumaren-journal-AAAAAA"), folder, files},
+                                          {QStringLiteral("/work/.lumaren-journal-BBBBBB"), folder, files}});
+        QCOMPARE(script.texts().size(), 1);
+        QCOMPARE(script.texts()[0].count(QStringLiteral("/media/stick: kuldo.txt, lum1201.arj")), 1);
     }
 
     // The regular report cut at each point between its names (a stick,
