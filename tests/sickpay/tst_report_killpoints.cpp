@@ -481,7 +481,9 @@ private slots:
     // a mount that then stops answering (as a share whose server went
     // away): the program's start shows the main window, which takes its
     // events while the mount stays stopped, and the start tells the files
-    // wait. Once the mount answers, the next start settles them.
+    // wait; the report made again into another folder is delivered beside
+    // the stopped mount. Once the mount answers, the next start settles the
+    // cut run's files there.
     void startBesideAStoppedMountShowsTheWindow()
     {
         REQUIRE_PEER(::geteuid() == 0 && RemovableMedium::available(RemovableMedium::Fat),
@@ -500,7 +502,7 @@ private slots:
         QVERIFY(points.size() > 4);
         const QString w = folders(root.filePath(QStringLiteral("killed")), kRegularWork, {}).first;
         QVERIFY(runUnderKillPoint(kDriver, {QStringLiteral("regular"), w, o}, {points[points.size() / 2], -1, true}).killed);
-        const QList<QByteArray> newWork = contentOf(work, kRegularWork), newOut = contentOf(out, kRegularOut);
+        const QList<QByteArray> newOut = contentOf(out, kRegularOut);
         QVERIFY(!leftovers(o).isEmpty());
 
         QVERIFY(mount.stop());
@@ -530,6 +532,15 @@ private slots:
         QVERIFY(mount.stillStopped());
         QVERIFY2(script.texts().value(0).startsWith(kWaitingText), qPrintable(script.texts().join(u'|')));
 
+        // The report made again into another folder meanwhile: its own
+        // settle leaves the mount alone, and it delivers.
+        const QString elsewhere = root.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        const ChildRun again = runUnderKillPoint(kDriver, {QStringLiteral("regular"), w, elsewhere});
+        QVERIFY2(again.exitCode == 0, qPrintable(again.output));
+        QVERIFY(mount.stillStopped());
+        const QList<QByteArray> laterWork = contentOf(w, kRegularWork);
+
         mount.resume();
         QElapsedTimer waited;
         waited.start();
@@ -537,10 +548,9 @@ private slots:
             QThread::msleep(50);
         const QStringList told = startIn(w);
         QVERIFY2(told.isEmpty(), qPrintable(told.join(u'|')));
-        const bool isNew = contentOf(o, kRegularOut) == newOut;
-        QVERIFY(isNew || contentOf(o, kRegularOut) == earlierOf(kRegularOut));
-        QCOMPARE(contentOf(w, kRegularWork), isNew ? newWork : earlierOf(kRegularWork));
-        for (const QString &folder : {w, o})
+        QVERIFY(contentOf(o, kRegularOut) == newOut || contentOf(o, kRegularOut) == earlierOf(kRegularOut));
+        QCOMPARE(contentOf(w, kRegularWork), laterWork);
+        for (const QString &folder : {w, o, elsewhere})
             QVERIFY2(leftAfterStart(folder).isEmpty(), qPrintable(leftAfterStart(folder).join(u' ')));
     }
 
