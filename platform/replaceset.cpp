@@ -417,6 +417,23 @@ bool holdsAllNew(const Journal &journal, int folder)
     return true;
 }
 
+// Whether nothing of the set is left to settle in the folder: none of its
+// own names there, and every one of its files there holding the new bytes,
+// or every one the earlier bytes. So a journal kept in a copy of the working
+// folder whose set another copy settled (its marker gone) ends.
+bool settledIn(const Journal &journal, int folder)
+{
+    if (hasOwnNames(journal, folder))
+        return false;
+    bool allNew = true, allEarlier = true;
+    for (const Named &n : journal.files)
+        if (n.folder == folder) {
+            allNew = allNew && holdsNew(n);
+            allEarlier = allEarlier && holdsEarlier(n);
+        }
+    return allNew || allEarlier;
+}
+
 // Whether a file of the set in the folder holds the new or the earlier bytes.
 bool holdsItsBytes(const Journal &journal, int folder)
 {
@@ -558,15 +575,16 @@ QList<WaitingSet> settle(const QByteArray &journalPath, const QByteArray &journa
         }
     } else if (exists(paths.namesNote)) {
         // Names may have been given: every folder must be the one the set
-        // wrote to, as its marker shows.
+        // wrote to, as its marker shows, unless nothing is left to do there.
         for (int i = 1; i < journal->folders.size(); ++i)
-            if (hasFilesIn(*journal, i) && !exists(paths.markers[i]))
+            if (hasFilesIn(*journal, i) && !exists(paths.markers[i]) && !settledIn(*journal, i))
                 absent << i;
     } else {
         // No name given yet: the set's temporary files are in each of its
         // folders, which may have their marker already.
         for (int i = 1; i < journal->folders.size(); ++i)
-            if (hasFilesIn(*journal, i) && !exists(paths.markers[i]) && !hasOwnNames(*journal, i))
+            if (hasFilesIn(*journal, i) && !exists(paths.markers[i]) && !hasOwnNames(*journal, i)
+                && !settledIn(*journal, i))
                 absent << i;
     }
     if (!absent.isEmpty())

@@ -485,6 +485,30 @@ private slots:
             QCOMPARE(contentOf(f.work), earlierOf(f.work));
     }
 
+    // A working folder copied (or moved aside and back) with the journal of
+    // a set cut between its names: the copy's settle ends the set; the
+    // journal of the other copy, which finds the output folder without the
+    // set's marker but holding one run's files and nothing else of the set,
+    // ends too rather than wait for that folder at every start.
+    void copiedWorkingFolderSettlesOnce()
+    {
+        PlainFolders f;
+        QVERIFY(!killBetweenTheNames(f).isEmpty());
+        const QString copy = f.root.filePath(QStringLiteral("copy"));
+        QVERIFY(QDir().mkpath(copy));
+        for (const QString &name : entries(f.work))
+            QVERIFY(QFile::copy(QDir(f.work).filePath(name), QDir(copy).filePath(name)));
+        QVERIFY(recoverSets(copy).isEmpty());
+        const QList<QByteArray> out = contentOf(f.out);
+        QVERIFY(out == newOf(f.out, QStringLiteral("new")) || out == earlierOf(f.out));
+        QCOMPARE(leftovers(f.out), QStringList());
+        QVERIFY(recoverSets(f.work).isEmpty());
+        QCOMPARE(journals(f.work), QStringList());
+        QCOMPARE(leftovers(f.work), QStringList());
+        QCOMPARE(contentOf(f.out), out);
+        QCOMPARE(contentOf(f.work), out == earlierOf(f.out) ? earlierOf(f.work) : newOf(f.work, QStringLiteral("new")));
+    }
+
     // Without hard links the earlier files are renamed aside; when a new
     // file's name is refused and so is the way back, the earlier file stays
     // under its kept name, which the failure gives; the other earlier files
