@@ -19,8 +19,8 @@
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <QStringList>
-#include <cerrno>
 #include <memory>
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 #include <sys/stat.h>
