@@ -8,21 +8,30 @@
 
 namespace lum::app {
 
+void settleReportFiles()
+{
+    // The folders outside the working folder are asked once, with the main
+    // window on the screen and taking its events: one that does not answer
+    // waits for a later start or run, as a medium taken out does.
+    const lum::files::Reachable reachable = lum::fundreport::answeringFoldersOfKilledRuns();
+    // Report files a run killed between their names (a power cut) are
+    // settled first, so the folders hold one run's files; the user learns
+    // which wait for a medium taken out.
+    lum::fundreport::tellWaitingSets(lum::fundreport::settleKilledRuns(reachable));
+    // A report killed after it was delivered and before its sheets were
+    // flagged is told once.
+    lum::fundreport::tellUnflaggedDeliveries(lum::data::workingFolder(), reachable);
+}
+
 lum::shell::StartUpSteps startUpSteps()
 {
     lum::shell::StartUpSteps steps;
-    steps.beforeWindow = [] {
-        // Report files a run killed between their names (a power cut) are
-        // settled first, so the folders hold one run's files from the start;
-        // the user learns which wait for a medium taken out.
-        lum::fundreport::tellWaitingSets(lum::fundreport::settleKilledRuns());
-        lum::exchange::convertWorkingFolderAtStart();
-        // A report killed after it was delivered and before its sheets were
-        // flagged is told once, now that the sheets can be read.
-        lum::fundreport::tellUnflaggedDeliveries(lum::data::workingFolder());
-    };
+    steps.beforeWindow = [] { lum::exchange::convertWorkingFolderAtStart(); };
     // On a large folder of an earlier version the work-out takes seconds.
-    steps.onScreen = [] { lum::sheet::zarasKapcsolatokElokesziteseProba(); };
+    steps.onScreen = [] {
+        settleReportFiles();
+        lum::sheet::zarasKapcsolatokElokesziteseProba();
+    };
     steps.onScreenText = QStringLiteral("A lezáró adatlapok és a táppénzes esetek kapcsolatainak előkészítése...");
     return steps;
 }

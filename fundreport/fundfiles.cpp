@@ -6,6 +6,7 @@
 #include "platform/ansitext.h"
 #include "platform/dialogs.h"
 #include "platform/fileerrors.h"
+#include "platform/mounts.h"
 #include "platform/process.h"
 #include "platform/replacefile.h"
 
@@ -14,9 +15,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <QStringList>
+#include <memory>
 #include <cerrno>
 #include <utility>
 #include <fcntl.h>
@@ -135,17 +138,51 @@ bool isReportFileName(const QString &name)
     return names.match(name).hasMatch();
 }
 
+namespace {
+
+// Which of the folders answer: each is asked as the windows ask a volume, on
+// a helper thread with a time limit, so a share or mount that does not
+// answer never holds the caller. A folder not among them is not asked.
+lum::files::Reachable answering(QStringList folders)
+{
+    folders.removeDuplicates();
+    if (folders.isEmpty())
+        return {};
+    const QList<lum::mounts::Volume> answers = lum::mounts::askVolumes(folders);
+    auto silent = std::make_shared<QSet<QString>>();
+    for (qsizetype i = 0; i < folders.size(); ++i)
+        if (!answers.value(i).answered)
+            silent->insert(folders[i]);
+    if (silent->isEmpty())
+        return {};
+    return [silent](const QByteArray &folder) { return !silent->contains(QFile::decodeName(folder)); };
+}
+
+} // namespace
+
 lum::files::ReplacementSet reportFileSet()
 {
-    return lum::files::ReplacementSet(lum::data::workingFolder(), isReportFileName);
+    const QString work = lum::data::workingFolder();
+    return lum::files::ReplacementSet(work, isReportFileName, answering(lum::files::journalFolders(work)));
+}
+
+lum::files::Reachable answeringFoldersOfKilledRuns()
+{
+    const QString work = lum::data::workingFolder();
+    return answering(lum::files::journalFolders(work) + recordFolders(work));
+}
+
+QList<lum::files::WaitingSet> settleKilledRuns(const lum::files::Reachable &reachable)
+{
+    const QString work = lum::data::workingFolder();
+    QList<lum::files::WaitingSet> waiting = lum::files::recoverSets(work, isReportFileName, reachable);
+    removeKilledRunFiles(work, reachable);
+    return waiting;
 }
 
 QList<lum::files::WaitingSet> settleKilledRuns()
 {
-    const QString work = lum::data::workingFolder();
-    QList<lum::files::WaitingSet> waiting = lum::files::recoverSets(work, isReportFileName);
-    removeKilledRunFiles(work);
-    return waiting;
+    return settleKilledRuns(answeringFoldersOfKilledRuns());
 }
 
 void tellWaitingSets(const QList<lum::files::WaitingSet> &waiting)
@@ -162,6 +199,9 @@ void tellWaitingSets(const QList<lum::files::WaitingSet> &waiting)
         else
             foreign << QDir::toNativeSeparators(w.journal) + QStringLiteral(": ") + files.join(QStringLiteral(", "));
     }
+    // Cut after cut with the medium out, each run's journal waits for the
+    // same files of the same folder: one line says it.
+    folders.removeDuplicates();
     QStringList parts;
     if (!folders.isEmpty())
         parts << QStringLiteral("Egy megszakadt jelentéskészítés fájljai arra a lemezre várnak, amelyre a jelentés "

@@ -101,7 +101,15 @@ lum::files::ReplacementSet reportFileSet();
 // left under temporary names in either folder (removeKilledRunFiles of
 // fundreport/runrecord.h): every report run does so first. The sets kept for
 // a later start (a medium taken out, a journal that cannot be read).
+// A folder outside the working folder that the killed runs name is asked
+// first, as the windows ask a volume (platform/mounts.h: a helper thread, a
+// time limit): one that does not answer waits, as a medium taken out does.
 QList<lum::files::WaitingSet> settleKilledRuns();
+// The same with the folders already asked (answeringFoldersOfKilledRuns).
+QList<lum::files::WaitingSet> settleKilledRuns(const lum::files::Reachable &reachable);
+// Asks the folders outside the working folder that the killed runs' sets
+// and records name; which of them may be looked at.
+lum::files::Reachable answeringFoldersOfKilledRuns();
 // Tells the user in one message which report files wait for which folder
 // (the medium they were written to, and to make the report again should it
 // be lost), which journal cannot be read and which names files no report

@@ -272,14 +272,26 @@ bool looksTakenOut(const QString &folder)
     return !dir.exists() || dir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
+// The device of the file system a folder is on; 0 when it cannot be looked up.
+dev_t deviceOf(const QString &folder)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(folder).constData(), &st) == 0 ? st.st_dev : 0;
+}
+
 // Removes the marks; those whose folder looks like a medium taken out are
-// returned, to wait for it.
-QStringList removeMarksOrWait(const QStringList &marks)
+// returned, to wait for it: not there, empty, or (given the device each
+// mark's folder was on when it was made) on another file system now, as
+// the mount folder of a medium pulled out into which the run wrote on.
+QStringList removeMarksOrWait(const QStringList &marks, const QList<dev_t> &devices = {})
 {
     QStringList waiting;
-    for (const QString &mark : marks)
-        if (::unlink(QFile::encodeName(mark).constData()) != 0 && looksTakenOut(QFileInfo(mark).absolutePath()))
-            waiting << mark;
+    for (qsizetype i = 0; i < marks.size(); ++i) {
+        const QString folder = QFileInfo(marks[i]).absolutePath();
+        if (::unlink(QFile::encodeName(marks[i]).constData()) != 0
+            && (looksTakenOut(folder) || (i < devices.size() && devices[i] != deviceOf(folder))))
+            waiting << marks[i];
+    }
     return waiting;
 }
 
@@ -363,18 +375,39 @@ void keepMarksFor(RunKind kind, const QString &workingFolder, const QByteArray &
 // the run may have lost it: the medium back without it cannot be told from
 // another one) or was never made (the files there as the run found them),
 // and keeps it waiting otherwise (another medium in its place).
-void removeWaitingMarks(const QString &path)
+void removeWaitingMarks(const QString &path, const QList<QByteArray> &journals,
+                        const std::pair<QString, QString> &moved = {})
 {
+    // Where moved is given, the files of its first folder are looked for in
+    // the second (the same medium mounted at another path).
+    const auto folderOf = [&](const QString &file) {
+        const QString folder = QFileInfo(file).absolutePath();
+        return !moved.first.isEmpty() && folder == moved.first ? moved.second : folder;
+    };
     const std::optional<Parsed> p = readRecord(path);
     if (!p || p->id.isEmpty()) {
         QFile::remove(path);
         return;
     }
+    // The mark shows the medium: what the run left there under a temporary
+    // name (the medium pulled out while the run wrote its files, which could
+    // not go then) goes before the mark, and every file of that folder is
+    // done with.
+    QStringList marked;
+    for (const QString &file : p->files) {
+        const QString folder = folderOf(file);
+        if (marked.contains(folder) || QFileInfo::exists(markPath(folder, p->id))) {
+            if (!marked.contains(folder))
+                marked << folder;
+            if (isReportName(QFileInfo(file).fileName()))
+                removeTemporaries(QDir(folder).filePath(QFileInfo(file).fileName()), journals);
+        }
+    }
     QStringList waiting;
     for (const QString &file : p->files) {
-        const QString folder = QFileInfo(file).absolutePath();
+        const QString folder = folderOf(file);
         const QByteArray mark = QFile::encodeName(markPath(folder, p->id));
-        if (::unlink(mark.constData()) == 0 || errno != ENOENT)
+        if (::unlink(mark.constData()) == 0 || errno != ENOENT || marked.contains(folder))
             continue;
         if (looksTakenOut(folder)) {
             waiting << file;
@@ -384,7 +417,7 @@ void removeWaitingMarks(const QString &path)
         if (!gone) {
             gone = true;
             for (const QString &other : p->files)
-                if (QFileInfo(other).absolutePath() == folder)
+                if (folderOf(other) == folder)
                     gone = gone && p->seen.contains(other) && p->seen.value(other) == stateOf(QFileInfo(other));
         }
         if (!gone)
@@ -420,7 +453,11 @@ void removeEndedRecord(RunKind kind, const QString &path, const QString &working
 // and a folder showing the run's mark); the record keeps the files of the
 // folders that are not, and goes when none is left (a delivery's record
 // stays for tellUnflaggedDeliveries, unless it was set aside).
-void cleanUpAfter(const QString &path, const QString &workingFolder, const QList<QByteArray> &journals, bool setAside)
+// Where moved is given (a folder the record names, and the folder its mark
+// is found in now: the same medium mounted at another path), the files of
+// the first are looked for in the second.
+void cleanUpAfter(const QString &path, const QString &workingFolder, const QList<QByteArray> &journals, bool setAside,
+                  const std::pair<QString, QString> &moved = {})
 {
     const std::optional<Parsed> p = readRecord(path);
     if (!p) {
@@ -441,7 +478,9 @@ void cleanUpAfter(const QString &path, const QString &workingFolder, const QList
     const QString work = canonicalFolder(workingFolder);
     QStringList waiting, marks;
     for (const QString &file : p->files) {
-        const QString folder = QFileInfo(file).absolutePath();
+        QString folder = QFileInfo(file).absolutePath();
+        if (!moved.first.isEmpty() && folder == moved.first)
+            folder = moved.second;
         const bool marked = canonicalFolder(folder) != work;
         const QString mark = markPath(folder, p->id);
         if (marked && !QFileInfo::exists(mark)) {
@@ -449,7 +488,7 @@ void cleanUpAfter(const QString &path, const QString &workingFolder, const QList
             continue;
         }
         if (isReportName(QFileInfo(file).fileName()))
-            removeTemporaries(file, journals);
+            removeTemporaries(QDir(folder).filePath(QFileInfo(file).fileName()), journals);
         if (marked && !marks.contains(mark))
             marks << mark;
     }
@@ -467,11 +506,63 @@ void cleanUpAfter(const QString &path, const QString &workingFolder, const QList
     removeMarks(marks);
 }
 
+// The records of the working folder's killed runs whose mark is in the
+// folder, which they name by another path whose mark is not there (the same
+// medium mounted elsewhere): their part there is cleaned up after here, as
+// at the path they name, before a later run writes there.
+void cleanUpMovedMarks(const QString &folder, const QString &workingFolder)
+{
+    const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::System;
+    const QStringList marks =
+        QDir(folder).entryList({QLatin1String(kMarkPrefix) + QString(kIdChars, u'?')}, files);
+    if (marks.isEmpty())
+        return;
+    const QDir work(workingFolder);
+    const QString own = canonicalFolder(workingFolder), here = canonicalFolder(folder);
+    QStringList names;
+    for (const RunKind kind : kKinds)
+        names << recordName(kind) << asideFilter(kind) << marksFilter(kind);
+    const QList<QByteArray> journals = journalsLeft(work);
+    for (const QString &name : work.entryList(names, files)) {
+        const QString path = work.filePath(name);
+        const std::optional<Parsed> p = readRecord(path);
+        if (!p || p->id.isEmpty() || !marks.contains(QLatin1String(kMarkPrefix) + QLatin1String(p->id)))
+            continue;
+        QStringList away;
+        for (const QString &file : p->files) {
+            const QString at = QFileInfo(file).absolutePath();
+            const QString canonical = canonicalFolder(at);
+            if (canonical != own && canonical != here && !away.contains(at) && !QFileInfo::exists(markPath(at, p->id)))
+                away << at;
+        }
+        if (away.size() != 1)
+            continue;
+        if (name.contains(QLatin1String(kMarksInfix)))
+            removeWaitingMarks(path, journals, {away[0], folder});
+        else
+            cleanUpAfter(path, workingFolder, journals, name.contains(QLatin1String(kAsideInfix)), {away[0], folder});
+    }
+}
+
+// Whether every folder the record names answers (files::Reachable).
+bool answers(const QString &path, const files::Reachable &reachable)
+{
+    if (!reachable)
+        return true;
+    const std::optional<Parsed> p = readRecord(path);
+    if (!p)
+        return true;
+    for (const QString &file : p->files + p->archives)
+        if (!reachable(QFile::encodeName(QFileInfo(file).absolutePath())))
+            return false;
+    return true;
+}
+
 // Whether the archive at one of its paths is the delivery's.
-bool deliveredInPlace(const Parsed &p)
+bool deliveredInPlace(const Parsed &p, const files::Reachable &reachable)
 {
     for (const QString &path : p.archives)
-        if (QFileInfo(path).size() == p.size && files::Sha256::ofFile(path).value_or(QByteArray()).toHex() == p.checksum)
+        if ((!reachable || reachable(QFile::encodeName(QFileInfo(path).absolutePath()))) && QFileInfo(path).size() == p.size && files::Sha256::ofFile(path).value_or(QByteArray()).toHex() == p.checksum)
             return true;
     return false;
 }
@@ -506,11 +597,13 @@ RunRecord::RunRecord(RunKind kind, const QStringList &paths, const Delivery *del
     const QString workingFolder = lum::data::workingFolder();
     const QDir work(workingFolder);
     const QString path = work.absoluteFilePath(recordName(kind));
+    const QStringList folders = markedFolders(paths, workingFolder);
+    for (const QString &folder : folders)
+        cleanUpMovedMarks(folder, workingFolder);
     // A record of this kind still waiting for its folder (the medium of a
     // run killed before is out) is kept aside for a later start.
     if (const std::optional<Parsed> left = readRecord(path); left && !left->files.isEmpty())
         QFile::rename(path, path + QLatin1String(kAsideInfix) + QLatin1String(newId()));
-    const QStringList folders = markedFolders(paths, workingFolder);
     const QByteArray id = folders.isEmpty() ? QByteArray() : newId();
     {
         files::Replacement record(path);
@@ -535,6 +628,7 @@ RunRecord::RunRecord(RunKind kind, const QStringList &paths, const Delivery *del
                 break;
             }
             m_marks << mark;
+            m_devices << deviceOf(folder);
         }
         if (marked && record.commit().ok()) {
             m_path = path;
@@ -543,6 +637,7 @@ RunRecord::RunRecord(RunKind kind, const QStringList &paths, const Delivery *del
         }
         removeMarks(m_marks);
         m_marks.clear();
+        m_devices.clear();
     }
     // A folder that takes no mark (not there, full, read-only), which the
     // run will not write either: the record then goes by whether its folders
@@ -565,34 +660,62 @@ RunRecord::~RunRecord()
     }
     // A medium pulled out during the run keeps its mark: the record of it
     // waits aside for the medium, as a killed run's does.
-    keepMarksFor(m_kind, lum::data::workingFolder(), m_id, m_files, kMarksMade, m_seen, removeMarksOrWait(m_marks));
+    keepMarksFor(m_kind, lum::data::workingFolder(), m_id, m_files, kMarksMade, m_seen,
+                 removeMarksOrWait(m_marks, m_devices));
     QFile::remove(ended);
 }
 
-void removeKilledRunFiles(const QString &workingFolder)
+void removeKilledRunFiles(const QString &workingFolder, const files::Reachable &reachable)
 {
     const QDir work(workingFolder);
     const QList<QByteArray> journals = journalsLeft(work);
     const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::System;
+    // A record naming a folder that does not answer waits for it.
+    const auto ready = [&](const QString &path) { return answers(path, reachable); };
     for (const RunKind kind : kKinds) {
         const QString record = work.absoluteFilePath(recordName(kind));
         // A record ended, or killed while it was written or before it had
         // its name.
-        if (QFileInfo::exists(record + QLatin1String(kEndedSuffix)))
-            removeEndedRecord(kind, record + QLatin1String(kEndedSuffix), workingFolder, true);
+        if (const QString ended = record + QLatin1String(kEndedSuffix); QFileInfo::exists(ended) && ready(ended))
+            removeEndedRecord(kind, ended, workingFolder, true);
         const QString temporaries = QFileInfo(files::temporaryPrefix(record)).fileName() + QStringLiteral("??????");
         for (const QString &name : work.entryList({temporaries}, files))
-            removeEndedRecord(kind, work.absoluteFilePath(name), workingFolder, false);
+            if (ready(work.absoluteFilePath(name)))
+                removeEndedRecord(kind, work.absoluteFilePath(name), workingFolder, false);
         for (const QString &name : work.entryList({asideFilter(kind)}, files))
-            cleanUpAfter(work.absoluteFilePath(name), workingFolder, journals, true);
+            if (ready(work.absoluteFilePath(name)))
+                cleanUpAfter(work.absoluteFilePath(name), workingFolder, journals, true);
         for (const QString &name : work.entryList({marksFilter(kind)}, files))
-            removeWaitingMarks(work.absoluteFilePath(name));
-        if (QFileInfo::exists(record))
+            if (ready(work.absoluteFilePath(name)))
+                removeWaitingMarks(work.absoluteFilePath(name), journals);
+        if (QFileInfo::exists(record) && ready(record))
             cleanUpAfter(record, workingFolder, journals, false);
     }
 }
 
-void tellUnflaggedDeliveries(const QString &workingFolder, QWidget *parent)
+QStringList recordFolders(const QString &workingFolder)
+{
+    const QDir work(workingFolder);
+    const QString own = canonicalFolder(workingFolder);
+    QStringList names;
+    for (const RunKind kind : kKinds)
+        names << recordName(kind) << recordName(kind) + QLatin1String(kEndedSuffix)
+              << QFileInfo(files::temporaryPrefix(work.absoluteFilePath(recordName(kind)))).fileName()
+                     + QStringLiteral("??????")
+              << asideFilter(kind) << marksFilter(kind);
+    QStringList folders;
+    for (const QString &name : work.entryList(names, QDir::Files | QDir::Hidden | QDir::System))
+        if (const std::optional<Parsed> p = readRecord(work.filePath(name)))
+            for (const QString &file : p->files + p->archives) {
+                const QString folder = QFileInfo(file).absolutePath();
+                // The working folder by its path as the record gives it.
+                if (!folders.contains(folder) && folder != own && folder != work.absolutePath())
+                    folders << folder;
+            }
+    return folders;
+}
+
+void tellUnflaggedDeliveries(const QString &workingFolder, const files::Reachable &reachable, QWidget *parent)
 {
     const QDir work(workingFolder);
     // The files in place are not settled yet: the set decides later.
@@ -605,7 +728,7 @@ void tellUnflaggedDeliveries(const QString &workingFolder, QWidget *parent)
         if (!p || !p->delivery)
             continue;
         handled = true;
-        if (deliveredInPlace(*p) && !flagsStored(*p))
+        if (deliveredInPlace(*p, reachable) && !flagsStored(*p))
             lum::ui::msgBox(kDeliveredUnflaggedAtStart.arg(QFileInfo(p->archives.value(p->archives.size() - 1)).fileName(),
                                                            QDir::toNativeSeparators(p->outputFolder)),
                             lum::ui::OkOnly | int(lum::ui::Exclamation), QStringLiteral("Figyelmeztetés"), parent);
@@ -615,7 +738,7 @@ void tellUnflaggedDeliveries(const QString &workingFolder, QWidget *parent)
     }
     // The settle before cleaned up after every other record.
     if (handled)
-        removeKilledRunFiles(workingFolder);
+        removeKilledRunFiles(workingFolder, reachable);
 }
 
 } // namespace lum::fundreport

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "fundreport/extraction.h"
+#include "platform/replaceset.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <sys/types.h>
 
 class QWidget;
 
@@ -60,6 +63,7 @@ public:
 private:
     QString m_path;
     QStringList m_marks; // the marks made in the run's other folders
+    QList<dev_t> m_devices; // the file system each mark's folder was on
     RunKind m_kind;
     QByteArray m_id;     // the marks' id
     QStringList m_files; // the run's files, as the record names them
@@ -71,7 +75,11 @@ private:
 // it), but those a set's journal still names; a record goes once its folders
 // were all there. A delivery's record stays for tellUnflaggedDeliveries.
 // Call after files::recoverSets.
-void removeKilledRunFiles(const QString &workingFolder);
+// A record naming a folder that does not answer (files::Reachable) waits.
+void removeKilledRunFiles(const QString &workingFolder, const files::Reachable &reachable = {});
+// The folders other than the working folder that the records left in it
+// name: those the clean-up would look at.
+QStringList recordFolders(const QString &workingFolder);
 
 // The start's word on a report delivered whose flags were not stored (its
 // run killed in between): once, for each record of such a delivery whose
@@ -81,6 +89,7 @@ inline const QString kDeliveredUnflaggedAtStart = QStringLiteral(
     "A legutóbbi leválogatás megszakadt, miután a jelentés (%1) a kimeneti mappában (%2) elkészült, de mielőtt a "
     "benne szereplő lapok jelentett jelzése mentésre került.\nEzt a jelentést ne küldje el, hanem futtassa újra a "
     "leválogatást: az újra elkészíti a jelentést és megjelöli a lapokat.");
-void tellUnflaggedDeliveries(const QString &workingFolder, QWidget *parent = nullptr);
+void tellUnflaggedDeliveries(const QString &workingFolder, const files::Reachable &reachable = {},
+                             QWidget *parent = nullptr);
 
 } // namespace lum::fundreport

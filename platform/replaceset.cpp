@@ -157,19 +157,43 @@ void makeNames(Journal &journal)
     }
 }
 
+// Whether another run wrote into the folder after the set was cut: one of
+// the set's names there holds bytes that are neither the set's new ones nor
+// the earlier ones, nor its kept or temporary file under a second name.
+bool writtenOverSince(const Journal &journal, int folder)
+{
+    for (const Named &n : journal.files)
+        if (n.folder == folder && exists(n.target) && !holdsNew(n) && !holdsEarlier(n)
+            && (n.kept.isEmpty() || !sameFile(n.target, n.kept)) && !sameFile(n.target, n.temporary))
+            return true;
+    return false;
+}
+
 // Puts the earlier files back and takes the new ones away, whatever part of
-// the names was given: each earlier file kept goes back under its name unless
-// the name holds a file of another program by now; a new file with no earlier
-// one goes; the temporary files go. A kept name goes only when the file under
-// the name is the earlier one (a second name of it, or its very bytes); an
-// earlier file that could not go back stays under its kept name; those
-// names are returned. Only the files of one folder, where folder is given.
+// the names was given: each earlier file kept goes back under its name; a
+// new file with no earlier one goes; the temporary files go. A kept name goes
+// only when the file under the name is the earlier one (a second name of it,
+// or its very bytes); an earlier file that could not go back stays under its
+// kept name; those names are returned. A folder another run wrote into since
+// (writtenOverSince) is that run's: nothing is put back or removed there but
+// the set's own kept and temporary names. Only the files of one folder,
+// where folder is given.
 QStringList putBack(const Journal &journal, int folder = -1)
 {
+    QList<int> overwritten;
+    for (int f = 0; f < journal.folders.size(); ++f)
+        if ((folder < 0 || f == folder) && writtenOverSince(journal, f))
+            overwritten << f;
     QStringList stay;
     for (const Named &n : journal.files) {
         if (folder >= 0 && n.folder != folder)
             continue;
+        if (overwritten.contains(n.folder)) {
+            for (const QByteArray &own : {n.kept, n.temporary})
+                if (!own.isEmpty() && exists(own))
+                    ::unlink(own.constData());
+            continue;
+        }
         if (!n.kept.isEmpty() && exists(n.kept)) {
             if (!exists(n.target) || holdsNew(n) || sameFile(n.target, n.kept) || holdsEarlier(n))
                 ::rename(n.kept.constData(), n.target.constData());
@@ -393,6 +417,23 @@ bool holdsAllNew(const Journal &journal, int folder)
     return true;
 }
 
+// Whether nothing of the set is left to settle in the folder: none of its
+// own names there, and every one of its files there holding the new bytes,
+// or every one the earlier bytes. So a journal kept in a copy of the working
+// folder whose set another copy settled (its marker gone) ends.
+bool settledIn(const Journal &journal, int folder)
+{
+    if (hasOwnNames(journal, folder))
+        return false;
+    bool allNew = true, allEarlier = true;
+    for (const Named &n : journal.files)
+        if (n.folder == folder) {
+            allNew = allNew && holdsNew(n);
+            allEarlier = allEarlier && holdsEarlier(n);
+        }
+    return allNew || allEarlier;
+}
+
 // Whether a file of the set in the folder holds the new or the earlier bytes.
 bool holdsItsBytes(const Journal &journal, int folder)
 {
@@ -406,14 +447,6 @@ bool hasFilesIn(const Journal &journal, int folder)
 {
     for (const Named &n : journal.files)
         if (n.folder == folder)
-            return true;
-    return false;
-}
-
-bool hadEarlierIn(const Journal &journal, int folder)
-{
-    for (const Named &n : journal.files)
-        if (n.folder == folder && n.hadEarlier)
             return true;
     return false;
 }
@@ -488,7 +521,8 @@ void settlePart(const Journal &journal, const SetPaths &paths, int folder)
 
 // Settles one journal; the folders it waits for, or the journal itself when
 // it cannot be read or names what no set of its folder gives, and is kept.
-QList<WaitingSet> settle(const QByteArray &journalPath, const QByteArray &journalFolder, const NameRule &names)
+QList<WaitingSet> settle(const QByteArray &journalPath, const QByteArray &journalFolder, const NameRule &names,
+                         const Reachable &reachable)
 {
     const QList<WaitingSet> unreadable{{QFile::decodeName(journalPath), QString(), {}}};
     QFile file(QFile::decodeName(journalPath));
@@ -517,32 +551,40 @@ QList<WaitingSet> settle(const QByteArray &journalPath, const QByteArray &journa
         return {{QFile::decodeName(journalPath), QString(), refused}};
     const SetPaths paths = pathsOf(journalPath, *journal);
 
+    // A folder that does not answer is never looked at: the set waits for it.
     QList<int> absent;
+    for (int i = 1; reachable && i < journal->folders.size(); ++i)
+        if (hasFilesIn(*journal, i) && !reachable(journal->folders[i]))
+            absent << i;
+    if (!absent.isEmpty())
+        return waitingFor(journalPath, *journal, paths, absent);
     if (exists(paths.doneNote)) {
         // The names are settled; only the set's markers and notes are left
-        // to go. A folder whose marker went already shows the set's files;
-        // one that shows nothing of the set is waited for where it should
-        // show the earlier files at least. Where a later set gave the same
-        // names again, only the set's new files, every one, show its folder.
+        // to go. A folder whose marker went already shows the set's files
+        // (every new one had its name); one that shows nothing of the set,
+        // neither those nor the earlier ones, is another (a medium in the
+        // place of the set's) and is waited for. Where a later set gave the
+        // same names again, only the set's new files, every one, show its
+        // folder.
         for (int i = 1; i < journal->folders.size(); ++i) {
             if (!hasFilesIn(*journal, i) || exists(paths.markers[i]))
                 continue;
             if (exists(paths.again[i]) ? !holdsAllNew(*journal, i)
-                                       : !hasOwnNames(*journal, i) && !holdsItsBytes(*journal, i)
-                                             && hadEarlierIn(*journal, i))
+                                       : !hasOwnNames(*journal, i) && !holdsItsBytes(*journal, i))
                 absent << i;
         }
     } else if (exists(paths.namesNote)) {
         // Names may have been given: every folder must be the one the set
-        // wrote to, as its marker shows.
+        // wrote to, as its marker shows, unless nothing is left to do there.
         for (int i = 1; i < journal->folders.size(); ++i)
-            if (hasFilesIn(*journal, i) && !exists(paths.markers[i]))
+            if (hasFilesIn(*journal, i) && !exists(paths.markers[i]) && !settledIn(*journal, i))
                 absent << i;
     } else {
         // No name given yet: the set's temporary files are in each of its
         // folders, which may have their marker already.
         for (int i = 1; i < journal->folders.size(); ++i)
-            if (hasFilesIn(*journal, i) && !exists(paths.markers[i]) && !hasOwnNames(*journal, i))
+            if (hasFilesIn(*journal, i) && !exists(paths.markers[i]) && !hasOwnNames(*journal, i)
+                && !settledIn(*journal, i))
                 absent << i;
     }
     if (!absent.isEmpty())
@@ -608,6 +650,40 @@ QByteArray newId()
     return randomId();
 }
 
+// The journal with the folder its set's marker is in now, where that is a
+// folder of the later set at another path than the journal names (the
+// medium mounted elsewhere); nothing when no marker of it is found so (nor,
+// the names settled, every one of its new files), or more than one of its
+// folders could be the one.
+std::optional<std::pair<Journal, int>> movedTo(const Journal &journal, const SetPaths &paths, const Journal &later,
+                                               const Reachable &reachable)
+{
+    QList<int> missing;
+    for (int f = 1; f < journal.folders.size(); ++f) {
+        if (reachable && !reachable(journal.folders[f]))
+            return std::nullopt; // whether its marker is there is not known
+        if (hasFilesIn(journal, f) && !exists(paths.markers[f]))
+            missing << f;
+    }
+    if (missing.size() != 1)
+        return std::nullopt;
+    const int f = missing[0];
+    const QByteArray markerName = paths.markers[f].mid(paths.markers[f].lastIndexOf('/') + 1);
+    for (qsizetype l = 1; l < later.folders.size(); ++l) {
+        const QByteArray &folder = later.folders[l];
+        if (journal.folders.contains(folder))
+            continue;
+        Journal moved = journal;
+        moved.folders[f] = folder;
+        makeNames(moved);
+        // Once its names are settled the set's marker may have gone: its
+        // folder is then known by every one of its new files.
+        if (exists(inFolder(folder, markerName)) || (exists(paths.doneNote) && holdsAllNew(moved, f)))
+            return std::pair{moved, f};
+    }
+    return std::nullopt;
+}
+
 // A later set takes over from the journals that wait in its journal
 // folder. Before any of its names (its journal not written yet), a part of
 // one in a folder that is there and where the later set gives one of the
@@ -616,7 +692,7 @@ QByteArray newId()
 // files. A journal with every part taken over ends. Once every one of its
 // names is given (madeAgain), a part in a folder that is not there whose
 // every name the later set gave is waited for without a word.
-ReplaceResult takeOver(const Journal &later, const NameRule &names, bool madeAgain = false)
+ReplaceResult takeOver(const Journal &later, const NameRule &names, const Reachable &reachable, bool madeAgain = false)
 {
     const QByteArray &at = later.folders[0];
     const auto givesIn = [&](const QByteArray &folder, const QByteArray &name) {
@@ -627,9 +703,14 @@ ReplaceResult takeOver(const Journal &later, const NameRule &names, bool madeAga
     };
     for (const QString &name : journalsIn(QDir(QFile::decodeName(at)))) {
         const QByteArray path = inFolder(at, QFile::encodeName(name));
-        const std::optional<Journal> journal = journalOf(journalBytes(path), path, at);
+        std::optional<Journal> journal = journalOf(journalBytes(path), path, at);
         if (!journal || !refusedNames(*journal, names).isEmpty())
             continue; // never acted on
+        // The same medium mounted at another path than the set's: the set's
+        // marker in a folder of the later set shows it.
+        const std::optional<std::pair<Journal, int>> moved = movedTo(*journal, pathsOf(path, *journal), later, reachable);
+        if (moved)
+            journal = moved->first;
         const SetPaths paths = pathsOf(path, *journal);
         for (int f = 0; f < journal->folders.size(); ++f) {
             bool oneName = false, everyName = hasFilesIn(*journal, f);
@@ -638,7 +719,8 @@ ReplaceResult takeOver(const Journal &later, const NameRule &names, bool madeAga
                     oneName = oneName || givesIn(journal->folders[f], n.name);
                     everyName = everyName && givesIn({}, n.name);
                 }
-            const bool there = f == 0 || exists(paths.markers[f]);
+            const bool there = f == 0 || (moved && moved->second == f)
+                               || ((!reachable || reachable(journal->folders[f])) && exists(paths.markers[f]));
             if (madeAgain) {
                 if (!there && everyName && !exists(paths.again[f]) && !makeMark(paths.again[f]))
                     return {errno ? errno : EIO, Step::Open};
@@ -697,15 +779,27 @@ struct ReplacementSet::Entry {
     Replacement file;
 };
 
-QList<WaitingSet> recoverSets(const QString &journalFolder, const NameRule &names)
+QList<WaitingSet> recoverSets(const QString &journalFolder, const NameRule &names, const Reachable &reachable)
 {
     const QDir folder(journalFolder);
     const QByteArray at = canonicalFolder(QFile::encodeName(folder.absolutePath()));
     QList<WaitingSet> waiting;
     for (const QString &name : journalsIn(folder))
-        waiting += settle(inFolder(at, QFile::encodeName(name)), at, names);
+        waiting += settle(inFolder(at, QFile::encodeName(name)), at, names, reachable);
     removeNotesLeft(folder, at);
     return waiting;
+}
+
+QStringList journalFolders(const QString &journalFolder)
+{
+    const QDir folder(journalFolder);
+    QStringList folders;
+    for (const QString &name : journalsIn(folder))
+        if (const std::optional<Journal> journal = readJournal(journalBytes(QFile::encodeName(folder.filePath(name)))))
+            for (const QByteArray &f : journal->folders.mid(1))
+                if (!folders.contains(QFile::decodeName(f)))
+                    folders << QFile::decodeName(f);
+    return folders;
 }
 
 QList<QByteArray> journalTexts(const QString &journalFolder)
@@ -729,11 +823,11 @@ QList<QByteArray> journalTexts(const QString &journalFolder)
     return texts;
 }
 
-ReplacementSet::ReplacementSet(const QString &journalFolder, NameRule names)
+ReplacementSet::ReplacementSet(const QString &journalFolder, NameRule names, Reachable reachable)
     : m_journalFolder(canonicalFolder(QFile::encodeName(QFileInfo(journalFolder).absoluteFilePath()))),
-      m_names(std::move(names))
+      m_names(std::move(names)), m_reachable(std::move(reachable))
 {
-    recoverSets(journalFolder, m_names);
+    recoverSets(journalFolder, m_names, m_reachable);
 }
 
 ReplacementSet::~ReplacementSet() = default;
@@ -794,21 +888,26 @@ ReplaceResult ReplacementSet::commit()
         n.suffix = f.temporary().right(kSuffixChars);
         n.newSize = f.written();
         n.newSum = f.sum();
-        struct stat st {};
-        const QByteArray target = inFolder(folder, n.name);
-        if (::lstat(target.constData(), &st) == 0) {
-            n.hadEarlier = true;
-            n.earlierSize = st.st_size;
-            n.earlierSum = sumOf(target);
-            if (n.earlierSum.isEmpty())
-                return failAt(i, {errno ? errno : EIO, Step::Open});
-        }
         journal.files.push_back(n);
     }
     makeNames(journal);
-    // No journal left waiting may undo these files once they have their names.
-    if (const ReplaceResult taken = takeOver(journal, m_names); !taken.ok())
+    // No journal left waiting may undo these files once they have their
+    // names. Its settle may put back or remove the very files these replace,
+    // so what they hold is read only after it.
+    if (const ReplaceResult taken = takeOver(journal, m_names, m_reachable); !taken.ok())
         return failAt(0, taken);
+    for (size_t i = 0; i < journal.files.size(); ++i) {
+        Named &n = journal.files[i];
+        struct stat st {};
+        if (::lstat(n.target.constData(), &st) == 0) {
+            n.hadEarlier = true;
+            n.earlierSize = st.st_size;
+            n.earlierSum = sumOf(n.target);
+            if (n.earlierSum.isEmpty())
+                return failAt(i, {errno ? errno : EIO, Step::Open});
+        }
+    }
+    makeNames(journal);
     std::vector<struct stat> places(size_t(journal.folders.size()));
     for (qsizetype f = 0; f < journal.folders.size(); ++f) {
         if (f > 0)
@@ -891,7 +990,7 @@ ReplaceResult ReplacementSet::commit()
     // journal to settle them once it is back.
     if (!gone())
         finish(journal, paths, [&] { return !gone(); });
-    takeOver(journal, m_names, true);
+    takeOver(journal, m_names, m_reachable, true);
     return {};
 }
 

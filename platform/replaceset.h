@@ -66,11 +66,16 @@ namespace lum::files {
 // Whether a set of the journal folder gives a file this name; a journal
 // that names any other file is never acted on. Empty: every plain name.
 using NameRule = std::function<bool(const QString &name)>;
+// Whether a folder of a waiting set other than the journal folder may be
+// looked at: one that did not answer when asked (a share whose server went
+// away, a stopped FUSE mount) waits, as a medium taken out does, and is
+// never touched. Empty: every folder may.
+using Reachable = std::function<bool(const QByteArray &folder)>;
 
 class ReplacementSet {
 public:
     // Settles a journal left in journalFolder first (recoverSets).
-    explicit ReplacementSet(const QString &journalFolder, NameRule names = {});
+    explicit ReplacementSet(const QString &journalFolder, NameRule names = {}, Reachable reachable = {});
     ~ReplacementSet(); // a set not committed removes its temporary files
     ReplacementSet(const ReplacementSet &) = delete;
     ReplacementSet &operator=(const ReplacementSet &) = delete;
@@ -99,6 +104,7 @@ private:
 
     QByteArray m_journalFolder;
     NameRule m_names;
+    Reachable m_reachable;
     std::vector<std::unique_ptr<Entry>> m_files;
     QString m_failedPath;
     QStringList m_keptPaths;
@@ -121,7 +127,12 @@ struct WaitingSet {
 // such folder (but one a later set gave every name of again); a journal
 // that cannot be read where names may have been given, or that names a file
 // the rule refuses, which is never dropped nor acted on.
-QList<WaitingSet> recoverSets(const QString &journalFolder, const NameRule &names = {});
+QList<WaitingSet> recoverSets(const QString &journalFolder, const NameRule &names = {},
+                             const Reachable &reachable = {});
+
+// The folders other than the journal folder that the journals left in it
+// name: those a settle would look at.
+QStringList journalFolders(const QString &journalFolder);
 
 // The bytes of every journal left in the folder that is still to be settled
 // or told: one that waits only for folders a later set gave every name of

@@ -1,9 +1,10 @@
 // Replaces a small set of files in a process of its own, for the tests that
 // kill it or refuse its names:
-//   set_driver WORKFOLDER OUTFOLDER RUN
+//   set_driver WORKFOLDER OUTFOLDER RUN [ARUN]
 // a.txt and b.txt in the working folder (the journal's) and in the output
 // folder, each holding its run's, folder's and name's bytes, take their names
-// together. Just before the commit it removes ".commit" in the working folder,
+// together; given ARUN, a.txt holds that run's bytes (two runs whose a.txt
+// is the same, as a report's cover note of the same sheets and day). Just before the commit it removes ".commit" in the working folder,
 // a call the kill-point runner notes, so that a test knows where the commit
 // begins. Prints "ok", or "failed", the file that failed and where earlier
 // files stay, each on a line of its own, and exits 1.
@@ -22,11 +23,12 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() < 4)
         return 2;
-    const QString work = args.at(1), out = args.at(2), run = args.at(3);
+    const QString work = args.at(1), out = args.at(2), run = args.at(3), aRun = args.value(4, run);
     lum::files::ReplacementSet set(work);
     for (const QString &folder : {work, out})
         for (const QString &name : {QStringLiteral("a.txt"), QStringLiteral("b.txt")}) {
-            const QByteArray bytes = (run + u' ' + QDir(folder).dirName() + u' ' + name + u'\n').toUtf8().repeated(50);
+            const QString of = name == u"a.txt" ? aRun : run;
+            const QByteArray bytes = (of + u' ' + QDir(folder).dirName() + u' ' + name + u'\n').toUtf8().repeated(50);
             if (!set.stage(QDir(folder).filePath(name), bytes).ok())
                 return 2;
         }

@@ -429,6 +429,86 @@ private slots:
         QCOMPARE(leftovers(f.out), QStringList());
     }
 
+    // A set cut between its names (the output folder's a.txt new, its b.txt
+    // the earlier one), then another run writes the same names into that
+    // folder: from the same medium mounted at another path, from another
+    // working folder, or as a release that keeps no journal does. Its a.txt
+    // is byte for byte the cut set's (a cover note of the same sheets and
+    // day), its b.txt is not. The settle after leaves the later files as
+    // they are, and nothing of the cut set stays.
+    void laterWriterKeepsItsFiles_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::newRow("the same medium at another path") << "moved";
+        QTest::newRow("another working folder") << "other";
+        QTest::newRow("a release without journals") << "plain";
+    }
+    void laterWriterKeepsItsFiles()
+    {
+        QFETCH(QString, writer);
+        PlainFolders f;
+        QVERIFY(!killBetweenTheNames(f).isEmpty());
+        const QString cut = QStringLiteral("new"), later = QStringLiteral("later");
+        const QList<QByteArray> laterOut{newOf(f.out, cut)[0], newOf(f.out, later)[1]};
+        QVERIFY(contentOf(f.out) != laterOut);
+        if (writer == u"moved") {
+            // The medium's folder, of the same name, elsewhere; its first
+            // mount folder left empty; the later run settles the cut set's
+            // files there by its marker before it writes.
+            const QString elsewhere = f.root.filePath(QStringLiteral("elsewhere/out"));
+            QVERIFY(QDir().mkpath(QFileInfo(elsewhere).path()));
+            QVERIFY(QDir().rename(f.out, elsewhere) && QDir().mkpath(f.out));
+            const ChildRun run = runUnderKillPoint(kDriver, {f.work, elsewhere, later, cut});
+            QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+            QCOMPARE(leftovers(elsewhere), QStringList());
+            QVERIFY(QDir(f.out).removeRecursively() && QDir().rename(elsewhere, f.out));
+        } else if (writer == u"other") {
+            const QString otherWork = f.root.filePath(QStringLiteral("otherwork"));
+            QVERIFY(QDir().mkpath(otherWork));
+            const ChildRun run = runUnderKillPoint(kDriver, {otherWork, f.out, later, cut});
+            QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        } else {
+            // Each file written anew under its name, as every release does.
+            for (int i = 0; i < kNames.size(); ++i) {
+                QVERIFY(QFile::remove(QDir(f.out).filePath(kNames[i])));
+                writeFile(QDir(f.out).filePath(kNames[i]), laterOut[i]);
+            }
+        }
+        QCOMPARE(contentOf(f.out), laterOut);
+        QVERIFY(recoverSets(f.work).isEmpty());
+        QCOMPARE(contentOf(f.out), laterOut);
+        QCOMPARE(leftovers(f.out), QStringList());
+        QCOMPARE(journals(f.work), QStringList());
+        if (writer == u"moved")
+            QCOMPARE(contentOf(f.work), (QList<QByteArray>{newOf(f.work, cut)[0], newOf(f.work, later)[1]}));
+        else // the cut set was not delivered: its working folder holds the earlier files
+            QCOMPARE(contentOf(f.work), earlierOf(f.work));
+    }
+
+    // A working folder copied (or moved aside and back) with the journal of
+    // a set cut between its names: the copy's settle ends the set; the
+    // journal of the other copy, which finds the output folder without the
+    // set's marker but holding one run's files and nothing else of the set,
+    // ends too rather than wait for that folder at every start.
+    void copiedWorkingFolderSettlesOnce()
+    {
+        PlainFolders f;
+        QVERIFY(!killBetweenTheNames(f).isEmpty());
+        const QString copy = f.root.filePath(QStringLiteral("copy"));
+        QVERIFY(QDir().mkpath(copy));
+        for (const QString &name : entries(f.work))
+            QVERIFY(QFile::copy(QDir(f.work).filePath(name), QDir(copy).filePath(name)));
+        QVERIFY(recoverSets(copy).isEmpty());
+        const QList<QByteArray> out = contentOf(f.out);
+        QVERIFY(out == newOf(f.out, QStringLiteral("new")) || out == earlierOf(f.out));
+        QCOMPARE(leftovers(f.out), QStringList());
+        QVERIFY(recoverSets(f.work).isEmpty());
+        QCOMPARE(journals(f.work), QStringList());
+        QCOMPARE(leftovers(f.work), QStringList());
+        QCOMPARE(contentOf(f.out), out);
+        QCOMPARE(contentOf(f.work), out == earlierOf(f.out) ? earlierOf(f.work) : newOf(f.work, QStringLiteral("new")));
+    }
+
     // Without hard links the earlier files are renamed aside; when a new
     // file's name is refused and so is the way back, the earlier file stays
     // under its kept name, which the failure gives; the other earlier files

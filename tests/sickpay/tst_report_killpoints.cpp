@@ -8,6 +8,13 @@
 #include "../fundreport/reportfixture.h"
 
 #include "app/startup.h"
+#include "app/windows.h"
+#include "platform/mounts.h"
+#include "shell/lumindul.h"
+#include "tests/support/eventbeat.h"
+#include "tests/support/stuckmount.h"
+#include "tests/support/waitlimit.h"
+#include "fundreport/fundfiles.h"
 #include "fundreport/runrecord.h"
 #include "data/database.h"
 #include "platform/dialogs.h"
@@ -17,7 +24,11 @@
 #include "tests/support/removablemedium.h"
 #include "tests/support/workfolder.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -104,6 +115,7 @@ QStringList startIn(const QString &work)
     lum::data::setWorkingFolder(work);
     lum::ui::Script script;
     lum::app::startUpSteps().beforeWindow();
+    lum::app::settleReportFiles();
     return script.texts();
 }
 
@@ -189,6 +201,10 @@ class TestReportKillPoints : public QObject {
 private slots:
     void initTestCase()
     {
+        // The mounts of the tests are this program's alone (a stopped one
+        // above all); without root the tests that mount are skipped.
+        lum::test::ownMountNamespace();
+        lum::app::registerAllWindows();
         lum::test::WorkFolder folder;
         // The month with one of its sheets with an EU sheet, for the EU report.
         lum::test::reports::insertDriverMonth();
@@ -332,6 +348,7 @@ private slots:
         {
             lum::ui::Script script;
             lum::app::startUpSteps().beforeWindow();
+            lum::app::settleReportFiles();
             QCOMPARE(script.shown().size(), 1);
             QCOMPARE(script.last().text,
                      QStringLiteral("Egy megszakadt jelentéskészítés fájljai arra a lemezre várnak, amelyre a jelentés "
@@ -349,6 +366,7 @@ private slots:
         {
             lum::ui::Script script;
             lum::app::startUpSteps().beforeWindow();
+            lum::app::settleReportFiles();
             QVERIFY2(script.shown().isEmpty(), qPrintable(script.texts().join(u'|')));
         }
         const bool workNew = contentOf(w, workNames) == newWork;
@@ -358,6 +376,19 @@ private slots:
             QVERIFY2(leftovers(folder).isEmpty(), qPrintable(leftovers(folder).join(u' ')));
     }
 
+    // Two cut runs waiting for the same files of the same folder (a stick
+    // that does not come back) are told in one line.
+    void waitingFilesOfTwoCutRunsAreToldOnce()
+    {
+        const QString folder = QStringLiteral("/media/stick");
+        const QStringList files{QStringLiteral("kuldo.txt"), QStringLiteral("lum1201.arj")};
+        lum::ui::Script script;
+        lum::fundreport::tellWaitingSets({{QStringLiteral("/work/.lumaren-journal-AAAAAA"), folder, files},
+                                          {QStringLiteral("/work/.lumaren-journal-BBBBBB"), folder, files}});
+        QCOMPARE(script.texts().size(), 1);
+        QCOMPARE(script.texts()[0].count(QStringLiteral("/media/stick: kuldo.txt, lum1201.arj")), 1);
+    }
+
     // The regular report cut at each point between its names (a stick,
     // without hard links); the next start, its medium taken out (the mount
     // folder left empty), says the files wait; the report is made again
@@ -365,51 +396,70 @@ private slots:
     // the first medium is back and the program starts: the working folder
     // keeps the later run's files byte for byte, the other medium too, the
     // first medium holds one run's files, and nothing of either run is left.
+    // The first report of a working folder (no earlier files anywhere) is
+    // delivered when made again just the same.
+    void reportMadeAgainWhileACutRunWaits_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("workNames");
+        QTest::addColumn<QStringList>("outNames");
+        QTest::addColumn<bool>("earlier");
+        const QStringList correctionWork{QStringLiteral("lum1201.amk"), QStringLiteral("kuldo2.txt"),
+                                         QStringLiteral("lum1201.arj")};
+        const QStringList correctionOut{QStringLiteral("kuldo2.txt"), QStringLiteral("lum1201.arj")};
+        QTest::newRow("regular report") << "regular" << kRegularWork << kRegularOut << true;
+        QTest::newRow("first regular report") << "regular" << kRegularWork << kRegularOut << false;
+        QTest::newRow("first correction report") << "correction" << correctionWork << correctionOut << false;
+    }
     void reportMadeAgainWhileACutRunWaits()
     {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, workNames);
+        QFETCH(QStringList, outNames);
+        QFETCH(bool, earlier);
+        const QStringList workEarlier = earlier ? workNames : QStringList(), outEarlier = earlier ? outNames : QStringList();
         QTemporaryDir root(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/lumaren-kill-XXXXXX")
                                                                       : QDir::tempPath() + QStringLiteral("/lumaren-kill-XXXXXX"));
         const lum::test::KillPoint whole{0, -1, true};
-        const auto [work, out] = folders(root.filePath(QStringLiteral("whole")), kRegularWork, kRegularOut);
-        const ChildRun run = runUnderKillPoint(kDriver, {QStringLiteral("regular"), work, out}, whole);
+        const auto [work, out] = folders(root.filePath(QStringLiteral("whole")), workEarlier, outEarlier);
+        const ChildRun run = runUnderKillPoint(kDriver, {kind, work, out}, whole);
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
-        const QList<QByteArray> cutOut = contentOf(out, kRegularOut);
+        const QList<QByteArray> cutOut = contentOf(out, outNames);
         // The later run's archive differs, as a real archiver's dates make it.
         const QString later = QStringLiteral("later");
-        const auto [laterWork, laterOut] = folders(root.filePath(QStringLiteral("later")), kRegularWork, kRegularOut);
-        QCOMPARE(runUnderKillPoint(kDriver, {QStringLiteral("regular"), laterWork, laterOut, later}, whole).exitCode, 0);
-        const QList<QByteArray> laterAtWork = contentOf(laterWork, kRegularWork),
-                                laterAtOut = contentOf(laterOut, kRegularOut);
+        const auto [laterWork, laterOut] = folders(root.filePath(QStringLiteral("later")), workEarlier, outEarlier);
+        QCOMPARE(runUnderKillPoint(kDriver, {kind, laterWork, laterOut, later}, whole).exitCode, 0);
+        const QList<QByteArray> laterAtWork = contentOf(laterWork, workNames), laterAtOut = contentOf(laterOut, outNames);
         QVERIFY(laterAtOut != cutOut);
 
         int waited = 0;
         for (const qint64 n : pointsBetweenNames(run.names)) {
             const QString where = QStringLiteral("kill point %1 of %2").arg(n).arg(run.points);
-            const auto [w, o] = folders(root.filePath(QStringLiteral("kill-%1").arg(n)), kRegularWork, kRegularOut);
-            QVERIFY2(runUnderKillPoint(kDriver, {QStringLiteral("regular"), w, o}, {n, -1, true}).killed, qPrintable(where));
+            const auto [w, o] = folders(root.filePath(QStringLiteral("kill-%1").arg(n)), workEarlier, outEarlier);
+            const QList<QByteArray> before = contentOf(o, outNames);
+            QVERIFY2(runUnderKillPoint(kDriver, {kind, w, o}, {n, -1, true}).killed, qPrintable(where));
             const QString first = o + QStringLiteral("-first"), other = o + QStringLiteral("-other");
             QVERIFY(QDir().rename(o, first) && QDir().mkpath(o));
             const QStringList toldOut = startIn(w);
             // The files wait for their medium; once no journal is left, the
             // report in the working folder is told as delivered unflagged.
-            const QString unflagged =
-                lum::fundreport::kDeliveredUnflaggedAtStart.arg(QStringLiteral("lum1201.arj"), o + u'/');
+            const QString unflagged = lum::fundreport::kDeliveredUnflaggedAtStart.arg(QStringLiteral("lum1201.arj"), o + u'/');
             QVERIFY2(toldOut.size() <= 1
                          && (toldOut.isEmpty() || toldOut[0].startsWith(kWaitingText) || toldOut[0] == unflagged),
                      qPrintable(where + u' ' + toldOut.join(u'|')));
             waited += toldOut.value(0).startsWith(kWaitingText) ? 1 : 0;
 
-            const ChildRun again = runUnderKillPoint(kDriver, {QStringLiteral("regular"), w, o, later}, whole);
+            const ChildRun again = runUnderKillPoint(kDriver, {kind, w, o, later}, whole);
             QVERIFY2(again.exitCode == 0, qPrintable(where + u'\n' + again.output));
             QVERIFY2(startIn(w).isEmpty(), qPrintable(where + u' ' + startIn(w).join(u'|')));
 
             QVERIFY(QDir().rename(o, other) && QDir().rename(first, o));
             const QStringList toldBack = startIn(w);
             QVERIFY2(toldBack.isEmpty(), qPrintable(where + u' ' + toldBack.join(u'|')));
-            QVERIFY2(contentOf(w, kRegularWork) == laterAtWork, qPrintable(where));
-            QVERIFY2(contentOf(other, kRegularOut) == laterAtOut, qPrintable(where));
-            const QList<QByteArray> atFirst = contentOf(o, kRegularOut);
-            QVERIFY2(atFirst == cutOut || atFirst == earlierOf(kRegularOut), qPrintable(where));
+            QVERIFY2(contentOf(w, workNames) == laterAtWork, qPrintable(where));
+            QVERIFY2(contentOf(other, outNames) == laterAtOut, qPrintable(where));
+            const QList<QByteArray> atFirst = contentOf(o, outNames);
+            QVERIFY2(atFirst == cutOut || atFirst == before, qPrintable(where));
             for (const QString &folder : {w, o, other})
                 QVERIFY2(leftAfterStart(folder).isEmpty(), qPrintable(where + u' ' + folder + u' ' + leftovers(folder).join(u' ')));
             if (QTest::currentTestFailed())
@@ -418,13 +468,141 @@ private slots:
         QVERIFY(waited > 0);
     }
 
-    // The regular report's output medium (FAT, through FUSE) pulled out at
-    // each point between its names (unmounted lazily), then put in again
-    // and the program started: the medium holds one run's report under its
-    // names, the working folder the same run's, nothing of the run is left,
-    // and a run that failed said that the medium was removed.
-    void mediumPulledOutWhileTheNamesAreGiven()
+    // The regular report cut at each point between its names, its medium
+    // then at another path (the same stick mounted elsewhere, its first
+    // mount folder left empty) where the report is made again; the stick
+    // back at its first path and a start: both folders hold the later run's
+    // files byte for byte (its cover note the same as the cut run's, its
+    // archive not), and nothing of either run is left.
+    void reportMadeAgainOnTheSameMediumElsewhere()
     {
+        QTemporaryDir root(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/lumaren-kill-XXXXXX")
+                                                                      : QDir::tempPath() + QStringLiteral("/lumaren-kill-XXXXXX"));
+        const lum::test::KillPoint whole{0, -1, true};
+        const auto [work, out] = folders(root.filePath(QStringLiteral("whole")), kRegularWork, kRegularOut);
+        const ChildRun run = runUnderKillPoint(kDriver, {QStringLiteral("regular"), work, out}, whole);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        const QString later = QStringLiteral("later");
+        const auto [laterWork, laterOut] = folders(root.filePath(QStringLiteral("later")), kRegularWork, kRegularOut);
+        QCOMPARE(runUnderKillPoint(kDriver, {QStringLiteral("regular"), laterWork, laterOut, later}, whole).exitCode, 0);
+        const QList<QByteArray> laterAtWork = contentOf(laterWork, kRegularWork),
+                                laterAtOut = contentOf(laterOut, kRegularOut);
+        QCOMPARE(laterAtOut.value(0), contentOf(out, kRegularOut).value(0));
+        QVERIFY(laterAtOut.value(1) != contentOf(out, kRegularOut).value(1));
+
+        for (const qint64 n : pointsBetweenNames(run.names)) {
+            const QString where = QStringLiteral("kill point %1 of %2").arg(n).arg(run.points);
+            const auto [w, o] = folders(root.filePath(QStringLiteral("kill-%1").arg(n)), kRegularWork, kRegularOut);
+            QVERIFY2(runUnderKillPoint(kDriver, {QStringLiteral("regular"), w, o}, {n, -1, true}).killed, qPrintable(where));
+            const QString elsewhere = o + QStringLiteral("-elsewhere");
+            QVERIFY(QDir().rename(o, elsewhere) && QDir().mkpath(o));
+            const ChildRun again = runUnderKillPoint(kDriver, {QStringLiteral("regular"), w, elsewhere, later}, whole);
+            QVERIFY2(again.exitCode == 0, qPrintable(where + u'\n' + again.output));
+            QVERIFY(QDir(o).removeRecursively() && QDir().rename(elsewhere, o));
+            const QStringList told = startIn(w);
+            QVERIFY2(told.isEmpty(), qPrintable(where + u' ' + told.join(u'|')));
+            QVERIFY2(contentOf(w, kRegularWork) == laterAtWork, qPrintable(where));
+            QVERIFY2(contentOf(o, kRegularOut) == laterAtOut, qPrintable(where));
+            for (const QString &folder : {w, o})
+                QVERIFY2(leftAfterStart(folder).isEmpty(), qPrintable(where + u' ' + folder + u' ' + leftovers(folder).join(u' ')));
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+    // A regular report killed between its names with its output folder on
+    // a mount that then stops answering (as a share whose server went
+    // away): the program's start shows the main window, which takes its
+    // events while the mount stays stopped, and the start tells the files
+    // wait; the report made again into another folder is delivered beside
+    // the stopped mount. Once the mount answers, the next start settles the
+    // cut run's files there.
+    void startBesideAStoppedMountShowsTheWindow()
+    {
+        REQUIRE_PEER(::geteuid() == 0 && RemovableMedium::available(RemovableMedium::Fat),
+                     "root, FUSE and fusefat (scripts/install-deps.sh) are needed");
+        QTemporaryDir root;
+        lum::test::StuckMount mount(root.path());
+        REQUIRE_PEER(mount.ok(), "the medium cannot be mounted through FUSE here (needs root and /dev/fuse)");
+        const QString o = mount.folder();
+        putEarlier(o, kRegularOut);
+        // Where a run on a medium without hard links gives its names.
+        const lum::test::KillPoint whole{0, -1, true};
+        const auto [work, out] = folders(root.filePath(QStringLiteral("whole")), kRegularWork, kRegularOut);
+        const ChildRun run = runUnderKillPoint(kDriver, {QStringLiteral("regular"), work, out}, whole);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        const QList<qint64> points = pointsBetweenNames(run.names);
+        QVERIFY(points.size() > 4);
+        const QString w = folders(root.filePath(QStringLiteral("killed")), kRegularWork, {}).first;
+        QVERIFY(runUnderKillPoint(kDriver, {QStringLiteral("regular"), w, o}, {points[points.size() / 2], -1, true}).killed);
+        const QList<QByteArray> newOut = contentOf(out, kRegularOut);
+        QVERIFY(!leftovers(o).isEmpty());
+
+        QVERIFY(mount.stop());
+        lum::data::setWorkingFolder(w);
+        lum::data::closeAll();
+        lum::ui::Script script;
+        lum::test::EventBeat beat;
+        bool alive = false;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (qobject_cast<lum::shell::lumindul *>(window) && window->isVisible() && beat.tookEvents()
+                    && mount.stillStopped()) {
+                    alive = true;
+                    QApplication::exit(0);
+                }
+        });
+        look.start(20);
+        QTimer watchdog; // a test never hangs
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] { QApplication::exit(99); });
+        watchdog.start(lum::test::kWaitLimitMs);
+        lum::shell::runProgram(lum::app::startUpSteps());
+        lum::data::closeAll();
+        beat.stop();
+        QVERIFY2(alive, qPrintable(beat.seen()));
+        QVERIFY(mount.stillStopped());
+        QVERIFY2(script.texts().value(0).startsWith(kWaitingText), qPrintable(script.texts().join(u'|')));
+
+        // The report made again into another folder meanwhile: its own
+        // settle leaves the mount alone, and it delivers.
+        const QString elsewhere = root.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        const ChildRun again = runUnderKillPoint(kDriver, {QStringLiteral("regular"), w, elsewhere});
+        QVERIFY2(again.exitCode == 0, qPrintable(again.output));
+        QVERIFY(mount.stillStopped());
+        const QList<QByteArray> laterWork = contentOf(w, kRegularWork);
+
+        mount.resume();
+        QElapsedTimer waited;
+        waited.start();
+        while (!lum::mounts::askVolume(o).answered && waited.elapsed() < lum::test::kWaitLimitMs)
+            QThread::msleep(50);
+        const QStringList told = startIn(w);
+        QVERIFY2(told.isEmpty(), qPrintable(told.join(u'|')));
+        QVERIFY(contentOf(o, kRegularOut) == newOut || contentOf(o, kRegularOut) == earlierOf(kRegularOut));
+        QCOMPARE(contentOf(w, kRegularWork), laterWork);
+        for (const QString &folder : {w, o, elsewhere})
+            QVERIFY2(leftAfterStart(folder).isEmpty(), qPrintable(leftAfterStart(folder).join(u' ')));
+    }
+
+    // The regular report's output medium (FAT, through FUSE) pulled out
+    // (unmounted lazily) at each point between its names, or at each write
+    // of its files under their temporary names there, then put in again and
+    // the program started: the medium holds one run's report under its
+    // names, the working folder the same run's, and nothing of the run is
+    // left. Between the names, a run that failed said that the medium was
+    // removed.
+    void mediumPulledOut_data()
+    {
+        QTest::addColumn<bool>("names");
+        QTest::newRow("while the names are given") << true;
+        QTest::newRow("while the temporaries are written") << false;
+    }
+    void mediumPulledOut()
+    {
+        QFETCH(bool, names);
         REQUIRE_PEER(RemovableMedium::available(RemovableMedium::Fat),
                      "FUSE and the FAT tools (scripts/install-deps.sh) are needed");
         QTemporaryDir root;
@@ -442,17 +620,26 @@ private slots:
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
         const QList<QByteArray> newWork = contentOf(work, kRegularWork), newOut = contentOf(medium, kRegularOut);
 
-        // From the set's journal, written once every file is whole under its
-        // temporary name, to its end.
+        // Between the names: from the set's journal, written once every file
+        // is whole under its temporary name, to its end. Otherwise each write
+        // of a temporary file on the medium before the journal.
         qint64 journal = 0;
-        for (const QString &line : run.writes)
+        QList<qint64> points;
+        const QString onMedium = QFileInfo(medium).canonicalFilePath() + u'/';
+        for (const QString &line : run.writes) {
             if (journal == 0 && isJournal(line))
                 journal = line.section(u' ', 0, 0).toLongLong();
+            else if (!names && journal == 0 && line.contains(onMedium) && line.contains(QStringLiteral(".lumaren-tmp-")))
+                points << line.section(u' ', 0, 0).toLongLong();
+        }
         const QList<qint64> between = pointsBetweenNames(run.names);
         QVERIFY(journal > 0 && !between.isEmpty() && between.last() > journal);
+        for (qint64 n = journal; names && n <= between.last(); ++n)
+            points << n;
+        QVERIFY(!points.isEmpty());
 
         int failed = 0, delivered = 0, namedKept = 0;
-        for (qint64 n = journal; n <= between.last(); ++n) {
+        for (const qint64 n : points) {
             const QString where = QStringLiteral("pulled out at point %1 of %2").arg(n).arg(run.points);
             const QString w = folders(root.filePath(QStringLiteral("pull-%1").arg(n)), kRegularWork, {}).first;
             onlyEarlier();
@@ -462,8 +649,12 @@ private slots:
             const ChildRun pulled = runUnderKillPoint(kDriver, {QStringLiteral("regular"), w, medium}, pull);
             QVERIFY2(!pulled.killed && pulled.exitCode >= 0, qPrintable(where));
             QVERIFY2(stick.pulledOut(), qPrintable(where + QStringLiteral(" out")));
+            // What the run may have written into the mount folder meanwhile
+            // is not on the medium.
+            for (const QString &name : QDir(medium).entryList(QDir::Files | QDir::Hidden | QDir::System))
+                QVERIFY2(QFile::remove(QDir(medium).filePath(name)), qPrintable(where + u' ' + name));
             QVERIFY2(stick.mount(), qPrintable(where + QStringLiteral(" in")));
-            if (pulled.exitCode != 0)
+            if (names && pulled.exitCode != 0)
                 QVERIFY2(pulled.output.contains(QStringLiteral("Hiba történt az adatkiírás során!68\n")
                                                 + lum::err::kMediumRemovedText),
                          qPrintable(where + u'\n' + pulled.output));
@@ -479,16 +670,23 @@ private slots:
             QVERIFY2(told.isEmpty(), qPrintable(where + u' ' + told.join(u'|')));
             const bool isNew = contentOf(medium, kRegularOut) == newOut;
             QVERIFY2(isNew || contentOf(medium, kRegularOut) == earlierOf(kRegularOut), qPrintable(where));
-            QVERIFY2(contentOf(w, kRegularWork) == (isNew ? newWork : earlierOf(kRegularWork)), qPrintable(where));
-            QVERIFY2(isNew == (pulled.exitCode == 0), qPrintable(where));
+            const QList<QByteArray> atWork = contentOf(w, kRegularWork);
+            if (names) {
+                QVERIFY2(atWork == (isNew ? newWork : earlierOf(kRegularWork)), qPrintable(where));
+                QVERIFY2(isNew == (pulled.exitCode == 0), qPrintable(where));
+            } else {
+                QVERIFY2(atWork == newWork || atWork == earlierOf(kRegularWork), qPrintable(where));
+            }
             for (const QString &folder : {w, medium})
                 QVERIFY2(leftAfterStart(folder).isEmpty(), qPrintable(where + u' ' + leftAfterStart(folder).join(u' ')));
             if (QTest::currentTestFailed())
                 return;
         }
-        QVERIFY(failed > 0);
-        QVERIFY(namedKept > 0);
-        QVERIFY(delivered > 0);
+        if (names) {
+            QVERIFY(failed > 0);
+            QVERIFY(namedKept > 0);
+            QVERIFY(delivered > 0);
+        }
     }
 
     // A journal that names a file no report gives (a database of the
@@ -593,6 +791,7 @@ private slots:
         lum::data::setWorkingFolder(w);
         lum::ui::Script script;
         lum::app::startUpSteps().beforeWindow();
+        lum::app::settleReportFiles();
         QCOMPARE(script.texts(),
                  QStringList{QStringLiteral("Egy megszakadt jelentéskészítés naplója nem olvasható:\n")
                              + QFileInfo(journal).canonicalFilePath()
@@ -713,3 +912,4 @@ private slots:
 
 QTEST_MAIN(TestReportKillPoints)
 #include "tst_report_killpoints.moc"
+

@@ -60,6 +60,7 @@ QStringList startIn(const QString &work)
     lum::data::setWorkingFolder(work);
     lum::ui::Script script;
     lum::app::startUpSteps().beforeWindow();
+    lum::app::settleReportFiles();
     lum::data::closeAll();
     return script.texts();
 }
