@@ -6,6 +6,7 @@
 #include "platform/ansitext.h"
 #include "platform/dialogs.h"
 #include "platform/fileerrors.h"
+#include "platform/mounts.h"
 #include "platform/process.h"
 #include "platform/replacefile.h"
 
@@ -212,6 +213,20 @@ FileResult withRetry(const std::function<FileResult()> &operation)
     if (!result.ok() && result.keptAt.isEmpty())
         result.keptAt = keptAt;
     return result;
+}
+
+FileResult folderAnswers(const QString &folder)
+{
+    if (!lum::mounts::askVolume(QDir(folder).absolutePath()).answered)
+        return {lum::err::DeviceUnavailable, ETIMEDOUT};
+    return {};
+}
+
+FileResult withRetryIn(const QString &folder, const std::function<FileResult()> &operation)
+{
+    if (const FileResult asked = folderAnswers(folder); !asked.ok())
+        return asked;
+    return withRetry(operation);
 }
 
 namespace {
