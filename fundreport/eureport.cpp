@@ -354,15 +354,16 @@ EuRunResult runEuReport(const QString &month, const std::optional<QString> &outp
     const QString name = euFileName(*institution);
     const QString path = inFolder(work, name);
     const std::optional<QString> folder = resolveOutputFolder(outputFolder);
+    // The folders are compared, the record marks the output folder and the
+    // copy is written there as the records are made: a folder that does not
+    // answer ends the run first.
+    if (folder)
+        if (const FileResult asked = folderAnswers(*folder); !asked.ok())
+            return failFile(RunEnd::NotRun, asked);
     // The copy in the output folder takes its name first (the likelier to
     // fail: a removable medium, a folder of another machine), then the
     // working folder's file; both or neither.
     const bool copied = folder && !sameFolder(work, *folder);
-    // The record marks the output folder and the copy is written there as
-    // the records are made: a folder that does not answer ends the run first.
-    if (copied)
-        if (const FileResult asked = folderAnswers(*folder); !asked.ok())
-            return failFile(RunEnd::NotRun, asked);
     // The files the run writes, for the next start should it be killed.
     const RunRecord record(RunKind::Eu, copied ? QStringList{inFolder(*folder, name), path} : QStringList{path});
     files::ReplacementSet streamed = reportFileSet();

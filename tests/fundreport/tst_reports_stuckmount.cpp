@@ -116,12 +116,7 @@ private slots:
         const QString out = m_stuck->folder();
         lum::ui::Script script;
         levForm w;
-        w.Label1->setText(QStringLiteral("0"));
-        w.Form_Activate();
-        w.SSPanel11->setText(out + u'/'); // the path picker's answer
-        lum::shell::setKimenetiUtvonal(out + u'/');
-        w.MaskEdBox1->setMaskText(QStringLiteral("2010.01"));
-        w.MaskEdBox2->setMaskText(QStringLiteral("2010.01"));
+        openForJanuary(w, QStringLiteral("0"), out);
         bool stopped = false;
         connect(w.ProgressBar1, &QProgressBar::valueChanged, &w, [&] {
             if (w.ProgressBar1->maximum() > 0 && !stopped)
@@ -144,7 +139,44 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder.file(QStringLiteral("lum1201.arj"))));
     }
 
+    // The EU report's output folder does not answer when the run starts:
+    // told before anything is written, the window ready for another run.
+    void euRunWhoseOutputFolderDoesNotAnswer()
+    {
+        PreparedFolders prepared;
+        lum::clock::FixedClock clock(QDateTime(QDate(2010, 2, 15), QTime(9, 0)));
+        CopiedFolder folder(prepared.goldenMonth());
+        const QString out = m_stuck->folder();
+        lum::ui::Script script;
+        levForm w;
+        openForJanuary(w, QStringLiteral("E"), out);
+        QVERIFY(m_stuck->stop());
+        lum::test::EventBeat beat;
+        w.Leval_Futtat();
+        beat.stop();
+        QVERIFY(m_stuck->stillStopped());
+        QVERIFY2(beat.tookEvents(), qPrintable(beat.seen()));
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("Hiba történt az adatkiírás során!68\n")
+                                             + lum::err::kNoAnswerText});
+        QVERIFY(w.Command1->isEnabled());
+        m_stuck->resume();
+        QCOMPARE(folderFiles(out), QStringList());
+        QVERIFY(!QFileInfo::exists(folder.file(QStringLiteral("LUM1201.INT"))));
+    }
+
 private:
+    // The window as the main window opens it in a mode, the output folder
+    // chosen in the path picker, the period January 2010.
+    static void openForJanuary(levForm &w, const QString &mode, const QString &outputFolder)
+    {
+        w.Label1->setText(mode);
+        w.Form_Activate();
+        w.SSPanel11->setText(outputFolder + u'/');
+        lum::shell::setKimenetiUtvonal(outputFolder + u'/');
+        w.MaskEdBox1->setMaskText(QStringLiteral("2010.01"));
+        w.MaskEdBox2->setMaskText(QStringLiteral("2010.01"));
+    }
+
     QTemporaryDir m_dir;
     std::unique_ptr<lum::test::StuckMount> m_stuck;
 };
