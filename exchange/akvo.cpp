@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/lookups.h"
 #include "platform/dialogs.h"
+#include "platform/mounts.h"
 #include "platform/setupini.h"
 #include "sheet/lumad.h"
 #include "sheet/lumad_links.h"
@@ -18,6 +19,8 @@ const QString kConnection = QStringLiteral("lum:akvo-exchange");
 // The database file could not be opened as the practice system's database
 // (missing, unreadable, or not a database at all).
 struct NoAkvoFile {};
+// The folder of the file did not answer in time.
+struct NoAnswer {};
 // Anything else that ends an operation.
 struct AkvoFailure {};
 
@@ -44,7 +47,15 @@ public:
     {
         if (folder.trimmed().isEmpty())
             throw NoAkvoFile{};
-        const QString path = QDir(folder.trimmed()).absoluteFilePath(QStringLiteral("AKVO.mdb"));
+        const QDir dir(folder.trimmed());
+        // AKVO.mdb lies on the practice system's share as often as not. Its
+        // folder is asked on a helper thread first, the window's events
+        // running meanwhile: a share whose server went away is told within
+        // the limit instead of holding the window (or the sheet's save) in
+        // the kernel for as long as it does not answer.
+        if (!mounts::askVolume(dir.absolutePath()).answered)
+            throw NoAnswer{};
+        const QString path = dir.absoluteFilePath(QStringLiteral("AKVO.mdb"));
         try {
             m_db = data::openPath(path, kConnection);
             // A file that is there but holds no database (an Access file, for
@@ -148,6 +159,9 @@ Outcome guarded(const std::function<Outcome()> &operation)
     } catch (const NoAkvoFile &) {
         data::closePath(kConnection);
         return Outcome::fail(kAkvoNoFile, ui::Critical);
+    } catch (const NoAnswer &) {
+        data::closePath(kConnection);
+        return Outcome::fail(kAkvoNoAnswer, ui::Critical);
     } catch (const AkvoFailure &) {
     } catch (const data::DbError &) {
     } catch (const std::exception &) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/fileerrors.h"
 #include "platform/outcome.h"
 #include "refdata/otherparams.h"
 #include "sheet/sheetrecord.h"
@@ -28,6 +29,10 @@ inline const QString kAkvoNoProvider =
 inline const QString kAkvoSyncOff = QStringLiteral("Nincs bekapocsolva a szinkronizáció engedélyezése!");
 inline const QString kAkvoNothingToPass = QStringLiteral("Nincs átemelhető adat!");
 inline const QString kAkvoTransferDone = QStringLiteral(" páciens átadása kész!");
+// The folder of AKVO.mdb did not answer within mounts::kAnswerLimitMs (a
+// share whose server went away): the operation ends there, what it passed
+// before stays.
+inline const QString kAkvoNoAnswer = QStringLiteral("Az AKVO adatátadás most nem lehetséges!\r\n") + err::kNoAnswerText;
 
 // The citizenship a person gets when AKVO has no row for its code.
 inline constexpr qint64 kAkvoDefaultCitizenship = 113;

@@ -315,6 +315,12 @@ EuRunResult runEuReport(const QString &month, const std::optional<QString> &outp
             showWriterFailure(number, feedback.parent);
         return result;
     };
+    auto failFile = [&](RunEnd end, const FileResult &file) {
+        result.end = end;
+        result.number = file.number;
+        showWriterFailure(file, feedback.parent);
+        return result;
+    };
     auto failOn = [&](RunEnd end, const lum::data::DbError &e) {
         result.end = end;
         result.number = numberOf(e);
@@ -348,6 +354,12 @@ EuRunResult runEuReport(const QString &month, const std::optional<QString> &outp
     const QString name = euFileName(*institution);
     const QString path = inFolder(work, name);
     const std::optional<QString> folder = resolveOutputFolder(outputFolder);
+    // The folders are compared, the record marks the output folder and the
+    // copy is written there as the records are made: a folder that does not
+    // answer ends the run first.
+    if (folder)
+        if (const FileResult asked = folderAnswers(*folder); !asked.ok())
+            return failFile(RunEnd::NotRun, asked);
     // The copy in the output folder takes its name first (the likelier to
     // fail: a removable medium, a folder of another machine), then the
     // working folder's file; both or neither.
@@ -413,12 +425,8 @@ EuRunResult runEuReport(const QString &month, const std::optional<QString> &outp
         if (done.keptAt.isEmpty())
             done.keptAt = keptAt;
     }
-    if (!done.ok()) {
-        result.end = RunEnd::Failed;
-        result.number = done.number;
-        showWriterFailure(done, feedback.parent);
-        return result;
-    }
+    if (!done.ok())
+        return failFile(RunEnd::Failed, done);
     result.end = RunEnd::Delivered;
     return result;
 }

@@ -255,6 +255,20 @@ FileResult withRetry(const std::function<FileResult()> &operation)
     return result;
 }
 
+FileResult folderAnswers(const QString &folder)
+{
+    if (!lum::mounts::askVolume(QDir(folder).absolutePath()).answered)
+        return {lum::err::DeviceUnavailable, ETIMEDOUT};
+    return {};
+}
+
+FileResult withRetryIn(const QString &folder, const std::function<FileResult()> &operation)
+{
+    if (const FileResult asked = folderAnswers(folder); !asked.ok())
+        return asked;
+    return withRetry(operation);
+}
+
 namespace {
 
 // The folders in which the archiver packs, one per run, inside the working folder.

@@ -124,6 +124,15 @@ FileResult replaceTogether(lum::files::ReplacementSet &set, const NamedBytes &fi
 // beside the window (process::runBeside): while a WaitingWhileRunning lives,
 // the window repaints during a large file's write and sync.
 FileResult withRetry(const std::function<FileResult()> &operation);
+// Whether a folder of the run other than the working folder (the output
+// folder, a network share as often as not) answers: asked as the windows ask
+// volumes (mounts::askVolume: a helper thread, mounts::kAnswerLimitMs, the
+// window's events running meanwhile). One that does not answer gives 68 with
+// ETIMEDOUT, told as a folder that does not answer (err::kNoAnswerText), and
+// the run stops there instead of holding the window in the kernel.
+FileResult folderAnswers(const QString &folder);
+// withRetry of an operation in folder, once the folder has answered.
+FileResult withRetryIn(const QString &folder, const std::function<FileResult()> &operation);
 
 // The archiver: Debian's ARJ, run in its DOS-compatible mode so that other
 // ARJ readers see the file dates as a DOS archiver stored them.

@@ -71,7 +71,7 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
     // 3. The write test, in the one output folder of the run.
     const std::optional<QString> folder = resolveOutputFolder(outputFolder);
     const FileResult tested =
-        folder ? withRetry([&] { return createEmptyFile(inFolder(*folder, QStringLiteral("id.txt"))); })
+        folder ? withRetryIn(*folder, [&] { return createEmptyFile(inFolder(*folder, QStringLiteral("id.txt"))); })
                : FileResult{lum::err::DiskNotReady, 0};
     if (!tested.ok())
         return fail(RunEnd::NotRun, tested.number, [&] { showRunFailure(tested, feedback.parent); });
@@ -110,8 +110,8 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
     // 6. The marker in the output folder.
     if (feedback.delivering)
         feedback.delivering();
-    const FileResult marked = withRetry(
-        [&] { return createEmptyFile(inFolder(*folder, institution->Kvf_kod.toString() + QStringLiteral(".id"))); });
+    const FileResult marked = withRetryIn(
+        *folder, [&] { return createEmptyFile(inFolder(*folder, institution->Kvf_kod.toString() + QStringLiteral(".id"))); });
     if (!marked.ok())
         return fail(RunEnd::Failed, marked.number,
                     [&] { showWriterFailure(marked, feedback.parent, failureNumber); });
@@ -130,6 +130,12 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
     // The archiver runs from the window's thread, which repaints while it waits.
     QByteArray archive;
     FileResult delivered = packArchive(work, result.report.reportFile, reportName, archiveName, archive);
+    // The record marks the output folder before the run writes there: a
+    // folder that stopped answering meanwhile ends the run before anything
+    // of it is there (from then on the files are written beside the window,
+    // which waits for a folder that stops answering now with its events).
+    if (delivered.ok())
+        delivered = folderAnswers(*folder);
     // What the run writes and delivers, for the next start should it be
     // killed before the flags are stored; it goes when the run is over.
     std::optional<RunRecord> record;

@@ -36,6 +36,8 @@ QString reasonOf(int e)
     case ENODEV:
     case ENOMEDIUM:
         return kMediumRemovedText;
+    case ETIMEDOUT:
+        return kNoAnswerText;
     default:
         return {};
     }

@@ -25,8 +25,8 @@ inline const QString kDiskFullText = QStringLiteral("Megtelt a lemez, szabadíts
 
 // What a user reads of a file step the system refused, by its errno: no
 // permission, a read-only file system, a full disk (kDiskFullText), a file
-// another program holds, a medium taken out; empty where the number tells
-// the user as much.
+// another program holds, a medium taken out, a folder that does not answer
+// (ETIMEDOUT); empty where the number tells the user as much.
 inline const QString kNoPermissionText = QStringLiteral("Nincs jogosultság a fájl vagy a mappa írásához!");
 inline const QString kReadOnlyFileSystemText = QStringLiteral("A lemez (fájlrendszer) csak olvasható, nem írható!");
 inline const QString kFileInUseText = QStringLiteral("A fájlt egy másik program használja, próbálja újra később!");
@@ -36,6 +36,10 @@ inline const QString kMediumRemovedText = QStringLiteral("A lemezt eltávolítot
 // not be used (75) where the system told nothing more.
 inline const QString kFileNotFoundText = QStringLiteral("A fájl nem található, vagy közben eltávolították!");
 inline const QString kPathFileAccessText = QStringLiteral("A fájl vagy a mappa nem érhető el!");
+// A folder whose volume did not answer in time (a network share whose server
+// went away): asked beside the window, it was given up rather than waited for.
+inline const QString kNoAnswerText = QStringLiteral("A mappa nem válaszol (a hálózati meghajtó vagy megosztás nem "
+                                                    "érhető el), próbálja újra később!");
 QString reasonOf(int errnoValue);
 
 // From a C errno value (ENOENT, EACCES, ...).

@@ -9,6 +9,7 @@
 #include "platform/datetext.h"
 #include "platform/replaceset.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <utility>
@@ -300,6 +301,14 @@ RunResult runReport(const RunInput &input, const QString &outputFolder, const QD
     // The files of a run killed between their names are made one run's first.
     lum::fundreport::settleKilledRuns();
     const QString out = outputFolder.trimmed().isEmpty() ? work : outputFolder;
+    // The record marks the output folder: one that does not answer (a share
+    // whose server went away) ends the run here, told, instead of holding
+    // the window.
+    if (const lum::fundreport::FileResult asked = lum::fundreport::folderAnswers(out); !asked.ok()) {
+        result.error = asked.number;
+        result.message = writeFailureText(QDir::toNativeSeparators(out), asked);
+        return result;
+    }
     // The files the run writes in both folders, for the next start should it
     // be killed.
     QStringList written;

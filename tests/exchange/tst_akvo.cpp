@@ -12,6 +12,7 @@
 #include "sheet/lumad_links.h"
 #include "sheet/lumad_open.h"
 #include "sheet/lumad_widgets.h"
+#include "tests/exchange/filledsheet.h"
 #include "tests/sheet/sheetfixture.h"
 #include "tests/support/textfit.h"
 #include "tests/support/workfolder.h"
@@ -477,16 +478,11 @@ private slots:
         alapadatok();
         writeIni(m_folder->file(u"setup.ini"_s), "[AKVO]\r\nSZINK=1\r\nELERES=" + m_folder->path().toUtf8() + "\r\n");
         for (int save = 0; save < 3; ++save) {
-            QPointer<lum::sheet::lumad> w = lum::sheet::openNewSheet();
-            QVERIFY(w);
-            w->Form_Activate();
             lum::sheet::SheetRecord rec = teljesLap();
             rec.Text15 = QStringLiteral("AB1234567");
             rec.Text16 = QStringLiteral("3");
-            rec.SSPanel54 = lum::sheet::lumad::text(w->SSPanel54);
-            w->setRecord(rec);
-            beavatkozas(rec.SSPanel54);
-            w->refreshInterventions();
+            QPointer<lum::sheet::lumad> w = filledNewSheet(rec);
+            QVERIFY(w);
             script.clear();
             if (save == 0)
                 script.answer(lum::ui::Yes); // record the patient
@@ -505,15 +501,10 @@ private slots:
         lum::exchange::registerWindows();
         alapadatok();
         writeIni(m_folder->file(u"setup.ini"_s), "[AKVO]\r\nSZINK=1\r\nELERES=" + m_folder->path().toUtf8() + "\r\n");
-        QPointer<lum::sheet::lumad> w = lum::sheet::openNewSheet();
+        const lum::sheet::SheetRecord rec = teljesLap();
+        QPointer<lum::sheet::lumad> w = filledNewSheet(rec);
         QVERIFY(w);
-        w->Form_Activate();
         QCOMPARE(lum::sheet::lumad::AkvoSzinkBe(), 1);
-        lum::sheet::SheetRecord rec = teljesLap();
-        rec.SSPanel54 = lum::sheet::lumad::text(w->SSPanel54);
-        w->setRecord(rec);
-        beavatkozas(rec.SSPanel54);
-        w->refreshInterventions();
         script.answer(lum::ui::Yes).answer(lum::ui::No); // record the patient; no new sheet
         w->SSPanel44_Click();
         QCOMPARE(darab(DbFile::Lumdata, u"BETEG"_s), 1);
@@ -528,13 +519,8 @@ private slots:
         sql(DbFile::Lumdata, u"DELETE FROM BETEG"_s);
         writeIni(m_folder->file(u"setup.ini"_s),
                  "[AKVO]\r\nSZINK=1\r\nELERES=" + m_folder->path().toUtf8() + "/mashol\r\n");
-        w = lum::sheet::openNewSheet();
+        w = filledNewSheet(rec);
         QVERIFY(w);
-        w->Form_Activate();
-        rec.SSPanel54 = lum::sheet::lumad::text(w->SSPanel54);
-        w->setRecord(rec);
-        beavatkozas(rec.SSPanel54);
-        w->refreshInterventions();
         script.clear();
         script.answer(lum::ui::Ok).answer(lum::ui::No);
         w->SSPanel44_Click();

@@ -1,8 +1,16 @@
 // The report window and its path picker beside a mount elsewhere on the
 // machine that does not answer (as a network share whose server went away).
+#include "reportfixture.h"
+
+#include "data/database.h"
+#include "fundreport/fundfiles.h"
 #include "fundreport/levform.h"
 #include "fundreport/windows.h"
+#include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/fileerrors.h"
+#include "platform/maskededit.h"
+#include "platform/process.h"
 #include "shell/childwindows.h"
 #include "shell/lumindul.h"
 #include "shell/openform.h"
@@ -13,11 +21,14 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
 using namespace lum::fundreport;
+using namespace lum::test::reports;
 
 class TestReportsStuckMount : public QObject {
     Q_OBJECT
@@ -87,7 +98,85 @@ private slots:
         QCOMPARE(picker->Dir1->path(), folder);
     }
 
+    // The output folder stops answering once the run's first progress shows:
+    // the window takes events, the run ends told before anything of it is
+    // written there, and no sheet is flagged.
+    void regularRunWhoseOutputFolderStopsAnswering()
+    {
+        PreparedFolders prepared;
+        lum::clock::FixedClock clock(QDateTime(QDate(2010, 2, 15), QTime(9, 0)));
+        CopiedFolder folder(prepared.goldenMonth());
+        lum::process::StarterOverride archiver(acceptedArchiver);
+        const auto flags = [] {
+            return lum::data::scalar(lum::data::DbFile::Lumdata,
+                                     QStringLiteral("SELECT group_concat(Floppy || '/' || Floppy2) FROM BETEG"))
+                .toString();
+        };
+        const QString flagsBefore = flags();
+        const QString out = m_stuck->folder();
+        lum::ui::Script script;
+        levForm w;
+        openForJanuary(w, QStringLiteral("0"), out);
+        bool stopped = false;
+        connect(w.ProgressBar1, &QProgressBar::valueChanged, &w, [&] {
+            if (w.ProgressBar1->maximum() > 0 && !stopped)
+                stopped = m_stuck->stop();
+        });
+        lum::test::EventBeat beat;
+        w.Leval_Futtat();
+        beat.stop();
+        QVERIFY(stopped);
+        QVERIFY(m_stuck->stillStopped());
+        QVERIFY2(beat.tookEvents(), qPrintable(beat.seen()));
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("Hiba történt az adatkiírás során!68\n")
+                                             + lum::err::kNoAnswerText});
+        QCOMPARE(flags(), flagsBefore);
+        QVERIFY(w.Command1->isEnabled()); // ready for another run
+        m_stuck->resume();
+        QStringList left = folderFiles(out);
+        left.removeAll(QStringLiteral("id.txt")); // the write test's, made before the stop
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
+        QVERIFY(!QFileInfo::exists(folder.file(QStringLiteral("lum1201.arj"))));
+    }
+
+    // The EU report's output folder does not answer when the run starts:
+    // told before anything is written, the window ready for another run.
+    void euRunWhoseOutputFolderDoesNotAnswer()
+    {
+        PreparedFolders prepared;
+        lum::clock::FixedClock clock(QDateTime(QDate(2010, 2, 15), QTime(9, 0)));
+        CopiedFolder folder(prepared.goldenMonth());
+        const QString out = m_stuck->folder();
+        lum::ui::Script script;
+        levForm w;
+        openForJanuary(w, QStringLiteral("E"), out);
+        QVERIFY(m_stuck->stop());
+        lum::test::EventBeat beat;
+        w.Leval_Futtat();
+        beat.stop();
+        QVERIFY(m_stuck->stillStopped());
+        QVERIFY2(beat.tookEvents(), qPrintable(beat.seen()));
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("Hiba történt az adatkiírás során!68\n")
+                                             + lum::err::kNoAnswerText});
+        QVERIFY(w.Command1->isEnabled());
+        m_stuck->resume();
+        QCOMPARE(folderFiles(out), QStringList());
+        QVERIFY(!QFileInfo::exists(folder.file(QStringLiteral("LUM1201.INT"))));
+    }
+
 private:
+    // The window as the main window opens it in a mode, the output folder
+    // chosen in the path picker, the period January 2010.
+    static void openForJanuary(levForm &w, const QString &mode, const QString &outputFolder)
+    {
+        w.Label1->setText(mode);
+        w.Form_Activate();
+        w.SSPanel11->setText(outputFolder + u'/');
+        lum::shell::setKimenetiUtvonal(outputFolder + u'/');
+        w.MaskEdBox1->setMaskText(QStringLiteral("2010.01"));
+        w.MaskEdBox2->setMaskText(QStringLiteral("2010.01"));
+    }
+
     QTemporaryDir m_dir;
     std::unique_ptr<lum::test::StuckMount> m_stuck;
 };
