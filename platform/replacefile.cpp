@@ -215,11 +215,8 @@ void syncFolder(const QByteArray &folder)
     }
 }
 
-bool makeNewFile(const QByteArray &path, const QByteArray &bytes)
+int writeAll(int fd, const QByteArray &bytes)
 {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
     // A disk that fills part way takes the first bytes and says nothing
     // (a short write): only the next write tells why, and errno still holds
     // whatever an earlier call left in it.
@@ -233,7 +230,15 @@ bool makeNewFile(const QByteArray &path, const QByteArray &bytes)
         else
             done += n;
     }
-    if (error != 0) {
+    return error;
+}
+
+bool makeNewFile(const QByteArray &path, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    if (const int error = writeAll(fd, bytes); error != 0) {
         ::close(fd);
         ::unlink(path.constData());
         errno = error;

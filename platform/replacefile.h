@@ -97,6 +97,9 @@ QString temporaryPrefix(const QString &path);
 // Makes the names given or taken in the folder last across a power cut; a
 // folder that cannot be flushed is passed over.
 void syncFolder(const QByteArray &folder);
+// Writes every byte to the descriptor, again after a short write; 0, or the
+// errno of the write that failed (ENOSPC for a disk that took nothing).
+int writeAll(int fd, const QByteArray &bytes);
 // Makes a file that did not exist, holding the bytes (none: empty), owner
 // only, its name flushed with its folder; false with errno set when it cannot.
 bool makeNewFile(const QByteArray &path, const QByteArray &bytes = {});

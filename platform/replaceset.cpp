@@ -368,17 +368,7 @@ QByteArray writeJournal(const Journal &journal)
     if (fd < 0)
         return {};
     const QByteArray text = journalText(journal);
-    int error = 0;
-    qsizetype done = 0;
-    while (error == 0 && done < text.size()) {
-        const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            error = n == 0 ? ENOSPC : errno;
-        else
-            done += n;
-    }
+    int error = writeAll(fd, text);
     if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL)
         error = errno;
     if (::close(fd) != 0 && error == 0)

@@ -34,9 +34,7 @@ class TestAkvoStuck : public QObject {
 private slots:
     void initTestCase()
     {
-        REQUIRE_PEER(::geteuid() == 0 && lum::test::RemovableMedium::available(lum::test::RemovableMedium::Fat)
-                         && lum::test::ownMountNamespace(),
-                     "root, FUSE and fusefat (scripts/install-deps.sh) are needed");
+        REQUIRE_PEER(lum::test::stuckMountAvailable(), lum::test::kStuckMountNeeds);
         lum::exchange::registerWindows();
     }
     void init()

@@ -33,6 +33,14 @@ inline bool ownMountNamespace()
     return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
+// Whether a stuck mount can be made here: root, FUSE with fusefat, and a
+// mount namespace of the test's own; kStuckMountNeeds says what is missing.
+inline bool stuckMountAvailable()
+{
+    return ::geteuid() == 0 && RemovableMedium::available(RemovableMedium::Fat) && ownMountNamespace();
+}
+inline constexpr char kStuckMountNeeds[] = "root, FUSE and fusefat (scripts/install-deps.sh) are needed";
+
 // The mount's process goes on when the object goes (also when the test
 // failed), and at the latest after kLongestStopS seconds or when the test
 // process ends, crashed or not: a watcher process sees to that, so code that
