@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -189,6 +190,25 @@ QList<qint64> pointsOutsideNames(const ChildRun &run)
     }
     for (qint64 n = between.isEmpty() ? run.points + 1 : between.last() + 1; n <= run.points; ++n)
         points << n;
+    return points;
+}
+
+// The points of a run before `end` but those in the midst of a database's
+// writes (the first of each stretch of them stays): a medium pulled out
+// there is pulled out between the run's steps as well as anywhere, and the
+// database's own writes, by the hundred, tell nothing more.
+QList<qint64> pointsOffTheDatabases(const ChildRun &run, qint64 end)
+{
+    static const QRegularExpression line(QStringLiteral("^(\\d+) \\w+ (.*)$"));
+    static const QRegularExpression database(QStringLiteral("\\.mdb(-journal|-wal|-shm)?$"));
+    QSet<qint64> onDatabase;
+    for (const QString &l : run.names + run.writes)
+        if (const QRegularExpressionMatch m = line.match(l); m.hasMatch() && database.match(m.captured(2)).hasMatch())
+            onDatabase << m.captured(1).toLongLong();
+    QList<qint64> points;
+    for (qint64 n = 1; n < end; ++n)
+        if (!onDatabase.contains(n) || !onDatabase.contains(n - 1))
+            points << n;
     return points;
 }
 
@@ -527,7 +547,7 @@ private slots:
             }
         QVERIFY(journal > 1);
 
-        for (qint64 n = 1; n < journal; ++n) {
+        for (const qint64 n : pointsOffTheDatabases(run, journal)) {
             const QString where = QStringLiteral("pulled out at point %1 of %2").arg(n).arg(run.points);
             const QString w = folders(root.filePath(QStringLiteral("pull-%1").arg(n)), workNames, {}).first;
             onlyEarlierOn(medium, outNames);

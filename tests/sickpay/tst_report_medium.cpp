@@ -183,11 +183,12 @@ private slots:
         else
             QCOMPARE(everythingIn(kStick), QStringList());
 
-        // Put back, the stick holds its earlier files.
+        // Put back, the stick holds its earlier files and nothing more.
         QVERIFY(QDir().mkpath(kStick));
         QVERIFY(stick.mount());
         for (const QString &name : files)
             QCOMPARE(lum::test::readFile(QDir(kStick).filePath(name)), "earlier " + name.toLatin1());
+        QCOMPARE(everythingIn(kStick).size(), files.size());
         window.reset();
         QVERIFY(stick.unmount());
         QVERIFY(QDir().rmdir(kStick));
