@@ -3,6 +3,7 @@
 #include "data/collation.h"
 #include "data/database.h"
 #include "data/readahead.h"
+#include "fundreport/outputfolder.h"
 #include "fundreport/period.h"
 #include "fundreport/runrecord.h"
 #include "fundreport/sqliterows.h"
@@ -305,7 +306,8 @@ QList<EuUnit> readUnitCounts()
     return units;
 }
 
-EuRunResult runEuReport(const QString &month, const std::optional<QString> &outputFolder, const RunFeedback &feedback)
+EuRunResult runEuReport(const QString &month, const std::optional<FixedFolder> &outputFolder,
+                        const RunFeedback &feedback)
 {
     EuRunResult result;
     auto fail = [&](RunEnd end, int number) {
@@ -353,7 +355,9 @@ EuRunResult runEuReport(const QString &month, const std::optional<QString> &outp
     const QString work = lum::data::workingFolder();
     const QString name = euFileName(*institution);
     const QString path = inFolder(work, name);
-    const std::optional<QString> folder = resolveOutputFolder(outputFolder);
+    const FixedFolder fixed = outputFolder.value_or(FixedFolder());
+    const std::optional<QString> folder =
+        resolveOutputFolder(outputFolder ? std::optional<QString>(fixed.path) : std::nullopt);
     // The folders are compared, the record marks the output folder and the
     // copy is written there as the records are made: a folder that does not
     // answer ends the run first.
@@ -364,6 +368,14 @@ EuRunResult runEuReport(const QString &month, const std::optional<QString> &outp
     // fail: a removable medium, a folder of another machine), then the
     // working folder's file; both or neither.
     const bool copied = folder && !sameFolder(work, *folder);
+    // The record marks the output folder and the copy is written there from
+    // the first record on: only where the window showed the folder.
+    if (const FileResult there = copied ? outputFolderThere(fixed) : FileResult{}; !there.ok()) {
+        result.end = RunEnd::NotRun;
+        result.number = there.number;
+        showWriterFailure(there, feedback.parent);
+        return result;
+    }
     // The files the run writes, for the next start should it be killed.
     const RunRecord record(RunKind::Eu, copied ? QStringList{inFolder(*folder, name), path} : QStringList{path});
     files::ReplacementSet streamed = reportFileSet();
@@ -411,19 +423,28 @@ EuRunResult runEuReport(const QString &month, const std::optional<QString> &outp
     // fail in any way, both are written again whole, which names the fault.
     const QByteArray &bytes = result.report.file;
     const QString delivered = inFolder(*folder, name);
-    FileResult done;
-    lum::process::runBeside([&] { done = fileResult(streamed.commit(), streamed.failedPath(), bytes.size()); });
-    if (!done.ok()) {
+    // The copy was written as the records came: the names only while the
+    // medium is still there.
+    const auto stillThere = [&] { return copied ? outputFolderThere(fixed) : FileResult{}; };
+    FileResult done = stillThere();
+    if (done.ok())
+        lum::process::runBeside([&] { done = fileResult(streamed.commit(), streamed.failedPath(), bytes.size()); });
+    if (!done.ok() && !isMediumGone(stillThere())) {
         const QStringList keptAt = streamed.keptPaths();
         done = withRetry([&]() -> FileResult {
             files::ReplacementSet whole = reportFileSet();
             NamedBytes files{{path, bytes}};
             if (copied)
                 files.prepend({delivered, bytes});
-            return replaceTogether(whole, files);
+            return replaceTogether(whole, files, stillThere);
         });
         if (done.keptAt.isEmpty())
             done.keptAt = keptAt;
+    }
+    if (!done.ok() && isMediumGone(stillThere())) {
+        const QStringList keptAt = done.keptAt.isEmpty() ? streamed.keptPaths() : done.keptAt;
+        done = mediumGone();
+        done.keptAt = keptAt;
     }
     if (!done.ok())
         return failFile(RunEnd::Failed, done);

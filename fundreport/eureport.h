@@ -95,7 +95,10 @@ struct EuRunResult {
 // delivered run needs no database any more: the caller composes the cover
 // note from the result and previews it. One message on any failure ("Ebben
 // az időszakban nincs jelenthető E-lap!" when the month has no EU sheet).
-EuRunResult runEuReport(const QString &month, const std::optional<QString> &outputFolder, const RunFeedback &feedback);
+// Where a medium was when the window fixed outputFolder and none is mounted
+// there now, the run stops before it writes there (fundreport/outputfolder.h).
+EuRunResult runEuReport(const QString &month, const std::optional<lum::mounts::FixedFolder> &outputFolder,
+                        const RunFeedback &feedback);
 
 // The printed cover note into doc: the institution, the accounting period of
 // monthText (yyyy.mm), one line per named unit (nameUnits) with its name

@@ -225,10 +225,14 @@ void tellWaitingSets(const QList<lum::files::WaitingSet> &waiting)
         lum::ui::msgBox(parts.join(QStringLiteral("\n\n")), lum::ui::OkOnly | int(lum::ui::Exclamation));
 }
 
-FileResult replaceTogether(lum::files::ReplacementSet &set, const NamedBytes &files)
+FileResult replaceTogether(lum::files::ReplacementSet &set, const NamedBytes &files,
+                           const std::function<FileResult()> &beforeNames)
 {
     for (const auto &[path, bytes] : files)
         if (const FileResult r = fileResult(set.stage(path, bytes), path, bytes.size()); !r.ok())
+            return r;
+    if (beforeNames)
+        if (const FileResult r = beforeNames(); !r.ok())
             return r;
     FileResult result = fileResult(set.commit(), set.failedPath());
     result.keptAt = set.keptPaths();

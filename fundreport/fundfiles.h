@@ -117,8 +117,11 @@ lum::files::Reachable answeringFoldersOfKilledRuns();
 void tellWaitingSets(const QList<lum::files::WaitingSet> &waiting);
 // Writes the files (path and bytes) into the set in their order and gives
 // them their names together; the first failure (the set's failedPath).
+// beforeNames, when given, is asked once every file is written and before
+// any name is given: its failure gives no name and is the set's.
 using NamedBytes = QList<std::pair<QString, QByteArray>>;
-FileResult replaceTogether(lum::files::ReplacementSet &set, const NamedBytes &files);
+FileResult replaceTogether(lum::files::ReplacementSet &set, const NamedBytes &files,
+                           const std::function<FileResult()> &beforeNames = {});
 // Repeats a file operation that was refused (error 70) a few times, letting
 // the window repaint in between; returns the last result. Each attempt runs
 // beside the window (process::runBeside): while a WaitingWhileRunning lives,

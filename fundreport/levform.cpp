@@ -155,11 +155,11 @@ QString levForm::mode() const
     return Label1->text();
 }
 
-std::optional<QString> levForm::outputFolder() const
+std::optional<lum::mounts::FixedFolder> levForm::outputFolder() const
 {
     if (SSPanel11->text() == shell::kNincsFloppy)
         return std::nullopt;
-    return shell::kimenetiUtvonal();
+    return shell::fixedOutputFolder();
 }
 
 void levForm::changeEvent(QEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/mounts.h"
+
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -56,9 +58,10 @@ public:
     static void setPreview(Preview preview);
 
     QString mode() const;
-    // The folder the run writes into: nothing when there is no removable
-    // medium and no folder was picked.
-    std::optional<QString> outputFolder() const;
+    // The folder the run writes into, as the window fixed it (what lay
+    // there too): nothing when there is no removable medium and no folder
+    // was picked.
+    std::optional<lum::mounts::FixedFolder> outputFolder() const;
     bool isRunning() const { return m_running; }
 
     void Form_Activate();

@@ -1,6 +1,7 @@
 #include "fundreport/regular.h"
 
 #include "data/database.h"
+#include "fundreport/outputfolder.h"
 #include "fundreport/runrecord.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -24,7 +25,7 @@ namespace {
 // sheets, which working table and flag), the period written into the header
 // and the note, and the names of their files.
 RunResult runPackedReport(ReportKind kind, const QString &first, const QString &last, const QString &reportPeriod,
-                          const std::optional<QString> &outputFolder, const RunFeedback &feedback)
+                          const std::optional<FixedFolder> &outputFolder, const RunFeedback &feedback)
 {
     const bool correction = kind == ReportKind::Correction;
     // The correction report tells a failed write by its text alone.
@@ -68,13 +69,20 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
         return fail(RunEnd::NotRun, numberOf(e), [&] { showRunFailure(e, feedback.parent); });
     }
 
-    // 3. The write test, in the one output folder of the run.
-    const std::optional<QString> folder = resolveOutputFolder(outputFolder);
-    const FileResult tested =
-        folder ? withRetryIn(*folder, [&] { return createEmptyFile(inFolder(*folder, QStringLiteral("id.txt"))); })
-               : FileResult{lum::err::DiskNotReady, 0};
+    // 3. The write test, in the one output folder of the run, where the
+    // window showed it: a medium pulled out since is told as such.
+    const FixedFolder fixed = outputFolder.value_or(FixedFolder());
+    const std::optional<QString> folder =
+        resolveOutputFolder(outputFolder ? std::optional<QString>(fixed.path) : std::nullopt);
+    const FileResult tested = folder ? createEmptyFileIn(fixed, inFolder(*folder, QStringLiteral("id.txt")))
+                                     : FileResult{lum::err::DiskNotReady, 0};
     if (!tested.ok())
-        return fail(RunEnd::NotRun, tested.number, [&] { showRunFailure(tested, feedback.parent); });
+        return fail(RunEnd::NotRun, tested.number, [&] {
+            if (isMediumGone(tested))
+                showWriterFailure(tested, feedback.parent, failureNumber);
+            else
+                showRunFailure(tested, feedback.parent);
+        });
 
     // 4. The extraction, inside the lock.
     try {
@@ -110,8 +118,8 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
     // 6. The marker in the output folder.
     if (feedback.delivering)
         feedback.delivering();
-    const FileResult marked = withRetryIn(
-        *folder, [&] { return createEmptyFile(inFolder(*folder, institution->Kvf_kod.toString() + QStringLiteral(".id"))); });
+    const FileResult marked =
+        createEmptyFileIn(fixed, inFolder(*folder, institution->Kvf_kod.toString() + QStringLiteral(".id")));
     if (!marked.ok())
         return fail(RunEnd::Failed, marked.number,
                     [&] { showWriterFailure(marked, feedback.parent, failureNumber); });
@@ -130,12 +138,9 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
     // The archiver runs from the window's thread, which repaints while it waits.
     QByteArray archive;
     FileResult delivered = packArchive(work, result.report.reportFile, reportName, archiveName, archive);
-    // The record marks the output folder before the run writes there: a
-    // folder that stopped answering meanwhile ends the run before anything
-    // of it is there (from then on the files are written beside the window,
-    // which waits for a folder that stops answering now with its events).
+    // The record marks the output folder: only where the medium still is.
     if (delivered.ok())
-        delivered = folderAnswers(*folder);
+        delivered = outputFolderThere(fixed);
     // What the run writes and delivers, for the next start should it be
     // killed before the flags are stored; it goes when the run is over.
     std::optional<RunRecord> record;
@@ -148,13 +153,17 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
                        &delivery);
     }
     if (delivered.ok())
-        delivered = withRetry([&] {
-            lum::files::ReplacementSet set = reportFileSet();
-            return replaceTogether(set, {{inFolder(work, reportName), result.report.reportFile},
-                                         {inFolder(work, noteName), result.report.coverNote},
-                                         {inFolder(work, archiveName), archive},
-                                         {inFolder(*folder, noteName), result.report.coverNote},
-                                         {inFolder(*folder, archiveName), archive}});
+        delivered = intoOutputFolder(fixed, [&] {
+            return withRetry([&] {
+                lum::files::ReplacementSet set = reportFileSet();
+                return replaceTogether(set,
+                                       {{inFolder(work, reportName), result.report.reportFile},
+                                        {inFolder(work, noteName), result.report.coverNote},
+                                        {inFolder(work, archiveName), archive},
+                                        {inFolder(*folder, noteName), result.report.coverNote},
+                                        {inFolder(*folder, archiveName), archive}},
+                                       [&] { return outputFolderThere(fixed); });
+            });
         });
     if (!delivered.ok()) {
         return fail(RunEnd::Failed, delivered.number, [&] {
@@ -183,14 +192,14 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
 
 } // namespace
 
-RunResult runRegularReport(const QString &first, const QString &last, const std::optional<QString> &outputFolder,
+RunResult runRegularReport(const QString &first, const QString &last, const std::optional<FixedFolder> &outputFolder,
                            const RunFeedback &feedback)
 {
     return runPackedReport(ReportKind::Regular, first, last, first, outputFolder, feedback);
 }
 
 RunResult runCorrectionReport(const QString &first, const QString &last, const QString &settlement,
-                              const std::optional<QString> &outputFolder, const RunFeedback &feedback)
+                              const std::optional<FixedFolder> &outputFolder, const RunFeedback &feedback)
 {
     return runPackedReport(ReportKind::Correction, first, last, settlement, outputFolder, feedback);
 }

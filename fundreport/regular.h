@@ -2,6 +2,7 @@
 
 #include "fundreport/ambfile.h"
 #include "fundreport/extraction.h"
+#include "platform/mounts.h"
 
 #include <QString>
 #include <functional>
@@ -75,8 +76,11 @@ std::optional<QString> resolveOutputFolder(const std::optional<QString> &chosen)
 
 // The run of the regular report for the months first..last (checked by the
 // caller), the first one being the report period.
-RunResult runRegularReport(const QString &first, const QString &last, const std::optional<QString> &outputFolder,
-                           const RunFeedback &feedback);
+// outputFolder is the folder as the window fixed it (see
+// fundreport/outputfolder.h): where a medium was when it was fixed and none
+// is mounted there now, the run stops before it writes there.
+RunResult runRegularReport(const QString &first, const QString &last,
+                           const std::optional<lum::mounts::FixedFolder> &outputFolder, const RunFeedback &feedback);
 
 // The run of the correction report: the same steps over the corrected and
 // late sheets of first..last (FLOPPY2 0, correction kind "1" or "2"), into
@@ -84,6 +88,6 @@ RunResult runRegularReport(const QString &first, const QString &last, const std:
 // "kuldo2.txt", FLOPPY2 set after delivery. settlement (checked by the
 // caller) is the period of the header and the note.
 RunResult runCorrectionReport(const QString &first, const QString &last, const QString &settlement,
-                              const std::optional<QString> &outputFolder, const RunFeedback &feedback);
+                              const std::optional<lum::mounts::FixedFolder> &outputFolder, const RunFeedback &feedback);
 
 } // namespace lum::fundreport

@@ -1,6 +1,7 @@
 #include "platform/mounts.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -43,7 +44,8 @@ QByteArray unescaped(const QByteArray &field)
     return out;
 }
 
-bool isUnder(const QString &folder, QLatin1StringView parent)
+template <typename Text>
+bool isUnder(const QString &folder, const Text &parent)
 {
     return folder.startsWith(parent) && (folder.size() == parent.size() || folder.at(parent.size()) == u'/');
 }
@@ -97,6 +99,7 @@ Volume look(const QString &path)
     v.valid = info.isValid();
     v.ready = info.isReady();
     v.rootPath = info.rootPath();
+    v.canonicalPath = QFileInfo(path).canonicalFilePath();
     v.bytesTotal = info.bytesTotal();
     v.bytesAvailable = info.bytesAvailable();
     return v;
@@ -268,5 +271,47 @@ QStringList volumeFolders(const QList<Mount> &table)
     }
     return listed;
 }
+
+Place placeIn(const QString &folder, const QList<Mount> &table)
+{
+    Place place;
+    place.folder = folder;
+    const Mount *on = nullptr;
+    for (const Mount &m : table) {
+        const bool holds = m.folder == u"/" ? folder.startsWith(u'/') : isUnder(folder, m.folder);
+        if (holds && (!on || m.folder.size() >= on->folder.size()))
+            on = &m; // a later mount at the same folder hides the earlier one
+    }
+    if (on) {
+        place.mountFolder = on->folder;
+        place.device = on->device;
+        place.medium = on->folder != u"/";
+    }
+    return place;
+}
+
+Place placeOf(const QString &folder, int limitMs)
+{
+    if (folder.trimmed().isEmpty())
+        return {};
+    const QString written = QDir::cleanPath(QDir(folder).absolutePath());
+    const Volume v = askVolume(folder, limitMs);
+    return placeIn(v.answered && !v.canonicalPath.isEmpty() ? v.canonicalPath : written, mountTable());
+}
+
+bool stillThere(const Place &place, const QList<Mount> &table)
+{
+    if (place.folder.isEmpty() || place.mountFolder.isEmpty() || table.isEmpty())
+        return true;
+    const Place now = placeIn(place.folder, table);
+    return now.mountFolder == place.mountFolder && (place.medium || now.device == place.device);
+}
+
+bool stillThere(const Place &place)
+{
+    return place.folder.isEmpty() || stillThere(place, mountTable());
+}
+
+FixedFolder::FixedFolder(const QString &folderPath) : path(folderPath), place(placeOf(folderPath)) {}
 
 } // namespace lum::mounts

@@ -47,6 +47,7 @@ struct Volume {
     bool valid = false;
     bool ready = false;
     QString rootPath;
+    QString canonicalPath; // the path asked, its links resolved; empty where it is not there
     qint64 bytesTotal = 0;
     qint64 bytesAvailable = 0;
 };
@@ -75,5 +76,40 @@ QString firstRemovableMedium(const QList<Mount> &table, const QString &sys = QSt
 // a drive not ready is still listed. Volumes of no size are the system's
 // own (such as a FUSE helper's).
 QStringList volumeFolders(const QList<Mount> &table);
+
+// What lies at a folder, as a window fixes it for the files of its runs: the
+// mount of the table it is on. A medium (a mount of its own, not the root
+// file system) pulled out leaves its mount folder empty on the disk, or
+// removed; either way the folder is then on another mount, and a run that
+// wrote there would write onto the disk, not where the window showed.
+struct Place {
+    QString folder;      // links resolved where it answered; empty: nothing fixed
+    QString mountFolder; // the mount it was on
+    QByteArray device;   // that mount's "major:minor"
+    bool medium = false; // another medium mounted at mountFolder is a medium too
+};
+// The place of a folder (absolute, its links resolved) in the table: the
+// mount with the longest folder at or above it, the last mounted of those.
+Place placeIn(const QString &folder, const QList<Mount> &table);
+// The place of a folder now: its links resolved on a helper thread (a mount
+// that does not answer within limitMs leaves the path as written), then
+// the mount table. A blank path fixes nothing.
+Place placeOf(const QString &folder, int limitMs = kAnswerLimitMs);
+// Whether a run may still write at the place: a medium is still mounted
+// where one was (the same or another, as a diskette changed in its drive),
+// a folder of a disk is still on that disk. Asks only the table, so a mount
+// that does not answer never holds the asker; a table that cannot be read
+// tells nothing, and nothing fixed is always there.
+bool stillThere(const Place &place, const QList<Mount> &table);
+bool stillThere(const Place &place);
+
+// An output folder as a window fixed it: the path it shows and its place at
+// that moment (placeOf). Made from a path alone, the place is fixed then.
+struct FixedFolder {
+    FixedFolder() = default;
+    FixedFolder(const QString &folderPath); // NOLINT(google-explicit-constructor): a path is fixed where it is given
+    QString path;
+    Place place;
+};
 
 } // namespace lum::mounts

@@ -5,14 +5,15 @@
 namespace lum::shell {
 namespace {
 bool g_attunesBe = false;
-QString g_kimenetiUtvonal;
+lum::mounts::FixedFolder g_kimenetiUtvonal;
 } // namespace
 
 bool attunesBe() { return g_attunesBe; }
 void setAttunesBe(bool on) { g_attunesBe = on; }
 
-QString kimenetiUtvonal() { return g_kimenetiUtvonal; }
-void setKimenetiUtvonal(const QString &folder) { g_kimenetiUtvonal = folder; }
+QString kimenetiUtvonal() { return g_kimenetiUtvonal.path; }
+void setKimenetiUtvonal(const QString &folder) { g_kimenetiUtvonal = lum::mounts::FixedFolder(folder); }
+lum::mounts::FixedFolder fixedOutputFolder() { return g_kimenetiUtvonal; }
 
 QString defaultOutputFolder()
 {

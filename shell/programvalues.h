@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/mounts.h"
+
 #include <QString>
 
 // Program-wide values of the shell that other windows read or write.
@@ -17,9 +19,12 @@ void setAttunesBe(bool on);
 
 // KimenetiUtvonal: the output folder of the fund and sick-pay reports. The
 // report windows set it when they load (see defaultOutputFolder()) and the
-// path picker sets it to the chosen folder followed by "/".
+// path picker sets it to the chosen folder followed by "/". Setting it fixes
+// what lies there too (fixedOutputFolder(): a medium's mount, or a folder of
+// a disk), so that a run writes only where the window showed its folder.
 QString kimenetiUtvonal();
 void setKimenetiUtvonal(const QString &folder);
+lum::mounts::FixedFolder fixedOutputFolder();
 
 // The folder the report windows start from (the diskette drive of old): the
 // mount point of the first mounted removable medium, followed by "/"; the

@@ -195,7 +195,7 @@ void Levform_tappenz::Tappenz_Leval_Futtat()
             w->SSCommand1->setEnabled(false);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    const RunResult r = runReport(*checked.input, shell::kimenetiUtvonal(), lum::clock::today(), fb);
+    const RunResult r = runReport(*checked.input, shell::fixedOutputFolder(), lum::clock::today(), fb);
     if (shell::nemform *w = shell::nemform::instance())
         w->SSCommand1->setEnabled(true);
     if (r.rows > 0)

@@ -4,6 +4,7 @@
 #include "data/lookups.h"
 #include "data/sqlerror.h"
 #include "fundreport/fundfiles.h"
+#include "fundreport/outputfolder.h"
 #include "fundreport/runrecord.h"
 #include "platform/ansitext.h"
 #include "platform/datetext.h"
@@ -277,7 +278,8 @@ QString recordLine(const QVariantList &r)
            + right(r.value(9), 1) + right(r.value(10), 8) + right(r.value(11), 8) + right(r.value(12), 1);
 }
 
-RunResult runReport(const RunInput &input, const QString &outputFolder, const QDate &made, const Feedback &feedback)
+RunResult runReport(const RunInput &input, const lum::mounts::FixedFolder &outputFolder, const QDate &made,
+                    const Feedback &feedback)
 {
     using lum::fundreport::inFolder;
     RunResult result;
@@ -300,13 +302,12 @@ RunResult runReport(const RunInput &input, const QString &outputFolder, const QD
     const QString work = lum::data::workingFolder();
     // The files of a run killed between their names are made one run's first.
     lum::fundreport::settleKilledRuns();
-    const QString out = outputFolder.trimmed().isEmpty() ? work : outputFolder;
-    // The record marks the output folder: one that does not answer (a share
-    // whose server went away) ends the run here, told, instead of holding
-    // the window.
-    if (const lum::fundreport::FileResult asked = lum::fundreport::folderAnswers(out); !asked.ok()) {
-        result.error = asked.number;
-        result.message = writeFailureText(QDir::toNativeSeparators(out), asked);
+    const QString out = outputFolder.path.trimmed().isEmpty() ? work : outputFolder.path;
+    // The record marks the output folder: nothing is written anywhere when
+    // the medium the window showed is gone.
+    if (const auto there = lum::fundreport::outputFolderThere(outputFolder); !there.ok()) {
+        result.error = there.number;
+        result.message = writeFailureText(reportFileName(input), there);
         return result;
     }
     // The files the run writes in both folders, for the next start should it
@@ -408,7 +409,7 @@ RunResult runReport(const RunInput &input, const QString &outputFolder, const QD
             causes << cause;
     };
     const QString marker = input.fundCode + QStringLiteral(".id");
-    if (const auto made = lum::fundreport::createEmptyFile(inFolder(out, marker)); !made.ok())
+    if (const auto made = lum::fundreport::createEmptyFileIn(outputFolder, inFolder(out, marker)); !made.ok())
         failed(marker, made);
     // The copies take their names together, as the files did: a delivery
     // that fails leaves the earlier report's files in the output folder, and
@@ -422,7 +423,10 @@ RunResult runReport(const RunInput &input, const QString &outputFolder, const QD
                 if (made == name)
                     copies.append({inFolder(out, name), bytes});
         lum::files::ReplacementSet set = lum::fundreport::reportFileSet();
-        const lum::fundreport::FileResult copied = lum::fundreport::replaceTogether(set, copies);
+        const lum::fundreport::FileResult copied = lum::fundreport::intoOutputFolder(outputFolder, [&] {
+            return lum::fundreport::replaceTogether(set, copies,
+                                                    [&] { return lum::fundreport::outputFolderThere(outputFolder); });
+        });
         if (!copied.ok())
             for (const QString &name : names)
                 failed(name, copied);

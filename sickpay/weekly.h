@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/mounts.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -122,7 +124,10 @@ struct RunResult {
 // A run that ends Failed leaves no file of its own and the earlier files in
 // either folder, an Undelivered one the earlier files in the output folder; a
 // file failure names its cause in words where the system's error tells it.
-RunResult runReport(const RunInput &input, const QString &outputFolder, const QDate &made,
+// outputFolder is the folder as the window fixed it: where a medium was then
+// and none is mounted there now, the run writes nothing anywhere, or (gone
+// during the run) nothing more there, and says the medium was removed.
+RunResult runReport(const RunInput &input, const lum::mounts::FixedFolder &outputFolder, const QDate &made,
                     const Feedback &feedback = {});
 
 } // namespace lum::sickpay

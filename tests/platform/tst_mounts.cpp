@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <sys/mount.h>
+
 using namespace lum::mounts;
 
 namespace {
@@ -276,6 +278,86 @@ private slots:
         QVERIFY(stuck.stillStopped());
         QVERIFY(eventsRan);
         QCOMPARE(firstRemovableMedium(table.mid(0, 3), sys.root()), QString());
+    }
+
+    // Whether a run may still write where a window fixed its folder, from
+    // the table then and now: a medium must still be mounted at its mount
+    // folder (the same or another one), a folder of a disk still be on it.
+    void placeStillThere_data()
+    {
+        QTest::addColumn<QStringList>("then"); // "folder major:minor" of each mount, in order
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QStringList>("now");
+        QTest::addColumn<bool>("there");
+        const QString root = QStringLiteral("/ 0:20"), stick = QStringLiteral("/media/stick 8:17");
+        QTest::newRow("medium still in") << QStringList{root, stick} << QStringLiteral("/media/stick")
+                                         << QStringList{root, stick} << true;
+        QTest::newRow("medium pulled out, its folder left")
+            << QStringList{root, stick} << QStringLiteral("/media/stick") << QStringList{root} << false;
+        QTest::newRow("folder below a medium pulled out")
+            << QStringList{root, stick} << QStringLiteral("/media/stick/jelentes") << QStringList{root} << false;
+        QTest::newRow("another medium in its place") << QStringList{root, stick} << QStringLiteral("/media/stick")
+                                                     << QStringList{root, QStringLiteral("/media/stick 8:33")} << true;
+        QTest::newRow("a medium of a longer name stays")
+            << QStringList{root, stick, QStringLiteral("/media/stick2 8:33")} << QStringLiteral("/media/stick")
+            << QStringList{root, QStringLiteral("/media/stick2 8:33")} << false;
+        QTest::newRow("the upper of two media at one folder pulled out")
+            << QStringList{root, stick, QStringLiteral("/media/stick 8:33")} << QStringLiteral("/media/stick")
+            << QStringList{root, stick} << true;
+        QTest::newRow("folder of the disk, a medium put in elsewhere")
+            << QStringList{root} << QStringLiteral("/home/orvos/jelentes") << QStringList{root, stick} << true;
+        QTest::newRow("folder of the disk, a medium mounted over it")
+            << QStringList{root} << QStringLiteral("/mnt/usb") << QStringList{root, QStringLiteral("/mnt/usb 8:17")}
+            << false;
+        QTest::newRow("table not readable")
+            << QStringList{root, stick} << QStringLiteral("/media/stick") << QStringList{} << true;
+        QTest::newRow("nothing fixed") << QStringList{root, stick} << QString() << QStringList{root} << true;
+    }
+    void placeStillThere()
+    {
+        QFETCH(QStringList, then);
+        QFETCH(QString, folder);
+        QFETCH(QStringList, now);
+        QFETCH(bool, there);
+        const auto table = [](const QStringList &mounts) {
+            QList<Mount> t;
+            for (const QString &m : mounts)
+                t << mount(m.section(u' ', 0, 0), "/dev/x", "vfat", m.section(u' ', 1).toLatin1());
+            return t;
+        };
+        Place place = placeIn(folder, table(then));
+        if (folder.isEmpty())
+            place = {};
+        QCOMPARE(stillThere(place, table(now)), there);
+    }
+
+    // A real medium: fixed through a link to its folder, pulled out lazily
+    // (the folder left empty), put in again, then its folder removed.
+    void mediumPulledOutAndPutBack()
+    {
+        REQUIRE_PEER(m_canStop, kNeeds);
+        QTemporaryDir dir;
+        lum::test::RemovableMedium stick(lum::test::RemovableMedium::Fat, dir.filePath(QStringLiteral("stick.img")),
+                                         dir.filePath(QStringLiteral("stick")));
+        QVERIFY(stick.ok());
+        const QString link = dir.filePath(QStringLiteral("kimenet"));
+        QVERIFY(QFile::link(stick.folder(), link));
+        const FixedFolder fixed(link + u'/');
+        QCOMPARE(fixed.place.mountFolder, QFileInfo(stick.folder()).canonicalFilePath());
+        QVERIFY(fixed.place.medium);
+        QVERIFY(stillThere(fixed.place));
+        QVERIFY(::umount2(QFile::encodeName(stick.folder()).constData(), MNT_DETACH) == 0);
+        QVERIFY(stick.pulledOut());
+        QVERIFY(QFileInfo(stick.folder()).isDir());
+        QVERIFY(!stillThere(fixed.place));
+        QVERIFY(stick.mount());
+        QVERIFY(stillThere(fixed.place));
+        QVERIFY(stick.unmount());
+        QVERIFY(QDir().rmdir(stick.folder()));
+        QVERIFY(!stillThere(fixed.place));
+        // A folder of the disk stays where it is.
+        QVERIFY(stillThere(FixedFolder(dir.path()).place));
+        QVERIFY(!FixedFolder(dir.path()).place.mountFolder.isEmpty());
     }
 
 private:

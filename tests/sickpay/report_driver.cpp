@@ -9,6 +9,7 @@
 #include "fundreport/regular.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/mounts.h"
 #include "platform/process.h"
 #include "sickpay/weekly.h"
 
@@ -23,9 +24,11 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() < 4)
         return 2;
+    // The output folder fixed first, as the report window fixes it when it
+    // opens: what lies there is known before the run touches a file.
+    const lum::mounts::FixedFolder out(args.at(3) + u'/');
     lum::data::setWorkingFolder(args.at(2));
     const QString kind = args.at(1);
-    const QString out = args.at(3) + u'/';
     const QByteArray tag = args.value(4).toUtf8();
     const lum::clock::FixedClock clock(QDateTime(QDate(2010, 2, 22), QTime(9, 0)));
     lum::ui::Script script;

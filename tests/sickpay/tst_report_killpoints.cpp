@@ -32,8 +32,10 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 
 using lum::data::DbFile;
 using lum::test::ChildRun;
@@ -89,6 +91,35 @@ void putEarlier(const QString &folder, const QStringList &names)
         QFile f(QDir(folder).filePath(name));
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write(earlierBytes(name)) > 0);
     }
+}
+
+// A FAT medium mounted through FUSE at root's "medium"; nothing where that
+// cannot be done here.
+std::unique_ptr<RemovableMedium> fatMedium(const QTemporaryDir &root)
+{
+    if (!RemovableMedium::available(RemovableMedium::Fat))
+        return nullptr;
+    auto medium = std::make_unique<RemovableMedium>(RemovableMedium::Fat, root.filePath(QStringLiteral("medium.img")),
+                                                    root.filePath(QStringLiteral("medium")));
+    return medium->ok() ? std::move(medium) : nullptr;
+}
+
+// A medium holding the earlier run's files of the set and nothing else.
+void onlyEarlierOn(const QString &medium, const QStringList &names)
+{
+    for (const QString &name : QDir(medium).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        QVERIFY(QFile::remove(QDir(medium).filePath(name)));
+    putEarlier(medium, names);
+}
+
+// A report run whose output medium is pulled out (unmounted lazily) at its
+// call n, the run going on.
+ChildRun runPulledOutAt(qint64 n, const QString &kind, const QString &work, const QString &medium)
+{
+    lum::test::KillPoint pull;
+    pull.detachAt = n;
+    pull.detachFolder = medium;
+    return runUnderKillPoint(kDriver, {kind, work, medium}, pull);
 }
 
 // A set's journal (the earlier release's name too), not the notes and
@@ -171,6 +202,25 @@ QList<qint64> pointsOutsideNames(const ChildRun &run)
     }
     for (qint64 n = between.isEmpty() ? run.points + 1 : between.last() + 1; n <= run.points; ++n)
         points << n;
+    return points;
+}
+
+// The points of a run before `end` but those in the midst of a database's
+// writes (the first of each stretch of them stays): a medium pulled out
+// there is pulled out between the run's steps as well as anywhere, and the
+// database's own writes, by the hundred, tell nothing more.
+QList<qint64> pointsOffTheDatabases(const ChildRun &run, qint64 end)
+{
+    static const QRegularExpression line(QStringLiteral("^(\\d+) \\w+ (.*)$"));
+    static const QRegularExpression database(QStringLiteral("\\.mdb(-journal|-wal|-shm)?$"));
+    QSet<qint64> onDatabase;
+    for (const QString &l : run.names + run.writes)
+        if (const QRegularExpressionMatch m = line.match(l); m.hasMatch() && database.match(m.captured(2)).hasMatch())
+            onDatabase << m.captured(1).toLongLong();
+    QList<qint64> points;
+    for (qint64 n = 1; n < end; ++n)
+        if (!onDatabase.contains(n) || !onDatabase.contains(n - 1))
+            points << n;
     return points;
 }
 
@@ -686,6 +736,77 @@ private slots:
             QVERIFY(failed > 0);
             QVERIFY(namedKept > 0);
             QVERIFY(delivered > 0);
+        }
+    }
+
+    // The output medium (FAT, through FUSE) pulled out, unmounted lazily
+    // with its folder left empty on the disk, at each point of a run before
+    // its output folder's names, the run having fixed the folder with the
+    // medium in: the run is not delivered and says that the medium was
+    // removed, flags nothing, writes nothing into the empty folder, and the
+    // medium put back holds its earlier files.
+    void mediumPulledOutBeforeTheNames_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("workNames");
+        QTest::addColumn<QStringList>("outNames");
+        QTest::addColumn<QString>("told");
+        const QString removed = u'\n' + lum::err::kMediumRemovedText;
+        const QString writer = QStringLiteral("Hiba történt az adatkiírás során!68") + removed;
+        const QStringList weekly{QStringLiteral("KULDOTPF.txt"), QStringLiteral("KULDOTPK.txt"),
+                                 QStringLiteral("k0121001.007")};
+        QTest::newRow("regular report") << "regular" << kRegularWork << kRegularOut << writer;
+        QTest::newRow("EU report") << "eu" << QStringList{QStringLiteral("LUM1201.INT")}
+                                   << QStringList{QStringLiteral("LUM1201.INT")} << writer;
+        QTest::newRow("weekly sick-pay report") << "weekly" << weekly << weekly << QStringLiteral("(68)\r") + removed;
+    }
+    void mediumPulledOutBeforeTheNames()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, workNames);
+        QFETCH(QStringList, outNames);
+        QFETCH(QString, told);
+        QTemporaryDir root;
+        const std::unique_ptr<RemovableMedium> stick = fatMedium(root);
+        REQUIRE_PEER(stick, "FUSE and the FAT tools (scripts/install-deps.sh), root and /dev/fuse are needed");
+        const QString medium = stick->folder();
+        onlyEarlierOn(medium, outNames);
+        const QString work = folders(root.filePath(QStringLiteral("whole")), workNames, {}).first;
+        lum::data::setWorkingFolder(work);
+        const int flaggedBefore = flaggedSheets(kind);
+        lum::data::closeAll();
+        const ChildRun run = runUnderKillPoint(kDriver, {kind, work, medium});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+
+        // The output folder's names come after the last set's journal.
+        qint64 journal = 0;
+        QString lastJournal;
+        for (const QString &line : run.writes)
+            if (isJournal(line) && line.section(u' ', 2) != lastJournal) {
+                lastJournal = line.section(u' ', 2);
+                journal = line.section(u' ', 0, 0).toLongLong();
+            }
+        QVERIFY(journal > 1);
+
+        for (const qint64 n : pointsOffTheDatabases(run, journal)) {
+            const QString where = QStringLiteral("pulled out at point %1 of %2").arg(n).arg(run.points);
+            const QString w = folders(root.filePath(QStringLiteral("pull-%1").arg(n)), workNames, {}).first;
+            onlyEarlierOn(medium, outNames);
+            const ChildRun pulled = runPulledOutAt(n, kind, w, medium);
+            QVERIFY2(!pulled.killed && pulled.exitCode == 1, qPrintable(where + u'\n' + pulled.output));
+            QVERIFY2(pulled.output.contains(told), qPrintable(where + u'\n' + pulled.output));
+            QVERIFY2(stick->pulledOut(), qPrintable(where + QStringLiteral(" out")));
+            // Nothing on the disk under the empty mount folder.
+            const QStringList onDisk =
+                QDir(medium).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            QVERIFY2(onDisk.isEmpty(), qPrintable(where + u' ' + onDisk.join(u' ')));
+            lum::data::setWorkingFolder(w);
+            QVERIFY2(flaggedSheets(kind) == flaggedBefore, qPrintable(where));
+            lum::data::closeAll();
+            QVERIFY2(stick->mount(), qPrintable(where + QStringLiteral(" in")));
+            QVERIFY2(contentOf(medium, outNames) == earlierOf(outNames), qPrintable(where));
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "fundreport/fundfiles.h"
+#include "platform/mounts.h"
+
+#include <functional>
+
+// The output folder of a report run as its window fixed it (the medium
+// found when the window opened, or the path picker's choice): the path and
+// what lay there. Every step of a run that writes into it asks first whether
+// it is still there, so that a medium pulled out after the window showed it
+// never gets its report written onto the disk under its empty mount folder.
+namespace lum::fundreport {
+
+using lum::mounts::FixedFolder;
+
+// A step refused because the output folder is no longer where its window
+// showed it: a medium taken out (its mount folder left empty, or removed),
+// told as a medium gone while its files are written (68, ENODEV).
+FileResult mediumGone();
+bool isMediumGone(const FileResult &result);
+// Nothing when the folder is still there (or nothing was fixed) and answers;
+// mediumGone() where its medium was pulled out, folderAnswers' failure where
+// it does not answer.
+FileResult outputFolderThere(const FixedFolder &folder);
+// A step that writes into the output folder: asked first, and a failure of a
+// folder that went meanwhile is told as the medium gone.
+FileResult intoOutputFolder(const FixedFolder &folder, const std::function<FileResult()> &step);
+// An empty file of the output folder (the write test, the marker), made as
+// intoOutputFolder makes it and asked again once it is made: a medium pulled
+// out meanwhile may have let it be made under the empty mount folder, where
+// it is removed again.
+FileResult createEmptyFileIn(const FixedFolder &folder, const QString &path);
+
+} // namespace lum::fundreport
