@@ -223,7 +223,8 @@ QByteArrayView asciiCompactDate(QByteArrayView date, char (&room)[8])
     qsizetype used = 0;
     for (const auto &[from, count] : {std::pair{0, 4}, std::pair{5, 2}, std::pair{8, 2}}) {
         const QByteArrayView part = asciiPart(date, from, count);
-        std::memcpy(room + used, part.data(), size_t(part.size()));
+        if (!part.isEmpty())
+            std::memcpy(room + used, part.data(), size_t(part.size()));
         used += part.size();
     }
     return {room, used};
