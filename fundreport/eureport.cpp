@@ -362,28 +362,13 @@ EuReport buildEuReport(const Institution &institution, const QString &month, con
     r.fileName = euFileName(institution);
     const QByteArray period = periodCode(month).toUtf8();
     const QVariantList range{month, nextMonth(month)};
-    sqlite3 *const handle = handleOf(lum::data::db(DbFile::Lumdata));
-    // A month of many sheets is read ahead on a helper thread while its
-    // records are made here; whether it has that many, a walk of the date
-    // index that stops there tells. The helper starts on the month at once.
-    bool many = false;
-    {
-        RowReader atLeast(handle,
-                          QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM BETEG WHERE F_datum >= ? AND F_datum < ? "
-                                         "LIMIT %1)")
-                              .arg(kReadAheadFromSheets),
-                          range);
-        many = atLeast.step() && atLeast.integer(0) >= kReadAheadFromSheets;
-    }
-    lum::data::ReadAhead q(lum::data::db(DbFile::Lumdata), QString::fromLatin1(kSelection), range, many,
-                           lum::data::ReadAhead::Texts::Utf8);
-    // Meanwhile the month's sheets, counted on the date index alone, with
-    // the rowids they lie between: room for a record of each is taken before
-    // the first (the file is never moved while it grows, and pages it does
-    // not fill are never touched), and they measure the progress.
+    // The month's sheets, counted on the date index alone, with the rowids
+    // they lie between: room for a record of each is taken at once (the file
+    // is never moved while it grows, and pages it does not fill are never
+    // touched), and they measure the progress.
     qint64 monthSheets = 0, firstRow = 0, lastRow = 0;
     {
-        RowReader month(handle,
+        RowReader month(handleOf(lum::data::db(DbFile::Lumdata)),
                         QStringLiteral("SELECT COUNT(*), MIN(rowid), MAX(rowid) FROM BETEG WHERE F_datum >= ? AND "
                                        "F_datum < ?"),
                         range);
@@ -403,6 +388,10 @@ EuReport buildEuReport(const Institution &institution, const QString &month, con
         progress(0, int(monthSheets));
     QElapsedTimer sinceShown;
     sinceShown.start();
+    // A month of many sheets is read ahead on a helper thread while its
+    // records are made here.
+    lum::data::ReadAhead q(lum::data::db(DbFile::Lumdata), QString::fromLatin1(kSelection), range,
+                           monthSheets >= kReadAheadFromSheets, lum::data::ReadAhead::Texts::Utf8);
     qint64 rowAt = firstRow; // the rowid of the last sheet read
     auto shown = [&] {
         if (progress && sinceShown.elapsed() >= kProgressEveryMs && lastRow > firstRow) {
