@@ -8,7 +8,10 @@
 // its export met the reader. Beside the reader twice: with osszedata.mdb
 // holding the previous backup (a year, as it does after the first day) and
 // with it empty (the first backup of a folder).
-// Run by hand: backup_reader_bench [sheets] [runs].
+// Run by hand: backup_reader_bench [sheets] [runs]. BACKUP_BENCH_DATA=folder
+// keeps the data made there (with the exchange file as it was made, empty)
+// for later runs; BACKUP_BENCH_ONLY=alone makes only the runs with nothing
+// held.
 #include "bench/benchdata.h"
 #include "bench/runfigures.h"
 #include "data/database.h"
@@ -23,11 +26,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <sqlite3.h>
+#include <unistd.h>
 
 using lum::data::DbFile;
 namespace ex = lum::exchange;
@@ -105,6 +110,10 @@ bool replaceExchangeFile(const QString &folder, const QString &with)
 
 void runChild(const QString &folder, bool reader, Figures &into)
 {
+    // What the last run or the exchange file's copy wrote reaches the disk
+    // first: a run never waits for the writes of another (a copy of a
+    // million sheets' exchange file leaves hundreds of megabytes to write).
+    ::sync();
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--once"), folder, reader ? QStringLiteral("reader") : QStringLiteral("alone")});
@@ -139,28 +148,40 @@ int main(int argc, char **argv)
 
     const int sheets = args.size() > 1 ? args.value(1).toInt() : 300000;
     const int runs = args.size() > 2 ? args.value(2).toInt() : 3;
-    QTemporaryDir dir;
-    lum::bench::createBackupYear(dir.path(), sheets);
-    lum::data::closeAll();
-    const QString exchangeFile = QDir(dir.path()).filePath(ex::kExchangeFileName);
+    QTemporaryDir temporary;
+    const QString kept = qEnvironmentVariable("BACKUP_BENCH_DATA");
+    const QString folder = kept.isEmpty() ? temporary.path() : QDir(kept).filePath(QString::number(sheets));
+    const QString exchangeFile = QDir(folder).filePath(ex::kExchangeFileName);
     QTemporaryDir keep;
+    const QString keptEmpty = QDir(folder).filePath(QStringLiteral("empty-exchange.mdb"));
     const QString empty = keep.filePath(QStringLiteral("empty.mdb"));
     const QString filled = keep.filePath(QStringLiteral("filled.mdb"));
-    QFile::copy(exchangeFile, empty);
+    if (!QFileInfo::exists(keptEmpty)) {
+        QDir().mkpath(folder);
+        lum::bench::createBackupYear(folder, sheets);
+        lum::data::closeAll();
+        QFile::copy(exchangeFile, keptEmpty);
+    } else if (!replaceExchangeFile(folder, keptEmpty)) {
+        std::printf("  the kept empty exchange file could not be put in place\n");
+    }
+    QFile::copy(keptEmpty, empty);
 
     // A first run warms the page cache and fills osszedata.mdb, as a
     // working folder's earlier backups have.
     Figures alone, reader, readerOfEmpty;
-    runChild(dir.path(), false, alone);
+    runChild(folder, false, alone);
     alone = {};
     QFile::copy(exchangeFile, filled);
+    const bool aloneOnly = qEnvironmentVariable("BACKUP_BENCH_ONLY") == u"alone";
     for (int i = 0; i < runs; ++i) {
-        runChild(dir.path(), false, alone);
-        runChild(dir.path(), true, reader);
-        if (!replaceExchangeFile(dir.path(), empty))
+        runChild(folder, false, alone);
+        if (aloneOnly)
+            continue;
+        runChild(folder, true, reader);
+        if (!replaceExchangeFile(folder, empty))
             std::printf("  the empty exchange file could not be put in place\n");
-        runChild(dir.path(), true, readerOfEmpty);
-        if (!replaceExchangeFile(dir.path(), filled))
+        runChild(folder, true, readerOfEmpty);
+        if (!replaceExchangeFile(folder, filled))
             std::printf("  the filled exchange file could not be put back\n");
     }
     std::printf("daily backup of a year of %d sheets, %d runs each, load %s\n", sheets, runs,
@@ -168,6 +189,8 @@ int main(int argc, char **argv)
     std::printf("  nothing held:                           %s ms, peak %s MB (%s)\n",
                 qPrintable(lum::bench::spread(alone.ms)), qPrintable(lum::bench::spread(alone.megabytes, 1)),
                 qPrintable(outcomes(alone.outcomes)));
+    if (aloneOnly)
+        return 0;
     const auto besideReader = [&](const char *title, const Figures &f) {
         std::printf("  %s %s ms, peak %s MB (%s)\n", title, qPrintable(lum::bench::spread(f.ms)),
                     qPrintable(lum::bench::spread(f.megabytes, 1)), qPrintable(outcomes(f.outcomes)));

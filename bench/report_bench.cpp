@@ -22,6 +22,10 @@
 // REPORT_BENCH_ONLY=SICKPAY the weekly sick-pay report (Levform_tappenz, a week
 // of about 480 cases begun and as many closed in a million sheets, beside
 // the tool filling Leval_tp and writing its rows and the cases to files).
+// REPORT_BENCH_MEDIUM=fat puts the output folder on a FAT medium of 256 MB
+// mounted through FUSE (fusefat), as a stick is; REPORT_BENCH_OUT=folder on
+// a folder of the caller's (a medium mounted by hand). The tool's export of
+// the EU report's rows is written into the output folder too.
 #include "bench/benchdata.h"
 #include "bench/runfigures.h"
 #include "data/database.h"
@@ -52,9 +56,12 @@
 #include <QStyle>
 #include <QStyleOptionProgressBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <sys/mount.h>
 #include <unistd.h>
 #include <vector>
 
@@ -543,6 +550,73 @@ QString newestFile(const QString &folder, const QString &suffix)
     return files.isEmpty() ? QString() : files.first().absoluteFilePath();
 }
 
+// The output folder of the runs: REPORT_BENCH_OUT, the FAT medium when one
+// is mounted, or a folder beside the data.
+QString g_outputFolder;
+
+QString outputFolder(const QString &scratch)
+{
+    const QString out = !g_outputFolder.isEmpty() ? g_outputFolder : QDir(scratch).filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    return out;
+}
+
+// A FAT image mounted through FUSE at a folder for as long as it lives, the
+// server in the foreground so that the unmount waits for the image's bytes.
+class FatMedium {
+public:
+    explicit FatMedium(const QString &under)
+        : m_image(QDir(under).filePath(QStringLiteral("medium.img"))),
+          m_folder(QDir(under).filePath(QStringLiteral("medium")))
+    {
+        QDir().mkpath(m_folder);
+        ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH); // one a killed run left
+        QFile::remove(m_image);
+        QFile image(m_image);
+        if (!image.open(QIODevice::WriteOnly) || !image.resize(qint64(256) << 20))
+            return;
+        image.close();
+        QProcess mkfs;
+        mkfs.start(QStringLiteral("mkfs.vfat"), {QStringLiteral("-F"), QStringLiteral("32"), m_image});
+        if (!mkfs.waitForFinished(30000) || mkfs.exitCode() != 0)
+            return;
+        m_server.setStandardOutputFile(QProcess::nullDevice());
+        m_server.setStandardErrorFile(QProcess::nullDevice());
+        m_server.start(QStringLiteral("fusefat"),
+                       {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("rw+"), m_image, m_folder});
+        if (!m_server.waitForStarted(10000))
+            return;
+        for (int i = 0; i < 500 && !mounted(); ++i)
+            QThread::msleep(10);
+        m_ok = mounted();
+    }
+    ~FatMedium()
+    {
+        if (m_server.state() == QProcess::NotRunning)
+            return;
+        for (int i = 0; i < 200 && mounted(); ++i)
+            if (::umount2(QFile::encodeName(m_folder).constData(), 0) != 0)
+                QThread::msleep(20);
+        m_server.waitForFinished(10000);
+        QFile::remove(m_image);
+    }
+    FatMedium(const FatMedium &) = delete;
+    FatMedium &operator=(const FatMedium &) = delete;
+    bool ok() const { return m_ok; }
+    QString folder() const { return m_folder; }
+
+private:
+    bool mounted() const
+    {
+        QFile mounts(QStringLiteral("/proc/self/mounts"));
+        return mounts.open(QIODevice::ReadOnly)
+               && mounts.readAll().contains(' ' + QFile::encodeName(m_folder) + ' ');
+    }
+    QString m_image, m_folder;
+    QProcess m_server;
+    bool m_ok = false;
+};
+
 // runs of one mode, alternating with the reference; the flags are set back
 // between runs (not timed), as the flag-reset window would. The reference
 // of a packed report is the tool's script of its database work plus the
@@ -553,8 +627,7 @@ Figures measure(const char *what, const QString &mode, int runs, const QString &
 {
     Figures f;
     f.loadBefore = load();
-    const QString out = QDir(scratch).filePath(QStringLiteral("out"));
-    QDir().mkpath(out);
+    const QString out = outputFolder(scratch);
     const bool packed = mode != u"E";
     const ReportKind kind = mode == u"1" ? ReportKind::Correction : ReportKind::Regular;
     auto resetFlags = [&] {
@@ -597,8 +670,12 @@ Figures measure(const char *what, const QString &mode, int runs, const QString &
             reference = toolScript(script);
             reference += toolArchive(scratch, QStringLiteral("report.txt"));
         } else {
+            // Into the output folder, as the report's file: on a medium the
+            // tool's rows go through it too.
+            const QString euExport = QDir(out).filePath(QStringLiteral("export.txt"));
             ::sync();
-            reference = toolExport(euSelection(), exportFile);
+            reference = toolExport(euSelection(), euExport);
+            QFile::remove(euExport);
         }
         f.tool.push_back(reference);
         std::printf("  %s run %d: %.0f ms, reference %.0f ms; first progress %.0f ms, first count %.0f ms, "
@@ -618,8 +695,7 @@ Figures measureSickPay(int runs, const QString &scratch, lum::bench::XInput &inp
     Figures f;
     f.loadBefore = load();
     makeSickPayCases();
-    const QString out = QDir(scratch).filePath(QStringLiteral("out"));
-    QDir().mkpath(out);
+    const QString out = outputFolder(scratch);
     const QString exportFile = QDir(scratch).filePath(QStringLiteral("export.txt"));
     for (int round = 0; round < runs; ++round) {
         resetPeak();
@@ -716,6 +792,17 @@ int main(int argc, char **argv)
                         {kMonth, nextMonth(kMonth)});
         const QString scratch = QDir(folder).filePath(QStringLiteral("scratch"));
         QDir().mkpath(scratch);
+        g_outputFolder = qEnvironmentVariable("REPORT_BENCH_OUT");
+        std::unique_ptr<FatMedium> medium;
+        if (g_outputFolder.isEmpty() && qEnvironmentVariable("REPORT_BENCH_MEDIUM") == u"fat") {
+            medium = std::make_unique<FatMedium>(scratch);
+            if (!medium->ok()) {
+                std::printf("the FAT medium could not be mounted (mkfs.vfat, fusefat)\n");
+                return 1;
+            }
+            g_outputFolder = medium->folder();
+        }
+        std::printf("output folder: %s\n", qPrintable(outputFolder(scratch)));
 
         const QString only = qEnvironmentVariable("REPORT_BENCH_ONLY");
         if (only == u"EU") {

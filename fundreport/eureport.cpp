@@ -26,7 +26,10 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 
 using lum::data::DbFile;
@@ -133,6 +136,170 @@ QByteArrayView euLine(EuRoom &room, QByteArrayView periodCode, const EuTexts &s)
     room.address.append(s.BIZT_VAROS).append(' ').append(s.BIZT_CIM);
     line.put(room.address, 40);
     return line.line();
+}
+
+// The code page's byte of each character of two UTF-8 bytes (U+0080 to
+// U+07FF, every Hungarian letter), as the whole line's conversion gives it.
+const std::array<char, 0x800> &twoByteChars()
+{
+    static const std::array<char, 0x800> table = [] {
+        std::array<char, 0x800> t{};
+        for (char16_t u = 0x80; u < 0x800; ++u)
+            t[u] = lum::text::toCp1250(QString(QChar(u))).at(0);
+        return t;
+    }();
+    return table;
+}
+
+constexpr quint64 kHighBits = 0x8080808080808080ull;
+
+// Whether the next eight bytes are all ASCII.
+bool asciiWord(const unsigned char *p)
+{
+    quint64 word;
+    std::memcpy(&word, p, sizeof word);
+    return (word & kHighBits) == 0;
+}
+
+// The characters of a UTF-8 value made of ASCII and two-byte sequences
+// only; -1 for any other byte, which Qt's rules decode instead.
+qsizetype quickChars(QByteArrayView value)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(value.data());
+    const auto *const end = p + value.size();
+    qsizetype chars = 0;
+    while (p != end) {
+        if (end - p >= 8 && asciiWord(p)) {
+            p += 8;
+            chars += 8;
+            continue;
+        }
+        if (*p < 0x80)
+            ++p;
+        else if (*p >= 0xC2 && *p <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80)
+            p += 2;
+        else
+            return -1;
+        ++chars;
+    }
+    return chars;
+}
+
+// Writes a value quickChars() took in the code page; returns the end.
+char *writeQuick(char *to, QByteArrayView value)
+{
+    const auto &table = twoByteChars();
+    const auto *p = reinterpret_cast<const unsigned char *>(value.data());
+    const auto *const end = p + value.size();
+    while (p != end) {
+        if (end - p >= 8 && asciiWord(p)) {
+            std::memcpy(to, p, 8);
+            to += 8;
+            p += 8;
+        } else if (*p < 0x80) {
+            *to++ = char(*p++);
+        } else {
+            *to++ = table[((p[0] & 0x1F) << 6) | (p[1] & 0x3F)];
+            p += 2;
+        }
+    }
+    return to;
+}
+
+bool isAsciiValue(QByteArrayView value)
+{
+    return quickChars(value) == value.size();
+}
+
+// Part of an ASCII text, cut at its end.
+QByteArrayView asciiPart(QByteArrayView text, qsizetype from, qsizetype count)
+{
+    const qsizetype start = std::min(from, text.size());
+    return text.sliced(start, std::min(count, text.size() - start));
+}
+
+// compactDate() of an ASCII date.
+QByteArrayView asciiCompactDate(QByteArrayView date, char (&room)[8])
+{
+    qsizetype used = 0;
+    for (const auto &[from, count] : {std::pair{0, 4}, std::pair{5, 2}, std::pair{8, 2}}) {
+        const QByteArrayView part = asciiPart(date, from, count);
+        if (!part.isEmpty())
+            std::memcpy(room + used, part.data(), size_t(part.size()));
+        used += part.size();
+    }
+    return {room, used};
+}
+
+// A record written straight into the file in the code page, field by field
+// right-aligned behind blanks, as euLine() and the line's conversion make
+// it: one byte a character, so a record takes its width and the line end.
+// A value of any other character (three or four UTF-8 bytes, a malformed
+// sequence) leaves the record to them, which decode it by Qt's rules; a
+// value longer than its field is refused either way.
+class QuickRecord {
+public:
+    explicit QuickRecord(char *to) : m_to(to) {}
+
+    // false: a value the quick way does not take.
+    bool put(std::initializer_list<QByteArrayView> parts, int width)
+    {
+        qsizetype chars = 0;
+        for (const QByteArrayView part : parts) {
+            const qsizetype n = quickChars(part);
+            if (n < 0)
+                return false;
+            chars += n;
+        }
+        if (chars > width)
+            throw ReportError(errnum::TooLong);
+        std::memset(m_to, ' ', size_t(width - chars));
+        m_to += width - chars;
+        for (const QByteArrayView part : parts)
+            m_to = writeQuick(m_to, part);
+        return true;
+    }
+    void endLine()
+    {
+        *m_to++ = '\r';
+        *m_to++ = '\n';
+    }
+
+private:
+    char *m_to;
+};
+
+// euLine() and its conversion written at `to` (room for the record and its
+// line end); false where a value needs the whole line's conversion.
+bool quickEuLine(char *to, QByteArrayView periodCode, const EuTexts &s)
+{
+    if (s.dateMissing)
+        throw ReportError(errnum::MissingValue);
+    const QByteArrayView dates[] = {s.F_DATUM, s.EKARTYA_LE, s.NYOMT_TOL, s.NYOMT_IG, s.Szul_dat};
+    for (const QByteArrayView date : dates)
+        if (!isAsciiValue(date))
+            return false;
+    if (!isAsciiValue(s.MUNK_AZON) || (s.hasPatient && !isAsciiValue(s.Nem)))
+        return false;
+    char visitRoom[8], birthRoom[8], cardEndRoom[8], fromRoom[8], toRoom[8];
+    const QByteArrayView visit = asciiCompactDate(s.F_DATUM, visitRoom);
+    const auto [surname, givenNames] = nameParts(s.hasPatient ? s.Neve : QByteArrayView());
+    const char blank = ' ';
+    QuickRecord line(to);
+    const bool quick = line.put({periodCode}, 6) && line.put({s.NYOMT_JELL}, 6) && line.put({s.MUNK_AZON}, 9)
+                       && line.put({asciiPart(s.MUNK_AZON, 5, 2)}, 2) && line.put({s.ELLAT_AZON}, 9)
+                       && line.put({visit}, 8) && line.put({visit}, 8) && line.put({s.BIZT_SZAM}, 20)
+                       && line.put({s.hasPatient ? asciiPart(s.Nem, 0, 1) : QByteArrayView()}, 1)
+                       && line.put({s.hasPatient ? asciiCompactDate(s.Szul_dat, birthRoom) : QByteArrayView()}, 8)
+                       && line.put({surname}, 31) && line.put({givenNames}, 26) && line.put({s.BIZT_ORSZ}, 3)
+                       && line.put({s.BIZT_AZON}, 26) && line.put({s.EKARTYA}, 20)
+                       && line.put({asciiCompactDate(s.EKARTYA_LE, cardEndRoom)}, 8)
+                       && line.put({asciiCompactDate(s.NYOMT_TOL, fromRoom)}, 8)
+                       && line.put({asciiCompactDate(s.NYOMT_IG, toRoom)}, 8) && line.put({s.BIZT_NEV}, 30)
+                       && line.put({s.BIZT_VAROS, QByteArrayView(&blank, 1), s.BIZT_CIM}, 40);
+    if (quick)
+        line.endLine();
+    return quick;
 }
 
 // Whether the folders are one (the copy would be the file itself).
@@ -257,8 +424,13 @@ EuReport buildEuReport(const Institution &institution, const QString &month, con
                 if (fields[c])
                     *fields[c] = q.utf8(c);
             t.hasPatient = !q.isNull(16);
-            appendCp1250(r.file, euLine(room, period, t));
-            r.file += "\r\n";
+            const qsizetype start = r.file.size();
+            r.file.resize(start + kEuRecordWidth + 2);
+            if (!quickEuLine(r.file.data() + start, period, t)) {
+                r.file.resize(start);
+                appendCp1250(r.file, euLine(room, period, t));
+                r.file += "\r\n";
+            }
             ++r.records;
             if (made && r.file.size() - handedOn >= kPart) {
                 made(QByteArrayView(r.file).sliced(handedOn));

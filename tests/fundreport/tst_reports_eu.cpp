@@ -7,6 +7,7 @@
 #include "data/workfolder.h"
 #include "fundreport/eureport.h"
 #include "fundreport/fundfiles.h"
+#include "fundreport/period.h"
 #include "fundreport/regular.h"
 #include "fundreport/sqliterows.h"
 #include "platform/ansitext.h"
@@ -243,6 +244,104 @@ private slots:
             if (what == u"noPatient")
                 QCOMPARE(line.mid(68, 66), QString(66, QLatin1Char(' ')));
         }
+    }
+
+    // A record of the month's file is the record of its values converted
+    // to the code page, whatever the stored bytes: Hungarian letters count
+    // one character each against the field's width, a character of three
+    // or four bytes, one outside the code page, a malformed or overlong
+    // sequence and a byte-order mark come out as the whole line's
+    // conversion gives them, a value over its field refuses the run.
+    void recordOfEveryKindOfText_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("error");
+        const QByteArray o2 = "\xC5\x90";  // Ő
+        const QByteArray a2 = "\xC3\xA1";  // á
+        const QByteArray u2 = "\xC5\xB1";  // ű
+        QTest::newRow("Hungarian surname of 31") << "Neve" << o2.repeated(31) + " Anna" << 0;
+        QTest::newRow("Hungarian surname of 32") << "Neve" << o2.repeated(32) + " Anna" << 5;
+        QTest::newRow("ASCII surname of 32") << "Neve" << QByteArray(32, 'K') + " Anna" << 5;
+        QTest::newRow("Hungarian city and address of 40") << "BIZT_VAROS" << a2.repeated(19) << 0;
+        QTest::newRow("Hungarian city and address of 41") << "BIZT_VAROS" << a2.repeated(20) << 5;
+        QTest::newRow("insurer of 30 with letters across words") << "BIZT_NEV" << "1234567" + a2 + "9012345" + u2 + u2 + "8901234567890" << 0;
+        QTest::newRow("insurer of 31 Hungarian letters") << "BIZT_NEV" << u2.repeated(31) << 5;
+        QTest::newRow("three-byte letter of the code page") << "BIZT_NEV" << QByteArray("Kasse \xE2\x82\xAC 1") << 0;
+        QTest::newRow("letter outside the code page") << "BIZT_NEV" << QByteArray("\xC3\xB1" "and\xC3\xBA") << 0;
+        QTest::newRow("four-byte character") << "BIZT_NEV" << QByteArray("Kasse \xF0\x9F\x98\x80") << 0;
+        QTest::newRow("malformed byte inside") << "BIZT_NEV" << QByteArray("Kas\xC3(se") << 0;
+        QTest::newRow("malformed byte at the end") << "BIZT_CIM" << QByteArray("Hauptstra\xC3") << 0;
+        QTest::newRow("overlong sequence") << "BIZT_NEV" << QByteArray("a\xC0\xAF" "b") << 0;
+        QTest::newRow("byte-order mark") << "BIZT_NEV" << QByteArray("Kas\xEF\xBB\xBFse") << 0;
+        QTest::newRow("Hungarian letter in a date") << "NYOMT_TOL" << "2010.0" + o2 + ".01." << 0;
+        QTest::newRow("Hungarian letter in the unit") << "MUNK_AZON" << "12345" + o2 + "78" << 0;
+        QTest::newRow("Hungarian gender") << "Nem" << o2 + ": n" + o2 << 0;
+        QTest::newRow("empty insurer") << "BIZT_NEV" << QByteArray() << 0;
+    }
+    void recordOfEveryKindOfText()
+    {
+        QFETCH(QString, column);
+        QFETCH(QByteArray, value);
+        QFETCH(int, error);
+        CopiedFolder folder(m_month.path());
+        // The bytes as they are, valid UTF-8 or not.
+        const bool patient = column == u"Neve" || column == u"Nem";
+        lum::data::exec(DbFile::Lumdata,
+                        patient ? QStringLiteral("UPDATE Paciensek SET %1 = CAST(? AS TEXT) WHERE ID = 3").arg(column)
+                                : QStringLiteral("UPDATE EU_ADATL SET %1 = CAST(? AS TEXT) WHERE EU_AZON = 'A010000021'")
+                                      .arg(column),
+                        {value});
+        // The month's first sheet with its values as insertEuMonth() gives them.
+        EuSource src;
+        src.F_DATUM = s("2010.01.05.");
+        src.NYOMT_JELL = s("E112");
+        src.MUNK_AZON = s("123456789");
+        src.ELLAT_AZON = s("17");
+        src.BIZT_SZAM = s("AT123456");
+        src.BIZT_ORSZ = s("AT");
+        src.BIZT_AZON = s("1234");
+        src.EKARTYA = s("80040000001234567890");
+        src.EKARTYA_LE = s("2011.12.31.");
+        src.NYOMT_TOL = s("2010.01.01.");
+        src.NYOMT_IG = s("2010.06.30.");
+        src.BIZT_NEV = s("Wiener Gebietskrankenkasse");
+        src.BIZT_VAROS = s("1051 Budapest");
+        src.BIZT_CIM = s("Fő utca 1.");
+        src.hasPatient = true;
+        src.Nem = s("2: nő");
+        src.Szul_dat = s("1980.03.04.");
+        src.Neve = s(" Kovács Anna Mária ");
+        QVariant *changed = column == u"Neve"         ? &src.Neve
+                            : column == u"Nem"        ? &src.Nem
+                            : column == u"BIZT_VAROS" ? &src.BIZT_VAROS
+                            : column == u"BIZT_NEV"   ? &src.BIZT_NEV
+                            : column == u"BIZT_CIM"   ? &src.BIZT_CIM
+                            : column == u"NYOMT_TOL"  ? &src.NYOMT_TOL
+                                                      : &src.MUNK_AZON;
+        *changed = QString::fromUtf8(value);
+        if (column == u"BIZT_VAROS")
+            src.BIZT_CIM = QString::fromUtf8(QByteArray("\xC5\xB1").repeated(20));
+        if (column == u"BIZT_VAROS")
+            lum::data::exec(DbFile::Lumdata, QStringLiteral("UPDATE EU_ADATL SET BIZT_CIM = ? WHERE EU_AZON = 'A010000021'"),
+                            {src.BIZT_CIM});
+
+        const std::optional<Institution> institution = readInstitution();
+        QVERIFY(institution);
+        int got = 0;
+        EuReport built;
+        try {
+            built = buildEuReport(*institution, QStringLiteral("2010.01"), {}, {});
+        } catch (const ReportError &e) {
+            got = e.number;
+        }
+        QCOMPARE(got, error);
+        if (error != 0)
+            return;
+        const QByteArray expected = lum::text::toCp1250(euRecord(periodCode(QStringLiteral("2010.01")), src)) + "\r\n";
+        COMPARE_BYTES(built.file.left(expected.size()), expected);
+        // The month's other records as ever.
+        COMPARE_BYTES(built.file.mid(expected.size()), golden(QStringLiteral("eu/LUM1201.INT")).mid(kEuRecordWidth + 2));
     }
 
     // The parts of a value a record takes, written into room kept from one
