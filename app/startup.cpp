@@ -27,12 +27,16 @@ lum::shell::StartUpSteps startUpSteps()
 {
     lum::shell::StartUpSteps steps;
     steps.beforeWindow = [] { lum::exchange::convertWorkingFolderAtStart(); };
-    // On a large folder of an earlier version the work-out takes seconds.
+    // The settle waits up to the volumes' answer limit for a folder that does
+    // not answer; on a large folder of an earlier version the work-out takes
+    // seconds. Each says what it does while it lasts.
     steps.onScreen = [] {
+        lum::shell::setStartUpStepText(kSettlingText);
         settleReportFiles();
+        lum::shell::setStartUpStepText(kClosingLinksText);
         lum::sheet::zarasKapcsolatokElokesziteseProba();
     };
-    steps.onScreenText = QStringLiteral("A lezáró adatlapok és a táppénzes esetek kapcsolatainak előkészítése...");
+    steps.onScreenText = kSettlingText;
     return steps;
 }
 

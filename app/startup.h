@@ -2,6 +2,8 @@
 
 #include "shell/lumindul.h"
 
+#include <QString>
+
 namespace lum::app {
 
 // The start's settle of the report files of runs that were killed: a set
@@ -22,5 +24,9 @@ void settleReportFiles();
 // activation checks; a correction loaded later works out what is still to be
 // worked out itself.
 lum::shell::StartUpSteps startUpSteps();
+// What the start's small window says while each of those steps on the screen lasts.
+inline const QString kSettlingText = QStringLiteral("A megszakadt jelentéskészítések fájljainak rendezése...");
+inline const QString kClosingLinksText =
+    QStringLiteral("A lezáró adatlapok és a táppénzes esetek kapcsolatainak előkészítése...");
 
 } // namespace lum::app

@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QShowEvent>
@@ -265,6 +266,9 @@ void lumindul::changeEvent(QEvent *event)
 
 namespace {
 
+// The text of the start-up step's small window while the step runs.
+QPointer<QLabel> g_stepText;
+
 // What the start-up step on the screen does, with a busy bar, shown over the
 // main window once the step has lasted a moment.
 class StepProgress : public QWidget {
@@ -277,6 +281,7 @@ public:
         auto *layout = new QVBoxLayout(this);
         auto *label = new QLabel(text, this);
         label->setObjectName(QStringLiteral("text"));
+        g_stepText = label;
         auto *bar = new QProgressBar(this);
         bar->setObjectName(QStringLiteral("bar"));
         bar->setRange(0, 0); // nothing to count: a busy bar
@@ -298,6 +303,12 @@ private:
 };
 
 } // namespace
+
+void setStartUpStepText(const QString &text)
+{
+    if (g_stepText)
+        g_stepText->setText(text);
+}
 
 void lumindul::runOnScreen(const std::function<void()> &step, const QString &text)
 {

@@ -143,10 +143,15 @@ struct StartUpSteps {
     std::function<void()> beforeWindow;
     // Runs once the main window is on the screen (lumindul::runOnScreen):
     // work over the whole folder that may take seconds; `onScreenText` says
-    // what it does while it lasts.
+    // what it does while it lasts, and a step of several parts tells each
+    // part as it begins (setStartUpStepText).
     std::function<void()> onScreen;
     QString onScreenText;
 };
+
+// What the start-up step on the screen does from now on, in the small window
+// that shows while it lasts; nothing when no step runs.
+void setStartUpStepText(const QString &text);
 
 // The program's start: the single-instance lock, the main window, its format
 // check and the event loop. Returns the exit code. Call with a QApplication.

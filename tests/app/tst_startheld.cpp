@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -265,6 +266,47 @@ private slots:
         else
             QCOMPARE(m_boxes.value(0).text,
                      QStringLiteral("Az intézeti adatok nincsenek kitöltve!Kívánja most kitölteni?"));
+    }
+
+    // The start's step on the screen is made of parts (the report files of
+    // killed runs settled, then the closing links worked out): its small
+    // window says the part under way, from the first part's text on.
+    void startUpStepSaysEachPart()
+    {
+        lum::test::WorkFolder folder;
+        lum::data::closeAll();
+        lum::ui::setDialogHandler({[](const lum::ui::Shown &shown, QWidget *) {
+                                       return shown.buttons() == lum::ui::YesNo ? int(lum::ui::No)
+                                                                                : lum::ui::firstAnswer(shown.style);
+                                   },
+                                   {}});
+        const auto shownText = [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == u"startUpStep" && w->isVisible())
+                    if (const auto *label = w->findChild<QLabel *>(QStringLiteral("text")))
+                        return label->text();
+            return QString();
+        };
+        // Each part lasts until the small window shows what it says.
+        const auto partShown = [&](const QString &text) {
+            QElapsedTimer waited;
+            waited.start();
+            while (shownText() != text && waited.elapsed() < lum::test::kWaitLimitMs)
+                lum::data::runEventsWithoutInput();
+            return shownText();
+        };
+        lum::shell::StartUpSteps steps = lum::app::startUpSteps();
+        QStringList shown;
+        steps.onScreen = [&] {
+            shown << partShown(lum::app::kSettlingText);
+            lum::shell::setStartUpStepText(lum::app::kClosingLinksText);
+            shown << partShown(lum::app::kClosingLinksText);
+            QApplication::exit(0);
+        };
+        QCOMPARE(runProgram([] {}, lum::test::kWaitLimitMs, steps), 0);
+        QCOMPARE(shown, QStringList({lum::app::kSettlingText, lum::app::kClosingLinksText}));
+        // No step on the screen: nothing to tell, nothing breaks.
+        lum::shell::setStartUpStepText(lum::app::kSettlingText);
     }
 };
 
