@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "fundreport/fundfiles.h"
 #include "platform/dialogs.h"
+#include "platform/process.h"
 #include "platform/replacefile.h"
 #include "platform/replaceset.h"
 #include "platform/sha256.h"
@@ -30,7 +31,15 @@ constexpr char kEnd[] = "end";
 // writes there, so that a folder without it is not the one the run wrote to
 // (a medium taken out leaves its mount folder empty; another one may be in
 // its place). It holds the working folder's path.
-constexpr char kMarkPrefix[] = ".lumaren-run.";
+constexpr char kMarkPrefix[] = ".lumaren-mark-";
+// The names of the records and marks of the release before: it wrote its
+// records under the names the releases before it took for their own, and
+// those dropped such a record, leaving its mark and temporary files on the
+// medium. Its records are taken over under today's names (the same text),
+// and its marks are read and removed where they are.
+constexpr char kEarlierRecordPrefix[] = ".lumaren-run-";
+constexpr char kRecordPrefix[] = ".lumaren-rec-";
+constexpr char kEarlierMarkPrefix[] = ".lumaren-run.";
 constexpr int kIdChars = 16;
 // A record whose run is over and whose marks are being removed.
 constexpr char kEndedSuffix[] = ".ended";
@@ -42,19 +51,24 @@ constexpr char kAsideInfix[] = ".waiting-";
 // and the record's id until the medium is back.
 constexpr char kMarksInfix[] = ".marks-";
 
-QString recordName(RunKind kind)
+QString kindName(RunKind kind)
 {
     switch (kind) {
     case RunKind::Regular:
-        return QStringLiteral(".lumaren-run-regular");
+        return QStringLiteral("regular");
     case RunKind::Correction:
-        return QStringLiteral(".lumaren-run-correction");
+        return QStringLiteral("correction");
     case RunKind::Eu:
-        return QStringLiteral(".lumaren-run-eu");
+        return QStringLiteral("eu");
     case RunKind::Weekly:
         break;
     }
-    return QStringLiteral(".lumaren-run-weekly");
+    return QStringLiteral("weekly");
+}
+
+QString recordName(RunKind kind)
+{
+    return QLatin1String(kRecordPrefix) + kindName(kind);
 }
 
 constexpr RunKind kKinds[] = {RunKind::Regular, RunKind::Correction, RunKind::Eu, RunKind::Weekly};
@@ -82,6 +96,10 @@ struct Parsed {
     // ("-1 0" for a file that was not there), and those lines as written.
     QHash<QString, QByteArray> seen;
     QByteArray seenLines;
+    // The working folder the record was written in, and its line; empty in
+    // a record of an earlier version.
+    QString work;
+    QByteArray workLine;
     // Of a record of marks only: what is known of its marks (MarksState).
     QByteArray marks;
     QString outputFolder;
@@ -179,6 +197,10 @@ std::optional<Parsed> readRecord(const QString &path)
             p.checksum = value;
         } else if (key == "marks") {
             p.marks = value;
+        } else if (key == "work") {
+            p.work = text;
+            p.workLine = l + '\n';
+            p.seenLines += p.workLine;
         } else if (key == "seen") {
             const qsizetype at = value.indexOf(' ');
             p.seen.insert(QString::fromUtf8(QByteArray::fromPercentEncoding(value.left(at))), value.mid(at + 1));
@@ -244,6 +266,64 @@ QString markPath(const QString &folder, const QByteArray &id)
     return QDir(folder).filePath(QLatin1String(kMarkPrefix) + QLatin1String(id));
 }
 
+// The mark of the same id under the earlier release's name.
+QByteArray earlierMarkOf(const QString &mark)
+{
+    const QFileInfo info(mark);
+    return QFile::encodeName(info.dir().filePath(QLatin1String(kEarlierMarkPrefix)
+                                                 + info.fileName().mid(int(sizeof(kMarkPrefix)) - 1)));
+}
+
+// Whether the run's mark is there, under today's name or the earlier one.
+bool markThere(const QString &mark)
+{
+    return QFileInfo::exists(mark) || QFileInfo::exists(QFile::decodeName(earlierMarkOf(mark)));
+}
+
+// Removes the mark under either name: 0, or -1 with errno (ENOENT when it
+// is under neither).
+int unlinkMark(const QString &mark)
+{
+    if (::unlink(QFile::encodeName(mark).constData()) == 0)
+        return 0;
+    if (errno != ENOENT)
+        return -1;
+    return ::unlink(earlierMarkOf(mark).constData());
+}
+
+// The working folder that made the mark where it is another than this one:
+// the
+// folder it names is another that is there (a copy of this working folder,
+// whose record names the same run). A mark naming a folder that is gone
+// (this one, moved) or none (cut as it was made) is this one's: empty.
+QString otherOwnerOf(const QString &mark, const QString &workingFolder)
+{
+    for (const QByteArray &path : {QFile::encodeName(mark), earlierMarkOf(mark)}) {
+        QFile file(QFile::decodeName(path));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QByteArray owner = file.readLine(4096);
+        if (!owner.endsWith('\n') || owner.size() < 2)
+            return {};
+        owner.chop(1);
+        const QString folder = QFile::decodeName(owner);
+        return folder != canonicalFolder(workingFolder) && QFileInfo(folder).isDir() ? folder : QString();
+    }
+    return {};
+}
+
+bool markOfAnother(const QString &mark, const QString &workingFolder)
+{
+    return !otherOwnerOf(mark, workingFolder).isEmpty();
+}
+
+// The marks' names of either release in a folder.
+QStringList markFilters()
+{
+    return {QLatin1String(kMarkPrefix) + QString(kIdChars, u'?'),
+            QLatin1String(kEarlierMarkPrefix) + QString(kIdChars, u'?')};
+}
+
 // The folders of the files other than the working folder, in their order.
 QStringList markedFolders(const QStringList &paths, const QString &workingFolder)
 {
@@ -260,7 +340,7 @@ QStringList markedFolders(const QStringList &paths, const QString &workingFolder
 void removeMarks(const QStringList &marks)
 {
     for (const QString &mark : marks)
-        ::unlink(QFile::encodeName(mark).constData());
+        unlinkMark(mark);
 }
 
 // Whether the folder looks like the mount folder of a medium taken out: not
@@ -288,7 +368,7 @@ QStringList removeMarksOrWait(const QStringList &marks, const QList<dev_t> &devi
     QStringList waiting;
     for (qsizetype i = 0; i < marks.size(); ++i) {
         const QString folder = QFileInfo(marks[i]).absolutePath();
-        if (::unlink(QFile::encodeName(marks[i]).constData()) != 0
+        if (unlinkMark(marks[i]) != 0
             && (looksTakenOut(folder) || (i < devices.size() && devices[i] != deviceOf(folder))))
             waiting << marks[i];
     }
@@ -311,6 +391,87 @@ QString marksFilter(RunKind kind)
     return recordName(kind) + QLatin1String(kMarksInfix) + QString(kIdChars, u'?');
 }
 
+// Takes over the records the earlier release left in the working folder
+// (its run killed): the same text under today's names, so that they are
+// settled as today's are. A record of a kind whose name is taken waits
+// aside, as a record still waiting when a run of its kind begins.
+void takeOverEarlierRecords(const QDir &work)
+{
+    for (const QString &name : work.entryList({QLatin1String(kEarlierRecordPrefix) + u'*'},
+                                              QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString rest = name.mid(int(sizeof(kEarlierRecordPrefix)) - 1);
+        for (const RunKind kind : kKinds) {
+            const QString kindText = kindName(kind);
+            if (rest != kindText && !rest.startsWith(kindText + u'.'))
+                continue;
+            const QString target = work.filePath(QLatin1String(kRecordPrefix) + rest);
+            if (!QFileInfo::exists(target))
+                QFile::rename(work.filePath(name), target);
+            else if (rest == kindText)
+                QFile::rename(work.filePath(name), target + QLatin1String(kAsideInfix) + QLatin1String(newId()));
+            break;
+        }
+    }
+}
+
+// Every form of a record in the working folder: under its name, ended,
+// being written, aside, of marks only.
+QStringList recordFilters(const QDir &work)
+{
+    QStringList names;
+    for (const RunKind kind : kKinds)
+        names << recordName(kind) << recordName(kind) + QLatin1String(kEndedSuffix)
+              << QFileInfo(files::temporaryPrefix(work.absoluteFilePath(recordName(kind)))).fileName()
+                     + QStringLiteral("??????")
+              << asideFilter(kind) << marksFilter(kind);
+    return names;
+}
+
+// The records written in another working folder than this one (the record
+// names it): a copy of a working folder brings its records along, and so
+// does a working folder moved elsewhere. The copy's record is the other
+// folder's to settle: only its files' temporary names in this folder go
+// here, then the record, and the other folders it names (their marks that
+// other folder's) are not touched. A moved folder's record (the folder it
+// names is gone) is this folder's: its paths of that folder become this
+// one's.
+void takeOverCopiedRecords(const QDir &work, const QList<QByteArray> &journals)
+{
+    const QString here = canonicalFolder(work.absolutePath());
+    const QByteArray herePrefix = (work.absolutePath() + u'/').toUtf8().toPercentEncoding();
+    for (const QString &name : work.entryList(recordFilters(work), QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString path = work.filePath(name);
+        const std::optional<Parsed> p = readRecord(path);
+        if (!p)
+            continue;
+        // A record without the line is known by the folder its marks name.
+        QString from = p->work;
+        if (from.isEmpty() && !p->id.isEmpty())
+            for (const QString &folder : markedFolders(p->files, work.absolutePath()))
+                if (from.isEmpty())
+                    from = otherOwnerOf(markPath(folder, p->id), work.absolutePath());
+        if (from.isEmpty() || canonicalFolder(from) == here)
+            continue;
+        if (QFileInfo(from).isDir()) {
+            const QString copied = canonicalFolder(from);
+            for (const QString &file : p->files)
+                if (canonicalFolder(QFileInfo(file).absolutePath()) == copied
+                    && isReportName(QFileInfo(file).fileName()))
+                    removeTemporaries(work.filePath(QFileInfo(file).fileName()), journals);
+            QFile::remove(path);
+            continue;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QByteArray text = file.readAll();
+        file.close();
+        text.replace(p->workLine, line("work", work.absolutePath()));
+        text.replace((p->work + u'/').toUtf8().toPercentEncoding(), herePrefix);
+        files::replaceFile(path, text);
+    }
+}
+
 // The ids of the records in the working folder whose runs may have files
 // under temporary names: their marks stay.
 QByteArrayList recordIds(const QDir &work)
@@ -331,8 +492,7 @@ QByteArrayList recordIds(const QDir &work)
 void removeStrayMarks(const QString &folder, const QByteArray &owner, const QByteArrayList &ids)
 {
     const QDir dir(folder);
-    for (const QString &name : dir.entryList({QLatin1String(kMarkPrefix) + QString(kIdChars, u'?')},
-                                             QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QString &name : dir.entryList(markFilters(), QDir::Files | QDir::Hidden | QDir::System)) {
         if (ids.contains(name.right(kIdChars).toLatin1()))
             continue;
         QFile mark(dir.filePath(name));
@@ -375,7 +535,7 @@ void keepMarksFor(RunKind kind, const QString &workingFolder, const QByteArray &
 // the run may have lost it: the medium back without it cannot be told from
 // another one) or was never made (the files there as the run found them),
 // and keeps it waiting otherwise (another medium in its place).
-void removeWaitingMarks(const QString &path, const QList<QByteArray> &journals,
+void removeWaitingMarks(const QString &path, const QString &workingFolder, const QList<QByteArray> &journals,
                         const std::pair<QString, QString> &moved = {})
 {
     // Where moved is given, the files of its first folder are looked for in
@@ -393,10 +553,16 @@ void removeWaitingMarks(const QString &path, const QList<QByteArray> &journals,
     // name (the medium pulled out while the run wrote its files, which could
     // not go then) goes before the mark, and every file of that folder is
     // done with.
-    QStringList marked;
+    // A folder whose mark another working folder made (the record is a
+    // copy's) is that folder's to settle: this record lets it go.
+    QStringList marked, others;
     for (const QString &file : p->files) {
         const QString folder = folderOf(file);
-        if (marked.contains(folder) || QFileInfo::exists(markPath(folder, p->id))) {
+        if (!others.contains(folder) && markOfAnother(markPath(folder, p->id), workingFolder))
+            others << folder;
+        if (others.contains(folder))
+            continue;
+        if (marked.contains(folder) || markThere(markPath(folder, p->id))) {
             if (!marked.contains(folder))
                 marked << folder;
             if (isReportName(QFileInfo(file).fileName()))
@@ -406,8 +572,8 @@ void removeWaitingMarks(const QString &path, const QList<QByteArray> &journals,
     QStringList waiting;
     for (const QString &file : p->files) {
         const QString folder = folderOf(file);
-        const QByteArray mark = QFile::encodeName(markPath(folder, p->id));
-        if (::unlink(mark.constData()) == 0 || errno != ENOENT || marked.contains(folder))
+        if (others.contains(folder) || unlinkMark(markPath(folder, p->id)) == 0 || errno != ENOENT
+            || marked.contains(folder))
             continue;
         if (looksTakenOut(folder)) {
             waiting << file;
@@ -426,7 +592,7 @@ void removeWaitingMarks(const QString &path, const QList<QByteArray> &journals,
     if (waiting.isEmpty())
         QFile::remove(path);
     else if (waiting.size() != p->files.size())
-        files::replaceFile(path, recordText(waiting, p->id, {}));
+        files::replaceFile(path, recordText(waiting, p->id, p->workLine));
 }
 
 // A record whose run gave none of its files a temporary name any more (it
@@ -441,7 +607,8 @@ void removeEndedRecord(RunKind kind, const QString &path, const QString &working
         p && !p->id.isEmpty() && !recordIds(QDir(workingFolder)).contains(p->id)) {
         QStringList marks;
         for (const QString &folder : markedFolders(p->files, workingFolder))
-            marks << markPath(folder, p->id);
+            if (!markOfAnother(markPath(folder, p->id), workingFolder))
+                marks << markPath(folder, p->id);
         keepMarksFor(kind, workingFolder, p->id, p->files, ended ? kMarksEnding : kMarksMaybe, p->seenLines,
                      removeMarksOrWait(marks));
     }
@@ -483,7 +650,11 @@ void cleanUpAfter(const QString &path, const QString &workingFolder, const QList
             folder = moved.second;
         const bool marked = canonicalFolder(folder) != work;
         const QString mark = markPath(folder, p->id);
-        if (marked && !QFileInfo::exists(mark)) {
+        // Another working folder's mark (this record is a copy's): that
+        // folder's part is the other's, and this record lets it go.
+        if (marked && markOfAnother(mark, workingFolder))
+            continue;
+        if (marked && !markThere(mark)) {
             waiting << file;
             continue;
         }
@@ -499,7 +670,7 @@ void cleanUpAfter(const QString &path, const QString &workingFolder, const QList
         if (!QFile::remove(path))
             return;
     } else if (!files::replaceFile(path, recordText(waiting, waiting.isEmpty() ? QByteArray() : p->id,
-                                                    delivery ? p->deliveryLines : QByteArray()))
+                                                    p->workLine + (delivery ? p->deliveryLines : QByteArray())))
                     .ok()) {
         return;
     }
@@ -513,8 +684,9 @@ void cleanUpAfter(const QString &path, const QString &workingFolder, const QList
 void cleanUpMovedMarks(const QString &folder, const QString &workingFolder)
 {
     const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::System;
-    const QStringList marks =
-        QDir(folder).entryList({QLatin1String(kMarkPrefix) + QString(kIdChars, u'?')}, files);
+    QStringList marks;
+    for (const QString &name : QDir(folder).entryList(markFilters(), files))
+        marks << name.right(kIdChars);
     if (marks.isEmpty())
         return;
     const QDir work(workingFolder);
@@ -526,19 +698,20 @@ void cleanUpMovedMarks(const QString &folder, const QString &workingFolder)
     for (const QString &name : work.entryList(names, files)) {
         const QString path = work.filePath(name);
         const std::optional<Parsed> p = readRecord(path);
-        if (!p || p->id.isEmpty() || !marks.contains(QLatin1String(kMarkPrefix) + QLatin1String(p->id)))
+        if (!p || p->id.isEmpty() || !marks.contains(QLatin1String(p->id))
+            || markOfAnother(markPath(folder, p->id), workingFolder))
             continue;
         QStringList away;
         for (const QString &file : p->files) {
             const QString at = QFileInfo(file).absolutePath();
             const QString canonical = canonicalFolder(at);
-            if (canonical != own && canonical != here && !away.contains(at) && !QFileInfo::exists(markPath(at, p->id)))
+            if (canonical != own && canonical != here && !away.contains(at) && !markThere(markPath(at, p->id)))
                 away << at;
         }
         if (away.size() != 1)
             continue;
         if (name.contains(QLatin1String(kMarksInfix)))
-            removeWaitingMarks(path, journals, {away[0], folder});
+            removeWaitingMarks(path, workingFolder, journals, {away[0], folder});
         else
             cleanUpAfter(path, workingFolder, journals, name.contains(QLatin1String(kAsideInfix)), {away[0], folder});
     }
@@ -595,19 +768,36 @@ bool flagsStored(const Parsed &p)
 RunRecord::RunRecord(RunKind kind, const QStringList &paths, const Delivery *delivery) : m_kind(kind), m_files(paths)
 {
     const QString workingFolder = lum::data::workingFolder();
+    const QStringList folders = markedFolders(paths, workingFolder);
+    // The output folder is asked as the windows ask volumes before the
+    // record touches it, and the record's work runs beside the window: a
+    // share that stopped answering never holds the window's thread. A folder
+    // that does not answer takes no mark, as one that is not there.
+    bool answering = true;
+    for (const QString &folder : folders)
+        answering = answering && folderAnswers(folder).ok();
+    lum::process::runBeside([&] { make(workingFolder, folders, answering, delivery); });
+}
+
+void RunRecord::make(const QString &workingFolder, const QStringList &folders, bool answering,
+                     const Delivery *delivery)
+{
+    const QStringList &paths = m_files;
+    const RunKind kind = m_kind;
     const QDir work(workingFolder);
     const QString path = work.absoluteFilePath(recordName(kind));
-    const QStringList folders = markedFolders(paths, workingFolder);
-    for (const QString &folder : folders)
-        cleanUpMovedMarks(folder, workingFolder);
+    takeOverEarlierRecords(work);
+    if (answering)
+        for (const QString &folder : folders)
+            cleanUpMovedMarks(folder, workingFolder);
     // A record of this kind still waiting for its folder (the medium of a
     // run killed before is out) is kept aside for a later start.
     if (const std::optional<Parsed> left = readRecord(path); left && !left->files.isEmpty())
         QFile::rename(path, path + QLatin1String(kAsideInfix) + QLatin1String(newId()));
     const QByteArray id = folders.isEmpty() ? QByteArray() : newId();
-    {
+    if (answering) {
         files::Replacement record(path);
-        m_seen = seenText(paths, folders);
+        m_seen = line("work", work.absolutePath()) + seenText(paths, folders);
         const QByteArray text = recordText(paths, id, m_seen + deliveryText(delivery));
         record.write(text.constData(), text.size());
         if (!record.finish().ok())
@@ -639,10 +829,10 @@ RunRecord::RunRecord(RunKind kind, const QStringList &paths, const Delivery *del
         m_marks.clear();
         m_devices.clear();
     }
-    // A folder that takes no mark (not there, full, read-only), which the
-    // run will not write either: the record then goes by whether its folders
-    // are there.
-    if (files::replaceFile(path, recordText(paths, {}, deliveryText(delivery))).ok())
+    // A folder that takes no mark (not there, full, read-only, not
+    // answering), which the run will not write either: the record then goes
+    // by whether its folders are there.
+    if (files::replaceFile(path, recordText(paths, {}, line("work", work.absolutePath()) + deliveryText(delivery))).ok())
         m_path = path;
 }
 
@@ -659,16 +849,34 @@ RunRecord::~RunRecord()
         return;
     }
     // A medium pulled out during the run keeps its mark: the record of it
-    // waits aside for the medium, as a killed run's does.
-    keepMarksFor(m_kind, lum::data::workingFolder(), m_id, m_files, kMarksMade, m_seen,
-                 removeMarksOrWait(m_marks, m_devices));
-    QFile::remove(ended);
+    // waits aside for the medium, as a killed run's does. So does a mark
+    // whose folder does not answer now (a share whose server went away):
+    // the folders are asked first, as the windows ask volumes, and the
+    // marks of those that answer go beside the window.
+    QStringList marks, silent;
+    QList<dev_t> devices;
+    for (qsizetype i = 0; i < m_marks.size(); ++i) {
+        if (folderAnswers(QFileInfo(m_marks[i]).absolutePath()).ok()) {
+            marks << m_marks[i];
+            devices << m_devices.value(i);
+        } else {
+            silent << m_marks[i];
+        }
+    }
+    const QString workingFolder = lum::data::workingFolder();
+    lum::process::runBeside([&] {
+        keepMarksFor(m_kind, workingFolder, m_id, m_files, kMarksMade, m_seen,
+                     removeMarksOrWait(marks, devices) + silent);
+        QFile::remove(ended);
+    });
 }
 
 void removeKilledRunFiles(const QString &workingFolder, const files::Reachable &reachable)
 {
     const QDir work(workingFolder);
+    takeOverEarlierRecords(work);
     const QList<QByteArray> journals = journalsLeft(work);
+    takeOverCopiedRecords(work, journals);
     const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::System;
     // A record naming a folder that does not answer waits for it.
     const auto ready = [&](const QString &path) { return answers(path, reachable); };
@@ -687,7 +895,7 @@ void removeKilledRunFiles(const QString &workingFolder, const files::Reachable &
                 cleanUpAfter(work.absoluteFilePath(name), workingFolder, journals, true);
         for (const QString &name : work.entryList({marksFilter(kind)}, files))
             if (ready(work.absoluteFilePath(name)))
-                removeWaitingMarks(work.absoluteFilePath(name), journals);
+                removeWaitingMarks(work.absoluteFilePath(name), workingFolder, journals);
         if (QFileInfo::exists(record) && ready(record))
             cleanUpAfter(record, workingFolder, journals, false);
     }
@@ -697,12 +905,8 @@ QStringList recordFolders(const QString &workingFolder)
 {
     const QDir work(workingFolder);
     const QString own = canonicalFolder(workingFolder);
-    QStringList names;
-    for (const RunKind kind : kKinds)
-        names << recordName(kind) << recordName(kind) + QLatin1String(kEndedSuffix)
-              << QFileInfo(files::temporaryPrefix(work.absoluteFilePath(recordName(kind)))).fileName()
-                     + QStringLiteral("??????")
-              << asideFilter(kind) << marksFilter(kind);
+    // The earlier release's records too, not taken over yet.
+    const QStringList names = recordFilters(work) << QLatin1String(kEarlierRecordPrefix) + u'*';
     QStringList folders;
     for (const QString &name : work.entryList(names, QDir::Files | QDir::Hidden | QDir::System))
         if (const std::optional<Parsed> p = readRecord(work.filePath(name)))
@@ -733,7 +937,7 @@ void tellUnflaggedDeliveries(const QString &workingFolder, const files::Reachabl
                                                            QDir::toNativeSeparators(p->outputFolder)),
                             lum::ui::OkOnly | int(lum::ui::Exclamation), QStringLiteral("Figyelmeztetés"), parent);
         // Told once: what is left of the record is its files' clean-up.
-        if (!files::replaceFile(record, recordText(p->files, p->id, {})).ok())
+        if (!files::replaceFile(record, recordText(p->files, p->id, p->workLine)).ok())
             QFile::remove(record);
     }
     // The settle before cleaned up after every other record.

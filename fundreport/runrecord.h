@@ -24,7 +24,7 @@ class QWidget;
 // report run removes exactly those, after the sets killed between their names
 // are settled (a temporary file a waiting set still names is left to it).
 // Every folder of the run other than the working folder gets the run's mark
-// (`.lumaren-run.<id>`, the id in the record) before the run writes there:
+// (`.lumaren-mark-<id>`, the id in the record) before the run writes there:
 // a folder without it (a removable medium taken out leaves its mount folder
 // empty; another medium may be in its place) is not the one the run wrote
 // to, and the record waits for it as a set's journal does, however many
@@ -61,6 +61,9 @@ public:
     RunRecord &operator=(const RunRecord &) = delete;
 
 private:
+    // The record and its marks, beside the window once the folders answered.
+    void make(const QString &workingFolder, const QStringList &folders, bool answering, const Delivery *delivery);
+
     QString m_path;
     QStringList m_marks; // the marks made in the run's other folders
     QList<dev_t> m_devices; // the file system each mark's folder was on

@@ -797,7 +797,7 @@ private slots:
         QTemporaryDir work, out;
         lum::data::setWorkingFolder(work.path());
         const QString medium = out.filePath(QStringLiteral("medium"));
-        const QString record = work.filePath(QStringLiteral(".lumaren-run-regular"));
+        const QString record = work.filePath(QStringLiteral(".lumaren-rec-regular"));
         {
             const RunRecord run(RunKind::Regular,
                                 {work.filePath(QStringLiteral("lum1201.amb")), out.filePath(QStringLiteral("lum1201.arj")),
@@ -836,6 +836,136 @@ private slots:
         removeKilledRunFiles(work.path());
         QVERIFY(!QFile::exists(medium + QStringLiteral("/kuldo.txt.lumaren-tmp-m3D1um")));
         QVERIFY(!QFile::exists(record));
+    }
+
+    // The records and marks that the release before left behind its killed
+    // runs are settled as today's: a run killed as it wrote its files (its
+    // temporaries go where its mark shows the folder, then the mark and the
+    // record), one whose medium is out (it waits for it under today's name),
+    // and one killed as it ended (only its mark is left).
+    void earlierReleasesRecordsAreSettled()
+    {
+        QTemporaryDir work, out;
+        lum::data::setWorkingFolder(work.path());
+        const QString medium = out.filePath(QStringLiteral("medium"));
+        QVERIFY(QDir().mkpath(medium));
+        const auto write = [](const QString &path, const QByteArray &bytes) {
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        };
+        const auto record = [](const QStringList &files, const QByteArray &id) {
+            QByteArray text = "lumaren-run 1\n";
+            for (const QString &file : files)
+                text += "file " + file.toUtf8().toPercentEncoding() + '\n';
+            return text + "mark " + id + "\nend\n";
+        };
+        const QByteArray killed = "0123456789abcdef", waiting = "fedcba9876543210", ended = "00112233445566aa";
+        const QString away = out.filePath(QStringLiteral("away")); // a medium taken out: no folder
+        QVERIFY(write(work.filePath(QStringLiteral(".lumaren-run-eu")),
+                      record({work.filePath(QStringLiteral("LUM1201.INT")), medium + QStringLiteral("/LUM1201.INT")},
+                             killed)));
+        QVERIFY(write(work.filePath(QStringLiteral(".lumaren-run-weekly")),
+                      record({away + QStringLiteral("/KULDOTPF.txt")}, waiting)));
+        QVERIFY(write(work.filePath(QStringLiteral(".lumaren-run-regular.ended")),
+                      record({medium + QStringLiteral("/kuldo.txt")}, ended)));
+        const QByteArray owner = QFile::encodeName(QFileInfo(work.path()).canonicalFilePath()) + '\n';
+        for (const QByteArray &id : {killed, ended})
+            QVERIFY(write(medium + QStringLiteral("/.lumaren-run.") + QLatin1String(id), owner));
+        const QStringList temporaries{work.filePath(QStringLiteral("LUM1201.INT.lumaren-tmp-a1B2c3")),
+                                      medium + QStringLiteral("/LUM1201.INT.lumaren-tmp-Zz9Yy8")};
+        for (const QString &path : temporaries)
+            QVERIFY(write(path, "x"));
+        QVERIFY(write(medium + QStringLiteral("/LUM1201.INT"), "earlier"));
+
+        removeKilledRunFiles(work.path());
+        QCOMPARE(folderFiles(medium), QStringList{QStringLiteral("LUM1201.INT")});
+        for (const QString &path : temporaries)
+            QVERIFY2(!QFile::exists(path), qPrintable(path));
+        // Only the record waiting for its medium is left, under today's name.
+        QCOMPARE(folderFiles(work.path()), QStringList{QStringLiteral(".lumaren-rec-weekly")});
+        QCOMPARE(recordFolders(work.path()), QStringList{away});
+        QVERIFY(QDir().mkpath(away));
+        QVERIFY(write(away + QStringLiteral("/.lumaren-run.") + QLatin1String(waiting), owner));
+        removeKilledRunFiles(work.path());
+        QCOMPARE(folderFiles(work.path()), QStringList());
+        QCOMPARE(folderFiles(away), QStringList());
+    }
+
+    // A working folder copied or moved while a killed run's record waited
+    // in it. The copy's record is the original's to settle: the copy removes
+    // only what lies in it and lets the record go, never the original's mark
+    // on the medium, which the original's settle then finds. A moved folder's
+    // record is its own, and settles the medium. The record as this release
+    // writes it names the folder it was written in; one without that line
+    // (the release before) is known by the folder its mark names.
+    void copiedOrMovedWorkingFolder_data()
+    {
+        QTest::addColumn<bool>("moved");
+        QTest::addColumn<bool>("withoutFolderLine");
+        QTest::newRow("copied") << false << false;
+        QTest::newRow("copied, a record without the folder's line") << false << true;
+        QTest::newRow("moved") << true << false;
+    }
+    void copiedOrMovedWorkingFolder()
+    {
+        QFETCH(bool, moved);
+        QFETCH(bool, withoutFolderLine);
+        QTemporaryDir root;
+        const QString original = root.filePath(QStringLiteral("work")), other = root.filePath(QStringLiteral("other"));
+        const QString medium = root.filePath(QStringLiteral("medium"));
+        QVERIFY(QDir().mkpath(original) && QDir().mkpath(medium));
+        lum::data::setWorkingFolder(original);
+        const QString recordName = QStringLiteral(".lumaren-rec-regular");
+        const QString record = QDir(original).filePath(recordName);
+        const auto read = [](const QString &path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const auto write = [](const QString &path, const QByteArray &bytes) {
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        };
+        // The record and the mark as a kill leaves them.
+        QByteArray text, owner;
+        QStringList mark;
+        {
+            const RunRecord run(RunKind::Regular, {QDir(original).filePath(QStringLiteral("lum1201.amb")),
+                                                   medium + QStringLiteral("/kuldo.txt")});
+            text = read(record);
+            QVERIFY(text.contains("\nwork "));
+            mark = QDir(medium).entryList({QStringLiteral(".lumaren-mark-*")}, QDir::Files | QDir::Hidden);
+            QCOMPARE(mark.size(), 1);
+            owner = read(medium + u'/' + mark[0]);
+        }
+        if (withoutFolderLine) {
+            QList<QByteArray> lines = text.split('\n');
+            lines.removeIf([](const QByteArray &l) { return l.startsWith("work "); });
+            text = lines.join('\n');
+        }
+        QVERIFY(write(record, text) && write(medium + u'/' + mark[0], owner));
+        const QString workTemporary = QStringLiteral("lum1201.amb.lumaren-tmp-a1B2c3");
+        const QString mediumTemporary = medium + QStringLiteral("/kuldo.txt.lumaren-tmp-Zz9Yy8");
+        QVERIFY(write(QDir(original).filePath(workTemporary), "x") && write(mediumTemporary, "x"));
+        if (moved) {
+            QVERIFY(QDir().rename(original, other));
+        } else {
+            QVERIFY(QDir().mkpath(other));
+            for (const QString &name : folderFiles(original))
+                QVERIFY(QFile::copy(QDir(original).filePath(name), QDir(other).filePath(name)));
+        }
+
+        removeKilledRunFiles(other);
+        QCOMPARE(folderFiles(other), QStringList());
+        if (moved) {
+            QCOMPARE(folderFiles(medium), QStringList());
+            return;
+        }
+        // The original's run is untouched on the medium, and settled there
+        // by the original.
+        QCOMPARE(folderFiles(medium), (QStringList{mark[0], QStringLiteral("kuldo.txt.lumaren-tmp-Zz9Yy8")}));
+        removeKilledRunFiles(original);
+        QCOMPARE(folderFiles(original), QStringList());
+        QCOMPARE(folderFiles(medium), QStringList());
     }
 
     // The flag reset: by month range and option, in one statement.

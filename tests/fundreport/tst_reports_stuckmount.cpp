@@ -13,6 +13,7 @@
 #include "platform/process.h"
 #include "shell/childwindows.h"
 #include "shell/lumindul.h"
+#include "shell/nemform.h"
 #include "shell/openform.h"
 #include "shell/programvalues.h"
 #include "tests/support/eventbeat.h"
@@ -120,12 +121,9 @@ private slots:
             if (w.ProgressBar1->maximum() > 0 && !stopped)
                 stopped = m_stuck->stop();
         });
-        lum::test::EventBeat beat;
-        w.Leval_Futtat();
-        beat.stop();
-        QVERIFY(stopped);
-        QVERIFY(m_stuck->stillStopped());
-        QVERIFY2(beat.tookEvents(), qPrintable(beat.seen()));
+        runBesideTheStop(w, stopped);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(script.texts(), QStringList{QStringLiteral("Hiba történt az adatkiírás során!68\n")
                                              + lum::err::kNoAnswerText});
         QCOMPARE(flags(), flagsBefore);
@@ -135,6 +133,47 @@ private slots:
         left.removeAll(QStringLiteral("id.txt")); // the write test's, made before the stop
         QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
         QVERIFY(!QFileInfo::exists(folder.file(QStringLiteral("lum1201.arj"))));
+    }
+
+    // The output folder stops answering once the report's files have their
+    // names and its sheets are flagged, as the run is about to end: the run's
+    // mark there is not waited for (the window takes events, the report is
+    // told delivered) but waits for the folder, and goes at the first settle
+    // once the folder answers again.
+    void regularRunWhoseOutputFolderStopsAnsweringAsItEnds()
+    {
+        PreparedFolders prepared;
+        lum::clock::FixedClock clock(QDateTime(QDate(2010, 2, 15), QTime(9, 0)));
+        CopiedFolder folder(prepared.goldenMonth());
+        lum::process::StarterOverride archiver(acceptedArchiver);
+        const QString out = m_stuck->folder();
+        lum::ui::Script script;
+        levForm w;
+        openForJanuary(w, QStringLiteral("0"), out);
+        // The run's last step before it ends enables the progress window's
+        // button again.
+        bool stopped = false;
+        EventWatch watch([&](QObject *object, QEvent *event) {
+            lum::shell::nemform *progress = lum::shell::nemform::instance();
+            if (!stopped && event->type() == QEvent::EnabledChange && progress && object == progress->SSCommand1
+                && progress->SSCommand1->isEnabled())
+                stopped = m_stuck->stop();
+        });
+        runBesideTheStop(w, stopped);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(script.texts(), QStringList());
+        QVERIFY(QFileInfo::exists(folder.file(QStringLiteral("lum1201.arj"))));
+        m_stuck->resume();
+        const auto marks = [&] {
+            return QDir(out).entryList({QStringLiteral(".lumaren-*")}, QDir::Files | QDir::Hidden);
+        };
+        QCOMPARE(marks().size(), 1); // the run's mark, left while the folder did not answer
+        lum::fundreport::settleKilledRuns();
+        QCOMPARE(marks(), QStringList());
+        QVERIFY(folderFiles(out).contains(QStringLiteral("lum1201.arj")));
+        QStringList left = QDir(folder.path()).entryList({QStringLiteral(".lumaren-*")}, QDir::Files | QDir::Hidden);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
     }
 
     // The EU report's output folder does not answer when the run starts:
@@ -163,6 +202,35 @@ private slots:
     }
 
 private:
+    // Runs the window's report, whose run stops the mount on its way: the
+    // window took events meanwhile and the mount still stands still.
+    void runBesideTheStop(levForm &w, const bool &stopped)
+    {
+        lum::test::EventBeat beat;
+        w.Leval_Futtat();
+        beat.stop();
+        QVERIFY(stopped);
+        QVERIFY(m_stuck->stillStopped());
+        QVERIFY2(beat.tookEvents(), qPrintable(beat.seen()));
+    }
+
+    // Calls its function with every event of the program while it lives.
+    class EventWatch : public QObject {
+    public:
+        explicit EventWatch(std::function<void(QObject *, QEvent *)> seen) : m_seen(std::move(seen))
+        {
+            qApp->installEventFilter(this);
+        }
+        bool eventFilter(QObject *object, QEvent *event) override
+        {
+            m_seen(object, event);
+            return false;
+        }
+
+    private:
+        std::function<void(QObject *, QEvent *)> m_seen;
+    };
+
     // The window as the main window opens it in a mode, the output folder
     // chosen in the path picker, the period January 2010.
     static void openForJanuary(levForm &w, const QString &mode, const QString &outputFolder)

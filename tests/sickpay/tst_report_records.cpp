@@ -218,7 +218,7 @@ private slots:
             // was killed just after making it or as it ended (no file of it
             // had a temporary name then), which the next run there removes.
             const QStringList left = leftovers(out);
-            QVERIFY2(left.isEmpty() || (left.size() == 1 && left[0].startsWith(QStringLiteral(".lumaren-run."))),
+            QVERIFY2(left.isEmpty() || (left.size() == 1 && left[0].startsWith(QStringLiteral(".lumaren-mark-"))),
                      qPrintable(where + u' ' + left.join(u' ')));
             if (!left.isEmpty()) {
                 // (The EU report, which a month's flags never leave without data.)
