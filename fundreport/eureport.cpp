@@ -550,7 +550,7 @@ EuRunResult runEuReport(const QString &month, const std::optional<FixedFolder> &
     }
     // The files the run writes, for the next start should it be killed.
     const RunRecord record(RunKind::Eu, copied ? QStringList{inFolder(*folder, name), path} : QStringList{path});
-    files::ReplacementSet streamed = reportFileSet();
+    files::ReplacementSet streamed = reportFileSet(files::SettleFirst::No);
     files::Replacement *copy = copied ? &streamed.add(inFolder(*folder, name)) : nullptr;
     files::Replacement &file = streamed.add(path);
     if (copy)

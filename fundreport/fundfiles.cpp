@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
@@ -160,10 +161,10 @@ lum::files::Reachable answering(QStringList folders)
 
 } // namespace
 
-lum::files::ReplacementSet reportFileSet()
+lum::files::ReplacementSet reportFileSet(lum::files::SettleFirst settle)
 {
     const QString work = lum::data::workingFolder();
-    return lum::files::ReplacementSet(work, isReportFileName, answering(lum::files::journalFolders(work)));
+    return lum::files::ReplacementSet(work, isReportFileName, answering(lum::files::journalFolders(work)), settle);
 }
 
 lum::files::Reachable answeringFoldersOfKilledRuns()
@@ -175,8 +176,13 @@ lum::files::Reachable answeringFoldersOfKilledRuns()
 QList<lum::files::WaitingSet> settleKilledRuns(const lum::files::Reachable &reachable)
 {
     const QString work = lum::data::workingFolder();
-    QList<lum::files::WaitingSet> waiting = lum::files::recoverSets(work, isReportFileName, reachable);
-    removeKilledRunFiles(work, reachable);
+    // Beside the window: the folders were asked a moment before, and one
+    // that stops answering since holds a helper thread, not the window.
+    QList<lum::files::WaitingSet> waiting;
+    lum::process::runBeside([&] {
+        waiting = lum::files::recoverSets(work, isReportFileName, reachable);
+        removeKilledRunFiles(work, reachable);
+    });
     return waiting;
 }
 
@@ -188,20 +194,31 @@ QList<lum::files::WaitingSet> settleKilledRuns()
 void tellWaitingSets(const QList<lum::files::WaitingSet> &waiting)
 {
     QStringList folders, journals, foreign;
+    // Cut after cut with the medium out, each run's journal waits for files
+    // of the same folder (the same ones, or those of another report into
+    // it): one line for the folder names each of them once.
+    QStringList waitedFor;
+    QHash<QString, QStringList> filesOf;
     for (const lum::files::WaitingSet &w : waiting) {
         QStringList files;
         for (const QString &file : w.files)
             files << QDir::toNativeSeparators(file);
-        if (!w.folder.isEmpty())
-            folders << QDir::toNativeSeparators(w.folder) + QStringLiteral(": ") + files.join(QStringLiteral(", "));
-        else if (files.isEmpty())
+        if (!w.folder.isEmpty()) {
+            const QString folder = QDir::cleanPath(w.folder);
+            if (!waitedFor.contains(folder))
+                waitedFor << folder;
+            QStringList &named = filesOf[folder];
+            for (const QString &file : files)
+                if (!named.contains(file))
+                    named << file;
+        } else if (files.isEmpty()) {
             journals << QDir::toNativeSeparators(w.journal);
-        else
+        } else {
             foreign << QDir::toNativeSeparators(w.journal) + QStringLiteral(": ") + files.join(QStringLiteral(", "));
+        }
     }
-    // Cut after cut with the medium out, each run's journal waits for the
-    // same files of the same folder: one line says it.
-    folders.removeDuplicates();
+    for (const QString &folder : waitedFor)
+        folders << QDir::toNativeSeparators(folder) + QStringLiteral(": ") + filesOf.value(folder).join(QStringLiteral(", "));
     QStringList parts;
     if (!folders.isEmpty())
         parts << QStringLiteral("Egy megszakadt jelentéskészítés fájljai arra a lemezre várnak, amelyre a jelentés "

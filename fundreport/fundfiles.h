@@ -94,8 +94,10 @@ FileResult writeWholeFile(const QString &path, const QByteArray &bytes);
 bool isReportFileName(const QString &name);
 // The set of files a report run replaces together (files::ReplacementSet),
 // its journal in the working folder: a run killed between the names is
-// settled by the next run's first set.
-lum::files::ReplacementSet reportFileSet();
+// settled by the next run's first set. A run that settled the killed runs
+// at its start (settleKilledRuns) and left no journal since gives No: one
+// settle for each run.
+lum::files::ReplacementSet reportFileSet(lum::files::SettleFirst settle = lum::files::SettleFirst::Yes);
 // Settles the sets of a run killed between their names (files::recoverSets
 // of the working folder), then removes what runs killed before their names
 // left under temporary names in either folder (removeKilledRunFiles of

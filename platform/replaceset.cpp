@@ -813,11 +813,12 @@ QList<QByteArray> journalTexts(const QString &journalFolder)
     return texts;
 }
 
-ReplacementSet::ReplacementSet(const QString &journalFolder, NameRule names, Reachable reachable)
+ReplacementSet::ReplacementSet(const QString &journalFolder, NameRule names, Reachable reachable, SettleFirst settle)
     : m_journalFolder(canonicalFolder(QFile::encodeName(QFileInfo(journalFolder).absoluteFilePath()))),
       m_names(std::move(names)), m_reachable(std::move(reachable))
 {
-    recoverSets(journalFolder, m_names, m_reachable);
+    if (settle == SettleFirst::Yes)
+        recoverSets(journalFolder, m_names, m_reachable);
 }
 
 ReplacementSet::~ReplacementSet() = default;

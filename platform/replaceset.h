@@ -72,10 +72,15 @@ using NameRule = std::function<bool(const QString &name)>;
 // never touched. Empty: every folder may.
 using Reachable = std::function<bool(const QByteArray &folder)>;
 
+// Whether a new set settles the journals left in its folder first: a run
+// that settled them at its start, and has left none since, need not again.
+enum class SettleFirst { Yes, No };
+
 class ReplacementSet {
 public:
-    // Settles a journal left in journalFolder first (recoverSets).
-    explicit ReplacementSet(const QString &journalFolder, NameRule names = {}, Reachable reachable = {});
+    // Settles a journal left in journalFolder first (recoverSets), unless told not to.
+    explicit ReplacementSet(const QString &journalFolder, NameRule names = {}, Reachable reachable = {},
+                            SettleFirst settle = SettleFirst::Yes);
     ~ReplacementSet(); // a set not committed removes its temporary files
     ReplacementSet(const ReplacementSet &) = delete;
     ReplacementSet &operator=(const ReplacementSet &) = delete;

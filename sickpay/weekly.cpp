@@ -371,7 +371,7 @@ RunResult runReport(const RunInput &input, const lum::mounts::FixedFolder &outpu
 
         // The working folder's files take their names together or not at
         // all: a run told as failed leaves the earlier ones there.
-        lum::files::ReplacementSet set = lum::fundreport::reportFileSet();
+        lum::files::ReplacementSet set = lum::fundreport::reportFileSet(lum::files::SettleFirst::No);
         lum::fundreport::NamedBytes paths;
         for (const auto &[name, bytes] : files)
             paths.append({inFolder(work, name), bytes});
@@ -422,7 +422,7 @@ RunResult runReport(const RunInput &input, const lum::mounts::FixedFolder &outpu
             for (const auto &[made, bytes] : files)
                 if (made == name)
                     copies.append({inFolder(out, name), bytes});
-        lum::files::ReplacementSet set = lum::fundreport::reportFileSet();
+        lum::files::ReplacementSet set = lum::fundreport::reportFileSet(lum::files::SettleFirst::No);
         const lum::fundreport::FileResult copied = lum::fundreport::intoOutputFolder(outputFolder, [&] {
             return lum::fundreport::replaceTogether(set, copies,
                                                     [&] { return lum::fundreport::outputFolderThere(outputFolder); });

@@ -426,17 +426,36 @@ private slots:
             QVERIFY2(leftovers(folder).isEmpty(), qPrintable(leftovers(folder).join(u' ')));
     }
 
-    // Two cut runs waiting for the same files of the same folder (a stick
-    // that does not come back) are told in one line.
+    // Cut runs waiting for files of the same folder (a stick that does not
+    // come back) are told in one line for the folder, each file named once:
+    // the same files cut after cut, another report's files into it, and the
+    // folder as a run was given it with a closing slash.
+    void waitingFilesOfTwoCutRunsAreToldOnce_data()
+    {
+        QTest::addColumn<QString>("secondFolder");
+        QTest::addColumn<QStringList>("secondFiles");
+        QTest::addColumn<QString>("line");
+        const QStringList regular{QStringLiteral("kuldo.txt"), QStringLiteral("lum1201.arj")};
+        QTest::newRow("the same files") << "/media/stick" << regular << "/media/stick: kuldo.txt, lum1201.arj";
+        QTest::newRow("another report's files")
+            << "/media/stick" << QStringList{QStringLiteral("kuldo2.txt"), QStringLiteral("lum1201.arj")}
+            << "/media/stick: kuldo.txt, lum1201.arj, kuldo2.txt";
+        QTest::newRow("the folder with a closing slash") << "/media/stick/" << regular
+                                                          << "/media/stick: kuldo.txt, lum1201.arj";
+    }
     void waitingFilesOfTwoCutRunsAreToldOnce()
     {
-        const QString folder = QStringLiteral("/media/stick");
+        QFETCH(QString, secondFolder);
+        QFETCH(QStringList, secondFiles);
+        QFETCH(QString, line);
         const QStringList files{QStringLiteral("kuldo.txt"), QStringLiteral("lum1201.arj")};
         lum::ui::Script script;
-        lum::fundreport::tellWaitingSets({{QStringLiteral("/work/.lumaren-journal-AAAAAA"), folder, files},
-                                          {QStringLiteral("/work/.lumaren-journal-BBBBBB"), folder, files}});
+        lum::fundreport::tellWaitingSets(
+            {{QStringLiteral("/work/.lumaren-journal-AAAAAA"), QStringLiteral("/media/stick"), files},
+             {QStringLiteral("/work/.lumaren-journal-BBBBBB"), secondFolder, secondFiles}});
         QCOMPARE(script.texts().size(), 1);
-        QCOMPARE(script.texts()[0].count(QStringLiteral("/media/stick: kuldo.txt, lum1201.arj")), 1);
+        QCOMPARE(script.texts()[0].count(QStringLiteral("/media/stick")), 1);
+        QCOMPARE(script.texts()[0].count(line), 1);
     }
 
     // The regular report cut at each point between its names (a stick,
