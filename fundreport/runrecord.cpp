@@ -487,18 +487,41 @@ QByteArrayList recordIds(const QDir &work)
 }
 
 // Removes the marks of this working folder's runs that no record names any
-// more (their record went while the folder was not there), and empty ones
-// (a run killed as it wrote its mark, before its record had its name).
-void removeStrayMarks(const QString &folder, const QByteArray &owner, const QByteArrayList &ids)
+// more (their record went while the folder was not there, or was removed by
+// hand or by another version), and empty ones (a run killed as it wrote its
+// mark, before its record had its name). A mark names its run's files in
+// its folder after the working folder: what that run left there under
+// their temporary names goes first.
+void removeStrayMarks(const QString &folder, const QByteArray &owner, const QByteArrayList &ids,
+                      const QList<QByteArray> &journals)
 {
     const QDir dir(folder);
     for (const QString &name : dir.entryList(markFilters(), QDir::Files | QDir::Hidden | QDir::System)) {
         if (ids.contains(name.right(kIdChars).toLatin1()))
             continue;
         QFile mark(dir.filePath(name));
-        if (mark.open(QIODevice::ReadOnly) && (mark.size() == 0 || mark.read(owner.size() + 1) == owner))
-            ::unlink(QFile::encodeName(mark.fileName()).constData());
+        if (!mark.open(QIODevice::ReadOnly) || mark.size() > 64 * 1024)
+            continue;
+        QList<QByteArray> lines = mark.readAll().split('\n');
+        if (lines.size() == 1 ? !lines.first().isEmpty() : lines.first() + '\n' != owner)
+            continue;
+        for (const QByteArray &file : lines.mid(1)) {
+            const QString fileName = QFile::decodeName(file);
+            if (!fileName.isEmpty() && !fileName.contains(u'/') && isReportName(fileName))
+                removeTemporaries(dir.filePath(fileName), journals);
+        }
+        ::unlink(QFile::encodeName(mark.fileName()).constData());
     }
+}
+
+// The names of the files in the folder, a line each, for its mark.
+QByteArray namesIn(const QString &folder, const QStringList &paths)
+{
+    QByteArray names;
+    for (const QString &path : paths)
+        if (QFileInfo(path).absolutePath() == folder)
+            names += QFile::encodeName(QFileInfo(path).fileName()) + '\n';
+    return names;
 }
 
 // Makes the run's mark in the folder, flushed with it; false when it cannot.
@@ -811,9 +834,9 @@ void RunRecord::make(const QString &workingFolder, const QStringList &folders, b
         const QByteArrayList ids = recordIds(work);
         bool marked = true;
         for (const QString &folder : folders) {
-            removeStrayMarks(folder, owner, ids);
+            removeStrayMarks(folder, owner, ids, journalsLeft(work));
             const QString mark = markPath(folder, id);
-            if (!makeMark(mark, owner)) {
+            if (!makeMark(mark, owner + namesIn(folder, paths))) {
                 marked = false;
                 break;
             }

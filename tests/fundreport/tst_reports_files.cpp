@@ -968,6 +968,45 @@ private slots:
         QCOMPARE(folderFiles(medium), QStringList());
     }
 
+    // A cut run's mark whose record is gone (removed by hand, or dropped by
+    // another version) names the run's files in its folder: the next run
+    // writing there removes what the cut run left under their temporary
+    // names, then the mark, and keeps the folder's report files.
+    void strayMarkNamesWhatItsRunLeft()
+    {
+        QTemporaryDir work, root;
+        lum::data::setWorkingFolder(work.path());
+        const QString medium = root.filePath(QStringLiteral("stick"));
+        QVERIFY(QDir().mkpath(medium));
+        const QStringList files{work.filePath(QStringLiteral("lum1201.amb")), medium + QStringLiteral("/kuldo.txt"),
+                                medium + QStringLiteral("/lum1201.arj")};
+        const auto write = [](const QString &path, const QByteArray &bytes) {
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        };
+        QByteArray markText;
+        QString mark;
+        {
+            const RunRecord cut(RunKind::Regular, files);
+            const QStringList marks = QDir(medium).entryList({QStringLiteral(".lumaren-*")}, QDir::Files | QDir::Hidden);
+            QCOMPARE(marks.size(), 1);
+            mark = marks[0];
+            QFile f(medium + u'/' + mark);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            markText = f.readAll();
+        }
+        QVERIFY(write(medium + u'/' + mark, markText));
+        QVERIFY(write(medium + QStringLiteral("/lum1201.arj.lumaren-tmp-Zz9Yy8"), "x"));
+        QVERIFY(write(medium + QStringLiteral("/lum1201.arj"), "earlier"));
+        QVERIFY(write(medium + QStringLiteral("/jegyzet.txt.lumaren-tmp-abc123"), "x")); // no report's name
+        QCOMPARE(folderFiles(work.path()), QStringList());
+
+        { const RunRecord next(RunKind::Regular, files); }
+        QCOMPARE(folderFiles(medium),
+                 (QStringList{QStringLiteral("jegyzet.txt.lumaren-tmp-abc123"), QStringLiteral("lum1201.arj")}));
+        QCOMPARE(folderFiles(work.path()), QStringList());
+    }
+
     // The flag reset: by month range and option, in one statement.
     void flagResetByMonthAndOption_data()
     {
