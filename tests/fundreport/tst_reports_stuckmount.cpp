@@ -10,6 +10,7 @@
 #include "platform/dialogs.h"
 #include "platform/fileerrors.h"
 #include "platform/maskededit.h"
+#include "platform/mounts.h"
 #include "platform/process.h"
 #include "shell/childwindows.h"
 #include "shell/lumindul.h"
@@ -19,6 +20,7 @@
 #include "tests/support/eventbeat.h"
 #include "tests/support/peers.h"
 #include "tests/support/stuckmount.h"
+#include "tests/support/waitlimit.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -165,6 +167,9 @@ private slots:
         QCOMPARE(script.texts(), QStringList());
         QVERIFY(QFileInfo::exists(folder.file(QStringLiteral("lum1201.arj"))));
         m_stuck->resume();
+        // Once the run's own ask of the folder, left to answer on its own,
+        // has answered.
+        QTRY_VERIFY_WITH_TIMEOUT(lum::mounts::askVolume(out).answered, lum::test::kWaitLimitMs);
         const auto marks = [&] {
             return QDir(out).entryList({QStringLiteral(".lumaren-*")}, QDir::Files | QDir::Hidden);
         };
