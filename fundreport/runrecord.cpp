@@ -955,7 +955,11 @@ void tellUnflaggedDeliveries(const QString &workingFolder, const files::Reachabl
         if (!p || !p->delivery)
             continue;
         handled = true;
-        if (deliveredInPlace(*p, reachable) && !flagsStored(*p))
+        // The archive in the output folder is read beside the window: the
+        // folder answered a moment ago, but may have stopped since.
+        bool inPlace = false;
+        lum::process::runBeside([&] { inPlace = deliveredInPlace(*p, reachable); });
+        if (inPlace && !flagsStored(*p))
             lum::ui::msgBox(kDeliveredUnflaggedAtStart.arg(QFileInfo(p->archives.value(p->archives.size() - 1)).fileName(),
                                                            QDir::toNativeSeparators(p->outputFolder)),
                             lum::ui::OkOnly | int(lum::ui::Exclamation), QStringLiteral("Figyelmeztetés"), parent);
@@ -965,7 +969,7 @@ void tellUnflaggedDeliveries(const QString &workingFolder, const files::Reachabl
     }
     // The settle before cleaned up after every other record.
     if (handled)
-        removeKilledRunFiles(workingFolder, reachable);
+        lum::process::runBeside([&] { removeKilledRunFiles(workingFolder, reachable); });
 }
 
 } // namespace lum::fundreport
