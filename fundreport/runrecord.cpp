@@ -261,6 +261,18 @@ QString canonicalFolder(const QString &folder)
     return canonical.isEmpty() ? QFileInfo(folder).absoluteFilePath() : canonical;
 }
 
+// Whether two paths are one folder: by their links followed, or (a folder
+// mounted at two places of the disk) by its device and inode, which a
+// working folder on a disk keeps.
+bool sameFolder(const QString &a, const QString &b)
+{
+    if (canonicalFolder(a) == canonicalFolder(b))
+        return true;
+    struct stat sa {}, sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
+           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 QString markPath(const QString &folder, const QByteArray &id)
 {
     return QDir(folder).filePath(QLatin1String(kMarkPrefix) + QLatin1String(id));
@@ -307,7 +319,7 @@ QString otherOwnerOf(const QString &mark, const QString &workingFolder)
             return {};
         owner.chop(1);
         const QString folder = QFile::decodeName(owner);
-        return folder != canonicalFolder(workingFolder) && QFileInfo(folder).isDir() ? folder : QString();
+        return QFileInfo(folder).isDir() && !sameFolder(folder, workingFolder) ? folder : QString();
     }
     return {};
 }
@@ -437,7 +449,6 @@ QStringList recordFilters(const QDir &work)
 // one's.
 void takeOverCopiedRecords(const QDir &work, const QList<QByteArray> &journals)
 {
-    const QString here = canonicalFolder(work.absolutePath());
     const QByteArray herePrefix = (work.absolutePath() + u'/').toUtf8().toPercentEncoding();
     for (const QString &name : work.entryList(recordFilters(work), QDir::Files | QDir::Hidden | QDir::System)) {
         const QString path = work.filePath(name);
@@ -450,7 +461,7 @@ void takeOverCopiedRecords(const QDir &work, const QList<QByteArray> &journals)
             for (const QString &folder : markedFolders(p->files, work.absolutePath()))
                 if (from.isEmpty())
                     from = otherOwnerOf(markPath(folder, p->id), work.absolutePath());
-        if (from.isEmpty() || canonicalFolder(from) == here)
+        if (from.isEmpty() || sameFolder(from, work.absolutePath()))
             continue;
         if (QFileInfo(from).isDir()) {
             const QString copied = canonicalFolder(from);
