@@ -303,11 +303,10 @@ int unlinkMark(const QString &mark)
     return ::unlink(earlierMarkOf(mark).constData());
 }
 
-// The working folder that made the mark where it is another than this one:
-// the
-// folder it names is another that is there (a copy of this working folder,
-// whose record names the same run). A mark naming a folder that is gone
-// (this one, moved) or none (cut as it was made) is this one's: empty.
+// The working folder that made the mark, where it is another than this one
+// and is there (a copy of this working folder, whose record names the same
+// run). A mark naming a folder that is gone (this one, moved) or none (cut
+// as it was made) is this one's: empty.
 QString otherOwnerOf(const QString &mark, const QString &workingFolder)
 {
     for (const QByteArray &path : {QFile::encodeName(mark), earlierMarkOf(mark)}) {
