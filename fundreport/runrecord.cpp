@@ -642,8 +642,20 @@ void removeEndedRecord(RunKind kind, const QString &path, const QString &working
         for (const QString &folder : markedFolders(p->files, workingFolder))
             if (!markOfAnother(markPath(folder, p->id), workingFolder))
                 marks << markPath(folder, p->id);
-        keepMarksFor(kind, workingFolder, p->id, p->files, ended ? kMarksEnding : kMarksMaybe, p->seenLines,
-                     removeMarksOrWait(marks));
+        // Killed around the making of its marks, a mark not found may never
+        // have been made (its folder as the run found it) or be on a medium
+        // out while another is in its place (files of its own there): the
+        // record of marks tells them apart by what the run saw there
+        // (removeWaitingMarks, which the clean-up comes to next).
+        QStringList waiting;
+        if (ended) {
+            waiting = removeMarksOrWait(marks);
+        } else {
+            for (const QString &mark : marks)
+                if (unlinkMark(mark) != 0)
+                    waiting << mark;
+        }
+        keepMarksFor(kind, workingFolder, p->id, p->files, ended ? kMarksEnding : kMarksMaybe, p->seenLines, waiting);
     }
     QFile::remove(path);
 }

@@ -52,6 +52,20 @@ bool haveArchiver()
     return QFileInfo(kArchiver).isExecutable();
 }
 
+// A file's bytes; empty when it cannot be read.
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes a file whole (a fixture's file, or a record or mark as a kill left it).
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 } // namespace
 
 class TestReportFiles : public QObject {
@@ -849,10 +863,6 @@ private slots:
         lum::data::setWorkingFolder(work.path());
         const QString medium = out.filePath(QStringLiteral("medium"));
         QVERIFY(QDir().mkpath(medium));
-        const auto write = [](const QString &path, const QByteArray &bytes) {
-            QFile f(path);
-            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-        };
         const auto record = [](const QStringList &files, const QByteArray &id) {
             QByteArray text = "lumaren-run 1\n";
             for (const QString &file : files)
@@ -861,21 +871,21 @@ private slots:
         };
         const QByteArray killed = "0123456789abcdef", waiting = "fedcba9876543210", ended = "00112233445566aa";
         const QString away = out.filePath(QStringLiteral("away")); // a medium taken out: no folder
-        QVERIFY(write(work.filePath(QStringLiteral(".lumaren-run-eu")),
+        QVERIFY(writeBytes(work.filePath(QStringLiteral(".lumaren-run-eu")),
                       record({work.filePath(QStringLiteral("LUM1201.INT")), medium + QStringLiteral("/LUM1201.INT")},
                              killed)));
-        QVERIFY(write(work.filePath(QStringLiteral(".lumaren-run-weekly")),
+        QVERIFY(writeBytes(work.filePath(QStringLiteral(".lumaren-run-weekly")),
                       record({away + QStringLiteral("/KULDOTPF.txt")}, waiting)));
-        QVERIFY(write(work.filePath(QStringLiteral(".lumaren-run-regular.ended")),
+        QVERIFY(writeBytes(work.filePath(QStringLiteral(".lumaren-run-regular.ended")),
                       record({medium + QStringLiteral("/kuldo.txt")}, ended)));
         const QByteArray owner = QFile::encodeName(QFileInfo(work.path()).canonicalFilePath()) + '\n';
         for (const QByteArray &id : {killed, ended})
-            QVERIFY(write(medium + QStringLiteral("/.lumaren-run.") + QLatin1String(id), owner));
+            QVERIFY(writeBytes(medium + QStringLiteral("/.lumaren-run.") + QLatin1String(id), owner));
         const QStringList temporaries{work.filePath(QStringLiteral("LUM1201.INT.lumaren-tmp-a1B2c3")),
                                       medium + QStringLiteral("/LUM1201.INT.lumaren-tmp-Zz9Yy8")};
         for (const QString &path : temporaries)
-            QVERIFY(write(path, "x"));
-        QVERIFY(write(medium + QStringLiteral("/LUM1201.INT"), "earlier"));
+            QVERIFY(writeBytes(path, "x"));
+        QVERIFY(writeBytes(medium + QStringLiteral("/LUM1201.INT"), "earlier"));
 
         removeKilledRunFiles(work.path());
         QCOMPARE(folderFiles(medium), QStringList{QStringLiteral("LUM1201.INT")});
@@ -885,7 +895,7 @@ private slots:
         QCOMPARE(folderFiles(work.path()), QStringList{QStringLiteral(".lumaren-rec-weekly")});
         QCOMPARE(recordFolders(work.path()), QStringList{away});
         QVERIFY(QDir().mkpath(away));
-        QVERIFY(write(away + QStringLiteral("/.lumaren-run.") + QLatin1String(waiting), owner));
+        QVERIFY(writeBytes(away + QStringLiteral("/.lumaren-run.") + QLatin1String(waiting), owner));
         removeKilledRunFiles(work.path());
         QCOMPARE(folderFiles(work.path()), QStringList());
         QCOMPARE(folderFiles(away), QStringList());
@@ -917,35 +927,27 @@ private slots:
         lum::data::setWorkingFolder(original);
         const QString recordName = QStringLiteral(".lumaren-rec-regular");
         const QString record = QDir(original).filePath(recordName);
-        const auto read = [](const QString &path) {
-            QFile f(path);
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        };
-        const auto write = [](const QString &path, const QByteArray &bytes) {
-            QFile f(path);
-            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-        };
         // The record and the mark as a kill leaves them.
         QByteArray text, owner;
         QStringList mark;
         {
             const RunRecord run(RunKind::Regular, {QDir(original).filePath(QStringLiteral("lum1201.amb")),
                                                    medium + QStringLiteral("/kuldo.txt")});
-            text = read(record);
+            text = readBytes(record);
             QVERIFY(text.contains("\nwork "));
             mark = QDir(medium).entryList({QStringLiteral(".lumaren-mark-*")}, QDir::Files | QDir::Hidden);
             QCOMPARE(mark.size(), 1);
-            owner = read(medium + u'/' + mark[0]);
+            owner = readBytes(medium + u'/' + mark[0]);
         }
         if (withoutFolderLine) {
             QList<QByteArray> lines = text.split('\n');
             lines.removeIf([](const QByteArray &l) { return l.startsWith("work "); });
             text = lines.join('\n');
         }
-        QVERIFY(write(record, text) && write(medium + u'/' + mark[0], owner));
+        QVERIFY(writeBytes(record, text) && writeBytes(medium + u'/' + mark[0], owner));
         const QString workTemporary = QStringLiteral("lum1201.amb.lumaren-tmp-a1B2c3");
         const QString mediumTemporary = medium + QStringLiteral("/kuldo.txt.lumaren-tmp-Zz9Yy8");
-        QVERIFY(write(QDir(original).filePath(workTemporary), "x") && write(mediumTemporary, "x"));
+        QVERIFY(writeBytes(QDir(original).filePath(workTemporary), "x") && writeBytes(mediumTemporary, "x"));
         if (moved) {
             QVERIFY(QDir().rename(original, other));
         } else {
@@ -980,10 +982,6 @@ private slots:
         QVERIFY(QDir().mkpath(medium));
         const QStringList files{work.filePath(QStringLiteral("lum1201.amb")), medium + QStringLiteral("/kuldo.txt"),
                                 medium + QStringLiteral("/lum1201.arj")};
-        const auto write = [](const QString &path, const QByteArray &bytes) {
-            QFile f(path);
-            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-        };
         QByteArray markText;
         QString mark;
         {
@@ -995,16 +993,69 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadOnly));
             markText = f.readAll();
         }
-        QVERIFY(write(medium + u'/' + mark, markText));
-        QVERIFY(write(medium + QStringLiteral("/lum1201.arj.lumaren-tmp-Zz9Yy8"), "x"));
-        QVERIFY(write(medium + QStringLiteral("/lum1201.arj"), "earlier"));
-        QVERIFY(write(medium + QStringLiteral("/jegyzet.txt.lumaren-tmp-abc123"), "x")); // no report's name
+        QVERIFY(writeBytes(medium + u'/' + mark, markText));
+        QVERIFY(writeBytes(medium + QStringLiteral("/lum1201.arj.lumaren-tmp-Zz9Yy8"), "x"));
+        QVERIFY(writeBytes(medium + QStringLiteral("/lum1201.arj"), "earlier"));
+        QVERIFY(writeBytes(medium + QStringLiteral("/jegyzet.txt.lumaren-tmp-abc123"), "x")); // no report's name
         QCOMPARE(folderFiles(work.path()), QStringList());
 
         { const RunRecord next(RunKind::Regular, files); }
         QCOMPARE(folderFiles(medium),
                  (QStringList{QStringLiteral("jegyzet.txt.lumaren-tmp-abc123"), QStringLiteral("lum1201.arj")}));
         QCOMPARE(folderFiles(work.path()), QStringList());
+    }
+
+    // A run killed as it made its marks, before its record had its name.
+    // At the next start another medium with files of its own is in the
+    // medium's place: the mark waits for its medium, and goes once it is
+    // back. The medium itself as the run found it, without the mark (killed
+    // before making it), lets the record go at once.
+    void markOfARunKilledAsItMadeItWaitsForItsMedium_data()
+    {
+        QTest::addColumn<bool>("markMade");
+        QTest::newRow("another medium in its place") << true;
+        QTest::newRow("the medium, no mark made") << false;
+    }
+    void markOfARunKilledAsItMadeItWaitsForItsMedium()
+    {
+        QFETCH(bool, markMade);
+        QTemporaryDir work, root;
+        lum::data::setWorkingFolder(work.path());
+        const QString medium = root.filePath(QStringLiteral("stick"));
+        QVERIFY(QDir().mkpath(medium));
+        QVERIFY(writeBytes(medium + QStringLiteral("/kuldo.txt"), "earlier"));
+        QByteArray text, markText;
+        QString mark;
+        {
+            const RunRecord cut(RunKind::Regular,
+                                {work.filePath(QStringLiteral("lum1201.amb")), medium + QStringLiteral("/kuldo.txt")});
+            text = readBytes(work.filePath(QStringLiteral(".lumaren-rec-regular")));
+            mark = QDir(medium).entryList({QStringLiteral(".lumaren-*")}, QDir::Files | QDir::Hidden).value(0);
+            markText = readBytes(medium + u'/' + mark);
+        }
+        QVERIFY(!mark.isEmpty());
+        QVERIFY(writeBytes(work.filePath(QStringLiteral(".lumaren-rec-regular.lumaren-tmp-Ab12Cd")), text));
+        if (!markMade) {
+            removeKilledRunFiles(work.path());
+            QCOMPARE(folderFiles(work.path()), QStringList());
+            QCOMPARE(folderFiles(medium), QStringList{QStringLiteral("kuldo.txt")});
+            return;
+        }
+        QVERIFY(writeBytes(medium + u'/' + mark, markText));
+        const QString away = root.filePath(QStringLiteral("away"));
+        QVERIFY(QDir().rename(medium, away) && QDir().mkpath(medium));
+        QVERIFY(writeBytes(medium + QStringLiteral("/kuldo.txt"), "another medium's note"));
+        removeKilledRunFiles(work.path());
+        const QStringList waiting = folderFiles(work.path());
+        QVERIFY2(waiting.size() == 1 && waiting[0].startsWith(QStringLiteral(".lumaren-rec-regular.marks-")),
+                 qPrintable(waiting.join(u' ')));
+        QCOMPARE(folderFiles(medium), QStringList{QStringLiteral("kuldo.txt")});
+
+        QVERIFY(QDir(medium).removeRecursively() && QDir().rename(away, medium));
+        removeKilledRunFiles(work.path());
+        QCOMPARE(folderFiles(work.path()), QStringList());
+        QCOMPARE(folderFiles(medium), QStringList{QStringLiteral("kuldo.txt")});
+        QCOMPARE(readBytes(medium + QStringLiteral("/kuldo.txt")), QByteArray("earlier"));
     }
 
     // The flag reset: by month range and option, in one statement.
