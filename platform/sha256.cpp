@@ -6,9 +6,26 @@
 
 namespace lum::files {
 
+namespace {
+
+// The digest's implementation, looked up among the providers once for the
+// program. Given EVP_sha256(), every set-up of a sum looks it up again, under
+// the library's locks, which costs more than summing a note of a few lines;
+// a run sums dozens of such files. Kept for the program's life.
+const EVP_MD *sha256Method()
+{
+    static const EVP_MD *const method = [] {
+        const EVP_MD *fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+        return fetched ? fetched : EVP_sha256();
+    }();
+    return method;
+}
+
+} // namespace
+
 Sha256::Sha256() : m_context(EVP_MD_CTX_new())
 {
-    if (m_context && EVP_DigestInit_ex(m_context, EVP_sha256(), nullptr) != 1) {
+    if (m_context && EVP_DigestInit_ex(m_context, sha256Method(), nullptr) != 1) {
         EVP_MD_CTX_free(m_context);
         m_context = nullptr;
     }
