@@ -38,13 +38,19 @@ bool wildcardMatches(QStringView wildcard, QStringView name, Qt::CaseSensitivity
 
 QStringList filesMatching(const QString &folder, QStringView wildcard)
 {
+    return filesMatching(folder, QStringList{wildcard.toString()});
+}
+
+QStringList filesMatching(const QString &folder, const QStringList &wildcards)
+{
     QStringList names;
     DIR *dir = ::opendir(folder.isEmpty() ? "." : QFile::encodeName(folder).constData());
     if (!dir)
         return names;
     while (const dirent *entry = ::readdir(dir)) {
         const QString name = QFile::decodeName(entry->d_name);
-        if (!wildcardMatches(wildcard, name))
+        if (std::none_of(wildcards.begin(), wildcards.end(),
+                         [&](const QString &wildcard) { return wildcardMatches(wildcard, name); }))
             continue;
         bool isFolder = entry->d_type == DT_DIR;
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {

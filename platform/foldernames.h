@@ -21,5 +21,7 @@ bool wildcardMatches(QStringView wildcard, QStringView name, Qt::CaseSensitivity
 // gives them: case ignored in the match and in the order, a link counted as
 // what it points at. Nothing when the folder cannot be read.
 QStringList filesMatching(const QString &folder, QStringView wildcard);
+// The same for several wildcards: each name once, whichever it matches.
+QStringList filesMatching(const QString &folder, const QStringList &wildcards);
 
 } // namespace lum::files

@@ -129,16 +129,17 @@ private slots:
     // exactly as QDir lists it: the same names in the same order.
     void folderListedAsQDirListsIt_data()
     {
-        QTest::addColumn<QString>("wildcard");
-        QTest::newRow("everything") << "*";
-        QTest::newRow("temporaries") << "kuldo.txt.lumaren-tmp-??????";
-        QTest::newRow("hidden marks") << ".lumaren-*";
-        QTest::newRow("suffix") << "*.txt";
-        QTest::newRow("nothing matches") << "nothing*";
+        QTest::addColumn<QStringList>("wildcards");
+        QTest::newRow("everything") << QStringList{"*"};
+        QTest::newRow("temporaries") << QStringList{"kuldo.txt.lumaren-tmp-??????"};
+        QTest::newRow("hidden marks") << QStringList{".lumaren-*"};
+        QTest::newRow("suffix") << QStringList{"*.txt"};
+        QTest::newRow("nothing matches") << QStringList{"nothing*"};
+        QTest::newRow("two wildcards, names matching both") << QStringList{"kuldo*", "*.txt"};
     }
     void folderListedAsQDirListsIt()
     {
-        QFETCH(QString, wildcard);
+        QFETCH(QStringList, wildcards);
         QTemporaryDir dir;
         const QString root = dir.path();
         const auto at = [&](const char *name) { return QDir(root).filePath(QString::fromUtf8(name)); };
@@ -153,9 +154,10 @@ private slots:
         QVERIFY(QFile::link(at("missing"), at(".lumaren-broken")));
         QCOMPARE(::mkfifo(QFile::encodeName(at("pipe.txt")).constData(), 0600), 0);
 
-        const QStringList expected =
-            QDir(root).entryList({wildcard}, QDir::Files | QDir::Hidden | QDir::System);
-        QCOMPARE(lum::files::filesMatching(root, wildcard), expected);
+        const QStringList expected = QDir(root).entryList(wildcards, QDir::Files | QDir::Hidden | QDir::System);
+        QCOMPARE(lum::files::filesMatching(root, wildcards), expected);
+        if (wildcards.size() == 1)
+            QCOMPARE(lum::files::filesMatching(root, QStringView(wildcards.first())), expected);
     }
 
     void missingFolderListsNothing()
