@@ -4,6 +4,10 @@
 
 #include <openssl/evp.h>
 
+#include <cerrno>
+#include <system_error>
+#include <thread>
+
 namespace lum::files {
 
 namespace {
@@ -79,6 +83,31 @@ std::optional<QByteArray> Sha256::ofFile(const QString &path)
     if (result.isEmpty())
         return std::nullopt;
     return result;
+}
+
+std::vector<Sha256::FileSum> Sha256::ofFiles(const QStringList &paths)
+{
+    std::vector<FileSum> sums(size_t(paths.size()));
+    const auto sum = [&](qsizetype i) {
+        errno = 0;
+        FileSum &into = sums[size_t(i)];
+        into.sum = ofFile(paths[i]);
+        if (!into.sum)
+            into.error = errno ? errno : EIO;
+    };
+    std::vector<std::thread> helpers;
+    for (qsizetype i = 1; i < paths.size(); ++i) {
+        try {
+            helpers.emplace_back(sum, i);
+        } catch (const std::system_error &) {
+            sum(i); // no thread to be had: on this one
+        }
+    }
+    if (!paths.isEmpty())
+        sum(0);
+    for (std::thread &helper : helpers)
+        helper.join();
+    return sums;
 }
 
 } // namespace lum::files

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -86,6 +87,30 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(!lum::files::Sha256::ofFile(dir.filePath(QStringLiteral("missing"))).has_value());
         QVERIFY(!lum::files::Sha256::ofFile(dir.path()).has_value()); // a folder
+    }
+
+    // Each file's sum in its place, as ofFile gives it, and why one could
+    // not be read.
+    void severalFilesSummedAtOnce()
+    {
+        QTemporaryDir dir;
+        const auto at = [&](const char *name) { return dir.filePath(QString::fromUtf8(name)); };
+        makeFile(at("empty"));
+        makeFile(at("abc"), "abc");
+        makeFile(at("large"), QByteArray(2'500'000, 'x'));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+        const QStringList paths{at("large"), at("missing"), at("abc"), at("empty"), at("folder"), at("abc")};
+
+        const std::vector<lum::files::Sha256::FileSum> sums = lum::files::Sha256::ofFiles(paths);
+        QCOMPARE(sums.size(), size_t(paths.size()));
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            const std::optional<QByteArray> alone = lum::files::Sha256::ofFile(paths[i]);
+            QCOMPARE(sums[size_t(i)].sum, alone);
+            QCOMPARE(sums[size_t(i)].error != 0, !alone.has_value());
+        }
+        QCOMPARE(sums[1].error, ENOENT);
+        QCOMPARE(sums[2].sum->toHex(), QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+        QVERIFY(lum::files::Sha256::ofFiles({}).empty());
     }
 
     void wildcards_data()
