@@ -89,7 +89,7 @@ if [ -n "$backup" ]; then
       env BACKUP_BENCH_ONLY=alone QT_QPA_PLATFORM=offscreen \
         taskset -c "$cpus" "$folder/bench/backup_reader_bench" "$backup" 1 >"$log" 2>&1 || true
       load=$(sed -n 's/.*load \([0-9.]*\).*/\1/p' "$log" | head -1)
-      ms=$(sed -n 's/^  nothing held: *\([0-9.]*\) ms.*/\1/p' "$log" | head -1)
+      ms=$(sed -n 's/^  nothing held: *\([0-9.]*\) .*/\1/p' "$log" | head -1)
       [ -n "$ms" ] && echo "report $backup backup nothing-held $label $ms 0 ${load:-0}" >>"$raw"
       echo "backup $backup round $((r + 1)) $label: ${ms:-no figure} ms, load ${load:-?}"
     done
