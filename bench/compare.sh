@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs report_bench (and the daily backup's backup_reader_bench) of several
-# builds in turn, one run of each report per start, the builds' order turned
+# builds in turn, one run of each report per start (--per-start), the builds' order turned
 # round at every round, so that a change of the machine's load falls on all of
 # them alike; then prints per report the median time of each build with its
 # least and most, the tool's median beside it, the ratio of the medians of
@@ -8,6 +8,9 @@
 #
 #     bench/compare.sh [options] label=build-folder ...
 #       --rounds N         starts of each build (default 7)
+#       --per-start N      runs of each report in one start (default 1: each
+#                          run the first of its program, as after a start;
+#                          more are the runs of one session)
 #       --sizes "N ..."    sheet counts of report_bench (default "300000 1000000")
 #       --media "M ..."    "folder" (an ordinary output folder) and/or "fat"
 #                          (a FUSE FAT medium); default "folder fat"
@@ -23,6 +26,7 @@
 set -euo pipefail
 
 rounds=7
+perStart=1
 sizes="300000 1000000"
 media="folder fat"
 backup=""
@@ -31,6 +35,7 @@ builds=()
 while [ $# -gt 0 ]; do
   case $1 in
   --rounds) rounds=$2; shift 2 ;;
+  --per-start) perStart=$2; shift 2 ;;
   --sizes) sizes=$2; shift 2 ;;
   --media) media=$2; shift 2 ;;
   --backup) backup=$2; shift 2 ;;
@@ -39,7 +44,7 @@ while [ $# -gt 0 ]; do
   *) echo "compare.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
-[ ${#builds[@]} -gt 0 ] || { sed -n 2,21p "$0" >&2; exit 2; }
+[ ${#builds[@]} -gt 0 ] || { sed -n 2,24p "$0" >&2; exit 2; }
 
 here=$(cd "$(dirname "$0")" && pwd)
 data=$(realpath -m "${REPORT_BENCH_DATA:-bench-data}")
@@ -64,7 +69,7 @@ if [ "$reports" = 1 ]; then
           folder=${build#*=}
           log=$out/report-$sheets-$medium-$label-$r.txt
           env REPORT_BENCH_DATA="$data" REPORT_BENCH_MEDIUM="$([ "$medium" = fat ] && echo fat || true)" \
-            taskset -c "$cpus" "$here/xrun.sh" "$folder/bench/report_bench" --runs 1 "$sheets" >"$log" 2>&1 || true
+            taskset -c "$cpus" "$here/xrun.sh" "$folder/bench/report_bench" --runs "$perStart" "$sheets" >"$log" 2>&1 || true
           # "  EU run 1: 371 ms, reference 266 ms; ..., load 1.02"
           sed -n 's/^  \([a-zA-Z-]*\) run [0-9]*: \([0-9]*\) ms, reference \([0-9]*\) ms;.*load \([0-9.]*\)$/\1 \2 \3 \4/p' "$log" |
             while read -r report ours tool load; do
