@@ -1,5 +1,7 @@
 #include "platform/replacefile.h"
 
+#include "platform/foldernames.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,8 +24,7 @@ void removeLeftovers(const QString &target)
     const QFileInfo info(target);
     const QString prefix = info.fileName() + QLatin1String(kTempInfix);
     const QDir folder = info.absoluteDir();
-    const QStringList names =
-        folder.entryList({prefix + QString(kRandomChars, u'?')}, QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList names = filesMatching(folder.path(), QString(prefix + QString(kRandomChars, u'?')));
     for (const QString &name : names)
         ::unlink(QFile::encodeName(folder.absoluteFilePath(name)).constData());
 }

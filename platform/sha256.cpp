@@ -4,11 +4,32 @@
 
 #include <openssl/evp.h>
 
+#include <cerrno>
+#include <system_error>
+#include <thread>
+
 namespace lum::files {
+
+namespace {
+
+// The digest's implementation, looked up among the providers once for the
+// program. Given EVP_sha256(), every set-up of a sum looks it up again, under
+// the library's locks, which costs more than summing a note of a few lines;
+// a run sums dozens of such files. Kept for the program's life.
+const EVP_MD *sha256Method()
+{
+    static const EVP_MD *const method = [] {
+        const EVP_MD *fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+        return fetched ? fetched : EVP_sha256();
+    }();
+    return method;
+}
+
+} // namespace
 
 Sha256::Sha256() : m_context(EVP_MD_CTX_new())
 {
-    if (m_context && EVP_DigestInit_ex(m_context, EVP_sha256(), nullptr) != 1) {
+    if (m_context && EVP_DigestInit_ex(m_context, sha256Method(), nullptr) != 1) {
         EVP_MD_CTX_free(m_context);
         m_context = nullptr;
     }
@@ -62,6 +83,31 @@ std::optional<QByteArray> Sha256::ofFile(const QString &path)
     if (result.isEmpty())
         return std::nullopt;
     return result;
+}
+
+std::vector<Sha256::FileSum> Sha256::ofFiles(const QStringList &paths)
+{
+    std::vector<FileSum> sums(size_t(paths.size()));
+    const auto sum = [&](qsizetype i) {
+        errno = 0;
+        FileSum &into = sums[size_t(i)];
+        into.sum = ofFile(paths[i]);
+        if (!into.sum)
+            into.error = errno ? errno : EIO;
+    };
+    std::vector<std::thread> helpers;
+    for (qsizetype i = 1; i < paths.size(); ++i) {
+        try {
+            helpers.emplace_back(sum, i);
+        } catch (const std::system_error &) {
+            sum(i); // no thread to be had: on this one
+        }
+    }
+    if (!paths.isEmpty())
+        sum(0);
+    for (std::thread &helper : helpers)
+        helper.join();
+    return sums;
 }
 
 } // namespace lum::files

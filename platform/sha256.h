@@ -3,8 +3,10 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+#include <vector>
 
 typedef struct evp_md_ctx_st EVP_MD_CTX;
 
@@ -29,6 +31,16 @@ public:
     static QByteArray hash(QByteArrayView bytes);
     // The sum of a file's bytes as read; nothing when it cannot be read.
     static std::optional<QByteArray> ofFile(const QString &path);
+    // The sums of several files, each read and summed on a thread of its own
+    // (the first on the caller's), as ofFile gives it, with the errno of a
+    // file that could not be read: a set's earlier files are often a report
+    // and its copy of tens of megabytes each, which one thread sums one after
+    // the other while the run waits.
+    struct FileSum {
+        std::optional<QByteArray> sum;
+        int error = 0;
+    };
+    static std::vector<FileSum> ofFiles(const QStringList &paths);
 
 private:
     EVP_MD_CTX *m_context;
