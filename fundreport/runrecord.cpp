@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "fundreport/fundfiles.h"
+#include "platform/foldernames.h"
 #include "platform/dialogs.h"
 #include "platform/process.h"
 #include "platform/replacefile.h"
@@ -234,7 +235,7 @@ bool removeTemporaries(const QString &path, const QList<QByteArray> &journals)
     static const QRegularExpression randomPart(QStringLiteral("^[A-Za-z0-9]{6}$"));
     const QString prefix = QFileInfo(files::temporaryPrefix(path)).fileName();
     for (const QString &name :
-         folder.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::System)) {
+         files::filesMatching(folder.path(), QString(prefix + QStringLiteral("??????")))) {
         if (!randomPart.match(name.mid(prefix.size())).hasMatch())
             continue;
         // A journal names a temporary file whole, or by its file's name and
@@ -408,8 +409,7 @@ QString marksFilter(RunKind kind)
 // aside, as a record still waiting when a run of its kind begins.
 void takeOverEarlierRecords(const QDir &work)
 {
-    for (const QString &name : work.entryList({QLatin1String(kEarlierRecordPrefix) + u'*'},
-                                              QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QString &name : files::filesMatching(work.path(), QString(QLatin1String(kEarlierRecordPrefix) + u'*'))) {
         const QString rest = name.mid(int(sizeof(kEarlierRecordPrefix)) - 1);
         for (const RunKind kind : kKinds) {
             const QString kindText = kindName(kind);
@@ -449,7 +449,7 @@ QStringList recordFilters(const QDir &work)
 void takeOverCopiedRecords(const QDir &work, const QList<QByteArray> &journals)
 {
     const QByteArray herePrefix = (work.absolutePath() + u'/').toUtf8().toPercentEncoding();
-    for (const QString &name : work.entryList(recordFilters(work), QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QString &name : files::filesMatching(work.path(), recordFilters(work))) {
         const QString path = work.filePath(name);
         const std::optional<Parsed> p = readRecord(path);
         if (!p)
@@ -490,7 +490,7 @@ QByteArrayList recordIds(const QDir &work)
     for (const RunKind kind : kKinds)
         names << recordName(kind) << asideFilter(kind) << marksFilter(kind);
     QByteArrayList ids;
-    for (const QString &name : work.entryList(names, QDir::Files | QDir::Hidden | QDir::System))
+    for (const QString &name : files::filesMatching(work.path(), names))
         if (const std::optional<Parsed> p = readRecord(work.filePath(name)); p && !p->id.isEmpty())
             ids << p->id;
     return ids;
@@ -506,7 +506,7 @@ void removeStrayMarks(const QString &folder, const QByteArray &owner, const QByt
                       const QList<QByteArray> &journals)
 {
     const QDir dir(folder);
-    for (const QString &name : dir.entryList(markFilters(), QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QString &name : files::filesMatching(dir.path(), markFilters())) {
         if (ids.contains(name.right(kIdChars).toLatin1()))
             continue;
         QFile mark(dir.filePath(name));
@@ -728,9 +728,8 @@ void cleanUpAfter(const QString &path, const QString &workingFolder, const QList
 // at the path they name, before a later run writes there.
 void cleanUpMovedMarks(const QString &folder, const QString &workingFolder)
 {
-    const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::System;
     QStringList marks;
-    for (const QString &name : QDir(folder).entryList(markFilters(), files))
+    for (const QString &name : files::filesMatching(folder, markFilters()))
         marks << name.right(kIdChars);
     if (marks.isEmpty())
         return;
@@ -740,7 +739,7 @@ void cleanUpMovedMarks(const QString &folder, const QString &workingFolder)
     for (const RunKind kind : kKinds)
         names << recordName(kind) << asideFilter(kind) << marksFilter(kind);
     const QList<QByteArray> journals = journalsLeft(work);
-    for (const QString &name : work.entryList(names, files)) {
+    for (const QString &name : files::filesMatching(work.path(), names)) {
         const QString path = work.filePath(name);
         const std::optional<Parsed> p = readRecord(path);
         if (!p || p->id.isEmpty() || !marks.contains(QLatin1String(p->id))
@@ -922,7 +921,6 @@ void removeKilledRunFiles(const QString &workingFolder, const files::Reachable &
     takeOverEarlierRecords(work);
     const QList<QByteArray> journals = journalsLeft(work);
     takeOverCopiedRecords(work, journals);
-    const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::System;
     // A record naming a folder that does not answer waits for it.
     const auto ready = [&](const QString &path) { return answers(path, reachable); };
     for (const RunKind kind : kKinds) {
@@ -932,13 +930,13 @@ void removeKilledRunFiles(const QString &workingFolder, const files::Reachable &
         if (const QString ended = record + QLatin1String(kEndedSuffix); QFileInfo::exists(ended) && ready(ended))
             removeEndedRecord(kind, ended, workingFolder, true);
         const QString temporaries = QFileInfo(files::temporaryPrefix(record)).fileName() + QStringLiteral("??????");
-        for (const QString &name : work.entryList({temporaries}, files))
+        for (const QString &name : files::filesMatching(work.path(), temporaries))
             if (ready(work.absoluteFilePath(name)))
                 removeEndedRecord(kind, work.absoluteFilePath(name), workingFolder, false);
-        for (const QString &name : work.entryList({asideFilter(kind)}, files))
+        for (const QString &name : files::filesMatching(work.path(), asideFilter(kind)))
             if (ready(work.absoluteFilePath(name)))
                 cleanUpAfter(work.absoluteFilePath(name), workingFolder, journals, true);
-        for (const QString &name : work.entryList({marksFilter(kind)}, files))
+        for (const QString &name : files::filesMatching(work.path(), marksFilter(kind)))
             if (ready(work.absoluteFilePath(name)))
                 removeWaitingMarks(work.absoluteFilePath(name), workingFolder, journals);
         if (QFileInfo::exists(record) && ready(record))
@@ -953,7 +951,7 @@ QStringList recordFolders(const QString &workingFolder)
     // The earlier release's records too, not taken over yet.
     const QStringList names = recordFilters(work) << QLatin1String(kEarlierRecordPrefix) + u'*';
     QStringList folders;
-    for (const QString &name : work.entryList(names, QDir::Files | QDir::Hidden | QDir::System))
+    for (const QString &name : files::filesMatching(work.path(), names))
         if (const std::optional<Parsed> p = readRecord(work.filePath(name)))
             for (const QString &file : p->files + p->archives) {
                 const QString folder = QFileInfo(file).absolutePath();

@@ -1,5 +1,6 @@
 #include "platform/replaceset.h"
 
+#include "platform/foldernames.h"
 #include "platform/sha256.h"
 
 #include <QDir>
@@ -597,10 +598,9 @@ QList<WaitingSet> settle(const QByteArray &journalPath, const QByteArray &journa
 // The journals of the folder, by name; those of the earlier name first.
 QStringList journalsIn(const QDir &folder)
 {
-    const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::System;
     QStringList names;
     for (const char *prefix : {kEarlierJournalPrefix, kJournalPrefix})
-        names += folder.entryList({QLatin1String(prefix) + QStringLiteral("??????")}, files, QDir::Name);
+        names += filesMatching(folder.path(), QString(QLatin1String(prefix) + QStringLiteral("??????")));
     return names;
 }
 
@@ -615,7 +615,7 @@ void removeNotesLeft(const QDir &folder, const QByteArray &at)
                                                   QRegularExpression::escape(QLatin1String(kTakenNote)),
                                                   QRegularExpression::escape(QLatin1String(kAgainNote))));
     bool removed = false;
-    for (const QString &name : folder.entryList({QStringLiteral(".lumaren-*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QString &name : filesMatching(folder.path(), u".lumaren-*")) {
         const QRegularExpressionMatch m = note.match(name);
         if (m.hasMatch() && !folder.exists(m.captured(1))) {
             ::unlink(inFolder(at, QFile::encodeName(name)).constData());
@@ -737,7 +737,7 @@ void removeMarkersLeft(const QByteArray &folder, const QByteArray &journalFolder
 {
     static const QRegularExpression marker(QStringLiteral("^(\\.lumaren-(?:set|journal)-[^/]{6})\\.([0-9a-f]{%1})$").arg(kIdChars));
     const QDir dir(QFile::decodeName(folder));
-    for (const QString &name : dir.entryList({QStringLiteral(".lumaren-*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QString &name : filesMatching(dir.path(), u".lumaren-*")) {
         const QRegularExpressionMatch m = marker.match(name);
         if (!m.hasMatch())
             continue;
@@ -887,16 +887,23 @@ ReplaceResult ReplacementSet::commit()
     // so what they hold is read only after it.
     if (const ReplaceResult taken = takeOver(journal, m_names, m_reachable); !taken.ok())
         return failAt(0, taken);
+    QStringList earlier;
+    std::vector<size_t> earlierOf;
     for (size_t i = 0; i < journal.files.size(); ++i) {
         Named &n = journal.files[i];
         struct stat st {};
         if (::lstat(n.target.constData(), &st) == 0) {
             n.hadEarlier = true;
             n.earlierSize = st.st_size;
-            n.earlierSum = sumOf(n.target);
-            if (n.earlierSum.isEmpty())
-                return failAt(i, {errno ? errno : EIO, Step::Open});
+            earlier << QFile::decodeName(n.target);
+            earlierOf.push_back(i);
         }
+    }
+    const std::vector<Sha256::FileSum> earlierSums = Sha256::ofFiles(earlier);
+    for (size_t k = 0; k < earlierOf.size(); ++k) {
+        if (!earlierSums[k].sum)
+            return failAt(earlierOf[k], {earlierSums[k].error, Step::Open});
+        journal.files[earlierOf[k]].earlierSum = *earlierSums[k].sum;
     }
     makeNames(journal);
     std::vector<struct stat> places(size_t(journal.folders.size()));
