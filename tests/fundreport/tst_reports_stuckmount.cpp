@@ -11,18 +11,22 @@
 #include "platform/fileerrors.h"
 #include "platform/maskededit.h"
 #include "platform/process.h"
+#include "print/document.h"
 #include "shell/childwindows.h"
 #include "shell/lumindul.h"
 #include "shell/openform.h"
 #include "shell/programvalues.h"
 #include "tests/support/eventbeat.h"
 #include "tests/support/peers.h"
+#include "tests/support/stopatopen.h"
 #include "tests/support/stuckmount.h"
+#include "tests/support/waitlimit.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -160,6 +164,48 @@ private slots:
         m_stuck->resume();
         QCOMPARE(folderFiles(out), QStringList());
         QVERIFY(!QFileInfo::exists(folder.file(QStringLiteral("LUM1201.INT"))));
+    }
+
+    // The EU report's output folder stops answering while the report and its
+    // copy are written as the records are made: the window goes on taking
+    // events, the run is told that the folder does not answer, and once it
+    // answers again neither folder holds anything of the run.
+    void euRunWhoseOutputFolderStopsAnsweringMidCopy()
+    {
+        PreparedFolders prepared;
+        lum::clock::FixedClock clock(QDateTime(QDate(2010, 2, 15), QTime(9, 0)));
+        CopiedFolder folder(prepared.goldenMonth());
+        // One EU sheet in the month.
+        lum::data::exec(lum::data::DbFile::Lumdata,
+                        QStringLiteral("UPDATE BETEG SET EU_LAP = '1' WHERE Azonosito = 'A010000001'"));
+        lum::data::exec(lum::data::DbFile::Lumdata,
+                        QStringLiteral("INSERT INTO EU_ADATL (EU_AZON, NYOMT_JELL, MUNK_AZON, ELLAT_AZON, BIZT_SZAM, "
+                                       "BIZT_ORSZ, NYOMT_TOL) VALUES ('A010000001', 'E112', '123456789', '17', "
+                                       "'AT123456', 'AT', '2010.01.01.')"));
+        const QString out = m_stuck->folder();
+        lum::ui::Script script;
+        levForm w;
+        openForJanuary(w, QStringLiteral("E"), out);
+        // A delivered report's cover note would be shown: counted instead.
+        int previewed = 0;
+        levForm::setPreview([&](lum::print::qcPrinter &) { ++previewed; });
+        const auto previewBack = qScopeGuard([] { levForm::setPreview({}); });
+        lum::test::StopAtOpen stopper(*m_stuck, out, QStringLiteral("LUM1201.INT.lumaren-tmp-"));
+        QVERIFY(stopper.ok());
+        lum::test::EventsWhileStopped events(stopper, *m_stuck);
+        w.Leval_Futtat();
+        events.stop();
+        QVERIFY(stopper.stopped());
+        QVERIFY2(events.tookEvents(), qPrintable(events.seen()));
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("Hiba történt az adatkiírás során!68\n")
+                                             + lum::err::kNoAnswerText});
+        QCOMPARE(previewed, 0);
+        QVERIFY(w.Command1->isEnabled());
+        m_stuck->resume();
+        QTRY_COMPARE_WITH_TIMEOUT(folderFiles(out), QStringList(), lum::test::kWaitLimitMs);
+        QVERIFY(!QFileInfo::exists(folder.file(QStringLiteral("LUM1201.INT"))));
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(folder.path()).entryList({QStringLiteral("*.lumaren-tmp-*")}, QDir::Files | QDir::Hidden),
+                                  QStringList(), lum::test::kWaitLimitMs);
     }
 
 private:
