@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 using namespace lum::fundreport;
 using namespace lum::test::reports;
@@ -100,44 +101,61 @@ private slots:
         QCOMPARE(picker->Dir1->path(), folder);
     }
 
-    // The output folder stops answering once the run's first progress shows:
-    // the window takes events, the run ends told before anything of it is
-    // written there, and no sheet is flagged.
+    // The output folder stops answering as the write test is made in it,
+    // once the run's first progress shows, or as the marker is made in it,
+    // the folder asked before each: the window takes events, the run ends
+    // told that the folder does not answer before anything more of it is
+    // written there, no sheet is flagged, and once the folder answers again
+    // it holds nothing but the empty files begun.
+    void regularRunWhoseOutputFolderStopsAnswering_data()
+    {
+        QTest::addColumn<QString>("opened"); // the file whose opening stops it; none: the first progress
+        QTest::addColumn<QString>("told"); // before the number and the cause
+        QTest::addColumn<QStringList>("left");
+        const QString notRun = QStringLiteral("Hiba történt! Leválogatás nem futtatható");
+        const QString notWritten = QStringLiteral("Hiba történt az adatkiírás során!");
+        QTest::newRow("the write test") << QStringLiteral("id.txt") << notRun << QStringList{QStringLiteral("id.txt")};
+        QTest::newRow("the first progress") << QString() << notWritten << QStringList{QStringLiteral("id.txt")};
+        QTest::newRow("the marker") << QStringLiteral("1201.id") << notWritten
+                                    << QStringList{QStringLiteral("1201.id"), QStringLiteral("id.txt")};
+    }
     void regularRunWhoseOutputFolderStopsAnswering()
     {
+        QFETCH(QString, opened);
+        QFETCH(QString, told);
+        QFETCH(QStringList, left);
         PreparedFolders prepared;
         lum::clock::FixedClock clock(QDateTime(QDate(2010, 2, 15), QTime(9, 0)));
         CopiedFolder folder(prepared.goldenMonth());
         lum::process::StarterOverride archiver(acceptedArchiver);
-        const auto flags = [] {
-            return lum::data::scalar(lum::data::DbFile::Lumdata,
-                                     QStringLiteral("SELECT group_concat(Floppy || '/' || Floppy2) FROM BETEG"))
-                .toString();
-        };
         const QString flagsBefore = flags();
         const QString out = m_stuck->folder();
         lum::ui::Script script;
         levForm w;
         openForJanuary(w, QStringLiteral("0"), out);
+        std::optional<lum::test::StopAtOpen> stopper;
         bool stopped = false;
-        connect(w.ProgressBar1, &QProgressBar::valueChanged, &w, [&] {
-            if (w.ProgressBar1->maximum() > 0 && !stopped)
-                stopped = m_stuck->stop();
-        });
-        lum::test::EventBeat beat;
+        if (!opened.isEmpty()) {
+            stopper.emplace(*m_stuck, out, opened);
+            QVERIFY(stopper->ok());
+        } else {
+            connect(w.ProgressBar1, &QProgressBar::valueChanged, &w, [&] {
+                if (w.ProgressBar1->maximum() > 0 && !stopped)
+                    stopped = m_stuck->stop();
+            });
+        }
+        lum::test::EventsWhileStopped events(
+            [&] { return (stopper ? stopper->stopped() : stopped) && m_stuck->stillStopped(); });
         w.Leval_Futtat();
-        beat.stop();
-        QVERIFY(stopped);
+        events.stop();
+        QVERIFY(stopper ? stopper->stopped() : stopped);
         QVERIFY(m_stuck->stillStopped());
-        QVERIFY2(beat.tookEvents(), qPrintable(beat.seen()));
-        QCOMPARE(script.texts(), QStringList{QStringLiteral("Hiba történt az adatkiírás során!68\n")
-                                             + lum::err::kNoAnswerText});
+        QVERIFY2(events.tookEvents(), qPrintable(events.seen()));
+        QCOMPARE(script.texts(), QStringList{told + QStringLiteral("68\n") + lum::err::kNoAnswerText});
         QCOMPARE(flags(), flagsBefore);
         QVERIFY(w.Command1->isEnabled()); // ready for another run
         m_stuck->resume();
-        QStringList left = folderFiles(out);
-        left.removeAll(QStringLiteral("id.txt")); // the write test's, made before the stop
-        QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
+        QTRY_COMPARE_WITH_TIMEOUT(folderFiles(out), left, lum::test::kWaitLimitMs);
         QVERIFY(!QFileInfo::exists(folder.file(QStringLiteral("lum1201.arj"))));
     }
 
@@ -209,6 +227,13 @@ private slots:
     }
 
 private:
+    // The report flags of every sheet.
+    static QString flags()
+    {
+        return lum::data::scalar(lum::data::DbFile::Lumdata,
+                                 QStringLiteral("SELECT group_concat(Floppy || '/' || Floppy2) FROM BETEG"))
+            .toString();
+    }
     // The window as the main window opens it in a mode, the output folder
     // chosen in the path picker, the period January 2010.
     static void openForJanuary(levForm &w, const QString &mode, const QString &outputFolder)

@@ -103,9 +103,14 @@ private:
 // folder did not answer, whatever it did before the stop.
 class EventsWhileStopped {
 public:
-    // A mount stopped by the window's thread.
-    explicit EventsWhileStopped(const StuckMount &mount) : EventsWhileStopped([&mount] { return mount.stillStopped(); })
+    // Counted while stopped() holds.
+    explicit EventsWhileStopped(const std::function<bool()> &stopped)
     {
+        QObject::connect(&m_timer, &QTimer::timeout, [stopped, this] {
+            if (stopped())
+                ++m_fired;
+        });
+        m_timer.start(15);
     }
     EventsWhileStopped(const StopAtOpen &stopper, const StuckMount &mount)
         : EventsWhileStopped([&stopper, &mount] { return stopper.stopped() && mount.stillStopped(); })
@@ -119,15 +124,6 @@ public:
     }
 
 private:
-    explicit EventsWhileStopped(const std::function<bool()> &stopped)
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [stopped, this] {
-            if (stopped())
-                ++m_fired;
-        });
-        m_timer.start(15);
-    }
-
     QTimer m_timer;
     int m_fired = 0;
 };
