@@ -20,6 +20,7 @@
 #include "shell/lookups.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -416,13 +417,6 @@ bool quickEuLine(char *to, QByteArrayView periodCode, const EuTexts &s)
     return quick;
 }
 
-// Whether the folders are one (the copy would be the file itself).
-bool sameFolder(const QString &a, const QString &b)
-{
-    const QString first = QFileInfo(a).canonicalFilePath();
-    return !first.isEmpty() && first == QFileInfo(b).canonicalFilePath();
-}
-
 // From this many sheets in the month its rows are read on a helper thread.
 constexpr qint64 kReadAheadFromSheets = 2000;
 
@@ -646,14 +640,20 @@ EuRunResult runEuReport(const QString &month, const std::optional<FixedFolder> &
         resolveOutputFolder(outputFolder ? std::optional<QString>(fixed.path) : std::nullopt);
     // The folders are compared, the record marks the output folder and the
     // copy is written there as the records are made: a folder that does not
-    // answer ends the run first.
-    if (folder)
-        if (const FileResult asked = folderAnswers(*folder); !asked.ok())
-            return failFile(RunEnd::NotRun, asked);
+    // answer ends the run first. Its links are resolved where it is asked,
+    // beside the window.
+    QString outputResolved;
+    if (folder) {
+        const mounts::Volume asked = mounts::askVolume(QDir(*folder).absolutePath());
+        if (!asked.answered)
+            return failFile(RunEnd::NotRun, folderNotAnswering());
+        outputResolved = asked.canonicalPath;
+    }
     // The copy in the output folder takes its name first (the likelier to
     // fail: a removable medium, a folder of another machine), then the
     // working folder's file; both or neither.
-    const bool copied = folder && !sameFolder(work, *folder);
+    const QString workResolved = QFileInfo(work).canonicalFilePath();
+    const bool copied = folder && (workResolved.isEmpty() || workResolved != outputResolved);
     // The record marks the output folder and the copy is written there from
     // the first record on: only where the window showed the folder.
     if (const FileResult there = copied ? outputFolderThere(fixed) : FileResult{}; !there.ok()) {
