@@ -3,24 +3,35 @@
 #include "data/database.h"
 #include "data/lookups.h"
 #include "platform/dialogs.h"
+#include "platform/folderwork.h"
 #include "platform/mounts.h"
 #include "platform/setupini.h"
 #include "sheet/lumad.h"
 #include "sheet/lumad_links.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlQuery>
+#include <QUrl>
+
+#include <atomic>
+#include <memory>
 
 namespace lum::exchange {
 namespace {
 
-const QString kConnection = QStringLiteral("lum:akvo-exchange");
+// The connections of the operations: one for each, made, used and closed on
+// its helper thread.
+QString nextConnectionName()
+{
+    static std::atomic<int> next{0};
+    return QStringLiteral("lum:akvo-exchange-%1").arg(next.fetch_add(1));
+}
 
 // The database file could not be opened as the practice system's database
 // (missing, unreadable, or not a database at all).
 struct NoAkvoFile {};
-// The folder of the file did not answer in time.
-struct NoAnswer {};
 // Anything else that ends an operation.
 struct AkvoFailure {};
 
@@ -40,43 +51,51 @@ AkvoLogin akvoLogin()
 }
 
 // One connection to AKVO.mdb, opened for one operation (or one patient of the
-// bulk transfer) and closed when it ends.
+// bulk transfer) and closed when it ends. It lives on the operation's helper
+// thread (besideTheWindow) and touches none of the program's own
+// connections: a plain connection of its own, which waits for another
+// workstation's lock up to the program's usual time.
 class AkvoDatabase {
 public:
-    AkvoDatabase(const QString &folder, const AkvoLogin &login)
+    AkvoDatabase(const QString &folder, const AkvoLogin &login) : m_name(nextConnectionName())
     {
         if (folder.trimmed().isEmpty())
             throw NoAkvoFile{};
-        const QDir dir(folder.trimmed());
-        // AKVO.mdb lies on the practice system's share as often as not. Its
-        // folder is asked on a helper thread first, the window's events
-        // running meanwhile: a share whose server went away is told within
-        // the limit instead of holding the window (or the sheet's save) in
-        // the kernel for as long as it does not answer.
-        if (!mounts::askVolume(dir.absolutePath()).answered)
-            throw NoAnswer{};
-        const QString path = dir.absoluteFilePath(QStringLiteral("AKVO.mdb"));
-        try {
-            m_db = data::openPath(path, kConnection);
-            // A file that is there but holds no database (an Access file, for
-            // one) opens; its first read fails.
-            QSqlQuery probe(m_db);
-            if (!probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")))
-                throw NoAkvoFile{};
-        } catch (const data::DbError &) {
+        const QString path = QDir(folder.trimmed()).absoluteFilePath(QStringLiteral("AKVO.mdb"));
+        if (!QFileInfo::exists(path))
+            throw NoAkvoFile{};
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        // mode=rw: never create a file that is not there.
+        m_db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(data::kBusyTimeoutMs));
+        // A file that is there but holds no database (an Access file, for
+        // one) opens; its first read fails.
+        if (!m_db.open() || !QSqlQuery(m_db).exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
             close();
             throw NoAkvoFile{};
-        } catch (const NoAkvoFile &) {
-            close();
-            throw;
         }
+        // The practice system's text columns sort and compare as the
+        // program's own.
+        data::registerCollation(m_db);
         Q_UNUSED(login);
     }
     ~AkvoDatabase() { close(); }
     AkvoDatabase(const AkvoDatabase &) = delete;
     AkvoDatabase &operator=(const AkvoDatabase &) = delete;
 
-    QSqlDatabase connection() const { return m_db; }
+    // A statement with its values, run; a failure ends the operation.
+    QSqlQuery run(const QString &sql, const QVariantList &values = {})
+    {
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            throw AkvoFailure{};
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            throw AkvoFailure{};
+        return q;
+    }
 
     // The provider of a sheet: by the doctor code when it is not blank, by the
     // unit code otherwise; a doctor code without a provider is not tried again
@@ -84,11 +103,10 @@ public:
     std::optional<qint64> providerOf(const QString &doctorCode, const QString &unitCode)
     {
         const bool byDoctor = !doctorCode.trimmed().isEmpty();
-        QSqlQuery q = data::exec(
-            m_db,
-            byDoctor ? QStringLiteral(R"(SELECT "ID" FROM "SZOLGALTATO" WHERE "ORVOSKOD" = ? ORDER BY rowid LIMIT 1)")
-                     : QStringLiteral(R"(SELECT "ID" FROM "SZOLGALTATO" WHERE "ANTSZKOD" = ? ORDER BY rowid LIMIT 1)"),
-            {byDoctor ? doctorCode : unitCode});
+        QSqlQuery q =
+            run(byDoctor ? QStringLiteral(R"(SELECT "ID" FROM "SZOLGALTATO" WHERE "ORVOSKOD" = ? ORDER BY rowid LIMIT 1)")
+                         : QStringLiteral(R"(SELECT "ID" FROM "SZOLGALTATO" WHERE "ANTSZKOD" = ? ORDER BY rowid LIMIT 1)"),
+                {byDoctor ? doctorCode : unitCode});
         if (!q.next())
             return std::nullopt;
         return q.value(0).toLongLong();
@@ -98,54 +116,59 @@ public:
     // presence, the next card number and the new row are one locked write, so
     // that two workstations adding at the same moment never issue one card
     // number twice: the second waits for the first (up to the connection's
-    // busy timeout) and then reads its row. True when a row was added.
-    bool addPerson(const AkvoPerson &person, qint64 provider)
+    // busy timeout) and then reads its row. True when a row was added. A
+    // window that stopped waiting for the folder meanwhile (gaveUp) has told
+    // the user that nothing was passed: the row is then taken back.
+    bool addPerson(const AkvoPerson &person, qint64 provider, const std::atomic<bool> &gaveUp)
     {
         // The write lock from the beginning (BEGIN IMMEDIATE), before the first read.
-        data::Transaction tx(m_db);
+        run(QStringLiteral("BEGIN IMMEDIATE"));
+        auto rollback = qScopeGuard([this] { QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK")); });
         // The person of the identifier, whatever its type, by the rule of
         // every patient look-up; an empty one would make every patient
         // without an identifier count as the first such one.
         const QString taj = person.taj.toString();
         if (lookup::namesPatient(taj)
-            && data::exec(m_db,
-                          QStringLiteral(R"(SELECT 1 FROM "SZEMELY" WHERE "TAJ" = ? AND "IDSZOLGALTATO" = ? LIMIT 1)"),
-                          {taj, provider})
+            && run(QStringLiteral(R"(SELECT 1 FROM "SZEMELY" WHERE "TAJ" = ? AND "IDSZOLGALTATO" = ? LIMIT 1)"),
+                   {taj, provider})
                    .next())
             return false;
         QVariant citizenship = kAkvoDefaultCitizenship;
         {
-            QSqlQuery q = data::exec(
-                m_db, QStringLiteral(R"(SELECT "ID" FROM "ALLAMPOLGARSAG" WHERE "KOD" = ? ORDER BY rowid LIMIT 1)"),
-                {person.allampolg});
+            QSqlQuery q = run(QStringLiteral(R"(SELECT "ID" FROM "ALLAMPOLGARSAG" WHERE "KOD" = ? ORDER BY rowid LIMIT 1)"),
+                              {person.allampolg});
             if (q.next())
                 citizenship = q.value(0);
         }
         qint64 card = 1;
         {
-            QSqlQuery q =
-                data::exec(m_db, QStringLiteral(R"(SELECT MAX("KARTONSZAM") FROM "SZEMELY" WHERE "IDSZOLGALTATO" = ?)"),
-                           {provider});
+            QSqlQuery q = run(QStringLiteral(R"(SELECT MAX("KARTONSZAM") FROM "SZEMELY" WHERE "IDSZOLGALTATO" = ?)"),
+                              {provider});
             if (q.next() && !q.value(0).isNull())
                 card = q.value(0).toLongLong() + 1;
         }
-        data::exec(m_db,
-                   QStringLiteral(R"(INSERT INTO "SZEMELY" ("TAJTIP", "TAJ", "NEV", "IDALLPOLG", "ANYJANEVE", "SZULIDO",
+        run(QStringLiteral(R"(INSERT INTO "SZEMELY" ("TAJTIP", "TAJ", "NEV", "IDALLPOLG", "ANYJANEVE", "SZULIDO",
                        "LHIRSZ", "LHVAROS", "LHCIM", "KOZGYOGY", "TOROLVE", "IDSZOLGALTATO", "KARTONSZAM")
                        VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?))"),
-                   {person.tajTip, person.taj, person.nev, citizenship, person.anyjaNeve, person.szulIdo, person.lhIrsz,
-                    person.lhVaros, person.lhCim, person.kozGyogy, provider, card});
-        tx.commit();
+            {person.tajTip, person.taj, person.nev, citizenship, person.anyjaNeve, person.szulIdo, person.lhIrsz,
+             person.lhVaros, person.lhCim, person.kozGyogy, provider, card});
+        if (gaveUp)
+            throw AkvoFailure{};
+        run(QStringLiteral("COMMIT"));
+        rollback.dismiss();
         return true;
     }
 
 private:
     void close()
     {
+        if (m_db.isOpen())
+            m_db.close();
         m_db = QSqlDatabase();
-        data::closePath(kConnection);
+        QSqlDatabase::removeDatabase(m_name);
     }
 
+    QString m_name;
     QSqlDatabase m_db;
 };
 
@@ -157,17 +180,34 @@ Outcome guarded(const std::function<Outcome()> &operation)
     try {
         return operation();
     } catch (const NoAkvoFile &) {
-        data::closePath(kConnection);
         return Outcome::fail(kAkvoNoFile, ui::Critical);
-    } catch (const NoAnswer &) {
-        data::closePath(kConnection);
-        return Outcome::fail(kAkvoNoAnswer, ui::Critical);
     } catch (const AkvoFailure &) {
     } catch (const data::DbError &) {
     } catch (const std::exception &) {
     }
-    data::closePath(kConnection);
     return Outcome::fail(kAkvoUnknown, ui::Exclamation);
+}
+
+// An operation on AKVO.mdb, beside the window: AKVO.mdb lies on the practice
+// system's share as often as not, and a share whose server went away holds
+// whoever asks it in the kernel for as long as it does not answer. The folder
+// is asked first (within the limit), then the operation runs on a helper
+// thread while the window's events run, the folder asked again while it
+// lasts: a folder that does not answer, before or during it, is told within
+// the limit, the window (or the sheet's save) going on. The operation must
+// own everything it uses; what it passed before stays.
+Outcome besideTheWindow(const QString &folder, std::function<Outcome(const std::atomic<bool> &gaveUp)> operation)
+{
+    const QString asked = QDir(folder.trimmed()).absolutePath();
+    const Outcome noAnswer = Outcome::fail(kAkvoNoAnswer, ui::Critical);
+    if (!folder.trimmed().isEmpty() && !mounts::askVolume(asked).answered)
+        return noAnswer;
+    auto outcome = std::make_shared<Outcome>();
+    const auto end = mounts::runWhileAnswering(
+        asked, [outcome, operation = std::move(operation)](const std::atomic<bool> &gaveUp) {
+            *outcome = guarded([&] { return operation(gaveUp); });
+        });
+    return end == mounts::FolderWork::End::NoAnswer ? noAnswer : *outcome;
 }
 
 // A field of the entry window as the practice system gets it: always text,
@@ -212,12 +252,13 @@ Outcome akvoSyncSheet(int szinkBe, const QString &folder, const QString &taj, co
     const AkvoPerson person = akvoPersonOfSheet(taj, rec);
     if (szinkBe <= 0)
         return {};
-    return guarded([&]() -> Outcome {
-        AkvoDatabase akvo(folder, akvoLogin());
-        const std::optional<qint64> provider = akvo.providerOf(rec.Text13, rec.Text11);
+    return besideTheWindow(folder, [folder, person, login = akvoLogin(), doctor = rec.Text13,
+                                    unit = rec.Text11](const std::atomic<bool> &gaveUp) -> Outcome {
+        AkvoDatabase akvo(folder, login);
+        const std::optional<qint64> provider = akvo.providerOf(doctor, unit);
         if (!provider)
             return Outcome::fail(kAkvoNoProvider, ui::Critical);
-        akvo.addPerson(person, *provider);
+        akvo.addPerson(person, *provider, gaveUp);
         return {};
     });
 }
@@ -229,21 +270,19 @@ void Akvo_szink(const QString &taj, const sheet::SheetRecord &rec)
 
 Outcome akvoProviders(const QString &folder, QList<refdata::AkvoProvider> *providers)
 {
-    return guarded([&]() -> Outcome {
-        QList<refdata::AkvoProvider> list;
-        {
-            AkvoDatabase akvo(folder, akvoLogin());
-            QSqlQuery q = data::exec(
-                akvo.connection(),
-                QStringLiteral(R"(SELECT "ID", "NEV", "ORVOSKOD", "ANTSZKOD" FROM "SZOLGALTATO" ORDER BY rowid)"));
-            while (q.next())
-                list.append({q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString() + QLatin1Char(' ')
-                                 + q.value(3).toString(),
-                             q.value(0).toLongLong()});
-        }
-        *providers = list;
-        return {};
+    auto list = std::make_shared<QList<refdata::AkvoProvider>>();
+    const Outcome read = besideTheWindow(folder, [folder, list, login = akvoLogin()](const std::atomic<bool> &) {
+        AkvoDatabase akvo(folder, login);
+        QSqlQuery q = akvo.run(QStringLiteral(R"(SELECT "ID", "NEV", "ORVOSKOD", "ANTSZKOD" FROM "SZOLGALTATO" ORDER BY rowid)"));
+        while (q.next())
+            list->append({q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString() + QLatin1Char(' ')
+                              + q.value(3).toString(),
+                          q.value(0).toLongLong()});
+        return Outcome{};
     });
+    if (read.ok())
+        *providers = *list;
+    return read;
 }
 
 Outcome akvoTransfer(bool syncOn, const QString &folder, std::optional<qint64> provider,
@@ -282,12 +321,16 @@ Outcome akvoTransfer(bool syncOn, const QString &folder, std::optional<qint64> p
             progress(done, total);
         const AkvoLogin login = akvoLogin();
         for (const AkvoPerson &person : patients) {
-            {
-                AkvoDatabase akvo(folder, login);
-                if (!provider)
-                    throw AkvoFailure{};
-                akvo.addPerson(person, *provider);
-            }
+            const Outcome passed =
+                besideTheWindow(folder, [folder, login, person, provider](const std::atomic<bool> &gaveUp) {
+                    AkvoDatabase akvo(folder, login);
+                    if (!provider)
+                        throw AkvoFailure{};
+                    akvo.addPerson(person, *provider, gaveUp);
+                    return Outcome{};
+                });
+            if (!passed.ok())
+                return passed;
             ++done;
             if (progress)
                 progress(done, total); // the window lets the event loop run here

@@ -11,7 +11,7 @@
 #include "platform/datetext.h"
 #include "platform/dialogs.h"
 #include "platform/fileerrors.h"
-#include "platform/process.h"
+#include "platform/folderwork.h"
 #include "platform/replacefile.h"
 #include "platform/replaceset.h"
 #include "print/document.h"
@@ -20,6 +20,7 @@
 #include "shell/lookups.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +31,7 @@
 #include <array>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 using lum::data::DbFile;
@@ -41,6 +43,120 @@ QString textOf(const QVariant &v)
 {
     return v.isNull() ? QString() : v.toString();
 }
+
+// The report file and its copy in the output folder, written as the records
+// come and given their names together, all on a helper thread
+// (mounts::FolderWork): an output folder that stops answering meanwhile holds
+// that thread, never the window, and the run is told once the folder does not
+// answer when asked. The set and its files live and go on that thread; what
+// is handed to it waits there, and once more than kBacklog waits the run
+// waits for it (its events running), which also tells early a folder that
+// does not answer. Given up, nothing more is written, and the set, never
+// committed, removes its temporary files once the folder answers again.
+class StreamedFiles {
+public:
+    // copyPath empty: the output folder is the working folder.
+    StreamedFiles(const QString &copyPath, const QString &path, const QString &folder) : m_folder(folder)
+    {
+        auto holder = std::make_shared<Holder>();
+        m_holder = holder;
+        m_work.keep(holder);
+        m_work.post([holder, copyPath, path](const std::atomic<bool> &) {
+            holder->files = std::make_unique<Files>();
+            Files &f = *holder->files;
+            f.copy = copyPath.isEmpty() ? nullptr : &f.set.add(copyPath);
+            f.file = &f.set.add(path);
+            if (f.copy)
+                f.copy->sumLike(*f.file); // the same bytes, summed once
+        });
+    }
+    // Waits for the files to go (the temporary files of a set not committed).
+    ~StreamedFiles()
+    {
+        if (m_stuck)
+            return;
+        m_work.post([holder = m_holder.lock()](const std::atomic<bool> &) {
+            if (holder)
+                holder->files.reset();
+        });
+        waitForWork();
+    }
+    StreamedFiles(const StreamedFiles &) = delete;
+    StreamedFiles &operator=(const StreamedFiles &) = delete;
+
+    void write(QByteArrayView part)
+    {
+        if (m_stuck || part.isEmpty())
+            return;
+        m_backlog += part.size();
+        m_work.post([holder = m_holder.lock(), bytes = QByteArray(part.data(), part.size())](const std::atomic<bool> &) {
+            if (!holder->files)
+                return;
+            Files &f = *holder->files;
+            f.file->write(bytes.constData(), bytes.size());
+            if (f.copy)
+                f.copy->write(bytes.constData(), bytes.size());
+        });
+        if (m_backlog > kBacklog)
+            waitForWork();
+    }
+    // Gives both files their names, or neither.
+    FileResult commit(qsizetype size)
+    {
+        if (m_stuck)
+            return folderNotAnswering();
+        // Not made: the files are written again whole, which names the fault.
+        auto end = std::make_shared<std::pair<FileResult, QStringList>>(FileResult{lum::err::PathFileAccess, 0},
+                                                                        QStringList());
+        m_work.post([holder = m_holder.lock(), end, size](const std::atomic<bool> &) {
+            if (!holder->files)
+                return;
+            files::ReplacementSet &set = holder->files->set;
+            end->first = fileResult(set.commit(), set.failedPath(), size);
+            end->second = set.keptPaths();
+        });
+        waitForWork();
+        if (m_stuck)
+            return folderNotAnswering();
+        m_keptPaths = end->second;
+        return end->first;
+    }
+    // Whether the output folder did not answer while the files were written.
+    bool notAnswering() const { return m_stuck; }
+    QStringList keptPaths() const { return m_keptPaths; }
+
+private:
+    static constexpr qsizetype kBacklog = 8 << 20;
+    struct Files {
+        // The run settled the killed runs as it began.
+        files::ReplacementSet set = reportFileSet(files::SettleFirst::No);
+        files::Replacement *copy = nullptr;
+        files::Replacement *file = nullptr;
+    };
+    struct Holder {
+        std::unique_ptr<Files> files;
+    };
+
+    void waitForWork()
+    {
+        m_backlog = 0;
+        try {
+            if (m_work.wait(m_folder) == mounts::FolderWork::End::NoAnswer)
+                m_stuck = true;
+        } catch (...) {
+            // A step that could not run (no memory left): its later steps
+            // are dropped, the commit is not made.
+        }
+    }
+
+    QString m_folder;
+    mounts::FolderWork m_work;
+    // The thread's own: the window's thread never lets go of the last hold.
+    std::weak_ptr<Holder> m_holder;
+    qsizetype m_backlog = 0;
+    bool m_stuck = false;
+    QStringList m_keptPaths;
+};
 
 // A record's UTF-8 line, written into a buffer kept from one record to the
 // next: no text is made or grown per field.
@@ -302,13 +418,6 @@ bool quickEuLine(char *to, QByteArrayView periodCode, const EuTexts &s)
     return quick;
 }
 
-// Whether the folders are one (the copy would be the file itself).
-bool sameFolder(const QString &a, const QString &b)
-{
-    const QString first = QFileInfo(a).canonicalFilePath();
-    return !first.isEmpty() && first == QFileInfo(b).canonicalFilePath();
-}
-
 // From this many sheets in the month its rows are read on a helper thread.
 constexpr qint64 kReadAheadFromSheets = 2000;
 
@@ -532,14 +641,20 @@ EuRunResult runEuReport(const QString &month, const std::optional<FixedFolder> &
         resolveOutputFolder(outputFolder ? std::optional<QString>(fixed.path) : std::nullopt);
     // The folders are compared, the record marks the output folder and the
     // copy is written there as the records are made: a folder that does not
-    // answer ends the run first.
-    if (folder)
-        if (const FileResult asked = folderAnswers(*folder); !asked.ok())
-            return failFile(RunEnd::NotRun, asked);
+    // answer ends the run first. Its links are resolved where it is asked,
+    // beside the window.
+    QString outputResolved;
+    if (folder) {
+        const mounts::Volume asked = mounts::askVolume(QDir(*folder).absolutePath());
+        if (!asked.answered)
+            return failFile(RunEnd::NotRun, folderNotAnswering());
+        outputResolved = asked.canonicalPath;
+    }
     // The copy in the output folder takes its name first (the likelier to
     // fail: a removable medium, a folder of another machine), then the
     // working folder's file; both or neither.
-    const bool copied = folder && !sameFolder(work, *folder);
+    const QString workResolved = QFileInfo(work).canonicalFilePath();
+    const bool copied = folder && (workResolved.isEmpty() || workResolved != outputResolved);
     // The record marks the output folder and the copy is written there from
     // the first record on: only where the window showed the folder.
     if (const FileResult there = copied ? outputFolderThere(fixed) : FileResult{}; !there.ok()) {
@@ -550,16 +665,8 @@ EuRunResult runEuReport(const QString &month, const std::optional<FixedFolder> &
     }
     // The files the run writes, for the next start should it be killed.
     const RunRecord record(RunKind::Eu, copied ? QStringList{inFolder(*folder, name), path} : QStringList{path});
-    files::ReplacementSet streamed = reportFileSet(files::SettleFirst::No);
-    files::Replacement *copy = copied ? &streamed.add(inFolder(*folder, name)) : nullptr;
-    files::Replacement &file = streamed.add(path);
-    if (copy)
-        copy->sumLike(file); // the same bytes, summed once
-    const FileMade made = [&](QByteArrayView part) {
-        file.write(part.data(), part.size());
-        if (copy)
-            copy->write(part.data(), part.size());
-    };
+    StreamedFiles streamed(copied ? inFolder(*folder, name) : QString(), path, copied ? *folder : work);
+    const FileMade made = [&](QByteArrayView part) { streamed.write(part); };
 
     try {
         storeUnitCounts({});
@@ -597,18 +704,24 @@ EuRunResult runEuReport(const QString &month, const std::optional<FixedFolder> &
     const QString delivered = inFolder(*folder, name);
     // The copy was written as the records came: the names only while the
     // medium is still there.
-    const auto stillThere = [&] { return copied ? outputFolderThere(fixed) : FileResult{}; };
+    const auto stillThere = [copied, fixed] { return copied ? outputFolderThere(fixed) : FileResult{}; };
     FileResult done = stillThere();
     if (done.ok())
-        lum::process::runBeside([&] { done = fileResult(streamed.commit(), streamed.failedPath(), bytes.size()); });
+        done = streamed.commit(bytes.size());
+    // A folder that stopped answering is not written again: told at once.
+    if (streamed.notAnswering())
+        return failFile(RunEnd::Failed, folderNotAnswering());
     if (!done.ok() && !isMediumGone(stillThere())) {
         const QStringList keptAt = streamed.keptPaths();
         done = withRetry([&]() -> FileResult {
-            files::ReplacementSet whole = reportFileSet();
-            NamedBytes files{{path, bytes}};
-            if (copied)
-                files.prepend({delivered, bytes});
-            return replaceTogether(whole, files, stillThere);
+            return besideInFolder(copied ? *folder : work, [=](const std::atomic<bool> &gaveUp) {
+                files::ReplacementSet whole = reportFileSet();
+                NamedBytes files{{path, bytes}};
+                if (copied)
+                    files.prepend({delivered, bytes});
+                return replaceTogether(whole, files,
+                                       [&] { return gaveUp ? folderNotAnswering() : stillThere(); });
+            });
         });
         if (done.keptAt.isEmpty())
             done.keptAt = keptAt;

@@ -1,10 +1,13 @@
 #include "fundreport/outputfolder.h"
 
 #include "platform/fileerrors.h"
+#include "platform/folderwork.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
+#include <memory>
 
 namespace lum::fundreport {
 
@@ -43,12 +46,32 @@ FileResult intoOutputFolder(const FixedFolder &folder, const std::function<FileR
 
 FileResult createEmptyFileIn(const FixedFolder &folder, const QString &path)
 {
-    const FileResult made = intoOutputFolder(folder, [&] { return withRetry([&] { return createEmptyFile(path); }); });
+    // Made on a helper thread: a folder that stops answering meanwhile is
+    // told, never waited for.
+    const FileResult made = intoOutputFolder(folder, [&] {
+        return withRetry([&] {
+            return besideInFolder(folder.path.isEmpty() ? QFileInfo(path).absolutePath() : folder.path,
+                                  [path](const std::atomic<bool> &) { return createEmptyFile(path); });
+        });
+    });
     if (made.ok() && !outputFolderThere(folder).ok()) {
         QFile::remove(path);
         return mediumGone();
     }
     return made;
+}
+
+FileResult folderNotAnswering()
+{
+    return {lum::err::DeviceUnavailable, ETIMEDOUT};
+}
+
+FileResult besideInFolder(const QString &folder, std::function<FileResult(const std::atomic<bool> &gaveUp)> step)
+{
+    auto result = std::make_shared<FileResult>();
+    const auto end = lum::mounts::runWhileAnswering(
+        folder, [result, step = std::move(step)](const std::atomic<bool> &gaveUp) { *result = step(gaveUp); });
+    return end == lum::mounts::FolderWork::End::NoAnswer ? folderNotAnswering() : *result;
 }
 
 } // namespace lum::fundreport

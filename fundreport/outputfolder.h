@@ -3,6 +3,7 @@
 #include "fundreport/fundfiles.h"
 #include "platform/mounts.h"
 
+#include <atomic>
 #include <functional>
 
 // The output folder of a report run as its window fixed it (the medium
@@ -31,5 +32,16 @@ FileResult intoOutputFolder(const FixedFolder &folder, const std::function<FileR
 // out meanwhile may have let it be made under the empty mount folder, where
 // it is removed again.
 FileResult createEmptyFileIn(const FixedFolder &folder, const QString &path);
+
+// What a step is told when its folder did not answer when asked
+// (folderAnswers' failure: 68 with ETIMEDOUT, err::kNoAnswerText).
+FileResult folderNotAnswering();
+// A step in a folder outside the working folder (the output folder), run
+// beside the window on a helper thread (mounts::FolderWork): a folder that
+// stops answering while it runs ends the wait, told as folderNotAnswering(),
+// and the step is left to end on its own once the folder answers again. It
+// gets whether the wait was given up, so that it gives no file its name
+// after that; it must own whatever it uses.
+FileResult besideInFolder(const QString &folder, std::function<FileResult(const std::atomic<bool> &gaveUp)> step);
 
 } // namespace lum::fundreport

@@ -414,18 +414,32 @@ RunResult runReport(const RunInput &input, const lum::mounts::FixedFolder &outpu
     // The copies take their names together, as the files did: a delivery
     // that fails leaves the earlier report's files in the output folder, and
     // tells each of them as not copied.
-    const QString outFolder = QFileInfo(out).canonicalFilePath();
-    if (outFolder.isEmpty() || outFolder != QFileInfo(work).canonicalFilePath()) {
-        const QStringList names{result.reportFile, kBegunList, kClosedList};
+    // The output folder is asked beside the window, its links resolved
+    // there: a share that stopped answering is told, never waited for.
+    const lum::mounts::Volume outVolume = lum::mounts::askVolume(out);
+    const QStringList names{result.reportFile, kBegunList, kClosedList};
+    if (!outVolume.answered) {
+        for (const QString &name : names)
+            failed(name, lum::fundreport::folderNotAnswering());
+    } else if (outVolume.canonicalPath.isEmpty() || outVolume.canonicalPath != QFileInfo(work).canonicalFilePath()) {
         lum::fundreport::NamedBytes copies;
         for (const QString &name : names)
             for (const auto &[made, bytes] : files)
                 if (made == name)
                     copies.append({inFolder(out, name), bytes});
-        lum::files::ReplacementSet set = lum::fundreport::reportFileSet(lum::files::SettleFirst::No);
+        // Written and given their names on a helper thread: a folder that
+        // stops answering meanwhile is told, and the copies left then take
+        // no name once it answers again (their temporary files go).
         const lum::fundreport::FileResult copied = lum::fundreport::intoOutputFolder(outputFolder, [&] {
-            return lum::fundreport::replaceTogether(set, copies,
-                                                    [&] { return lum::fundreport::outputFolderThere(outputFolder); });
+            return lum::fundreport::besideInFolder(
+                out, [copies, outputFolder](const std::atomic<bool> &gaveUp) {
+                    lum::files::ReplacementSet set =
+                        lum::fundreport::reportFileSet(lum::files::SettleFirst::No);
+                    return lum::fundreport::replaceTogether(set, copies, [&] {
+                        return gaveUp ? lum::fundreport::folderNotAnswering()
+                                      : lum::fundreport::outputFolderThere(outputFolder);
+                    });
+                });
         });
         if (!copied.ok())
             for (const QString &name : names)

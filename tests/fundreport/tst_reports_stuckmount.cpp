@@ -12,6 +12,7 @@
 #include "platform/maskededit.h"
 #include "platform/mounts.h"
 #include "platform/process.h"
+#include "print/document.h"
 #include "shell/childwindows.h"
 #include "shell/lumindul.h"
 #include "shell/nemform.h"
@@ -19,6 +20,7 @@
 #include "shell/programvalues.h"
 #include "tests/support/eventbeat.h"
 #include "tests/support/peers.h"
+#include "tests/support/stopatopen.h"
 #include "tests/support/stuckmount.h"
 #include "tests/support/waitlimit.h"
 
@@ -26,9 +28,11 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 using namespace lum::fundreport;
 using namespace lum::test::reports;
@@ -99,41 +103,61 @@ private slots:
         QCOMPARE(picker->Dir1->path(), folder);
     }
 
-    // The output folder stops answering once the run's first progress shows:
-    // the window takes events, the run ends told before anything of it is
-    // written there, and no sheet is flagged.
+    // The output folder stops answering as the write test is made in it,
+    // once the run's first progress shows, or as the marker is made in it,
+    // the folder asked before each: the window takes events, the run ends
+    // told that the folder does not answer before anything more of it is
+    // written there, no sheet is flagged, and once the folder answers again
+    // it holds nothing but the empty files begun.
+    void regularRunWhoseOutputFolderStopsAnswering_data()
+    {
+        QTest::addColumn<QString>("opened"); // the file whose opening stops it; none: the first progress
+        QTest::addColumn<QString>("told"); // before the number and the cause
+        QTest::addColumn<QStringList>("left");
+        const QString notRun = QStringLiteral("Hiba történt! Leválogatás nem futtatható");
+        const QString notWritten = QStringLiteral("Hiba történt az adatkiírás során!");
+        QTest::newRow("the write test") << QStringLiteral("id.txt") << notRun << QStringList{QStringLiteral("id.txt")};
+        QTest::newRow("the first progress") << QString() << notWritten << QStringList{QStringLiteral("id.txt")};
+        QTest::newRow("the marker") << QStringLiteral("1201.id") << notWritten
+                                    << QStringList{QStringLiteral("1201.id"), QStringLiteral("id.txt")};
+    }
     void regularRunWhoseOutputFolderStopsAnswering()
     {
+        QFETCH(QString, opened);
+        QFETCH(QString, told);
+        QFETCH(QStringList, left);
         PreparedFolders prepared;
         lum::clock::FixedClock clock(QDateTime(QDate(2010, 2, 15), QTime(9, 0)));
         CopiedFolder folder(prepared.goldenMonth());
         lum::process::StarterOverride archiver(acceptedArchiver);
-        const auto flags = [] {
-            return lum::data::scalar(lum::data::DbFile::Lumdata,
-                                     QStringLiteral("SELECT group_concat(Floppy || '/' || Floppy2) FROM BETEG"))
-                .toString();
-        };
         const QString flagsBefore = flags();
         const QString out = m_stuck->folder();
         lum::ui::Script script;
         levForm w;
         openForJanuary(w, QStringLiteral("0"), out);
+        std::optional<lum::test::StopAtOpen> stopper;
         bool stopped = false;
-        connect(w.ProgressBar1, &QProgressBar::valueChanged, &w, [&] {
-            if (w.ProgressBar1->maximum() > 0 && !stopped)
-                stopped = m_stuck->stop();
-        });
-        runBesideTheStop(w, stopped);
-        if (QTest::currentTestFailed())
-            return;
-        QCOMPARE(script.texts(), QStringList{QStringLiteral("Hiba történt az adatkiírás során!68\n")
-                                             + lum::err::kNoAnswerText});
+        if (!opened.isEmpty()) {
+            stopper.emplace(*m_stuck, out, opened);
+            QVERIFY(stopper->ok());
+        } else {
+            connect(w.ProgressBar1, &QProgressBar::valueChanged, &w, [&] {
+                if (w.ProgressBar1->maximum() > 0 && !stopped)
+                    stopped = m_stuck->stop();
+            });
+        }
+        lum::test::EventsWhileStopped events(
+            [&] { return (stopper ? stopper->stopped() : stopped) && m_stuck->stillStopped(); });
+        w.Leval_Futtat();
+        events.stop();
+        QVERIFY(stopper ? stopper->stopped() : stopped);
+        QVERIFY(m_stuck->stillStopped());
+        QVERIFY2(events.tookEvents(), qPrintable(events.seen()));
+        QCOMPARE(script.texts(), QStringList{told + QStringLiteral("68\n") + lum::err::kNoAnswerText});
         QCOMPARE(flags(), flagsBefore);
         QVERIFY(w.Command1->isEnabled()); // ready for another run
         m_stuck->resume();
-        QStringList left = folderFiles(out);
-        left.removeAll(QStringLiteral("id.txt")); // the write test's, made before the stop
-        QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
+        QTRY_COMPARE_WITH_TIMEOUT(folderFiles(out), left, lum::test::kWaitLimitMs);
         QVERIFY(!QFileInfo::exists(folder.file(QStringLiteral("lum1201.arj"))));
     }
 
@@ -206,6 +230,48 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder.file(QStringLiteral("LUM1201.INT"))));
     }
 
+    // The EU report's output folder stops answering while the report and its
+    // copy are written as the records are made: the window goes on taking
+    // events, the run is told that the folder does not answer, and once it
+    // answers again neither folder holds anything of the run.
+    void euRunWhoseOutputFolderStopsAnsweringMidCopy()
+    {
+        PreparedFolders prepared;
+        lum::clock::FixedClock clock(QDateTime(QDate(2010, 2, 15), QTime(9, 0)));
+        CopiedFolder folder(prepared.goldenMonth());
+        // One EU sheet in the month.
+        lum::data::exec(lum::data::DbFile::Lumdata,
+                        QStringLiteral("UPDATE BETEG SET EU_LAP = '1' WHERE Azonosito = 'A010000001'"));
+        lum::data::exec(lum::data::DbFile::Lumdata,
+                        QStringLiteral("INSERT INTO EU_ADATL (EU_AZON, NYOMT_JELL, MUNK_AZON, ELLAT_AZON, BIZT_SZAM, "
+                                       "BIZT_ORSZ, NYOMT_TOL) VALUES ('A010000001', 'E112', '123456789', '17', "
+                                       "'AT123456', 'AT', '2010.01.01.')"));
+        const QString out = m_stuck->folder();
+        lum::ui::Script script;
+        levForm w;
+        openForJanuary(w, QStringLiteral("E"), out);
+        // A delivered report's cover note would be shown: counted instead.
+        int previewed = 0;
+        levForm::setPreview([&](lum::print::qcPrinter &) { ++previewed; });
+        const auto previewBack = qScopeGuard([] { levForm::setPreview({}); });
+        lum::test::StopAtOpen stopper(*m_stuck, out, QStringLiteral("LUM1201.INT.lumaren-tmp-"));
+        QVERIFY(stopper.ok());
+        lum::test::EventsWhileStopped events(stopper, *m_stuck);
+        w.Leval_Futtat();
+        events.stop();
+        QVERIFY(stopper.stopped());
+        QVERIFY2(events.tookEvents(), qPrintable(events.seen()));
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("Hiba történt az adatkiírás során!68\n")
+                                             + lum::err::kNoAnswerText});
+        QCOMPARE(previewed, 0);
+        QVERIFY(w.Command1->isEnabled());
+        m_stuck->resume();
+        QTRY_COMPARE_WITH_TIMEOUT(folderFiles(out), QStringList(), lum::test::kWaitLimitMs);
+        QVERIFY(!QFileInfo::exists(folder.file(QStringLiteral("LUM1201.INT"))));
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(folder.path()).entryList({QStringLiteral("*.lumaren-tmp-*")}, QDir::Files | QDir::Hidden),
+                                  QStringList(), lum::test::kWaitLimitMs);
+    }
+
 private:
     // Runs the window's report, whose run stops the mount on its way: the
     // window took events meanwhile and the mount still stands still.
@@ -236,6 +302,14 @@ private:
         std::function<void(QObject *, QEvent *)> m_seen;
     };
 
+
+    // The report flags of every sheet.
+    static QString flags()
+    {
+        return lum::data::scalar(lum::data::DbFile::Lumdata,
+                                 QStringLiteral("SELECT group_concat(Floppy || '/' || Floppy2) FROM BETEG"))
+            .toString();
+    }
     // The window as the main window opens it in a mode, the output folder
     // chosen in the path picker, the period January 2010.
     static void openForJanuary(levForm &w, const QString &mode, const QString &outputFolder)

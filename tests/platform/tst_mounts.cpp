@@ -1,7 +1,9 @@
 // The mount table and the volumes asked with a time limit.
+#include "platform/folderwork.h"
 #include "platform/mounts.h"
 #include "tests/support/peers.h"
 #include "tests/support/stuckmount.h"
+#include "tests/support/waitlimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
 
 #include <sys/mount.h>
 
@@ -250,6 +256,79 @@ private slots:
         stuck.resume();
         QTRY_VERIFY_WITH_TIMEOUT(askVolume(stuck.folder()).answered, 30000);
         QVERIFY(askVolume(stuck.folder()).valid);
+    }
+
+    // Work done beside the thread in a folder: its steps in their order, a
+    // step's exception thrown in the wait and the later steps dropped.
+    void workBesideInItsOrder()
+    {
+        QTemporaryDir dir;
+        FolderWork work;
+        auto done = std::make_shared<QStringList>();
+        work.post([done](const std::atomic<bool> &) { *done << QStringLiteral("1"); });
+        work.post([done](const std::atomic<bool> &) { *done << QStringLiteral("2"); });
+        QCOMPARE(work.wait(dir.path()), FolderWork::End::Done);
+        QCOMPARE(*done, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+        work.post([](const std::atomic<bool> &) { throw std::runtime_error("disk"); });
+        work.post([done](const std::atomic<bool> &) { *done << QStringLiteral("3"); });
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, work.wait(dir.path()));
+        QCOMPARE(done->size(), 2);
+    }
+
+    // The folder stops answering while a step runs: the wait runs the
+    // program's events and ends once the folder does not answer when asked,
+    // the step held in the kernel meanwhile. Once the folder answers again,
+    // that step ends knowing that its wait was given up, the later step is
+    // dropped and what was kept goes on the work's thread. A program whose
+    // work is held so ends as it would otherwise.
+    void workInAFolderThatStopsAnswering()
+    {
+        REQUIRE_PEER(m_canStop, kNeeds);
+        QTemporaryDir dir;
+        lum::test::StuckMount stuck(dir.path());
+        QVERIFY(stuck.ok());
+        QVERIFY(stuck.stop());
+        struct Kept {
+            explicit Kept(std::shared_ptr<std::atomic<bool>> whenGone) : gone(std::move(whenGone)) {}
+            ~Kept() { *gone = true; }
+            std::shared_ptr<std::atomic<bool>> gone;
+        };
+        auto gone = std::make_shared<std::atomic<bool>>(false);
+        auto steps = std::make_shared<std::atomic<int>>(0);
+        auto toldGivenUp = std::make_shared<std::atomic<bool>>(false);
+        const QString file = stuck.folder() + QStringLiteral("/held.txt");
+        bool eventsRan = false;
+        QTimer::singleShot(0, this, [&] { eventsRan = true; });
+        FolderWork::End end = FolderWork::End::Done;
+        {
+            FolderWork work;
+            work.keep(std::make_shared<Kept>(gone));
+            work.post([file, steps, toldGivenUp](const std::atomic<bool> &gaveUp) {
+                QFile held(file);
+                (void)held.open(QIODevice::WriteOnly);
+                *toldGivenUp = gaveUp.load();
+                ++*steps;
+            });
+            work.post([steps](const std::atomic<bool> &) { *steps += 10; });
+            end = work.wait(stuck.folder());
+        }
+        QCOMPARE(end, FolderWork::End::NoAnswer);
+        QVERIFY(stuck.stillStopped());
+        QVERIFY(eventsRan);
+        QCOMPARE(steps->load(), 0);
+        QVERIFY(!*gone);
+
+        QProcess worker;
+        worker.start(QStringLiteral(MOUNTS_ASKER), {QStringLiteral("--work"), stuck.folder()});
+        QVERIFY(worker.waitForFinished(60000));
+        QVERIFY(stuck.stillStopped());
+        QCOMPARE(worker.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(worker.exitCode(), 1);
+
+        stuck.resume();
+        QTRY_VERIFY_WITH_TIMEOUT(gone->load(), lum::test::kWaitLimitMs);
+        QCOMPARE(steps->load(), 1);
+        QVERIFY(toldGivenUp->load());
     }
 
     // The first removable medium that answers is the one taken; one that

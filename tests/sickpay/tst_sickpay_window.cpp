@@ -5,6 +5,7 @@
 #include "data/sqlerror.h"
 #include "data/workfolder.h"
 #include "platform/clock.h"
+#include "platform/fileerrors.h"
 #include "shell/childwindows.h"
 #include "shell/nemform.h"
 #include "shell/openings.h"
@@ -14,7 +15,10 @@
 #include "sickpay/windows.h"
 #include "tests/support/lockingprocess.h"
 #include "tests/support/peers.h"
+#include "tests/support/stopatopen.h"
+#include "tests/support/stuckmount.h"
 #include "tests/support/userkeys.h"
+#include "tests/support/waitlimit.h"
 #include "tests/support/workfolder.h"
 
 #include <QLabel>
@@ -123,6 +127,57 @@ private slots:
         QVERIFY(box->SSCommand1->y() >= box->SSPanel1->geometry().bottom());
         QVERIFY(box->rect().contains(box->SSCommand1->geometry()));
         box->close();
+    }
+
+    // The output folder, a share, stops answering as the marker or the first
+    // copy is made in it (the folder asked and compared before): the window
+    // goes on taking events, the run says that the report stayed in the
+    // working folder because the folder does not answer, naming what did not
+    // get there, and once the folder answers again the copies it did not
+    // finish are gone, nothing but the marker left there.
+    void outputFolderStopsAnsweringMidDelivery_data()
+    {
+        QTest::addColumn<QString>("openedWhenItStops");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("the marker") << QStringLiteral("1201.id") << QStringLiteral("1201.id, k0121001.646");
+        QTest::newRow("the first copy") << QStringLiteral("k0121001.646.lumaren-tmp-")
+                                        << QStringLiteral("\r\nk0121001.646");
+    }
+    void outputFolderStopsAnsweringMidDelivery()
+    {
+        QFETCH(QString, openedWhenItStops);
+        QFETCH(QString, told);
+        REQUIRE_PEER(lum::test::stuckMountAvailable(), lum::test::kStuckMountNeeds);
+        const SampleWeek sample;
+        QTemporaryDir mounts;
+        lum::test::StuckMount share(mounts.path());
+        QVERIFY(share.ok());
+        const QString out = share.folder();
+        lum::test::StopAtOpen stopper(share, out, openedWhenItStops);
+        QVERIFY(stopper.ok());
+        Levform_tappenz w;
+        w.show();
+        lum::shell::setKimenetiUtvonal(out + QLatin1Char('/'));
+        typeWeeklyRun(w, QStringLiteral("46"));
+        lum::test::EventsWhileStopped events(stopper, share);
+        QTest::mouseClick(w.Command1, Qt::LeftButton);
+        events.stop();
+        QVERIFY(stopper.stopped());
+        QVERIFY2(events.tookEvents(), qPrintable(events.seen()));
+        lum::shell::nemform *box = lum::shell::nemform::instance();
+        QVERIFY(box);
+        const QString text = box->SSPanel1->text();
+        QVERIFY2(text.startsWith(QStringLiteral("A jelentés elkészült a munkakönyvtárban")), qPrintable(text));
+        QVERIFY2(text.contains(told) && text.contains(QStringLiteral("(68)")) && text.contains(lum::err::kNoAnswerText),
+                 qPrintable(text));
+        box->close();
+        QVERIFY(QFileInfo::exists(lum::data::workingFolder() + QStringLiteral("/k0121001.646")));
+
+        share.resume();
+        const auto left = [&] {
+            return QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(left(), QStringList{QStringLiteral("1201.id")}, lum::test::kWaitLimitMs);
     }
 
     // A refused value, typed and run with Enter as a user does: after the
