@@ -266,7 +266,14 @@ private slots:
         QCOMPARE(previewed, 0);
         QVERIFY(w.Command1->isEnabled());
         m_stuck->resume();
-        QTRY_COMPARE_WITH_TIMEOUT(folderFiles(out), QStringList(), lum::test::kWaitLimitMs);
+        // The run's mark, which its end could not remove while the folder
+        // did not answer, goes at the next settle; the streamed files' own
+        // temporaries go as their abandoned work ends.
+        QTRY_VERIFY_WITH_TIMEOUT(lum::mounts::askVolume(out).answered, lum::test::kWaitLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(folderFiles(out).filter(QStringLiteral(".lumaren-tmp-")).isEmpty(),
+                                 lum::test::kWaitLimitMs);
+        lum::fundreport::settleKilledRuns();
+        QCOMPARE(folderFiles(out), QStringList());
         QVERIFY(!QFileInfo::exists(folder.file(QStringLiteral("LUM1201.INT"))));
         QTRY_COMPARE_WITH_TIMEOUT(QDir(folder.path()).entryList({QStringLiteral("*.lumaren-tmp-*")}, QDir::Files | QDir::Hidden),
                                   QStringList(), lum::test::kWaitLimitMs);

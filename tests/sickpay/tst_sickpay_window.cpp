@@ -5,7 +5,9 @@
 #include "data/sqlerror.h"
 #include "data/workfolder.h"
 #include "platform/clock.h"
+#include "fundreport/fundfiles.h"
 #include "platform/fileerrors.h"
+#include "platform/mounts.h"
 #include "shell/childwindows.h"
 #include "shell/nemform.h"
 #include "shell/openings.h"
@@ -177,7 +179,13 @@ private slots:
         const auto left = [&] {
             return QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
         };
-        QTRY_COMPARE_WITH_TIMEOUT(left(), QStringList{QStringLiteral("1201.id")}, lum::test::kWaitLimitMs);
+        // The run's mark, which its end could not remove while the folder did
+        // not answer, goes at the next settle; the copies' temporaries go as
+        // their abandoned work ends.
+        QTRY_VERIFY_WITH_TIMEOUT(lum::mounts::askVolume(out).answered, lum::test::kWaitLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(left().filter(QStringLiteral(".lumaren-tmp-")).isEmpty(), lum::test::kWaitLimitMs);
+        lum::fundreport::settleKilledRuns();
+        QCOMPARE(left(), QStringList{QStringLiteral("1201.id")});
     }
 
     // A refused value, typed and run with Enter as a user does: after the
