@@ -4,6 +4,7 @@
 #include "fundreport/fundfiles.h"
 #include "platform/foldernames.h"
 #include "platform/dialogs.h"
+#include "platform/entrylog.h"
 #include "platform/process.h"
 #include "platform/replacefile.h"
 #include "platform/replaceset.h"
@@ -33,23 +34,29 @@ constexpr char kEnd[] = "end";
 // (a medium taken out leaves its mount folder empty; another one may be in
 // its place). It holds the working folder's path.
 constexpr char kMarkPrefix[] = ".lumaren-mark-";
-// The names of the records and marks of the release before: it wrote its
-// records under the names the releases before it took for their own, and
-// those dropped such a record, leaving its mark and temporary files on the
-// medium. Its records are taken over under today's names (the same text),
-// and its marks are read and removed where they are.
-constexpr char kEarlierRecordPrefix[] = ".lumaren-run-";
+// The record of a run: `.lumaren-rec-` and the run's id (its marks' id), a
+// log of entries (files::startLog): no earlier release takes such a name.
 constexpr char kRecordPrefix[] = ".lumaren-rec-";
-constexpr char kEarlierMarkPrefix[] = ".lumaren-run.";
 constexpr int kIdChars = 16;
-// A record whose run is over and whose marks are being removed.
+// The entries of a record, each a state of the run: its record written,
+// its marks not all made yet; the record whole, its marks made (a later
+// one, the record as it is left to wait); the run over, its marks going;
+// only marks left, waiting for their medium (the text of the marks).
+constexpr char kBegun[] = "begun", kNamed[] = "record", kEnded[] = "ended", kMarksEntry[] = "marks";
+enum class State { Begun, Named, Ended, Marks };
+
+// The names under which earlier versions kept their records: one file for
+// each kind of run and state (`.lumaren-rec-<kind>`, with `.ended`,
+// `.waiting-<id>`, `.marks-<id>` and a temporary name), and before those
+// `.lumaren-run-<kind>`, which the releases before took for their own (they
+// dropped such a record, leaving its mark and temporary files on the
+// medium). Such a record is read and taken over as a record of today's
+// (the same text); marks under the earlier name are read and removed where
+// they are.
+constexpr char kEarlierRecordPrefix[] = ".lumaren-run-";
+constexpr char kEarlierMarkPrefix[] = ".lumaren-run.";
 constexpr char kEndedSuffix[] = ".ended";
-// A record still waiting for its folder when a run of its kind begins: kept
-// aside under this name and the record's id, for the clean-up.
 constexpr char kAsideInfix[] = ".waiting-";
-// The marks of a run whose medium was out when they were to go (the run
-// ended, or was killed around the making of its marks): kept under this name
-// and the record's id until the medium is back.
 constexpr char kMarksInfix[] = ".marks-";
 
 QString kindName(RunKind kind)
@@ -67,9 +74,9 @@ QString kindName(RunKind kind)
     return QStringLiteral("weekly");
 }
 
-QString recordName(RunKind kind)
+QString recordPath(const QDir &work, const QByteArray &id)
 {
-    return QLatin1String(kRecordPrefix) + kindName(kind);
+    return work.absoluteFilePath(QLatin1String(kRecordPrefix) + QLatin1String(id));
 }
 
 constexpr RunKind kKinds[] = {RunKind::Regular, RunKind::Correction, RunKind::Eu, RunKind::Weekly};
@@ -109,6 +116,7 @@ struct Parsed {
     QByteArray checksum; // SHA-256, hex
     ReportKind kind = ReportKind::Regular;
     QList<qint64> sheetRows;
+    QString run; // the kind of run (its first text names it)
 };
 
 QByteArray stateOf(const QFileInfo &info)
@@ -167,13 +175,16 @@ bool isId(const QByteArray &text)
     return text.size() == kIdChars && QByteArray::fromHex(text).toHex() == text;
 }
 
-// A record as written whole; nothing for one that is not.
-std::optional<Parsed> readRecord(const QString &path)
+// The text of a record with the kind of its run, for its first entry.
+QByteArray withKind(const QByteArray &text, RunKind kind)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QList<QByteArray> lines = file.readAll().split('\n');
+    return QByteArray(kHeader) + "\nkind " + kindName(kind).toLatin1() + text.mid(int(sizeof(kHeader)) - 1);
+}
+
+// A record's text as written whole; nothing for one that is not.
+std::optional<Parsed> parseRecord(const QByteArray &text)
+{
+    QList<QByteArray> lines = text.split('\n');
     if (lines.size() < 3 || lines.first() != kHeader || !lines.takeLast().isEmpty() || lines.takeLast() != kEnd)
         return std::nullopt;
     Parsed p;
@@ -198,6 +209,8 @@ std::optional<Parsed> readRecord(const QString &path)
             p.checksum = value;
         } else if (key == "marks") {
             p.marks = value;
+        } else if (key == "kind") {
+            p.run = text;
         } else if (key == "work") {
             p.work = text;
             p.workLine = l + '\n';
@@ -216,6 +229,89 @@ std::optional<Parsed> readRecord(const QString &path)
             p.deliveryLines += l + '\n';
     }
     return p;
+}
+
+// An earlier version's record file, as written whole.
+std::optional<Parsed> readRecord(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return parseRecord(file.readAll());
+}
+
+const char *entryKind(State state)
+{
+    switch (state) {
+    case State::Begun:
+        return kBegun;
+    case State::Named:
+        return kNamed;
+    case State::Ended:
+        return kEnded;
+    case State::Marks:
+        break;
+    }
+    return kMarksEntry;
+}
+
+// A run's record as its entries leave it: the state its last entry gives,
+// and the text of the last entry that has one (the record, or the marks
+// left waiting).
+struct Record {
+    QString path;
+    State state = State::Named;
+    QByteArray text;
+    Parsed p;
+};
+
+// Nothing for a record that cannot be read, or without a whole entry (its
+// run killed as it wrote the first, before any file of it).
+std::optional<Record> readRunRecord(const QString &path)
+{
+    const std::optional<QList<files::LogEntry>> entries = files::readLog(path);
+    if (!entries || entries->isEmpty())
+        return std::nullopt;
+    Record r{path, State::Named, {}, {}};
+    QString kind;
+    for (const files::LogEntry &entry : *entries) {
+        bool known = false;
+        for (const State state : {State::Begun, State::Named, State::Ended, State::Marks})
+            if (entry.kind == entryKind(state)) {
+                r.state = state;
+                known = true;
+            }
+        if (!known)
+            return std::nullopt;
+        if (!entry.payload.isEmpty())
+            r.text = entry.payload;
+        if (kind.isEmpty())
+            if (const std::optional<Parsed> first = parseRecord(entry.payload))
+                kind = first->run;
+    }
+    const std::optional<Parsed> p = parseRecord(r.text);
+    if (!p)
+        return std::nullopt;
+    r.p = *p;
+    r.p.run = kind;
+    return r;
+}
+
+// Puts the run's record in a new state: its text, or the last one.
+bool putState(const QString &path, State state, const QByteArray &text = {})
+{
+    return files::appendToLog(path, {entryKind(state), text});
+}
+
+// The records in the working folder, by their paths.
+QStringList runRecords(const QDir &work)
+{
+    QStringList paths;
+    for (const QString &name :
+         files::filesMatching(work.path(), QString(QLatin1String(kRecordPrefix) + QString(kIdChars, u'?'))))
+        if (isId(name.right(kIdChars).toLatin1()))
+            paths << work.absoluteFilePath(name);
+    return paths;
 }
 
 // The bytes of every journal a set left in the folder (still to be settled).
@@ -393,49 +489,87 @@ QByteArray newId()
     return files::randomId();
 }
 
-QString asideFilter(RunKind kind)
+// The files of earlier versions' records in the working folder.
+QStringList earlierRecords(const QDir &work)
 {
-    return recordName(kind) + QLatin1String(kAsideInfix) + QString(kIdChars, u'?');
+    QStringList names;
+    for (const QString &name : files::filesMatching(
+             work.path(), {QLatin1String(kRecordPrefix) + u'*', QLatin1String(kEarlierRecordPrefix) + u'*'}))
+        if (!(name.size() == int(sizeof(kRecordPrefix)) - 1 + kIdChars && name.startsWith(QLatin1String(kRecordPrefix))
+              && isId(name.right(kIdChars).toLatin1())))
+            names << name;
+    return names;
 }
 
-QString marksFilter(RunKind kind)
-{
-    return recordName(kind) + QLatin1String(kMarksInfix) + QString(kIdChars, u'?');
-}
-
-// Takes over the records the earlier release left in the working folder
-// (its run killed): the same text under today's names, so that they are
-// settled as today's are. A record of a kind whose name is taken waits
-// aside, as a record still waiting when a run of its kind begins.
+// Takes over the records that earlier versions left in the working folder
+// (their runs killed): each becomes a record of today's in the state its
+// name gave it, with the same text. Where two of them hold one run (one
+// written as the other was going), the one further on wins: of marks only,
+// under its name, aside (its delivery left to the run that set it aside),
+// ended, being written. One that cannot be read goes, as it always did.
 void takeOverEarlierRecords(const QDir &work)
 {
-    for (const QString &name : files::filesMatching(work.path(), QString(QLatin1String(kEarlierRecordPrefix) + u'*'))) {
-        const QString rest = name.mid(int(sizeof(kEarlierRecordPrefix)) - 1);
+    const QStringList names = earlierRecords(work);
+    if (names.isEmpty())
+        return;
+    struct Earlier {
+        int rank;
+        QString name;
+        RunKind kind;
+        State state;
+        bool aside;
+    };
+    QList<Earlier> found;
+    for (const QString &name : names) {
+        const bool earliest = name.startsWith(QLatin1String(kEarlierRecordPrefix));
+        const QString rest = name.mid(int(earliest ? sizeof(kEarlierRecordPrefix) : sizeof(kRecordPrefix)) - 1);
         for (const RunKind kind : kKinds) {
             const QString kindText = kindName(kind);
             if (rest != kindText && !rest.startsWith(kindText + u'.'))
                 continue;
-            const QString target = work.filePath(QLatin1String(kRecordPrefix) + rest);
-            if (!QFileInfo::exists(target))
-                QFile::rename(work.filePath(name), target);
-            else if (rest == kindText)
-                QFile::rename(work.filePath(name), target + QLatin1String(kAsideInfix) + QLatin1String(newId()));
+            const QString suffix = rest.mid(kindText.size());
+            const QString temporary = QFileInfo(files::temporaryPrefix(kindText)).fileName().mid(kindText.size());
+            if (suffix.isEmpty()) {
+                // The release before's record beside a record of its kind of the release after.
+                const bool aside = earliest && names.contains(QLatin1String(kRecordPrefix) + kindText);
+                found.append({aside ? 2 : 1, name, kind, State::Named, aside});
+            } else if (suffix.startsWith(QLatin1String(kMarksInfix))) {
+                found.append({0, name, kind, State::Marks, false});
+            } else if (suffix.startsWith(QLatin1String(kAsideInfix))) {
+                found.append({2, name, kind, State::Named, true});
+            } else if (suffix == QLatin1String(kEndedSuffix)) {
+                found.append({3, name, kind, State::Ended, false});
+            } else if (suffix.startsWith(temporary) && suffix.size() == temporary.size() + 6) {
+                found.append({4, name, kind, State::Begun, false});
+            }
             break;
         }
     }
-}
-
-// Every form of a record in the working folder: under its name, ended,
-// being written, aside, of marks only.
-QStringList recordFilters(const QDir &work)
-{
-    QStringList names;
-    for (const RunKind kind : kKinds)
-        names << recordName(kind) << recordName(kind) + QLatin1String(kEndedSuffix)
-              << QFileInfo(files::temporaryPrefix(work.absoluteFilePath(recordName(kind)))).fileName()
-                     + QStringLiteral("??????")
-              << asideFilter(kind) << marksFilter(kind);
-    return names;
+    std::stable_sort(found.begin(), found.end(), [](const Earlier &a, const Earlier &b) { return a.rank < b.rank; });
+    for (const Earlier &e : found) {
+        const QString from = work.absoluteFilePath(e.name);
+        QFile file(from);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QByteArray text = file.readAll();
+        file.close();
+        const std::optional<Parsed> p = parseRecord(text);
+        if (p) {
+            // A record without marks has an id of its own: the same at every try.
+            const QByteArray id = !p->id.isEmpty()
+                                      ? p->id
+                                      : files::Sha256::hash(e.name.toUtf8() + '\n' + text).toHex().left(kIdChars);
+            const QString to = recordPath(work, id);
+            if (!readRunRecord(to)) {
+                ::unlink(QFile::encodeName(to).constData()); // one cut as it was first written
+                if (e.aside)
+                    text.replace(p->deliveryLines, QByteArray());
+                if (!files::startLog(to, {entryKind(e.state), withKind(text, e.kind)}))
+                    continue;
+            }
+        }
+        ::unlink(QFile::encodeName(from).constData());
+    }
 }
 
 // The records written in another working folder than this one (the record
@@ -449,11 +583,11 @@ QStringList recordFilters(const QDir &work)
 void takeOverCopiedRecords(const QDir &work, const QList<QByteArray> &journals)
 {
     const QByteArray herePrefix = (work.absolutePath() + u'/').toUtf8().toPercentEncoding();
-    for (const QString &name : files::filesMatching(work.path(), recordFilters(work))) {
-        const QString path = work.filePath(name);
-        const std::optional<Parsed> p = readRecord(path);
-        if (!p)
+    for (const QString &path : runRecords(work)) {
+        const std::optional<Record> r = readRunRecord(path);
+        if (!r)
             continue;
+        const Parsed *p = &r->p;
         // A record without the line is known by the folder its marks name.
         QString from = p->work;
         if (from.isEmpty() && !p->id.isEmpty())
@@ -471,28 +605,22 @@ void takeOverCopiedRecords(const QDir &work, const QList<QByteArray> &journals)
             QFile::remove(path);
             continue;
         }
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        QByteArray text = file.readAll();
-        file.close();
+        QByteArray text = r->text;
         text.replace(p->workLine, line("work", work.absolutePath()));
         text.replace((p->work + u'/').toUtf8().toPercentEncoding(), herePrefix);
-        files::replaceFile(path, text);
+        putState(path, r->state, text);
     }
 }
 
 // The ids of the records in the working folder whose runs may have files
-// under temporary names: their marks stay.
+// under temporary names, or marks waiting: their marks stay.
 QByteArrayList recordIds(const QDir &work)
 {
-    QStringList names;
-    for (const RunKind kind : kKinds)
-        names << recordName(kind) << asideFilter(kind) << marksFilter(kind);
     QByteArrayList ids;
-    for (const QString &name : files::filesMatching(work.path(), names))
-        if (const std::optional<Parsed> p = readRecord(work.filePath(name)); p && !p->id.isEmpty())
-            ids << p->id;
+    for (const QString &path : runRecords(work))
+        if (const std::optional<Record> r = readRunRecord(path);
+            r && (r->state == State::Named || r->state == State::Marks) && !r->p.id.isEmpty())
+            ids << r->p.id;
     return ids;
 }
 
@@ -549,16 +677,17 @@ bool makeMark(const QString &path, const QByteArray &owner)
 // during the run), or perhaps never made (killed around their making).
 constexpr char kMarksEnding[] = "ending", kMarksMade[] = "made", kMarksMaybe[] = "maybe";
 
-void keepMarksFor(RunKind kind, const QString &workingFolder, const QByteArray &id, const QStringList &files,
-                  const char *state, const QByteArray &seenLines, const QStringList &waitingMarks)
+// The record (path) is put in the state of marks only, naming them; false
+// when none waits or the entry cannot be written: the record is then done.
+bool keepMarksFor(const QString &path, const QByteArray &id, const QStringList &files, const char *state,
+                  const QByteArray &seenLines, const QStringList &waitingMarks)
 {
     QStringList waiting;
     for (const QString &file : files)
         if (waitingMarks.contains(markPath(QFileInfo(file).absolutePath(), id)))
             waiting << file;
-    if (!waiting.isEmpty())
-        files::replaceFile(QDir(workingFolder).filePath(recordName(kind) + QLatin1String(kMarksInfix) + QLatin1String(id)),
-                           recordText(waiting, id, "marks " + QByteArray(state) + '\n' + seenLines));
+    return !waiting.isEmpty()
+           && putState(path, State::Marks, recordText(waiting, id, "marks " + QByteArray(state) + '\n' + seenLines));
 }
 
 // The clean-up after a record of marks only: a mark goes where it is. A
@@ -577,11 +706,12 @@ void removeWaitingMarks(const QString &path, const QString &workingFolder, const
         const QString folder = QFileInfo(file).absolutePath();
         return !moved.first.isEmpty() && folder == moved.first ? moved.second : folder;
     };
-    const std::optional<Parsed> p = readRecord(path);
-    if (!p || p->id.isEmpty()) {
+    const std::optional<Record> r = readRunRecord(path);
+    if (!r || r->p.id.isEmpty()) {
         QFile::remove(path);
         return;
     }
+    const Parsed *p = &r->p;
     // The mark shows the medium: what the run left there under a temporary
     // name (the medium pulled out while the run wrote its files, which could
     // not go then) goes before the mark, and every file of that folder is
@@ -625,19 +755,17 @@ void removeWaitingMarks(const QString &path, const QString &workingFolder, const
     if (waiting.isEmpty())
         QFile::remove(path);
     else if (waiting.size() != p->files.size())
-        files::replaceFile(path, recordText(waiting, p->id, p->workLine));
+        putState(path, State::Marks, recordText(waiting, p->id, p->workLine));
 }
 
 // A record whose run gave none of its files a temporary name any more (it
-// ended, or was killed before the record had its name): only its marks are
+// ended, or was killed before its marks were all made): only its marks are
 // left to go, where their folders are, a mark whose medium is out waiting
-// for it aside; then the record.
-void removeEndedRecord(RunKind kind, const QString &path, const QString &workingFolder, bool ended)
+// for it in the record's state of marks only; otherwise the record goes.
+void removeEndedRecord(const QString &path, const QString &workingFolder, bool ended)
 {
-    // A record written again at a clean-up (killed before its name) has the
-    // id of the record it was to replace, which still waits for its marks.
-    if (const std::optional<Parsed> p = readRecord(path);
-        p && !p->id.isEmpty() && !recordIds(QDir(workingFolder)).contains(p->id)) {
+    const std::optional<Record> r = readRunRecord(path);
+    if (const Parsed *p = r ? &r->p : nullptr; p && !p->id.isEmpty()) {
         QStringList marks;
         for (const QString &folder : markedFolders(p->files, workingFolder))
             if (!markOfAnother(markPath(folder, p->id), workingFolder))
@@ -655,7 +783,8 @@ void removeEndedRecord(RunKind kind, const QString &path, const QString &working
                 if (unlinkMark(mark) != 0)
                     waiting << mark;
         }
-        keepMarksFor(kind, workingFolder, p->id, p->files, ended ? kMarksEnding : kMarksMaybe, p->seenLines, waiting);
+        if (keepMarksFor(path, p->id, p->files, ended ? kMarksEnding : kMarksMaybe, p->seenLines, waiting))
+            return;
     }
     QFile::remove(path);
 }
@@ -664,19 +793,21 @@ void removeEndedRecord(RunKind kind, const QString &path, const QString &working
 // go in every folder that is the one the run wrote to (the working folder,
 // and a folder showing the run's mark); the record keeps the files of the
 // folders that are not, and goes when none is left (a delivery's record
-// stays for tellUnflaggedDeliveries, unless it was set aside).
+// stays for tellUnflaggedDeliveries, unless a later run of its kind set it
+// aside).
 // Where moved is given (a folder the record names, and the folder its mark
 // is found in now: the same medium mounted at another path), the files of
 // the first are looked for in the second.
-void cleanUpAfter(const QString &path, const QString &workingFolder, const QList<QByteArray> &journals, bool setAside,
+void cleanUpAfter(const QString &path, const QString &workingFolder, const QList<QByteArray> &journals,
                   const std::pair<QString, QString> &moved = {})
 {
-    const std::optional<Parsed> p = readRecord(path);
-    if (!p) {
+    const std::optional<Record> r = readRunRecord(path);
+    if (!r) {
         QFile::remove(path);
         return;
     }
-    const bool delivery = p->delivery && !setAside;
+    const Parsed *p = &r->p;
+    const bool delivery = p->delivery;
     if (p->id.isEmpty()) {
         // An earlier version's record, without marks: by whether its folders are there.
         bool allThere = true;
@@ -714,9 +845,9 @@ void cleanUpAfter(const QString &path, const QString &workingFolder, const QList
     if (waiting.isEmpty() && !delivery) {
         if (!QFile::remove(path))
             return;
-    } else if (!files::replaceFile(path, recordText(waiting, waiting.isEmpty() ? QByteArray() : p->id,
-                                                    p->workLine + (delivery ? p->deliveryLines : QByteArray())))
-                    .ok()) {
+    } else if (!putState(path, State::Named,
+                         recordText(waiting, waiting.isEmpty() ? QByteArray() : p->id,
+                                    p->workLine + (delivery ? p->deliveryLines : QByteArray())))) {
         return;
     }
     removeMarks(marks);
@@ -735,14 +866,13 @@ void cleanUpMovedMarks(const QString &folder, const QString &workingFolder)
         return;
     const QDir work(workingFolder);
     const QString own = canonicalFolder(workingFolder), here = canonicalFolder(folder);
-    QStringList names;
-    for (const RunKind kind : kKinds)
-        names << recordName(kind) << asideFilter(kind) << marksFilter(kind);
     const QList<QByteArray> journals = journalsLeft(work);
-    for (const QString &name : files::filesMatching(work.path(), names)) {
-        const QString path = work.filePath(name);
-        const std::optional<Parsed> p = readRecord(path);
-        if (!p || p->id.isEmpty() || !marks.contains(QLatin1String(p->id))
+    for (const QString &path : runRecords(work)) {
+        const std::optional<Record> r = readRunRecord(path);
+        if (!r || (r->state != State::Named && r->state != State::Marks))
+            continue;
+        const Parsed *p = &r->p;
+        if (p->id.isEmpty() || !marks.contains(QLatin1String(p->id))
             || markOfAnother(markPath(folder, p->id), workingFolder))
             continue;
         QStringList away;
@@ -754,10 +884,10 @@ void cleanUpMovedMarks(const QString &folder, const QString &workingFolder)
         }
         if (away.size() != 1)
             continue;
-        if (name.contains(QLatin1String(kMarksInfix)))
+        if (r->state == State::Marks)
             removeWaitingMarks(path, workingFolder, journals, {away[0], folder});
         else
-            cleanUpAfter(path, workingFolder, journals, name.contains(QLatin1String(kAsideInfix)), {away[0], folder});
+            cleanUpAfter(path, workingFolder, journals, {away[0], folder});
     }
 }
 
@@ -766,10 +896,10 @@ bool answers(const QString &path, const files::Reachable &reachable)
 {
     if (!reachable)
         return true;
-    const std::optional<Parsed> p = readRecord(path);
-    if (!p)
+    const std::optional<Record> r = readRunRecord(path);
+    if (!r)
         return true;
-    for (const QString &file : p->files + p->archives)
+    for (const QString &file : r->p.files + r->p.archives)
         if (!reachable(QFile::encodeName(QFileInfo(file).absolutePath())))
             return false;
     return true;
@@ -823,34 +953,53 @@ RunRecord::RunRecord(RunKind kind, const QStringList &paths, const Delivery *del
     lum::process::runBeside([&] { make(workingFolder, folders, answering, delivery); });
 }
 
+// A record of the kind still waiting for its folders (the medium of a run
+// killed before is out) waits on under its own name, but what it delivered
+// is this run's to deliver again: it is no longer told. One that waited for
+// that word only goes.
+static void setAsideRecordsOf(const QDir &work, RunKind kind)
+{
+    for (const QString &path : runRecords(work)) {
+        const std::optional<Record> r = readRunRecord(path);
+        if (!r || r->state != State::Named || r->p.run != kindName(kind))
+            continue;
+        if (r->p.files.isEmpty())
+            QFile::remove(path);
+        else if (r->p.delivery)
+            putState(path, State::Named, QByteArray(r->text).replace(r->p.deliveryLines, QByteArray()));
+    }
+}
+
 void RunRecord::make(const QString &workingFolder, const QStringList &folders, bool answering,
                      const Delivery *delivery)
 {
     const QStringList &paths = m_files;
-    const RunKind kind = m_kind;
     const QDir work(workingFolder);
-    const QString path = work.absoluteFilePath(recordName(kind));
     takeOverEarlierRecords(work);
     if (answering)
         for (const QString &folder : folders)
             cleanUpMovedMarks(folder, workingFolder);
-    // A record of this kind still waiting for its folder (the medium of a
-    // run killed before is out) is kept aside for a later start.
-    if (const std::optional<Parsed> left = readRecord(path); left && !left->files.isEmpty())
-        QFile::rename(path, path + QLatin1String(kAsideInfix) + QLatin1String(newId()));
-    const QByteArray id = folders.isEmpty() ? QByteArray() : newId();
+    setAsideRecordsOf(work, m_kind);
+    // The run's id names its record, and its marks where it has folders to mark.
+    const QByteArray id = newId();
+    const QString path = recordPath(work, id);
+    const QByteArray workLine = line("work", work.absolutePath());
     if (answering) {
-        files::Replacement record(path);
-        m_seen = line("work", work.absolutePath()) + seenText(paths, folders);
-        const QByteArray text = recordText(paths, id, m_seen + deliveryText(delivery));
-        record.write(text.constData(), text.size());
-        if (!record.finish().ok())
-            return;
+        m_seen = workLine + seenText(paths, folders);
+        const QByteArray text = withKind(
+            recordText(paths, folders.isEmpty() ? QByteArray() : id, m_seen + deliveryText(delivery)), m_kind);
         // The record is whole on the disk before the first mark, and the
-        // marks before the record has its name and the run writes into their
-        // folders: a run killed before leaves the record whole under its
-        // temporary name, naming the marks to remove; a record under its
-        // name waits for the folders without its mark.
+        // marks are made before the record stands as made and the run
+        // writes into their folders: a run killed before leaves the record
+        // begun, naming the marks to remove; a record made waits for the
+        // folders without its mark.
+        if (folders.isEmpty()) {
+            if (files::startLog(path, {kNamed, text}))
+                m_path = path;
+            return;
+        }
+        if (!files::startLog(path, {kBegun, text}))
+            return;
         const QByteArray owner = QFile::encodeName(canonicalFolder(workingFolder)) + '\n';
         const QByteArrayList ids = recordIds(work);
         bool marked = true;
@@ -864,7 +1013,7 @@ void RunRecord::make(const QString &workingFolder, const QStringList &folders, b
             m_marks << mark;
             m_devices << deviceOf(folder);
         }
-        if (marked && record.commit().ok()) {
+        if (marked && putState(path, State::Named)) {
             m_path = path;
             m_id = id;
             return;
@@ -872,11 +1021,15 @@ void RunRecord::make(const QString &workingFolder, const QStringList &folders, b
         removeMarks(m_marks);
         m_marks.clear();
         m_devices.clear();
+        // A folder that takes no mark (not there, full, read-only), which
+        // the run will not write either: the record then goes by whether
+        // its folders are there.
+        if (putState(path, State::Named, recordText(paths, {}, workLine + deliveryText(delivery))))
+            m_path = path;
+        return;
     }
-    // A folder that takes no mark (not there, full, read-only, not
-    // answering), which the run will not write either: the record then goes
-    // by whether its folders are there.
-    if (files::replaceFile(path, recordText(paths, {}, line("work", work.absolutePath()) + deliveryText(delivery))).ok())
+    // Folders that do not answer take no mark either.
+    if (files::startLog(path, {kNamed, withKind(recordText(paths, {}, workLine + deliveryText(delivery)), m_kind)}))
         m_path = path;
 }
 
@@ -886,17 +1039,16 @@ RunRecord::~RunRecord()
         return;
     // Put down as ended before its marks go: a run killed in between leaves
     // its marks to the next clean-up, never a record waiting for a mark gone.
-    const QString ended = m_path + QLatin1String(kEndedSuffix);
-    if (m_marks.isEmpty() || !QFile::rename(m_path, ended)) {
+    if (m_marks.isEmpty() || !putState(m_path, State::Ended)) {
         QFile::remove(m_path);
         removeMarks(m_marks);
         return;
     }
     // A medium pulled out during the run keeps its mark: the record of it
-    // waits aside for the medium, as a killed run's does. So does a mark
-    // whose folder does not answer now (a share whose server went away):
-    // the folders are asked first, as the windows ask volumes, and the
-    // marks of those that answer go beside the window.
+    // waits for the medium, as a killed run's does. So does a mark whose
+    // folder does not answer now (a share whose server went away): the
+    // folders are asked first, as the windows ask volumes, and the marks of
+    // those that answer go beside the window.
     QStringList marks, silent;
     QList<dev_t> devices;
     for (qsizetype i = 0; i < m_marks.size(); ++i) {
@@ -907,11 +1059,9 @@ RunRecord::~RunRecord()
             silent << m_marks[i];
         }
     }
-    const QString workingFolder = lum::data::workingFolder();
     lum::process::runBeside([&] {
-        keepMarksFor(m_kind, workingFolder, m_id, m_files, kMarksMade, m_seen,
-                     removeMarksOrWait(marks, devices) + silent);
-        QFile::remove(ended);
+        if (!keepMarksFor(m_path, m_id, m_files, kMarksMade, m_seen, removeMarksOrWait(marks, devices) + silent))
+            QFile::remove(m_path);
     });
 }
 
@@ -921,26 +1071,35 @@ void removeKilledRunFiles(const QString &workingFolder, const files::Reachable &
     takeOverEarlierRecords(work);
     const QList<QByteArray> journals = journalsLeft(work);
     takeOverCopiedRecords(work, journals);
-    // A record naming a folder that does not answer waits for it.
-    const auto ready = [&](const QString &path) { return answers(path, reachable); };
-    for (const RunKind kind : kKinds) {
-        const QString record = work.absoluteFilePath(recordName(kind));
-        // A record ended, or killed while it was written or before it had
-        // its name.
-        if (const QString ended = record + QLatin1String(kEndedSuffix); QFileInfo::exists(ended) && ready(ended))
-            removeEndedRecord(kind, ended, workingFolder, true);
-        const QString temporaries = QFileInfo(files::temporaryPrefix(record)).fileName() + QStringLiteral("??????");
-        for (const QString &name : files::filesMatching(work.path(), temporaries))
-            if (ready(work.absoluteFilePath(name)))
-                removeEndedRecord(kind, work.absoluteFilePath(name), workingFolder, false);
-        for (const QString &name : files::filesMatching(work.path(), asideFilter(kind)))
-            if (ready(work.absoluteFilePath(name)))
-                cleanUpAfter(work.absoluteFilePath(name), workingFolder, journals, true);
-        for (const QString &name : files::filesMatching(work.path(), marksFilter(kind)))
-            if (ready(work.absoluteFilePath(name)))
-                removeWaitingMarks(work.absoluteFilePath(name), workingFolder, journals);
-        if (QFileInfo::exists(record) && ready(record))
-            cleanUpAfter(record, workingFolder, journals, false);
+    // A record naming a folder that does not answer waits for it. The
+    // records are taken by their states, each state once over all of them:
+    // ended, then begun (those two may leave marks waiting), then of marks
+    // only, then made.
+    for (const State state : {State::Ended, State::Begun, State::Marks, State::Named}) {
+        for (const QString &path : runRecords(work)) {
+            const std::optional<Record> r = readRunRecord(path);
+            if (!r) {
+                // Cut as its first entry was written (no file of its run
+                // was), or not ours.
+                if (state == State::Ended)
+                    QFile::remove(path);
+                continue;
+            }
+            if (r->state != state || !answers(path, reachable))
+                continue;
+            switch (state) {
+            case State::Ended:
+            case State::Begun:
+                removeEndedRecord(path, workingFolder, state == State::Ended);
+                break;
+            case State::Marks:
+                removeWaitingMarks(path, workingFolder, journals);
+                break;
+            case State::Named:
+                cleanUpAfter(path, workingFolder, journals);
+                break;
+            }
+        }
     }
 }
 
@@ -948,17 +1107,22 @@ QStringList recordFolders(const QString &workingFolder)
 {
     const QDir work(workingFolder);
     const QString own = canonicalFolder(workingFolder);
-    // The earlier release's records too, not taken over yet.
-    const QStringList names = recordFilters(work) << QLatin1String(kEarlierRecordPrefix) + u'*';
-    QStringList folders;
-    for (const QString &name : files::filesMatching(work.path(), names))
+    // Earlier versions' records too, not taken over yet.
+    QList<Parsed> records;
+    for (const QString &path : runRecords(work))
+        if (const std::optional<Record> r = readRunRecord(path))
+            records << r->p;
+    for (const QString &name : earlierRecords(work))
         if (const std::optional<Parsed> p = readRecord(work.filePath(name)))
-            for (const QString &file : p->files + p->archives) {
-                const QString folder = QFileInfo(file).absolutePath();
-                // The working folder by its path as the record gives it.
-                if (!folders.contains(folder) && folder != own && folder != work.absolutePath())
-                    folders << folder;
-            }
+            records << *p;
+    QStringList folders;
+    for (const Parsed &p : records)
+        for (const QString &file : p.files + p.archives) {
+            const QString folder = QFileInfo(file).absolutePath();
+            // The working folder by its path as the record gives it.
+            if (!folders.contains(folder) && folder != own && folder != work.absolutePath())
+                folders << folder;
+        }
     return folders;
 }
 
@@ -969,24 +1133,26 @@ void tellUnflaggedDeliveries(const QString &workingFolder, const files::Reachabl
     if (!journalsLeft(work).isEmpty())
         return;
     bool handled = false; // a delivery's record was told and put down to its files
-    for (const RunKind kind : {RunKind::Regular, RunKind::Correction}) {
-        const QString record = work.absoluteFilePath(recordName(kind));
-        const std::optional<Parsed> p = readRecord(record);
-        if (!p || !p->delivery)
-            continue;
-        handled = true;
-        // The archive in the output folder is read beside the window: the
-        // folder answered a moment ago, but may have stopped since.
-        bool inPlace = false;
-        lum::process::runBeside([&] { inPlace = deliveredInPlace(*p, reachable); });
-        if (inPlace && !flagsStored(*p))
-            lum::ui::msgBox(kDeliveredUnflaggedAtStart.arg(QFileInfo(p->archives.value(p->archives.size() - 1)).fileName(),
-                                                           QDir::toNativeSeparators(p->outputFolder)),
-                            lum::ui::OkOnly | int(lum::ui::Exclamation), QStringLiteral("Figyelmeztetés"), parent);
-        // Told once: what is left of the record is its files' clean-up.
-        if (!files::replaceFile(record, recordText(p->files, p->id, p->workLine)).ok())
-            QFile::remove(record);
-    }
+    for (const RunKind kind : {RunKind::Regular, RunKind::Correction})
+        for (const QString &record : runRecords(work)) {
+            const std::optional<Record> r = readRunRecord(record);
+            if (!r || r->state != State::Named || r->p.run != kindName(kind) || !r->p.delivery)
+                continue;
+            const Parsed *p = &r->p;
+            handled = true;
+            // The archive in the output folder is read beside the window: the
+            // folder answered a moment ago, but may have stopped since.
+            bool inPlace = false;
+            lum::process::runBeside([&] { inPlace = deliveredInPlace(*p, reachable); });
+            if (inPlace && !flagsStored(*p))
+                lum::ui::msgBox(
+                    kDeliveredUnflaggedAtStart.arg(QFileInfo(p->archives.value(p->archives.size() - 1)).fileName(),
+                                                   QDir::toNativeSeparators(p->outputFolder)),
+                    lum::ui::OkOnly | int(lum::ui::Exclamation), QStringLiteral("Figyelmeztetés"), parent);
+            // Told once: what is left of the record is its files' clean-up.
+            if (!putState(record, State::Named, recordText(p->files, p->id, p->workLine)))
+                QFile::remove(record);
+        }
     // The settle before cleaned up after every other record.
     if (handled)
         lum::process::runBeside([&] { removeKilledRunFiles(workingFolder, reachable); });

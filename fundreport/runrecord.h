@@ -13,10 +13,15 @@
 class QWidget;
 
 // What a report run in progress leaves in the working folder for the next
-// start, should it be killed (a power cut): the record of the run. It is
-// written, flushed, before the first of the run's files is written and goes
-// when the run is over, whatever its outcome, so a record found by a later
-// run or start is that of a run that was killed.
+// start, should it be killed (a power cut): the record of the run
+// (`.lumaren-rec-<id>`, the run's id). It is written, flushed, before the
+// first of the run's files is written and goes when the run is over,
+// whatever its outcome, so a record found by a later run or start is that
+// of a run that was killed. It is a log (platform/entrylog.h): its first
+// entry is the record, every later state of the run one entry appended and
+// flushed (its marks made, the run ended, marks left waiting for their
+// medium, the files left to wait for), never a new file; the state of a run
+// is its entries read in order.
 //
 // It names the report files the run writes in both folders: a run killed
 // before its files took their names leaves them under their temporary names
@@ -38,8 +43,10 @@ class QWidget;
 // must not be sent, but made again).
 namespace lum::fundreport {
 
-// The kinds of run; one record of each at most (a working folder has one
-// copy of the program, whose report runs go one after the other).
+// The kinds of run (a working folder has one copy of the program, whose
+// report runs go one after the other). A record that still waits for its
+// medium when a run of its kind begins waits on, but no longer tells its
+// delivery: the later run delivers again.
 enum class RunKind { Regular, Correction, Eu, Weekly };
 
 // What a packed report delivers and the sheets it flags.

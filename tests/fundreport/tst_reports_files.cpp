@@ -16,6 +16,7 @@
 #include "platform/ansitext.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/entrylog.h"
 #include "platform/fileerrors.h"
 #include "platform/process.h"
 #include "tests/support/fullfolder.h"
@@ -64,6 +65,21 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// The path of the one run record in the working folder; empty when there
+// is not exactly one.
+QString recordIn(const QString &work)
+{
+    const QStringList names = QDir(work).entryList({QStringLiteral(".lumaren-rec-*")}, QDir::Files | QDir::Hidden);
+    return names.size() == 1 ? QDir(work).filePath(names[0]) : QString();
+}
+
+// The text of a run's record as it was first written (its first entry).
+QByteArray firstRecordText(const QString &record)
+{
+    const std::optional<QList<lum::files::LogEntry>> entries = lum::files::readLog(record);
+    return entries && !entries->isEmpty() ? entries->first().payload : QByteArray();
 }
 
 } // namespace
@@ -811,11 +827,12 @@ private slots:
         QTemporaryDir work, out;
         lum::data::setWorkingFolder(work.path());
         const QString medium = out.filePath(QStringLiteral("medium"));
-        const QString record = work.filePath(QStringLiteral(".lumaren-rec-regular"));
+        QString record;
         {
             const RunRecord run(RunKind::Regular,
                                 {work.filePath(QStringLiteral("lum1201.amb")), out.filePath(QStringLiteral("lum1201.arj")),
                                  out.filePath(QStringLiteral("jegyzet.txt")), medium + QStringLiteral("/kuldo.txt")});
+            record = recordIn(work.path());
             QVERIFY(QFile::copy(record, record + QStringLiteral(".saved"))); // as a kill leaves it
         }
         QVERIFY(!QFile::exists(record)); // a run over takes its record with it
@@ -892,7 +909,7 @@ private slots:
         for (const QString &path : temporaries)
             QVERIFY2(!QFile::exists(path), qPrintable(path));
         // Only the record waiting for its medium is left, under today's name.
-        QCOMPARE(folderFiles(work.path()), QStringList{QStringLiteral(".lumaren-rec-weekly")});
+        QCOMPARE(folderFiles(work.path()), QStringList{QStringLiteral(".lumaren-rec-") + QLatin1String(waiting)});
         QCOMPARE(recordFolders(work.path()), QStringList{away});
         QVERIFY(QDir().mkpath(away));
         QVERIFY(writeBytes(away + QStringLiteral("/.lumaren-run.") + QLatin1String(waiting), owner));
@@ -925,24 +942,27 @@ private slots:
         const QString medium = root.filePath(QStringLiteral("medium"));
         QVERIFY(QDir().mkpath(original) && QDir().mkpath(medium));
         lum::data::setWorkingFolder(original);
-        const QString recordName = QStringLiteral(".lumaren-rec-regular");
-        const QString record = QDir(original).filePath(recordName);
         // The record and the mark as a kill leaves them.
-        QByteArray text, owner;
+        QString record;
+        QByteArray text, first, owner;
         QStringList mark;
         {
             const RunRecord run(RunKind::Regular, {QDir(original).filePath(QStringLiteral("lum1201.amb")),
                                                    medium + QStringLiteral("/kuldo.txt")});
+            record = recordIn(original);
             text = readBytes(record);
-            QVERIFY(text.contains("\nwork "));
+            first = firstRecordText(record);
+            QVERIFY(first.contains("\nwork "));
             mark = QDir(medium).entryList({QStringLiteral(".lumaren-mark-*")}, QDir::Files | QDir::Hidden);
             QCOMPARE(mark.size(), 1);
             owner = readBytes(medium + u'/' + mark[0]);
         }
         if (withoutFolderLine) {
-            QList<QByteArray> lines = text.split('\n');
-            lines.removeIf([](const QByteArray &l) { return l.startsWith("work "); });
+            // The release before's record, under its name.
+            QList<QByteArray> lines = first.split('\n');
+            lines.removeIf([](const QByteArray &l) { return l.startsWith("work ") || l.startsWith("kind "); });
             text = lines.join('\n');
+            record = QDir(original).filePath(QStringLiteral(".lumaren-run-regular"));
         }
         QVERIFY(writeBytes(record, text) && writeBytes(medium + u'/' + mark[0], owner));
         const QString workTemporary = QStringLiteral("lum1201.amb.lumaren-tmp-a1B2c3");
@@ -1009,32 +1029,44 @@ private slots:
     // At the next start another medium with files of its own is in the
     // medium's place: the mark waits for its medium, and goes once it is
     // back. The medium itself as the run found it, without the mark (killed
-    // before making it), lets the record go at once.
+    // before making it), lets the record go at once. The same for the record
+    // as the version before left it (a file of its own, under a temporary
+    // name, for a run killed before its record had its name).
     void markOfARunKilledAsItMadeItWaitsForItsMedium_data()
     {
         QTest::addColumn<bool>("markMade");
-        QTest::newRow("another medium in its place") << true;
-        QTest::newRow("the medium, no mark made") << false;
+        QTest::addColumn<bool>("earlierRecord");
+        QTest::newRow("another medium in its place") << true << false;
+        QTest::newRow("the medium, no mark made") << false << false;
+        QTest::newRow("another medium in its place, the version before's record") << true << true;
+        QTest::newRow("the medium, no mark made, the version before's record") << false << true;
     }
     void markOfARunKilledAsItMadeItWaitsForItsMedium()
     {
         QFETCH(bool, markMade);
+        QFETCH(bool, earlierRecord);
         QTemporaryDir work, root;
         lum::data::setWorkingFolder(work.path());
         const QString medium = root.filePath(QStringLiteral("stick"));
         QVERIFY(QDir().mkpath(medium));
         QVERIFY(writeBytes(medium + QStringLiteral("/kuldo.txt"), "earlier"));
-        QByteArray text, markText;
-        QString mark;
+        QByteArray begun, text, markText;
+        QString record, mark;
         {
             const RunRecord cut(RunKind::Regular,
                                 {work.filePath(QStringLiteral("lum1201.amb")), medium + QStringLiteral("/kuldo.txt")});
-            text = readBytes(work.filePath(QStringLiteral(".lumaren-rec-regular")));
+            record = recordIn(work.path());
+            const std::optional<QList<lum::files::LogEntry>> entries = lum::files::readLog(record);
+            QVERIFY(entries && !entries->isEmpty());
+            begun = lum::files::logEntryBytes(entries->first());
+            text = entries->first().payload;
             mark = QDir(medium).entryList({QStringLiteral(".lumaren-*")}, QDir::Files | QDir::Hidden).value(0);
             markText = readBytes(medium + u'/' + mark);
         }
-        QVERIFY(!mark.isEmpty());
-        QVERIFY(writeBytes(work.filePath(QStringLiteral(".lumaren-rec-regular.lumaren-tmp-Ab12Cd")), text));
+        QVERIFY(!mark.isEmpty() && !text.isEmpty());
+        // Killed as it made its marks: the record as first written, nothing after.
+        QVERIFY(earlierRecord ? writeBytes(work.filePath(QStringLiteral(".lumaren-rec-regular.lumaren-tmp-Ab12Cd")), text)
+                              : writeBytes(record, begun));
         if (!markMade) {
             removeKilledRunFiles(work.path());
             QCOMPARE(folderFiles(work.path()), QStringList());
@@ -1047,8 +1079,8 @@ private slots:
         QVERIFY(writeBytes(medium + QStringLiteral("/kuldo.txt"), "another medium's note"));
         removeKilledRunFiles(work.path());
         const QStringList waiting = folderFiles(work.path());
-        QVERIFY2(waiting.size() == 1 && waiting[0].startsWith(QStringLiteral(".lumaren-rec-regular.marks-")),
-                 qPrintable(waiting.join(u' ')));
+        // Its one record, under the run's id, the mark's.
+        QCOMPARE(waiting, QStringList{QStringLiteral(".lumaren-rec-") + mark.mid(int(strlen(".lumaren-mark-")))});
         QCOMPARE(folderFiles(medium), QStringList{QStringLiteral("kuldo.txt")});
 
         QVERIFY(QDir(medium).removeRecursively() && QDir().rename(away, medium));

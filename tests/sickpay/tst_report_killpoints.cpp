@@ -17,6 +17,7 @@
 #include "fundreport/fundfiles.h"
 #include "fundreport/runrecord.h"
 #include "data/database.h"
+#include "platform/entrylog.h"
 #include "platform/dialogs.h"
 #include "platform/fileerrors.h"
 #include "tests/support/killpoint.h"
@@ -45,6 +46,8 @@ using lum::test::runUnderKillPoint;
 namespace {
 
 const QString kDriver = QStringLiteral(REPORT_DRIVER);
+// The bytes of the entry that puts a run's record down as ended.
+const qint64 kEndedEntryBytes = lum::files::logEntryBytes({QByteArrayLiteral("ended"), {}}).size();
 // The regular report's files in the working and the output folder.
 const QStringList kRegularWork{QStringLiteral("lum1201.amb"), QStringLiteral("kuldo.txt"), QStringLiteral("lum1201.arj")};
 const QStringList kRegularOut{QStringLiteral("kuldo.txt"), QStringLiteral("lum1201.arj")};
@@ -267,7 +270,9 @@ private slots:
     // (its marks and notes while the names are given, every file whole by
     // then): the run says that the disk is full, never that a folder or the
     // path is wrong. A write the disk cuts short tells no cause itself; the
-    // next one does.
+    // next one does. (After its names a run writes the entry of its record
+    // that puts it down as ended: a disk full there is no failure of the
+    // run's, so the bytes are counted back from before it.)
     void diskFillingWhileTheNamesAreGivenIsToldAsAFullDisk_data()
     {
         QTest::addColumn<QString>("kind");
@@ -286,7 +291,7 @@ private slots:
             const QString where = QStringLiteral("%1 bytes short").arg(left);
             const auto [w, o] = folders(root.filePath(QStringLiteral("short-%1").arg(left)), {}, {});
             lum::test::KillPoint full;
-            full.diskBudget = whole.bytes - left;
+            full.diskBudget = whole.bytes - kEndedEntryBytes - left;
             const ChildRun run = runUnderKillPoint(kDriver, {kind, w, o}, full);
             QVERIFY2(run.exitCode == 1, qPrintable(where + u'\n' + run.output));
             QVERIFY2(run.output.contains(lum::err::kDiskFullText), qPrintable(where + u'\n' + run.output));
