@@ -869,53 +869,120 @@ private slots:
         QVERIFY(!QFile::exists(record));
     }
 
-    // The records and marks that the release before left behind its killed
+    // The records and marks that earlier versions left behind their killed
     // runs are settled as today's: a run killed as it wrote its files (its
     // temporaries go where its mark shows the folder, then the mark and the
-    // record), one whose medium is out (it waits for it under today's name),
-    // and one killed as it ended (only its mark is left).
+    // record), one whose medium is out (it waits for it as a record of
+    // today's, named by its run's id), and one killed as it ended (only its
+    // mark is left). The release before named its records `.lumaren-run-`
+    // and its marks `.lumaren-run.`; the version after it kept a record per
+    // kind of run and state (`.lumaren-rec-<kind>`, set aside as
+    // `.waiting-<id>`, ended as `.ended`, its marks left waiting in
+    // `.marks-<id>`).
+    void earlierReleasesRecordsAreSettled_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("markPrefix");
+        QTest::addColumn<QString>("asideSuffix");
+        QTest::newRow("the release before") << ".lumaren-run-" << ".lumaren-run." << "";
+        QTest::newRow("the version after it") << ".lumaren-rec-" << ".lumaren-mark-" << ".waiting-0123012301230123";
+    }
     void earlierReleasesRecordsAreSettled()
     {
+        QFETCH(QString, prefix);
+        QFETCH(QString, markPrefix);
+        QFETCH(QString, asideSuffix);
         QTemporaryDir work, out;
         lum::data::setWorkingFolder(work.path());
         const QString medium = out.filePath(QStringLiteral("medium"));
         QVERIFY(QDir().mkpath(medium));
-        const auto record = [](const QStringList &files, const QByteArray &id) {
+        const auto record = [](const QStringList &files, const QByteArray &id, const QByteArray &more = {}) {
             QByteArray text = "lumaren-run 1\n";
             for (const QString &file : files)
                 text += "file " + file.toUtf8().toPercentEncoding() + '\n';
-            return text + "mark " + id + "\nend\n";
+            return text + "mark " + id + '\n' + more + "end\n";
         };
         const QByteArray killed = "0123456789abcdef", waiting = "fedcba9876543210", ended = "00112233445566aa";
+        const QByteArray marksOnly = "aaaabbbbccccdddd";
         const QString away = out.filePath(QStringLiteral("away")); // a medium taken out: no folder
-        QVERIFY(writeBytes(work.filePath(QStringLiteral(".lumaren-run-eu")),
-                      record({work.filePath(QStringLiteral("LUM1201.INT")), medium + QStringLiteral("/LUM1201.INT")},
-                             killed)));
-        QVERIFY(writeBytes(work.filePath(QStringLiteral(".lumaren-run-weekly")),
-                      record({away + QStringLiteral("/KULDOTPF.txt")}, waiting)));
-        QVERIFY(writeBytes(work.filePath(QStringLiteral(".lumaren-run-regular.ended")),
-                      record({medium + QStringLiteral("/kuldo.txt")}, ended)));
+        QVERIFY(writeBytes(work.filePath(prefix + QStringLiteral("eu")),
+                           record({work.filePath(QStringLiteral("LUM1201.INT")), medium + QStringLiteral("/LUM1201.INT")},
+                                  killed)));
+        QVERIFY(writeBytes(work.filePath(prefix + QStringLiteral("weekly") + asideSuffix),
+                           record({away + QStringLiteral("/KULDOTPF.txt")}, waiting)));
+        QVERIFY(writeBytes(work.filePath(prefix + QStringLiteral("regular.ended")),
+                           record({medium + QStringLiteral("/kuldo.txt")}, ended)));
+        const bool marksRecord = !asideSuffix.isEmpty();
+        if (marksRecord)
+            QVERIFY(writeBytes(work.filePath(prefix + QStringLiteral("correction.marks-") + QLatin1String(marksOnly)),
+                               record({away + QStringLiteral("/lum1201.arj")}, marksOnly, "marks made\n")));
         const QByteArray owner = QFile::encodeName(QFileInfo(work.path()).canonicalFilePath()) + '\n';
         for (const QByteArray &id : {killed, ended})
-            QVERIFY(writeBytes(medium + QStringLiteral("/.lumaren-run.") + QLatin1String(id), owner));
+            QVERIFY(writeBytes(medium + u'/' + markPrefix + QLatin1String(id), owner));
         const QStringList temporaries{work.filePath(QStringLiteral("LUM1201.INT.lumaren-tmp-a1B2c3")),
                                       medium + QStringLiteral("/LUM1201.INT.lumaren-tmp-Zz9Yy8")};
         for (const QString &path : temporaries)
             QVERIFY(writeBytes(path, "x"));
         QVERIFY(writeBytes(medium + QStringLiteral("/LUM1201.INT"), "earlier"));
 
+        QStringList folders = recordFolders(work.path());
+        folders.sort();
+        QCOMPARE(folders, (QStringList{away, medium}));
         removeKilledRunFiles(work.path());
         QCOMPARE(folderFiles(medium), QStringList{QStringLiteral("LUM1201.INT")});
         for (const QString &path : temporaries)
             QVERIFY2(!QFile::exists(path), qPrintable(path));
-        // Only the record waiting for its medium is left, under today's name.
-        QCOMPARE(folderFiles(work.path()), QStringList{QStringLiteral(".lumaren-rec-") + QLatin1String(waiting)});
+        // Only the records waiting for their medium are left, each under
+        // today's name: its run's id.
+        QStringList left{QStringLiteral(".lumaren-rec-") + QLatin1String(waiting)};
+        if (marksRecord)
+            left.prepend(QStringLiteral(".lumaren-rec-") + QLatin1String(marksOnly));
+        QCOMPARE(folderFiles(work.path()), left);
         QCOMPARE(recordFolders(work.path()), QStringList{away});
         QVERIFY(QDir().mkpath(away));
-        QVERIFY(writeBytes(away + QStringLiteral("/.lumaren-run.") + QLatin1String(waiting), owner));
+        for (const QByteArray &id : marksRecord ? QByteArrayList{waiting, marksOnly} : QByteArrayList{waiting})
+            QVERIFY(writeBytes(away + u'/' + markPrefix + QLatin1String(id), owner));
+        QVERIFY(writeBytes(away + QStringLiteral("/KULDOTPF.txt"), "the report"));
         removeKilledRunFiles(work.path());
         QCOMPARE(folderFiles(work.path()), QStringList());
-        QCOMPARE(folderFiles(away), QStringList());
+        QCOMPARE(folderFiles(away), QStringList{QStringLiteral("KULDOTPF.txt")});
+    }
+
+    // A record's last entry cut short (a kill as it was appended) never
+    // happened: here the run's end, cut, leaves the run as killed while it
+    // wrote its files, whose temporaries on the medium then go. An entry
+    // appended after it is read.
+    void recordsTornLastEntryIsIgnored()
+    {
+        QTemporaryDir work, root;
+        lum::data::setWorkingFolder(work.path());
+        const QString medium = root.filePath(QStringLiteral("stick"));
+        QVERIFY(QDir().mkpath(medium));
+        QString record, mark;
+        QByteArray made, markText;
+        {
+            const RunRecord cut(RunKind::Regular,
+                                {work.filePath(QStringLiteral("lum1201.amb")), medium + QStringLiteral("/kuldo.txt")});
+            record = recordIn(work.path());
+            made = readBytes(record);
+            mark = QDir(medium).entryList({QStringLiteral(".lumaren-mark-*")}, QDir::Files | QDir::Hidden).value(0);
+            markText = readBytes(medium + u'/' + mark);
+        }
+        QVERIFY(!made.isEmpty() && !mark.isEmpty());
+        const QByteArray ended = lum::files::logEntryBytes({QByteArrayLiteral("ended"), {}});
+        QVERIFY(writeBytes(record, made + ended.left(ended.size() - 1)));
+        QVERIFY(writeBytes(medium + u'/' + mark, markText));
+        const QString temporary = medium + QStringLiteral("/kuldo.txt.lumaren-tmp-Zz9Yy8");
+        QVERIFY(writeBytes(temporary, "x") && writeBytes(medium + QStringLiteral("/kuldo.txt"), "earlier"));
+        // The medium out: the record waits, and what it appends is read.
+        const QString away = root.filePath(QStringLiteral("away"));
+        QVERIFY(QDir().rename(medium, away));
+        removeKilledRunFiles(work.path());
+        QCOMPARE(folderFiles(work.path()), QStringList{QFileInfo(record).fileName()});
+        QVERIFY(QDir().rename(away, medium));
+        removeKilledRunFiles(work.path());
+        QCOMPARE(folderFiles(work.path()), QStringList());
+        QCOMPARE(folderFiles(medium), QStringList{QStringLiteral("kuldo.txt")});
     }
 
     // A working folder copied or moved while a killed run's record waited

@@ -48,6 +48,32 @@ QStringList leftovers(const QString &folder, bool packingFolders = false)
     return left;
 }
 
+// What a killed run may leave of its records and marks: one record in the
+// working folder and one mark in its other folder, both named by the run's
+// id (beside them, the report files' own temporary and kept forms, and the
+// journal of a set and its notes). Empty when that holds; otherwise what
+// does not.
+QString bookkeepingBeyondOneRecordAndMark(const QString &work, const QString &out)
+{
+    const auto own = [](const QString &folder) {
+        QStringList left;
+        for (const QString &name : leftovers(folder))
+            if (name.startsWith(QStringLiteral(".lumaren-rec")) || name.startsWith(QStringLiteral(".lumaren-mark"))
+                || name.startsWith(QStringLiteral(".lumaren-run")))
+                left << name;
+        return left;
+    };
+    const QStringList inWork = own(work), onMedium = own(out);
+    static const QRegularExpression record(QStringLiteral("^\\.lumaren-rec-([0-9a-f]{16})$"));
+    const QRegularExpressionMatch m = record.match(inWork.value(0));
+    const bool oneRecord = inWork.size() == 1 && m.hasMatch();
+    const bool oneMark = onMedium.isEmpty()
+                         || (oneRecord && onMedium == QStringList{QStringLiteral(".lumaren-mark-") + m.captured(1)});
+    return inWork.size() <= 1 && (inWork.isEmpty() || oneRecord) && oneMark
+               ? QString()
+               : QStringLiteral("working folder: %1; medium: %2").arg(inWork.join(u' '), onMedium.join(u' '));
+}
+
 QStringList allFiles(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
@@ -204,6 +230,8 @@ private slots:
             const QString w = workFolder(QStringLiteral("kill-%1").arg(n));
             QVERIFY2(refill(out, outNames), qPrintable(where));
             QVERIFY2(runUnderKillPoint(kDriver, {kind, w, out}, {n}).killed, qPrintable(where));
+            const QString beyond = bookkeepingBeyondOneRecordAndMark(w, out);
+            QVERIFY2(beyond.isEmpty(), qPrintable(where + u' ' + beyond));
             for (const QString &left : leftovers(out))
                 temporariesOnMedium += left.contains(QStringLiteral(".lumaren-tmp-")) ? 1 : 0;
             // Nothing told but, after the names, a packed report delivered
@@ -235,6 +263,74 @@ private slots:
             QVERIFY(m_other->unmount() && m_medium->mount());
             QVERIFY2(onOther.isEmpty(), qPrintable(onOther.join(u' ')));
         }
+    }
+
+    // Runs cut one after the other, each onto a medium taken out after it
+    // (its folder gone) before the next start: the working folder keeps at
+    // most one record for each cut run, named by a run's id, and each medium
+    // at most one mark, whose id names one of them, nothing else of the
+    // records (a run cut before its mark was made waits with its record
+    // alone: the mark may be on the medium); the media back, one start
+    // leaves nothing of any run.
+    void repeatedCutsWithTheMediumOutKeepOneRecordAndOneMarkEach_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("outNames");
+        QTest::newRow("EU report") << "eu" << QStringList{QStringLiteral("LUM1201.INT")};
+        QTest::newRow("weekly sick-pay report") << "weekly"
+                                                << QStringList{QStringLiteral("KULDOTPF.txt"),
+                                                               QStringLiteral("KULDOTPK.txt"),
+                                                               QStringLiteral("k0121001.007")};
+    }
+    void repeatedCutsWithTheMediumOutKeepOneRecordAndOneMarkEach()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, outNames);
+        QTemporaryDir root;
+        const QString w = workFolder(QStringLiteral("repeated"));
+        const auto stick = [&](int i) { return root.filePath(QStringLiteral("stick-%1").arg(i)); };
+        const auto away = [&](int i) { return root.filePath(QStringLiteral("away-%1").arg(i)); };
+        QVERIFY(QDir().mkpath(stick(0)) && refill(stick(0), outNames));
+        const ChildRun whole = runUnderKillPoint(kDriver, {kind, workFolder(QStringLiteral("whole")), stick(0)});
+        QVERIFY2(whole.exitCode == 0, qPrintable(whole.output));
+        const QList<qint64> points = pointsOutsideSets(whole);
+        QVERIFY(points.size() > 4);
+        // Cut as its marks are made, as it writes its files, and at its last calls.
+        const QList<qint64> cuts{points[1], points[points.size() / 2], points.last(), whole.points - 2,
+                                 whole.points - 1};
+        QStringList marks;
+        for (int i = 0; i < cuts.size(); ++i) {
+            const QString where = QStringLiteral("cut %1 at point %2").arg(i).arg(cuts[i]);
+            QVERIFY2(QDir().mkpath(stick(i)) && refill(stick(i), outNames), qPrintable(where));
+            QVERIFY2(runUnderKillPoint(kDriver, {kind, w, stick(i)}, {cuts[i]}).killed, qPrintable(where));
+            QVERIFY2(QDir().rename(stick(i), away(i)), qPrintable(where));
+            startIn(w);
+            const QStringList onMedium = QDir(away(i)).entryList({QStringLiteral(".lumaren-*")},
+                                                                  QDir::Files | QDir::Hidden);
+            QVERIFY2(onMedium.size() <= 1, qPrintable(where + u' ' + onMedium.join(u' ')));
+            for (const QString &mark : onMedium) {
+                QVERIFY2(mark.startsWith(QStringLiteral(".lumaren-mark-")), qPrintable(where + u' ' + mark));
+                marks << QStringLiteral(".lumaren-rec-") + mark.mid(int(strlen(".lumaren-mark-")));
+            }
+        }
+        QVERIFY2(marks.size() >= 2, qPrintable(marks.join(u' ')));
+        static const QRegularExpression record(QStringLiteral("^\\.lumaren-rec-[0-9a-f]{16}$"));
+        QStringList records;
+        for (const QString &name : leftovers(w))
+            if (!name.startsWith(QStringLiteral(".lumaren-journal-")))
+                records << name;
+        QVERIFY2(records.size() <= cuts.size(), qPrintable(records.join(u' ')));
+        for (const QString &name : records)
+            QVERIFY2(record.match(name).hasMatch(), qPrintable(records.join(u' ')));
+        for (const QString &name : marks)
+            QVERIFY2(records.contains(name), qPrintable(name + QStringLiteral(" not among ") + records.join(u' ')));
+
+        for (int i = 0; i < cuts.size(); ++i)
+            QVERIFY(QDir().rename(away(i), stick(i)));
+        startIn(w);
+        QVERIFY2(leftovers(w, true).isEmpty(), qPrintable(leftovers(w, true).join(u' ')));
+        for (int i = 0; i < cuts.size(); ++i)
+            QVERIFY2(leftovers(stick(i)).isEmpty(), qPrintable(leftovers(stick(i)).join(u' ')));
     }
 
     // The institution window takes any four characters as the code that
