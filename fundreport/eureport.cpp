@@ -55,14 +55,16 @@ QString textOf(const QVariant &v)
 // committed, removes its temporary files once the folder answers again.
 class StreamedFiles {
 public:
-    // copyPath empty: the output folder is the working folder.
-    StreamedFiles(const QString &copyPath, const QString &path, const QString &folder) : m_folder(folder)
+    // copyPath empty: the output folder is the working folder. The set is
+    // the run's (record).
+    StreamedFiles(const QString &copyPath, const QString &path, const QString &folder, const RunRecord &record)
+        : m_folder(folder)
     {
         auto holder = std::make_shared<Holder>();
         m_holder = holder;
         m_work.keep(holder);
-        m_work.post([holder, copyPath, path](const std::atomic<bool> &) {
-            holder->files = std::make_unique<Files>();
+        m_work.post([holder, copyPath, path, run = &record](const std::atomic<bool> &) {
+            holder->files = std::make_unique<Files>(run);
             Files &f = *holder->files;
             f.copy = copyPath.isEmpty() ? nullptr : &f.set.add(copyPath);
             f.file = &f.set.add(path);
@@ -128,8 +130,9 @@ public:
 private:
     static constexpr qsizetype kBacklog = 8 << 20;
     struct Files {
+        explicit Files(const RunRecord *run) : set(reportFileSet(files::SettleFirst::No, run)) {}
         // The run settled the killed runs as it began.
-        files::ReplacementSet set = reportFileSet(files::SettleFirst::No);
+        files::ReplacementSet set;
         files::Replacement *copy = nullptr;
         files::Replacement *file = nullptr;
     };
@@ -665,7 +668,7 @@ EuRunResult runEuReport(const QString &month, const std::optional<FixedFolder> &
     }
     // The files the run writes, for the next start should it be killed.
     const RunRecord record(RunKind::Eu, copied ? QStringList{inFolder(*folder, name), path} : QStringList{path});
-    StreamedFiles streamed(copied ? inFolder(*folder, name) : QString(), path, copied ? *folder : work);
+    StreamedFiles streamed(copied ? inFolder(*folder, name) : QString(), path, copied ? *folder : work, record);
     const FileMade made = [&](QByteArrayView part) { streamed.write(part); };
 
     try {
@@ -714,8 +717,8 @@ EuRunResult runEuReport(const QString &month, const std::optional<FixedFolder> &
     if (!done.ok() && !isMediumGone(stillThere())) {
         const QStringList keptAt = streamed.keptPaths();
         done = withRetry([&]() -> FileResult {
-            return besideInFolder(copied ? *folder : work, [=](const std::atomic<bool> &gaveUp) {
-                files::ReplacementSet whole = reportFileSet();
+            return besideInFolder(copied ? *folder : work, [=, run = &record](const std::atomic<bool> &gaveUp) {
+                files::ReplacementSet whole = reportFileSet(files::SettleFirst::Yes, run);
                 NamedBytes files{{path, bytes}};
                 if (copied)
                     files.prepend({delivered, bytes});

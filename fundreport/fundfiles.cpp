@@ -161,10 +161,11 @@ lum::files::Reachable answering(QStringList folders)
 
 } // namespace
 
-lum::files::ReplacementSet reportFileSet(lum::files::SettleFirst settle)
+lum::files::ReplacementSet reportFileSet(lum::files::SettleFirst settle, const RunRecord *run)
 {
     const QString work = lum::data::workingFolder();
-    return lum::files::ReplacementSet(work, isReportFileName, answering(lum::files::journalFolders(work)), settle);
+    return lum::files::ReplacementSet(work, isReportFileName, answering(lum::files::journalFolders(work)), settle,
+                                      run ? run->markId() : QByteArray());
 }
 
 lum::files::Reachable answeringFoldersOfKilledRuns()

@@ -155,7 +155,8 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
     if (delivered.ok())
         delivered = intoOutputFolder(fixed, [&] {
             return withRetry([&] {
-                lum::files::ReplacementSet set = reportFileSet(lum::files::SettleFirst::No);
+                lum::files::ReplacementSet set =
+                    reportFileSet(lum::files::SettleFirst::No, record ? &*record : nullptr);
                 return replaceTogether(set,
                                        {{inFolder(work, reportName), result.report.reportFile},
                                         {inFolder(work, noteName), result.report.coverNote},

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <cerrno>
 #include <optional>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,6 +35,7 @@ constexpr char kEnd[] = "end";
 // (a medium taken out leaves its mount folder empty; another one may be in
 // its place). It holds the working folder's path.
 constexpr char kMarkPrefix[] = ".lumaren-mark-";
+static_assert(std::string_view(kMarkPrefix) == files::kRunMarkPrefix, "the sets take the run's mark for their marker");
 // The record of a run: `.lumaren-rec-` and the run's id (its marks' id), a
 // log of entries (files::startLog): no earlier release takes such a name.
 constexpr char kRecordPrefix[] = ".lumaren-rec-";
@@ -318,6 +320,19 @@ QStringList runRecords(const QDir &work)
 QList<QByteArray> journalsLeft(const QDir &folder)
 {
     return files::journalTexts(folder.path());
+}
+
+// Whether a set's journal still to be settled is the run's (id): its
+// marks stand for the set's markers, and the record waits until the
+// journal is settled before anything of it goes.
+bool heldByJournal(const QList<QByteArray> &journals, const QByteArray &id)
+{
+    if (id.isEmpty())
+        return false;
+    for (const QByteArray &journal : journals)
+        if (journal.contains(id))
+            return true;
+    return false;
 }
 
 // Removes the temporary files of the file that no journal names; false when
@@ -635,7 +650,7 @@ void removeStrayMarks(const QString &folder, const QByteArray &owner, const QByt
 {
     const QDir dir(folder);
     for (const QString &name : files::filesMatching(dir.path(), markFilters())) {
-        if (ids.contains(name.right(kIdChars).toLatin1()))
+        if (ids.contains(name.right(kIdChars).toLatin1()) || heldByJournal(journals, name.right(kIdChars).toLatin1()))
             continue;
         QFile mark(dir.filePath(name));
         if (!mark.open(QIODevice::ReadOnly) || mark.size() > 64 * 1024)
@@ -873,7 +888,7 @@ void cleanUpMovedMarks(const QString &folder, const QString &workingFolder)
             continue;
         const Parsed *p = &r->p;
         if (p->id.isEmpty() || !marks.contains(QLatin1String(p->id))
-            || markOfAnother(markPath(folder, p->id), workingFolder))
+            || markOfAnother(markPath(folder, p->id), workingFolder) || heldByJournal(journals, p->id))
             continue;
         QStringList away;
         for (const QString &file : p->files) {
@@ -1039,6 +1054,13 @@ RunRecord::~RunRecord()
         return;
     // Put down as ended before its marks go: a run killed in between leaves
     // its marks to the next clean-up, never a record waiting for a mark gone.
+    const QString workingFolder = lum::data::workingFolder();
+    // A set of the run left its journal (its folder went away as it gave
+    // its names): the marks stand for its markers until it is settled.
+    if (heldByJournal(journalsLeft(QDir(workingFolder)), m_id)) {
+        putState(m_path, State::Ended);
+        return;
+    }
     if (m_marks.isEmpty() || !putState(m_path, State::Ended)) {
         QFile::remove(m_path);
         removeMarks(m_marks);
@@ -1085,7 +1107,7 @@ void removeKilledRunFiles(const QString &workingFolder, const files::Reachable &
                     QFile::remove(path);
                 continue;
             }
-            if (r->state != state || !answers(path, reachable))
+            if (r->state != state || !answers(path, reachable) || heldByJournal(journals, r->p.id))
                 continue;
             switch (state) {
             case State::Ended:

@@ -67,6 +67,10 @@ public:
     RunRecord(const RunRecord &) = delete;
     RunRecord &operator=(const RunRecord &) = delete;
 
+    // The run's id where it marked its other folders (empty where it made
+    // no mark): the run's sets take its mark for their marker (reportFileSet).
+    QByteArray markId() const { return m_id; }
+
 private:
     // The record and its marks, beside the window once the folders answered.
     void make(const QString &workingFolder, const QStringList &folders, bool answering, const Delivery *delivery);

@@ -134,19 +134,30 @@ void syncFolders(const Journal &journal)
 struct SetPaths {
     QByteArray journal, namesNote, doneNote;
     QList<QByteArray> markers; // by folder; the journal's folder has none
+    // The mark of the run the set belongs to, by folder: the set's id is the
+    // run's, and the run's mark, where it is, stands for the set's marker.
+    QList<QByteArray> runMarks;
     QList<QByteArray> taken, again; // the notes of a later set, by folder
 };
 
 SetPaths pathsOf(const QByteArray &journalPath, const Journal &journal)
 {
-    SetPaths p{journalPath, journalPath + kNamesNote, journalPath + kDoneNote, {}, {}, {}};
+    SetPaths p{journalPath, journalPath + kNamesNote, journalPath + kDoneNote, {}, {}, {}, {}};
     const QByteArray markerName = journalPath.mid(journalPath.lastIndexOf('/') + 1) + '.' + journal.id;
     for (qsizetype i = 0; i < journal.folders.size(); ++i) {
         p.markers << (i == 0 ? QByteArray() : inFolder(journal.folders[i], markerName));
+        p.runMarks << (i == 0 ? QByteArray() : inFolder(journal.folders[i], kRunMarkPrefix + journal.id));
         p.taken << journalPath + kTakenNote + QByteArray::number(i);
         p.again << journalPath + kAgainNote + QByteArray::number(i);
     }
     return p;
+}
+
+// Whether the folder shows that it is the one the set wrote to: the set's
+// marker, or the mark of its run.
+bool markedFor(const SetPaths &paths, int folder)
+{
+    return exists(paths.markers[folder]) || exists(paths.runMarks[folder]);
 }
 
 void makeNames(Journal &journal)
@@ -558,7 +569,7 @@ QList<WaitingSet> settle(const QByteArray &journalPath, const QByteArray &journa
         // same names again, only the set's new files, every one, show its
         // folder.
         for (int i = 1; i < journal->folders.size(); ++i) {
-            if (!hasFilesIn(*journal, i) || exists(paths.markers[i]))
+            if (!hasFilesIn(*journal, i) || markedFor(paths, i))
                 continue;
             if (exists(paths.again[i]) ? !holdsAllNew(*journal, i)
                                        : !hasOwnNames(*journal, i) && !holdsItsBytes(*journal, i))
@@ -568,13 +579,13 @@ QList<WaitingSet> settle(const QByteArray &journalPath, const QByteArray &journa
         // Names may have been given: every folder must be the one the set
         // wrote to, as its marker shows, unless nothing is left to do there.
         for (int i = 1; i < journal->folders.size(); ++i)
-            if (hasFilesIn(*journal, i) && !exists(paths.markers[i]) && !settledIn(*journal, i))
+            if (hasFilesIn(*journal, i) && !markedFor(paths, i) && !settledIn(*journal, i))
                 absent << i;
     } else {
         // No name given yet: the set's temporary files are in each of its
         // folders, which may have their marker already.
         for (int i = 1; i < journal->folders.size(); ++i)
-            if (hasFilesIn(*journal, i) && !exists(paths.markers[i]) && !hasOwnNames(*journal, i)
+            if (hasFilesIn(*journal, i) && !markedFor(paths, i) && !hasOwnNames(*journal, i)
                 && !settledIn(*journal, i))
                 absent << i;
     }
@@ -652,13 +663,14 @@ std::optional<std::pair<Journal, int>> movedTo(const Journal &journal, const Set
     for (int f = 1; f < journal.folders.size(); ++f) {
         if (reachable && !reachable(journal.folders[f]))
             return std::nullopt; // whether its marker is there is not known
-        if (hasFilesIn(journal, f) && !exists(paths.markers[f]))
+        if (hasFilesIn(journal, f) && !markedFor(paths, f))
             missing << f;
     }
     if (missing.size() != 1)
         return std::nullopt;
     const int f = missing[0];
     const QByteArray markerName = paths.markers[f].mid(paths.markers[f].lastIndexOf('/') + 1);
+    const QByteArray runMarkName = kRunMarkPrefix + journal.id;
     for (qsizetype l = 1; l < later.folders.size(); ++l) {
         const QByteArray &folder = later.folders[l];
         if (journal.folders.contains(folder))
@@ -668,7 +680,8 @@ std::optional<std::pair<Journal, int>> movedTo(const Journal &journal, const Set
         makeNames(moved);
         // Once its names are settled the set's marker may have gone: its
         // folder is then known by every one of its new files.
-        if (exists(inFolder(folder, markerName)) || (exists(paths.doneNote) && holdsAllNew(moved, f)))
+        if (exists(inFolder(folder, markerName)) || exists(inFolder(folder, runMarkName))
+            || (exists(paths.doneNote) && holdsAllNew(moved, f)))
             return std::pair{moved, f};
     }
     return std::nullopt;
@@ -710,7 +723,7 @@ ReplaceResult takeOver(const Journal &later, const NameRule &names, const Reacha
                     everyName = everyName && givesIn({}, n.name);
                 }
             const bool there = f == 0 || (moved && moved->second == f)
-                               || ((!reachable || reachable(journal->folders[f])) && exists(paths.markers[f]));
+                               || ((!reachable || reachable(journal->folders[f])) && markedFor(paths, f));
             if (madeAgain) {
                 if (!there && everyName && !exists(paths.again[f]) && !makeMark(paths.again[f]))
                     return {errno ? errno : EIO, Step::Open};
@@ -813,9 +826,10 @@ QList<QByteArray> journalTexts(const QString &journalFolder)
     return texts;
 }
 
-ReplacementSet::ReplacementSet(const QString &journalFolder, NameRule names, Reachable reachable, SettleFirst settle)
+ReplacementSet::ReplacementSet(const QString &journalFolder, NameRule names, Reachable reachable, SettleFirst settle,
+                               const QByteArray &runId)
     : m_journalFolder(canonicalFolder(QFile::encodeName(QFileInfo(journalFolder).absoluteFilePath()))),
-      m_names(std::move(names)), m_reachable(std::move(reachable))
+      m_names(std::move(names)), m_reachable(std::move(reachable)), m_runId(isHex(runId, kIdChars) ? runId : QByteArray())
 {
     if (settle == SettleFirst::Yes)
         recoverSets(journalFolder, m_names, m_reachable);
@@ -862,7 +876,7 @@ ReplaceResult ReplacementSet::commit()
     if (m_files.empty())
         return {};
     Journal journal;
-    journal.id = newId();
+    journal.id = m_runId.isEmpty() ? newId() : m_runId;
     journal.folders << m_journalFolder;
     std::vector<size_t> firstIn{0}; // the first file of each folder, for a failure of its marker
     for (size_t i = 0; i < m_files.size(); ++i) {
@@ -937,9 +951,11 @@ ReplaceResult ReplacementSet::commit()
         return failAt(index, {ENODEV, Step::Rename});
     };
     // Each other folder is marked as the set's before any name is given
-    // there, so that a settle knows it from another medium at its path.
+    // there, so that a settle knows it from another medium at its path: by
+    // its run's mark, or where that is not there, a marker of its own.
     for (qsizetype f = 1; f < journal.folders.size(); ++f)
-        if (!stillThere(journal.folders[f], places[size_t(f)]) || !makeMark(paths.markers[f], journal.folders[0])) {
+        if (!stillThere(journal.folders[f], places[size_t(f)])
+            || (!exists(paths.runMarks[f]) && !makeMark(paths.markers[f], journal.folders[0]))) {
             const int error = errno;
             if (gone())
                 return waitForFolder(firstIn[size_t(f)]);

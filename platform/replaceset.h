@@ -29,7 +29,9 @@
 // not take for its own (it drops such a journal it cannot read); journals
 // under the earlier name are read as well. Then every other folder of the
 // set gets a marker of the set (`<journal>.<id>`, the id written in the
-// journal, the journal folder's path in it), and the journal folder a note
+// journal, the journal folder's path in it), but where the set belongs to a
+// report run whose mark is there (`.lumaren-mark-<id>`, the set's id the
+// run's): the mark stands for the marker. The journal folder gets a note
 // that names are being given (`<journal>.names`). The earlier files are kept
 // (a second name, a hard link, or the earlier file renamed aside where the
 // file system has no second names) and the new ones take their names, one
@@ -72,15 +74,24 @@ using NameRule = std::function<bool(const QString &name)>;
 // never touched. Empty: every folder may.
 using Reachable = std::function<bool(const QByteArray &folder)>;
 
+// The mark a report run makes, before it writes there, in each folder of
+// its files other than its working folder, followed by the run's id.
+inline constexpr char kRunMarkPrefix[] = ".lumaren-mark-";
+
 // Whether a new set settles the journals left in its folder first: a run
 // that settled them at its start, and has left none since, need not again.
 enum class SettleFirst { Yes, No };
 
 class ReplacementSet {
 public:
-    // Settles a journal left in journalFolder first (recoverSets), unless told not to.
+    // Settles a journal left in journalFolder first (recoverSets), unless
+    // told not to. A set given runId belongs to the report run of that id,
+    // whose mark (kRunMarkPrefix and the id) is in the set's other folders:
+    // the set takes the run's id for its own and the mark for its marker,
+    // making none where the mark is. No id (a run without marks): the set's
+    // own id and markers.
     explicit ReplacementSet(const QString &journalFolder, NameRule names = {}, Reachable reachable = {},
-                            SettleFirst settle = SettleFirst::Yes);
+                            SettleFirst settle = SettleFirst::Yes, const QByteArray &runId = {});
     ~ReplacementSet(); // a set not committed removes its temporary files
     ReplacementSet(const ReplacementSet &) = delete;
     ReplacementSet &operator=(const ReplacementSet &) = delete;
@@ -110,6 +121,7 @@ private:
     QByteArray m_journalFolder;
     NameRule m_names;
     Reachable m_reachable;
+    QByteArray m_runId;
     std::vector<std::unique_ptr<Entry>> m_files;
     QString m_failedPath;
     QStringList m_keptPaths;

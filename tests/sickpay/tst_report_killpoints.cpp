@@ -344,6 +344,15 @@ private slots:
             const QString where = QStringLiteral("kill point %1 of %2").arg(n).arg(run.points);
             const auto [w, o] = folders(root.filePath(QStringLiteral("kill-%1").arg(n)), workNames, outNames);
             QVERIFY2(runUnderKillPoint(kDriver, {kind, w, o}, {n, -1, noHardLinks}).killed, qPrintable(where));
+            // On the output folder nothing of the run's own but its mark,
+            // which stands for its sets' markers (beside the report files'
+            // temporary and kept forms).
+            QStringList own;
+            for (const QString &name : leftovers(o))
+                if (name.startsWith(u'.'))
+                    own << name;
+            QVERIFY2(own.isEmpty() || (own.size() == 1 && own[0].startsWith(QStringLiteral(".lumaren-mark-"))),
+                     qPrintable(where + u' ' + own.join(u' ')));
             // What the next start of the program does first (every report
             // run does the same before its files).
             const QStringList told = startIn(w);
