@@ -450,6 +450,8 @@ QString fileErrorReason(int number, int error)
         return lum::err::kFileNotFoundText;
     case lum::err::PathFileAccess:
         return lum::err::kPathFileAccessText;
+    case lum::err::PathNotFound:
+        return lum::err::kPathNotFoundText;
     case lum::err::PermissionDenied:
         return lum::err::kNoPermissionText;
     case lum::err::DeviceUnavailable:
