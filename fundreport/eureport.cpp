@@ -56,15 +56,15 @@ QString textOf(const QVariant &v)
 class StreamedFiles {
 public:
     // copyPath empty: the output folder is the working folder. The set is
-    // the run's (record).
-    StreamedFiles(const QString &copyPath, const QString &path, const QString &folder, const RunRecord &record)
+    // the run's (its id, runId).
+    StreamedFiles(const QString &copyPath, const QString &path, const QString &folder, const QByteArray &runId)
         : m_folder(folder)
     {
         auto holder = std::make_shared<Holder>();
         m_holder = holder;
         m_work.keep(holder);
-        m_work.post([holder, copyPath, path, run = &record](const std::atomic<bool> &) {
-            holder->files = std::make_unique<Files>(run);
+        m_work.post([holder, copyPath, path, runId](const std::atomic<bool> &) {
+            holder->files = std::make_unique<Files>(runId);
             Files &f = *holder->files;
             f.copy = copyPath.isEmpty() ? nullptr : &f.set.add(copyPath);
             f.file = &f.set.add(path);
@@ -130,7 +130,7 @@ public:
 private:
     static constexpr qsizetype kBacklog = 8 << 20;
     struct Files {
-        explicit Files(const RunRecord *run) : set(reportFileSet(files::SettleFirst::No, run)) {}
+        explicit Files(const QByteArray &runId) : set(reportFileSet(files::SettleFirst::No, runId)) {}
         // The run settled the killed runs as it began.
         files::ReplacementSet set;
         files::Replacement *copy = nullptr;
@@ -668,7 +668,8 @@ EuRunResult runEuReport(const QString &month, const std::optional<FixedFolder> &
     }
     // The files the run writes, for the next start should it be killed.
     const RunRecord record(RunKind::Eu, copied ? QStringList{inFolder(*folder, name), path} : QStringList{path});
-    StreamedFiles streamed(copied ? inFolder(*folder, name) : QString(), path, copied ? *folder : work, record);
+    StreamedFiles streamed(copied ? inFolder(*folder, name) : QString(), path, copied ? *folder : work,
+                           record.markId());
     const FileMade made = [&](QByteArrayView part) { streamed.write(part); };
 
     try {
@@ -717,8 +718,9 @@ EuRunResult runEuReport(const QString &month, const std::optional<FixedFolder> &
     if (!done.ok() && !isMediumGone(stillThere())) {
         const QStringList keptAt = streamed.keptPaths();
         done = withRetry([&]() -> FileResult {
-            return besideInFolder(copied ? *folder : work, [=, run = &record](const std::atomic<bool> &gaveUp) {
-                files::ReplacementSet whole = reportFileSet(files::SettleFirst::Yes, run);
+            const QByteArray runId = record.markId();
+            return besideInFolder(copied ? *folder : work, [=](const std::atomic<bool> &gaveUp) {
+                files::ReplacementSet whole = reportFileSet(files::SettleFirst::Yes, runId);
                 NamedBytes files{{path, bytes}};
                 if (copied)
                     files.prepend({delivered, bytes});

@@ -161,11 +161,11 @@ lum::files::Reachable answering(QStringList folders)
 
 } // namespace
 
-lum::files::ReplacementSet reportFileSet(lum::files::SettleFirst settle, const RunRecord *run)
+lum::files::ReplacementSet reportFileSet(lum::files::SettleFirst settle, const QByteArray &runId)
 {
     const QString work = lum::data::workingFolder();
     return lum::files::ReplacementSet(work, isReportFileName, answering(lum::files::journalFolders(work)), settle,
-                                      run ? run->markId() : QByteArray());
+                                      runId);
 }
 
 lum::files::Reachable answeringFoldersOfKilledRuns()
@@ -451,6 +451,8 @@ QString fileErrorReason(int number, int error)
         return lum::err::kFileNotFoundText;
     case lum::err::PathFileAccess:
         return lum::err::kPathFileAccessText;
+    case lum::err::PathNotFound:
+        return lum::err::kPathNotFoundText;
     case lum::err::PermissionDenied:
         return lum::err::kNoPermissionText;
     case lum::err::DeviceUnavailable:

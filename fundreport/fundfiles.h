@@ -96,11 +96,12 @@ bool isReportFileName(const QString &name);
 // its journal in the working folder: a run killed between the names is
 // settled by the next run's first set. A run that settled the killed runs
 // at its start (settleKilledRuns) and left no journal since gives No: one
-// settle for each run. A set of a run given its record takes the run's mark
-// in its other folders for its marker.
-class RunRecord;
+// settle for each run. A set given its run's id (RunRecord::markId) takes
+// the run's mark in its other folders for its marker. (The id, not the
+// record: a set made on a helper thread may outlive a run that gave up on
+// a folder that stopped answering.)
 lum::files::ReplacementSet reportFileSet(lum::files::SettleFirst settle = lum::files::SettleFirst::Yes,
-                                         const RunRecord *run = nullptr);
+                                         const QByteArray &runId = {});
 // Settles the sets of a run killed between their names (files::recoverSets
 // of the working folder), then removes what runs killed before their names
 // left under temporary names in either folder (removeKilledRunFiles of

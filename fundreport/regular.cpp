@@ -152,20 +152,27 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
                                    inFolder(*folder, noteName), inFolder(*folder, archiveName)},
                        &delivery);
     }
-    if (delivered.ok())
+    // Written and given their names on a helper thread: an output folder
+    // that stops answering meanwhile is told, never waited for, and the
+    // abandoned set takes no name once it answers again (its temporary files
+    // go with it).
+    if (delivered.ok()) {
+        const NamedBytes files{{inFolder(work, reportName), result.report.reportFile},
+                               {inFolder(work, noteName), result.report.coverNote},
+                               {inFolder(work, archiveName), archive},
+                               {inFolder(*folder, noteName), result.report.coverNote},
+                               {inFolder(*folder, archiveName), archive}};
         delivered = intoOutputFolder(fixed, [&] {
             return withRetry([&] {
-                lum::files::ReplacementSet set =
-                    reportFileSet(lum::files::SettleFirst::No, record ? &*record : nullptr);
-                return replaceTogether(set,
-                                       {{inFolder(work, reportName), result.report.reportFile},
-                                        {inFolder(work, noteName), result.report.coverNote},
-                                        {inFolder(work, archiveName), archive},
-                                        {inFolder(*folder, noteName), result.report.coverNote},
-                                        {inFolder(*folder, archiveName), archive}},
-                                       [&] { return outputFolderThere(fixed); });
+                return besideInFolder(*folder, [files, fixed, runId = record ? record->markId() : QByteArray()](
+                                                   const std::atomic<bool> &gaveUp) {
+                    lum::files::ReplacementSet set = reportFileSet(lum::files::SettleFirst::No, runId);
+                    return replaceTogether(set, files,
+                                           [&] { return gaveUp ? folderNotAnswering() : outputFolderThere(fixed); });
+                });
             });
         });
+    }
     if (!delivered.ok()) {
         return fail(RunEnd::Failed, delivered.number, [&] {
             if (feedback.packed)

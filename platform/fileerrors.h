@@ -36,6 +36,9 @@ inline const QString kMediumRemovedText = QStringLiteral("A lemezt eltávolítot
 // not be used (75) where the system told nothing more.
 inline const QString kFileNotFoundText = QStringLiteral("A fájl nem található, vagy közben eltávolították!");
 inline const QString kPathFileAccessText = QStringLiteral("A fájl vagy a mappa nem érhető el!");
+// A folder not found (76): the output folder chosen earlier, deleted or
+// renamed since.
+inline const QString kPathNotFoundText = QStringLiteral("A mappa nem található, vagy közben eltávolították!");
 // A folder whose volume did not answer in time (a network share whose server
 // went away): asked beside the window, it was given up rather than waited for.
 inline const QString kNoAnswerText = QStringLiteral("A mappa nem válaszol (a hálózati meghajtó vagy megosztás nem "

@@ -371,7 +371,7 @@ RunResult runReport(const RunInput &input, const lum::mounts::FixedFolder &outpu
 
         // The working folder's files take their names together or not at
         // all: a run told as failed leaves the earlier ones there.
-        lum::files::ReplacementSet set = lum::fundreport::reportFileSet(lum::files::SettleFirst::No, &record);
+        lum::files::ReplacementSet set = lum::fundreport::reportFileSet(lum::files::SettleFirst::No, record.markId());
         lum::fundreport::NamedBytes paths;
         for (const auto &[name, bytes] : files)
             paths.append({inFolder(work, name), bytes});
@@ -432,9 +432,9 @@ RunResult runReport(const RunInput &input, const lum::mounts::FixedFolder &outpu
         // no name once it answers again (their temporary files go).
         const lum::fundreport::FileResult copied = lum::fundreport::intoOutputFolder(outputFolder, [&] {
             return lum::fundreport::besideInFolder(
-                out, [copies, outputFolder, run = &record](const std::atomic<bool> &gaveUp) {
+                out, [copies, outputFolder, runId = record.markId()](const std::atomic<bool> &gaveUp) {
                     lum::files::ReplacementSet set =
-                        lum::fundreport::reportFileSet(lum::files::SettleFirst::No, run);
+                        lum::fundreport::reportFileSet(lum::files::SettleFirst::No, runId);
                     return lum::fundreport::replaceTogether(set, copies, [&] {
                         return gaveUp ? lum::fundreport::folderNotAnswering()
                                       : lum::fundreport::outputFolderThere(outputFolder);

@@ -333,7 +333,8 @@ private slots:
         QTest::newRow("no removable medium") << "noMedium"
                                              << "Nem található az elérési útvonal!" << run << false;
         QTest::newRow("output folder missing") << "missingFolder"
-                                               << "Hiba történt! Leválogatás nem futtatható76" << run << false;
+                                               << "Hiba történt! Leválogatás nem futtatható76\nA mappa nem található, vagy közben eltávolították!"
+                                               << run << false;
         QTest::newRow("visit time missing") << "noVisitTime"
                                             << "Hiba történt! Leválogatás nem futtatható94" << run << false;
         QTest::newRow("97 lines") << "tooManyLines"

@@ -105,7 +105,8 @@ private slots:
 
     // The output folder stops answering as the write test is made in it,
     // once the run's first progress shows, or as the marker is made in it,
-    // the folder asked before each: the window takes events, the run ends
+    // the folder asked before each, or as the report's files are written
+    // there to take their names: the window takes events, the run ends
     // told that the folder does not answer before anything more of it is
     // written there, no sheet is flagged, and once the folder answers again
     // it holds nothing but the empty files begun.
@@ -120,6 +121,8 @@ private slots:
         QTest::newRow("the first progress") << QString() << notWritten << QStringList{QStringLiteral("id.txt")};
         QTest::newRow("the marker") << QStringLiteral("1201.id") << notWritten
                                     << QStringList{QStringLiteral("1201.id"), QStringLiteral("id.txt")};
+        QTest::newRow("the names") << QStringLiteral("kuldo.txt.lumaren-tmp-") << notWritten
+                                   << QStringList{QStringLiteral("1201.id"), QStringLiteral("id.txt")};
     }
     void regularRunWhoseOutputFolderStopsAnswering()
     {
@@ -157,8 +160,17 @@ private slots:
         QCOMPARE(flags(), flagsBefore);
         QVERIFY(w.Command1->isEnabled()); // ready for another run
         m_stuck->resume();
+        // The abandoned set's temporaries go as its work ends; the run's
+        // mark, which its end could not remove, at the next settle.
+        QTRY_VERIFY_WITH_TIMEOUT(lum::mounts::askVolume(out).answered, lum::test::kWaitLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(folderFiles(out).filter(QStringLiteral(".lumaren-tmp-")).isEmpty(),
+                                 lum::test::kWaitLimitMs);
+        lum::fundreport::settleKilledRuns();
         QTRY_COMPARE_WITH_TIMEOUT(folderFiles(out), left, lum::test::kWaitLimitMs);
         QVERIFY(!QFileInfo::exists(folder.file(QStringLiteral("lum1201.arj"))));
+        QVERIFY(!QFileInfo::exists(folder.file(QStringLiteral("kuldo.txt"))));
+        QTRY_COMPARE_WITH_TIMEOUT(folderFiles(folder.path()).filter(QStringLiteral(".lumaren-")), QStringList(),
+                                  lum::test::kWaitLimitMs);
     }
 
     // The output folder stops answering once the report's files have their

@@ -652,6 +652,24 @@ private slots:
         QCOMPARE(out.files(), QStringList{QStringLiteral("1201.id")});
     }
 
+    // An output folder chosen earlier and deleted since: the files stay in
+    // the working folder, and the message says in words that the folder is
+    // not found.
+    void missingOutputFolder()
+    {
+        QTemporaryDir parent;
+        const QString out = parent.filePath(QStringLiteral("gone"));
+        const RunResult r = runReport(checked(kWeekly), out + u'/', kMade);
+        QCOMPARE(int(r.end), int(RunEnd::Undelivered));
+        QVERIFY2(r.message.startsWith(QStringLiteral(
+                     "A jelentés elkészült a munkakönyvtárban, de a kimeneti mappába nem került át:\r\n")),
+                 qPrintable(r.message));
+        QVERIFY2(r.message.endsWith(QStringLiteral("(76)\r\n") + lum::err::kPathNotFoundText), qPrintable(r.message));
+        for (const QString &name : kWeeklyFiles)
+            COMPARE_BYTES(readFile(m_folder->file(name)), golden(QStringLiteral("weekly/") + name));
+        QVERIFY(!QFileInfo::exists(out));
+    }
+
     // A file of the run that cannot take its name (the second of the set,
     // whose rename the system refuses; a read-only earlier list) in the
     // working or the output folder: every earlier file of that folder stays
