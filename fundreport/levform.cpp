@@ -14,6 +14,7 @@
 #include "platform/maskededit.h"
 #include "platform/process.h"
 #include "platform/screen.h"
+#include "platform/sha256.h"
 #include "print/document.h"
 #include "shell/childwindows.h"
 #include "shell/longrun.h"
@@ -84,6 +85,8 @@ print::qcPrinter &levForm::JelentNyomtDok()
 levForm::levForm(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("levForm"));
+    // The run sums its files: the digest is looked up as the window opens.
+    lum::files::Sha256::prepare();
     setWindowTitle(QStringLiteral("Havi jelentéskészítés  "));
     ui::FormBuilder b(this);
 

@@ -1,9 +1,11 @@
 #include "platform/sha256.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <thread>
@@ -70,7 +72,10 @@ std::optional<QByteArray> Sha256::ofFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::nullopt;
     Sha256 sum;
-    QByteArray part(qsizetype(1) << 20, Qt::Uninitialized);
+    // A part as large as the file (the next read then tells its end), a
+    // megabyte at most: most files summed are notes of a few kilobytes.
+    constexpr qint64 kPart = qint64(1) << 20;
+    QByteArray part(qsizetype(std::clamp<qint64>(file.size() + 1, 1, kPart)), Qt::Uninitialized);
     for (;;) {
         const qint64 read = file.read(part.data(), part.size());
         if (read < 0)
@@ -95,6 +100,18 @@ std::vector<Sha256::FileSum> Sha256::ofFiles(const QStringList &paths)
         if (!into.sum)
             into.error = errno ? errno : EIO;
     };
+    // Small files (the lists and notes of a weekly report) are summed one
+    // after the other here: a thread of their own would cost more than
+    // their sums.
+    constexpr qint64 kSmallTogether = qint64(1) << 20;
+    qint64 together = 0;
+    for (const QString &path : paths)
+        together += std::max<qint64>(QFileInfo(path).size(), 0);
+    if (together <= kSmallTogether) {
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            sum(i);
+        return sums;
+    }
     std::vector<std::thread> helpers;
     for (qsizetype i = 1; i < paths.size(); ++i) {
         try {
@@ -108,6 +125,11 @@ std::vector<Sha256::FileSum> Sha256::ofFiles(const QStringList &paths)
     for (std::thread &helper : helpers)
         helper.join();
     return sums;
+}
+
+void Sha256::prepare()
+{
+    sha256Method();
 }
 
 } // namespace lum::files

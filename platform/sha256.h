@@ -41,6 +41,11 @@ public:
         int error = 0;
     };
     static std::vector<FileSum> ofFiles(const QStringList &paths);
+    // Looks the digest up among the library's providers now, which the
+    // first time reads the library's configuration and starts its provider
+    // (a few milliseconds): called as a report window opens, so that its
+    // run's first sum does not wait for it.
+    static void prepare();
 
 private:
     EVP_MD_CTX *m_context;

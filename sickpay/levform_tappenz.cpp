@@ -11,6 +11,7 @@
 #include "platform/fieldkeys.h"
 #include "platform/formbuilder.h"
 #include "platform/screen.h"
+#include "platform/sha256.h"
 #include "shell/longrun.h"
 #include "shell/nemform.h"
 #include "shell/openform.h"
@@ -50,6 +51,8 @@ QString doctorName(const QString &code)
 Levform_tappenz::Levform_tappenz(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Levform_tappenz"));
+    // The run sums its files: the digest is looked up as the window opens.
+    lum::files::Sha256::prepare();
     setWindowTitle(QStringLiteral("Táppénzes jelentéskészítés (heti)"));
     ui::FormBuilder b(this);
 

@@ -90,14 +90,22 @@ private slots:
     }
 
     // Each file's sum in its place, as ofFile gives it, and why one could
-    // not be read.
+    // not be read: small files summed one after the other, larger ones each
+    // on a thread of its own.
+    void severalFilesSummedAtOnce_data()
+    {
+        QTest::addColumn<int>("largeSize");
+        QTest::newRow("small files only") << 1000;
+        QTest::newRow("with a large file") << 2'500'000;
+    }
     void severalFilesSummedAtOnce()
     {
+        QFETCH(int, largeSize);
         QTemporaryDir dir;
         const auto at = [&](const char *name) { return dir.filePath(QString::fromUtf8(name)); };
         makeFile(at("empty"));
         makeFile(at("abc"), "abc");
-        makeFile(at("large"), QByteArray(2'500'000, 'x'));
+        makeFile(at("large"), QByteArray(largeSize, 'x'));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
         const QStringList paths{at("large"), at("missing"), at("abc"), at("empty"), at("folder"), at("abc")};
 
