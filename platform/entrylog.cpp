@@ -134,4 +134,9 @@ std::optional<QList<LogEntry>> readLog(const QString &path)
     return entriesOf(file.readAll());
 }
 
+QList<LogEntry> logEntries(const QByteArray &bytes)
+{
+    return entriesOf(bytes);
+}
+
 } // namespace lum::files

@@ -35,4 +35,8 @@ bool appendToLog(const QString &path, const LogEntry &entry);
 // file cannot be read.
 std::optional<QList<LogEntry>> readLog(const QString &path);
 
+// The whole entries of a log's bytes, in order, a torn tail left out (for a
+// reader that has the bytes already, or must tell a log from another file).
+QList<LogEntry> logEntries(const QByteArray &bytes);
+
 } // namespace lum::files

@@ -1,11 +1,13 @@
 #include "platform/replaceset.h"
 
+#include "platform/entrylog.h"
 #include "platform/foldernames.h"
 #include "platform/sha256.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -26,15 +28,22 @@ constexpr char kJournalPrefix[] = ".lumaren-journal-";
 constexpr char kEarlierJournalPrefix[] = ".lumaren-set-"; // still read
 constexpr char kTemporaryInfix[] = ".lumaren-tmp-";
 constexpr char kKeptInfix[] = ".lumaren-old-";
-constexpr char kNamesNote[] = ".names"; // beside the journal: names are being given
-constexpr char kDoneNote[] = ".done";   // beside the journal: the names are settled
-// Beside the journal, followed by a folder's number in it: a later set has
-// settled the journal's files in that folder and named its own there (the
-// journal never acts on them again), or has given every one of their names
-// again elsewhere while that folder was not there (the part waits without a
-// word).
-constexpr char kTakenNote[] = ".taken-";
-constexpr char kAgainNote[] = ".again-";
+// A journal is a log (entrylog.h): its first entry the set's text, every
+// later state of the set one entry appended to it, never a file beside it.
+constexpr char kSetEntry[] = "set";
+// The notes of a set's state: names are being given; the names are settled;
+// and, with a folder's number, a later set has settled the journal's files
+// in that folder and named its own there (the journal never acts on them
+// again), or has given every one of their names again elsewhere while that
+// folder was not there (the part waits without a word).
+constexpr char kNamesNote[] = "names";
+constexpr char kDoneNote[] = "done";
+constexpr char kTakenNote[] = "taken";
+constexpr char kAgainNote[] = "again";
+// Where a journal of the release before, plain text with its notes as files
+// beside it (`<journal>.names`, `.done`, `.taken-<n>`, `.again-<n>`), is
+// written again as a log before it takes a note.
+constexpr char kAsLogSuffix[] = ".log";
 constexpr char kJournalHeader[] = "lumaren-set 2";
 constexpr char kJournalEnd[] = "end";
 constexpr int kSuffixChars = 6; // what mkstemp puts in place of "XXXXXX"
@@ -130,27 +139,144 @@ void syncFolders(const Journal &journal)
     }
 }
 
-// A set's paths: its journal and the notes and markers named after it.
+// A set's paths: its journal and the markers named after it.
 struct SetPaths {
-    QByteArray journal, namesNote, doneNote;
+    QByteArray journal;
     QList<QByteArray> markers; // by folder; the journal's folder has none
     // The mark of the run the set belongs to, by folder: the set's id is the
     // run's, and the run's mark, where it is, stands for the set's marker.
     QList<QByteArray> runMarks;
-    QList<QByteArray> taken, again; // the notes of a later set, by folder
 };
 
 SetPaths pathsOf(const QByteArray &journalPath, const Journal &journal)
 {
-    SetPaths p{journalPath, journalPath + kNamesNote, journalPath + kDoneNote, {}, {}, {}, {}};
+    SetPaths p{journalPath, {}, {}};
     const QByteArray markerName = journalPath.mid(journalPath.lastIndexOf('/') + 1) + '.' + journal.id;
     for (qsizetype i = 0; i < journal.folders.size(); ++i) {
         p.markers << (i == 0 ? QByteArray() : inFolder(journal.folders[i], markerName));
         p.runMarks << (i == 0 ? QByteArray() : inFolder(journal.folders[i], kRunMarkPrefix + journal.id));
-        p.taken << journalPath + kTakenNote + QByteArray::number(i);
-        p.again << journalPath + kAgainNote + QByteArray::number(i);
     }
     return p;
+}
+
+// A note of a set's state: its kind, and the folder's number for those of
+// a folder.
+struct Note {
+    const char *kind;
+    int folder = -1;
+};
+
+QByteArray payloadOf(const Note &note)
+{
+    return note.folder < 0 ? QByteArray() : QByteArray::number(note.folder);
+}
+
+QByteArray keyOf(const QByteArray &kind, const QByteArray &payload)
+{
+    return payload.isEmpty() ? kind : kind + ' ' + payload;
+}
+
+// The file the release before kept the note in beside its journal.
+QByteArray noteFile(const QByteArray &journalPath, const Note &note)
+{
+    return journalPath + '.' + note.kind + (note.folder < 0 ? QByteArray() : '-' + payloadOf(note));
+}
+
+// A journal file as read: the set's text and the notes of its state.
+struct JournalFile {
+    bool read = false;      // the file could be read
+    bool log = false;       // written as a log
+    QByteArray bytes;       // the file's bytes
+    QByteArray text;        // the set's text: a plain journal's bytes, a log's first entry
+    QList<QByteArray> notes; // the log's notes, by keyOf
+};
+
+JournalFile readJournalFile(const QByteArray &path)
+{
+    JournalFile j;
+    QFile file(QFile::decodeName(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return j;
+    j.read = true;
+    j.bytes = file.readAll();
+    j.log = j.bytes.startsWith('#');
+    j.text = j.bytes;
+    if (!j.log)
+        return j;
+    // A log without the set's text whole is read as nothing of a set.
+    const QList<LogEntry> entries = logEntries(j.bytes);
+    if (entries.isEmpty() || entries[0].kind != kSetEntry)
+        return j;
+    j.text = entries[0].payload;
+    for (qsizetype i = 1; i < entries.size(); ++i)
+        j.notes << keyOf(entries[i].kind, entries[i].payload);
+    return j;
+}
+
+bool noted(const QByteArray &journalPath, const Note &note)
+{
+    return exists(noteFile(journalPath, note))
+           || readJournalFile(journalPath).notes.contains(keyOf(note.kind, payloadOf(note)));
+}
+
+// The note files the release before may have left beside the journal of a
+// set of so many folders.
+QList<QByteArray> noteFiles(const QByteArray &journalPath, qsizetype folders)
+{
+    QList<QByteArray> files{noteFile(journalPath, {kNamesNote}), noteFile(journalPath, {kDoneNote})};
+    for (int i = 0; i < folders; ++i)
+        files << noteFile(journalPath, {kTakenNote, i}) << noteFile(journalPath, {kAgainNote, i});
+    return files;
+}
+
+// A plain journal of the release before becomes a log holding its text and
+// every note found beside it: written whole under a name of its own, then
+// put in the journal's place; the note files go after (one left by a kill
+// says what the log says).
+bool asLog(const QByteArray &journalPath, const QByteArray &text, qsizetype folders)
+{
+    const QByteArray next = journalPath + kAsLogSuffix;
+    ::unlink(next.constData());
+    if (!startLog(QFile::decodeName(next), {kSetEntry, text}))
+        return false;
+    QList<QByteArray> found;
+    for (const QByteArray &file : noteFiles(journalPath, folders)) {
+        if (!exists(file))
+            continue;
+        found << file;
+        const QByteArray note = file.mid(journalPath.size() + 1);
+        const qsizetype dash = note.indexOf('-');
+        if (!appendToLog(QFile::decodeName(next), dash < 0 ? LogEntry{note, {}} : LogEntry{note.left(dash), note.mid(dash + 1)})) {
+            const int error = errno;
+            ::unlink(next.constData());
+            errno = error;
+            return false;
+        }
+    }
+    if (::rename(next.constData(), journalPath.constData()) != 0) {
+        const int error = errno;
+        ::unlink(next.constData());
+        errno = error;
+        return false;
+    }
+    syncFolder(folderOf(journalPath));
+    for (const QByteArray &file : found)
+        ::unlink(file.constData());
+    return true;
+}
+
+// Appends the note to the set's journal, flushed; false with errno set when
+// it cannot.
+bool addNote(const QByteArray &journalPath, qsizetype folders, const Note &note)
+{
+    const JournalFile j = readJournalFile(journalPath);
+    if (!j.read) {
+        errno = ENOENT;
+        return false;
+    }
+    if (!j.log && !asLog(journalPath, j.text, folders))
+        return false;
+    return appendToLog(QFile::decodeName(journalPath), {note.kind, payloadOf(note)});
 }
 
 // Whether the folder shows that it is the one the set wrote to: the set's
@@ -237,21 +363,14 @@ void letGo(const Journal &journal, int folder = -1)
     }
 }
 
-// The names are settled (or were never given): the note says so, then the
-// set's temporary files, its markers and its journal go, the note last. A
-// folder gone meanwhile (there() false: a medium pulled out) keeps its
-// marker, and the journal stays to remove it once the folder is back.
+// The names are settled (or were never given): the journal says so, then
+// the set's temporary files, its markers and its journal go. A folder gone
+// meanwhile (there() false: a medium pulled out) keeps its marker, and the
+// journal stays to remove it once the folder is back.
 void finish(const Journal &journal, const SetPaths &paths, const std::function<bool()> &there = {})
 {
-    if (::rename(paths.namesNote.constData(), paths.doneNote.constData()) != 0) {
-        const int fd = ::open(paths.doneNote.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        if (fd >= 0)
-            ::close(fd);
-    }
-    // Before a marker goes; a set without markers flushes the note with
-    // its temporary files' removal below.
-    if (journal.folders.size() > 1)
-        syncFolder(journal.folders[0]);
+    // Flushed before a marker goes.
+    addNote(paths.journal, journal.folders.size(), {kDoneNote});
     for (const Named &n : journal.files)
         if (exists(n.temporary))
             ::unlink(n.temporary.constData());
@@ -263,11 +382,12 @@ void finish(const Journal &journal, const SetPaths &paths, const std::function<b
         return;
     ::unlink(paths.journal.constData());
     syncFolder(journal.folders[0]);
-    for (const QList<QByteArray> &notes : {paths.taken, paths.again})
-        for (const QByteArray &note : notes)
-            if (exists(note))
-                ::unlink(note.constData());
-    ::unlink(paths.doneNote.constData());
+    // What a kill left of a journal made a log.
+    QList<QByteArray> left = noteFiles(paths.journal, journal.folders.size());
+    left << paths.journal + kAsLogSuffix;
+    for (const QByteArray &file : left)
+        if (exists(file))
+            ::unlink(file.constData());
 }
 
 QByteArray sizeField(bool present, qint64 size)
@@ -372,26 +492,23 @@ std::optional<Journal> readJournal(const QByteArray &text)
     return journal;
 }
 
-// Writes the journal flushed to the disk; its path, or empty with errno set.
+// Starts the journal's log under a name of its own, its first entry the
+// set's text, flushed with its folder; its path, or empty with errno set.
 QByteArray writeJournal(const Journal &journal)
 {
-    QByteArray path = inFolder(journal.folders[0], QByteArray(kJournalPrefix) + "XXXXXX");
-    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    const QByteArray text = journalText(journal);
-    int error = writeAll(fd, text);
-    if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(path.constData());
-        errno = error;
-        return {};
+    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = kJournalPrefix;
+        for (int i = 0; i < kSuffixChars; ++i)
+            name += kChars[QRandomGenerator::system()->bounded(int(sizeof kChars - 1))];
+        const QByteArray path = inFolder(journal.folders[0], name);
+        if (startLog(QFile::decodeName(path), {kSetEntry, journalText(journal)}))
+            return path;
+        if (errno != EEXIST)
+            return {};
     }
-    syncFolder(journal.folders[0]);
-    return path;
+    errno = EEXIST;
+    return {};
 }
 
 // A set's note or marker: a file that did not exist (see makeNewFile).
@@ -458,7 +575,7 @@ QList<WaitingSet> waitingFor(const QByteArray &journalPath, const Journal &journ
 {
     QList<WaitingSet> waiting;
     for (const int f : folders) {
-        if (exists(paths.again[f]))
+        if (noted(paths.journal, {kAgainNote, f}))
             continue; // made again by a later set: settled when back, never told
         WaitingSet w{QFile::decodeName(journalPath), QFile::decodeName(journal.folders[f]), {}};
         for (const Named &n : journal.files)
@@ -469,11 +586,17 @@ QList<WaitingSet> waitingFor(const QByteArray &journalPath, const Journal &journ
     return waiting;
 }
 
-// The journal's bytes; empty when it cannot be read.
+// A file's bytes (a marker's); empty when it cannot be read.
+QByteArray fileBytes(const QByteArray &path)
+{
+    QFile file(QFile::decodeName(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The set's text of a journal; empty when it cannot be read.
 QByteArray journalBytes(const QByteArray &journalPath)
 {
-    QFile file(QFile::decodeName(journalPath));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return readJournalFile(journalPath).text;
 }
 
 // A journal of the folder as its settle sees it: its names made, its files
@@ -486,8 +609,10 @@ std::optional<Journal> journalOf(const QByteArray &text, const QByteArray &journ
         return std::nullopt;
     journal->folders[0] = journalFolder;
     makeNames(*journal);
-    const SetPaths paths = pathsOf(journalPath, *journal);
-    std::erase_if(journal->files, [&](const Named &n) { return exists(paths.taken[n.folder]); });
+    QList<bool> taken;
+    for (int f = 0; f < journal->folders.size(); ++f)
+        taken << noted(journalPath, {kTakenNote, f});
+    std::erase_if(journal->files, [&](const Named &n) { return taken[n.folder]; });
     return journal;
 }
 
@@ -507,7 +632,7 @@ QStringList refusedNames(const Journal &journal, const NameRule &names)
 // are settled already), otherwise the earlier files are put back.
 void settlePart(const Journal &journal, const SetPaths &paths, int folder)
 {
-    if (!exists(paths.doneNote) && exists(paths.namesNote)) {
+    if (!noted(paths.journal, {kDoneNote}) && noted(paths.journal, {kNamesNote})) {
         bool whole = true;
         for (const Named &n : journal.files)
             whole = whole && (n.folder != folder || holdsNew(n));
@@ -527,23 +652,27 @@ QList<WaitingSet> settle(const QByteArray &journalPath, const QByteArray &journa
                          const Reachable &reachable)
 {
     const QList<WaitingSet> unreadable{{QFile::decodeName(journalPath), QString(), {}}};
-    QFile file(QFile::decodeName(journalPath));
-    if (!file.open(QIODevice::ReadOnly))
+    const JournalFile file = readJournalFile(journalPath);
+    if (!file.read)
         return unreadable;
-    const QByteArray text = file.readAll();
-    file.close();
-    std::optional<Journal> journal = journalOf(text, journalPath, journalFolder);
+    std::optional<Journal> journal = journalOf(file.text, journalPath, journalFolder);
     if (!journal) {
         // A journal of ours cut short (a power cut while it was written)
         // with no names given after it: nothing but its temporary files was
-        // made, and they go at the next write of their files. Any other is
-        // kept: the folders may hold two runs' files.
+        // made, and they go at the next write of their files. A log holds
+        // no note before its first entry is whole; one cut within that
+        // entry's text is kept all the same, as any other: the folders may
+        // hold two runs' files.
         const QByteArray header = QByteArray(kJournalHeader) + '\n';
-        const bool ours = text.startsWith(header) || header.startsWith(text);
-        if (!ours || exists(journalPath + kNamesNote))
+        const QByteArray logHead = QByteArray("#") + kSetEntry + ' ';
+        const qsizetype eol = file.bytes.indexOf('\n');
+        const bool ours = file.log ? (file.bytes.startsWith(logHead) || logHead.startsWith(file.bytes))
+                                         && (eol < 0 || eol == file.bytes.size() - 1)
+                                   : file.text.startsWith(header) || header.startsWith(file.text);
+        if (!ours || exists(noteFile(journalPath, {kNamesNote})))
             return unreadable;
         ::unlink(journalPath.constData());
-        ::unlink((journalPath + kDoneNote).constData());
+        ::unlink(noteFile(journalPath, {kDoneNote}).constData());
         syncFolder(journalFolder);
         return {};
     }
@@ -560,7 +689,7 @@ QList<WaitingSet> settle(const QByteArray &journalPath, const QByteArray &journa
             absent << i;
     if (!absent.isEmpty())
         return waitingFor(journalPath, *journal, paths, absent);
-    if (exists(paths.doneNote)) {
+    if (noted(journalPath, {kDoneNote})) {
         // The names are settled; only the set's markers and notes are left
         // to go. A folder whose marker went already shows the set's files
         // (every new one had its name); one that shows nothing of the set,
@@ -571,11 +700,11 @@ QList<WaitingSet> settle(const QByteArray &journalPath, const QByteArray &journa
         for (int i = 1; i < journal->folders.size(); ++i) {
             if (!hasFilesIn(*journal, i) || markedFor(paths, i))
                 continue;
-            if (exists(paths.again[i]) ? !holdsAllNew(*journal, i)
+            if (noted(journalPath, {kAgainNote, i}) ? !holdsAllNew(*journal, i)
                                        : !hasOwnNames(*journal, i) && !holdsItsBytes(*journal, i))
                 absent << i;
         }
-    } else if (exists(paths.namesNote)) {
+    } else if (noted(journalPath, {kNamesNote})) {
         // Names may have been given: every folder must be the one the set
         // wrote to, as its marker shows, unless nothing is left to do there.
         for (int i = 1; i < journal->folders.size(); ++i)
@@ -592,7 +721,7 @@ QList<WaitingSet> settle(const QByteArray &journalPath, const QByteArray &journa
     if (!absent.isEmpty())
         return waitingFor(journalPath, *journal, paths, absent);
 
-    if (exists(paths.namesNote)) {
+    if (noted(journalPath, {kNamesNote})) {
         bool whole = true;
         for (const Named &n : journal->files)
             whole = whole && holdsNew(n);
@@ -615,16 +744,16 @@ QStringList journalsIn(const QDir &folder)
     return names;
 }
 
-// Removes the notes beside a journal that is gone: a kill just before the
-// last note's turn, or a journal deleted by hand (one that could not be
-// read, once the report was made again).
+// Removes the note files of the release before (and a log being made of its
+// journal) beside a journal that is gone: a kill just before the last one's
+// turn, or a journal deleted by hand (one that could not be read, once the
+// report was made again).
 void removeNotesLeft(const QDir &folder, const QByteArray &at)
 {
-    static const QRegularExpression note(QStringLiteral("^(\\.lumaren-(?:set|journal)-[^/]{6})(?:%1|%2|(?:%3|%4)[0-9]+)$")
-                                             .arg(QRegularExpression::escape(QLatin1String(kNamesNote)),
-                                                  QRegularExpression::escape(QLatin1String(kDoneNote)),
-                                                  QRegularExpression::escape(QLatin1String(kTakenNote)),
-                                                  QRegularExpression::escape(QLatin1String(kAgainNote))));
+    static const QRegularExpression note(
+        QStringLiteral("^(\\.lumaren-(?:set|journal)-[^/]{6})\\.(?:%1|%2|(?:%3|%4)-[0-9]+|%5)$")
+            .arg(QLatin1String(kNamesNote), QLatin1String(kDoneNote), QLatin1String(kTakenNote),
+                 QLatin1String(kAgainNote), QLatin1String(kAsLogSuffix + 1)));
     bool removed = false;
     for (const QString &name : filesMatching(folder.path(), u".lumaren-*")) {
         const QRegularExpressionMatch m = note.match(name);
@@ -681,7 +810,7 @@ std::optional<std::pair<Journal, int>> movedTo(const Journal &journal, const Set
         // Once its names are settled the set's marker may have gone: its
         // folder is then known by every one of its new files.
         if (exists(inFolder(folder, markerName)) || exists(inFolder(folder, runMarkName))
-            || (exists(paths.doneNote) && holdsAllNew(moved, f)))
+            || (noted(paths.journal, {kDoneNote}) && holdsAllNew(moved, f)))
             return std::pair{moved, f};
     }
     return std::nullopt;
@@ -725,11 +854,12 @@ ReplaceResult takeOver(const Journal &later, const NameRule &names, const Reacha
             const bool there = f == 0 || (moved && moved->second == f)
                                || ((!reachable || reachable(journal->folders[f])) && markedFor(paths, f));
             if (madeAgain) {
-                if (!there && everyName && !exists(paths.again[f]) && !makeMark(paths.again[f]))
+                if (!there && everyName && !noted(path, {kAgainNote, f})
+                    && !addNote(path, journal->folders.size(), {kAgainNote, f}))
                     return {errno ? errno : EIO, Step::Open};
             } else if (there && oneName) {
                 settlePart(*journal, paths, f);
-                if (!makeMark(paths.taken[f]))
+                if (!addNote(path, journal->folders.size(), {kTakenNote, f}))
                     return {errno ? errno : EIO, Step::Open};
                 if (f > 0)
                     ::unlink(paths.markers[f].constData());
@@ -755,7 +885,7 @@ void removeMarkersLeft(const QByteArray &folder, const QByteArray &journalFolder
         if (!m.hasMatch())
             continue;
         const QByteArray path = inFolder(folder, QFile::encodeName(name));
-        const QByteArray owner = journalBytes(path);
+        const QByteArray owner = fileBytes(path);
         if (!owner.isEmpty() && owner != journalFolder)
             continue;
         const QByteArray journalPath = inFolder(journalFolder, QFile::encodeName(m.captured(1)));
@@ -815,11 +945,9 @@ QList<QByteArray> journalTexts(const QString &journalFolder)
         const QByteArray text = journalBytes(path);
         const std::optional<Journal> journal = journalOf(text, path, at);
         bool told = !journal;
-        if (journal) {
-            const SetPaths paths = pathsOf(path, *journal);
+        if (journal)
             for (const Named &n : journal->files)
-                told = told || !exists(paths.again[n.folder]);
-        }
+                told = told || !noted(path, {kAgainNote, n.folder});
         if (told)
             texts << text;
     }
@@ -962,7 +1090,7 @@ ReplaceResult ReplacementSet::commit()
             finish(journal, paths);
             return failAt(firstIn[f], {error, Step::Open});
         }
-    if (!makeMark(paths.namesNote)) {
+    if (!addNote(paths.journal, journal.folders.size(), {kNamesNote})) {
         const int error = errno;
         if (gone())
             return waitForFolder(0);

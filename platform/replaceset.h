@@ -17,8 +17,9 @@
 // does and every earlier file stays as it was.
 //
 // Each file is written whole under its temporary name first (Replacement of
-// replacefile.h). Only when every one is on the disk does commit() write a
-// journal into the journal folder, flushed, that lists the set's folders and
+// replacefile.h). Only when every one is on the disk does commit() start a
+// journal in the journal folder: a log (entrylog.h) whose first entry,
+// flushed, lists the set's folders and
 // each file's folder, name and the six characters of its temporary name
 // (which name the file's forms: `<name>.lumaren-tmp-XXXXXX` and the earlier
 // file kept as `<name>.lumaren-old-XXXXXX`), with the size and SHA-256 sum of
@@ -31,12 +32,14 @@
 // set gets a marker of the set (`<journal>.<id>`, the id written in the
 // journal, the journal folder's path in it), but where the set belongs to a
 // report run whose mark is there (`.lumaren-mark-<id>`, the set's id the
-// run's): the mark stands for the marker. The journal folder gets a note
-// that names are being given (`<journal>.names`). The earlier files are kept
+// run's): the mark stands for the marker. The journal takes the entry that
+// names are being given; every later state of the set is an entry appended
+// to it too, flushed, never a file beside it. The earlier files are kept
 // (a second name, a hard link, or the earlier file renamed aside where the
 // file system has no second names) and the new ones take their names, one
 // after the other. When every file has its name the kept earlier files go;
-// then the note, the markers and the journal last. A file that cannot take
+// then the journal takes the entry that the names are settled, and the
+// markers go, the journal last. A file that cannot take
 // its name puts back every earlier file and removes the new ones: the
 // folders hold what they held. An earlier file that cannot go back under its
 // name (the name refused twice where there are no second names) stays under
@@ -58,10 +61,13 @@
 // A later set never has its files undone by a journal that waits: before
 // any of its names, it settles the part of every waiting journal of its
 // journal folder that is in a folder where it gives one of that part's names
-// (the part's files alone, then never acted on again: `<journal>.taken-<n>`).
-// Once it has given its names, a part that waits for a folder not there whose
-// every name it gave is waited for without a word (`<journal>.again-<n>`),
-// settled when its medium is back. Markers of journals that are gone go from
+// (the part's files alone, then never acted on again: the journal's entry
+// `taken` with the folder's number). Once it has given its names, a part that
+// waits for a folder not there whose every name it gave is waited for without
+// a word (an entry `again`), settled when its medium is back. A journal of
+// plain text, with its state in note files beside it (`<journal>.names`,
+// `.done`, `.taken-<n>`, `.again-<n>`, as the release before kept them), is
+// read as well, and written again as a log before a state is added to it. Markers of journals that are gone go from
 // its folders.
 namespace lum::files {
 

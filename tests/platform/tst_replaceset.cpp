@@ -4,6 +4,7 @@
 // next start and put in again; journals damaged or made by hand; names
 // refused where there are no hard links. Each run is a process of the set
 // driver.
+#include "platform/entrylog.h"
 #include "platform/replaceset.h"
 #include "tests/support/killpoint.h"
 #include "tests/support/peers.h"
@@ -181,6 +182,44 @@ QString killBetweenTheNames(const PlainFolders &f)
         return {};
     const QStringList left = journals(f.work);
     return left.size() == 1 ? QDir(f.work).filePath(left[0]) : QString();
+}
+
+// Changes the set's text of a journal (its log's first entry), the entries
+// after it kept.
+void editJournal(const QString &path, const std::function<void(QByteArray &)> &edit)
+{
+    const std::optional<QList<lum::files::LogEntry>> log = lum::files::readLog(path);
+    QVERIFY(log && !log->isEmpty());
+    QList<lum::files::LogEntry> entries = *log;
+    edit(entries[0].payload);
+    QByteArray bytes;
+    for (const lum::files::LogEntry &e : entries)
+        bytes += lum::files::logEntryBytes(e);
+    writeFile(path, bytes);
+}
+
+// The kinds of the entries after the set's text in the folder's journals.
+QSet<QByteArray> notesOfJournals(const QString &folder)
+{
+    QSet<QByteArray> kinds;
+    for (const QString &j : journals(folder))
+        if (const auto log = lum::files::readLog(QDir(folder).filePath(j)))
+            for (qsizetype i = 1; i < log->size(); ++i)
+                kinds << log->at(i).kind;
+    return kinds;
+}
+
+// The names of a set beside its journal, or in another folder beside its
+// marker, that are neither: a note file.
+QStringList noteFilesIn(const QString &folder)
+{
+    static const QRegularExpression allowed(
+        QStringLiteral("^\\.lumaren-(?:journal|set)-[A-Za-z0-9]{6}(?:\\.[0-9a-f]{16})?$"));
+    QStringList notes;
+    for (const QString &name : entries(folder))
+        if (isOfASet(name) && !allowed.match(name).hasMatch())
+            notes << name;
+    return notes;
 }
 
 } // namespace
@@ -367,13 +406,13 @@ private slots:
             for (const QString &name : entries(f.out))
                 if (!isOfASet(name))
                     QVERIFY(QFile::copy(QDir(f.out).filePath(name), QDir(elsewhere).filePath(name)));
-            QByteArray text = readAll(journal);
-            if (form == u"folder")
-                text.replace(QFile::encodeName(QFileInfo(f.out).canonicalFilePath()) + '\0',
-                             QFile::encodeName(QFileInfo(elsewhere).canonicalFilePath()) + '\0');
-            else
-                text.replace(QByteArrayLiteral("\0b.txt\0"), QByteArrayLiteral("\0../elsewhere/b.txt\0"));
-            writeFile(journal, text);
+            editJournal(journal, [&](QByteArray &text) {
+                if (form == u"folder")
+                    text.replace(QFile::encodeName(QFileInfo(f.out).canonicalFilePath()) + '\0',
+                                 QFile::encodeName(QFileInfo(elsewhere).canonicalFilePath()) + '\0');
+                else
+                    text.replace(QByteArrayLiteral("\0b.txt\0"), QByteArrayLiteral("\0../elsewhere/b.txt\0"));
+            });
         }
         const QMap<QString, QByteArray> outside = snapshot(elsewhere), work = snapshot(f.work);
         const QList<WaitingSet> waiting = recoverSets(f.work);
@@ -507,6 +546,144 @@ private slots:
         QCOMPARE(leftovers(f.work), QStringList());
         QCOMPARE(contentOf(f.out), out);
         QCOMPARE(contentOf(f.work), out == earlierOf(f.out) ? earlierOf(f.work) : newOf(f.work, QStringLiteral("new")));
+    }
+
+    // A set's state is in its journal alone: killed at every point of a
+    // run (the first one; one over a set cut between its names, which it
+    // settles first; one into another folder while the cut set's output
+    // folder is away, whose working-folder part it takes over and whose
+    // other part it makes again), the working folder holds its
+    // journals and nothing beside them, the other folders the markers only,
+    // and every note the runs made is an entry of a journal. With the folder
+    // back, the settle leaves no journal nor marker.
+    void cutAtEveryStateLeavesOnlyTheJournal_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QStringList>("notes");
+        QTest::newRow("a first run") << "none" << QStringList{"names", "done"};
+        QTest::newRow("over a cut set") << "cut" << QStringList{"names", "done"};
+        QTest::newRow("elsewhere, the cut set's folder away") << "away" << QStringList{"names", "done", "taken", "again"};
+    }
+    void cutAtEveryStateLeavesOnlyTheJournal()
+    {
+        QFETCH(QString, before);
+        QFETCH(QStringList, notes);
+        PlainFolders f;
+        const QString away = f.root.filePath(QStringLiteral("away")), other = f.root.filePath(QStringLiteral("other"));
+        const auto putBack = [&] {
+            if (QFileInfo::exists(away)) {
+                QDir(f.out).removeRecursively();
+                QVERIFY(QDir().rename(away, f.out));
+            }
+        };
+        const auto setUp = [&]() -> QStringList {
+            putBack();
+            QDir(other).removeRecursively();
+            QDir().mkpath(other);
+            prepare(f.work);
+            prepare(f.out);
+            if (before == u"none")
+                return {f.work, f.out, QStringLiteral("new")};
+            if (killBetweenTheNames(f).isEmpty())
+                return {};
+            if (before == u"cut")
+                return {f.work, f.out, QStringLiteral("later")};
+            QDir().rename(f.out, away);
+            return {f.work, other, QStringLiteral("later")};
+        };
+        QStringList args = setUp();
+        QVERIFY(!args.isEmpty());
+        const ChildRun whole = runUnderKillPoint(kDriver, args);
+        QVERIFY2(whole.exitCode == 0, qPrintable(whole.output));
+        QSet<QByteArray> seen;
+        for (qint64 n = 1; n <= whole.points; ++n) {
+            const QString where = QStringLiteral("kill point %1 of %2").arg(n).arg(whole.points);
+            args = setUp();
+            QVERIFY2(!args.isEmpty(), qPrintable(where));
+            QVERIFY2(runUnderKillPoint(kDriver, args, {n}).killed, qPrintable(where));
+            for (const QString &folder : {f.work, f.out, away, other})
+                QVERIFY2(noteFilesIn(folder).isEmpty(), qPrintable(where + u' ' + noteFilesIn(folder).join(u' ')));
+            seen += notesOfJournals(f.work);
+            putBack();
+            // Temporary files of a run cut before its journal go at the next
+            // write of their files.
+            QVERIFY2(recoverSets(f.work).isEmpty(), qPrintable(where));
+            for (const QString &folder : {f.work, f.out, other})
+                QVERIFY2(ofASet(folder).isEmpty(), qPrintable(where + u' ' + ofASet(folder).join(u' ')));
+        }
+        for (const QString &kind : notes)
+            QVERIFY2(seen.contains(kind.toLatin1()), qPrintable(kind));
+    }
+
+    // A journal the release before left, plain text with its notes as files
+    // beside it, is still settled by its notes: names being given (the
+    // names finished or undone), a part taken over by a later set (that
+    // folder left as it is), the names settled; and a later set that takes
+    // it over turns it into a log, leaving no note file.
+    void journalWithNoteFilesIsStillSettled_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("names") << "names";
+        QTest::newRow("names, the output folder taken") << "taken";
+        QTest::newRow("done") << "done";
+        QTest::newRow("names, then a later set") << "later";
+    }
+    void journalWithNoteFilesIsStillSettled()
+    {
+        QFETCH(QString, state);
+        PlainFolders f;
+        QString journal;
+        if (state == u"done") {
+            // Killed once every name is given, the earlier files gone.
+            const ChildRun whole = runUnderKillPoint(kDriver, {f.work, f.out, QStringLiteral("probe")});
+            for (qint64 n = commitPoints(whole.names).first; n <= whole.points && journal.isEmpty(); ++n) {
+                prepare(f.work);
+                prepare(f.out);
+                QVERIFY(runUnderKillPoint(kDriver, {f.work, f.out, QStringLiteral("new")}, {n}).killed);
+                for (const QString &j : journals(f.work)) {
+                    const auto log = lum::files::readLog(QDir(f.work).filePath(j));
+                    if (log && log->size() > 1 && log->last().kind == "done")
+                        journal = QDir(f.work).filePath(j);
+                }
+            }
+        } else {
+            journal = killBetweenTheNames(f);
+        }
+        QVERIFY(!journal.isEmpty());
+        const std::optional<QList<lum::files::LogEntry>> log = lum::files::readLog(journal);
+        QVERIFY(log && log->size() >= 2);
+        writeFile(journal, log->first().payload);
+        writeFile(journal + (state == u"done" ? QStringLiteral(".done") : QStringLiteral(".names")), {});
+        const QList<QByteArray> later = newOf(f.out, QStringLiteral("later"));
+        if (state == u"taken") {
+            // What a later set did there: the cut set's files there settled
+            // and its marker gone, then its own files named.
+            for (const QString &name : entries(f.out))
+                if (name.contains(QStringLiteral(".lumaren-")))
+                    QVERIFY(QFile::remove(QDir(f.out).filePath(name)));
+            for (int i = 0; i < kNames.size(); ++i)
+                writeFile(QDir(f.out).filePath(kNames[i]), later[i]);
+            writeFile(journal + QStringLiteral(".taken-1"), {});
+        }
+        if (state == u"later") {
+            const ChildRun run = runUnderKillPoint(kDriver, {f.work, f.out, QStringLiteral("later"), QStringLiteral("new")});
+            QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+            QCOMPARE(contentOf(f.out), (QList<QByteArray>{newOf(f.out, QStringLiteral("new"))[0], later[1]}));
+        } else {
+            QVERIFY(recoverSets(f.work).isEmpty());
+        }
+        QCOMPARE(journals(f.work), QStringList());
+        QCOMPARE(leftovers(f.work), QStringList());
+        QCOMPARE(leftovers(f.out), QStringList());
+        if (state == u"taken") {
+            // The working folder's part alone, whose every new file has its name.
+            QCOMPARE(contentOf(f.work), newOf(f.work, QStringLiteral("new")));
+            QCOMPARE(contentOf(f.out), later);
+        } else if (state != u"later") {
+            const bool isNew = contentOf(f.work) == newOf(f.work, QStringLiteral("new"));
+            QVERIFY(isNew || contentOf(f.work) == earlierOf(f.work));
+            QCOMPARE(contentOf(f.out), isNew ? newOf(f.out, QStringLiteral("new")) : earlierOf(f.out));
+        }
     }
 
     // Without hard links the earlier files are renamed aside; when a new

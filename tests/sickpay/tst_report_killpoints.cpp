@@ -48,6 +48,9 @@ namespace {
 const QString kDriver = QStringLiteral(REPORT_DRIVER);
 // The bytes of the entry that puts a run's record down as ended.
 const qint64 kEndedEntryBytes = lum::files::logEntryBytes({QByteArrayLiteral("ended"), {}}).size();
+// The bytes of the entry that puts a set's journal down as settled, once
+// every name is given.
+const qint64 kDoneEntryBytes = lum::files::logEntryBytes({QByteArrayLiteral("done"), {}}).size();
 // The regular report's files in the working and the output folder.
 const QStringList kRegularWork{QStringLiteral("lum1201.amb"), QStringLiteral("kuldo.txt"), QStringLiteral("lum1201.arj")};
 const QStringList kRegularOut{QStringLiteral("kuldo.txt"), QStringLiteral("lum1201.arj")};
@@ -270,9 +273,10 @@ private slots:
     // (its marks and notes while the names are given, every file whole by
     // then): the run says that the disk is full, never that a folder or the
     // path is wrong. A write the disk cuts short tells no cause itself; the
-    // next one does. (After its names a run writes the entry of its record
-    // that puts it down as ended: a disk full there is no failure of the
-    // run's, so the bytes are counted back from before it.)
+    // next one does. (After its names a run writes the entry of its set's
+    // journal that puts the names down as settled, and the entry of its
+    // record that puts it down as ended: a disk full there is no failure of
+    // the run's, so the bytes are counted back from before them.)
     void diskFillingWhileTheNamesAreGivenIsToldAsAFullDisk_data()
     {
         QTest::addColumn<QString>("kind");
@@ -291,7 +295,7 @@ private slots:
             const QString where = QStringLiteral("%1 bytes short").arg(left);
             const auto [w, o] = folders(root.filePath(QStringLiteral("short-%1").arg(left)), {}, {});
             lum::test::KillPoint full;
-            full.diskBudget = whole.bytes - kEndedEntryBytes - left;
+            full.diskBudget = whole.bytes - kEndedEntryBytes - kDoneEntryBytes - left;
             const ChildRun run = runUnderKillPoint(kDriver, {kind, w, o}, full);
             QVERIFY2(run.exitCode == 1, qPrintable(where + u'\n' + run.output));
             QVERIFY2(run.output.contains(lum::err::kDiskFullText), qPrintable(where + u'\n' + run.output));
@@ -889,10 +893,9 @@ private slots:
         const QByteArray bytes = lum::test::readFile(target);
         // The journal's entry of the cover note in the output folder (or
         // the working folder) names the target instead, as a new file.
-        QFile j(journal);
-        QVERIFY(j.open(QIODevice::ReadOnly));
-        const QByteArray text = j.readAll();
-        j.close();
+        const std::optional<QList<lum::files::LogEntry>> log = lum::files::readLog(journal);
+        QVERIFY(log && !log->isEmpty());
+        const QByteArray text = log->first().payload;
         const qsizetype header = text.indexOf('\n') + 1;
         QList<QByteArray> fields = text.mid(header, text.size() - header - 4).split('\0');
         const int folderCount = fields[1].toInt();
@@ -912,8 +915,13 @@ private slots:
             named = true;
         }
         QVERIFY(named);
-        QVERIFY(j.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        j.write(text.left(header) + fields.join('\0') + "end\n");
+        QList<lum::files::LogEntry> entries = *log;
+        entries.first().payload = text.left(header) + fields.join('\0') + "end\n";
+        QByteArray logBytes;
+        for (const lum::files::LogEntry &e : entries)
+            logBytes += lum::files::logEntryBytes(e);
+        QFile j(journal);
+        QVERIFY(j.open(QIODevice::WriteOnly | QIODevice::Truncate) && j.write(logBytes) == logBytes.size());
         j.close();
 
         const QList<QByteArray> atWork = contentOf(w, kRegularWork), atOut = contentOf(o, kRegularOut);
