@@ -213,10 +213,17 @@ JournalFile readJournalFile(const QByteArray &path)
     return j;
 }
 
+// Whether the journal, as read, or a note file of the release before
+// beside it holds the note.
+bool noted(const JournalFile &journal, const QByteArray &journalPath, const Note &note)
+{
+    return exists(noteFile(journalPath, note)) || journal.notes.contains(keyOf(note.kind, payloadOf(note)));
+}
+
+// The same, the journal read now: after a note was added.
 bool noted(const QByteArray &journalPath, const Note &note)
 {
-    return exists(noteFile(journalPath, note))
-           || readJournalFile(journalPath).notes.contains(keyOf(note.kind, payloadOf(note)));
+    return noted(readJournalFile(journalPath), journalPath, note);
 }
 
 // The note files the release before may have left beside the journal of a
@@ -602,16 +609,17 @@ QByteArray journalBytes(const QByteArray &journalPath)
 // A journal of the folder as its settle sees it: its names made, its files
 // in folders a later set has taken over left out. Nothing when it cannot
 // be read.
-std::optional<Journal> journalOf(const QByteArray &text, const QByteArray &journalPath, const QByteArray &journalFolder)
+std::optional<Journal> journalOf(const JournalFile &file, const QByteArray &journalPath,
+                                 const QByteArray &journalFolder)
 {
-    std::optional<Journal> journal = readJournal(text);
+    std::optional<Journal> journal = readJournal(file.text);
     if (!journal)
         return std::nullopt;
     journal->folders[0] = journalFolder;
     makeNames(*journal);
     QList<bool> taken;
     for (int f = 0; f < journal->folders.size(); ++f)
-        taken << noted(journalPath, {kTakenNote, f});
+        taken << noted(file, journalPath, {kTakenNote, f});
     std::erase_if(journal->files, [&](const Named &n) { return taken[n.folder]; });
     return journal;
 }
@@ -655,7 +663,7 @@ QList<WaitingSet> settle(const QByteArray &journalPath, const QByteArray &journa
     const JournalFile file = readJournalFile(journalPath);
     if (!file.read)
         return unreadable;
-    std::optional<Journal> journal = journalOf(file.text, journalPath, journalFolder);
+    std::optional<Journal> journal = journalOf(file, journalPath, journalFolder);
     if (!journal) {
         // A journal of ours cut short (a power cut while it was written)
         // with no names given after it: nothing but its temporary files was
@@ -689,7 +697,7 @@ QList<WaitingSet> settle(const QByteArray &journalPath, const QByteArray &journa
             absent << i;
     if (!absent.isEmpty())
         return waitingFor(journalPath, *journal, paths, absent);
-    if (noted(journalPath, {kDoneNote})) {
+    if (noted(file, journalPath, {kDoneNote})) {
         // The names are settled; only the set's markers and notes are left
         // to go. A folder whose marker went already shows the set's files
         // (every new one had its name); one that shows nothing of the set,
@@ -700,11 +708,11 @@ QList<WaitingSet> settle(const QByteArray &journalPath, const QByteArray &journa
         for (int i = 1; i < journal->folders.size(); ++i) {
             if (!hasFilesIn(*journal, i) || markedFor(paths, i))
                 continue;
-            if (noted(journalPath, {kAgainNote, i}) ? !holdsAllNew(*journal, i)
+            if (noted(file, journalPath, {kAgainNote, i}) ? !holdsAllNew(*journal, i)
                                        : !hasOwnNames(*journal, i) && !holdsItsBytes(*journal, i))
                 absent << i;
         }
-    } else if (noted(journalPath, {kNamesNote})) {
+    } else if (noted(file, journalPath, {kNamesNote})) {
         // Names may have been given: every folder must be the one the set
         // wrote to, as its marker shows, unless nothing is left to do there.
         for (int i = 1; i < journal->folders.size(); ++i)
@@ -721,7 +729,7 @@ QList<WaitingSet> settle(const QByteArray &journalPath, const QByteArray &journa
     if (!absent.isEmpty())
         return waitingFor(journalPath, *journal, paths, absent);
 
-    if (noted(journalPath, {kNamesNote})) {
+    if (noted(file, journalPath, {kNamesNote})) {
         bool whole = true;
         for (const Named &n : journal->files)
             whole = whole && holdsNew(n);
@@ -835,7 +843,7 @@ ReplaceResult takeOver(const Journal &later, const NameRule &names, const Reacha
     };
     for (const QString &name : journalsIn(QDir(QFile::decodeName(at)))) {
         const QByteArray path = inFolder(at, QFile::encodeName(name));
-        std::optional<Journal> journal = journalOf(journalBytes(path), path, at);
+        std::optional<Journal> journal = journalOf(readJournalFile(path), path, at);
         if (!journal || !refusedNames(*journal, names).isEmpty())
             continue; // never acted on
         // The same medium mounted at another path than the set's: the set's
@@ -865,7 +873,7 @@ ReplaceResult takeOver(const Journal &later, const NameRule &names, const Reacha
                     ::unlink(paths.markers[f].constData());
             }
         }
-        const std::optional<Journal> left = journalOf(journalBytes(path), path, at);
+        const std::optional<Journal> left = journalOf(readJournalFile(path), path, at);
         if (left && left->files.empty())
             finish(*left, pathsOf(path, *left));
     }
@@ -889,7 +897,7 @@ void removeMarkersLeft(const QByteArray &folder, const QByteArray &journalFolder
         if (!owner.isEmpty() && owner != journalFolder)
             continue;
         const QByteArray journalPath = inFolder(journalFolder, QFile::encodeName(m.captured(1)));
-        const std::optional<Journal> journal = journalOf(journalBytes(journalPath), journalPath, journalFolder);
+        const std::optional<Journal> journal = journalOf(readJournalFile(journalPath), journalPath, journalFolder);
         if (journal && journal->id == m.captured(2).toLatin1() && refusedNames(*journal, names).isEmpty())
             continue;
         ::unlink(path.constData());
@@ -942,14 +950,14 @@ QList<QByteArray> journalTexts(const QString &journalFolder)
     QList<QByteArray> texts;
     for (const QString &name : journalsIn(folder)) {
         const QByteArray path = inFolder(at, QFile::encodeName(name));
-        const QByteArray text = journalBytes(path);
-        const std::optional<Journal> journal = journalOf(text, path, at);
+        const JournalFile file = readJournalFile(path);
+        const std::optional<Journal> journal = journalOf(file, path, at);
         bool told = !journal;
         if (journal)
             for (const Named &n : journal->files)
-                told = told || !noted(path, {kAgainNote, n.folder});
+                told = told || !noted(file, path, {kAgainNote, n.folder});
         if (told)
-            texts << text;
+            texts << file.text;
     }
     return texts;
 }
