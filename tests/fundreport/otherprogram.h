@@ -36,11 +36,21 @@ public:
     {
         const QDeadlineTimer deadline(60000);
         while (!m_out.contains(text) && !deadline.hasExpired()) {
-            if (!m_tool.waitForReadyRead(100) && m_tool.state() == QProcess::NotRunning)
-                break;
+            const bool ended = !m_tool.waitForReadyRead(100) && m_tool.state() == QProcess::NotRunning;
             m_out += m_tool.readAllStandardOutput();
+            if (ended)
+                break;
         }
         return m_out.contains(text);
+    }
+    // What the tool did, for a test's failure message: whether it runs, how
+    // it ended, and what it printed on both channels.
+    QString state()
+    {
+        return QStringLiteral("tool %1 (%2, exit %3); out: %4; errors: %5")
+            .arg(m_tool.state() == QProcess::Running ? QStringLiteral("running") : QStringLiteral("not running"),
+                 m_tool.errorString(), QString::number(m_tool.exitCode()), QString::fromUtf8(m_out),
+                 QString::fromUtf8(errors()));
     }
     QByteArray errors()
     {

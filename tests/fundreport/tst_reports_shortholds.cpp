@@ -48,9 +48,11 @@ private slots:
         QVERIFY(first.waitFor("held"));
         OtherProgram then(folder.file(second));
         bool secondHeld = false;
+        int asked = 0;
         const auto holdSecond = [&] {
             if (secondHeld)
                 return;
+            ++asked;
             then.send(
                 second == u"lumseged.mdb"
                     ? QStringLiteral("BEGIN IMMEDIATE;\nSELECT 'held';\n.shell sleep 2.5\nCOMMIT;\n")
@@ -67,9 +69,11 @@ private slots:
             const lum::data::OneLockWait run;
             r = runRegularReport(QStringLiteral("2010.01"), QStringLiteral("2010.01"), out.path() + u'/', fb);
         }
-        QVERIFY(secondHeld);
+        // The run's own account first: a run that stopped before the second
+        // hold says why, rather than only that the hold never came.
         QVERIFY2(script.shown().isEmpty(), qPrintable(script.texts().join(u'|')));
         QCOMPARE(r.end, RunEnd::Delivered);
+        QVERIFY2(secondHeld, qPrintable(QStringLiteral("asked %1 times; ").arg(asked) + then.state()));
         QCOMPARE(folderFiles(out.path()), (QStringList{QStringLiteral("1201.id"), QStringLiteral("id.txt"),
                                                        QStringLiteral("kuldo.txt"), QStringLiteral("lum1201.arj")}));
         for (const char *id : {"A010000001", "A010000002", "A010000006", "A010000007"})
