@@ -44,7 +44,11 @@ private slots:
         const lum::process::StarterOverride archiver{acceptedArchiver};
         lum::ui::Script script;
         OtherProgram first(folder.file(QStringLiteral("lumdata.mdb")));
-        first.send(QStringLiteral("BEGIN IMMEDIATE;\nSELECT 'held';\n.shell sleep 3\nCOMMIT;\n"));
+        // Each hold ends with ROLLBACK: the tool waits for no lock, and its
+        // COMMIT of even an unchanged write transaction needs the file to
+        // itself: meeting the run's momentary read lock as the run tries
+        // again, it would fail and keep the file held to the end.
+        first.send(QStringLiteral("BEGIN IMMEDIATE;\nSELECT 'held';\n.shell sleep 3\nROLLBACK;\n"));
         QVERIFY(first.waitFor("held"));
         OtherProgram then(folder.file(second));
         bool secondHeld = false;
@@ -55,8 +59,8 @@ private slots:
             ++asked;
             then.send(
                 second == u"lumseged.mdb"
-                    ? QStringLiteral("BEGIN IMMEDIATE;\nSELECT 'held';\n.shell sleep 2.5\nCOMMIT;\n")
-                    : QStringLiteral("BEGIN;\nSELECT 'held ' || COUNT(*) FROM BETEG;\n.shell sleep 2.5\nCOMMIT;\n"));
+                    ? QStringLiteral("BEGIN IMMEDIATE;\nSELECT 'held';\n.shell sleep 2.5\nROLLBACK;\n")
+                    : QStringLiteral("BEGIN;\nSELECT 'held ' || COUNT(*) FROM BETEG;\n.shell sleep 2.5\nROLLBACK;\n"));
             secondHeld = then.waitFor("held");
         };
         RunFeedback fb;
