@@ -669,7 +669,7 @@ EuRunResult runEuReport(const QString &month, const std::optional<FixedFolder> &
     // The files the run writes, for the next start should it be killed.
     const RunRecord record(RunKind::Eu, copied ? QStringList{inFolder(*folder, name), path} : QStringList{path});
     StreamedFiles streamed(copied ? inFolder(*folder, name) : QString(), path, copied ? *folder : work,
-                           record.markId());
+                           record.runId());
     const FileMade made = [&](QByteArrayView part) { streamed.write(part); };
 
     try {
@@ -718,7 +718,7 @@ EuRunResult runEuReport(const QString &month, const std::optional<FixedFolder> &
     if (!done.ok() && !isMediumGone(stillThere())) {
         const QStringList keptAt = streamed.keptPaths();
         done = withRetry([&]() -> FileResult {
-            const QByteArray runId = record.markId();
+            const QByteArray runId = record.runId();
             return besideInFolder(copied ? *folder : work, [=](const std::atomic<bool> &gaveUp) {
                 files::ReplacementSet whole = reportFileSet(files::SettleFirst::Yes, runId);
                 NamedBytes files{{path, bytes}};

@@ -93,13 +93,14 @@ FileResult writeWholeFile(const QString &path, const QByteArray &bytes);
 // never acted on.
 bool isReportFileName(const QString &name);
 // The set of files a report run replaces together (files::ReplacementSet),
-// its journal in the working folder: a run killed between the names is
+// its entries in the working folder: a run killed between the names is
 // settled by the next run's first set. A run that settled the killed runs
-// at its start (settleKilledRuns) and left no journal since gives No: one
-// settle for each run. A set given its run's id (RunRecord::markId) takes
-// the run's mark in its other folders for its marker. (The id, not the
-// record: a set made on a helper thread may outlive a run that gave up on
-// a folder that stopped answering.)
+// at its start (settleKilledRuns) and left no set since gives No: one
+// settle for each run. A set given its run's id (RunRecord::runId) keeps
+// its entries in the run's record and takes the run's mark in its other
+// folders for its marker. (The id, not the record: a set made on a helper
+// thread may outlive a run that gave up on a folder that stopped
+// answering; its record gone, the set keeps a journal of its own.)
 lum::files::ReplacementSet reportFileSet(lum::files::SettleFirst settle = lum::files::SettleFirst::Yes,
                                          const QByteArray &runId = {});
 // Settles the sets of a run killed between their names (files::recoverSets

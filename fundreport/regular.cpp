@@ -164,7 +164,7 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
                                {inFolder(*folder, archiveName), archive}};
         delivered = intoOutputFolder(fixed, [&] {
             return withRetry([&] {
-                return besideInFolder(*folder, [files, fixed, runId = record ? record->markId() : QByteArray()](
+                return besideInFolder(*folder, [files, fixed, runId = record ? record->runId() : QByteArray()](
                                                    const std::atomic<bool> &gaveUp) {
                     lum::files::ReplacementSet set = reportFileSet(lum::files::SettleFirst::No, runId);
                     return replaceTogether(set, files,

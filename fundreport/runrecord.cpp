@@ -39,6 +39,7 @@ static_assert(std::string_view(kMarkPrefix) == files::kRunMarkPrefix, "the sets 
 // The record of a run: `.lumaren-rec-` and the run's id (its marks' id), a
 // log of entries (files::startLog): no earlier release takes such a name.
 constexpr char kRecordPrefix[] = ".lumaren-rec-";
+static_assert(std::string_view(kRecordPrefix) == files::kRunRecordPrefix, "the run's sets keep their entries in it");
 constexpr int kIdChars = 16;
 // The entries of a record, each a state of the run: its record written,
 // its marks not all made yet; the record whole, its marks made (a later
@@ -268,7 +269,9 @@ struct Record {
 };
 
 // Nothing for a record that cannot be read, or without a whole entry (its
-// run killed as it wrote the first, before any file of it).
+// run killed as it wrote the first, before any file of it), or with an
+// entry this version does not know (dropRecord keeps it). The entries of
+// the run's sets are theirs (files::ReplacementSet), not the run's states.
 std::optional<Record> readRunRecord(const QString &path)
 {
     const std::optional<QList<files::LogEntry>> entries = files::readLog(path);
@@ -277,6 +280,8 @@ std::optional<Record> readRunRecord(const QString &path)
     Record r{path, State::Named, {}, {}};
     QString kind;
     for (const files::LogEntry &entry : *entries) {
+        if (files::isSetEntryKind(entry.kind))
+            continue;
         bool known = false;
         for (const State state : {State::Begun, State::Named, State::Ended, State::Marks})
             if (entry.kind == entryKind(state)) {
@@ -297,6 +302,31 @@ std::optional<Record> readRunRecord(const QString &path)
     r.p = *p;
     r.p.run = kind;
     return r;
+}
+
+// Whether a run's record holds an entry of a kind this version does not
+// know (a later version's): it is left to that version, acted on by nothing.
+bool holdsUnknownEntries(const QString &path)
+{
+    if (const std::optional<QList<files::LogEntry>> entries = files::readLog(path))
+        for (const files::LogEntry &entry : *entries) {
+            bool known = files::isSetEntryKind(entry.kind);
+            for (const State state : {State::Begun, State::Named, State::Ended, State::Marks})
+                known = known || entry.kind == entryKind(state);
+            if (!known)
+                return true;
+        }
+    return false;
+}
+
+// Removes a run's record, unless it holds a set of the run still to be
+// settled or waiting (the set's entries are there, and it goes first), or
+// an entry this version does not know. false when the record stays.
+bool dropRecord(const QString &path)
+{
+    if (files::setsLeftIn(path) || holdsUnknownEntries(path))
+        return false;
+    return QFile::remove(path);
 }
 
 // Puts the run's record in a new state: its text, or the last one.
@@ -322,9 +352,9 @@ QList<QByteArray> journalsLeft(const QDir &folder)
     return files::journalTexts(folder.path());
 }
 
-// Whether a set's journal still to be settled is the run's (id): its
-// marks stand for the set's markers, and the record waits until the
-// journal is settled before anything of it goes.
+// Whether a set still to be settled (its journal, or its entries in a
+// run's record) is the run's (id): its marks stand for the set's markers,
+// and the record waits until the set is settled before anything of it goes.
 bool heldByJournal(const QList<QByteArray> &journals, const QByteArray &id)
 {
     if (id.isEmpty())
@@ -576,7 +606,7 @@ void takeOverEarlierRecords(const QDir &work)
                                       : files::Sha256::hash(e.name.toUtf8() + '\n' + text).toHex().left(kIdChars);
             const QString to = recordPath(work, id);
             if (!readRunRecord(to)) {
-                ::unlink(QFile::encodeName(to).constData()); // one cut as it was first written
+                dropRecord(to); // one cut as it was first written
                 if (e.aside)
                     text.replace(p->deliveryLines, QByteArray());
                 if (!files::startLog(to, {entryKind(e.state), withKind(text, e.kind)}))
@@ -617,7 +647,7 @@ void takeOverCopiedRecords(const QDir &work, const QList<QByteArray> &journals)
                 if (canonicalFolder(QFileInfo(file).absolutePath()) == copied
                     && isReportName(QFileInfo(file).fileName()))
                     removeTemporaries(work.filePath(QFileInfo(file).fileName()), journals);
-            QFile::remove(path);
+            dropRecord(path);
             continue;
         }
         QByteArray text = r->text;
@@ -636,6 +666,8 @@ QByteArrayList recordIds(const QDir &work)
         if (const std::optional<Record> r = readRunRecord(path);
             r && (r->state == State::Named || r->state == State::Marks) && !r->p.id.isEmpty())
             ids << r->p.id;
+        else if (!r && holdsUnknownEntries(path)) // a later version's: its marks are its own
+            ids << QFileInfo(path).fileName().right(kIdChars).toLatin1();
     return ids;
 }
 
@@ -723,7 +755,7 @@ void removeWaitingMarks(const QString &path, const QString &workingFolder, const
     };
     const std::optional<Record> r = readRunRecord(path);
     if (!r || r->p.id.isEmpty()) {
-        QFile::remove(path);
+        dropRecord(path);
         return;
     }
     const Parsed *p = &r->p;
@@ -768,7 +800,7 @@ void removeWaitingMarks(const QString &path, const QString &workingFolder, const
             waiting << file;
     }
     if (waiting.isEmpty())
-        QFile::remove(path);
+        dropRecord(path);
     else if (waiting.size() != p->files.size())
         putState(path, State::Marks, recordText(waiting, p->id, p->workLine));
 }
@@ -801,7 +833,7 @@ void removeEndedRecord(const QString &path, const QString &workingFolder, bool e
         if (keepMarksFor(path, p->id, p->files, ended ? kMarksEnding : kMarksMaybe, p->seenLines, waiting))
             return;
     }
-    QFile::remove(path);
+    dropRecord(path);
 }
 
 // The clean-up after one killed run's record: its files' temporary names
@@ -818,7 +850,7 @@ void cleanUpAfter(const QString &path, const QString &workingFolder, const QList
 {
     const std::optional<Record> r = readRunRecord(path);
     if (!r) {
-        QFile::remove(path);
+        dropRecord(path);
         return;
     }
     const Parsed *p = &r->p;
@@ -830,7 +862,7 @@ void cleanUpAfter(const QString &path, const QString &workingFolder, const QList
             if (isReportName(QFileInfo(file).fileName()))
                 allThere = removeTemporaries(file, journals) && allThere;
         if (allThere && !delivery)
-            QFile::remove(path);
+            dropRecord(path);
         return;
     }
     const QString work = canonicalFolder(workingFolder);
@@ -858,7 +890,7 @@ void cleanUpAfter(const QString &path, const QString &workingFolder, const QList
         return;
     // The marks of the folders done go once the record no longer names them.
     if (waiting.isEmpty() && !delivery) {
-        if (!QFile::remove(path))
+        if (!dropRecord(path))
             return;
     } else if (!putState(path, State::Named,
                          recordText(waiting, waiting.isEmpty() ? QByteArray() : p->id,
@@ -966,6 +998,9 @@ RunRecord::RunRecord(RunKind kind, const QStringList &paths, const Delivery *del
     for (const QString &folder : folders)
         answering = answering && folderAnswers(folder).ok();
     lum::process::runBeside([&] { make(workingFolder, folders, answering, delivery); });
+    // The record is named by the run's id.
+    if (!m_path.isEmpty())
+        m_runId = QFileInfo(m_path).fileName().right(kIdChars).toLatin1();
 }
 
 // A record of the kind still waiting for its folders (the medium of a run
@@ -979,7 +1014,7 @@ static void setAsideRecordsOf(const QDir &work, RunKind kind)
         if (!r || r->state != State::Named || r->p.run != kindName(kind))
             continue;
         if (r->p.files.isEmpty())
-            QFile::remove(path);
+            dropRecord(path);
         else if (r->p.delivery)
             putState(path, State::Named, QByteArray(r->text).replace(r->p.deliveryLines, QByteArray()));
     }
@@ -1057,12 +1092,12 @@ RunRecord::~RunRecord()
     const QString workingFolder = lum::data::workingFolder();
     // A set of the run left its journal (its folder went away as it gave
     // its names): the marks stand for its markers until it is settled.
-    if (heldByJournal(journalsLeft(QDir(workingFolder)), m_id)) {
+    if (heldByJournal(journalsLeft(QDir(workingFolder)), m_runId)) {
         putState(m_path, State::Ended);
         return;
     }
     if (m_marks.isEmpty() || !putState(m_path, State::Ended)) {
-        QFile::remove(m_path);
+        dropRecord(m_path);
         removeMarks(m_marks);
         return;
     }
@@ -1083,7 +1118,7 @@ RunRecord::~RunRecord()
     }
     lum::process::runBeside([&] {
         if (!keepMarksFor(m_path, m_id, m_files, kMarksMade, m_seen, removeMarksOrWait(marks, devices) + silent))
-            QFile::remove(m_path);
+            dropRecord(m_path);
     });
 }
 
@@ -1104,7 +1139,7 @@ void removeKilledRunFiles(const QString &workingFolder, const files::Reachable &
                 // Cut as its first entry was written (no file of its run
                 // was), or not ours.
                 if (state == State::Ended)
-                    QFile::remove(path);
+                    dropRecord(path);
                 continue;
             }
             if (r->state != state || !answers(path, reachable) || heldByJournal(journals, r->p.id))
@@ -1173,7 +1208,7 @@ void tellUnflaggedDeliveries(const QString &workingFolder, const files::Reachabl
                     lum::ui::OkOnly | int(lum::ui::Exclamation), QStringLiteral("Figyelmeztetés"), parent);
             // Told once: what is left of the record is its files' clean-up.
             if (!putState(record, State::Named, recordText(p->files, p->id, p->workLine)))
-                QFile::remove(record);
+                dropRecord(record);
         }
     // The settle before cleaned up after every other record.
     if (handled)

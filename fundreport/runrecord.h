@@ -67,9 +67,10 @@ public:
     RunRecord(const RunRecord &) = delete;
     RunRecord &operator=(const RunRecord &) = delete;
 
-    // The run's id where it marked its other folders (empty where it made
-    // no mark): the run's sets take its mark for their marker (reportFileSet).
-    QByteArray markId() const { return m_id; }
+    // The run's id (its record's, and its marks' where it made them; empty
+    // where it has no record): the run's sets keep their entries in its
+    // record and take its mark for their marker (reportFileSet).
+    QByteArray runId() const { return m_runId; }
 
 private:
     // The record and its marks, beside the window once the folders answered.
@@ -80,6 +81,7 @@ private:
     QList<dev_t> m_devices; // the file system each mark's folder was on
     RunKind m_kind;
     QByteArray m_id;     // the marks' id
+    QByteArray m_runId;  // the record's id
     QStringList m_files; // the run's files, as the record names them
     QByteArray m_seen;   // how the run found them in its other folders
 };

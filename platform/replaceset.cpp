@@ -40,6 +40,9 @@ constexpr char kNamesNote[] = "names";
 constexpr char kDoneNote[] = "done";
 constexpr char kTakenNote[] = "taken";
 constexpr char kAgainNote[] = "again";
+// A set kept in its run's record (rather than a journal of its own) is over
+// once its names are settled and its markers gone: its journal would go.
+constexpr char kOverNote[] = "over";
 // Where a journal of the release before, plain text with its notes as files
 // beside it (`<journal>.names`, `.done`, `.taken-<n>`, `.again-<n>`), is
 // written again as a log before it takes a note.
@@ -69,6 +72,16 @@ struct Journal {
     QByteArray id;
     QList<QByteArray> folders;
     std::vector<Named> files;
+};
+
+// Where a set's entries live: a journal of its own, or the record of the
+// report run it belongs to, among the run's entries, each of its entries
+// tagged with the set's number within the run (a run's sets go one after
+// the other, each numbered after the last one its record holds).
+struct SetLog {
+    QByteArray path; // the journal, or the run's record
+    int number = 0;  // the set's number in the run's record; 0: a journal of its own
+    bool inRecord() const { return number > 0; }
 };
 
 bool exists(const QByteArray &path)
@@ -141,17 +154,19 @@ void syncFolders(const Journal &journal)
 
 // A set's paths: its journal and the markers named after it.
 struct SetPaths {
-    QByteArray journal;
+    SetLog journal;
     QList<QByteArray> markers; // by folder; the journal's folder has none
     // The mark of the run the set belongs to, by folder: the set's id is the
     // run's, and the run's mark, where it is, stands for the set's marker.
     QList<QByteArray> runMarks;
 };
 
-SetPaths pathsOf(const QByteArray &journalPath, const Journal &journal)
+SetPaths pathsOf(const SetLog &log, const Journal &journal)
 {
-    SetPaths p{journalPath, {}, {}};
-    const QByteArray markerName = journalPath.mid(journalPath.lastIndexOf('/') + 1) + '.' + journal.id;
+    SetPaths p{log, {}, {}};
+    // A set of a run's record is named by the record and its number there.
+    const QByteArray markerName = log.path.mid(log.path.lastIndexOf('/') + 1) + '.'
+                                  + (log.inRecord() ? QByteArray::number(log.number) : journal.id);
     for (qsizetype i = 0; i < journal.folders.size(); ++i) {
         p.markers << (i == 0 ? QByteArray() : inFolder(journal.folders[i], markerName));
         p.runMarks << (i == 0 ? QByteArray() : inFolder(journal.folders[i], kRunMarkPrefix + journal.id));
@@ -182,7 +197,34 @@ QByteArray noteFile(const QByteArray &journalPath, const Note &note)
     return journalPath + '.' + note.kind + (note.folder < 0 ? QByteArray() : '-' + payloadOf(note));
 }
 
-// A journal file as read: the set's text and the notes of its state.
+// A set's entries in a run's record carry the set's number before their
+// payload ("<n>" or "<n> <payload>").
+QByteArray tagged(const SetLog &log, const QByteArray &payload)
+{
+    if (!log.inRecord())
+        return payload;
+    const QByteArray number = QByteArray::number(log.number);
+    return payload.isEmpty() ? number : number + ' ' + payload;
+}
+
+// The number a set's entry of a record is tagged with, and its payload
+// after it; 0 for an entry that is not a set's.
+int tagOf(const LogEntry &entry, QByteArray *payload = nullptr)
+{
+    if (!isSetEntryKind(entry.kind))
+        return 0;
+    const qsizetype space = entry.payload.indexOf(' ');
+    const QByteArray number = space < 0 ? entry.payload : entry.payload.left(space);
+    bool ok = false;
+    const int n = number.toInt(&ok);
+    if (!ok || n <= 0 || number.startsWith('+') || number.startsWith('0'))
+        return 0;
+    if (payload)
+        *payload = space < 0 ? QByteArray() : entry.payload.mid(space + 1);
+    return n;
+}
+
+// A set's journal as read: the set's text and the notes of its state.
 struct JournalFile {
     bool read = false;      // the file could be read
     bool log = false;       // written as a log
@@ -191,15 +233,30 @@ struct JournalFile {
     QList<QByteArray> notes; // the log's notes, by keyOf
 };
 
-JournalFile readJournalFile(const QByteArray &path)
+JournalFile readJournalFile(const SetLog &log)
 {
     JournalFile j;
-    QFile file(QFile::decodeName(path));
+    QFile file(QFile::decodeName(log.path));
     if (!file.open(QIODevice::ReadOnly))
         return j;
     j.read = true;
     j.bytes = file.readAll();
     j.log = j.bytes.startsWith('#');
+    if (log.inRecord()) {
+        // The set's own entries among the run's, its text the first.
+        bool begun = false;
+        for (const LogEntry &entry : logEntries(j.bytes)) {
+            QByteArray payload;
+            if (tagOf(entry, &payload) != log.number)
+                continue;
+            if (!begun && entry.kind == kSetEntry)
+                j.text = payload;
+            else if (begun)
+                j.notes << keyOf(entry.kind, payload);
+            begun = begun || entry.kind == kSetEntry;
+        }
+        return j;
+    }
     j.text = j.bytes;
     if (!j.log)
         return j;
@@ -215,15 +272,16 @@ JournalFile readJournalFile(const QByteArray &path)
 
 // Whether the journal, as read, or a note file of the release before
 // beside it holds the note.
-bool noted(const JournalFile &journal, const QByteArray &journalPath, const Note &note)
+bool noted(const JournalFile &journal, const SetLog &log, const Note &note)
 {
-    return exists(noteFile(journalPath, note)) || journal.notes.contains(keyOf(note.kind, payloadOf(note)));
+    return (!log.inRecord() && exists(noteFile(log.path, note)))
+           || journal.notes.contains(keyOf(note.kind, payloadOf(note)));
 }
 
 // The same, the journal read now: after a note was added.
-bool noted(const QByteArray &journalPath, const Note &note)
+bool noted(const SetLog &log, const Note &note)
 {
-    return noted(readJournalFile(journalPath), journalPath, note);
+    return noted(readJournalFile(log), log, note);
 }
 
 // The note files the release before may have left beside the journal of a
@@ -272,18 +330,20 @@ bool asLog(const QByteArray &journalPath, const QByteArray &text, qsizetype fold
     return true;
 }
 
-// Appends the note to the set's journal, flushed; false with errno set when
-// it cannot.
-bool addNote(const QByteArray &journalPath, qsizetype folders, const Note &note)
+// Appends the note to the set's journal (or its run's record), flushed;
+// false with errno set when it cannot.
+bool addNote(const SetLog &log, qsizetype folders, const Note &note)
 {
-    const JournalFile j = readJournalFile(journalPath);
+    if (log.inRecord())
+        return appendToLog(QFile::decodeName(log.path), {note.kind, tagged(log, payloadOf(note))});
+    const JournalFile j = readJournalFile(log);
     if (!j.read) {
         errno = ENOENT;
         return false;
     }
-    if (!j.log && !asLog(journalPath, j.text, folders))
+    if (!j.log && !asLog(log.path, j.text, folders))
         return false;
-    return appendToLog(QFile::decodeName(journalPath), {note.kind, payloadOf(note)});
+    return appendToLog(QFile::decodeName(log.path), {note.kind, payloadOf(note)});
 }
 
 // Whether the folder shows that it is the one the set wrote to: the set's
@@ -387,11 +447,16 @@ void finish(const Journal &journal, const SetPaths &paths, const std::function<b
     syncFolders(journal);
     if (there && !there())
         return;
-    ::unlink(paths.journal.constData());
+    if (paths.journal.inRecord()) {
+        // The record is the run's: the set's last entry says it is over.
+        addNote(paths.journal, journal.folders.size(), {kOverNote});
+        return;
+    }
+    ::unlink(paths.journal.path.constData());
     syncFolder(journal.folders[0]);
     // What a kill left of a journal made a log.
-    QList<QByteArray> left = noteFiles(paths.journal, journal.folders.size());
-    left << paths.journal + kAsLogSuffix;
+    QList<QByteArray> left = noteFiles(paths.journal.path, journal.folders.size());
+    left << paths.journal.path + kAsLogSuffix;
     for (const QByteArray &file : left)
         if (exists(file))
             ::unlink(file.constData());
@@ -499,10 +564,34 @@ std::optional<Journal> readJournal(const QByteArray &text)
     return journal;
 }
 
-// Starts the journal's log under a name of its own, its first entry the
-// set's text, flushed with its folder; its path, or empty with errno set.
-QByteArray writeJournal(const Journal &journal)
+// The record of the run of this id in the folder, where it is one (a log
+// with a whole entry); empty otherwise.
+QByteArray runRecordOf(const QByteArray &folder, const QByteArray &id)
 {
+    if (id.isEmpty())
+        return {};
+    const QByteArray path = inFolder(folder, kRunRecordPrefix + id);
+    const std::optional<QList<LogEntry>> entries = readLog(QFile::decodeName(path));
+    return entries && !entries->isEmpty() ? path : QByteArray();
+}
+
+// Starts the set's entries: in the record of its run (runRecord, where it
+// has one), the set numbered after the last one there; otherwise a journal
+// of its own, a log under a name of its own, flushed with its folder. Its
+// place, or an empty path with errno set.
+SetLog writeJournal(const Journal &journal, const QByteArray &runRecord)
+{
+    if (!runRecord.isEmpty()) {
+        const std::optional<QList<LogEntry>> entries = readLog(QFile::decodeName(runRecord));
+        if (!entries)
+            return {};
+        SetLog log{runRecord, 1};
+        for (const LogEntry &entry : *entries)
+            log.number = std::max(log.number, tagOf(entry) + 1);
+        if (!appendToLog(QFile::decodeName(runRecord), {kSetEntry, tagged(log, journalText(journal))}))
+            return {};
+        return log;
+    }
     static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         QByteArray name = kJournalPrefix;
@@ -510,7 +599,7 @@ QByteArray writeJournal(const Journal &journal)
             name += kChars[QRandomGenerator::system()->bounded(int(sizeof kChars - 1))];
         const QByteArray path = inFolder(journal.folders[0], name);
         if (startLog(QFile::decodeName(path), {kSetEntry, journalText(journal)}))
-            return path;
+            return {path};
         if (errno != EEXIST)
             return {};
     }
@@ -577,14 +666,14 @@ bool hasFilesIn(const Journal &journal, int folder)
     return false;
 }
 
-QList<WaitingSet> waitingFor(const QByteArray &journalPath, const Journal &journal, const SetPaths &paths,
+QList<WaitingSet> waitingFor(const Journal &journal, const SetPaths &paths,
                              const QList<int> &folders)
 {
     QList<WaitingSet> waiting;
     for (const int f : folders) {
         if (noted(paths.journal, {kAgainNote, f}))
             continue; // made again by a later set: settled when back, never told
-        WaitingSet w{QFile::decodeName(journalPath), QFile::decodeName(journal.folders[f]), {}};
+        WaitingSet w{QFile::decodeName(paths.journal.path), QFile::decodeName(journal.folders[f]), {}};
         for (const Named &n : journal.files)
             if (n.folder == f)
                 w.files << QFile::decodeName(n.name);
@@ -601,15 +690,15 @@ QByteArray fileBytes(const QByteArray &path)
 }
 
 // The set's text of a journal; empty when it cannot be read.
-QByteArray journalBytes(const QByteArray &journalPath)
+QByteArray journalBytes(const SetLog &log)
 {
-    return readJournalFile(journalPath).text;
+    return readJournalFile(log).text;
 }
 
 // A journal of the folder as its settle sees it: its names made, its files
 // in folders a later set has taken over left out. Nothing when it cannot
 // be read.
-std::optional<Journal> journalOf(const JournalFile &file, const QByteArray &journalPath,
+std::optional<Journal> journalOf(const JournalFile &file, const SetLog &log,
                                  const QByteArray &journalFolder)
 {
     std::optional<Journal> journal = readJournal(file.text);
@@ -619,7 +708,7 @@ std::optional<Journal> journalOf(const JournalFile &file, const QByteArray &jour
     makeNames(*journal);
     QList<bool> taken;
     for (int f = 0; f < journal->folders.size(); ++f)
-        taken << noted(file, journalPath, {kTakenNote, f});
+        taken << noted(file, log, {kTakenNote, f});
     std::erase_if(journal->files, [&](const Named &n) { return taken[n.folder]; });
     return journal;
 }
@@ -656,14 +745,18 @@ void settlePart(const Journal &journal, const SetPaths &paths, int folder)
 
 // Settles one journal; the folders it waits for, or the journal itself when
 // it cannot be read or names what no set of its folder gives, and is kept.
-QList<WaitingSet> settle(const QByteArray &journalPath, const QByteArray &journalFolder, const NameRule &names,
+QList<WaitingSet> settle(const SetLog &log, const QByteArray &journalFolder, const NameRule &names,
                          const Reachable &reachable)
 {
+    const QByteArray &journalPath = log.path;
     const QList<WaitingSet> unreadable{{QFile::decodeName(journalPath), QString(), {}}};
-    const JournalFile file = readJournalFile(journalPath);
+    const JournalFile file = readJournalFile(log);
     if (!file.read)
         return unreadable;
-    std::optional<Journal> journal = journalOf(file, journalPath, journalFolder);
+    std::optional<Journal> journal = journalOf(file, log, journalFolder);
+    // A set's entry in a run's record is whole or not there at all.
+    if (!journal && log.inRecord())
+        return unreadable;
     if (!journal) {
         // A journal of ours cut short (a power cut while it was written)
         // with no names given after it: nothing but its temporary files was
@@ -688,7 +781,7 @@ QList<WaitingSet> settle(const QByteArray &journalPath, const QByteArray &journa
     // file of another program) was not written by a set: it touches nothing.
     if (const QStringList refused = refusedNames(*journal, names); !refused.isEmpty())
         return {{QFile::decodeName(journalPath), QString(), refused}};
-    const SetPaths paths = pathsOf(journalPath, *journal);
+    const SetPaths paths = pathsOf(log, *journal);
 
     // A folder that does not answer is never looked at: the set waits for it.
     QList<int> absent;
@@ -696,8 +789,8 @@ QList<WaitingSet> settle(const QByteArray &journalPath, const QByteArray &journa
         if (hasFilesIn(*journal, i) && !reachable(journal->folders[i]))
             absent << i;
     if (!absent.isEmpty())
-        return waitingFor(journalPath, *journal, paths, absent);
-    if (noted(file, journalPath, {kDoneNote})) {
+        return waitingFor(*journal, paths, absent);
+    if (noted(file, log, {kDoneNote})) {
         // The names are settled; only the set's markers and notes are left
         // to go. A folder whose marker went already shows the set's files
         // (every new one had its name); one that shows nothing of the set,
@@ -708,11 +801,11 @@ QList<WaitingSet> settle(const QByteArray &journalPath, const QByteArray &journa
         for (int i = 1; i < journal->folders.size(); ++i) {
             if (!hasFilesIn(*journal, i) || markedFor(paths, i))
                 continue;
-            if (noted(file, journalPath, {kAgainNote, i}) ? !holdsAllNew(*journal, i)
+            if (noted(file, log, {kAgainNote, i}) ? !holdsAllNew(*journal, i)
                                        : !hasOwnNames(*journal, i) && !holdsItsBytes(*journal, i))
                 absent << i;
         }
-    } else if (noted(file, journalPath, {kNamesNote})) {
+    } else if (noted(file, log, {kNamesNote})) {
         // Names may have been given: every folder must be the one the set
         // wrote to, as its marker shows, unless nothing is left to do there.
         for (int i = 1; i < journal->folders.size(); ++i)
@@ -727,9 +820,9 @@ QList<WaitingSet> settle(const QByteArray &journalPath, const QByteArray &journa
                 absent << i;
     }
     if (!absent.isEmpty())
-        return waitingFor(journalPath, *journal, paths, absent);
+        return waitingFor(*journal, paths, absent);
 
-    if (noted(file, journalPath, {kNamesNote})) {
+    if (noted(file, log, {kNamesNote})) {
         bool whole = true;
         for (const Named &n : journal->files)
             whole = whole && holdsNew(n);
@@ -750,6 +843,38 @@ QStringList journalsIn(const QDir &folder)
     for (const char *prefix : {kEarlierJournalPrefix, kJournalPrefix})
         names += filesMatching(folder.path(), QString(QLatin1String(prefix) + QStringLiteral("??????")));
     return names;
+}
+
+// The numbers of the sets a run's record holds that are not over.
+QList<int> setsNotOver(const QList<LogEntry> &entries)
+{
+    QList<int> begun, over;
+    for (const LogEntry &entry : entries) {
+        const int n = tagOf(entry);
+        if (n > 0 && entry.kind == kSetEntry && !begun.contains(n))
+            begun << n;
+        else if (n > 0 && entry.kind == kOverNote)
+            over << n;
+    }
+    begun.removeIf([&](int n) { return over.contains(n); });
+    return begun;
+}
+
+// The sets still to be settled whose entries are in the folder: its
+// journals, then the sets of its runs' records that are not over.
+QList<SetLog> setsIn(const QDir &folder, const QByteArray &at)
+{
+    QList<SetLog> sets;
+    for (const QString &name : journalsIn(folder))
+        sets << SetLog{inFolder(at, QFile::encodeName(name))};
+    for (const QString &name :
+         filesMatching(folder.path(), QString(QLatin1String(kRunRecordPrefix) + QString(kIdChars, u'?')))) {
+        const QByteArray path = inFolder(at, QFile::encodeName(name));
+        if (const std::optional<QList<LogEntry>> entries = readLog(QFile::decodeName(path)))
+            for (const int n : setsNotOver(*entries))
+                sets << SetLog{path, n};
+    }
+    return sets;
 }
 
 // Removes the note files of the release before (and a log being made of its
@@ -841,8 +966,7 @@ ReplaceResult takeOver(const Journal &later, const NameRule &names, const Reacha
                 return true;
         return false;
     };
-    for (const QString &name : journalsIn(QDir(QFile::decodeName(at)))) {
-        const QByteArray path = inFolder(at, QFile::encodeName(name));
+    for (const SetLog &path : setsIn(QDir(QFile::decodeName(at)), at)) {
         std::optional<Journal> journal = journalOf(readJournalFile(path), path, at);
         if (!journal || !refusedNames(*journal, names).isEmpty())
             continue; // never acted on
@@ -886,19 +1010,28 @@ ReplaceResult takeOver(const Journal &later, const NameRule &names, const Reacha
 // naming files no set gives. A marker of another journal folder's set stays.
 void removeMarkersLeft(const QByteArray &folder, const QByteArray &journalFolder, const NameRule &names)
 {
-    static const QRegularExpression marker(QStringLiteral("^(\\.lumaren-(?:set|journal)-[^/]{6})\\.([0-9a-f]{%1})$").arg(kIdChars));
+    static const QRegularExpression marker(
+        QStringLiteral("^(\\.lumaren-(?:set|journal)-[^/]{6})\\.([0-9a-f]{%1})$").arg(kIdChars));
+    // The marker of a set of a run's record: the record's name and the set's number.
+    static const QRegularExpression recordMarker(
+        QStringLiteral("^(%1[0-9a-f]{%2})\\.([1-9][0-9]{0,8})$").arg(QRegularExpression::escape(QLatin1String(kRunRecordPrefix))).arg(kIdChars));
     const QDir dir(QFile::decodeName(folder));
     for (const QString &name : filesMatching(dir.path(), u".lumaren-*")) {
-        const QRegularExpressionMatch m = marker.match(name);
+        QRegularExpressionMatch m = marker.match(name);
+        const bool inRecord = !m.hasMatch();
+        if (inRecord)
+            m = recordMarker.match(name);
         if (!m.hasMatch())
             continue;
         const QByteArray path = inFolder(folder, QFile::encodeName(name));
         const QByteArray owner = fileBytes(path);
         if (!owner.isEmpty() && owner != journalFolder)
             continue;
-        const QByteArray journalPath = inFolder(journalFolder, QFile::encodeName(m.captured(1)));
-        const std::optional<Journal> journal = journalOf(readJournalFile(journalPath), journalPath, journalFolder);
-        if (journal && journal->id == m.captured(2).toLatin1() && refusedNames(*journal, names).isEmpty())
+        const SetLog log{inFolder(journalFolder, QFile::encodeName(m.captured(1))), inRecord ? m.captured(2).toInt() : 0};
+        const JournalFile file = readJournalFile(log);
+        const std::optional<Journal> journal = journalOf(file, log, journalFolder);
+        if (journal && (inRecord ? !noted(file, log, {kOverNote}) : journal->id == m.captured(2).toLatin1())
+            && refusedNames(*journal, names).isEmpty())
             continue;
         ::unlink(path.constData());
     }
@@ -914,6 +1047,20 @@ bool stillThere(const QByteArray &folder, const struct stat &was)
 
 } // namespace
 
+bool isSetEntryKind(const QByteArray &kind)
+{
+    for (const char *set : {kSetEntry, kNamesNote, kDoneNote, kTakenNote, kAgainNote, kOverNote})
+        if (kind == set)
+            return true;
+    return false;
+}
+
+bool setsLeftIn(const QString &runRecord)
+{
+    const std::optional<QList<LogEntry>> entries = readLog(runRecord);
+    return entries && !setsNotOver(*entries).isEmpty();
+}
+
 struct ReplacementSet::Entry {
     Entry(const QString &p, mode_t mode) : path(p), place(placeOf(p)), file(p, mode) { file.sumAsWritten(); }
     QString path, place;
@@ -925,8 +1072,8 @@ QList<WaitingSet> recoverSets(const QString &journalFolder, const NameRule &name
     const QDir folder(journalFolder);
     const QByteArray at = canonicalFolder(QFile::encodeName(folder.absolutePath()));
     QList<WaitingSet> waiting;
-    for (const QString &name : journalsIn(folder))
-        waiting += settle(inFolder(at, QFile::encodeName(name)), at, names, reachable);
+    for (const SetLog &log : setsIn(folder, at))
+        waiting += settle(log, at, names, reachable);
     removeNotesLeft(folder, at);
     return waiting;
 }
@@ -934,9 +1081,10 @@ QList<WaitingSet> recoverSets(const QString &journalFolder, const NameRule &name
 QStringList journalFolders(const QString &journalFolder)
 {
     const QDir folder(journalFolder);
+    const QByteArray at = QFile::encodeName(folder.absolutePath());
     QStringList folders;
-    for (const QString &name : journalsIn(folder))
-        if (const std::optional<Journal> journal = readJournal(journalBytes(QFile::encodeName(folder.filePath(name)))))
+    for (const SetLog &log : setsIn(folder, at))
+        if (const std::optional<Journal> journal = readJournal(journalBytes(log)))
             for (const QByteArray &f : journal->folders.mid(1))
                 if (!folders.contains(QFile::decodeName(f)))
                     folders << QFile::decodeName(f);
@@ -948,8 +1096,7 @@ QList<QByteArray> journalTexts(const QString &journalFolder)
     const QDir folder(journalFolder);
     const QByteArray at = canonicalFolder(QFile::encodeName(folder.absolutePath()));
     QList<QByteArray> texts;
-    for (const QString &name : journalsIn(folder)) {
-        const QByteArray path = inFolder(at, QFile::encodeName(name));
+    for (const SetLog &path : setsIn(folder, at)) {
         const JournalFile file = readJournalFile(path);
         const std::optional<Journal> journal = journalOf(file, path, at);
         bool told = !journal;
@@ -1069,10 +1216,10 @@ ReplaceResult ReplacementSet::commit()
                 return true;
         return false;
     };
-    const QByteArray journalPath = writeJournal(journal);
-    if (journalPath.isEmpty())
+    const SetLog log = writeJournal(journal, runRecordOf(journal.folders[0], m_runId));
+    if (log.path.isEmpty())
         return failAt(0, {errno ? errno : EIO, Step::Write});
-    const SetPaths paths = pathsOf(journalPath, journal);
+    const SetPaths paths = pathsOf(log, journal);
 
     // A folder gone while the set is under way (a medium pulled out): the
     // journal stays as a kill leaves it, to be settled once the folder is

@@ -17,29 +17,35 @@
 // does and every earlier file stays as it was.
 //
 // Each file is written whole under its temporary name first (Replacement of
-// replacefile.h). Only when every one is on the disk does commit() start a
-// journal in the journal folder: a log (entrylog.h) whose first entry,
-// flushed, lists the set's folders and
+// replacefile.h). Only when every one is on the disk does commit() write the
+// set's first entry: appended, flushed, to the record of the report run the
+// set belongs to (`.lumaren-rec-<id>` in the journal folder, an entry log,
+// each of the set's entries there tagged with the set's number within the
+// run), or, for a set without a run, as the first entry of a journal of
+// its own in the journal folder (a log, entrylog.h). It lists the set's
+// folders and
 // each file's folder, name and the six characters of its temporary name
 // (which name the file's forms: `<name>.lumaren-tmp-XXXXXX` and the earlier
 // file kept as `<name>.lumaren-old-XXXXXX`), with the size and SHA-256 sum of
 // the new file and of the earlier one. A file is told by what it holds,
 // never by its device or inode number, which a FAT or exFAT medium gives
-// anew at every mount. The journal is named `.lumaren-journal-XXXXXX`, which
+// anew at every mount. A journal of its own is named `.lumaren-journal-XXXXXX`, which
 // the release before the one that wrote `.lumaren-set-XXXXXX` journals does
 // not take for its own (it drops such a journal it cannot read); journals
 // under the earlier name are read as well. Then every other folder of the
 // set gets a marker of the set (`<journal>.<id>`, the id written in the
-// journal, the journal folder's path in it), but where the set belongs to a
-// report run whose mark is there (`.lumaren-mark-<id>`, the set's id the
-// run's): the mark stands for the marker. The journal takes the entry that
-// names are being given; every later state of the set is an entry appended
-// to it too, flushed, never a file beside it. The earlier files are kept
+// journal, the journal folder's path in it; `<record>.<n>` for a set of a
+// run's record), but where the set belongs to a report run whose mark is
+// there (`.lumaren-mark-<id>`, the set's id the run's): the mark stands for
+// the marker. The set takes the entry that names are being given; every
+// later state of the set is an entry appended after it too, flushed, never
+// a file beside it. The earlier files are kept
 // (a second name, a hard link, or the earlier file renamed aside where the
 // file system has no second names) and the new ones take their names, one
 // after the other. When every file has its name the kept earlier files go;
-// then the journal takes the entry that the names are settled, and the
-// markers go, the journal last. A file that cannot take
+// then the set takes the entry that the names are settled, and the markers
+// go, then the journal (a set of a run's record takes the entry that it is
+// over instead; the record goes with its run, never before its sets). A file that cannot take
 // its name puts back every earlier file and removes the new ones: the
 // folders hold what they held. An earlier file that cannot go back under its
 // name (the name refused twice where there are no second names) stays under
@@ -83,6 +89,16 @@ using Reachable = std::function<bool(const QByteArray &folder)>;
 // The mark a report run makes, before it writes there, in each folder of
 // its files other than its working folder, followed by the run's id.
 inline constexpr char kRunMarkPrefix[] = ".lumaren-mark-";
+// The record a report run keeps in its working folder (an entry log),
+// followed by the run's id: a set of the run keeps its entries there.
+inline constexpr char kRunRecordPrefix[] = ".lumaren-rec-";
+
+// Whether an entry of a run's record is one of its sets' (the run's own
+// entries are the others).
+bool isSetEntryKind(const QByteArray &kind);
+// Whether a run's record holds a set that is not over (settled, or waiting
+// for a folder): the record must not go before it.
+bool setsLeftIn(const QString &runRecord);
 
 // Whether a new set settles the journals left in its folder first: a run
 // that settled them at its start, and has left none since, need not again.
@@ -94,8 +110,10 @@ public:
     // told not to. A set given runId belongs to the report run of that id,
     // whose mark (kRunMarkPrefix and the id) is in the set's other folders:
     // the set takes the run's id for its own and the mark for its marker,
-    // making none where the mark is. No id (a run without marks): the set's
-    // own id and markers.
+    // making none where the mark is, and keeps its entries in the run's
+    // record (kRunRecordPrefix and the id) where that is in the journal
+    // folder. No id, or no such record: the set's own id, journal and
+    // markers.
     explicit ReplacementSet(const QString &journalFolder, NameRule names = {}, Reachable reachable = {},
                             SettleFirst settle = SettleFirst::Yes, const QByteArray &runId = {});
     ~ReplacementSet(); // a set not committed removes its temporary files

@@ -371,7 +371,7 @@ RunResult runReport(const RunInput &input, const lum::mounts::FixedFolder &outpu
 
         // The working folder's files take their names together or not at
         // all: a run told as failed leaves the earlier ones there.
-        lum::files::ReplacementSet set = lum::fundreport::reportFileSet(lum::files::SettleFirst::No, record.markId());
+        lum::files::ReplacementSet set = lum::fundreport::reportFileSet(lum::files::SettleFirst::No, record.runId());
         lum::fundreport::NamedBytes paths;
         for (const auto &[name, bytes] : files)
             paths.append({inFolder(work, name), bytes});
@@ -432,7 +432,7 @@ RunResult runReport(const RunInput &input, const lum::mounts::FixedFolder &outpu
         // no name once it answers again (their temporary files go).
         const lum::fundreport::FileResult copied = lum::fundreport::intoOutputFolder(outputFolder, [&] {
             return lum::fundreport::besideInFolder(
-                out, [copies, outputFolder, runId = record.markId()](const std::atomic<bool> &gaveUp) {
+                out, [copies, outputFolder, runId = record.runId()](const std::atomic<bool> &gaveUp) {
                     lum::files::ReplacementSet set =
                         lum::fundreport::reportFileSet(lum::files::SettleFirst::No, runId);
                     return lum::fundreport::replaceTogether(set, copies, [&] {

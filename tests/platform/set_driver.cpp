@@ -7,7 +7,9 @@
 // is the same, as a report's cover note of the same sheets and day). Just before the commit it removes ".commit" in the working folder,
 // a call the kill-point runner notes, so that a test knows where the commit
 // begins. Prints "ok", or "failed", the file that failed and where earlier
-// files stay, each on a line of its own, and exits 1.
+// files stay, each on a line of its own, and exits 1. With LUM_SET_RUN set to
+// a run's id, the set belongs to that run (its record and mark made by the
+// test).
 #include "platform/replaceset.h"
 
 #include <QCoreApplication>
@@ -24,7 +26,7 @@ int main(int argc, char **argv)
     if (args.size() < 4)
         return 2;
     const QString work = args.at(1), out = args.at(2), run = args.at(3), aRun = args.value(4, run);
-    lum::files::ReplacementSet set(work);
+    lum::files::ReplacementSet set(work, {}, {}, lum::files::SettleFirst::Yes, qgetenv("LUM_SET_RUN"));
     for (const QString &folder : {work, out})
         for (const QString &name : {QStringLiteral("a.txt"), QStringLiteral("b.txt")}) {
             const QString of = name == u"a.txt" ? aRun : run;

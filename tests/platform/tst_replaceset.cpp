@@ -9,6 +9,7 @@
 #include "tests/support/killpoint.h"
 #include "tests/support/peers.h"
 #include "tests/support/removablemedium.h"
+#include "tests/support/setwindows.h"
 
 #include <QDir>
 #include <QFile>
@@ -222,12 +223,118 @@ QStringList noteFilesIn(const QString &folder)
     return notes;
 }
 
+// A report run's record and its mark, as the run makes them before its
+// sets: the record's first entry, and the mark in the output folder. The
+// record's path.
+QString makeRunRecord(const QString &work, const QString &out, const QByteArray &id)
+{
+    const QString record = QDir(work).filePath(QStringLiteral(".lumaren-rec-") + QLatin1String(id));
+    QFile::remove(record);
+    if (!lum::files::startLog(record, {QByteArrayLiteral("record"), QByteArrayLiteral("the run's own text\n")}))
+        return {};
+    writeFile(QDir(out).filePath(QStringLiteral(".lumaren-mark-") + QLatin1String(id)), QFile::encodeName(work) + '\n');
+    return record;
+}
+
+// The kinds and payloads of a record's entries, "kind payload" (a set's
+// text left out).
+QStringList entriesOfRecord(const QString &record)
+{
+    QStringList kinds;
+    if (const auto log = lum::files::readLog(record))
+        for (const lum::files::LogEntry &e : *log)
+            kinds << QString::fromLatin1(e.kind + ' ' + (e.kind == "set" ? e.payload.left(e.payload.indexOf(' ')) : e.payload)).trimmed();
+    return kinds;
+}
+
+// Sets the environment for as long as it lives.
+struct RunOfSets {
+    explicit RunOfSets(const QByteArray &id) { qputenv("LUM_SET_RUN", id); }
+    ~RunOfSets() { qunsetenv("LUM_SET_RUN"); }
+};
+
 } // namespace
 
 class TestReplaceSet : public QObject {
     Q_OBJECT
 
 private slots:
+    // The sets of a report run keep their entries in the run's record,
+    // numbered one after the other, and write no journal of their own; the
+    // record stays the run's (its own first entry first). Killed at every
+    // point from the set's first entry to its last, the settle reads the set
+    // in the record: each folder holds one run's files, both the same run's,
+    // the set is over and nothing else of it is left. With the output folder
+    // away the set waits, told by the record's path, and the record is one
+    // that must not go; settled once the folder is back.
+    void setsOfARunKeepTheirEntriesInItsRecord()
+    {
+        PlainFolders f;
+        const QByteArray id = "0123456789abcdef";
+        const RunOfSets run(id);
+        QString record = makeRunRecord(f.work, f.out, id);
+        QVERIFY(!record.isEmpty());
+        const ChildRun whole = runUnderKillPoint(kDriver, {f.work, f.out, QStringLiteral("new")});
+        QVERIFY2(whole.exitCode == 0, qPrintable(whole.output));
+        QVERIFY(runUnderKillPoint(kDriver, {f.work, f.out, QStringLiteral("again")}).exitCode == 0);
+        QCOMPARE(entriesOfRecord(record),
+                 QStringList({"record the run's own text", "set 1", "names 1", "done 1", "over 1", "set 2",
+                              "names 2", "done 2", "over 2"}));
+        QVERIFY(!lum::files::setsLeftIn(record));
+        QCOMPARE(leftovers(f.work), QStringList{QFileInfo(record).fileName()});
+        QCOMPARE(leftovers(f.out), QStringList{QStringLiteral(".lumaren-mark-") + QLatin1String(id)});
+
+        const QList<lum::test::SetWindow> sets = lum::test::setWindows(whole);
+        QCOMPARE(sets.size(), 1);
+        QCOMPARE(sets[0].log, QFileInfo(record).canonicalFilePath());
+        const QString away = f.out + QStringLiteral("-away");
+        int waited = 0, earlierKept = 0, newNamed = 0;
+        for (qint64 n = sets[0].start; n <= sets[0].end; ++n) {
+            const QString where = QStringLiteral("kill point %1 of %2").arg(n).arg(whole.points);
+            prepare(f.work);
+            prepare(f.out);
+            record = makeRunRecord(f.work, f.out, id);
+            QVERIFY2(runUnderKillPoint(kDriver, {f.work, f.out, QStringLiteral("new")}, {n}).killed, qPrintable(where));
+            QVERIFY2(journals(f.work).isEmpty(), qPrintable(where));
+            // The output folder away: the set waits for it, touching nothing.
+            const bool begun = entriesOfRecord(record).contains(QStringLiteral("set 1"));
+            const QMap<QString, QByteArray> atWork = snapshot(f.work);
+            QVERIFY(QDir().rename(f.out, away));
+            const QList<WaitingSet> waiting = recoverSets(f.work);
+            QVERIFY2(snapshot(f.work) == atWork, qPrintable(where));
+            QVERIFY2(waiting.size() == (begun ? 1 : 0), qPrintable(where));
+            if (begun) {
+                QCOMPARE(waiting[0].journal, QFileInfo(record).canonicalFilePath());
+                QCOMPARE(waiting[0].files, kNames);
+                QVERIFY2(lum::files::setsLeftIn(record), qPrintable(where));
+                waited += 1;
+            }
+            QVERIFY(QDir().rename(away, f.out));
+            QVERIFY2(recoverSets(f.work).isEmpty(), qPrintable(where));
+            QVERIFY2(!lum::files::setsLeftIn(record), qPrintable(where));
+            QVERIFY2(entriesOfRecord(record).value(0) == u"record the run's own text", qPrintable(where));
+
+            const QList<QByteArray> w = contentOf(f.work), o = contentOf(f.out);
+            const bool workNew = w == newOf(f.work, QStringLiteral("new")), outNew = o == newOf(f.out, QStringLiteral("new"));
+            QVERIFY2(workNew || w == earlierOf(f.work), qPrintable(where));
+            QVERIFY2(outNew || o == earlierOf(f.out), qPrintable(where));
+            QVERIFY2(workNew == outNew, qPrintable(where));
+            (outNew ? newNamed : earlierKept) += 1;
+            // The record and the mark are the run's to remove; a temporary
+            // file of a set killed before its names goes at the next write.
+            for (const QString &folder : {f.work, f.out})
+                for (const QString &left : leftovers(folder))
+                    QVERIFY2(left == QFileInfo(record).fileName() || left.startsWith(QStringLiteral(".lumaren-mark-"))
+                                 || (!begun && left.contains(QStringLiteral(".lumaren-tmp-"))),
+                             qPrintable(where + u' ' + left));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QVERIFY(waited > 0);
+        QVERIFY(earlierKept > 0);
+        QVERIFY(newNamed > 0);
+    }
+
     // Killed at every point of its commit, the medium taken out at once (a
     // power cut); the next start finds the mount folder empty, then another
     // medium there: the journal waits, nothing is touched. With the medium

@@ -23,6 +23,7 @@
 #include "tests/support/killpoint.h"
 #include "tests/support/peers.h"
 #include "tests/support/removablemedium.h"
+#include "tests/support/setwindows.h"
 #include "tests/support/workfolder.h"
 
 #include <QApplication>
@@ -48,9 +49,11 @@ namespace {
 const QString kDriver = QStringLiteral(REPORT_DRIVER);
 // The bytes of the entry that puts a run's record down as ended.
 const qint64 kEndedEntryBytes = lum::files::logEntryBytes({QByteArrayLiteral("ended"), {}}).size();
-// The bytes of the entry that puts a set's journal down as settled, once
-// every name is given.
-const qint64 kDoneEntryBytes = lum::files::logEntryBytes({QByteArrayLiteral("done"), {}}).size();
+// The bytes of the entries that put a run's last set down as settled, once
+// every name is given, and as over (in the run's record, tagged with the
+// set's number: one digit).
+const qint64 kDoneEntryBytes = lum::files::logEntryBytes({QByteArrayLiteral("done"), QByteArrayLiteral("1")}).size()
+                               + lum::files::logEntryBytes({QByteArrayLiteral("over"), QByteArrayLiteral("1")}).size();
 // The regular report's files in the working and the output folder.
 const QStringList kRegularWork{QStringLiteral("lum1201.amb"), QStringLiteral("kuldo.txt"), QStringLiteral("lum1201.arj")};
 const QStringList kRegularOut{QStringLiteral("kuldo.txt"), QStringLiteral("lum1201.arj")};
@@ -128,14 +131,6 @@ ChildRun runPulledOutAt(qint64 n, const QString &kind, const QString &work, cons
     return runUnderKillPoint(kDriver, {kind, work, medium}, pull);
 }
 
-// A set's journal (the earlier release's name too), not the notes and
-// markers named after it.
-bool isJournal(const QString &path)
-{
-    static const QRegularExpression journal(QStringLiteral("/\\.lumaren-(journal|set)-[^/.]{6}$"));
-    return journal.match(path).hasMatch();
-}
-
 // What the next start may leave of a killed run: only the archiver's packing
 // folder in the working folder, which the next report's packing removes.
 QStringList leftAfterStart(const QString &folder)
@@ -165,13 +160,16 @@ int flaggedSheets(const QString &kind)
 }
 
 // The points of a run that give, keep or remove a name, from the first
-// earlier file kept or new file named by a set to the last journal removed.
-QList<qint64> pointsBetweenNames(const QStringList &names)
+// earlier file kept or new file named by a set to the end of its last set
+// (its last entry written, or its journal removed), with the end of each
+// set.
+QList<qint64> pointsBetweenNames(const ChildRun &run)
 {
     static const QRegularExpression line(QStringLiteral("^(\\d+) (\\w+) (.*)$"));
+    const QList<lum::test::SetWindow> sets = lum::test::setWindows(run);
+    const qint64 last = sets.isEmpty() ? 0 : sets.last().end;
     QList<qint64> points;
-    qint64 last = 0;
-    for (const QString &l : names) {
+    for (const QString &l : run.names) {
         const QRegularExpressionMatch m = line.match(l);
         if (!m.hasMatch())
             continue;
@@ -182,10 +180,11 @@ QList<qint64> pointsBetweenNames(const QStringList &names)
             && !(call == u"rename" && path.contains(QStringLiteral(".lumaren-tmp-"))))
             continue;
         points << n;
-        if (call == u"unlink"
-            && (path.contains(QStringLiteral("/.lumaren-journal-")) || path.contains(QStringLiteral("/.lumaren-set-"))))
-            last = n;
     }
+    for (const lum::test::SetWindow &set : sets)
+        if (!points.isEmpty() && set.end > points.first() && !points.contains(set.end))
+            points << set.end;
+    std::sort(points.begin(), points.end());
     while (!points.isEmpty() && points.last() > last)
         points.removeLast();
     return points;
@@ -197,7 +196,7 @@ QList<qint64> pointsBetweenNames(const QStringList &names)
 // flags stored, the record of the run removed).
 QList<qint64> pointsOutsideNames(const ChildRun &run)
 {
-    const QList<qint64> between = pointsBetweenNames(run.names);
+    const QList<qint64> between = pointsBetweenNames(run);
     static const QRegularExpression line(QStringLiteral("^(\\d+) (\\w+) (.*)$"));
     QList<qint64> points;
     for (const QString &l : run.writes) {
@@ -273,9 +272,9 @@ private slots:
     // (its marks and notes while the names are given, every file whole by
     // then): the run says that the disk is full, never that a folder or the
     // path is wrong. A write the disk cuts short tells no cause itself; the
-    // next one does. (After its names a run writes the entry of its set's
-    // journal that puts the names down as settled, and the entry of its
-    // record that puts it down as ended: a disk full there is no failure of
+    // next one does. (After its names a run writes the entries of its set
+    // that put the names down as settled and the set as over, and the entry
+    // of its record that puts it down as ended: a disk full there is no failure of
     // the run's, so the bytes are counted back from before them.)
     void diskFillingWhileTheNamesAreGivenIsToldAsAFullDisk_data()
     {
@@ -340,7 +339,7 @@ private slots:
         const QList<QByteArray> newWork = contentOf(work, workNames), newOut = contentOf(out, outNames);
         QVERIFY(newWork != earlierOf(workNames));
         QVERIFY(newOut != earlierOf(outNames));
-        const QList<qint64> points = pointsBetweenNames(run.names);
+        const QList<qint64> points = pointsBetweenNames(run);
         QVERIFY2(points.size() >= workNames.size() + outNames.size(), qPrintable(run.names.join(u'\n')));
 
         int earlierKept = 0, newNamed = 0;
@@ -357,6 +356,12 @@ private slots:
                     own << name;
             QVERIFY2(own.isEmpty() || (own.size() == 1 && own[0].startsWith(QStringLiteral(".lumaren-mark-"))),
                      qPrintable(where + u' ' + own.join(u' ')));
+            // In the working folder the run's record holds its sets' entries:
+            // no journal of a set's own.
+            const QStringList journals =
+                QDir(w).entryList({QStringLiteral(".lumaren-journal-*"), QStringLiteral(".lumaren-set-*")},
+                                  QDir::Files | QDir::Hidden);
+            QVERIFY2(journals.isEmpty(), qPrintable(where + u' ' + journals.join(u' ')));
             // What the next start of the program does first (every report
             // run does the same before its files).
             const QStringList told = startIn(w);
@@ -403,7 +408,7 @@ private slots:
         const ChildRun run = runUnderKillPoint(kDriver, {QStringLiteral("regular"), work, out});
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
         const QList<QByteArray> newWork = contentOf(work, workNames);
-        const QList<qint64> points = pointsBetweenNames(run.names);
+        const QList<qint64> points = pointsBetweenNames(run);
         QVERIFY(points.size() > 4);
         const auto [w, o] = folders(root.filePath(QStringLiteral("killed")), workNames, outNames);
         QVERIFY(runUnderKillPoint(kDriver, {QStringLiteral("regular"), w, o}, {points[points.size() / 2]}).killed);
@@ -520,7 +525,7 @@ private slots:
         QVERIFY(laterAtOut != cutOut);
 
         int waited = 0;
-        for (const qint64 n : pointsBetweenNames(run.names)) {
+        for (const qint64 n : pointsBetweenNames(run)) {
             const QString where = QStringLiteral("kill point %1 of %2").arg(n).arg(run.points);
             const auto [w, o] = folders(root.filePath(QStringLiteral("kill-%1").arg(n)), workEarlier, outEarlier);
             const QList<QByteArray> before = contentOf(o, outNames);
@@ -577,7 +582,7 @@ private slots:
         QCOMPARE(laterAtOut.value(0), contentOf(out, kRegularOut).value(0));
         QVERIFY(laterAtOut.value(1) != contentOf(out, kRegularOut).value(1));
 
-        for (const qint64 n : pointsBetweenNames(run.names)) {
+        for (const qint64 n : pointsBetweenNames(run)) {
             const QString where = QStringLiteral("kill point %1 of %2").arg(n).arg(run.points);
             const auto [w, o] = folders(root.filePath(QStringLiteral("kill-%1").arg(n)), kRegularWork, kRegularOut);
             QVERIFY2(runUnderKillPoint(kDriver, {QStringLiteral("regular"), w, o}, {n, -1, true}).killed, qPrintable(where));
@@ -618,7 +623,7 @@ private slots:
         const auto [work, out] = folders(root.filePath(QStringLiteral("whole")), kRegularWork, kRegularOut);
         const ChildRun run = runUnderKillPoint(kDriver, {QStringLiteral("regular"), work, out}, whole);
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
-        const QList<qint64> points = pointsBetweenNames(run.names);
+        const QList<qint64> points = pointsBetweenNames(run);
         QVERIFY(points.size() > 4);
         const QString w = folders(root.filePath(QStringLiteral("killed")), kRegularWork, {}).first;
         QVERIFY(runUnderKillPoint(kDriver, {QStringLiteral("regular"), w, o}, {points[points.size() / 2], -1, true}).killed);
@@ -707,19 +712,19 @@ private slots:
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
         const QList<QByteArray> newWork = contentOf(work, kRegularWork), newOut = contentOf(medium, kRegularOut);
 
-        // Between the names: from the set's journal, written once every file
-        // is whole under its temporary name, to its end. Otherwise each write
-        // of a temporary file on the medium before the journal.
-        qint64 journal = 0;
+        // Between the names: from the set's first entry, written once every
+        // file is whole under its temporary name, to its end. Otherwise each
+        // write of a temporary file on the medium before that entry.
+        const QList<lum::test::SetWindow> sets = lum::test::setWindows(run);
+        QVERIFY(!sets.isEmpty());
+        const qint64 journal = sets.first().start;
         QList<qint64> points;
         const QString onMedium = QFileInfo(medium).canonicalFilePath() + u'/';
-        for (const QString &line : run.writes) {
-            if (journal == 0 && isJournal(line))
-                journal = line.section(u' ', 0, 0).toLongLong();
-            else if (!names && journal == 0 && line.contains(onMedium) && line.contains(QStringLiteral(".lumaren-tmp-")))
+        for (const QString &line : run.writes)
+            if (!names && line.section(u' ', 0, 0).toLongLong() < journal && line.contains(onMedium)
+                && line.contains(QStringLiteral(".lumaren-tmp-")))
                 points << line.section(u' ', 0, 0).toLongLong();
-        }
-        const QList<qint64> between = pointsBetweenNames(run.names);
+        const QList<qint64> between = pointsBetweenNames(run);
         QVERIFY(journal > 0 && !between.isEmpty() && between.last() > journal);
         for (qint64 n = journal; names && n <= between.last(); ++n)
             points << n;
@@ -815,14 +820,10 @@ private slots:
         const ChildRun run = runUnderKillPoint(kDriver, {kind, work, medium});
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
 
-        // The output folder's names come after the last set's journal.
-        qint64 journal = 0;
-        QString lastJournal;
-        for (const QString &line : run.writes)
-            if (isJournal(line) && line.section(u' ', 2) != lastJournal) {
-                lastJournal = line.section(u' ', 2);
-                journal = line.section(u' ', 0, 0).toLongLong();
-            }
+        // The output folder's names come after the last set's first entry.
+        const QList<lum::test::SetWindow> sets = lum::test::setWindows(run);
+        QVERIFY(!sets.isEmpty());
+        const qint64 journal = sets.last().start;
         QVERIFY(journal > 1);
 
         for (const qint64 n : pointsOffTheDatabases(run, journal)) {
@@ -847,10 +848,11 @@ private slots:
         }
     }
 
-    // A journal that names a file no report gives (a database of the
-    // program, a file of a folder outside the reports' carrying the set's
-    // marker), with that file's size and sum as a new file without an
-    // earlier one: the start touches nothing, keeps the journal and says so.
+    // A set whose entries (in its run's record) name a file no report gives
+    // (a database of the program, a file of a folder outside the reports'
+    // carrying the set's marker), with that file's size and sum as a new
+    // file without an earlier one: the start touches nothing, keeps the
+    // record and says so.
     void journalNamingFilesNoReportGivesTouchesNothing_data()
     {
         QTest::addColumn<QString>("file");
@@ -866,11 +868,12 @@ private slots:
         const auto [work, out] = folders(root.filePath(QStringLiteral("whole")), kRegularWork, kRegularOut);
         const ChildRun run = runUnderKillPoint(kDriver, {QStringLiteral("regular"), work, out});
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
-        const QList<qint64> points = pointsBetweenNames(run.names);
+        const QList<qint64> points = pointsBetweenNames(run);
         const auto [w, o] = folders(root.filePath(QStringLiteral("crafted")), kRegularWork, kRegularOut);
         QVERIFY(runUnderKillPoint(kDriver, {QStringLiteral("regular"), w, o}, {points[points.size() / 2]}).killed);
-        QStringList left = QDir(w).entryList(QDir::Files | QDir::Hidden);
-        left.removeIf([&](const QString &name) { return !isJournal(QDir(w).filePath(name)); });
+        // The set's entries are in the run's record, never a journal of its own.
+        QCOMPARE(QDir(w).entryList({QStringLiteral(".lumaren-journal-*")}, QDir::Files | QDir::Hidden), QStringList());
+        const QStringList left = QDir(w).entryList({QStringLiteral(".lumaren-rec-*")}, QDir::Files | QDir::Hidden);
         QCOMPARE(left.size(), 1);
         const QString journal = QDir(w).filePath(left[0]);
 
@@ -891,11 +894,18 @@ private slots:
         }
         const QString target = QDir(folder).filePath(file);
         const QByteArray bytes = lum::test::readFile(target);
-        // The journal's entry of the cover note in the output folder (or
-        // the working folder) names the target instead, as a new file.
+        // The set's entry of the cover note in the output folder (or the
+        // working folder) names the target instead, as a new file. The
+        // set's first entry: "set", the set's number and its text.
         const std::optional<QList<lum::files::LogEntry>> log = lum::files::readLog(journal);
         QVERIFY(log && !log->isEmpty());
-        const QByteArray text = log->first().payload;
+        qsizetype setEntry = 0;
+        while (setEntry < log->size() && log->at(setEntry).kind != "set")
+            ++setEntry;
+        QVERIFY(setEntry < log->size());
+        const qsizetype tag = log->at(setEntry).payload.indexOf(' ') + 1;
+        QVERIFY(tag > 0);
+        const QByteArray text = log->at(setEntry).payload.mid(tag);
         const qsizetype header = text.indexOf('\n') + 1;
         QList<QByteArray> fields = text.mid(header, text.size() - header - 4).split('\0');
         const int folderCount = fields[1].toInt();
@@ -916,7 +926,7 @@ private slots:
         }
         QVERIFY(named);
         QList<lum::files::LogEntry> entries = *log;
-        entries.first().payload = text.left(header) + fields.join('\0') + "end\n";
+        entries[setEntry].payload = log->at(setEntry).payload.left(tag) + text.left(header) + fields.join('\0') + "end\n";
         QByteArray logBytes;
         for (const lum::files::LogEntry &e : entries)
             logBytes += lum::files::logEntryBytes(e);

@@ -11,8 +11,10 @@
 #include "data/database.h"
 #include "fundreport/runrecord.h"
 #include "platform/dialogs.h"
+#include "platform/entrylog.h"
 #include "platform/fileerrors.h"
 #include "tests/support/killpoint.h"
+#include "tests/support/setwindows.h"
 #include "tests/support/peers.h"
 #include "tests/support/removablemedium.h"
 #include "tests/support/workfolder.h"
@@ -50,16 +52,17 @@ QStringList leftovers(const QString &folder, bool packingFolders = false)
 
 // What a killed run may leave of its records and marks: one record in the
 // working folder and one mark in its other folder, both named by the run's
-// id (beside them, the report files' own temporary and kept forms, and the
-// journal of a set and its notes). Empty when that holds; otherwise what
-// does not.
+// id (beside them, the report files' own temporary and kept forms); its
+// sets keep their entries in the record, never a journal of their own.
+// Empty when that holds; otherwise what does not.
 QString bookkeepingBeyondOneRecordAndMark(const QString &work, const QString &out)
 {
     const auto own = [](const QString &folder) {
         QStringList left;
         for (const QString &name : leftovers(folder))
             if (name.startsWith(QStringLiteral(".lumaren-rec")) || name.startsWith(QStringLiteral(".lumaren-mark"))
-                || name.startsWith(QStringLiteral(".lumaren-run")))
+                || name.startsWith(QStringLiteral(".lumaren-run")) || name.startsWith(QStringLiteral(".lumaren-journal"))
+                || name.startsWith(QStringLiteral(".lumaren-set")))
                 left << name;
         return left;
     };
@@ -91,29 +94,29 @@ QStringList startIn(const QString &work)
     return script.texts();
 }
 
-// The points of a run outside its sets' names (before a set's journal is
-// written or after it is removed) that write, flush, close or name a file of
+// The points of a run outside its sets' names (before a set's first entry
+// is written or after its last) that write, flush, close or name a file of
 // the run's own: its record, its marks, its files under their temporary
 // names.
 QList<qint64> pointsOutsideSets(const ChildRun &run)
 {
     static const QRegularExpression line(QStringLiteral("^(\\d+) (\\w+) (.*)$"));
-    static const QRegularExpression journal(QStringLiteral("/\\.lumaren-(set|journal)-[A-Za-z0-9]{6}$"));
     QList<std::pair<qint64, QString>> calls;
     for (const QString &l : run.writes + run.names)
         if (const QRegularExpressionMatch m = line.match(l); m.hasMatch())
             calls.append({m.captured(1).toLongLong(), m.captured(2) + u' ' + m.captured(3)});
     std::sort(calls.begin(), calls.end());
+    const QList<lum::test::SetWindow> sets = lum::test::setWindows(run);
+    const auto inSet = [&](qint64 n) {
+        for (const lum::test::SetWindow &set : sets)
+            if (n >= set.start && n <= set.end)
+                return true;
+        return false;
+    };
     QList<qint64> points;
-    bool inSet = false;
-    for (const auto &[n, call] : calls) {
-        if (journal.match(call).hasMatch()) {
-            inSet = !call.startsWith(QStringLiteral("unlink "));
-            continue;
-        }
-        if (!inSet && call.contains(QStringLiteral(".lumaren-")) && (points.isEmpty() || points.last() != n))
+    for (const auto &[n, call] : calls)
+        if (!inSet(n) && call.contains(QStringLiteral(".lumaren-")) && (points.isEmpty() || points.last() != n))
             points << n;
-    }
     return points;
 }
 
@@ -129,6 +132,27 @@ bool refill(const QString &folder, const QStringList &names)
             return false;
     }
     return true;
+}
+
+// A run of the kind in the working folder killed once its record is made
+// and its files (paths) written under their temporary names, in a child
+// process that ends without its record's end; false when the child failed.
+bool runKilledAfterItsTemporaries(const QString &work, lum::fundreport::RunKind kind, const QStringList &paths,
+                                  const QStringList &temporaries)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        lum::data::setWorkingFolder(work);
+        new lum::fundreport::RunRecord(kind, paths); // never ended: the run is killed
+        for (const QString &path : temporaries) {
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly) || f.write("part of a report") <= 0)
+                ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace
@@ -317,8 +341,7 @@ private slots:
         static const QRegularExpression record(QStringLiteral("^\\.lumaren-rec-[0-9a-f]{16}$"));
         QStringList records;
         for (const QString &name : leftovers(w))
-            if (!name.startsWith(QStringLiteral(".lumaren-journal-")))
-                records << name;
+            records << name;
         QVERIFY2(records.size() <= cuts.size(), qPrintable(records.join(u' ')));
         for (const QString &name : records)
             QVERIFY2(record.match(name).hasMatch(), qPrintable(records.join(u' ')));
@@ -367,20 +390,7 @@ private slots:
                 paths << QDir(folder).filePath(name);
                 temporaries << QDir(folder).filePath(name + QStringLiteral(".lumaren-tmp-Ab12Cd"));
             }
-        const pid_t child = ::fork();
-        if (child == 0) {
-            lum::data::setWorkingFolder(w);
-            new lum::fundreport::RunRecord(lum::fundreport::RunKind(kind), paths); // never ended: the run is killed
-            for (const QString &path : temporaries) {
-                QFile f(path);
-                if (!f.open(QIODevice::WriteOnly) || f.write("part of a report") <= 0)
-                    ::_exit(1);
-            }
-            ::_exit(0);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QVERIFY(runKilledAfterItsTemporaries(w, lum::fundreport::RunKind(kind), paths, temporaries));
         for (const QString &path : temporaries)
             QVERIFY2(QFile::exists(path), qPrintable(path));
 
@@ -388,6 +398,41 @@ private slots:
         QVERIFY2(told.isEmpty(), qPrintable(told.join(u'|')));
         QVERIFY2(leftovers(out).isEmpty(), qPrintable(leftovers(out).join(u' ')));
         QVERIFY2(leftovers(w, true).isEmpty(), qPrintable(leftovers(w, true).join(u' ')));
+    }
+
+    // A run's record holding an entry of a kind this version does not know
+    // (a later version's) is kept byte for byte, and so are its mark and
+    // what its run left under temporary names: neither a start nor a later
+    // run of this version acts on it. (A record of this version with its
+    // sets' entries is read as ever: the other tests.)
+    void recordOfALaterVersionIsLeftAlone()
+    {
+        const QString w = workFolder(QStringLiteral("later-version"));
+        const QString out = m_medium->folder();
+        QVERIFY(refill(out, {}));
+        const QStringList paths{QDir(w).filePath(QStringLiteral("kuldo.txt")), QDir(out).filePath(QStringLiteral("kuldo.txt"))};
+        const QStringList temporaries{paths[0] + QStringLiteral(".lumaren-tmp-Ab12Cd"),
+                                      paths[1] + QStringLiteral(".lumaren-tmp-Ab12Cd")};
+        QVERIFY(runKilledAfterItsTemporaries(w, lum::fundreport::RunKind::Regular, paths, temporaries));
+        const QStringList records = QDir(w).entryList({QStringLiteral(".lumaren-rec-*")}, QDir::Files | QDir::Hidden);
+        QCOMPARE(records.size(), 1);
+        const QString record = QDir(w).filePath(records[0]);
+        QVERIFY(lum::files::appendToLog(record, {QByteArrayLiteral("delivered"), QByteArrayLiteral("of a later version")}));
+        const QByteArray bytes = lum::test::readFile(record);
+        const QStringList onMedium = leftovers(out);
+        QCOMPARE(onMedium.size(), 2); // the mark and the temporary file
+
+        QVERIFY2(startIn(w).isEmpty(), "the start told of it");
+        lum::data::setWorkingFolder(w);
+        {
+            const lum::fundreport::RunRecord later(lum::fundreport::RunKind::Eu,
+                                                   {QDir(out).filePath(QStringLiteral("LUM1201.INT"))});
+        }
+        QCOMPARE(lum::test::readFile(record), bytes);
+        QCOMPARE(leftovers(out), onMedium);
+        for (const QString &path : temporaries)
+            QVERIFY2(QFile::exists(path), qPrintable(path));
+        lum::data::closeAll();
     }
 
     // A FAT medium with no room left, its file system refusing the report's
