@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -97,6 +98,12 @@ bool startLog(const QString &path, const LogEntry &first)
 
 bool appendToLog(const QString &path, const LogEntry &entry)
 {
+    // A run's record takes entries from the window's thread and from the
+    // helper thread its sets run on; one that outlived its run (a folder
+    // that stopped answering and came back) may append as the run does.
+    // Each append reads the log's end and writes there: one at a time.
+    static std::mutex appending;
+    const std::lock_guard one(appending);
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return false;

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 using lum::files::LogEntry;
 
 namespace {
@@ -92,6 +95,29 @@ private slots:
         QVERIFY(writeAll(log, first.left(first.size() / 2)));
         const std::optional<QList<LogEntry>> entries = lum::files::readLog(log);
         QVERIFY(entries && entries->isEmpty());
+    }
+
+    // Two threads of the program appending to one log at once (a run and a
+    // set of it on a helper thread) lose no entry of either.
+    void appendsFromTwoThreadsAreAllKept()
+    {
+        QTemporaryDir dir;
+        const QString log = dir.filePath(QStringLiteral("log"));
+        QVERIFY(lum::files::startLog(log, {"begun", {}}));
+        constexpr int kEach = 150;
+        std::atomic<int> failed = 0;
+        const auto append = [&](const QByteArray &who) {
+            for (int i = 0; i < kEach; ++i)
+                if (!lum::files::appendToLog(log, {"entry", who + QByteArray::number(i)}))
+                    ++failed;
+        };
+        std::thread other(append, QByteArray("b"));
+        append("a");
+        other.join();
+        QCOMPARE(failed.load(), 0);
+        const std::optional<QList<LogEntry>> entries = lum::files::readLog(log);
+        QVERIFY(entries);
+        QCOMPARE(entries->size(), 1 + 2 * kEach);
     }
 };
 
