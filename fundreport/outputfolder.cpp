@@ -30,10 +30,18 @@ FileResult outputFolderThere(const FixedFolder &folder)
     return folder.path.isEmpty() ? FileResult{} : folderAnswers(folder.path);
 }
 
-FileResult intoOutputFolder(const FixedFolder &folder, const std::function<FileResult()> &step)
+FileResult outputFolderThere(const FixedFolder &folder, const lum::mounts::Volume &answer)
 {
-    if (const FileResult there = outputFolderThere(folder); !there.ok())
-        return there;
+    if (!lum::mounts::stillThere(folder.place))
+        return mediumGone();
+    return folder.path.isEmpty() || answer.answered ? FileResult{} : folderNotAnswering();
+}
+
+namespace {
+
+// The step, then, where it failed, whether that was the folder going.
+FileResult stepThere(const FixedFolder &folder, const std::function<FileResult()> &step)
+{
     FileResult result = step();
     if (result.ok())
         return result;
@@ -42,6 +50,23 @@ FileResult intoOutputFolder(const FixedFolder &folder, const std::function<FileR
         return there;
     }
     return result;
+}
+
+} // namespace
+
+FileResult intoOutputFolder(const FixedFolder &folder, const std::function<FileResult()> &step)
+{
+    if (const FileResult there = outputFolderThere(folder); !there.ok())
+        return there;
+    return stepThere(folder, step);
+}
+
+FileResult intoOutputFolder(const FixedFolder &folder, const lum::mounts::Volume &answer,
+                            const std::function<FileResult()> &step)
+{
+    if (const FileResult there = outputFolderThere(folder, answer); !there.ok())
+        return there;
+    return stepThere(folder, step);
 }
 
 FileResult createEmptyFileIn(const FixedFolder &folder, const QString &path)
@@ -54,7 +79,9 @@ FileResult createEmptyFileIn(const FixedFolder &folder, const QString &path)
                                   [path](const std::atomic<bool> &) { return createEmptyFile(path); });
         });
     });
-    if (made.ok() && !outputFolderThere(folder).ok()) {
+    // The folder answered as the file was made: what is left to ask is
+    // whether the medium is still the one there, which the table tells.
+    if (made.ok() && !lum::mounts::stillThere(folder.place)) {
         QFile::remove(path);
         return mediumGone();
     }

@@ -415,7 +415,8 @@ RunResult runReport(const RunInput &input, const lum::mounts::FixedFolder &outpu
     // that fails leaves the earlier report's files in the output folder, and
     // tells each of them as not copied.
     // The output folder is asked beside the window, its links resolved
-    // there: a share that stopped answering is told, never waited for.
+    // there: a share that stopped answering is told, never waited for. That
+    // answer is the copies' first ask too.
     const lum::mounts::Volume outVolume = lum::mounts::askVolume(out);
     const QStringList names{result.reportFile, kBegunList, kClosedList};
     if (!outVolume.answered) {
@@ -430,7 +431,7 @@ RunResult runReport(const RunInput &input, const lum::mounts::FixedFolder &outpu
         // Written and given their names on a helper thread: a folder that
         // stops answering meanwhile is told, and the copies left then take
         // no name once it answers again (their temporary files go).
-        const lum::fundreport::FileResult copied = lum::fundreport::intoOutputFolder(outputFolder, [&] {
+        const lum::fundreport::FileResult copied = lum::fundreport::intoOutputFolder(outputFolder, outVolume, [&] {
             return lum::fundreport::besideInFolder(
                 out, [copies, outputFolder, runId = record.markId()](const std::atomic<bool> &gaveUp) {
                     lum::files::ReplacementSet set =
