@@ -69,11 +69,15 @@ FileResult intoOutputFolder(const FixedFolder &folder, const lum::mounts::Volume
     return stepThere(folder, step);
 }
 
-FileResult createEmptyFileIn(const FixedFolder &folder, const QString &path)
+namespace {
+
+FileResult createEmptyFileAfter(const FixedFolder &folder, const FileResult &there, const QString &path)
 {
+    if (!there.ok())
+        return there;
     // Made on a helper thread: a folder that stops answering meanwhile is
     // told, never waited for.
-    const FileResult made = intoOutputFolder(folder, [&] {
+    const FileResult made = stepThere(folder, [&] {
         return withRetry([&] {
             return besideInFolder(folder.path.isEmpty() ? QFileInfo(path).absolutePath() : folder.path,
                                   [path](const std::atomic<bool> &) { return createEmptyFile(path); });
@@ -86,6 +90,18 @@ FileResult createEmptyFileIn(const FixedFolder &folder, const QString &path)
         return mediumGone();
     }
     return made;
+}
+
+} // namespace
+
+FileResult createEmptyFileIn(const FixedFolder &folder, const QString &path)
+{
+    return createEmptyFileAfter(folder, outputFolderThere(folder), path);
+}
+
+FileResult createEmptyFileIn(const FixedFolder &folder, const lum::mounts::Volume &answer, const QString &path)
+{
+    return createEmptyFileAfter(folder, outputFolderThere(folder, answer), path);
 }
 
 FileResult folderNotAnswering()

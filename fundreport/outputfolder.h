@@ -39,6 +39,8 @@ FileResult intoOutputFolder(const FixedFolder &folder, const lum::mounts::Volume
 // out meanwhile may have let it be made under the empty mount folder, where
 // it is removed again.
 FileResult createEmptyFileIn(const FixedFolder &folder, const QString &path);
+// The same with the answer the caller has just had for the first ask.
+FileResult createEmptyFileIn(const FixedFolder &folder, const lum::mounts::Volume &answer, const QString &path);
 
 // What a step is told when its folder did not answer when asked
 // (folderAnswers' failure: 68 with ETIMEDOUT, err::kNoAnswerText).
