@@ -646,13 +646,13 @@ EuRunResult runEuReport(const QString &month, const std::optional<FixedFolder> &
     // copy is written there as the records are made: a folder that does not
     // answer ends the run first. Its links are resolved where it is asked,
     // beside the window.
-    QString outputResolved;
+    mounts::Volume asked;
     if (folder) {
-        const mounts::Volume asked = mounts::askVolume(QDir(*folder).absolutePath());
+        asked = mounts::askVolume(QDir(*folder).absolutePath());
         if (!asked.answered)
             return failFile(RunEnd::NotRun, folderNotAnswering());
-        outputResolved = asked.canonicalPath;
     }
+    const QString outputResolved = asked.canonicalPath;
     // The copy in the output folder takes its name first (the likelier to
     // fail: a removable medium, a folder of another machine), then the
     // working folder's file; both or neither.
@@ -660,7 +660,8 @@ EuRunResult runEuReport(const QString &month, const std::optional<FixedFolder> &
     const bool copied = folder && (workResolved.isEmpty() || workResolved != outputResolved);
     // The record marks the output folder and the copy is written there from
     // the first record on: only where the window showed the folder.
-    if (const FileResult there = copied ? outputFolderThere(fixed) : FileResult{}; !there.ok()) {
+    // The folder has just answered: the table tells whether it is still there.
+    if (const FileResult there = copied ? outputFolderThere(fixed, asked) : FileResult{}; !there.ok()) {
         result.end = RunEnd::NotRun;
         result.number = there.number;
         showWriterFailure(there, feedback.parent);

@@ -30,10 +30,18 @@ FileResult outputFolderThere(const FixedFolder &folder)
     return folder.path.isEmpty() ? FileResult{} : folderAnswers(folder.path);
 }
 
-FileResult intoOutputFolder(const FixedFolder &folder, const std::function<FileResult()> &step)
+FileResult outputFolderThere(const FixedFolder &folder, const lum::mounts::Volume &answer)
 {
-    if (const FileResult there = outputFolderThere(folder); !there.ok())
-        return there;
+    if (!lum::mounts::stillThere(folder.place))
+        return mediumGone();
+    return folder.path.isEmpty() || answer.answered ? FileResult{} : folderNotAnswering();
+}
+
+namespace {
+
+// The step, then, where it failed, whether that was the folder going.
+FileResult stepThere(const FixedFolder &folder, const std::function<FileResult()> &step)
+{
     FileResult result = step();
     if (result.ok())
         return result;
@@ -44,21 +52,56 @@ FileResult intoOutputFolder(const FixedFolder &folder, const std::function<FileR
     return result;
 }
 
-FileResult createEmptyFileIn(const FixedFolder &folder, const QString &path)
+} // namespace
+
+FileResult intoOutputFolder(const FixedFolder &folder, const std::function<FileResult()> &step)
 {
+    if (const FileResult there = outputFolderThere(folder); !there.ok())
+        return there;
+    return stepThere(folder, step);
+}
+
+FileResult intoOutputFolder(const FixedFolder &folder, const lum::mounts::Volume &answer,
+                            const std::function<FileResult()> &step)
+{
+    if (const FileResult there = outputFolderThere(folder, answer); !there.ok())
+        return there;
+    return stepThere(folder, step);
+}
+
+namespace {
+
+FileResult createEmptyFileAfter(const FixedFolder &folder, const FileResult &there, const QString &path)
+{
+    if (!there.ok())
+        return there;
     // Made on a helper thread: a folder that stops answering meanwhile is
     // told, never waited for.
-    const FileResult made = intoOutputFolder(folder, [&] {
+    const FileResult made = stepThere(folder, [&] {
         return withRetry([&] {
             return besideInFolder(folder.path.isEmpty() ? QFileInfo(path).absolutePath() : folder.path,
                                   [path](const std::atomic<bool> &) { return createEmptyFile(path); });
         });
     });
-    if (made.ok() && !outputFolderThere(folder).ok()) {
+    // The folder answered as the file was made: what is left to ask is
+    // whether the medium is still the one there, which the table tells.
+    if (made.ok() && !lum::mounts::stillThere(folder.place)) {
         QFile::remove(path);
         return mediumGone();
     }
     return made;
+}
+
+} // namespace
+
+FileResult createEmptyFileIn(const FixedFolder &folder, const QString &path)
+{
+    return createEmptyFileAfter(folder, outputFolderThere(folder), path);
+}
+
+FileResult createEmptyFileIn(const FixedFolder &folder, const lum::mounts::Volume &answer, const QString &path)
+{
+    return createEmptyFileAfter(folder, outputFolderThere(folder, answer), path);
 }
 
 FileResult folderNotAnswering()

@@ -24,14 +24,23 @@ bool isMediumGone(const FileResult &result);
 // mediumGone() where its medium was pulled out, folderAnswers' failure where
 // it does not answer.
 FileResult outputFolderThere(const FixedFolder &folder);
+// The same where the caller has just asked the folder (mounts::askVolume of
+// its path, nothing written there since): that answer stands for whether it
+// answers, and only the mount table is read.
+FileResult outputFolderThere(const FixedFolder &folder, const lum::mounts::Volume &answer);
 // A step that writes into the output folder: asked first, and a failure of a
 // folder that went meanwhile is told as the medium gone.
 FileResult intoOutputFolder(const FixedFolder &folder, const std::function<FileResult()> &step);
+// The same with the answer the caller has just had (as above) for the first ask.
+FileResult intoOutputFolder(const FixedFolder &folder, const lum::mounts::Volume &answer,
+                            const std::function<FileResult()> &step);
 // An empty file of the output folder (the write test, the marker), made as
 // intoOutputFolder makes it and asked again once it is made: a medium pulled
 // out meanwhile may have let it be made under the empty mount folder, where
 // it is removed again.
 FileResult createEmptyFileIn(const FixedFolder &folder, const QString &path);
+// The same with the answer the caller has just had for the first ask.
+FileResult createEmptyFileIn(const FixedFolder &folder, const lum::mounts::Volume &answer, const QString &path);
 
 // What a step is told when its folder did not answer when asked
 // (folderAnswers' failure: 68 with ETIMEDOUT, err::kNoAnswerText).

@@ -79,7 +79,7 @@ bool onMainThread()
 
 FolderWork::FolderWork() : m_state(std::make_shared<State>())
 {
-    std::thread(serve, m_state).detach();
+    runOnHelperThread([state = m_state] { serve(state); });
 }
 
 FolderWork::~FolderWork()

@@ -11,12 +11,16 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <pthread.h>
 
 namespace lum::mounts {
 namespace {
@@ -65,6 +69,56 @@ bool isRemovableBlockDevice(QString sysFolder)
     if (QFileInfo::exists(sysFolder + QStringLiteral("/partition")))
         sysFolder = QFileInfo(sysFolder).absolutePath();
     return readsOne(sysFolder + QStringLiteral("/removable"));
+}
+
+// ---- helper threads, kept a while for the next work ----
+
+// The work handed to the helper threads that wait for it. Never freed: a
+// thread still held by a mount may end after everything else at the
+// program's exit.
+struct Helpers {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::deque<std::function<void()>> work;
+    qsizetype waiting = 0; // threads waiting for work
+};
+std::atomic<Helpers *> g_helpers{nullptr};
+Helpers &helpers()
+{
+    // A child of fork() has none of its parent's threads: it starts with
+    // none waiting, whatever state the parent's were in.
+    static const bool made = [] {
+        g_helpers = new Helpers;
+        ::pthread_atfork(nullptr, nullptr, [] { g_helpers = new Helpers; });
+        return true;
+    }();
+    (void)made;
+    return *g_helpers;
+}
+
+// How long a helper thread waits for more work before it ends: the
+// questions and steps of one run come within it.
+constexpr auto kHelperWaits = std::chrono::seconds(5);
+
+void helperThread(std::function<void()> first)
+{
+    first();
+    first = {}; // what it held goes before the thread waits
+    Helpers &h = helpers();
+    std::unique_lock lock(h.mutex);
+    for (;;) {
+        ++h.waiting;
+        const bool more = h.arrived.wait_for(lock, kHelperWaits, [&] { return !h.work.empty(); });
+        --h.waiting;
+        if (!more)
+            return;
+        std::function<void()> next = std::move(h.work.front());
+        h.work.pop_front();
+        lock.unlock();
+        next();
+        next = {};
+        lock.lock();
+    }
 }
 
 // ---- asking volumes off the window's thread ----
@@ -183,6 +237,21 @@ bool isRemovableMedium(const Mount &mount, const QString &sys)
     return isRemovableBlockDevice(folder);
 }
 
+void runOnHelperThread(std::function<void()> work)
+{
+    Helpers &h = helpers();
+    {
+        std::lock_guard lock(h.mutex);
+        // Each thread that waits takes one work; any more make a thread.
+        if (h.waiting > qsizetype(h.work.size())) {
+            h.work.push_back(std::move(work));
+            h.arrived.notify_one();
+            return;
+        }
+    }
+    std::thread(helperThread, std::move(work)).detach();
+}
+
 QList<Volume> askVolumes(const QStringList &paths, int limitMs)
 {
     auto ask = std::make_shared<Ask>();
@@ -199,7 +268,7 @@ QList<Volume> askVolumes(const QStringList &paths, int limitMs)
                 outstanding().paths.insert(paths.at(i));
             }
             try {
-                std::thread(answer, ask, std::size_t(i), paths.at(i)).detach();
+                runOnHelperThread([ask, i, path = paths.at(i)] { answer(ask, std::size_t(i), path); });
                 ++ask->left;
             } catch (const std::system_error &) {
                 std::lock_guard o(outstanding().mutex);

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The mounted volumes of the machine, looked at without waiting on any of
 // them. What the system's mount table says is read as it stands; asking a
 // mount itself (its size, whether it is there) may hold the asker in the
@@ -56,6 +58,14 @@ struct Volume {
 // a network share within a fraction of this; what takes longer is taken for
 // not there.
 constexpr int kAnswerLimitMs = 2000;
+
+// Runs work on a helper thread and returns at once. A thread whose earlier
+// work is over waits a few seconds for more before it ends, so the questions
+// and the folder work of one run share a thread or two instead of making
+// one each; a thread held by a mount that does not answer is not waiting,
+// so work never waits behind it. Whatever work uses must be its own. Throws
+// std::system_error where no thread can be made.
+void runOnHelperThread(std::function<void()> work);
 
 // Asks the volumes of the paths, all at once, each on a helper thread, and
 // waits for them at most limitMs in all; the answers in the order of the

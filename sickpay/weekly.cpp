@@ -408,15 +408,19 @@ RunResult runReport(const RunInput &input, const lum::mounts::FixedFolder &outpu
         if (!cause.isEmpty() && !causes.contains(cause))
             causes << cause;
     };
+    // The output folder is asked beside the window, its links resolved
+    // there: a share that stopped answering is told, never waited for. That
+    // answer is the marker's first ask, and the copies' once the marker was
+    // made there (the folder answered then); after a marker that failed the
+    // copies ask again.
+    const lum::mounts::Volume outVolume = lum::mounts::askVolume(out);
     const QString marker = input.fundCode + QStringLiteral(".id");
-    if (const auto made = lum::fundreport::createEmptyFileIn(outputFolder, inFolder(out, marker)); !made.ok())
-        failed(marker, made);
+    const auto markerMade = lum::fundreport::createEmptyFileIn(outputFolder, outVolume, inFolder(out, marker));
+    if (!markerMade.ok())
+        failed(marker, markerMade);
     // The copies take their names together, as the files did: a delivery
     // that fails leaves the earlier report's files in the output folder, and
     // tells each of them as not copied.
-    // The output folder is asked beside the window, its links resolved
-    // there: a share that stopped answering is told, never waited for.
-    const lum::mounts::Volume outVolume = lum::mounts::askVolume(out);
     const QStringList names{result.reportFile, kBegunList, kClosedList};
     if (!outVolume.answered) {
         for (const QString &name : names)
@@ -430,7 +434,7 @@ RunResult runReport(const RunInput &input, const lum::mounts::FixedFolder &outpu
         // Written and given their names on a helper thread: a folder that
         // stops answering meanwhile is told, and the copies left then take
         // no name once it answers again (their temporary files go).
-        const lum::fundreport::FileResult copied = lum::fundreport::intoOutputFolder(outputFolder, [&] {
+        const auto deliver = [&] {
             return lum::fundreport::besideInFolder(
                 out, [copies, outputFolder, runId = record.runId()](const std::atomic<bool> &gaveUp) {
                     lum::files::ReplacementSet set =
@@ -440,7 +444,10 @@ RunResult runReport(const RunInput &input, const lum::mounts::FixedFolder &outpu
                                       : lum::fundreport::outputFolderThere(outputFolder);
                     });
                 });
-        });
+        };
+        const lum::fundreport::FileResult copied =
+            markerMade.ok() ? lum::fundreport::intoOutputFolder(outputFolder, outVolume, deliver)
+                            : lum::fundreport::intoOutputFolder(outputFolder, deliver);
         if (!copied.ok())
             for (const QString &name : names)
                 failed(name, copied);

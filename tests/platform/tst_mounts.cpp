@@ -18,6 +18,8 @@
 #include <stdexcept>
 
 #include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace lum::mounts;
 
@@ -212,6 +214,29 @@ private slots:
         QVERIFY(answers.at(1).answered && !answers.at(1).valid); // a folder that is not there
         QVERIFY(answers.at(2).answered && answers.at(2).valid); // the same path twice: one answer for both
         QVERIFY(askVolumes({}).isEmpty());
+    }
+
+    // The helper threads that asked wait a while for the next work; a child
+    // of fork() has none of them (a killed run's child makes its record,
+    // which asks its folders), and its asks and folder work are done all the
+    // same.
+    void askedInAForkedChild()
+    {
+        QTemporaryDir dir;
+        QVERIFY(askVolume(dir.path()).answered);
+        QCOMPARE(runWhileAnswering(dir.path(), [](const std::atomic<bool> &) {}), FolderWork::End::Done);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const bool answered = askVolume(dir.path(), 10000).answered;
+            auto ran = std::make_shared<std::atomic<bool>>(false);
+            const FolderWork::End end =
+                runWhileAnswering(dir.path(), [ran](const std::atomic<bool> &) { *ran = true; });
+            ::_exit((answered ? 0 : 1) | (end == FolderWork::End::Done && *ran ? 0 : 2));
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 
     // A mount that does not answer is passed over once the limit is up; the
