@@ -280,8 +280,12 @@ private slots:
         m_stuck->resume();
         // The run's mark, which its end could not remove while the folder
         // did not answer, goes at the next settle; the streamed files' own
-        // temporaries go as their abandoned work ends.
+        // temporaries go as their abandoned work ends: first the one whose
+        // open stood still, asked by its name (a listing of the medium taken
+        // while that work still writes there may leave a file out).
         QTRY_VERIFY_WITH_TIMEOUT(lum::mounts::askVolume(out).answered, lum::test::kWaitLimitMs);
+        QVERIFY(!stopper.stoppedAt().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(stopper.stoppedAt()), lum::test::kWaitLimitMs);
         QTRY_VERIFY_WITH_TIMEOUT(folderFiles(out).filter(QStringLiteral(".lumaren-tmp-")).isEmpty(),
                                  lum::test::kWaitLimitMs);
         lum::fundreport::settleKilledRuns();

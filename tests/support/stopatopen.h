@@ -58,6 +58,9 @@ public:
     // Whether it stopped the mount (asked after the step, before the
     // mount's own stillStopped()).
     bool stopped() const { return m_stopped.load(std::memory_order_acquire); }
+    // The file whose open it stopped at (empty before): the one the
+    // program's stuck step went on with once the mount answered again.
+    QString stoppedAt() const { return stopped() ? m_stoppedAt : QString(); }
 
 private:
     void watch()
@@ -82,8 +85,10 @@ private:
                 ::close(event->fd);
                 const QByteArray name = length > 0 ? QByteArray(path, length).mid(QByteArray(path, length).lastIndexOf('/') + 1)
                                                    : QByteArray();
-                if (!m_stopped.load() && name.contains(m_namePart) && m_mount.stop())
+                if (!m_stopped.load() && name.contains(m_namePart) && m_mount.stop()) {
+                    m_stoppedAt = QString::fromLocal8Bit(path, length);
                     m_stopped.store(true, std::memory_order_release);
+                }
                 const fanotify_response allow{event->fd, FAN_ALLOW};
                 (void)::write(m_fd, &allow, sizeof allow);
             }
@@ -94,6 +99,7 @@ private:
     QByteArray m_namePart;
     int m_fd = -1;
     int m_quit[2] = {-1, -1};
+    QString m_stoppedAt; // written once, before m_stopped
     std::atomic<bool> m_stopped{false};
     std::thread m_thread;
 };
