@@ -564,33 +564,24 @@ std::optional<Journal> readJournal(const QByteArray &text)
     return journal;
 }
 
-// The record of the run of this id in the folder, where it is one (a log
-// with a whole entry); empty otherwise.
-QByteArray runRecordOf(const QByteArray &folder, const QByteArray &id)
+// Starts the set's entries: in the record of its run (the run of runId in
+// the journal folder, where that is a log with a whole entry), the set
+// numbered after the last one there; otherwise a journal of its own, a log
+// under a name of its own, flushed with its folder. Its place, or an empty
+// path with errno set.
+SetLog writeJournal(const Journal &journal, const QByteArray &runId)
 {
-    if (id.isEmpty())
-        return {};
-    const QByteArray path = inFolder(folder, kRunRecordPrefix + id);
-    const std::optional<QList<LogEntry>> entries = readLog(QFile::decodeName(path));
-    return entries && !entries->isEmpty() ? path : QByteArray();
-}
-
-// Starts the set's entries: in the record of its run (runRecord, where it
-// has one), the set numbered after the last one there; otherwise a journal
-// of its own, a log under a name of its own, flushed with its folder. Its
-// place, or an empty path with errno set.
-SetLog writeJournal(const Journal &journal, const QByteArray &runRecord)
-{
-    if (!runRecord.isEmpty()) {
-        const std::optional<QList<LogEntry>> entries = readLog(QFile::decodeName(runRecord));
-        if (!entries)
-            return {};
-        SetLog log{runRecord, 1};
-        for (const LogEntry &entry : *entries)
-            log.number = std::max(log.number, tagOf(entry) + 1);
-        if (!appendToLog(QFile::decodeName(runRecord), {kSetEntry, tagged(log, journalText(journal))}))
-            return {};
-        return log;
+    if (!runId.isEmpty()) {
+        const QByteArray record = inFolder(journal.folders[0], kRunRecordPrefix + runId);
+        const std::optional<QList<LogEntry>> entries = readLog(QFile::decodeName(record));
+        if (entries && !entries->isEmpty()) {
+            SetLog log{record, 1};
+            for (const LogEntry &entry : *entries)
+                log.number = std::max(log.number, tagOf(entry) + 1);
+            if (!appendToLog(QFile::decodeName(record), {kSetEntry, tagged(log, journalText(journal))}))
+                return {};
+            return log;
+        }
     }
     static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -1216,7 +1207,7 @@ ReplaceResult ReplacementSet::commit()
                 return true;
         return false;
     };
-    const SetLog log = writeJournal(journal, runRecordOf(journal.folders[0], m_runId));
+    const SetLog log = writeJournal(journal, m_runId);
     if (log.path.isEmpty())
         return failAt(0, {errno ? errno : EIO, Step::Write});
     const SetPaths paths = pathsOf(log, journal);
