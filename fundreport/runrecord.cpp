@@ -988,19 +988,38 @@ bool flagsStored(const Parsed &p)
 
 RunRecord::RunRecord(RunKind kind, const QStringList &paths, const Delivery *delivery) : m_kind(kind), m_files(paths)
 {
+    lum::process::runBeside(making(delivery));
+}
+
+RunRecord::RunRecord(RunKind kind, const QStringList &paths, Meanwhile) : m_kind(kind), m_files(paths)
+{
+    m_making = std::make_unique<lum::process::StartedBeside>(making(nullptr));
+}
+
+std::function<void()> RunRecord::making(const Delivery *delivery)
+{
     const QString workingFolder = lum::data::workingFolder();
-    const QStringList folders = markedFolders(paths, workingFolder);
-    // The output folder is asked as the windows ask volumes before the
-    // record touches it, and the record's work runs beside the window: a
-    // share that stopped answering never holds the window's thread. A folder
-    // that does not answer takes no mark, as one that is not there.
-    bool answering = true;
-    for (const QString &folder : folders)
-        answering = answering && folderAnswers(folder).ok();
-    lum::process::runBeside([&] { make(workingFolder, folders, answering, delivery); });
-    // The record is named by the run's id.
-    if (!m_path.isEmpty())
-        m_runId = QFileInfo(m_path).fileName().right(kIdChars).toLatin1();
+    const QStringList folders = markedFolders(m_files, workingFolder);
+    return [this, workingFolder, folders, delivery] {
+        // The output folder is asked as the windows ask volumes before the
+        // record touches it, and the record's work runs beside the window: a
+        // share that stopped answering never holds the window's thread. A
+        // folder that does not answer takes no mark, as one that is not there.
+        bool answering = true;
+        for (const QString &folder : folders)
+            answering = answering && folderAnswers(folder).ok();
+        make(workingFolder, folders, answering, delivery);
+        // The record is named by the run's id.
+        if (!m_path.isEmpty())
+            m_runId = QFileInfo(m_path).fileName().right(kIdChars).toLatin1();
+    };
+}
+
+QByteArray RunRecord::runId() const
+{
+    if (m_making)
+        m_making->wait();
+    return m_runId;
 }
 
 // A record of the kind still waiting for its folders (the medium of a run
@@ -1085,6 +1104,13 @@ void RunRecord::make(const QString &workingFolder, const QStringList &folders, b
 
 RunRecord::~RunRecord()
 {
+    if (m_making) {
+        try {
+            m_making->wait();
+        } catch (...) {
+            // Nothing was made that could be ended.
+        }
+    }
     if (m_path.isEmpty())
         return;
     // Put down as ended before its marks go: a run killed in between leaves
@@ -1096,27 +1122,31 @@ RunRecord::~RunRecord()
         putState(m_path, State::Ended);
         return;
     }
-    if (m_marks.isEmpty() || !putState(m_path, State::Ended)) {
+    if (m_marks.isEmpty()) {
         dropRecord(m_path);
-        removeMarks(m_marks);
         return;
     }
-    // A medium pulled out during the run keeps its mark: the record of it
-    // waits for the medium, as a killed run's does. So does a mark whose
-    // folder does not answer now (a share whose server went away): the
-    // folders are asked first, as the windows ask volumes, and the marks of
-    // those that answer go beside the window.
-    QStringList marks, silent;
-    QList<dev_t> devices;
-    for (qsizetype i = 0; i < m_marks.size(); ++i) {
-        if (folderAnswers(QFileInfo(m_marks[i]).absolutePath()).ok()) {
-            marks << m_marks[i];
-            devices << m_devices.value(i);
-        } else {
-            silent << m_marks[i];
-        }
-    }
+    // Beside the window: the marks' folders may be on a medium or a share.
     lum::process::runBeside([&] {
+        if (!putState(m_path, State::Ended)) {
+            dropRecord(m_path);
+            removeMarks(m_marks);
+            return;
+        }
+        // A medium pulled out during the run keeps its mark: the record of it
+        // waits for the medium, as a killed run's does. So does a mark whose
+        // folder does not answer now (a share whose server went away): the
+        // folders are asked first, as the windows ask volumes.
+        QStringList marks, silent;
+        QList<dev_t> devices;
+        for (qsizetype i = 0; i < m_marks.size(); ++i) {
+            if (folderAnswers(QFileInfo(m_marks[i]).absolutePath()).ok()) {
+                marks << m_marks[i];
+                devices << m_devices.value(i);
+            } else {
+                silent << m_marks[i];
+            }
+        }
         if (!keepMarksFor(m_path, m_id, m_files, kMarksMade, m_seen, removeMarksOrWait(marks, devices) + silent))
             dropRecord(m_path);
     });

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "fundreport/extraction.h"
+#include "platform/process.h"
 #include "platform/replaceset.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 
 #include <sys/types.h>
 
@@ -63,6 +66,11 @@ struct Delivery {
 class RunRecord {
 public:
     RunRecord(RunKind kind, const QStringList &paths, const Delivery *delivery = nullptr);
+    // Made beside the caller, who goes on meanwhile with what touches none of
+    // the run's files nor its folders (its selection in the databases);
+    // runId() waits until it is made.
+    enum class Meanwhile { Made };
+    RunRecord(RunKind kind, const QStringList &paths, Meanwhile);
     ~RunRecord();
     RunRecord(const RunRecord &) = delete;
     RunRecord &operator=(const RunRecord &) = delete;
@@ -70,9 +78,11 @@ public:
     // The run's id (its record's, and its marks' where it made them; empty
     // where it has no record): the run's sets keep their entries in its
     // record and take its mark for their marker (reportFileSet).
-    QByteArray runId() const { return m_runId; }
+    QByteArray runId() const;
 
 private:
+    // The folders asked, then the record made (beside the window).
+    std::function<void()> making(const Delivery *delivery);
     // The record and its marks, beside the window once the folders answered.
     void make(const QString &workingFolder, const QStringList &folders, bool answering, const Delivery *delivery);
 
@@ -84,6 +94,7 @@ private:
     QByteArray m_runId;  // the record's id
     QStringList m_files; // the run's files, as the record names them
     QByteArray m_seen;   // how the run found them in its other folders
+    mutable std::unique_ptr<lum::process::StartedBeside> m_making; // a record made meanwhile
 };
 
 // Removes the temporary files of the report files that the records of killed

@@ -96,7 +96,7 @@ bool startLog(const QString &path, const LogEntry &first)
     return true;
 }
 
-bool appendToLog(const QString &path, const LogEntry &entry)
+bool appendToLog(const QString &path, const LogEntry &entry, Flush flush)
 {
     // A run's record takes entries from the window's thread and from the
     // helper thread its sets run on; one that outlived its run (a folder
@@ -126,8 +126,22 @@ bool appendToLog(const QString &path, const LogEntry &entry)
     int error = 0;
     if (whole != bytes.size() && (::ftruncate(fd, whole) != 0 || ::lseek(fd, whole, SEEK_SET) < 0))
         error = errno;
-    if (error == 0 && (error = writeFlushed(fd, logEntryBytes(entry))) != 0 && ::ftruncate(fd, whole) == 0)
+    const QByteArray bytesOfEntry = logEntryBytes(entry);
+    if (error == 0
+        && (error = flush == Flush::Now ? writeFlushed(fd, bytesOfEntry) : writeAll(fd, bytesOfEntry)) != 0
+        && ::ftruncate(fd, whole) == 0)
         ::fdatasync(fd); // the entry that could not be written whole is not left as a tail
+    ::close(fd);
+    errno = error;
+    return error == 0;
+}
+
+bool flushLog(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const int error = ::fdatasync(fd) == 0 ? 0 : errno;
     ::close(fd);
     errno = error;
     return error == 0;

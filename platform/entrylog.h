@@ -29,7 +29,13 @@ bool startLog(const QString &path, const LogEntry &first);
 
 // Appends the entry, flushed, after the log's last whole entry; false with
 // errno set when it cannot (the log is then as it was, but for a torn tail).
-bool appendToLog(const QString &path, const LogEntry &entry);
+// WithNext leaves the flush to the next flushed append (or start) of the
+// same log: for an entry that nothing outside the log waits on, whose next
+// entry follows before anything else is written.
+enum class Flush { Now, WithNext };
+bool appendToLog(const QString &path, const LogEntry &entry, Flush flush = Flush::Now);
+// Flushes what was appended to the log; false with errno set when it cannot.
+bool flushLog(const QString &path);
 
 // The log's whole entries in order, a torn tail left out; nothing when the
 // file cannot be read.

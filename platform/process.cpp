@@ -138,6 +138,24 @@ void runBeside(const std::function<void()> &work, const std::function<void()> &b
     done.get();
 }
 
+StartedBeside::StartedBeside(std::function<void()> work) : m_done(std::async(std::launch::async, std::move(work))) {}
+
+StartedBeside::~StartedBeside()
+{
+    if (m_done.valid())
+        m_done.wait();
+}
+
+void StartedBeside::wait()
+{
+    if (!m_done.valid())
+        return;
+    if (const std::function<void()> between = waitingFunction())
+        while (m_done.wait_for(std::chrono::milliseconds(kWaitSliceMs)) != std::future_status::ready)
+            between();
+    m_done.get();
+}
+
 QString besideExecutable(const QString &fileName)
 {
     return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(fileName);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <future>
 
 class QProcess;
 
@@ -65,6 +66,24 @@ void runBeside(const std::function<void()> &work);
 // The same with its own function between slices of sliceMs; without a
 // function, simply until work is done.
 void runBeside(const std::function<void()> &work, const std::function<void()> &between, int sliceMs);
+
+// Work started on a helper thread, waited for later as runBeside waits for
+// it: the caller goes on meanwhile with what neither touches nor needs what
+// the work does. Its end is waited for at the latest as the object goes.
+class StartedBeside {
+public:
+    explicit StartedBeside(std::function<void()> work);
+    ~StartedBeside();
+    StartedBeside(const StartedBeside &) = delete;
+    StartedBeside &operator=(const StartedBeside &) = delete;
+
+    // Waits until the work is done; an exception of the work is thrown here
+    // (once: a later wait returns at once).
+    void wait();
+
+private:
+    std::future<void> m_done;
+};
 
 // The absolute path of a helper program that is shipped beside the executable.
 QString besideExecutable(const QString &fileName);

@@ -331,11 +331,12 @@ bool asLog(const QByteArray &journalPath, const QByteArray &text, qsizetype fold
 }
 
 // Appends the note to the set's journal (or its run's record), flushed;
-// false with errno set when it cannot.
-bool addNote(const SetLog &log, qsizetype folders, const Note &note)
+// false with errno set when it cannot. In a run's record a note may leave
+// its flush to the next one (Flush::WithNext).
+bool addNote(const SetLog &log, qsizetype folders, const Note &note, Flush flush = Flush::Now)
 {
     if (log.inRecord())
-        return appendToLog(QFile::decodeName(log.path), {note.kind, tagged(log, payloadOf(note))});
+        return appendToLog(QFile::decodeName(log.path), {note.kind, tagged(log, payloadOf(note))}, flush);
     const JournalFile j = readJournalFile(log);
     if (!j.read) {
         errno = ENOENT;
@@ -436,17 +437,30 @@ void letGo(const Journal &journal, int folder = -1)
 // journal stays to remove it once the folder is back.
 void finish(const Journal &journal, const SetPaths &paths, const std::function<bool()> &there = {})
 {
-    // Flushed before a marker goes.
-    addNote(paths.journal, journal.folders.size(), {kDoneNote});
+    // Flushed before a marker goes. In a run's record with no marker of the
+    // set's own (its run's mark stands for them) the note that the set is
+    // over follows at once and flushes both.
+    bool markers = false;
+    for (const QByteArray &marker : paths.markers)
+        markers = markers || (!marker.isEmpty() && exists(marker));
+    const bool doneFlushed = markers || !paths.journal.inRecord();
+    addNote(paths.journal, journal.folders.size(), {kDoneNote}, doneFlushed ? Flush::Now : Flush::WithNext);
+    // The folders are flushed where a name went: no temporary nor marker is
+    // left there once the set is over.
+    bool removed = false;
     for (const Named &n : journal.files)
         if (exists(n.temporary))
-            ::unlink(n.temporary.constData());
+            removed = ::unlink(n.temporary.constData()) == 0 || removed;
     for (const QByteArray &marker : paths.markers)
         if (!marker.isEmpty())
-            ::unlink(marker.constData());
-    syncFolders(journal);
-    if (there && !there())
+            removed = ::unlink(marker.constData()) == 0 || removed;
+    if (removed)
+        syncFolders(journal);
+    if (there && !there()) {
+        if (!doneFlushed)
+            flushLog(QFile::decodeName(paths.journal.path));
         return;
+    }
     if (paths.journal.inRecord()) {
         // The record is the run's: the set's last entry says it is over.
         addNote(paths.journal, journal.folders.size(), {kOverNote});
@@ -569,7 +583,7 @@ std::optional<Journal> readJournal(const QByteArray &text)
 // numbered after the last one there; otherwise a journal of its own, a log
 // under a name of its own, flushed with its folder. Its place, or an empty
 // path with errno set.
-SetLog writeJournal(const Journal &journal, const QByteArray &runId)
+SetLog writeJournal(const Journal &journal, const QByteArray &runId, Flush flush)
 {
     if (!runId.isEmpty()) {
         const QByteArray record = inFolder(journal.folders[0], kRunRecordPrefix + runId);
@@ -578,7 +592,7 @@ SetLog writeJournal(const Journal &journal, const QByteArray &runId)
             SetLog log{record, 1};
             for (const LogEntry &entry : *entries)
                 log.number = std::max(log.number, tagOf(entry) + 1);
-            if (!appendToLog(QFile::decodeName(record), {kSetEntry, tagged(log, journalText(journal))}))
+            if (!appendToLog(QFile::decodeName(record), {kSetEntry, tagged(log, journalText(journal))}, flush))
                 return {};
             return log;
         }
@@ -1207,10 +1221,16 @@ ReplaceResult ReplacementSet::commit()
                 return true;
         return false;
     };
-    const SetLog log = writeJournal(journal, m_runId);
+    // Where the run's mark stands in every other folder, nothing is made
+    // between the set's entry and its names entry, which flushes both.
+    bool marked = true;
+    for (qsizetype f = 1; f < journal.folders.size(); ++f)
+        marked = marked && exists(inFolder(journal.folders[f], kRunMarkPrefix + journal.id));
+    const SetLog log = writeJournal(journal, m_runId, marked ? Flush::WithNext : Flush::Now);
     if (log.path.isEmpty())
         return failAt(0, {errno ? errno : EIO, Step::Write});
     const SetPaths paths = pathsOf(log, journal);
+    bool setFlushed = !marked || !log.inRecord();
 
     // A folder gone while the set is under way (a medium pulled out): the
     // journal stays as a kill leaves it, to be settled once the folder is
@@ -1227,9 +1247,16 @@ ReplaceResult ReplacementSet::commit()
     // Each other folder is marked as the set's before any name is given
     // there, so that a settle knows it from another medium at its path: by
     // its run's mark, or where that is not there, a marker of its own.
+    const auto makeMarker = [&](qsizetype f) {
+        // The set's entry is on the disk before its marker is.
+        if (!setFlushed && !flushLog(QFile::decodeName(log.path)))
+            return false;
+        setFlushed = true;
+        return makeMark(paths.markers[f], journal.folders[0]);
+    };
     for (qsizetype f = 1; f < journal.folders.size(); ++f)
         if (!stillThere(journal.folders[f], places[size_t(f)])
-            || (!exists(paths.runMarks[f]) && !makeMark(paths.markers[f], journal.folders[0]))) {
+            || (!exists(paths.runMarks[f]) && !makeMarker(f))) {
             const int error = errno;
             if (gone())
                 return waitForFolder(firstIn[size_t(f)]);

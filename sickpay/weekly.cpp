@@ -316,7 +316,10 @@ RunResult runReport(const RunInput &input, const lum::mounts::FixedFolder &outpu
     for (const QString &folder : {work, out})
         for (const QString &name : {reportFileName(input), kBegunList, kClosedList})
             written << inFolder(folder, name);
-    const lum::fundreport::RunRecord record(lum::fundreport::RunKind::Weekly, written);
+    // Made beside the window while the cases are selected, which writes
+    // nothing; it is made before the run's first write.
+    const lum::fundreport::RunRecord record(lum::fundreport::RunKind::Weekly, written,
+                                            lum::fundreport::RunRecord::Meanwhile::Made);
     // The run's files by name, as written into the working folder and then
     // copied into the output folder.
     QList<std::pair<QString, QByteArray>> files;
@@ -324,6 +327,11 @@ RunResult runReport(const RunInput &input, const lum::mounts::FixedFolder &outpu
         // Leval_tp holds this run's rows or, when anything fails, the last run's.
         QList<Case> begun, closed;
         QList<QVariantList> rows;
+        QList<QList<Case>> selected;
+        for (const Call &call : calls)
+            selected << selectCases(call.step, input, call.jav, call.trl);
+        // The record stands before the run's first write, the working table's.
+        record.runId();
         {
             lum::data::Transaction t(DbFile::Lumseged);
             lum::data::exec(DbFile::Lumseged, QStringLiteral("DELETE FROM Leval_tp"));
@@ -331,8 +339,9 @@ RunResult runReport(const RunInput &input, const lum::mounts::FixedFolder &outpu
                 DbFile::Lumseged, QStringLiteral("INSERT INTO Leval_tp (JELTIP, TNAPLO, ELOZONAPLO, TAJSZAM, GYERTAJ, TNEM, "
                                                  "ELETKOR, TDIAG, FELVMOD, TAPJELL, KKALLKEZD, KKALLVEG, MEGSZMOD) "
                                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-            for (const Call &call : calls) {
-                const QList<Case> cases = selectCases(call.step, input, call.jav, call.trl);
+            for (qsizetype i = 0; i < calls.size(); ++i) {
+                const Call &call = calls[i];
+                const QList<Case> &cases = selected[i];
                 const QString kind = recordKind(call.step, call.jav, call.trl);
                 const QString phase = call.step == Step::Begun ? QStringLiteral("Kiírtak: ") : QStringLiteral("Lezártak: ");
                 int done = 0;

@@ -400,6 +400,61 @@ private slots:
         QVERIFY2(leftovers(w, true).isEmpty(), qPrintable(leftovers(w, true).join(u' ')));
     }
 
+    // The run's record is on the disk before anything acts on it: no name is
+    // given or kept (rename, link) and no mark or marker written while an
+    // entry written to the record is not flushed yet. Some entries leave
+    // their flush to the next one; this holds whatever order they come in.
+    void noNameIsGivenWhileTheRecordIsUnflushed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("outNames");
+        QTest::newRow("regular report") << "regular" << QStringList{QStringLiteral("kuldo.txt"), QStringLiteral("lum1201.arj")};
+        QTest::newRow("correction report") << "correction" << QStringList{QStringLiteral("kuldo2.txt")};
+        QTest::newRow("EU report") << "eu" << QStringList{QStringLiteral("LUM1201.INT")};
+        QTest::newRow("weekly sick-pay report")
+            << "weekly" << QStringList{QStringLiteral("KULDOTPF.txt"), QStringLiteral("KULDOTPK.txt"), QStringLiteral("k0121001.007")};
+    }
+    void noNameIsGivenWhileTheRecordIsUnflushed()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, outNames);
+        const QString out = m_medium->folder();
+        QVERIFY(refill(out, outNames));
+        const ChildRun run = runUnderKillPoint(kDriver, {kind, workFolder(QStringLiteral("flushed-") + kind), out});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        static const QRegularExpression line(QStringLiteral("^(\\d+) (\\w+) (.*)$"));
+        static const QRegularExpression record(QStringLiteral("/\\.lumaren-rec-[0-9a-f]{16}$"));
+        static const QRegularExpression mark(QStringLiteral("/\\.lumaren-(mark-[0-9a-f]{16}|rec-[0-9a-f]{16}\\.\\d+)$"));
+        QList<std::pair<qint64, std::pair<QString, QString>>> calls;
+        for (const QString &l : run.writes + run.names)
+            if (const QRegularExpressionMatch m = line.match(l); m.hasMatch())
+                calls.append({m.captured(1).toLongLong(), {m.captured(2), m.captured(3)}});
+        std::stable_sort(calls.begin(), calls.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        QString unflushed; // the record written to since its last flush
+        int names = 0, recordWrites = 0;
+        for (const auto &[n, call] : calls) {
+            const auto &[what, path] = call;
+            if (record.match(path).hasMatch()) {
+                if (what == u"write") {
+                    unflushed = path;
+                    ++recordWrites;
+                } else if (what == u"fdatasync" || what == u"fsync") {
+                    if (path == unflushed)
+                        unflushed.clear();
+                }
+                continue;
+            }
+            const bool acts = what == u"rename" || what == u"link" || (what == u"write" && mark.match(path).hasMatch());
+            if (!acts)
+                continue;
+            names += what == u"write" ? 0 : 1;
+            QVERIFY2(unflushed.isEmpty(),
+                     qPrintable(QStringLiteral("call %1: %2 %3 while %4 is not flushed").arg(n).arg(what, path, unflushed)));
+        }
+        QVERIFY2(names >= 2 && recordWrites >= 6, qPrintable(run.writes.join(u'\n') + u'\n' + run.names.join(u'\n')));
+        QVERIFY2(leftovers(out).isEmpty(), qPrintable(leftovers(out).join(u' ')));
+    }
+
     // A run's record holding an entry of a kind this version does not know
     // (a later version's) is kept byte for byte, and so are its mark and
     // what its run left under temporary names: neither a start nor a later
