@@ -728,7 +728,7 @@ EuRunResult runEuReport(const QString &month, const std::optional<FixedFolder> &
                 return replaceTogether(whole, files,
                                        [&] { return gaveUp ? folderNotAnswering() : stillThere(); });
             });
-        });
+        }, Attempts::Here);
         if (done.keptAt.isEmpty())
             done.keptAt = keptAt;
     }

@@ -257,7 +257,7 @@ FileResult replaceTogether(lum::files::ReplacementSet &set, const NamedBytes &fi
     return result;
 }
 
-FileResult withRetry(const std::function<FileResult()> &operation)
+FileResult withRetry(const std::function<FileResult()> &operation, Attempts attempts)
 {
     constexpr int kTries = 5;
     FileResult result;
@@ -265,7 +265,10 @@ FileResult withRetry(const std::function<FileResult()> &operation)
     for (int attempt = 0; attempt < kTries; ++attempt) {
         // Beside the window: a large file's write and sync to the disk take a
         // noticeable part of a second, in which the window repaints.
-        lum::process::runBeside([&] { result = operation(); });
+        if (attempts == Attempts::Here)
+            result = operation();
+        else
+            lum::process::runBeside([&] { result = operation(); });
         if (keptAt.isEmpty())
             keptAt = result.keptAt;
         if (result.number != lum::err::PermissionDenied)
@@ -279,7 +282,7 @@ FileResult withRetry(const std::function<FileResult()> &operation)
 
 FileResult folderAnswers(const QString &folder)
 {
-    if (!lum::mounts::askVolume(QDir(folder).absolutePath()).answered)
+    if (!lum::mounts::answers(QDir(folder).absolutePath()))
         return {lum::err::DeviceUnavailable, ETIMEDOUT};
     return {};
 }

@@ -132,8 +132,11 @@ FileResult replaceTogether(lum::files::ReplacementSet &set, const NamedBytes &fi
 // Repeats a file operation that was refused (error 70) a few times, letting
 // the window repaint in between; returns the last result. Each attempt runs
 // beside the window (process::runBeside): while a WaitingWhileRunning lives,
-// the window repaints during a large file's write and sync.
-FileResult withRetry(const std::function<FileResult()> &operation);
+// the window repaints during a large file's write and sync. An operation
+// that does its file work beside the window itself (besideInFolder) is
+// called as it is (Attempts::Here).
+enum class Attempts { Beside, Here };
+FileResult withRetry(const std::function<FileResult()> &operation, Attempts attempts = Attempts::Beside);
 // Whether a folder of the run other than the working folder (the output
 // folder, a network share as often as not) answers: asked as the windows ask
 // volumes (mounts::askVolume: a helper thread, mounts::kAnswerLimitMs, the

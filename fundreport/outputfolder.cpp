@@ -81,7 +81,7 @@ FileResult createEmptyFileAfter(const FixedFolder &folder, const FileResult &the
         return withRetry([&] {
             return besideInFolder(folder.path.isEmpty() ? QFileInfo(path).absolutePath() : folder.path,
                                   [path](const std::atomic<bool> &) { return createEmptyFile(path); });
-        });
+        }, Attempts::Here);
     });
     // The folder answered as the file was made: what is left to ask is
     // whether the medium is still the one there, which the table tells.

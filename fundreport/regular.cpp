@@ -170,7 +170,7 @@ RunResult runPackedReport(ReportKind kind, const QString &first, const QString &
                     return replaceTogether(set, files,
                                            [&] { return gaveUp ? folderNotAnswering() : outputFolderThere(fixed); });
                 });
-            });
+            }, Attempts::Here);
         });
     }
     if (!delivered.ok()) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <pthread.h>
+#include <sys/statvfs.h>
 
 namespace lum::mounts {
 namespace {
@@ -130,6 +131,7 @@ struct Ask {
     std::condition_variable done;
     std::vector<Volume> answers;
     int left = 0;
+    bool lightly = false; // only whether the file system answers
     QEventLoop *waiter = nullptr; // set while the asker runs events
 };
 
@@ -159,9 +161,21 @@ Volume look(const QString &path)
     return v;
 }
 
+// Whether the file system answers at all: its statistics, which a network
+// share or a FUSE mount asks its server for (a file's attributes may come
+// from a cache), without the mount table or the path's links.
+Volume lookLightly(const QString &path)
+{
+    struct statvfs st {};
+    Volume v;
+    v.answered = true;
+    v.valid = ::statvfs(QFile::encodeName(path).constData(), &st) == 0;
+    return v;
+}
+
 void answer(const std::shared_ptr<Ask> &ask, std::size_t index, const QString &path)
 {
-    const Volume v = look(path);
+    const Volume v = ask->lightly ? lookLightly(path) : look(path);
     {
         // Off the list first: a new ask of it may start a second thread, but
         // never finds it still under way once it has answered.
@@ -252,9 +266,12 @@ void runOnHelperThread(std::function<void()> work)
     std::thread(helperThread, std::move(work)).detach();
 }
 
-QList<Volume> askVolumes(const QStringList &paths, int limitMs)
+namespace {
+
+QList<Volume> askVolumesAs(const QStringList &paths, int limitMs, bool lightly)
 {
     auto ask = std::make_shared<Ask>();
+    ask->lightly = lightly;
     ask->answers.resize(std::size_t(paths.size()));
     {
         std::lock_guard lock(ask->mutex);
@@ -305,9 +322,21 @@ QList<Volume> askVolumes(const QStringList &paths, int limitMs)
     return answers;
 }
 
+} // namespace
+
+QList<Volume> askVolumes(const QStringList &paths, int limitMs)
+{
+    return askVolumesAs(paths, limitMs, false);
+}
+
 Volume askVolume(const QString &path, int limitMs)
 {
     return askVolumes({path}, limitMs).value(0);
+}
+
+bool answers(const QString &path, int limitMs)
+{
+    return askVolumesAs({path}, limitMs, true).value(0).answered;
 }
 
 QString firstRemovableMedium(const QList<Mount> &table, const QString &sys)

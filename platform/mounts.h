@@ -75,6 +75,10 @@ void runOnHelperThread(std::function<void()> work);
 // windows repaint and their timers run.
 QList<Volume> askVolumes(const QStringList &paths, int limitMs = kAnswerLimitMs);
 Volume askVolume(const QString &path, int limitMs = kAnswerLimitMs);
+// Whether the file system of the path answers, asked as askVolume asks but
+// only for its statistics (no mount table, no links resolved): the cheap
+// question of a run that knows the folder already.
+bool answers(const QString &path, int limitMs = kAnswerLimitMs);
 
 // The mount folder of the first removable medium of the table, in its order,
 // that answered, is ready and has a size; the empty text when there is none.

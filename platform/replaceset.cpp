@@ -435,14 +435,21 @@ void letGo(const Journal &journal, int folder = -1)
 // the set's temporary files, its markers and its journal go. A folder gone
 // meanwhile (there() false: a medium pulled out) keeps its marker, and the
 // journal stays to remove it once the folder is back.
-void finish(const Journal &journal, const SetPaths &paths, const std::function<bool()> &there = {})
+// Whether the set may have made markers of its own: a set under way knows
+// it made none (its run's mark stood for them), which spares looking for
+// them on a medium where each look is slow.
+enum class Markers { Maybe, None };
+
+void finish(const Journal &journal, const SetPaths &paths, const std::function<bool()> &there = {},
+            Markers made = Markers::Maybe)
 {
     // Flushed before a marker goes. In a run's record with no marker of the
     // set's own (its run's mark stands for them) the note that the set is
     // over follows at once and flushes both.
     bool markers = false;
-    for (const QByteArray &marker : paths.markers)
-        markers = markers || (!marker.isEmpty() && exists(marker));
+    if (made == Markers::Maybe)
+        for (const QByteArray &marker : paths.markers)
+            markers = markers || (!marker.isEmpty() && exists(marker));
     const bool doneFlushed = markers || !paths.journal.inRecord();
     addNote(paths.journal, journal.folders.size(), {kDoneNote}, doneFlushed ? Flush::Now : Flush::WithNext);
     // The folders are flushed where a name went: no temporary nor marker is
@@ -452,7 +459,7 @@ void finish(const Journal &journal, const SetPaths &paths, const std::function<b
         if (exists(n.temporary))
             removed = ::unlink(n.temporary.constData()) == 0 || removed;
     for (const QByteArray &marker : paths.markers)
-        if (!marker.isEmpty())
+        if (made == Markers::Maybe && !marker.isEmpty())
             removed = ::unlink(marker.constData()) == 0 || removed;
     if (removed)
         syncFolders(journal);
@@ -1247,11 +1254,13 @@ ReplaceResult ReplacementSet::commit()
     // Each other folder is marked as the set's before any name is given
     // there, so that a settle knows it from another medium at its path: by
     // its run's mark, or where that is not there, a marker of its own.
+    Markers markersMade = Markers::None;
     const auto makeMarker = [&](qsizetype f) {
         // The set's entry is on the disk before its marker is.
         if (!setFlushed && !flushLog(QFile::decodeName(log.path)))
             return false;
         setFlushed = true;
+        markersMade = Markers::Maybe;
         return makeMark(paths.markers[f], journal.folders[0]);
     };
     for (qsizetype f = 1; f < journal.folders.size(); ++f)
@@ -1267,7 +1276,7 @@ ReplaceResult ReplacementSet::commit()
         const int error = errno;
         if (gone())
             return waitForFolder(0);
-        finish(journal, paths);
+        finish(journal, paths, {}, markersMade);
         return failAt(0, {error, Step::Write});
     }
 
@@ -1276,7 +1285,7 @@ ReplaceResult ReplacementSet::commit()
             return waitForFolder(index);
         m_keptPaths = putBack(journal);
         syncFolders(journal);
-        finish(journal, paths);
+        finish(journal, paths, {}, markersMade);
         return failAt(index, result);
     };
     // The earlier files are kept under a second name; where the file system
@@ -1304,7 +1313,7 @@ ReplaceResult ReplacementSet::commit()
     // Every name given; a folder gone before its kept files went leaves the
     // journal to settle them once it is back.
     if (!gone())
-        finish(journal, paths, [&] { return !gone(); });
+        finish(journal, paths, [&] { return !gone(); }, markersMade);
     takeOver(journal, m_names, m_reachable, true);
     return {};
 }

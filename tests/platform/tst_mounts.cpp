@@ -283,6 +283,27 @@ private slots:
         QVERIFY(askVolume(stuck.folder()).valid);
     }
 
+    // The light ask (only the file system's statistics) tells the same: a
+    // folder that is there or not answers, a stopped mount does not, even
+    // where its folder's attributes were just looked up (a cache answers
+    // those), and answers again once it goes on.
+    void lightAskOfAMountThatDoesNotAnswer()
+    {
+        QTemporaryDir dir;
+        QVERIFY(answers(dir.path()));
+        QVERIFY(answers(QStringLiteral("/nincs/ilyen")));
+        REQUIRE_PEER(m_canStop, kNeeds);
+        lum::test::StuckMount stuck(dir.path());
+        QVERIFY(stuck.ok());
+        QVERIFY(QFileInfo(stuck.folder()).isDir());
+        QVERIFY(answers(stuck.folder()));
+        QVERIFY(stuck.stop());
+        QVERIFY(!answers(stuck.folder(), 500));
+        QVERIFY(stuck.stillStopped());
+        stuck.resume();
+        QTRY_VERIFY_WITH_TIMEOUT(answers(stuck.folder()), 30000);
+    }
+
     // Work done beside the thread in a folder: its steps in their order, a
     // step's exception thrown in the wait and the later steps dropped.
     void workBesideInItsOrder()
