@@ -20,7 +20,11 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sys/statvfs.h>
 
 namespace lum::mounts {
@@ -220,12 +224,91 @@ QList<Mount> parseMountInfo(const QByteArray &text)
     return mounts;
 }
 
+namespace {
+
+// The mount table as last read, kept open: the kernel marks an open table
+// (POLLPRI) at every mount and unmount in its mount namespace, so a run that
+// checks its medium before each step reads the table only when it changed.
+// A process in another namespace since reads its own.
+struct TableCache {
+    std::mutex mutex;
+    int fd = -1;
+    pid_t pid = 0;
+    dev_t nsDevice = 0;
+    ino_t nsInode = 0;
+    QList<Mount> table;
+};
+
+TableCache *g_tableCache = nullptr;
+
+TableCache &tableCache()
+{
+    // Never freed: helper threads may ask at the exit. A child of fork()
+    // starts with a cache of its own, its parent's lock perhaps held by a
+    // thread it does not have.
+    static const bool made = [] {
+        g_tableCache = new TableCache;
+        ::pthread_atfork(nullptr, nullptr, [] {
+            if (g_tableCache->fd >= 0)
+                ::close(g_tableCache->fd);
+            g_tableCache = new TableCache;
+        });
+        return true;
+    }();
+    (void)made;
+    return *g_tableCache;
+}
+
+QByteArray readAllFrom(int fd)
+{
+    QByteArray bytes;
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return {};
+    char buffer[16384];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return {};
+        bytes.append(buffer, n);
+    }
+    return bytes;
+}
+
+} // namespace
+
 QList<Mount> mountTable()
 {
-    QFile file(QStringLiteral("/proc/self/mountinfo"));
-    if (!file.open(QIODevice::ReadOnly))
+    TableCache &c = tableCache();
+    const std::lock_guard lock(c.mutex);
+    struct stat ns {};
+    const bool nsKnown = ::stat("/proc/self/ns/mnt", &ns) == 0;
+    const pid_t pid = ::getpid();
+    bool same = c.fd >= 0 && c.pid == pid && nsKnown && ns.st_dev == c.nsDevice && ns.st_ino == c.nsInode;
+    if (same) {
+        pollfd changed{c.fd, POLLPRI, 0};
+        same = ::poll(&changed, 1, 0) == 0;
+    }
+    if (same)
+        return c.table;
+    if (c.fd >= 0)
+        ::close(c.fd);
+    c.fd = -1;
+    c.table.clear();
+    const int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return {};
-    return parseMountInfo(file.readAll());
+    const QByteArray text = readAllFrom(fd);
+    if (text.isEmpty() || !nsKnown) {
+        ::close(fd);
+        return parseMountInfo(text);
+    }
+    c.fd = fd;
+    c.pid = pid;
+    c.nsDevice = ns.st_dev;
+    c.nsInode = ns.st_ino;
+    c.table = parseMountInfo(text);
+    return c.table;
 }
 
 bool isUserVolume(const Mount &mount)

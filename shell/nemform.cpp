@@ -81,7 +81,8 @@ void nemform::fitToText()
     const QFontMetrics metrics(SSPanel1->font());
     const int chrome = SSPanel1->frameWidth() * 2 + SSPanel1->margin() * 2 + metrics.horizontalAdvance(u'x') + 2;
     int widest = 0;
-    for (const QString &line : SSPanel1->text().split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    for (const QString &line : SSPanel1->text().split(lineEnd))
         widest = std::max(widest, metrics.horizontalAdvance(line));
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const int most = screen ? int(screen->availableGeometry().width() * kMostOfScreen) - left - right : widest + chrome;
