@@ -6,6 +6,7 @@
 #include "platform/ansitext.h"
 #include "platform/dialogs.h"
 #include "platform/fileerrors.h"
+#include "platform/foldernames.h"
 #include "platform/mounts.h"
 #include "platform/process.h"
 #include "platform/replacefile.h"
@@ -189,6 +190,12 @@ QList<lum::files::WaitingSet> settleKilledRuns(const lum::files::Reachable &reac
 
 QList<lum::files::WaitingSet> settleKilledRuns()
 {
+    // What a run leaves to settle is named in the working folder by files
+    // of its own (records, journals and their notes, earlier releases'
+    // names, every one ".lumaren-…"): where there is none, one listing
+    // tells that nothing waits.
+    if (lum::files::filesMatching(lum::data::workingFolder(), u".lumaren-*").isEmpty())
+        return {};
     return settleKilledRuns(answeringFoldersOfKilledRuns());
 }
 

@@ -435,13 +435,15 @@ void letGo(const Journal &journal, int folder = -1)
 // the set's temporary files, its markers and its journal go. A folder gone
 // meanwhile (there() false: a medium pulled out) keeps its marker, and the
 // journal stays to remove it once the folder is back.
-// Whether the set may have made markers of its own: a set under way knows
-// it made none (its run's mark stood for them), which spares looking for
-// them on a medium where each look is slow.
+// Whether the set may have made markers of its own, and left files under
+// their temporary names: a set under way knows it made no marker (its run's
+// mark stood for them) and, once every file took its name, that none is
+// left, which spares looking for them on a medium where each look is slow.
 enum class Markers { Maybe, None };
+enum class Temporaries { Maybe, None };
 
 void finish(const Journal &journal, const SetPaths &paths, const std::function<bool()> &there = {},
-            Markers made = Markers::Maybe)
+            Markers made = Markers::Maybe, Temporaries temporaries = Temporaries::Maybe)
 {
     // Flushed before a marker goes. In a run's record with no marker of the
     // set's own (its run's mark stands for them) the note that the set is
@@ -456,7 +458,7 @@ void finish(const Journal &journal, const SetPaths &paths, const std::function<b
     // left there once the set is over.
     bool removed = false;
     for (const Named &n : journal.files)
-        if (exists(n.temporary))
+        if (temporaries == Temporaries::Maybe && exists(n.temporary))
             removed = ::unlink(n.temporary.constData()) == 0 || removed;
     for (const QByteArray &marker : paths.markers)
         if (made == Markers::Maybe && !marker.isEmpty())
@@ -1313,7 +1315,7 @@ ReplaceResult ReplacementSet::commit()
     // Every name given; a folder gone before its kept files went leaves the
     // journal to settle them once it is back.
     if (!gone())
-        finish(journal, paths, [&] { return !gone(); }, markersMade);
+        finish(journal, paths, [&] { return !gone(); }, markersMade, Temporaries::None);
     takeOver(journal, m_names, m_reachable, true);
     return {};
 }
