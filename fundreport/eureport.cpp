@@ -648,7 +648,7 @@ EuRunResult runEuReport(const QString &month, const std::optional<FixedFolder> &
     // beside the window.
     mounts::Volume asked;
     if (folder) {
-        asked = mounts::askVolume(QDir(*folder).absolutePath());
+        asked = mounts::askFolder(QDir(*folder).absolutePath());
         if (!asked.answered)
             return failFile(RunEnd::NotRun, folderNotAnswering());
     }

@@ -150,7 +150,7 @@ lum::files::Reachable answering(QStringList folders)
     folders.removeDuplicates();
     if (folders.isEmpty())
         return {};
-    const QList<lum::mounts::Volume> answers = lum::mounts::askVolumes(folders);
+    const QList<lum::mounts::Volume> answers = lum::mounts::askFolders(folders);
     auto silent = std::make_shared<QSet<QString>>();
     for (qsizetype i = 0; i < folders.size(); ++i)
         if (!answers.value(i).answered)

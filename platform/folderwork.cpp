@@ -118,7 +118,7 @@ FolderWork::End FolderWork::wait(const QString &folder)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         bool answers = true;
         if (sinceAsked.elapsed() >= kAskWhileWorkingMs) {
-            answers = askVolume(folder).answered;
+            answers = lum::mounts::answers(folder);
             sinceAsked.restart();
         }
         lock.lock();

@@ -135,7 +135,9 @@ struct Ask {
     std::condition_variable done;
     std::vector<Volume> answers;
     int left = 0;
-    bool lightly = false; // only whether the file system answers
+    // What is asked: the whole volume; whether the file system answers;
+    // that and the folder's path with its links resolved.
+    enum class Look { Whole, Answers, Folder } look = Look::Whole;
     QEventLoop *waiter = nullptr; // set while the asker runs events
 };
 
@@ -168,18 +170,20 @@ Volume look(const QString &path)
 // Whether the file system answers at all: its statistics, which a network
 // share or a FUSE mount asks its server for (a file's attributes may come
 // from a cache), without the mount table or the path's links.
-Volume lookLightly(const QString &path)
+Volume lookLightly(const QString &path, bool folder)
 {
     struct statvfs st {};
     Volume v;
     v.answered = true;
     v.valid = ::statvfs(QFile::encodeName(path).constData(), &st) == 0;
+    if (folder)
+        v.canonicalPath = QFileInfo(path).canonicalFilePath();
     return v;
 }
 
 void answer(const std::shared_ptr<Ask> &ask, std::size_t index, const QString &path)
 {
-    const Volume v = ask->lightly ? lookLightly(path) : look(path);
+    const Volume v = ask->look == Ask::Look::Whole ? look(path) : lookLightly(path, ask->look == Ask::Look::Folder);
     {
         // Off the list first: a new ask of it may start a second thread, but
         // never finds it still under way once it has answered.
@@ -351,10 +355,10 @@ void runOnHelperThread(std::function<void()> work)
 
 namespace {
 
-QList<Volume> askVolumesAs(const QStringList &paths, int limitMs, bool lightly)
+QList<Volume> askVolumesAs(const QStringList &paths, int limitMs, Ask::Look look)
 {
     auto ask = std::make_shared<Ask>();
-    ask->lightly = lightly;
+    ask->look = look;
     ask->answers.resize(std::size_t(paths.size()));
     {
         std::lock_guard lock(ask->mutex);
@@ -409,7 +413,7 @@ QList<Volume> askVolumesAs(const QStringList &paths, int limitMs, bool lightly)
 
 QList<Volume> askVolumes(const QStringList &paths, int limitMs)
 {
-    return askVolumesAs(paths, limitMs, false);
+    return askVolumesAs(paths, limitMs, Ask::Look::Whole);
 }
 
 Volume askVolume(const QString &path, int limitMs)
@@ -419,7 +423,17 @@ Volume askVolume(const QString &path, int limitMs)
 
 bool answers(const QString &path, int limitMs)
 {
-    return askVolumesAs({path}, limitMs, true).value(0).answered;
+    return askVolumesAs({path}, limitMs, Ask::Look::Answers).value(0).answered;
+}
+
+QList<Volume> askFolders(const QStringList &paths, int limitMs)
+{
+    return askVolumesAs(paths, limitMs, Ask::Look::Folder);
+}
+
+Volume askFolder(const QString &path, int limitMs)
+{
+    return askFolders({path}, limitMs).value(0);
 }
 
 QString firstRemovableMedium(const QList<Mount> &table, const QString &sys)

@@ -79,6 +79,10 @@ Volume askVolume(const QString &path, int limitMs = kAnswerLimitMs);
 // only for its statistics (no mount table, no links resolved): the cheap
 // question of a run that knows the folder already.
 bool answers(const QString &path, int limitMs = kAnswerLimitMs);
+// The same, with the folder's path with its links resolved (canonicalPath,
+// where the folder is there): answered, valid and canonicalPath of a Volume.
+QList<Volume> askFolders(const QStringList &paths, int limitMs = kAnswerLimitMs);
+Volume askFolder(const QString &path, int limitMs = kAnswerLimitMs);
 
 // The mount folder of the first removable medium of the table, in its order,
 // that answered, is ready and has a size; the empty text when there is none.

@@ -422,7 +422,7 @@ RunResult runReport(const RunInput &input, const lum::mounts::FixedFolder &outpu
     // answer is the marker's first ask, and the copies' once the marker was
     // made there (the folder answered then); after a marker that failed the
     // copies ask again.
-    const lum::mounts::Volume outVolume = lum::mounts::askVolume(out);
+    const lum::mounts::Volume outVolume = lum::mounts::askFolder(out);
     const QString marker = input.fundCode + QStringLiteral(".id");
     const auto markerMade = lum::fundreport::createEmptyFileIn(outputFolder, outVolume, inFolder(out, marker));
     if (!markerMade.ok())

@@ -292,6 +292,10 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(answers(dir.path()));
         QVERIFY(answers(QStringLiteral("/nincs/ilyen")));
+        const QList<Volume> folders = askFolders({dir.path() + QStringLiteral("/."), QStringLiteral("/nincs/ilyen")});
+        QVERIFY(folders.at(0).answered && folders.at(0).valid);
+        QCOMPARE(folders.at(0).canonicalPath, QFileInfo(dir.path()).canonicalFilePath());
+        QVERIFY(folders.at(1).answered && !folders.at(1).valid && folders.at(1).canonicalPath.isEmpty());
         REQUIRE_PEER(m_canStop, kNeeds);
         lum::test::StuckMount stuck(dir.path());
         QVERIFY(stuck.ok());
@@ -299,6 +303,7 @@ private slots:
         QVERIFY(answers(stuck.folder()));
         QVERIFY(stuck.stop());
         QVERIFY(!answers(stuck.folder(), 500));
+        QVERIFY(!askFolder(stuck.folder(), 500).answered);
         QVERIFY(stuck.stillStopped());
         stuck.resume();
         QTRY_VERIFY_WITH_TIMEOUT(answers(stuck.folder()), 30000);
