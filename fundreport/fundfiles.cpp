@@ -135,9 +135,30 @@ FileResult readWholeFile(const QString &path, QByteArray &bytes)
 
 bool isReportFileName(const QString &name)
 {
-    static const QRegularExpression names(QStringLiteral(
-        "^(lum[^/]{4}\\.(amb|amk|arj)|kuldo2?\\.txt|LUM[^/]{4}\\.INT|KULDOTP[FK]\\.txt|k[01][^/]{6}\\.[0-9]{3})$"));
-    return names.match(name).hasMatch();
+    // Matched by hand: a pattern compiled at a run's first set costs more
+    // than the run's names.
+    const auto anyBut = [&](qsizetype from, qsizetype count) {
+        for (qsizetype i = from; i < from + count; ++i)
+            if (name.at(i) == u'/')
+                return false;
+        return true;
+    };
+    const auto digits = [&](qsizetype from, qsizetype count) {
+        for (qsizetype i = from; i < from + count; ++i)
+            if (name.at(i) < u'0' || name.at(i) > u'9')
+                return false;
+        return true;
+    };
+    const QStringView tail = QStringView(name).mid(7);
+    if (name.size() == 11 && name.startsWith(u"lum") && anyBut(3, 4)
+        && (tail == u".amb" || tail == u".amk" || tail == u".arj"))
+        return true;
+    if (name.size() == 11 && name.startsWith(u"LUM") && anyBut(3, 4) && tail == u".INT")
+        return true;
+    if (name.size() == 12 && name.at(0) == u'k' && (name.at(1) == u'0' || name.at(1) == u'1') && anyBut(2, 6)
+        && name.at(8) == u'.' && digits(9, 3))
+        return true;
+    return name == u"kuldo.txt" || name == u"kuldo2.txt" || name == u"KULDOTPF.txt" || name == u"KULDOTPK.txt";
 }
 
 namespace {

@@ -1024,13 +1024,18 @@ ReplaceResult takeOver(const Journal &later, const NameRule &names, const Reacha
 // naming files no set gives. A marker of another journal folder's set stays.
 void removeMarkersLeft(const QByteArray &folder, const QByteArray &journalFolder, const NameRule &names)
 {
-    static const QRegularExpression marker(
-        QStringLiteral("^(\\.lumaren-(?:set|journal)-[^/]{6})\\.([0-9a-f]{%1})$").arg(kIdChars));
-    // The marker of a set of a run's record: the record's name and the set's number.
-    static const QRegularExpression recordMarker(
-        QStringLiteral("^(%1[0-9a-f]{%2})\\.([1-9][0-9]{0,8})$").arg(QRegularExpression::escape(QLatin1String(kRunRecordPrefix))).arg(kIdChars));
     const QDir dir(QFile::decodeName(folder));
     for (const QString &name : filesMatching(dir.path(), u".lumaren-*")) {
+        // Only a journal's or a record's name can start a marker's (a run's
+        // mark is none): the patterns are compiled where there is one.
+        if (!name.startsWith(u".lumaren-set-") && !name.startsWith(u".lumaren-journal-")
+            && !name.startsWith(QLatin1String(kRunRecordPrefix)))
+            continue;
+        static const QRegularExpression marker(
+            QStringLiteral("^(\\.lumaren-(?:set|journal)-[^/]{6})\\.([0-9a-f]{%1})$").arg(kIdChars));
+        // The marker of a set of a run's record: the record's name and the set's number.
+        static const QRegularExpression recordMarker(
+            QStringLiteral("^(%1[0-9a-f]{%2})\\.([1-9][0-9]{0,8})$").arg(QRegularExpression::escape(QLatin1String(kRunRecordPrefix))).arg(kIdChars));
         QRegularExpressionMatch m = marker.match(name);
         const bool inRecord = !m.hasMatch();
         if (inRecord)

@@ -15,7 +15,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <algorithm>
@@ -81,8 +80,11 @@ void nemform::fitToText()
     const QFontMetrics metrics(SSPanel1->font());
     const int chrome = SSPanel1->frameWidth() * 2 + SSPanel1->margin() * 2 + metrics.horizontalAdvance(u'x') + 2;
     int widest = 0;
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    for (const QString &line : SSPanel1->text().split(lineEnd))
+    // Its lines, at CR LF, CR or LF (without a pattern: the first one
+    // compiled costs a noticeable part of the box's first showing).
+    QString text = SSPanel1->text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    for (const QString &line : text.split(u'\n'))
         widest = std::max(widest, metrics.horizontalAdvance(line));
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const int most = screen ? int(screen->availableGeometry().width() * kMostOfScreen) - left - right : widest + chrome;

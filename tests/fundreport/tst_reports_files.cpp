@@ -160,6 +160,28 @@ private slots:
 
     // A field takes a value of exactly its width; one more character, or a
     // missing required value, refuses the record.
+    // The names of the report files, which the sets and the settle act on:
+    // every other file of the folders is never touched.
+    void reportFileNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("report");
+        for (const char *name : {"lum1201.amb", "lum1201.amk", "lum1201.arj", "lumABCD.arj", "LUM1201.INT", "kuldo.txt",
+                                 "kuldo2.txt", "KULDOTPF.txt", "KULDOTPK.txt", "k0121001.007", "k1xxxxxx.999"})
+            QTest::newRow(name) << QString::fromLatin1(name) << true;
+        for (const char *name : {"lum1201.amc", "LUM1201.amb", "lum12011.amb", "lum201.amb", "lum12/1.amb", "lum1201.INT",
+                                 "LUM1201.int", "kuldo3.txt", "Kuldo.txt", "kuldo.txt.lumaren-tmp-Ab12Cd", "KULDOTPX.txt",
+                                 "k2121001.007", "k01210017.07", "k0121/01.007", "k0121001.0a7", "k0121001.007\n",
+                                 "lumdata.mdb", ".lumaren-rec-0123456789abcdef", ""})
+            QTest::newRow(name) << QString::fromLatin1(name) << false;
+    }
+    void reportFileNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, report);
+        QCOMPARE(lum::fundreport::isReportFileName(name), report);
+    }
+
     void recordFieldLimits_data()
     {
         QTest::addColumn<int>("column");
