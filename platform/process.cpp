@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <QScopeGuard>
 #include <algorithm>
 #include <chrono>
@@ -150,7 +151,14 @@ void StartedBeside::wait()
 {
     if (!m_done.valid())
         return;
-    if (const std::function<void()> between = waitingFunction())
+    // The window's thread runs its events (not the user's input) between
+    // slices even without a waiting function: the work may wait for a
+    // folder that stopped answering.
+    std::function<void()> between = waitingFunction();
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!between && app && QThread::currentThread() == app->thread())
+        between = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    if (between)
         while (m_done.wait_for(std::chrono::milliseconds(kWaitSliceMs)) != std::future_status::ready)
             between();
     m_done.get();

@@ -77,7 +77,9 @@ public:
     StartedBeside(const StartedBeside &) = delete;
     StartedBeside &operator=(const StartedBeside &) = delete;
 
-    // Waits until the work is done; an exception of the work is thrown here
+    // Waits until the work is done, as runBeside waits, and on the window's
+    // thread running its events (not the user's input) between slices where
+    // no waiting function is set; an exception of the work is thrown here
     // (once: a later wait returns at once).
     void wait();
 

@@ -290,6 +290,36 @@ private slots:
         }
         lum::process::runBeside([&] { worker = std::this_thread::get_id(); });
         QCOMPARE(worker, caller);
+
+        // Work started beside and waited for later: on a thread of its own;
+        // the wait on the window's thread runs its events meanwhile, with no
+        // waiting function set; the work's exception is thrown at the wait.
+        std::atomic<bool> release{false};
+        bool timerRan = false;
+        lum::process::StartedBeside started([&] {
+            worker = std::this_thread::get_id();
+            // Released by the timer, which only events run; a wait that ran
+            // none ends here after a while, and the test fails instead.
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!release && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        QTimer::singleShot(2 * lum::process::kWaitSliceMs, [&] {
+            timerRan = true;
+            release = true;
+        });
+        started.wait();
+        QVERIFY(timerRan);
+        QVERIFY(worker != caller);
+        started.wait(); // once waited, at once
+        lum::process::StartedBeside failing([] { throw std::runtime_error("disk full"); });
+        bool thrownAtWait = false;
+        try {
+            failing.wait();
+        } catch (const std::runtime_error &) {
+            thrownAtWait = true;
+        }
+        QVERIFY(thrownAtWait);
     }
 
     // A refusal gives the focus back to its field with the text selected, also
