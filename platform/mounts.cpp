@@ -145,6 +145,7 @@ struct Ask {
 // by a mount may end after everything else at the program's exit.
 struct Outstanding {
     std::mutex mutex;
+    std::condition_variable answered; // a path left the list
     QSet<QString> paths;
 };
 Outstanding &outstanding()
@@ -190,6 +191,7 @@ void answer(const std::shared_ptr<Ask> &ask, std::size_t index, const QString &p
         std::lock_guard lock(outstanding().mutex);
         outstanding().paths.remove(path);
     }
+    outstanding().answered.notify_all();
     std::lock_guard lock(ask->mutex);
     ask->answers[index] = v;
     if (--ask->left == 0) {
@@ -366,9 +368,14 @@ QList<Volume> askVolumesAs(const QStringList &paths, int limitMs, Ask::Look look
             if (paths.indexOf(paths.at(i)) < i)
                 continue; // the same path twice: one ask, one answer
             {
-                std::lock_guard o(outstanding().mutex);
-                if (outstanding().paths.contains(paths.at(i)))
-                    continue; // still held by the mount since an earlier ask
+                // An ask of it under way elsewhere (another thread's at the
+                // same moment) is given a moment to answer; one still under
+                // way after it is held by the mount since an earlier ask.
+                std::unique_lock o(outstanding().mutex);
+                const auto notAsked = [&] { return !outstanding().paths.contains(paths.at(i)); };
+                if (!outstanding().answered.wait_for(o, std::chrono::milliseconds(std::min(kQuietWaitMs, limitMs)),
+                                                     notAsked))
+                    continue;
                 outstanding().paths.insert(paths.at(i));
             }
             try {

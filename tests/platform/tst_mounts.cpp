@@ -283,6 +283,24 @@ private slots:
         QVERIFY(askVolume(stuck.folder()).valid);
     }
 
+    // Two threads asking one folder at the same moment (a run's step and its
+    // window's watch) both have it answer: an ask of it under way elsewhere
+    // that answers at once is not taken for one held by its mount.
+    void concurrentAsksOfOneFolderAllAnswer()
+    {
+        QTemporaryDir dir;
+        std::atomic<int> unanswered{0};
+        const auto ask = [&] {
+            for (int i = 0; i < 1500; ++i)
+                if (!(i % 2 ? answers(dir.path()) : askFolder(dir.path()).answered))
+                    ++unanswered;
+        };
+        std::thread other(ask);
+        ask();
+        other.join();
+        QCOMPARE(unanswered.load(), 0);
+    }
+
     // The light ask (only the file system's statistics) tells the same: a
     // folder that is there or not answers, a stopped mount does not, even
     // where its folder's attributes were just looked up (a cache answers
