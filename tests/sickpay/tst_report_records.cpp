@@ -100,12 +100,6 @@ QStringList startIn(const QString &work)
 // names.
 QList<qint64> pointsOutsideSets(const ChildRun &run)
 {
-    static const QRegularExpression line(QStringLiteral("^(\\d+) (\\w+) (.*)$"));
-    QList<std::pair<qint64, QString>> calls;
-    for (const QString &l : run.writes + run.names)
-        if (const QRegularExpressionMatch m = line.match(l); m.hasMatch())
-            calls.append({m.captured(1).toLongLong(), m.captured(2) + u' ' + m.captured(3)});
-    std::sort(calls.begin(), calls.end());
     const QList<lum::test::SetWindow> sets = lum::test::setWindows(run);
     const auto inSet = [&](qint64 n) {
         for (const lum::test::SetWindow &set : sets)
@@ -114,9 +108,9 @@ QList<qint64> pointsOutsideSets(const ChildRun &run)
         return false;
     };
     QList<qint64> points;
-    for (const auto &[n, call] : calls)
-        if (!inSet(n) && call.contains(QStringLiteral(".lumaren-")) && (points.isEmpty() || points.last() != n))
-            points << n;
+    for (const lum::test::FileCall &c : lum::test::callsInOrder(run))
+        if (!inSet(c.point) && c.path.contains(QStringLiteral(".lumaren-")) && (points.isEmpty() || points.last() != c.point))
+            points << c.point;
     return points;
 }
 
@@ -422,18 +416,13 @@ private slots:
         QVERIFY(refill(out, outNames));
         const ChildRun run = runUnderKillPoint(kDriver, {kind, workFolder(QStringLiteral("flushed-") + kind), out});
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
-        static const QRegularExpression line(QStringLiteral("^(\\d+) (\\w+) (.*)$"));
         static const QRegularExpression record(QStringLiteral("/\\.lumaren-rec-[0-9a-f]{16}$"));
         static const QRegularExpression mark(QStringLiteral("/\\.lumaren-(mark-[0-9a-f]{16}|rec-[0-9a-f]{16}\\.\\d+)$"));
-        QList<std::pair<qint64, std::pair<QString, QString>>> calls;
-        for (const QString &l : run.writes + run.names)
-            if (const QRegularExpressionMatch m = line.match(l); m.hasMatch())
-                calls.append({m.captured(1).toLongLong(), {m.captured(2), m.captured(3)}});
-        std::stable_sort(calls.begin(), calls.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
         QString unflushed; // the record written to since its last flush
         int names = 0, recordWrites = 0;
-        for (const auto &[n, call] : calls) {
-            const auto &[what, path] = call;
+        for (const lum::test::FileCall &c : lum::test::callsInOrder(run)) {
+            const qint64 n = c.point;
+            const QString &what = c.call, &path = c.path;
             if (record.match(path).hasMatch()) {
                 if (what == u"write") {
                     unflushed = path;

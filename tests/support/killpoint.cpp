@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -87,6 +89,17 @@ ChildRun runUnderKillPoint(const QString &program, const QStringList &arguments,
         result.bytes = figures.value(1).toLongLong();
     }
     return result;
+}
+
+QList<FileCall> callsInOrder(const ChildRun &run)
+{
+    static const QRegularExpression line(QStringLiteral("^(\\d+) (\\w+) (.*)$"));
+    QList<FileCall> calls;
+    for (const QString &l : run.writes + run.names)
+        if (const QRegularExpressionMatch m = line.match(l); m.hasMatch())
+            calls.append({m.captured(1).toLongLong(), m.captured(2), m.captured(3)});
+    std::stable_sort(calls.begin(), calls.end(), [](const FileCall &a, const FileCall &b) { return a.point < b.point; });
+    return calls;
 }
 
 QList<qint64> killPointsToTry(qint64 total, int limit)

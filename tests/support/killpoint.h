@@ -35,6 +35,16 @@ struct KillPoint {
     QString detachFolder = {};
 };
 
+// A call a run noted (ChildRun::names and writes): its point, the call and
+// the path of its file.
+struct FileCall {
+    qint64 point = 0;
+    QString call;
+    QString path;
+};
+// The calls that named, wrote, flushed or closed a file, in the order made.
+QList<FileCall> callsInOrder(const ChildRun &run);
+
 // Runs program with its arguments (no shell) and waits for it.
 ChildRun runUnderKillPoint(const QString &program, const QStringList &arguments, const KillPoint &point = {});
 

@@ -27,21 +27,16 @@ struct SetWindow {
 
 inline QList<SetWindow> setWindows(const ChildRun &run)
 {
-    static const QRegularExpression line(QStringLiteral("^(\\d+) (\\w+) (.*)$"));
     static const QRegularExpression journal(QStringLiteral("/\\.lumaren-(journal|set)-[A-Za-z0-9]{6}$"));
     static const QRegularExpression record(QStringLiteral("/\\.lumaren-rec-[0-9a-f]{16}$"));
-    QList<std::pair<qint64, std::pair<QString, QString>>> calls;
-    for (const QString &l : run.writes + run.names)
-        if (const QRegularExpressionMatch m = line.match(l); m.hasMatch())
-            calls.append({m.captured(1).toLongLong(), {m.captured(2), m.captured(3)}});
-    std::stable_sort(calls.begin(), calls.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     constexpr int kEntries = 4; // set, names, done, over
     QList<SetWindow> windows;
     bool temporaries = false; // files written under temporary names since the last set
     int recordWrites = 0;     // of the open set in a record
     bool open = false;
-    for (const auto &[n, call] : calls) {
-        const auto &[kind, path] = call;
+    for (const FileCall &c : callsInOrder(run)) {
+        const qint64 n = c.point;
+        const QString &kind = c.call, &path = c.path;
         if (journal.match(path).hasMatch()) {
             if (!open && kind != u"unlink") {
                 windows.append({n, 0, path});
