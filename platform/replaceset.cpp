@@ -11,10 +11,13 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1064,6 +1067,90 @@ bool stillThere(const QByteArray &folder, const struct stat &was)
     return ::stat(folder.constData(), &st) == 0 && st.st_dev == was.st_dev && st.st_ino == was.st_ino;
 }
 
+bool isEarlier(const struct timespec &a, const struct timespec &b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+bool sameTime(const struct timespec &a, const struct timespec &b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The same file, unchanged as far as the file system tells.
+bool sameState(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mode == b.st_mode && a.st_size == b.st_size
+           && sameTime(a.st_mtim, b.st_mtim) && sameTime(a.st_ctim, b.st_ctim);
+}
+
+// An earlier file of a set read and summed on a thread of its own while the
+// set's new file is written: a report and its copy replace earlier ones of
+// tens of megabytes, whose sums the commit would otherwise wait for at its
+// end. The commit takes the sum only where the file under the name is
+// plainly the one read: the same file with the same size and times before
+// the read, after it and at the commit, and last changed before the new
+// file's temporary was made beside it. The two times come from one clock,
+// the file system's, to its precision (two seconds on FAT), so a change
+// after the read could not show the time read. Elsewhere the commit reads
+// the file again.
+class EarlierRead {
+public:
+    // Files smaller than this are summed at the commit: a thread costs more.
+    static constexpr qint64 kFrom = qint64(1) << 20;
+
+    EarlierRead(const QByteArray &target, const QByteArray &temporary)
+        : m_target(target), m_temporary(temporary), m_thread([this] { read(); })
+    {
+    }
+    ~EarlierRead()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    EarlierRead(const EarlierRead &) = delete;
+    EarlierRead &operator=(const EarlierRead &) = delete;
+
+    // The sum, where the file now under the name (as lstat gives it) is the
+    // one read; nothing where it must be read again.
+    std::optional<QByteArray> sumOf(const struct stat &now)
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_sum.isEmpty() || !sameState(m_before, m_after) || !sameState(m_before, now)
+            || !isEarlier(m_before.st_mtim, m_made.st_mtim) || !isEarlier(m_before.st_ctim, m_made.st_ctim))
+            return std::nullopt;
+        return m_sum;
+    }
+
+private:
+    void read()
+    {
+        if (::stat(m_temporary.constData(), &m_made) != 0)
+            return;
+        const int fd = ::open(m_target.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        if (::fstat(fd, &m_before) == 0 && S_ISREG(m_before.st_mode)) {
+            Sha256 sum;
+            QByteArray part(qsizetype(kFrom), Qt::Uninitialized);
+            ssize_t got = 0;
+            while (!m_stop && (got = ::read(fd, part.data(), size_t(part.size()))) > 0)
+                sum.addData(QByteArrayView(part.constData(), got));
+            if (!m_stop && got == 0 && ::fstat(fd, &m_after) == 0)
+                m_sum = sum.result();
+        }
+        ::close(fd);
+    }
+
+    const QByteArray m_target, m_temporary;
+    std::atomic<bool> m_stop{false};
+    struct stat m_made {}, m_before {}, m_after {};
+    QByteArray m_sum;
+    std::thread m_thread; // last: it reads the members above
+};
+
 } // namespace
 
 bool isSetEntryKind(const QByteArray &kind)
@@ -1081,9 +1168,22 @@ bool setsLeftIn(const QString &runRecord)
 }
 
 struct ReplacementSet::Entry {
-    Entry(const QString &p, mode_t mode) : path(p), place(placeOf(p)), file(p, mode) { file.sumAsWritten(); }
+    Entry(const QString &p, mode_t mode) : path(p), place(placeOf(p)), file(p, mode)
+    {
+        file.sumAsWritten();
+        struct stat st {};
+        if (!file.temporary().isEmpty() && ::lstat(file.target().constData(), &st) == 0 && S_ISREG(st.st_mode)
+            && st.st_size >= EarlierRead::kFrom) {
+            try {
+                earlier = std::make_unique<EarlierRead>(file.target(), file.temporary());
+            } catch (const std::system_error &) {
+                // No thread to be had: the commit reads it.
+            }
+        }
+    }
     QString path, place;
     Replacement file;
+    std::unique_ptr<EarlierRead> earlier; // the earlier file read meanwhile, if large
 };
 
 QList<WaitingSet> recoverSets(const QString &journalFolder, const NameRule &names, const Reachable &reachable)
@@ -1211,6 +1311,11 @@ ReplaceResult ReplacementSet::commit()
         if (::lstat(n.target.constData(), &st) == 0) {
             n.hadEarlier = true;
             n.earlierSize = st.st_size;
+            const std::unique_ptr<EarlierRead> &read = m_files[i]->earlier;
+            if (const std::optional<QByteArray> sum = read ? read->sumOf(st) : std::nullopt) {
+                n.earlierSum = *sum;
+                continue;
+            }
             earlier << QFile::decodeName(n.target);
             earlierOf.push_back(i);
         }

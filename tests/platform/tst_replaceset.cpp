@@ -18,6 +18,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QCryptographicHash>
+
+#include <memory>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using lum::files::recoverSets;
@@ -252,6 +257,12 @@ struct RunOfSets {
     explicit RunOfSets(const QByteArray &id) { qputenv("LUM_SET_RUN", id); }
     ~RunOfSets() { qunsetenv("LUM_SET_RUN"); }
 };
+
+// The threads this process has now.
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
 
 } // namespace
 
@@ -797,6 +808,91 @@ private slots:
     // file's name is refused and so is the way back, the earlier file stays
     // under its kept name, which the failure gives; the other earlier files
     // are back under their names and no new file has one.
+    // A large earlier file is read and summed while the set's new file is
+    // written. The set's entry holds the sum of what the file holds as the
+    // names are given, whatever befell it after it was read: rewritten in
+    // place with its time put back, another file of the same size and time
+    // put in its place, removed; on a FAT medium (times to two seconds, no
+    // change time) rewritten in place within the same two seconds.
+    void earlierFileChangedAfterItWasRead_data()
+    {
+        QTest::addColumn<bool>("onFat");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("folder, unchanged") << false << "none";
+        QTest::newRow("folder, rewritten in place, its time put back") << false << "in place, time back";
+        QTest::newRow("folder, another file put in its place") << false << "renamed over";
+        QTest::newRow("folder, removed") << false << "removed";
+        QTest::newRow("FAT, unchanged") << true << "none";
+        QTest::newRow("FAT, rewritten in place") << true << "in place";
+    }
+    void earlierFileChangedAfterItWasRead()
+    {
+        QFETCH(bool, onFat);
+        QFETCH(QString, change);
+        QTemporaryDir root;
+        const QString work = root.filePath(QStringLiteral("work"));
+        QString out = root.filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(work) && QDir().mkpath(out));
+        std::unique_ptr<RemovableMedium> medium;
+        if (onFat) {
+            REQUIRE_PEER(RemovableMedium::available(RemovableMedium::Fat),
+                         "FUSE and the FAT tools (scripts/install-deps.sh) are needed");
+            out = root.filePath(QStringLiteral("medium"));
+            medium = std::make_unique<RemovableMedium>(RemovableMedium::Fat, root.filePath(QStringLiteral("medium.img")), out);
+            REQUIRE_PEER(medium->ok(), "the medium cannot be mounted through FUSE here (needs root and /dev/fuse)");
+        }
+        const QString target = QDir(out).filePath(QStringLiteral("a.txt"));
+        const qsizetype size = qsizetype(3) << 19; // a megabyte and a half
+        const QByteArray earlier(size, 'e'), later(size, 'l');
+        writeFile(target, earlier);
+        struct stat was {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &was), 0);
+        const QByteArray id = "00112233aabbccdd";
+        const QString record = makeRunRecord(work, out, id);
+        QVERIFY(!record.isEmpty());
+        const int threads = threadCount();
+        {
+            lum::files::ReplacementSet set(work, {}, {}, lum::files::SettleFirst::Yes, id);
+            lum::files::Replacement &file = set.add(target);
+            const QByteArray bytes(2 * size, 'n');
+            QVERIFY(file.write(bytes.constData(), bytes.size()));
+            // The earlier file is read by now: its reader's thread is gone.
+            QTRY_COMPARE(threadCount(), threads);
+            const QByteArray path = QFile::encodeName(target);
+            const struct timespec times[2] = {was.st_atim, was.st_mtim};
+            if (change.startsWith(u"in place")) {
+                QFile f(target);
+                QVERIFY(f.open(QIODevice::ReadWrite) && f.write(later) == size);
+                f.close();
+                if (change.endsWith(u"time back"))
+                    QCOMPARE(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+            } else if (change == u"renamed over") {
+                const QByteArray other = QFile::encodeName(QDir(out).filePath(QStringLiteral("other")));
+                writeFile(QFile::decodeName(other), later);
+                QCOMPARE(::utimensat(AT_FDCWD, other.constData(), times, 0), 0);
+                QCOMPARE(::rename(other.constData(), path.constData()), 0);
+            } else if (change == u"removed") {
+                QVERIFY(QFile::remove(target));
+            }
+            QVERIFY(set.commit().ok());
+            QCOMPARE(readAll(target), bytes);
+        }
+        const std::optional<QList<lum::files::LogEntry>> log = lum::files::readLog(record);
+        QVERIFY(log && log->size() > 1 && log->at(1).kind == "set");
+        // The set's fields: ... new size, new sum, earlier size, earlier sum.
+        const QList<QByteArray> fields = log->at(1).payload.split('\0');
+        const qsizetype at = fields.indexOf(QByteArray("a.txt"));
+        QVERIFY(at > 0 && at + 5 < fields.size());
+        const QByteArray expected = change == u"none" ? earlier : later;
+        if (change == u"removed") {
+            QCOMPARE(fields[at + 4], QByteArray());
+            QCOMPARE(fields[at + 5], QByteArray());
+        } else {
+            QCOMPARE(fields[at + 4], QByteArray::number(size));
+            QCOMPARE(fields[at + 5], QCryptographicHash::hash(expected, QCryptographicHash::Sha256).toHex());
+        }
+    }
+
     void refusedNamesKeepTheEarlierFile()
     {
         PlainFolders f;
