@@ -39,10 +39,9 @@ FileResult outputFolderThere(const FixedFolder &folder, const lum::mounts::Volum
 
 namespace {
 
-// The step, then, where it failed, whether that was the folder going.
-FileResult stepThere(const FixedFolder &folder, const std::function<FileResult()> &step)
+// A step's result; where it failed, whether that was the folder going.
+FileResult resultThere(const FixedFolder &folder, const FileResult &result)
 {
-    FileResult result = step();
     if (result.ok())
         return result;
     if (FileResult there = outputFolderThere(folder); !there.ok()) {
@@ -50,6 +49,11 @@ FileResult stepThere(const FixedFolder &folder, const std::function<FileResult()
         return there;
     }
     return result;
+}
+
+FileResult stepThere(const FixedFolder &folder, const std::function<FileResult()> &step)
+{
+    return resultThere(folder, step());
 }
 
 } // namespace
@@ -115,6 +119,24 @@ FileResult besideInFolder(const QString &folder, std::function<FileResult(const 
     const auto end = lum::mounts::runWhileAnswering(
         folder, [result, step = std::move(step)](const std::atomic<bool> &gaveUp) { *result = step(gaveUp); });
     return end == lum::mounts::FolderWork::End::NoAnswer ? folderNotAnswering() : *result;
+}
+
+StartedInOutputFolder::StartedInOutputFolder(const FixedFolder &folder, const lum::mounts::Volume *answer,
+                                             const QString &in, Step step)
+    : m_folder(folder), m_in(in), m_there(answer ? outputFolderThere(folder, *answer) : outputFolderThere(folder))
+{
+    if (!m_there.ok())
+        return;
+    m_result = std::make_shared<FileResult>();
+    m_work.post([result = m_result, step = std::move(step)](const std::atomic<bool> &gaveUp) { *result = step(gaveUp); });
+}
+
+FileResult StartedInOutputFolder::result()
+{
+    if (!m_result)
+        return m_there;
+    return resultThere(m_folder, m_work.wait(m_in) == lum::mounts::FolderWork::End::NoAnswer ? folderNotAnswering()
+                                                                                           : *m_result);
 }
 
 } // namespace lum::fundreport

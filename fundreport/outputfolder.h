@@ -1,10 +1,12 @@
 #pragma once
 
 #include "fundreport/fundfiles.h"
+#include "platform/folderwork.h"
 #include "platform/mounts.h"
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 // The output folder of a report run as its window fixed it (the medium
 // found when the window opened, or the path picker's choice): the path and
@@ -52,5 +54,30 @@ FileResult folderNotAnswering();
 // gets whether the wait was given up, so that it gives no file its name
 // after that; it must own whatever it uses.
 FileResult besideInFolder(const QString &folder, std::function<FileResult(const std::atomic<bool> &gaveUp)> step);
+
+// intoOutputFolder of a step that besideInFolder runs, started now and waited
+// for later (result()): the window does its own work meanwhile, touching
+// nothing of the folder (a box painted while the report's copies are
+// written). Asked first as with the answer the caller has just had, or, with
+// none, as intoOutputFolder asks; where it is not there the step is never
+// started. Not waited for, the step ends on its own.
+class StartedInOutputFolder {
+public:
+    using Step = std::function<FileResult(const std::atomic<bool> &gaveUp)>;
+    StartedInOutputFolder(const FixedFolder &folder, const lum::mounts::Volume *answer, const QString &in, Step step);
+    StartedInOutputFolder(const StartedInOutputFolder &) = delete;
+    StartedInOutputFolder &operator=(const StartedInOutputFolder &) = delete;
+
+    // Waits as besideInFolder waits; a failure of a folder that went
+    // meanwhile is told as the medium gone.
+    FileResult result();
+
+private:
+    FixedFolder m_folder;
+    QString m_in;
+    FileResult m_there;
+    std::shared_ptr<FileResult> m_result;
+    lum::mounts::FolderWork m_work;
+};
 
 } // namespace lum::fundreport

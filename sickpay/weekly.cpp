@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <optional>
 #include <utility>
 
 using lum::data::DbFile;
@@ -403,8 +404,6 @@ RunResult runReport(const RunInput &input, const lum::mounts::FixedFolder &outpu
 
     // Delivery: the marker, then the copies; every failure is told, with its
     // cause where its number tells it.
-    if (feedback.delivering)
-        feedback.delivering();
     // The files that failed with one number are told on one line, the
     // number once after them.
     QList<std::pair<int, QStringList>> failures;
@@ -431,6 +430,7 @@ RunResult runReport(const RunInput &input, const lum::mounts::FixedFolder &outpu
     // that fails leaves the earlier report's files in the output folder, and
     // tells each of them as not copied.
     const QStringList names{result.reportFile, kBegunList, kClosedList};
+    std::optional<lum::fundreport::StartedInOutputFolder> copying;
     if (!outVolume.answered) {
         for (const QString &name : names)
             failed(name, lum::fundreport::folderNotAnswering());
@@ -440,27 +440,26 @@ RunResult runReport(const RunInput &input, const lum::mounts::FixedFolder &outpu
             for (const auto &[made, bytes] : files)
                 if (made == name)
                     copies.append({inFolder(out, name), bytes});
-        // Written and given their names on a helper thread: a folder that
-        // stops answering meanwhile is told, and the copies left then take
-        // no name once it answers again (their temporary files go).
-        const auto deliver = [&] {
-            return lum::fundreport::besideInFolder(
-                out, [copies, outputFolder, runId = record.runId()](const std::atomic<bool> &gaveUp) {
-                    lum::files::ReplacementSet set =
-                        lum::fundreport::reportFileSet(lum::files::SettleFirst::No, runId);
-                    return lum::fundreport::replaceTogether(set, copies, [&] {
-                        return gaveUp ? lum::fundreport::folderNotAnswering()
-                                      : lum::fundreport::outputFolderThere(outputFolder);
-                    });
-                });
-        };
-        const lum::fundreport::FileResult copied =
-            markerMade.ok() ? lum::fundreport::intoOutputFolder(outputFolder, outVolume, deliver)
-                            : lum::fundreport::intoOutputFolder(outputFolder, deliver);
-        if (!copied.ok())
+        // Written and given their names on a helper thread, begun before
+        // the box is painted and waited for after it: a folder that stops
+        // answering meanwhile is told, and the copies left then take no name
+        // once it answers again (their temporary files go).
+        copying.emplace(outputFolder, markerMade.ok() ? &outVolume : nullptr, out,
+                        [copies, outputFolder, runId = record.runId()](const std::atomic<bool> &gaveUp) {
+                            lum::files::ReplacementSet set =
+                                lum::fundreport::reportFileSet(lum::files::SettleFirst::No, runId);
+                            return lum::fundreport::replaceTogether(set, copies, [&] {
+                                return gaveUp ? lum::fundreport::folderNotAnswering()
+                                              : lum::fundreport::outputFolderThere(outputFolder);
+                            });
+                        });
+    }
+    if (feedback.delivering)
+        feedback.delivering();
+    if (copying)
+        if (const lum::fundreport::FileResult copied = copying->result(); !copied.ok())
             for (const QString &name : names)
                 failed(name, copied);
-    }
     if (!failures.isEmpty()) {
         QStringList lines;
         for (const auto &[number, names] : failures)
