@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <cerrno>
+#include <charconv>
 #include <optional>
 #include <string_view>
 
@@ -158,9 +159,19 @@ QByteArray deliveryText(const Delivery *delivery)
     text += "size " + QByteArray::number(delivery->archive.size()) + '\n';
     text += "sha256 " + files::Sha256::hash(delivery->archive).toHex() + '\n';
     text += QByteArray("flags ") + (delivery->kind == ReportKind::Regular ? "regular" : "correction");
-    for (const qint64 row : delivery->sheetRows)
-        text += ' ' + QByteArray::number(row);
-    return text + '\n';
+    // A month's sheets run to tens of thousands: each number written in
+    // place, the room taken once.
+    const qsizetype from = text.size();
+    text.resize(from + delivery->sheetRows.size() * 21 + 1);
+    char *at = text.data() + from;
+    char *const end = text.data() + text.size();
+    for (const qint64 row : delivery->sheetRows) {
+        *at++ = ' ';
+        at = std::to_chars(at, end, row).ptr;
+    }
+    *at++ = '\n';
+    text.truncate(at - text.constData());
+    return text;
 }
 
 QByteArray recordText(const QStringList &paths, const QByteArray &id, const QByteArray &delivery)
@@ -1067,10 +1078,13 @@ void RunRecord::make(const QString &workingFolder, const QStringList &folders, b
                 m_path = path;
             return;
         }
+        // The ids of the other records, read before this one is begun: its
+        // own is no other run's, and a regular run's, which lists every
+        // sheet it flags, takes a while to read.
+        const QByteArrayList ids = recordIds(work);
         if (!files::startLog(path, {kBegun, text}))
             return;
         const QByteArray owner = QFile::encodeName(canonicalFolder(workingFolder)) + '\n';
-        const QByteArrayList ids = recordIds(work);
         bool marked = true;
         for (const QString &folder : folders) {
             removeStrayMarks(folder, owner, ids, journalsLeft(work));
