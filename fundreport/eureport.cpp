@@ -713,8 +713,9 @@ EuRunResult runEuReport(const QString &month, const std::optional<FixedFolder> &
     FileResult done = stillThere();
     if (done.ok())
         done = streamed.commit(bytes.size());
-    // A folder that stopped answering is not written again: told at once.
-    if (streamed.notAnswering())
+    // A folder that stopped answering is not written again: told at once,
+    // whether the streamed files met it or the ask before their names did.
+    if (streamed.notAnswering() || isNotAnswering(done))
         return failFile(RunEnd::Failed, folderNotAnswering());
     if (!done.ok() && !isMediumGone(stillThere())) {
         const QStringList keptAt = streamed.keptPaths();

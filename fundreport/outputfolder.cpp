@@ -113,6 +113,11 @@ FileResult folderNotAnswering()
     return {lum::err::DeviceUnavailable, ETIMEDOUT};
 }
 
+bool isNotAnswering(const FileResult &result)
+{
+    return result.number == lum::err::DeviceUnavailable && result.error == ETIMEDOUT;
+}
+
 FileResult besideInFolder(const QString &folder, std::function<FileResult(const std::atomic<bool> &gaveUp)> step)
 {
     auto result = std::make_shared<FileResult>();

@@ -47,6 +47,7 @@ FileResult createEmptyFileIn(const FixedFolder &folder, const lum::mounts::Volum
 // What a step is told when its folder did not answer when asked
 // (folderAnswers' failure: 68 with ETIMEDOUT, err::kNoAnswerText).
 FileResult folderNotAnswering();
+bool isNotAnswering(const FileResult &result);
 // A step in a folder outside the working folder (the output folder), run
 // beside the window on a helper thread (mounts::FolderWork): a folder that
 // stops answering while it runs ends the wait, told as folderNotAnswering(),

@@ -34,6 +34,9 @@
 #include <memory>
 #include <optional>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using namespace lum::fundreport;
 using namespace lum::test::reports;
 
@@ -277,22 +280,44 @@ private slots:
                                              + lum::err::kNoAnswerText});
         QCOMPARE(previewed, 0);
         QVERIFY(w.Command1->isEnabled());
-        m_stuck->resume();
         // The run's mark, which its end could not remove while the folder
         // did not answer, goes at the next settle; the streamed files' own
-        // temporaries go as their abandoned work ends: first the one whose
-        // open stood still, asked by its name (a listing of the medium taken
-        // while that work still writes there may leave a file out).
+        // temporaries go as their abandoned work ends. Its last step on them
+        // removes the working folder's temporary, made after the medium's
+        // once the medium answers again: watched for on the working folder,
+        // a local disk. Only then is the medium listed, as a listing taken
+        // while that work still makes or removes its files there may leave
+        // one out.
+        const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        QVERIFY(watch >= 0);
+        const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(folder.path()).constData(), IN_DELETE) >= 0);
+        bool workingTemporaryRemoved = false;
+        const auto removalSeen = [&] {
+            alignas(inotify_event) char buffer[4096];
+            for (ssize_t size; !workingTemporaryRemoved && (size = ::read(watch, buffer, sizeof buffer)) > 0;)
+                for (ssize_t at = 0; at < size;) {
+                    const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                    workingTemporaryRemoved = workingTemporaryRemoved
+                                              || (event->len > 0 && QByteArray(event->name).contains(".lumaren-tmp-"));
+                    at += ssize_t(sizeof(inotify_event) + event->len);
+                }
+            return workingTemporaryRemoved;
+        };
+        m_stuck->resume();
         QTRY_VERIFY_WITH_TIMEOUT(lum::mounts::askVolume(out).answered, lum::test::kWaitLimitMs);
         QVERIFY(!stopper.stoppedAt().isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(stopper.stoppedAt()), lum::test::kWaitLimitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(folderFiles(out).filter(QStringLiteral(".lumaren-tmp-")).isEmpty(),
-                                 lum::test::kWaitLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(removalSeen(), lum::test::kWaitLimitMs);
+        QVERIFY(!QFileInfo::exists(stopper.stoppedAt()));
+        const auto workingTemporaries = [&] {
+            return QDir(folder.path()).entryList({QStringLiteral("*.lumaren-tmp-*")}, QDir::Files | QDir::Hidden);
+        };
+        QCOMPARE(workingTemporaries(), QStringList());
+        QCOMPARE(folderFiles(out).filter(QStringLiteral(".lumaren-tmp-")), QStringList());
         lum::fundreport::settleKilledRuns();
         QCOMPARE(folderFiles(out), QStringList());
         QVERIFY(!QFileInfo::exists(folder.file(QStringLiteral("LUM1201.INT"))));
-        QTRY_COMPARE_WITH_TIMEOUT(QDir(folder.path()).entryList({QStringLiteral("*.lumaren-tmp-*")}, QDir::Files | QDir::Hidden),
-                                  QStringList(), lum::test::kWaitLimitMs);
+        QCOMPARE(workingTemporaries(), QStringList());
     }
 
 private:
