@@ -65,14 +65,6 @@ FileResult intoOutputFolder(const FixedFolder &folder, const std::function<FileR
     return stepThere(folder, step);
 }
 
-FileResult intoOutputFolder(const FixedFolder &folder, const lum::mounts::Volume &answer,
-                            const std::function<FileResult()> &step)
-{
-    if (const FileResult there = outputFolderThere(folder, answer); !there.ok())
-        return there;
-    return stepThere(folder, step);
-}
-
 namespace {
 
 FileResult createEmptyFileAfter(const FixedFolder &folder, const FileResult &there, const QString &path)

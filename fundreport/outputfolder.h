@@ -33,9 +33,6 @@ FileResult outputFolderThere(const FixedFolder &folder, const lum::mounts::Volum
 // A step that writes into the output folder: asked first, and a failure of a
 // folder that went meanwhile is told as the medium gone.
 FileResult intoOutputFolder(const FixedFolder &folder, const std::function<FileResult()> &step);
-// The same with the answer the caller has just had (as above) for the first ask.
-FileResult intoOutputFolder(const FixedFolder &folder, const lum::mounts::Volume &answer,
-                            const std::function<FileResult()> &step);
 // An empty file of the output folder (the write test, the marker), made as
 // intoOutputFolder makes it and asked again once it is made: a medium pulled
 // out meanwhile may have let it be made under the empty mount folder, where
@@ -59,9 +56,9 @@ FileResult besideInFolder(const QString &folder, std::function<FileResult(const 
 // intoOutputFolder of a step that besideInFolder runs, started now and waited
 // for later (result()): the window does its own work meanwhile, touching
 // nothing of the folder (a box painted while the report's copies are
-// written). Asked first as with the answer the caller has just had, or, with
-// none, as intoOutputFolder asks; where it is not there the step is never
-// started. Not waited for, the step ends on its own.
+// written). Asked first as intoOutputFolder asks, or with the answer the
+// caller has just had (outputFolderThere with it); where it is not there the
+// step is never started. Not waited for, the step ends on its own.
 class StartedInOutputFolder {
 public:
     using Step = std::function<FileResult(const std::atomic<bool> &gaveUp)>;
